@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velmar::gamedev::core {
+
+struct parallel_for_stats {
+    int items = 0;
+    int caller_items = 0;
+    int worker_items = 0;
+    double elapsed_ms = 0.0;
+};
+
+// Persistent threads plus the calling thread running one indexed job at a
+// time. Callers say how many pool threads they want (ensure_threads) right
+// before each job; the pool keeps its threads and lets only that many take
+// part, so alternating wishes never restart threads.
+class worker_pool {
+public:
+    static constexpr int max_threads = 64;
+
+    worker_pool();
+    ~worker_pool();
+    worker_pool(const worker_pool&) = delete;
+    worker_pool& operator=(const worker_pool&) = delete;
+
+    // This thread's override pool when set, else the process-wide pool.
+    static worker_pool& instance();
+    // Redirects instance() on the calling thread; null restores the default.
+    static void set_override_pool(worker_pool* pool);
+
+    // Wants n pool threads (clamped to 0..64) for the following jobs. Does
+    // nothing from inside a job of this pool.
+    void ensure_threads(int n);
+    // Number of threads taking part in the next job.
+    int thread_count() const;
+
+    // Calls fn(i) once for every i in [0, count) on the pool threads and the
+    // calling thread; returns when all have run. Nested calls from inside a
+    // job of this pool run serially on the calling thread in ascending order.
+    // fn must not throw.
+    void parallel_for(int count, const std::function<void(int)>& fn, parallel_for_stats* stats = nullptr);
+
+    // Stops and joins every thread; ensure_threads may start new ones. Not
+    // to be called while a job runs.
+    void stop_threads();
+
+private:
+    void worker_loop(int slot);
+    void run_item(int index, const std::function<void(int)>& fn);
+
+    std::mutex dispatch_mutex;
+    mutable std::mutex state_mutex;
+    std::condition_variable work_ready;
+    std::condition_variable work_done;
+    std::vector<std::thread> threads;
+    std::function<void(int)> job;
+    std::atomic<int> next_index{0};
+    int item_count = 0;
+    int participants_left = 0;
+    int generation = 0;
+    std::atomic<int> caller_items{0};
+    std::atomic<int> worker_items{0};
+    bool active = false;
+    bool stopping = false;
+    int wanted_threads = 0;  // how many of `threads` join each job
+
+    static thread_local worker_pool* current_pool;
+    static thread_local worker_pool* override_pool;
+};
+
+}  // namespace velmar::gamedev::core
