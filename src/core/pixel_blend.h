@@ -8,6 +8,27 @@ namespace velmar::gamedev::core {
 
 // The three per-pixel blend rules. Pixels outside the buffer are untouched.
 
+// Integer over-compositing of (r, g, b, a) onto the four bytes at dst, in
+// unsigned arithmetic rounded to nearest. The step shared by blend_pixel,
+// fill_rect and blit_alpha.
+inline void blend_over_integer(std::uint8_t* dst, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                               std::uint32_t a) {
+    if (a == 0) return;
+    if (a >= 255) {
+        dst[0] = static_cast<std::uint8_t>(r);
+        dst[1] = static_cast<std::uint8_t>(g);
+        dst[2] = static_cast<std::uint8_t>(b);
+        dst[3] = 255;
+        return;
+    }
+    const std::uint32_t oa = (dst[3] * (255u - a) + 127u) / 255u + a;
+    const std::uint32_t w = (a * 255u + oa / 2u) / oa;
+    dst[0] = static_cast<std::uint8_t>((dst[0] * (255u - w) + r * w + 127u) / 255u);
+    dst[1] = static_cast<std::uint8_t>((dst[1] * (255u - w) + g * w + 127u) / 255u);
+    dst[2] = static_cast<std::uint8_t>((dst[2] * (255u - w) + b * w + 127u) / 255u);
+    dst[3] = static_cast<std::uint8_t>(oa > 255u ? 255u : oa);
+}
+
 // Integer over-compositing, rounded to nearest (rectangles, alpha blits, GUI).
 // Null buffer or null pixels: nothing.
 void blend_pixel(pixel_data* p, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
@@ -22,8 +43,9 @@ void blend_pixel_float(pixel_data* p, int x, int y, float r, float g, float b, f
 inline void blend_pixel_coverage(pixel_data* p, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                  std::uint8_t a, float coverage) {
     if (x < 0 || y < 0 || x >= p->width || y >= p->height) return;
-    const float l = (static_cast<float>(a) / 255.0f) * coverage;
+    float l = (static_cast<float>(a) / 255.0f) * coverage;
     if (!(l > 0.0f)) return;
+    if (l > 1.0f) l = 1.0f;  // coverage above 1 would push channels out of range
     std::uint8_t* d = p->pixels + (static_cast<std::int64_t>(y) * p->width + x) * 4;
     const float oa = (static_cast<float>(d[3]) / 255.0f) * (1.0f - l) + l;
     if (oa > 0.0f) {

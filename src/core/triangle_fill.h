@@ -21,6 +21,13 @@ void fill_triangle(pixel_data* p, int x0, int y0, int x1, int y1, int x2, int y2
 void fill_triangle_depth(pixel_data* p, float_data* depth, vec3 a, vec3 b, vec3 c, std::uint8_t r,
                          std::uint8_t g, std::uint8_t bl);
 
+// The depth-tested fill behind render_target::fill_triangle_depth: rows
+// ymin..ymax and columns xmin..xmax (already cut to the colour buffer), depth
+// written whatever the alpha, colour blended at alpha.
+void fill_triangle_depth_clipped(pixel_data* p, float_data* depth, vec3 a, vec3 b, vec3 c, std::uint8_t r,
+                                 std::uint8_t g, std::uint8_t bl, std::uint8_t alpha, int xmin, int ymin, int xmax,
+                                 int ymax);
+
 // Perspective-correct Gouraud fill with an optional wrapping bilinear texture
 // (null: white). Corners carry w in z. Alpha 255 writes colour and depth;
 // other alphas blend over the destination and leave depth alone. clip may be

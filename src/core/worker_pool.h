@@ -37,8 +37,10 @@ public:
     // Wants n pool threads (clamped to 0..64) for the following jobs. Does
     // nothing from inside a job of this pool.
     void ensure_threads(int n);
-    // Number of threads taking part in the next job.
+    // Number of pool threads taking part in the next job.
     int thread_count() const;
+    // Number of threads running (kept when fewer are wanted).
+    int started_thread_count() const;
 
     // Calls fn(i) once for every i in [0, count) on the pool threads and the
     // calling thread; returns when all have run. Nested calls from inside a
@@ -52,7 +54,6 @@ public:
 
 private:
     void worker_loop(int slot);
-    void run_item(int index, const std::function<void(int)>& fn);
 
     std::mutex dispatch_mutex;
     mutable std::mutex state_mutex;
@@ -68,7 +69,8 @@ private:
     std::atomic<int> worker_items{0};
     bool active = false;
     bool stopping = false;
-    int wanted_threads = 0;  // how many of `threads` join each job
+    int wanted_threads = 0;  // how many of `threads` join the next job
+    int job_threads = 0;     // how many joined the published job (slots 0..n-1)
 
     static thread_local worker_pool* current_pool;
     static thread_local worker_pool* override_pool;

@@ -1,0 +1,114 @@
+#include "core/fragment_rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/pixel_blend.h"
+
+namespace velmar::gamedev::core {
+
+namespace {
+
+std::uint8_t to_byte(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return static_cast<std::uint8_t>(static_cast<int>(v));
+}
+
+}  // namespace
+
+void rasterize_triangle_fragments(pixel_data* target, float_data* depth, const vec3& A, const vec3& B,
+                                  const vec3& C, const fragment_input (&corners)[3], const fragment_shader& shade) {
+    if (!target || !target->pixels || !shade || !depth || depth->values.empty()) return;
+    if (!std::isfinite(A.x) || !std::isfinite(A.y) || !std::isfinite(B.x) || !std::isfinite(B.y) ||
+        !std::isfinite(C.x) || !std::isfinite(C.y))
+        return;
+
+    const float iw[3] = {1.0f / std::max(A.z, 0.0001f), 1.0f / std::max(B.z, 0.0001f),
+                         1.0f / std::max(C.z, 0.0001f)};
+
+    // Bounding box cut to the target in float, then converted.
+    auto lo = [](float v) {
+        if (!(v > 0.0f)) return 0;
+        return v < 1.0e9f ? static_cast<int>(std::floor(v)) : 1000000000;
+    };
+    auto hi = [](float v, int size) {
+        const float c = std::ceil(v);
+        if (c < -1.0f) return -1;
+        return c < static_cast<float>(size - 1) ? static_cast<int>(c) : size - 1;
+    };
+    const int xs = lo(std::min({A.x, B.x, C.x}));
+    const int xe = hi(std::max({A.x, B.x, C.x}), target->width);
+    const int ys = lo(std::min({A.y, B.y, C.y}));
+    const int ye = hi(std::max({A.y, B.y, C.y}), target->height);
+
+    const float area = (A.x - C.x) * (B.y - C.y) + (A.y - C.y) * (C.x - B.x);
+    if (!(std::fabs(area) >= 0.000001f)) return;
+
+    // Rows of the depth buffer that have storage behind them.
+    const int dw = depth->width;
+    const int dh = dw > 0 ? static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(depth->height, 0)),
+                                                                   depth->values.size() / static_cast<std::size_t>(dw)))
+                          : 0;
+
+    const float byc = B.y - C.y, cxb = C.x - B.x, cya = C.y - A.y, axc = A.x - C.x;
+    const fragment_input& ca = corners[0];
+    const fragment_input& cb = corners[1];
+    const fragment_input& cc = corners[2];
+    auto interp = [&](float wa, float wb, float wc, float va, float vb, float vc, float L) {
+        return (wa * va * iw[0] + wb * vb * iw[1] + wc * vc * iw[2]) * L;
+    };
+    auto interp3 = [&](float wa, float wb, float wc, const vec3& va, const vec3& vb, const vec3& vc, float L) {
+        return vec3{interp(wa, wb, wc, va.x, vb.x, vc.x, L), interp(wa, wb, wc, va.y, vb.y, vc.y, L),
+                    interp(wa, wb, wc, va.z, vb.z, vc.z, L)};
+    };
+
+    fragment_input f;
+    for (int y = ys; y <= ye; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        for (int x = xs; x <= xe; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            const float ba = (byc * (px - C.x) + cxb * (py - C.y)) / area;
+            const float bb = (cya * (px - C.x) + axc * (py - C.y)) / area;
+            const float bc = 1.0f - ba - bb;
+            // A small tolerance: both triangles of a shared edge draw it.
+            if (ba < -0.0001f || bb < -0.0001f || bc < -0.0001f) continue;
+            const float s = ba * iw[0] + bb * iw[1] + bc * iw[2];
+            if (!(s > 0.00000001f)) continue;
+            const float L = 1.0f / s;
+            if (x >= dw || y >= dh || L < 0.0f) continue;
+            float& stored = depth->values[static_cast<std::size_t>(y) * static_cast<std::size_t>(dw) + x];
+            if (!(L < stored)) continue;
+
+            f.x = px;
+            f.y = py;
+            f.depth = L;
+            f.position = interp3(ba, bb, bc, ca.position, cb.position, cc.position, L);
+            f.normal = normalize(interp3(ba, bb, bc, ca.normal, cb.normal, cc.normal, L));
+            const vec3 dir = interp3(ba, bb, bc, ca.direction, cb.direction, cc.direction, L);
+            f.direction = length(dir) > 0.00001f ? normalize(dir) : vec3{0.0f, 0.0f, 1.0f};
+            f.factor = 1.0f;
+            f.u = interp(ba, bb, bc, ca.u, cb.u, cc.u, L);
+            f.v = interp(ba, bb, bc, ca.v, cb.v, cc.v, L);
+            f.r = to_byte(interp(ba, bb, bc, ca.r, cb.r, cc.r, L));
+            f.g = to_byte(interp(ba, bb, bc, ca.g, cb.g, cc.g, L));
+            f.b = to_byte(interp(ba, bb, bc, ca.b, cb.b, cc.b, L));
+            f.a = to_byte(interp(ba, bb, bc, ca.a, cb.a, cc.a, L));
+
+            std::uint8_t r = f.r, g = f.g, b = f.b, a = f.a;
+            shade(f, r, g, b, a);
+            if (a != 255) {
+                const std::uint8_t* d = target->pixels + (static_cast<std::int64_t>(y) * target->width + x) * 4;
+                const float fa = static_cast<float>(a) / 255.0f;
+                const float keep = 1.0f - fa;
+                r = static_cast<std::uint8_t>(static_cast<int>(static_cast<float>(d[0]) * keep + static_cast<float>(r) * fa));
+                g = static_cast<std::uint8_t>(static_cast<int>(static_cast<float>(d[1]) * keep + static_cast<float>(g) * fa));
+                b = static_cast<std::uint8_t>(static_cast<int>(static_cast<float>(d[2]) * keep + static_cast<float>(b) * fa));
+            }
+            stored = L;  // for every alpha, 0 included
+            blend_pixel_coverage(target, x, y, r, g, b, 255, 1.0f);
+        }
+    }
+}
+
+}  // namespace velmar::gamedev::core

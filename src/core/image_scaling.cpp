@@ -1,0 +1,116 @@
+#include "core/image_scaling.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace velmar::gamedev::core {
+
+namespace {
+
+bool usable(const pixel_data* p) { return p && p->pixels && p->width > 0 && p->height > 0; }
+
+// Nearest-neighbour source index for destination index i: (int)(i * (s / d)).
+int nearest(int i, float ratio, int source_size) {
+    const int s = static_cast<int>(static_cast<float>(i) * ratio);
+    return s < source_size ? s : source_size - 1;
+}
+
+const std::uint8_t* pixel_at(const pixel_data& p, int x, int y) {
+    return p.pixels + (static_cast<std::int64_t>(y) * p.width + x) * 4;
+}
+
+}  // namespace
+
+void blit_scaled(const pixel_data* src, pixel_data* dst) {
+    if (!usable(src) || !usable(dst)) return;
+    if (src->width == dst->width && src->height == dst->height) {
+        std::memcpy(dst->pixels, src->pixels, static_cast<std::size_t>(src->width) * src->height * 4u);
+        return;
+    }
+    const float rx = static_cast<float>(src->width) / static_cast<float>(dst->width);
+    const float ry = static_cast<float>(src->height) / static_cast<float>(dst->height);
+    for (int i = 0; i < dst->height; ++i) {
+        const int sy = nearest(i, ry, src->height);
+        std::uint8_t* d = dst->pixels + static_cast<std::int64_t>(i) * dst->width * 4;
+        for (int j = 0; j < dst->width; ++j, d += 4) std::memcpy(d, pixel_at(*src, nearest(j, rx, src->width), sy), 4);
+    }
+}
+
+void blend_scaled(const pixel_data* src, pixel_data* dst, float opacity) {
+    if (!usable(src) || !usable(dst) || !(opacity > 0.0f)) return;
+    const float c = opacity < 1.0f ? opacity : 1.0f;
+    const float rx = static_cast<float>(src->width) / static_cast<float>(dst->width);
+    const float ry = static_cast<float>(src->height) / static_cast<float>(dst->height);
+    for (int i = 0; i < dst->height; ++i) {
+        const int sy = nearest(i, ry, src->height);
+        std::uint8_t* d = dst->pixels + static_cast<std::int64_t>(i) * dst->width * 4;
+        for (int j = 0; j < dst->width; ++j, d += 4) {
+            const std::uint8_t* s = pixel_at(*src, nearest(j, rx, src->width), sy);
+            const float sa = static_cast<float>(s[3]);
+            const float e = (sa / 255.0f) * c;
+            if (e <= 0.0f) continue;
+            const float o = 1.0f - e;
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<std::uint8_t>(
+                    static_cast<int>(static_cast<float>(s[k]) * e + static_cast<float>(d[k]) * o + 0.5f));
+            const int a = static_cast<int>(static_cast<float>(d[3]) * o + sa * c + 0.5f);
+            d[3] = static_cast<std::uint8_t>(a > 255 ? 255 : a);
+        }
+    }
+}
+
+void crossfade_scaled(const pixel_data* a, const pixel_data* b, pixel_data* dst, float t) {
+    if (!usable(a) || !usable(b) || !usable(dst)) return;
+    if (!(t > 0.0f)) t = 0.0f;
+    if (t > 1.0f) t = 1.0f;
+    const float u = 1.0f - t;
+    const float dw = static_cast<float>(dst->width);
+    const float dh = static_cast<float>(dst->height);
+    const float ax = static_cast<float>(a->width) / dw, ay = static_cast<float>(a->height) / dh;
+    const float bx = static_cast<float>(b->width) / dw, by = static_cast<float>(b->height) / dh;
+    for (int i = 0; i < dst->height; ++i) {
+        const int say = nearest(i, ay, a->height);
+        const int sby = nearest(i, by, b->height);
+        std::uint8_t* d = dst->pixels + static_cast<std::int64_t>(i) * dst->width * 4;
+        for (int j = 0; j < dst->width; ++j, d += 4) {
+            const std::uint8_t* pa = pixel_at(*a, nearest(j, ax, a->width), say);
+            const std::uint8_t* pb = pixel_at(*b, nearest(j, bx, b->width), sby);
+            const float fa = static_cast<float>(pa[3]) / 255.0f;
+            const float fb = static_cast<float>(pb[3]) / 255.0f;
+            // Each image is composited over black before mixing.
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<std::uint8_t>(static_cast<int>(
+                    static_cast<float>(pb[k]) * fb * t + static_cast<float>(pa[k]) * fa * u + 0.5f));
+            d[3] = static_cast<std::uint8_t>(
+                static_cast<int>(static_cast<float>(pb[3]) * t + static_cast<float>(pa[3]) * u + 0.5f));
+        }
+    }
+}
+
+float_rgba sample_bilinear_clamped(const pixel_data& src, float x, float y) {
+    // Clamp in float first so no out-of-range value reaches an int conversion.
+    auto corner = [](float v, int size) {
+        const float f = std::floor(v);
+        if (!(f > 0.0f)) return 0;
+        if (f >= static_cast<float>(size - 1)) return size - 1;
+        return static_cast<int>(f);
+    };
+    const int x0 = corner(x, src.width);
+    const int y0 = corner(y, src.height);
+    const int x1 = x0 + 1 < src.width ? x0 + 1 : src.width - 1;
+    const int y1 = y0 + 1 < src.height ? y0 + 1 : src.height - 1;
+    const float fx = x - static_cast<float>(x0);
+    const float fy = y - static_cast<float>(y0);
+    const std::uint8_t* p00 = pixel_at(src, x0, y0);
+    const std::uint8_t* p10 = pixel_at(src, x1, y0);
+    const std::uint8_t* p01 = pixel_at(src, x0, y1);
+    const std::uint8_t* p11 = pixel_at(src, x1, y1);
+    float out[4];
+    for (int k = 0; k < 4; ++k) {
+        out[k] = (static_cast<float>(p00[k]) * (1.0f - fx) + static_cast<float>(p10[k]) * fx) * (1.0f - fy) +
+                 (static_cast<float>(p01[k]) * (1.0f - fx) + static_cast<float>(p11[k]) * fx) * fy;
+    }
+    return {out[0], out[1], out[2], out[3]};
+}
+
+}  // namespace velmar::gamedev::core

@@ -1,0 +1,120 @@
+#include "core/line_drawing.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "core/pixel_blend.h"
+
+namespace velmar::gamedev::core {
+
+namespace {
+
+void set_pixel(pixel_data* p, std::int64_t x, std::int64_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+               std::uint8_t a) {
+    if (x < 0 || y < 0 || x >= p->width || y >= p->height) return;
+    std::uint8_t* d = p->pixels + (y * p->width + x) * 4;
+    d[0] = r;
+    d[1] = g;
+    d[2] = b;
+    d[3] = a;
+}
+
+// Bresenham walk, both ends included. 64-bit so extreme ends cannot overflow.
+template <typename Plot>
+void walk_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, Plot plot) {
+    const std::int64_t dx = std::llabs(x1 - x0);
+    const std::int64_t dy = std::llabs(y1 - y0);
+    const std::int64_t sx = x0 < x1 ? 1 : -1;
+    const std::int64_t sy = y0 < y1 ? 1 : -1;
+    std::int64_t err = dx - dy;
+    for (;;) {
+        plot(x0, y0);
+        if (x0 == x1 && y0 == y1) break;
+        const std::int64_t e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x0 += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+}  // namespace
+
+void draw_line(pixel_data* p, int x0, int y0, int x1, int y1, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+               std::uint8_t a) {
+    if (!p || !p->pixels) return;
+    walk_line(x0, y0, x1, y1, [&](std::int64_t x, std::int64_t y) { set_pixel(p, x, y, r, g, b, a); });
+}
+
+void draw_line_translucent(pixel_data* p, int x0, int y0, int x1, int y1, std::uint8_t r, std::uint8_t g,
+                           std::uint8_t b) {
+    if (!p || !p->pixels) return;
+    walk_line(x0, y0, x1, y1, [&](std::int64_t x, std::int64_t y) {
+        if (x < 0 || y < 0 || x >= p->width || y >= p->height) return;
+        blend_over_integer(p->pixels + (y * p->width + x) * 4, r, g, b, 210);
+    });
+}
+
+void draw_line_antialiased(pixel_data* p, int ix0, int iy0, int ix1, int iy1, std::uint8_t r, std::uint8_t g,
+                           std::uint8_t b, std::uint8_t a) {
+    if (!p || !p->pixels) return;
+    float x0 = static_cast<float>(ix0), y0 = static_cast<float>(iy0);
+    float x1 = static_cast<float>(ix1), y1 = static_cast<float>(iy1);
+    const bool steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
+    if (steep) {
+        std::swap(x0, y0);
+        std::swap(x1, y1);
+    }
+    if (x0 > x1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    // Coincident ends: the gradient would be 0/0.
+    if (x1 == x0) return;
+    const float gradient = (y1 - y0) / (x1 - x0);
+    const float limit = static_cast<float>(steep ? p->width : p->height) + 2.0f;
+
+    // Integer and fractional part of a minor-axis position. Non-negative
+    // values truncate as usual; negative ones use floor so coverages stay in
+    // 0..1 where the line runs outside the top (left) edge.
+    auto plot = [&](int major, float minor, bool upper, float coverage) {
+        if (!(minor > -limit && minor < limit)) return;
+        int m = minor >= 0.0f ? static_cast<int>(minor) : static_cast<int>(std::floor(minor));
+        if (upper) ++m;
+        if (steep)
+            blend_pixel_coverage(p, m, major, r, g, b, a, coverage);
+        else
+            blend_pixel_coverage(p, major, m, r, g, b, a, coverage);
+    };
+    auto frac = [](float v) { return v >= 0.0f ? std::fmod(v, 1.0f) : v - std::floor(v); };
+
+    float xe = std::round(x0);
+    float ye = y0 + gradient * (xe - x0);
+    float gap = 1.0f - std::fmod(x0 + 0.5f, 1.0f);
+    float c = gap * frac(ye);
+    plot(static_cast<int>(xe), ye, false, 1.0f - c);
+    plot(static_cast<int>(xe), ye, true, c);
+
+    float intery = ye + gradient;
+    const int major_limit = steep ? p->height : p->width;
+    for (int x = static_cast<int>(xe) + 1; static_cast<float>(x) < x1 && x < major_limit; ++x) {
+        const float f = frac(intery);
+        plot(x, intery, false, 1.0f - f);
+        plot(x, intery, true, f);
+        intery += gradient;
+    }
+
+    xe = std::round(x1);
+    ye = y1 + gradient * (xe - x1);
+    gap = std::fmod(x1 + 0.5f, 1.0f);
+    c = gap * frac(ye);
+    plot(static_cast<int>(xe), ye, false, 1.0f - c);
+    plot(static_cast<int>(xe), ye, true, c);
+}
+
+}  // namespace velmar::gamedev::core
