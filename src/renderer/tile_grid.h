@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/render_target.h"
+
+namespace velmar::gamedev::renderer {
+
+struct render_perf_breakdown;
+struct render_command_lists;
+
+// One screen tile: its rectangle in target pixels and the opaque commands touching it.
+struct tile_bin {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::size_t> commands;  // indices into the opaque list, submission order
+};
+
+// The viewport cut into tiles. Bins survive rebuilds so their lists keep capacity.
+struct tile_grid {
+    int origin_x = 0;
+    int origin_y = 0;
+    int width = 0;
+    int height = 0;
+    int tile_width = 32;
+    int tile_height = 32;
+    int columns = 0;
+    int rows = 0;
+    int bin_references = 0;
+    int peak_bin_references = 0;
+    int bin_growth = 0;
+    std::vector<tile_bin> tiles;     // row-major: (c, r) at c + r * columns
+    std::vector<int> active_tiles;   // tiles holding at least one command, ascending after binning
+
+    void build(const core::viewport_rect& viewport, int tile_w, int tile_h, int capacity);
+    void record_tile_statistics(int tile_w, int tile_h, render_perf_breakdown& perf) const;
+};
+
+// Sorts the opaque commands of `lists` into the tiles their pixel bounds touch.
+void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists);
+
+}  // namespace velmar::gamedev::renderer
