@@ -1,0 +1,199 @@
+#include "engine/project/parameter.h"
+#include "engine/project/project_format.h"
+#include "engine/project/record_ids.h"
+#include "engine/project/sample_bilinear_wrap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+namespace pf = velmar::gamedev::engine::project_format;
+namespace engine = velmar::gamedev::engine;
+namespace core = velmar::gamedev::core;
+using engine::parameter;
+using engine::parameter_list;
+
+namespace {
+
+template <typename F>
+std::string error_of(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+parameter_list list_of(std::initializer_list<parameter> l) { return parameter_list(l); }
+
+}  // namespace
+
+TEST(Parameters, LookupsTakeFirstEntryAndConvert) {
+    parameter_list p = list_of({{"v", 3}, {"v", 7.5f}, {"f", 2.5f}, {"n", -2.5f}, {"s", std::string("12")},
+                                {"g", 2.49f}, {"t", 2.9f}, {"u", -2.9f}});
+    EXPECT_EQ(engine::parameter_int(p, "v", 0), 3);
+    EXPECT_EQ(engine::parameter_float(p, "v", 0.0f), 3.0f);
+    EXPECT_EQ(engine::parameter_int(p, "f", 0), 3);
+    EXPECT_EQ(engine::parameter_int(p, "n", 0), -3);
+    EXPECT_EQ(engine::parameter_int(p, "g", 0), 2);
+    EXPECT_EQ(engine::parameter_int_truncated(p, "t", 0), 2);
+    EXPECT_EQ(engine::parameter_int_truncated(p, "u", 0), -2);
+    EXPECT_EQ(engine::parameter_float(p, "s", 9.0f), 9.0f);
+    EXPECT_EQ(engine::parameter_int(p, "s", 4), 4);
+    EXPECT_EQ(engine::parameter_string(p, "v", "fb"), "fb");
+    EXPECT_EQ(engine::parameter_string(p, "s", "fb"), "12");
+    EXPECT_EQ(engine::parameter_string_or(p, "missing", "x"), "x");
+    EXPECT_EQ(engine::find_parameter(p, "V"), nullptr);
+    engine::erase_parameter(p, "v");
+    EXPECT_EQ(engine::parameter_int(p, "v", -1), -1);
+    EXPECT_EQ(engine::parameter_float(p, "v", -1.0f), -1.0f);
+}
+
+TEST(Parameters, HostileFloatsNeverReachAnUndefinedConversion) {
+    const parameter_list p = list_of({{"big", 1e30f},
+                                      {"small", -1e30f},
+                                      {"inf", std::numeric_limits<float>::infinity()},
+                                      {"nan", std::nanf("")}});
+    EXPECT_EQ(engine::parameter_int(p, "big", 0), 2147483647);
+    EXPECT_EQ(engine::parameter_int_truncated(p, "small", 0), -2147483647 - 1);
+    EXPECT_EQ(engine::parameter_int(p, "inf", 0), 2147483647);
+    EXPECT_EQ(engine::parameter_int(p, "nan", 5), 5);
+    EXPECT_EQ(engine::require_int_parameter(p, "nan"), 0);
+}
+
+TEST(Parameters, RequiredLookupsThrow) {
+    const parameter_list p = list_of({{"s", std::string("x")}, {"i", 4}, {"f", 1.5f}});
+    EXPECT_EQ(engine::require_int_parameter(p, "i"), 4);
+    EXPECT_EQ(engine::require_int_parameter(p, "f"), 2);
+    EXPECT_EQ(engine::require_float_parameter(p, "i"), 4.0f);
+    EXPECT_EQ(error_of([&] { engine::require_int_parameter(p, "w"); }), "Missing required int param 'w'");
+    EXPECT_EQ(error_of([&] { engine::require_float_parameter(p, "w"); }), "Missing required float param 'w'");
+    EXPECT_EQ(error_of([&] { engine::require_int_parameter(p, "s"); }), "Param 's' must be numeric");
+    EXPECT_EQ(error_of([&] { engine::require_float_parameter(p, "s"); }), "Param 's' must be numeric");
+}
+
+TEST(Parameters, SetAndErase) {
+    parameter_list p = list_of({{"a", 1}, {"a", 2}});
+    engine::set_parameter(p, "a", std::string("x"));
+    engine::set_parameter(p, "b", 3.0f);
+    EXPECT_EQ(p, list_of({{"a", std::string("x")}, {"a", 2}, {"b", 3.0f}}));
+    parameter_list e = list_of({{"effect", 1}, {"effect_", 1}, {"effects", 1}, {"my_effect_x", 1},
+                                {"effect_speed", 1}});
+    engine::erase_effect_parameters(e);
+    EXPECT_EQ(e, list_of({{"effect", 1}, {"effects", 1}, {"my_effect_x", 1}}));
+    EXPECT_EQ(engine::interpolation_mode_from_int(7), 0);
+    EXPECT_EQ(engine::interpolation_mode_from_int(6), 6);
+    EXPECT_EQ(engine::distorter_from_int(3), 3);
+    EXPECT_EQ(engine::distorter_from_int(4), 0);
+}
+
+TEST(Parameters, ParamLinesReadAndWrite) {
+    struct Case {
+        const char* text;
+        parameter value;
+    };
+    const Case cases[] = {
+        {"noise string 12", {"noise", std::string("12")}},
+        {"\"w\" int 4x", {"w", 4}},
+        {"\"f\" float 0.25", {"f", 0.25f}},
+        {"\"a b\" string \"{\"", {"a b", std::string("{")}},
+    };
+    for (const Case& c : cases) {
+        pf::tokenizer tok(c.text);
+        EXPECT_EQ(pf::read_parameter(tok), c.value) << c.text;
+    }
+    EXPECT_EQ(error_of([] {
+                  pf::tokenizer tok("x double 1");
+                  pf::read_parameter(tok);
+              }),
+              "Unsupported parameter type 'double'");
+    EXPECT_EQ(error_of([] {
+                  pf::tokenizer tok("x float 1.5f");
+                  pf::read_parameter(tok);
+              }),
+              "partial");
+
+    std::ostringstream out;
+    pf::write_parameter(out, {"t\"x", std::string("a\nb")}, 2);
+    pf::write_parameter(out, {"n", -5}, 1);
+    pf::write_parameter(out, {"f", 0.123456789f}, 0);
+    EXPECT_EQ(out.str(), "    param \"t\\\"x\" string \"a\\nb\"\n  param \"n\" int -5\nparam \"f\" float 0.12345679\n");
+    // Written floats read back to the same value.
+    const std::string written = out.str();
+    pf::tokenizer tok(written);
+    const parameter expected[] = {{"t\"x", std::string("a\nb")}, {"n", -5}, {"f", 0.123456789f}};
+    for (const parameter& e : expected) {
+        ASSERT_EQ(tok.next_token(), "param");
+        EXPECT_EQ(pf::read_parameter(tok), e);
+    }
+}
+
+TEST(RecordIds, SuffixRule) {
+    struct Case {
+        const char* id;
+        bool ok;
+        int n;
+    };
+    const Case cases[] = {{"cam_3", true, 3},    {"cam_007", true, 7},  {"cam_0", false, 0},
+                          {"cam_-2", false, 0},  {"cam_", false, 0},    {"cam_3a", false, 0},
+                          {"cam3", false, 0},    {"camera_3", false, 0}, {"cam_1_modifier_1", false, 0},
+                          {"cam_2147483647", true, 2147483647}, {"cam_2147483648", false, 0}, {"cam", false, 0}};
+    for (const Case& c : cases) {
+        int n = -99;
+        EXPECT_EQ(engine::parse_id_suffix(c.id, "cam", &n), c.ok) << c.id;
+        EXPECT_EQ(n, c.ok ? c.n : -99) << c.id;
+    }
+}
+
+TEST(RecordIds, NextIdAndUniqueRepair) {
+    struct R {
+        std::string id;
+    };
+    EXPECT_EQ(engine::next_record_id(std::vector<R>{{"cam_2"}, {"cam_7"}, {"x"}}, "cam"), "cam_8");
+    EXPECT_EQ(engine::next_record_id(std::vector<R>{{"light_2"}}, "cam"), "cam_1");
+    EXPECT_EQ(engine::next_record_id(std::vector<R>{{"cam_1_modifier_1"}, {"cam_1_modifier_3"}}, "cam_1_modifier"),
+              "cam_1_modifier_4");
+    // Past the 32-bit suffix range the result still never repeats an id.
+    std::vector<R> full{{"cam_2147483647"}, {"cam_2147483648"}};
+    EXPECT_EQ(engine::next_record_id(full, "cam"), "cam_2147483649");
+
+    std::vector<R> list{{""}, {"x"}, {"x"}, {" \t"}, {"p_4"}, {"p_4"}};
+    EXPECT_TRUE(engine::assign_unique_ids(list, "p"));
+    std::vector<std::string> ids;
+    for (const R& r : list) ids.push_back(r.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"p_5", "x", "p_6", "p_7", "p_4", "p_8"}));
+    EXPECT_FALSE(engine::assign_unique_ids(list, "p"));
+}
+
+TEST(SampleBilinearWrap, BlendsAndWraps) {
+    // 2x2: red, green / blue, white.
+    std::uint8_t px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0};
+    core::pixel_data img{px, 2, 2};
+    using engine::playback::rgb_bytes;
+    using engine::playback::sample_bilinear_wrap;
+    EXPECT_EQ(sample_bilinear_wrap(&img, 0.0f, 0.0f), (rgb_bytes{255, 0, 0}));
+    EXPECT_EQ(sample_bilinear_wrap(&img, 0.5f, 0.0f), (rgb_bytes{127, 127, 0}));
+    EXPECT_EQ(sample_bilinear_wrap(&img, 1.25f, 0.0f), sample_bilinear_wrap(&img, 0.25f, 0.0f));
+    EXPECT_EQ(sample_bilinear_wrap(&img, -0.75f, 0.0f), sample_bilinear_wrap(&img, 0.25f, 0.0f));
+    EXPECT_EQ(sample_bilinear_wrap(&img, 0.5f, 0.5f), (rgb_bytes{127, 127, 127}));
+    EXPECT_EQ(sample_bilinear_wrap(&img, 0.0f, 0.999999f), (rgb_bytes{0, 0, 254}));
+    // Hostile coordinates sample safely.
+    EXPECT_EQ(sample_bilinear_wrap(&img, std::nanf(""), std::numeric_limits<float>::infinity()),
+              (rgb_bytes{255, 0, 0}));
+    // A tiny negative u wraps to a fraction of exactly 1: the last column.
+    EXPECT_EQ(sample_bilinear_wrap(&img, -1e-12f, 1e30f), (rgb_bytes{0, 255, 0}));
+    // A one-pixel-wide image wraps onto itself.
+    std::uint8_t one[8] = {10, 20, 30, 255, 50, 60, 70, 255};
+    core::pixel_data column{one, 1, 2};
+    EXPECT_EQ(sample_bilinear_wrap(&column, 0.7f, 0.0f), (rgb_bytes{10, 20, 30}));
+    // Missing images are white.
+    core::pixel_data empty{nullptr, 4, 4};
+    core::pixel_data zero{px, 0, 2};
+    EXPECT_EQ(sample_bilinear_wrap(nullptr, 0.f, 0.f), (rgb_bytes{255, 255, 255}));
+    EXPECT_EQ(sample_bilinear_wrap(&empty, 0.f, 0.f), (rgb_bytes{255, 255, 255}));
+    EXPECT_EQ(sample_bilinear_wrap(&zero, 0.f, 0.f), (rgb_bytes{255, 255, 255}));
+}
