@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/project/editable_mesh.h"
+#include "engine/project/parameter.h"
+#include "renderer/geometry/csg_records.h"
+#include "renderer/geometry/mesh.h"
+
+namespace velmar::gamedev::engine {
+
+// Where an object asset's geometry comes from.
+namespace object_source_kind {
+enum : std::int32_t { legacy_template = 0, recipe = 1, file = 2, snapshot = 3, linked_object = 4 };
+}
+
+struct mesh_recipe_operator {
+    std::string id;
+    bool enabled = true;
+    std::string type;
+    parameter_list params;
+    std::string secondary_mesh_id;  // boolean types: the operand asset
+    std::vector<mesh_recipe_operator> operand_operators;
+};
+
+struct mesh_recipe_source {
+    std::string primitive;  // "cube", "torus", ... -> template "mesh.primitive.<name>"
+    parameter_list params;
+};
+
+struct mesh_recipe {
+    mesh_recipe_source source;
+    std::vector<mesh_recipe_operator> operators;
+};
+
+// What the boolean and slice operators reported during the last evaluation; run time only.
+struct object_asset_auxiliary_block {
+    std::vector<renderer::csg::cut_segment> cut_segments;
+    std::vector<renderer::csg::debug_triangle> debug_triangles;
+    std::vector<std::string> log_lines;
+    std::int32_t splits = 0;
+    std::int32_t kept_primary = 0;
+    std::int32_t kept_operand = 0;
+    std::int32_t ambiguous_skipped = 0;
+    std::int32_t degenerate_removed = 0;
+    std::int32_t duplicate_faces_removed = 0;
+    std::int32_t vertices_welded = 0;
+
+    void clear() { *this = object_asset_auxiliary_block{}; }
+};
+
+// One mesh resource of a project or mesh library. The evaluated mesh, its
+// topology, the diagnostics and the CSG tuning exist only at run time.
+struct object_asset {
+    std::string id;
+    std::string name;
+    std::string group;
+    std::int32_t source_kind = object_source_kind::legacy_template;
+    std::string source_object_id;
+    parameter_list params;  // "template_id" names the mesh template
+    mesh_recipe recipe;
+    renderer::mesh editable_mesh;
+    renderer::mesh evaluated_mesh;
+    editable_mesh_topology editable_topology;
+    editable_mesh_topology evaluated_topology;
+    object_asset_auxiliary_block csg_diagnostics;
+    renderer::csg::tuning_parameters csg_tuning;
+    std::string shader_id;
+
+    // Completes the editable topology's ids against the editable mesh.
+    void refresh_editable_mesh_ids() { refresh_topology_ids(editable_mesh, editable_topology); }
+};
+
+// Next free generated id of an operator list ("op" top level, "operand_op" nested).
+std::string next_operator_id(const std::vector<mesh_recipe_operator>& operators, std::string_view prefix);
+// Unique ids for the list, then "operand_op" ids for every nested list, to any depth.
+bool normalize_operator_ids(std::vector<mesh_recipe_operator>& operators, std::string_view prefix);
+
+}  // namespace velmar::gamedev::engine
+
+namespace velmar::gamedev::engine::project_format {
+
+class tokenizer;
+
+// Readers start after their keyword and consume the whole block.
+object_asset read_object_asset(tokenizer& tok);
+mesh_recipe read_mesh_recipe(tokenizer& tok);
+mesh_recipe_source read_mesh_recipe_source(tokenizer& tok);
+mesh_recipe_operator read_mesh_recipe_operator(tokenizer& tok);
+void read_editable_mesh(tokenizer& tok, object_asset& asset);
+
+// `level` is the level of the block's opening line.
+std::ostream& write_object_asset(std::ostream& out, const object_asset& asset, int level = 1);
+std::ostream& write_mesh_recipe(std::ostream& out, const mesh_recipe& recipe, int level = 2);
+// `level` is the level of the operator's own lines.
+std::ostream& write_mesh_recipe_operator(std::ostream& out, const mesh_recipe_operator& op, int level);
+std::ostream& write_editable_mesh(std::ostream& out, const object_asset& asset);
+
+std::string_view source_kind_name(std::int32_t kind);
+std::int32_t parse_source_kind(std::string_view text);
+
+}  // namespace velmar::gamedev::engine::project_format

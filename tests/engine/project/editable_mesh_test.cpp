@@ -1,0 +1,183 @@
+#include "engine/project/editable_mesh.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "engine/project/object_asset.h"
+#include "engine/project/project_format.h"
+
+namespace velmar::gamedev::engine {
+namespace {
+
+using project_format::tokenizer;
+
+object_asset read_snapshot(const std::string& block) {
+    tokenizer tok(block);
+    object_asset asset;
+    project_format::read_editable_mesh(tok, asset);
+    return asset;
+}
+
+std::string read_error(const std::string& block) {
+    try {
+        read_snapshot(block);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+std::string written(const object_asset& asset) {
+    std::ostringstream out;
+    project_format::write_editable_mesh(out, asset);
+    return out.str();
+}
+
+const char* const k_triangle = R"({
+  next_component_id 10
+  vertex { id 3 logical_id 4 position 0 0 0 normal 0 0 1 color 1 2 3 4 uv 0.5 0.25 }
+  vertex { position 1 0 0 }
+  vertex { id 5 position 0 0 0 }
+  face { id 7 corners 8 0 9 indices 0 1 2 alpha 256 double_sided true material_slot 65537 }
+  edge { id 20 vertices 5 3 }
+})";
+
+TEST(EditableMeshRead, EmptyBlockGivesDefaults) {
+    const object_asset a = read_snapshot("{ }");
+    EXPECT_TRUE(a.editable_mesh.vertices.empty());
+    EXPECT_EQ(a.editable_mesh.shading_model, 0);
+    EXPECT_EQ(a.editable_mesh.fake_phong_intensity, 1.0f);
+    EXPECT_TRUE(a.editable_mesh.fake_phong_per_pixel);
+    EXPECT_EQ(a.editable_topology, editable_mesh_topology{});
+}
+
+TEST(EditableMeshRead, ValuesIdsAndRefresh) {
+    const object_asset a = read_snapshot(k_triangle);
+    const renderer::mesh& m = a.editable_mesh;
+    ASSERT_EQ(m.vertices.size(), 3u);
+    EXPECT_EQ(m.vertices[0].color, (renderer::color_u8{1, 2, 3, 4}));
+    EXPECT_EQ(m.vertices[0].uv.v, 0.25f);
+    EXPECT_EQ(m.vertices[1].normal, (core::vec3{0, 1, 0}));  // block default
+    EXPECT_EQ(m.vertices[1].base_normal, (core::vec3{0, 1, 0}));
+    EXPECT_EQ(m.triangles[0].alpha, 0);          // 256 keeps its low 8 bits
+    EXPECT_EQ(m.triangles[0].material_slot, 1);  // 65537 keeps its low 16 bits
+    EXPECT_EQ(m.triangles[0].double_sided, 1);
+    EXPECT_EQ(m.bounds.max, (core::vec3{1, 0, 0}));
+
+    const editable_mesh_topology& t = a.editable_topology;
+    // Counter 10; vertex 1 has no id -> 10; vertex 2 shares vertex 0's position -> logical 4;
+    // vertex 1 logical -> 11; face 7 kept; corner 0 -> 12.
+    EXPECT_THAT(t.vertex_ids, ::testing::ElementsAre(3u, 10u, 5u));
+    EXPECT_THAT(t.logical_ids, ::testing::ElementsAre(4u, 11u, 4u));
+    EXPECT_THAT(t.face_ids, ::testing::ElementsAre(7u));
+    EXPECT_EQ(t.face_corner_ids[0], (std::array<std::uint64_t, 3>{8, 12, 9}));
+    // Edges by (smaller, larger) vertex id; the stored 3-5 edge keeps id 20.
+    ASSERT_EQ(t.edges.size(), 3u);
+    EXPECT_EQ(t.edges[0], (editable_mesh_edge{20, 3, 5}));
+    EXPECT_EQ(t.edges[1], (editable_mesh_edge{21, 3, 10}));
+    EXPECT_EQ(t.edges[2], (editable_mesh_edge{22, 5, 10}));
+    EXPECT_EQ(t.next_component_id, 23u);
+}
+
+TEST(EditableMeshRead, SaveAndLoadKeepsEveryIdAndDropsBaseSlots) {
+    object_asset a = read_snapshot(k_triangle);
+    a.editable_mesh.vertices[0].base_position = {7, 7, 7};
+    const std::string text = written(a);
+    tokenizer tok(text);
+    ASSERT_EQ(tok.next_token(), "editable_mesh");
+    object_asset b;
+    project_format::read_editable_mesh(tok, b);
+    EXPECT_EQ(b.editable_topology, a.editable_topology);
+    EXPECT_EQ(b.editable_mesh.vertices[0].base_position, (core::vec3{0, 0, 0}));
+    EXPECT_EQ(b.editable_mesh.vertices[0].color, a.editable_mesh.vertices[0].color);
+    EXPECT_EQ(written(b), text);
+}
+
+TEST(EditableMeshRead, ErrorsWordForWord) {
+    struct error_case {
+        const char* text;
+        const char* message;
+    };
+    const error_case cases[] = {
+        {"{ vertex { } vertex { } vertex { } face { indices 0 1 3 } }",
+         "Editable mesh face references a missing vertex"},
+        {"{ face { indices 0 1 -1 } }", "Editable mesh face references a missing vertex"},
+        {"{ vertex { id abc } }", "invalid stoull argument"},
+        {"{ vertex { id 18446744073709551616 } }", "stoull argument out of range"},
+        {"{ face { indices 4294967296 0 0 } }", "stoul argument out of range"},
+        {"{ face { indices x 0 0 } }", "invalid stoul argument"},
+        {"{", "Unexpected EOF inside editable_mesh"},
+        {"{ vertex { id 1", "Unexpected EOF inside editable vertex"},
+        {"{ edge {", "Unexpected EOF inside editable edge"},
+        {"{ face {", "Unexpected EOF inside editable face"},
+        {"{ polygon }", "Unexpected editable_mesh token 'polygon'"},
+        {"{ vertex { weight 1 } }", "Unexpected editable vertex token 'weight'"},
+        {"{ edge { ends 1 2 } }", "Unexpected editable edge token 'ends'"},
+        {"{ face { normal 0 0 1 } }", "Unexpected editable face token 'normal'"},
+        {"vertex", "Expected '{' at line 1, got 'vertex'"},
+        {"{ vertex x }", "Expected '{' at line 1, got 'x'"},
+    };
+    for (const error_case& c : cases) EXPECT_EQ(read_error(c.text), c.message) << c.text;
+}
+
+TEST(EditableMeshRead, UnsignedDecimalsReadLikeTheLibrary) {
+    EXPECT_EQ(project_format::parse_u64("12abc"), 12u);
+    EXPECT_EQ(project_format::parse_u64("  +7"), 7u);
+    EXPECT_EQ(project_format::parse_u64("-1"), 18446744073709551615u);
+    EXPECT_EQ(project_format::parse_u32("-1"), 4294967295u);
+    EXPECT_EQ(project_format::parse_u32("4294967295"), 4294967295u);
+    EXPECT_THROW(project_format::parse_u64(""), std::runtime_error);
+    EXPECT_THROW(project_format::parse_u64("-"), std::runtime_error);
+}
+
+TEST(EditableMeshWrite, ShortIdListsWriteZerosThatReadBackFresh) {
+    object_asset a;
+    a.editable_mesh.vertices.resize(3);
+    a.editable_mesh.triangles.resize(1);
+    a.editable_mesh.triangles[0].indices[1] = 1;
+    a.editable_mesh.triangles[0].indices[2] = 2;
+    a.editable_mesh.shading_model = 9;
+    const std::string text = written(a);
+    EXPECT_NE(text.find("        id 0\n        logical_id 0\n"), std::string::npos);
+    EXPECT_NE(text.find("        corners 0 0 0\n"), std::string::npos);
+    EXPECT_NE(text.find("      shading_model default_model\n"), std::string::npos);
+    EXPECT_EQ(text.rfind("    editable_mesh {\n      next_component_id 1\n", 0), 0u);
+
+    tokenizer tok(text);
+    tok.next_token();
+    object_asset b;
+    project_format::read_editable_mesh(tok, b);
+    EXPECT_THAT(b.editable_topology.vertex_ids, ::testing::ElementsAre(1u, 2u, 3u));
+    // All three vertices sit at the origin: one logical id.
+    EXPECT_THAT(b.editable_topology.logical_ids, ::testing::ElementsAre(4u, 4u, 4u));
+}
+
+TEST(RefreshIds, NanNeverSharesAndCounterSaturates) {
+    renderer::mesh m;
+    m.vertices.resize(2);
+    m.vertices[0].position = {std::nanf(""), 0, 0};
+    m.vertices[1].position = {std::nanf(""), 0, 0};
+    editable_mesh_topology t;
+    t.next_component_id = 0;  // counts as 1
+    refresh_topology_ids(m, t);
+    EXPECT_THAT(t.logical_ids, ::testing::ElementsAre(3u, 4u));
+
+    // -0 and +0 are the same position.
+    m.vertices[0].position = {-0.0f, 1, 2};
+    m.vertices[1].position = {0.0f, 1, 2};
+    editable_mesh_topology fresh;
+    refresh_topology_ids(m, fresh);
+    EXPECT_EQ(fresh.logical_ids[0], fresh.logical_ids[1]);
+
+    editable_mesh_topology huge;
+    huge.vertex_ids = {18446744073709551615u, 0};
+    refresh_topology_ids(m, huge);
+    EXPECT_EQ(huge.next_component_id, 18446744073709551615u);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine
