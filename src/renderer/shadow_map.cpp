@@ -1,0 +1,568 @@
+#include "renderer/shadow_map.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+#include "core/hardware_threads.h"
+#include "core/worker_pool.h"
+#include "renderer/camera.h"
+#include "renderer/render_perf_breakdown.h"
+#include "renderer/scene.h"
+#include "renderer/transform.h"
+
+namespace velmar::gamedev::renderer {
+
+namespace {
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// floor() as an int without undefined conversions: NaN gives 0, out-of-range values saturate.
+int floor_to_int(float v) {
+    if (!(v == v)) return 0;
+    const float f = std::floor(v);
+    if (f <= -2147483648.0f) return std::numeric_limits<int>::min();
+    if (f >= 2147483520.0f) return 2147483520;
+    return static_cast<int>(f);
+}
+
+// Truncation towards zero, saturating the same way.
+int trunc_to_int(float v) {
+    if (!(v == v)) return 0;
+    if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+    if (v >= 2147483520.0f) return 2147483520;
+    return static_cast<int>(v);
+}
+
+core::vec3 vmin(const core::vec3& a, const core::vec3& b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+
+core::vec3 vmax(const core::vec3& a, const core::vec3& b) {
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
+float axis_of(const core::vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+
+void add_pool_stats(render_perf_breakdown* perf, int workers, int jobs, const core::parallel_for_stats& s) {
+    if (perf == nullptr) return;
+    perf->max_workers = std::max(perf->max_workers, std::min(workers, jobs));
+    add_count(perf->pool_jobs, static_cast<std::uint64_t>(std::max(s.items, 0)));
+    add_count(perf->pool_caller_items, static_cast<std::uint64_t>(std::max(s.caller_items, 0)));
+    add_count(perf->pool_worker_items, static_cast<std::uint64_t>(std::max(s.worker_items, 0)));
+    perf->pool_wall_ms += s.elapsed_ms;
+}
+
+// Runs fn(0..count-1): one pool item per job when the policy grants several workers,
+// else in order on this thread.
+template <typename Fn>
+void run_shadow_jobs(int count, render_perf_breakdown* perf, Fn&& fn) {
+    const int workers = choose_parallel_workers(count, 1, renderer_parallel_policy);
+    if (workers <= 1) {
+        for (int i = 0; i < count; ++i) fn(i);
+        return;
+    }
+    core::worker_pool& pool = core::worker_pool::instance();
+    pool.ensure_threads(workers - 1);
+    core::parallel_for_stats stats;
+    pool.parallel_for(count, [&fn](int i) { fn(i); }, &stats);
+    add_pool_stats(perf, workers, count, stats);
+}
+
+void add_atomic(render_perf_breakdown* perf, int render_perf_breakdown::*field, int amount) {
+    if (perf == nullptr) return;
+    std::atomic_ref<int> counter(perf->*field);
+    int current = counter.load(std::memory_order_relaxed);
+    int next = 0;
+    do {
+        next = current > std::numeric_limits<int>::max() - amount ? std::numeric_limits<int>::max()
+                                                                     : current + amount;
+    } while (!counter.compare_exchange_weak(current, next, std::memory_order_relaxed));
+}
+
+void build_ray_triangles(render_frame_state& frame, const scene& sc) {
+    std::size_t total = 0;
+    for (const mesh_instance& inst : sc.instances) {
+        if (inst.mesh_index < sc.meshes.size()) total += sc.meshes[inst.mesh_index].triangles.size();
+    }
+    frame.ray_triangles.reserve(total);
+    std::vector<core::vec3> world;
+    for (const mesh_instance& inst : sc.instances) {
+        if (inst.mesh_index >= sc.meshes.size()) continue;
+        const mesh& m = sc.meshes[inst.mesh_index];
+        if (m.vertices.empty() || m.triangles.empty()) continue;
+        world.resize(m.vertices.size());
+        for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+            world[i] = transform_point(m.vertices[i].position, inst.transform);
+        }
+        const std::size_t n = world.size();
+        for (const triangle& t : m.triangles) {
+            if (t.indices[0] >= n || t.indices[1] >= n || t.indices[2] >= n) continue;
+            ray_triangle r;
+            r.a = world[t.indices[0]];
+            r.b = world[t.indices[1]];
+            r.c = world[t.indices[2]];
+            r.edge_ab = r.b - r.a;
+            r.edge_ac = r.c - r.a;
+            frame.ray_triangles.push_back(r);
+        }
+    }
+}
+
+int build_bvh_node(render_frame_state& frame, int first, int count) {
+    core::vec3 lo{infinity, infinity, infinity};
+    core::vec3 hi{-infinity, -infinity, -infinity};
+    core::vec3 clo = lo;
+    core::vec3 chi = hi;
+    for (int i = first; i < first + count; ++i) {
+        const ray_triangle& t = frame.ray_triangles[static_cast<std::size_t>(frame.bvh_indices[i])];
+        lo = vmin(vmin(vmin(lo, t.a), t.b), t.c);
+        hi = vmax(vmax(vmax(hi, t.a), t.b), t.c);
+        const core::vec3 centroid = (t.a + t.b + t.c) / 3.0f;
+        clo = vmin(clo, centroid);
+        chi = vmax(chi, centroid);
+    }
+    const int index = static_cast<int>(frame.bvh_nodes.size());
+    frame.bvh_nodes.push_back(bvh_node{lo, hi, -1, -1, first, count});
+    if (count <= 8) return index;
+
+    const core::vec3 extent = chi - clo;
+    int axis = 0;
+    if (extent.y > extent.x && extent.y >= extent.z) {
+        axis = 1;
+    } else if (extent.z > extent.x && extent.z >= extent.y) {
+        axis = 2;
+    }
+    if (axis_of(extent, axis) < 0.00001f) return index;
+
+    const int half = count / 2;
+    auto key = [&frame, axis](int tri) {
+        const ray_triangle& t = frame.ray_triangles[static_cast<std::size_t>(tri)];
+        return axis_of((t.a + t.b + t.c) / 3.0f, axis);
+    };
+    std::nth_element(frame.bvh_indices.begin() + first, frame.bvh_indices.begin() + first + half,
+                     frame.bvh_indices.begin() + first + count,
+                     [&key](int a, int b) { return depth_less(key(a), key(b)); });
+    const int left = build_bvh_node(frame, first, half);
+    const int right = build_bvh_node(frame, first + half, count - half);
+    bvh_node& node = frame.bvh_nodes[static_cast<std::size_t>(index)];
+    node.left = left;
+    node.right = right;
+    node.count = 0;
+    return index;
+}
+
+void build_bvh(render_frame_state& frame) {
+    const int n = static_cast<int>(std::min<std::size_t>(frame.ray_triangles.size(), 1u << 30));
+    frame.bvh_indices.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) frame.bvh_indices[static_cast<std::size_t>(i)] = i;
+    frame.bvh_nodes.clear();
+    frame.bvh_nodes.reserve(static_cast<std::size_t>(n) * 2);
+    build_bvh_node(frame, 0, n);
+}
+
+// Slab test of one node box; on a hit, entry is the distance where the ray enters it.
+struct ray_setup {
+    core::vec3 origin;
+    float inv[3];
+    bool parallel[3];
+};
+
+bool hit_box(const ray_setup& ray, const bvh_node& node, float max_t, float& entry) {
+    float near_t = 0.0f;
+    float far_t = max_t;
+    const float o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const float lo[3] = {node.min.x, node.min.y, node.min.z};
+    const float hi[3] = {node.max.x, node.max.y, node.max.z};
+    for (int a = 0; a < 3; ++a) {
+        if (ray.parallel[a]) {
+            if (!(o[a] >= lo[a] && o[a] <= hi[a])) return false;
+            continue;
+        }
+        float t0 = (lo[a] - o[a]) * ray.inv[a];
+        float t1 = (hi[a] - o[a]) * ray.inv[a];
+        if (t0 > t1) std::swap(t0, t1);
+        near_t = std::max(near_t, t0);
+        far_t = std::min(far_t, t1);
+    }
+    entry = near_t;
+    return far_t >= near_t;
+}
+
+bool hit_triangle(const ray_triangle& tri, const core::vec3& origin, const core::vec3& dir, float max_t) {
+    const core::vec3 p = core::cross(dir, tri.edge_ac);
+    const float det = core::dot(tri.edge_ab, p);
+    if (std::fabs(det) < 0.00001f) return false;
+    const float inv_det = 1.0f / det;
+    const core::vec3 s = origin - tri.a;
+    const float u = core::dot(s, p) * inv_det;
+    if (u < -0.0001f || u > 1.0001f) return false;
+    const core::vec3 q = core::cross(s, tri.edge_ab);
+    const float v = core::dot(dir, q) * inv_det;
+    if (v < -0.0001f || u + v > 1.0001f) return false;
+    const float t = core::dot(tri.edge_ac, q) * inv_det;
+    return t > 0.01f && t < max_t;
+}
+
+}  // namespace
+
+int choose_parallel_workers(int item_count, int min_items_per_worker, const parallel_policy& policy) {
+    if (policy.mode == 0) return 1;
+    const int m = std::max(min_items_per_worker, 1);
+    if (static_cast<std::int64_t>(item_count) < 2 * static_cast<std::int64_t>(m)) return 1;
+    const int h = core::hardware_thread_count();
+    if (h <= 1) return 1;
+    int w = std::min(h, 8);
+    if (policy.mode == 2) {
+        w = std::clamp(policy.worker_count, 1, 64);
+    } else if (policy.worker_count > 0) {
+        w = std::min(std::min(policy.worker_count, 64), w);
+    }
+    return std::min(w, std::max(item_count / m, 1));
+}
+
+void rasterize_shadow_triangle(shadow_map& map, const renderer::camera& camera, const vertex_pcu& va,
+                               const vertex_pcu& vb, const vertex_pcu& vc) {
+    if (map.depth.empty() || map.width <= 0 || map.height <= 0) return;
+    if (map.depth.size() < static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) return;
+    const core::vec3 a = core::project_to_screen(va.position, map.width, map.height, camera.fov);
+    const core::vec3 b = core::project_to_screen(vb.position, map.width, map.height, camera.fov);
+    const core::vec3 c = core::project_to_screen(vc.position, map.width, map.height, camera.fov);
+
+    // Bounds are clamped as floats first: corners may be huge or NaN.
+    const float fx0 = std::max(0.0f, std::floor(std::min(std::min(a.x, b.x), c.x)));
+    const float fx1 = std::min(std::ceil(std::max(std::max(a.x, b.x), c.x)), static_cast<float>(map.width - 1));
+    const float fy0 = std::max(0.0f, std::floor(std::min(std::min(a.y, b.y), c.y)));
+    const float fy1 = std::min(std::ceil(std::max(std::max(a.y, b.y), c.y)), static_cast<float>(map.height - 1));
+    if (!(fx0 <= fx1) || !(fy0 <= fy1)) return;
+    const int x0 = static_cast<int>(fx0);
+    const int x1 = static_cast<int>(fx1);
+    const int y0 = static_cast<int>(fy0);
+    const int y1 = static_cast<int>(fy1);
+
+    const float area = (a.y - c.y) * (c.x - b.x) + (a.x - c.x) * (b.y - c.y);
+    if (!(std::fabs(area) >= 0.000001f)) return;
+
+    const std::size_t width = static_cast<std::size_t>(map.width);
+    for (int y = y0; y <= y1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        float* row = map.depth.data() + static_cast<std::size_t>(y) * width;
+        for (int x = x0; x <= x1; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            const float wa = ((b.y - c.y) * (px - c.x) + (c.x - b.x) * (py - c.y)) / area;
+            const float wb = ((c.y - a.y) * (px - c.x) + (a.x - c.x) * (py - c.y)) / area;
+            const float wc = 1.0f - wa - wb;
+            if (wa < -0.0001f || wb < -0.0001f || wc < -0.0001f) continue;
+            const float z = wa * a.z + wb * b.z + wc * c.z;
+            if (z >= 0.0f && z < row[x]) row[x] = z;
+        }
+    }
+}
+
+void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf_breakdown* perf) {
+    frame.shadow_maps.clear();
+    frame.shadow_triangles.clear();
+    frame.shadow_jobs.clear();
+    frame.ray_triangles.clear();
+    if (!sc.shadows || sc.shadow_type != 1 || sc.lights.empty()) return;
+
+    const bool traced = std::any_of(sc.lights.begin(), sc.lights.end(),
+                                    [](const scene_light& l) { return l.casts_shadows && l.type == 0; });
+    if (traced) {
+        build_ray_triangles(frame, sc);
+        build_bvh(frame);
+    } else {
+        frame.bvh_indices.clear();
+        frame.bvh_nodes.clear();
+    }
+
+    const int res = std::clamp(static_cast<int>(sc.shadow_map_resolution), min_shadow_map_resolution,
+                               max_shadow_map_resolution);
+
+    core::vec3 center{0.0f, 0.0f, 0.0f};
+    float scene_radius = 5.0f;
+    if (!sc.instances.empty()) {
+        core::vec3 lo{infinity, infinity, infinity};
+        core::vec3 hi{-infinity, -infinity, -infinity};
+        for (const mesh_instance& inst : sc.instances) {
+            lo = vmin(vmin(lo, inst.world_bounds.min), inst.world_bounds.max);
+            hi = vmax(vmax(hi, inst.world_bounds.min), inst.world_bounds.max);
+        }
+        center = (lo + hi) * 0.5f;
+        scene_radius = 0.0f;
+        for (const mesh_instance& inst : sc.instances) {
+            const aabb& box = inst.world_bounds;
+            for (int k = 0; k < 8; ++k) {
+                const core::vec3 corner{(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                                        (k & 4) ? box.max.z : box.min.z};
+                scene_radius = std::max(scene_radius, core::length(corner - center));
+            }
+        }
+        if (!(scene_radius > 0.0f)) scene_radius = 5.0f;
+    }
+
+    std::vector<int> job_maps;
+    for (std::size_t i = 0; i < sc.lights.size(); ++i) {
+        const scene_light& light = sc.lights[i];
+        if (!light.casts_shadows) continue;
+        shadow_map map;
+        map.light_index = static_cast<std::int32_t>(std::min<std::size_t>(i, 2147483647u));
+        map.type = light.type;
+        map.light_position = light.position;
+        const core::vec3 d = core::normalize(light.direction);
+        map.light_direction = (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f) ? core::vec3{0.0f, -1.0f, 0.0f} : d;
+        map.coverage = std::max(light.radius, scene_radius);
+        const core::vec3 dir = map.light_direction;
+        if (light.type == 0) {
+            map.ready = true;
+            frame.shadow_maps.push_back(std::move(map));
+            continue;
+        }
+        if (light.type == 2) {
+            map.camera.position = light.position;
+            map.camera.target = light.position + dir;
+            map.camera.fov = std::clamp(light.outer_angle * 2.0f * 57.29578f, 5.0f, 170.0f);
+        } else if (light.type == 1) {
+            const float distance = std::max(10.0f, 3.0f * map.coverage);
+            map.camera.position = center - dir * distance;
+            map.camera.target = center;
+        }
+        job_maps.push_back(static_cast<int>(frame.shadow_maps.size()));
+        frame.shadow_maps.push_back(std::move(map));
+    }
+
+    const int job_count = static_cast<int>(job_maps.size());
+    std::vector<std::vector<shadow_triangle>> gathered(job_maps.size());
+    // Gather: each job owns its map and its list; the scene is only read.
+    run_shadow_jobs(job_count, perf, [&](int j) {
+        shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job_maps[static_cast<std::size_t>(j)])];
+        std::vector<shadow_triangle>& out = gathered[static_cast<std::size_t>(j)];
+        map.width = res;
+        map.height = res;
+        map.depth.assign(static_cast<std::size_t>(res) * static_cast<std::size_t>(res), infinity);
+        map.ready = false;
+        std::vector<core::vec3> view;
+        for (const mesh_instance& inst : sc.instances) {
+            if (inst.mesh_index >= sc.meshes.size()) continue;
+            const mesh& m = sc.meshes[inst.mesh_index];
+            if (m.vertices.empty()) continue;
+            view.resize(m.vertices.size());
+            for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+                view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform), map.camera);
+            }
+            const std::size_t n = view.size();
+            const float near = map.camera.near;
+            for (const triangle& t : m.triangles) {
+                if (t.indices[0] >= n || t.indices[1] >= n || t.indices[2] >= n) continue;
+                if (near >= view[t.indices[0]].z && near >= view[t.indices[1]].z && near >= view[t.indices[2]].z) {
+                    continue;
+                }
+                shadow_triangle st;
+                st.map = job_maps[static_cast<std::size_t>(j)];
+                for (int k = 0; k < 3; ++k) {
+                    st.v[k] = m.vertices[t.indices[k]];
+                    st.v[k].position = view[t.indices[k]];
+                }
+                out.push_back(st);
+            }
+        }
+    });
+
+    std::size_t total = 0;
+    for (const auto& list : gathered) total += list.size();
+    frame.shadow_triangles.reserve(total);
+    for (int j = 0; j < job_count; ++j) {
+        std::vector<shadow_triangle>& list = gathered[static_cast<std::size_t>(j)];
+        shadow_job job;
+        job.map = job_maps[static_cast<std::size_t>(j)];
+        job.first = clamp_count(static_cast<std::uint64_t>(frame.shadow_triangles.size()));
+        job.count = clamp_count(static_cast<std::uint64_t>(list.size()));
+        frame.shadow_triangles.insert(frame.shadow_triangles.end(), list.begin(), list.end());
+        std::vector<shadow_triangle>().swap(list);
+        frame.shadow_jobs.push_back(job);
+    }
+    if (perf != nullptr) {
+        add_count(perf->shadow_commands, static_cast<std::uint64_t>(total));
+        add_count(perf->shadow_map_jobs, static_cast<std::uint64_t>(job_count));
+    }
+
+    // Rasterise: again one job per map, each writing only its own depth array.
+    run_shadow_jobs(job_count, perf, [&](int j) {
+        const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
+        if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) return;
+        shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
+        const std::size_t end = std::min(frame.shadow_triangles.size(),
+                                         static_cast<std::size_t>(job.first) + static_cast<std::size_t>(job.count));
+        for (std::size_t i = static_cast<std::size_t>(job.first); i < end; ++i) {
+            const shadow_triangle& t = frame.shadow_triangles[i];
+            rasterize_shadow_triangle(map, map.camera, t.v[0], t.v[1], t.v[2]);
+        }
+        map.ready = true;
+    });
+}
+
+float shadow_map_visibility(const shadow_map& map, const core::vec3& world_point) {
+    if (map.depth.empty() || map.width <= 0 || map.height <= 0) return 1.0f;
+    const core::vec3 to_light =
+        core::normalize(map.type == 1 ? -map.light_direction : map.light_position - world_point);
+    core::vec3 p = world_point;
+    if (core::length(to_light) > 0.0001f) {
+        p += to_light * std::clamp(std::max(map.coverage, 1.0f) * 0.00035f, 0.001f, 0.006f);
+    }
+    const core::vec3 v = world_to_camera(p, map.camera);
+    if (map.camera.near >= v.z) return 1.0f;
+
+    float fov = map.camera.fov;
+    if (fov > 3.14159f) fov *= 0.0174533f;
+    const float f = 1.0f / std::tan(fov * 0.5f);
+    const float aspect = static_cast<float>(map.width) / static_cast<float>(map.height);
+    const float z = std::max(0.0001f, v.z);
+    const int sx = trunc_to_int((f * v.x / aspect / z + 1.0f) * 0.5f * static_cast<float>(map.width));
+    const int sy = trunc_to_int((1.0f - f * v.y / z) * 0.5f * static_cast<float>(map.height));
+
+    const int k = std::clamp(map.width / 384, 2, 4);
+    const float bias = 0.004f / std::max(map.coverage, 1.0f) + 0.006f;
+    const std::int64_t r0 = std::max<std::int64_t>(std::int64_t{sy} - k, 0);
+    const std::int64_t r1 = std::min<std::int64_t>(std::int64_t{sy} + k, map.height - 1);
+    const std::int64_t c0 = std::max<std::int64_t>(std::int64_t{sx} - k, 0);
+    const std::int64_t c1 = std::min<std::int64_t>(std::int64_t{sx} + k, map.width - 1);
+    int taps = 0;
+    int lit = 0;
+    for (std::int64_t row = r0; row <= r1; ++row) {
+        const float* depth = map.depth.data() + row * map.width;
+        for (std::int64_t col = c0; col <= c1; ++col) {
+            ++taps;
+            if (depth[col] + bias >= v.z) ++lit;
+        }
+    }
+    if (taps == 0) return 1.0f;
+    return static_cast<float>(lit) / static_cast<float>(taps);
+}
+
+bool bvh_any_hit(const render_frame_state& frame, const core::vec3& origin, const core::vec3& dir, float max_t) {
+    if (frame.bvh_nodes.empty() || !(max_t > 0.0f)) return false;
+    ray_setup ray;
+    ray.origin = origin;
+    const float d[3] = {dir.x, dir.y, dir.z};
+    for (int a = 0; a < 3; ++a) {
+        ray.parallel[a] = std::fabs(d[a]) < 1e-7f;
+        ray.inv[a] = ray.parallel[a] ? 0.0f : 1.0f / d[a];
+    }
+    const std::size_t node_count = frame.bvh_nodes.size();
+    float entry = 0.0f;
+    if (!hit_box(ray, frame.bvh_nodes[0], max_t, entry)) return false;
+
+    struct pending {
+        int node;
+        float entry;
+    };
+    pending stack[64];
+    int top = 0;
+    stack[top++] = {0, entry};
+    while (top > 0) {
+        const pending item = stack[--top];
+        if (item.entry > max_t) continue;
+        const bvh_node& node = frame.bvh_nodes[static_cast<std::size_t>(item.node)];
+        if (node.left >= 0 || node.right >= 0) {
+            float el = 0.0f;
+            float er = 0.0f;
+            const bool hl = node.left >= 0 && static_cast<std::size_t>(node.left) < node_count &&
+                            hit_box(ray, frame.bvh_nodes[static_cast<std::size_t>(node.left)], max_t, el);
+            const bool hr = node.right >= 0 && static_cast<std::size_t>(node.right) < node_count &&
+                            hit_box(ray, frame.bvh_nodes[static_cast<std::size_t>(node.right)], max_t, er);
+            // Farther child first so the nearer one is popped next.
+            pending first{-1, 0.0f};
+            pending second{-1, 0.0f};
+            if (hl && hr) {
+                if (el <= er) {
+                    first = {node.right, er};
+                    second = {node.left, el};
+                } else {
+                    first = {node.left, el};
+                    second = {node.right, er};
+                }
+            } else if (hl) {
+                second = {node.left, el};
+            } else if (hr) {
+                second = {node.right, er};
+            }
+            if (first.node >= 0 && top < 64) stack[top++] = first;
+            if (second.node >= 0 && top < 64) stack[top++] = second;
+            continue;
+        }
+        const std::size_t end = std::min(frame.bvh_indices.size(), static_cast<std::size_t>(std::max(node.first, 0)) +
+                                                                       static_cast<std::size_t>(std::max(node.count, 0)));
+        for (std::size_t i = static_cast<std::size_t>(std::max(node.first, 0)); i < end; ++i) {
+            const int tri = frame.bvh_indices[i];
+            if (tri < 0 || static_cast<std::size_t>(tri) >= frame.ray_triangles.size()) continue;
+            if (hit_triangle(frame.ray_triangles[static_cast<std::size_t>(tri)], origin, dir, max_t)) return true;
+        }
+    }
+    return false;
+}
+
+bool trace_shadow_ray(const render_frame_state& frame, const core::vec3& point, const core::vec3& light_sample,
+                      render_perf_breakdown* perf) {
+    add_atomic(perf, &render_perf_breakdown::shadow_rays, 1);
+    const core::vec3 v = light_sample - point;
+    const float dist = core::length(v);
+    if (!(dist > 0.0001f)) return false;
+    const core::vec3 dir = v / dist;
+    const float max_t = std::max(dist - std::max(dist * 0.0025f, 0.01f), 0.0f);
+    return bvh_any_hit(frame, point, dir, max_t);
+}
+
+float traced_point_visibility(const render_frame_state& frame, const shadow_map& map, const core::vec3& p,
+                              render_perf_breakdown* perf) {
+    if (frame.ray_triangles.empty()) return 1.0f;
+    core::vec3 d = p - map.light_position;
+    const float dist = core::length(d);
+    if (!(dist > 0.0001f)) return 1.0f;
+    d /= dist;
+    const core::vec3 up = std::fabs(d.y) > 0.95f ? core::vec3{0.0f, 0.0f, 1.0f} : core::vec3{0.0f, 1.0f, 0.0f};
+    const core::vec3 t = core::normalize(core::cross(up, d));
+    const core::vec3 b = core::normalize(core::cross(d, t));
+    const float r = std::clamp(map.coverage * 0.0125f, 0.03f, 0.12f);
+    const core::vec3 s0 = map.light_position;
+    const core::vec3 t_plus = s0 + t * r;
+    const core::vec3 t_minus = s0 - t * r;
+    const core::vec3 b_plus = s0 + b * r;
+    const core::vec3 b_minus = s0 - b * r;
+
+    const int h0 = trace_shadow_ray(frame, p, s0, perf) ? 1 : 0;
+    const int parity = (floor_to_int(p.z * 71.0f) ^ floor_to_int(p.y * 53.0f) ^ floor_to_int(p.x * 37.0f)) & 1;
+    const int h1 = trace_shadow_ray(frame, p, parity == 1 ? t_minus : t_plus, perf) ? 1 : 0;
+    if (h0 == h1) return 1.0f - static_cast<float>(h0);
+    add_atomic(perf, &render_perf_breakdown::shadow_extra_rays, 3);
+    const int h2 = trace_shadow_ray(frame, p, parity == 1 ? t_plus : t_minus, perf) ? 1 : 0;
+    const int h3 = trace_shadow_ray(frame, p, b_plus, perf) ? 1 : 0;
+    const int h4 = trace_shadow_ray(frame, p, b_minus, perf) ? 1 : 0;
+    return 1.0f - static_cast<float>(h0 + h1 + h2 + h3 + h4) / 5.0f;
+}
+
+float frame_shadow_visibility(const render_frame_state& frame, int light_index, const core::vec3& world_point,
+                              render_perf_breakdown* perf) {
+    if (frame.shadow_maps.empty() || light_index < 0) return 1.0f;
+    for (const shadow_map& map : frame.shadow_maps) {
+        if (!map.ready || map.light_index != light_index) continue;
+        if (map.type == 0) return traced_point_visibility(frame, map, world_point, perf);
+        return shadow_map_visibility(map, world_point);
+    }
+    return 1.0f;
+}
+
+float shadow_visibility(const scene& sc, const render_frame_state& frame, int light_index,
+                        const core::vec3& world_point, render_perf_breakdown* perf) {
+    if (!sc.shadows || sc.shadow_type != 1) return 1.0f;
+    return frame_shadow_visibility(frame, light_index, world_point, perf);
+}
+
+float shadow_visibility_callback(const void* context, int light_index, const core::vec3& world_point,
+                                 render_perf_breakdown* perf) {
+    const auto* ctx = static_cast<const frame_context*>(context);
+    if (ctx == nullptr || ctx->renderer == nullptr || ctx->frame == nullptr) return 1.0f;
+    return frame_shadow_visibility(*ctx->frame, light_index, world_point, perf);
+}
+
+}  // namespace velmar::gamedev::renderer

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/vec3.h"
+#include "renderer/camera.h"
+#include "renderer/geometry/mesh.h"
+#include "renderer/scene.h"
+
+namespace velmar::gamedev::renderer {
+
+class SceneRenderer;
+struct render_perf_breakdown;
+
+// Largest shadow-map edge: a map is res * res floats, and the resolution comes from project files.
+inline constexpr int max_shadow_map_resolution = 8192;
+inline constexpr int min_shadow_map_resolution = 64;
+
+// How a parallel pass picks its worker count: 0 serial, 1 automatic, 2 fixed count.
+struct parallel_policy {
+    int mode = 1;
+    int worker_count = 0;
+};
+
+// Worker count of a parallel pass over item_count items, each worker getting at least
+// min_items_per_worker; at most 8 unless the policy fixes the count. Always at least 1.
+int choose_parallel_workers(int item_count, int min_items_per_worker, const parallel_policy& policy);
+
+// Total order on depths and coordinates with NaN after every number, so sorts and
+// selections over hostile values stay well defined.
+inline bool depth_less(float a, float b) {
+    if (a != a) return false;
+    if (b != b) return true;
+    return a < b;
+}
+// Descending, NaN still last.
+inline bool depth_greater(float a, float b) {
+    if (a != a) return false;
+    if (b != b) return true;
+    return a > b;
+}
+
+// The policy every parallel pass of the renderer uses.
+inline constexpr parallel_policy renderer_parallel_policy{1, 0};
+
+// Shadow data of one shadow-casting light: a depth map seen from the light (directional,
+// spot and unknown types), or just a ready record for a point light (traced instead).
+struct shadow_map {
+    std::int32_t light_index = 0;
+    std::int32_t type = 0;
+    core::vec3 light_position{0.0f, 0.0f, 0.0f};
+    core::vec3 light_direction{0.0f, -1.0f, 0.0f};
+    renderer::camera camera = default_camera();
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<float> depth;  // width * height, row-major; +infinity where nothing was drawn
+    bool ready = false;
+    float coverage = 0.0f;  // max(light radius, scene radius): scales bias, offset and penumbra
+
+    static renderer::camera default_camera() {
+        renderer::camera c{};
+        c.position = {0.0f, 0.0f, 0.0f};
+        c.target = {0.0f, 0.0f, 0.0f};
+        c.yaw = 0.0f;
+        c.pitch = 0.0f;
+        c.roll = 0.0f;
+        c.fov = 60.0f;
+        c.near = 0.05f;
+        return c;
+    }
+};
+
+// A triangle gathered for depth map `map`, positions in that map's camera space.
+struct shadow_triangle {
+    std::int32_t map = 0;
+    vertex_pcu v[3];
+};
+
+// One depth map's run of shadow_triangles.
+struct shadow_job {
+    std::int32_t map = 0;
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+};
+
+// World-space triangle for traced point-light shadows, edges precomputed.
+struct ray_triangle {
+    core::vec3 a, b, c;
+    core::vec3 edge_ab, edge_ac;
+};
+
+// Bounding-volume hierarchy node; count 0 marks an inner node.
+struct bvh_node {
+    core::vec3 min, max;
+    std::int32_t left = -1;
+    std::int32_t right = -1;
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+};
+
+// Working state of one frame: statistics and every piece of shadow data.
+struct render_frame_state {
+    scene_stats stats{};
+    std::vector<shadow_map> shadow_maps;
+    std::vector<shadow_triangle> shadow_triangles;
+    std::vector<shadow_job> shadow_jobs;
+    std::vector<ray_triangle> ray_triangles;
+    std::vector<int> bvh_indices;
+    std::vector<bvh_node> bvh_nodes;
+    std::uint64_t frame_index = 0;
+    bool active = false;
+};
+
+// What lit triangle commands carry (as their shadow_context) to reach the frame's shadows.
+struct frame_context {
+    const SceneRenderer* renderer = nullptr;
+    render_frame_state* frame = nullptr;
+};
+
+// Rebuilds the frame's shadow data for the scene: depth maps for directional and spot
+// lights, a hierarchy over all scene triangles for point lights. Clears it and returns
+// when the scene asks for no shadow maps or has no lights.
+void build_frame_shadows(render_frame_state& frame, const scene& scene, render_perf_breakdown* perf);
+
+// Draws one depth triangle (corners in the map camera's space) into the map, keeping the
+// nearest depth per texel.
+void rasterize_shadow_triangle(shadow_map& map, const renderer::camera& camera, const vertex_pcu& a,
+                               const vertex_pcu& b, const vertex_pcu& c);
+
+// Fraction (0..1) of the kernel around the world point that the map sees lit.
+float shadow_map_visibility(const shadow_map& map, const core::vec3& world_point);
+
+// Soft visibility of a point light: two rays where they agree, five in the penumbra.
+float traced_point_visibility(const render_frame_state& frame, const shadow_map& map, const core::vec3& world_point,
+                              render_perf_breakdown* perf);
+
+// True when the segment from point towards light_sample is blocked.
+bool trace_shadow_ray(const render_frame_state& frame, const core::vec3& point, const core::vec3& light_sample,
+                      render_perf_breakdown* perf);
+
+// First-hit-free query of the hierarchy: any triangle hit with 0.01 < t < max_t.
+bool bvh_any_hit(const render_frame_state& frame, const core::vec3& origin, const core::vec3& dir, float max_t);
+
+// Visibility of light light_index at world_point from the frame's shadow data (1 = lit).
+float frame_shadow_visibility(const render_frame_state& frame, int light_index, const core::vec3& world_point,
+                              render_perf_breakdown* perf);
+
+// The function form: 1 unless the scene asks for shadow maps.
+float shadow_visibility(const scene& scene, const render_frame_state& frame, int light_index,
+                        const core::vec3& world_point, render_perf_breakdown* perf);
+
+// The plain-function form stored in lit triangle commands; context is a frame_context.
+float shadow_visibility_callback(const void* context, int light_index, const core::vec3& world_point,
+                                 render_perf_breakdown* perf);
+
+}  // namespace velmar::gamedev::renderer
