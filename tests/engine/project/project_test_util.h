@@ -41,6 +41,14 @@ std::string write_to(Writer writer, const Record& record) {
     return out.str();
 }
 
+// Reads back a written block: the keyword first, then the block.
+template <typename Reader>
+auto read_written(Reader reader, const std::string& text, const std::string& keyword) {
+    pf::tokenizer tok(text);
+    EXPECT_EQ(tok.next_token(), keyword) << text;
+    return reader(tok);
+}
+
 // Round trip through a block whose writer emits the keyword first: the
 // written text, read back after the keyword, gives the same record, and
 // writing that record again gives the same text.

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/project/format_enums.h"
+#include "engine/project/modifier.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace velmar::gamedev::engine {
+
+struct camera_keyframe {
+    double time = 0.0;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float target[3] = {0.0f, 0.0f, 0.0f};
+    float yaw = 0.0f;    // radians
+    float pitch = 0.0f;  // radians
+    float roll = 0.0f;   // radians
+    float fov = 60.0f;   // degrees
+    float near_z = 0.1f;
+    bool active = true;
+
+    friend bool operator==(const camera_keyframe&, const camera_keyframe&) = default;
+};
+
+struct camera_track {
+    std::string id;
+    std::string name;
+    std::int32_t interpolation = interpolation_mode::linear;
+    std::vector<camera_keyframe> keyframes;  // file order
+    std::vector<modifier> modifiers;
+
+    friend bool operator==(const camera_track&, const camera_track&) = default;
+};
+
+namespace light_type {
+enum : std::int32_t { point = 0, directional = 1, spotlight = 2 };
+}
+
+struct light_keyframe {
+    double time = 0.0;
+    // The light's value block, type to outer_angle, handed to the renderer.
+    std::int32_t type = light_type::point;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float direction[3] = {0.0f, -1.0f, 0.0f};
+    std::uint32_t color = 0xFFFFFFFFu;  // RGBA8, red in the lowest byte
+    float intensity = 1.0f;
+    float radius = 5.0f;
+    float ambient = 0.1f;
+    float shininess = 32.0f;
+    float wrap = 0.0f;
+    float decay = 2.0f;
+    bool casts_shadows = false;
+    float inner_angle = 0.5f;  // radians
+    float outer_angle = 0.7f;  // radians
+    bool active = true;
+
+    friend bool operator==(const light_keyframe&, const light_keyframe&) = default;
+};
+
+struct light_track {
+    std::string id;
+    std::string name;
+    std::int32_t interpolation = interpolation_mode::linear;
+    std::vector<light_keyframe> keyframes;
+    std::vector<modifier> modifiers;
+
+    friend bool operator==(const light_track&, const light_track&) = default;
+};
+
+}  // namespace velmar::gamedev::engine
+
+namespace velmar::gamedev::engine::project_format {
+
+class tokenizer;
+
+camera_track read_camera_track(tokenizer& tok);
+camera_keyframe read_camera_keyframe(tokenizer& tok);
+light_track read_light_track(tokenizer& tok);
+light_keyframe read_light_keyframe(tokenizer& tok);
+
+// Level of the block's first line: 2 inside a scene.
+std::ostream& write_camera_track(std::ostream& out, const camera_track& track, int level = 2);
+std::ostream& write_light_track(std::ostream& out, const light_track& track, int level = 2);
+
+}  // namespace velmar::gamedev::engine::project_format
