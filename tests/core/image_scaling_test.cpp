@@ -1,0 +1,119 @@
+#include "core/image_scaling.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "foundation_test_util.h"
+
+namespace velmar::gamedev::core {
+namespace {
+
+using testing::filled_image;
+using testing::pixel;
+using testing::rgba;
+using testing::set_pixel;
+
+// 4x4 image whose pixel (x, y) is (x, y, x + 4y, 255).
+owned_pixels numbered_4x4() {
+    owned_pixels img(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            set_pixel(*img, x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                   static_cast<std::uint8_t>(x + 4 * y), 255});
+    return img;
+}
+
+TEST(BlitScaled, EqualSizesCopyBytesExactly) {
+    auto src = numbered_4x4();
+    set_pixel(*src, 2, 1, {9, 8, 7, 6});
+    auto dst = filled_image(4, 4, {1, 1, 1, 1});
+    blit_scaled(src.get(), dst.get());
+    EXPECT_EQ(std::memcmp(src->pixels, dst->pixels, 4 * 4 * 4), 0);
+}
+
+TEST(BlitScaled, NearestNeighbourDownAndUp) {
+    auto src = numbered_4x4();
+    auto half = filled_image(2, 2, {0, 0, 0, 0});
+    blit_scaled(src.get(), half.get());
+    EXPECT_EQ(pixel(*half, 0, 0), pixel(*src, 0, 0));
+    EXPECT_EQ(pixel(*half, 1, 0), pixel(*src, 2, 0));
+    EXPECT_EQ(pixel(*half, 0, 1), pixel(*src, 0, 2));
+    EXPECT_EQ(pixel(*half, 1, 1), pixel(*src, 2, 2));
+
+    auto wide = filled_image(8, 1, {0, 0, 0, 0});
+    blit_scaled(src.get(), wide.get());
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(pixel(*wide, x, 0), pixel(*src, x / 2, 0)) << x;
+}
+
+TEST(BlitScaled, MissingImagesDoNothing) {
+    auto dst = filled_image(2, 2, {5, 5, 5, 5});
+    blit_scaled(nullptr, dst.get());
+    pixel_data empty;
+    blit_scaled(&empty, dst.get());
+    blend_scaled(&empty, dst.get(), 1.0f);
+    crossfade_scaled(&empty, dst.get(), dst.get(), 0.5f);
+    EXPECT_EQ(testing::coverage_mask(*dst, {5, 5, 5, 5}), "..\n..\n");
+}
+
+TEST(BlendScaled, BlendsAtOpacityLimitedToOne) {
+    auto src = filled_image(1, 1, {100, 150, 200, 255});
+    auto dst = filled_image(2, 2, {0, 0, 0, 255});
+    blend_scaled(src.get(), dst.get(), 0.5f);
+    EXPECT_EQ(pixel(*dst, 1, 1), (rgba{50, 75, 100, 255}));
+
+    auto at_one = filled_image(2, 2, {40, 40, 40, 255});
+    auto at_two = filled_image(2, 2, {40, 40, 40, 255});
+    auto translucent = filled_image(2, 2, {200, 10, 90, 100});
+    blend_scaled(translucent.get(), at_one.get(), 1.0f);
+    blend_scaled(translucent.get(), at_two.get(), 2.0f);
+    EXPECT_EQ(std::memcmp(at_one->pixels, at_two->pixels, 16), 0);
+
+    auto untouched = filled_image(2, 2, {40, 40, 40, 255});
+    blend_scaled(translucent.get(), untouched.get(), 0.0f);
+    blend_scaled(translucent.get(), untouched.get(), -1.0f);
+    EXPECT_EQ(testing::coverage_mask(*untouched, {40, 40, 40, 255}), "..\n..\n");
+
+    // A transparent source pixel leaves the destination.
+    auto clear = filled_image(1, 1, {255, 255, 255, 0});
+    blend_scaled(clear.get(), untouched.get(), 1.0f);
+    EXPECT_EQ(pixel(*untouched, 0, 0), (rgba{40, 40, 40, 255}));
+}
+
+TEST(CrossfadeScaled, MixesEachImageOverBlack) {
+    auto a = filled_image(1, 1, {200, 0, 0, 255});
+    auto b = filled_image(2, 2, {0, 100, 0, 128});
+    auto dst = filled_image(3, 3, {7, 7, 7, 7});
+    crossfade_scaled(a.get(), b.get(), dst.get(), 0.5f);
+    EXPECT_EQ(pixel(*dst, 2, 2), (rgba{100, 25, 0, 192}));
+
+    auto at_zero = filled_image(3, 3, {7, 7, 7, 7});
+    auto below = filled_image(3, 3, {7, 7, 7, 7});
+    crossfade_scaled(a.get(), b.get(), at_zero.get(), 0.0f);
+    crossfade_scaled(a.get(), b.get(), below.get(), -1.0f);
+    EXPECT_EQ(pixel(*at_zero, 1, 1), (rgba{200, 0, 0, 255}));
+    EXPECT_EQ(std::memcmp(at_zero->pixels, below->pixels, 36), 0);
+
+    auto at_one = filled_image(1, 1, {0, 0, 0, 0});
+    crossfade_scaled(a.get(), b.get(), at_one.get(), 3.0f);
+    EXPECT_EQ(pixel(*at_one, 0, 0), (rgba{0, 50, 0, 128}));  // b over black
+}
+
+TEST(SampleBilinearClamped, InterpolatesAndRepeatsTheEdge) {
+    owned_pixels img(2, 2);
+    set_pixel(*img, 0, 0, {0, 0, 0, 0});
+    set_pixel(*img, 1, 0, {100, 0, 0, 0});
+    set_pixel(*img, 0, 1, {0, 200, 0, 0});
+    set_pixel(*img, 1, 1, {100, 200, 0, 40});
+    const float_rgba mid = sample_bilinear_clamped(*img, 0.25f, 0.5f);
+    EXPECT_FLOAT_EQ(mid.r, 25.0f);
+    EXPECT_FLOAT_EQ(mid.g, 100.0f);
+    EXPECT_FLOAT_EQ(mid.a, 5.0f);
+    // Past the last pixel both corners coincide: the edge repeats.
+    const float_rgba edge = sample_bilinear_clamped(*img, 1.5f, 1.75f);
+    EXPECT_FLOAT_EQ(edge.r, 100.0f);
+    EXPECT_FLOAT_EQ(edge.g, 200.0f);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::core

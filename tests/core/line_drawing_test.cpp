@@ -1,0 +1,101 @@
+#include "core/line_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation_test_util.h"
+
+namespace velmar::gamedev::core {
+namespace {
+
+using testing::coverage_mask;
+using testing::filled_image;
+using testing::pixel;
+using testing::rgba;
+
+constexpr rgba black{0, 0, 0, 255};
+
+TEST(DrawLine, BresenhamIncludesBothEnds) {
+    auto img = filled_image(6, 4, black);
+    draw_line(img.get(), 0, 0, 4, 2, 9, 8, 7, 6);
+    EXPECT_EQ(coverage_mask(*img, black),
+              "##....\n"
+              "..##..\n"
+              "....#.\n"
+              "......\n");
+    EXPECT_EQ(pixel(*img, 4, 2), (rgba{9, 8, 7, 6}));  // set, not blended
+
+    // Drawn backwards the same line walks the other way but keeps its ends.
+    auto back = filled_image(6, 4, black);
+    draw_line(back.get(), 4, 2, 0, 0, 9, 8, 7, 6);
+    EXPECT_EQ(pixel(*back, 0, 0), (rgba{9, 8, 7, 6}));
+    EXPECT_EQ(pixel(*back, 4, 2), (rgba{9, 8, 7, 6}));
+}
+
+TEST(DrawLine, SinglePointAndClipping) {
+    auto img = filled_image(4, 4, black);
+    draw_line(img.get(), 2, 2, 2, 2, 255, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*img, black), "....\n....\n..#.\n....\n");
+
+    auto clipped = filled_image(4, 3, black);
+    draw_line(clipped.get(), -5, 1, 100, 1, 255, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*clipped, black), "....\n####\n....\n");
+}
+
+TEST(DrawLineTranslucent, BlendsAtAlpha210) {
+    auto img = filled_image(3, 1, black);
+    draw_line_translucent(img.get(), 0, 0, 1, 0, 255, 255, 255);
+    EXPECT_EQ(pixel(*img, 0, 0), (rgba{210, 210, 210, 255}));
+    EXPECT_EQ(pixel(*img, 1, 0), (rgba{210, 210, 210, 255}));
+    EXPECT_EQ(pixel(*img, 2, 0), black);
+    draw_line_translucent(nullptr, 0, 0, 1, 1, 1, 1, 1);
+}
+
+TEST(DrawLineAntialiased, CoincidentEndsDrawNothing) {
+    auto img = filled_image(4, 4, black);
+    draw_line_antialiased(img.get(), 1, 1, 1, 1, 255, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*img, black), "....\n....\n....\n....\n");
+}
+
+TEST(DrawLineAntialiased, HorizontalLineIsFullCoverageOnOneRow) {
+    auto img = filled_image(12, 8, black);
+    draw_line_antialiased(img.get(), 0, 5, 10, 5, 255, 255, 255, 255);
+    for (int x = 0; x <= 10; ++x) {
+        EXPECT_EQ(pixel(*img, x, 5), (rgba{255, 255, 255, 255})) << x;
+        EXPECT_EQ(pixel(*img, x, 6), black) << x;
+        EXPECT_EQ(pixel(*img, x, 4), black) << x;
+    }
+    EXPECT_EQ(pixel(*img, 11, 5), black);
+}
+
+TEST(DrawLineAntialiased, SplitsCoverageBetweenNeighbouringRows) {
+    auto img = filled_image(6, 3, black);
+    draw_line_antialiased(img.get(), 0, 0, 4, 1, 255, 255, 255, 255);
+    // Gradient 1/4: the intermediate columns share 0.75/0.25, 0.5/0.5, 0.25/0.75.
+    const std::uint8_t row0[] = {255, 191, 127, 63, 0};
+    const std::uint8_t row1[] = {0, 63, 127, 191, 255};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(pixel(*img, x, 0)[0], row0[x]) << x;
+        EXPECT_EQ(pixel(*img, x, 1)[0], row1[x]) << x;
+    }
+    // A steep line is the same with the axes swapped.
+    auto steep = filled_image(3, 6, black);
+    draw_line_antialiased(steep.get(), 0, 0, 1, 4, 255, 255, 255, 255);
+    for (int y = 0; y < 5; ++y) {
+        EXPECT_EQ(pixel(*steep, 0, y)[0], row0[y]) << y;
+        EXPECT_EQ(pixel(*steep, 1, y)[0], row1[y]) << y;
+    }
+}
+
+TEST(DrawLineAntialiased, LineFromAboveTheTopEdgeUsesFloorParts) {
+    // At column 3 the line is at y = -0.857: row 0 gets the 0.143 share of
+    // coverage. Truncated parts would give it 1.857 (a full-strength pixel).
+    auto img = filled_image(8, 4, black);
+    draw_line_antialiased(img.get(), 0, -3, 7, 2, 255, 255, 255, 255);
+    EXPECT_EQ(pixel(*img, 0, 0)[0], 0);
+    EXPECT_EQ(pixel(*img, 2, 0)[0], 0);
+    EXPECT_EQ(pixel(*img, 3, 0)[0], 36);
+    EXPECT_EQ(pixel(*img, 7, 2)[0], 255);  // the end point at full strength
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::core
