@@ -1,0 +1,46 @@
+#include "engine/project/validation_issue.h"
+
+#include <fmt/format.h>
+
+namespace velmar::gamedev::engine::project_validation {
+
+namespace {
+
+void add_part(std::string& parts, const char* label, const std::string& value) {
+    if (value.empty()) return;
+    if (!parts.empty()) parts += "; ";
+    parts += label;
+    parts += ": ";
+    parts += value;
+}
+
+}  // namespace
+
+void add_issue(std::vector<issue>& issues, std::string message, issue_location location) {
+    issues.push_back(issue{std::move(message), std::move(location)});
+}
+
+std::string format_issues(const std::vector<issue>& issues) {
+    std::string text;
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+        const issue_location& is = issues[i].location;
+        if (i > 0) text += '\n';
+        text += issues[i].message;
+        if (is.scene_id.empty() && is.item_id.empty() && is.channel.empty()) continue;
+        std::string parts;
+        add_part(parts, "scene", is.scene_id.empty() ? is.scene_name : is.scene_id);
+        add_part(parts, "item", is.item_id.empty() ? is.item_name : is.item_id);
+        add_part(parts, "kind", is.kind);
+        add_part(parts, "channel", is.channel);
+        if (is.has_time) {
+            if (!parts.empty()) parts += "; ";
+            parts += fmt::format("time: {:.3f}s", is.time);
+        }
+        text += " [";
+        text += parts;
+        text += ']';
+    }
+    return text;
+}
+
+}  // namespace velmar::gamedev::engine::project_validation
