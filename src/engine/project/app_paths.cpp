@@ -1,0 +1,138 @@
+#include "engine/project/app_paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/logger.h"
+#include "core/resource_directory.h"
+#include "core/user_paths.h"
+
+namespace velmar::gamedev::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool exists_quietly(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+fs::path current_directory() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    return ec ? fs::path{} : cwd;
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Joins like path operator/, but a Windows absolute path also replaces the folder.
+fs::path join(const fs::path& folder, const std::string& generic) {
+    if (is_absolute_project_path(generic)) return fs::path(generic);
+    return folder / generic;
+}
+
+fs::path normalised(const fs::path& p) { return p.lexically_normal(); }
+
+}  // namespace
+
+std::string to_generic_separators(std::string_view path) {
+    std::string out(path);
+    for (char& c : out) {
+        if (c == '\\') c = '/';
+    }
+    return out;
+}
+
+bool is_absolute_project_path(std::string_view path) {
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+    return path.size() >= 3 && is_ascii_letter(path[0]) && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+}
+
+fs::path find_resource_folder(std::string_view word) {
+    if (word == "ResBase") return resources_folder;
+    if (word == "Resources") {
+        const std::string directory = runtime::resource_directory();
+        if (!directory.empty()) return fs::path(directory);
+    }
+    const fs::path cwd = current_directory();
+    if (cwd.empty()) return {};
+    if (exists_quietly(cwd / word)) return cwd / word;
+    if (exists_quietly(cwd.parent_path() / word)) return cwd.parent_path() / word;
+    return {};
+}
+
+fs::path reroot_resource_path(std::string_view path) {
+    if (!is_absolute_project_path(path)) return {};
+    const std::string generic = to_generic_separators(path);
+    for (std::string_view word : {"Resources", "ResBase"}) {
+        const std::string marker = fmt::format("/{}/", word);
+        const std::size_t at = generic.find(marker);
+        if (at == std::string::npos) continue;
+        const std::string tail = generic.substr(at + marker.size());
+        const fs::path folder = find_resource_folder(word);
+        if (folder.empty()) continue;
+        const fs::path candidate = normalised(folder / tail);
+        if (exists_quietly(candidate)) return candidate;
+    }
+    return {};
+}
+
+fs::path reroot_resource_path(const fs::path& path) { return reroot_resource_path(std::string_view(path.string())); }
+
+fs::path resolve_project_resource_path(const fs::path& project_file, std::string_view referenced) {
+    if (referenced.empty()) return {};
+    const std::string generic = to_generic_separators(referenced);
+    const fs::path p(generic);
+    if (is_absolute_project_path(referenced)) {
+        // A drive-letter path never exists here as written; only its re-rooted form can.
+        if (p.is_absolute() && exists_quietly(p)) return p;
+        fs::path rerooted = reroot_resource_path(referenced);
+        if (!rerooted.empty()) return rerooted;
+    }
+    if (!project_file.empty()) {
+        const fs::path candidate = normalised(join(project_file.parent_path(), generic));
+        if (exists_quietly(candidate)) return candidate;
+    }
+    const std::string directory = runtime::resource_directory();
+    if (!directory.empty()) {
+        const fs::path candidate = normalised(join(fs::path(directory), generic));
+        if (exists_quietly(candidate)) return candidate;
+    }
+    if (!resources_folder.empty()) {
+        fs::path candidate = normalised(join(resources_folder, generic));
+        if (exists_quietly(candidate)) return candidate;
+        candidate = normalised(resources_folder / p.filename());
+        if (!p.filename().empty() && exists_quietly(candidate)) return candidate;
+    }
+    return normalised(join(current_directory(), generic));
+}
+
+fs::path default_project_path() { return projects_folder / "untitled.qdy.txt"; }
+
+fs::path asset_templates_path() {
+    const std::string directory = runtime::resource_directory();
+    if (directory.empty()) return current_directory() / "Resources/config/asset_templates.qdy.txt";
+    return fs::path(directory) / "config/asset_templates.qdy.txt";
+}
+
+bool open_session_log(fs::path& log_file) {
+    const char* home = std::getenv("HOME");
+    const fs::path folder = fs::path(home ? home : ".") / ".quendry";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    log_file = folder / "zudadedudo.log";
+    logger& log = logger::instance();
+    if (!log.open_file(log_file)) return false;
+    log.log(log_level::info,
+            fmt::format("[session] ZudaDedudo start pid={} cwd={} log={} ", static_cast<long long>(::getpid()),
+                        current_directory().string(), log_file.string()),
+            false);
+    return true;
+}
+
+}  // namespace velmar::gamedev::core

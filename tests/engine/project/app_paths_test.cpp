@@ -1,0 +1,140 @@
+#include "engine/project/app_paths.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/logger.h"
+#include "core/resource_directory.h"
+#include "core/user_paths.h"
+
+namespace velmar::gamedev::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sandbox: a resource directory (as a mounted archive would set it), a user
+// resources folder, a project folder and a working directory of their own.
+class AppPaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("tindrel-paths-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        for (const char* dir : {"res/textures", "resbase/textures", "proj/textures", "cwd"}) {
+            fs::create_directories(root / dir);
+        }
+        saved_cwd = fs::current_path();
+        saved_resources = resources_folder;
+        saved_projects = projects_folder;
+        fs::current_path(root / "cwd");
+        runtime::set_resource_directory_override((root / "res").string().c_str());
+        resources_folder = root / "resbase";
+    }
+    void TearDown() override {
+        runtime::set_resource_directory_override(nullptr);
+        resources_folder = saved_resources;
+        projects_folder = saved_projects;
+        fs::current_path(saved_cwd);
+        fs::remove_all(root);
+    }
+    void touch(const fs::path& relative) { std::ofstream(root / relative) << "x"; }
+
+    fs::path root;
+    fs::path saved_cwd;
+    fs::path saved_resources;
+    fs::path saved_projects;
+};
+
+TEST_F(AppPaths, WindowsAbsolutePathsAreRerootedOntoLocalFolders) {
+    touch("res/textures/wood.png");
+    touch("resbase/textures/stone.png");
+    const fs::path project = root / "proj/demo.qdy.txt";
+    EXPECT_EQ(resolve_project_resource_path(project, "D:/work/demo/Resources/textures/wood.png"),
+              root / "res/textures/wood.png");
+    EXPECT_EQ(resolve_project_resource_path(project, R"(D:\work\demo\Resources\textures\wood.png)"),
+              root / "res/textures/wood.png");
+    EXPECT_EQ(resolve_project_resource_path(project, R"(\\server\share\ResBase\textures\stone.png)"),
+              root / "resbase/textures/stone.png");
+    EXPECT_EQ(resolve_project_resource_path(project, "/home/someone/ResBase/textures/stone.png"),
+              root / "resbase/textures/stone.png");
+    EXPECT_EQ(reroot_resource_path(std::string_view("textures/wood.png")), fs::path());
+}
+
+TEST_F(AppPaths, MarkerMustMatchCaseAndBeFollowedByAComponent) {
+    touch("res/textures/wood.png");
+    EXPECT_EQ(reroot_resource_path(std::string_view("D:/work/resources/textures/wood.png")), fs::path());
+    EXPECT_EQ(reroot_resource_path(std::string_view("/work/Resources")), fs::path());
+    // Not re-rooted and found nowhere: the absolute path comes back normalised.
+    EXPECT_EQ(resolve_project_resource_path({}, "/work/./resources/textures/wood.png"),
+              fs::path("/work/resources/textures/wood.png"));
+}
+
+TEST_F(AppPaths, AbsolutePathFallsBackToItsFileNameInTheResourcesFolder) {
+    touch("resbase/lost.png");
+    EXPECT_EQ(resolve_project_resource_path({}, "C:/old/place/lost.png"), root / "resbase/lost.png");
+    EXPECT_EQ(resolve_project_resource_path({}, "/old/place/lost.png"), root / "resbase/lost.png");
+}
+
+TEST_F(AppPaths, RelativePathsPreferTheProjectFolder) {
+    touch("proj/textures/a.png");
+    touch("res/textures/a.png");
+    touch("res/textures/b.png");
+    touch("resbase/textures/c.png");
+    touch("resbase/d.png");
+    const fs::path project = root / "proj/demo.qdy.txt";
+    EXPECT_EQ(resolve_project_resource_path(project, "textures/a.png"), root / "proj/textures/a.png");
+    EXPECT_EQ(resolve_project_resource_path(project, R"(textures\b.png)"), root / "res/textures/b.png");
+    EXPECT_EQ(resolve_project_resource_path(project, "textures/c.png"), root / "resbase/textures/c.png");
+    EXPECT_EQ(resolve_project_resource_path(project, "deep/d.png"), root / "resbase/d.png");
+    EXPECT_EQ(resolve_project_resource_path(project, "textures/../nowhere.png"), root / "cwd/nowhere.png");
+    EXPECT_EQ(resolve_project_resource_path(project, ""), fs::path());
+}
+
+TEST_F(AppPaths, ResourceFolderWords) {
+    EXPECT_EQ(find_resource_folder("ResBase"), root / "resbase");
+    EXPECT_EQ(find_resource_folder("Resources"), root / "res");
+    fs::create_directories(root / "Shared");
+    EXPECT_EQ(find_resource_folder("Shared"), root / "Shared");  // found in the parent of the working directory
+    EXPECT_EQ(find_resource_folder("Missing"), fs::path());
+}
+
+TEST_F(AppPaths, FixedPaths) {
+    projects_folder = "Resources/projects";
+    EXPECT_EQ(default_project_path(), fs::path("Resources/projects/untitled.qdy.txt"));
+    EXPECT_EQ(asset_templates_path(), root / "res" / "config/asset_templates.qdy.txt");
+}
+
+TEST_F(AppPaths, SessionLogStartLineUnderHomeOrCurrentDirectory) {
+    const char* saved_home = std::getenv("HOME");
+    const std::string home_copy = saved_home ? saved_home : "";
+
+    setenv("HOME", (root / "home").string().c_str(), 1);
+    fs::path log_file;
+    ASSERT_TRUE(open_session_log(log_file));
+    EXPECT_EQ(log_file, root / "home/.quendry/zudadedudo.log");
+    std::ifstream in(log_file);
+    std::string line;
+    std::getline(in, line);
+    const std::string expected_tail = "[INFO] [session] ZudaDedudo start pid=" + std::to_string(::getpid()) +
+                                      " cwd=" + (root / "cwd").string() + " log=" + log_file.string() + " ";
+    ASSERT_GE(line.size(), expected_tail.size());
+    EXPECT_EQ(line.substr(line.size() - expected_tail.size()), expected_tail);
+    EXPECT_EQ(line.find('\x1b'), std::string::npos);
+
+    unsetenv("HOME");
+    ASSERT_TRUE(open_session_log(log_file));
+    EXPECT_EQ(log_file, fs::path(".") / ".quendry" / "zudadedudo.log");
+    EXPECT_TRUE(fs::exists(root / "cwd/.quendry/zudadedudo.log"));
+
+    if (saved_home) setenv("HOME", home_copy.c_str(), 1);
+    // Leave the process-wide logger without a file in this sandbox.
+    logger::instance().open_file("/dev/null");
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::core
