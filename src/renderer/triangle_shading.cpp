@@ -1,0 +1,320 @@
+#include "renderer/triangle_shading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/pixel_blend.h"
+#include "core/triangle_fill.h"
+#include "engine/project/sample_bilinear_wrap.h"
+#include "renderer/float_clamp.h"
+#include "renderer/material_shading.h"
+#include "renderer/normalize_or.h"
+#include "renderer/scene.h"
+
+namespace velmar::gamedev::renderer {
+
+namespace {
+
+bool target_drawable(const core::render_target& target) {
+    return target.color != nullptr && target.color->pixels != nullptr && target.depth != nullptr &&
+           !target.depth->values.empty();
+}
+
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(clamp_nan_low(v, 0.0f, 255.0f)); }
+
+int to_pixel(float v) { return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f)); }
+
+// Per-corner attributes read by the per-pixel walk, gathered once per triangle.
+struct corner_set {
+    float x[3], y[3], q[3];
+    float wx[3], wy[3], wz[3];  // world position
+    float nx[3], ny[3], nz[3];  // world normal
+    float r[3], g[3], b[3], a[3];
+    float u[3], v[3];
+};
+
+corner_set gather_corners(const prepared_triangle_work& cmd) {
+    corner_set c;
+    for (int k = 0; k < 3; ++k) {
+        const vertex_pcu& v = cmd.vertices[k];
+        c.x[k] = v.position.x;
+        c.y[k] = v.position.y;
+        c.q[k] = 1.0f / std::max(1e-4f, v.position.z);
+        c.wx[k] = v.base_position.x;
+        c.wy[k] = v.base_position.y;
+        c.wz[k] = v.base_position.z;
+        c.nx[k] = v.base_normal.x;
+        c.ny[k] = v.base_normal.y;
+        c.nz[k] = v.base_normal.z;
+        c.r[k] = v.color.r;
+        c.g[k] = v.color.g;
+        c.b[k] = v.color.b;
+        c.a[k] = v.color.a;
+        c.u[k] = v.uv.u;
+        c.v[k] = v.uv.v;
+    }
+    return c;
+}
+
+// Perspective weights of one pixel: attribute = (p0 A0 + p1 A1 + p2 A2) * d.
+struct pixel_weights {
+    float p0, p1, p2, d;
+    float operator()(const float* a) const { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; }
+};
+
+// The pixel walk shared by both per-pixel paths. `shade` turns a covered,
+// depth-passing pixel into four bytes; blending, depth and the write follow here.
+template <class Shade>
+void walk_triangle(const core::render_target& target, const prepared_triangle_work& cmd,
+                   const core::viewport_rect& clip, const corner_set& c, Shade&& shade) {
+    core::pixel_data* color = target.color;
+    core::float_data* depth = target.depth;
+
+    const float lo_x = std::min({c.x[0], c.x[1], c.x[2]});
+    const float hi_x = std::max({c.x[0], c.x[1], c.x[2]});
+    const float lo_y = std::min({c.y[0], c.y[1], c.y[2]});
+    const float hi_y = std::max({c.y[0], c.y[1], c.y[2]});
+    if (std::isnan(lo_x + hi_x + lo_y + hi_y)) return;
+
+    // A depth buffer whose list is shorter than its size claims limits the rows drawn.
+    if (depth->width <= 0) return;
+    const std::int64_t depth_rows = std::min<std::int64_t>(
+        depth->height, static_cast<std::int64_t>(depth->values.size() / static_cast<std::size_t>(depth->width)));
+    const std::int64_t clip_right = static_cast<std::int64_t>(clip.x) + clip.width;
+    const std::int64_t clip_bottom = static_cast<std::int64_t>(clip.y) + clip.height;
+    const int x0 = std::max({clip.x, 0, to_pixel(std::floor(lo_x))});
+    const int x1 = static_cast<int>(std::min<std::int64_t>(
+        {std::min<std::int64_t>(clip_right, color->width) - 1, to_pixel(std::ceil(hi_x)), depth->width - 1}));
+    const int y0 = std::max({clip.y, 0, to_pixel(std::floor(lo_y))});
+    const int y1 = static_cast<int>(std::min<std::int64_t>(
+        {std::min<std::int64_t>(clip_bottom, color->height) - 1, to_pixel(std::ceil(hi_y)), depth_rows - 1}));
+    if (x1 < x0 || y1 < y0) return;
+
+    const float ax = c.x[0], ay = c.y[0], bx = c.x[1], by = c.y[1], cx = c.x[2], cy = c.y[2];
+    const float area = (ax - cx) * (by - cy) + (ay - cy) * (cx - bx);
+    if (!(std::fabs(area) >= 1e-6f)) return;
+    const float inv_area = 1.0f / area;
+    const float e0x = by - cy, e0y = cx - bx;
+    const float e1x = cy - ay, e1y = ax - cx;
+    const bool write_depth = !cmd.blended;
+    const int depth_width = depth->width;
+
+    for (int y = y0; y <= y1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        const float row0 = e0y * (py - cy);
+        const float row1 = e1y * (py - cy);
+        float* depth_row = depth->values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(depth_width);
+        for (int x = x0; x <= x1; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            const float b0 = (e0x * (px - cx) + row0) * inv_area;
+            const float b1 = (e1x * (px - cx) + row1) * inv_area;
+            const float b2 = 1.0f - b0 - b1;
+            if (!(b0 >= -1e-4f && b1 >= -1e-4f && b2 >= -1e-4f)) continue;
+            pixel_weights w{b0 * c.q[0], b1 * c.q[1], b2 * c.q[2], 0.0f};
+            const float s = w.p0 + w.p1 + w.p2;
+            if (!(s > 1e-8f)) continue;
+            w.d = 1.0f / s;
+            float& stored = depth_row[x];
+            if (!(w.d >= 0.0f) || !(w.d < stored)) continue;
+
+            std::uint8_t r, g, b, a;
+            shade(w, px, py, r, g, b, a);
+
+            if (a != 255) {
+                const std::uint8_t* dst =
+                    color->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(color->width) + x) * 4;
+                const float af = static_cast<float>(a) / 255.0f;
+                const float keep = 1.0f - af;
+                r = static_cast<std::uint8_t>(static_cast<int>(dst[0] * keep + r * af));
+                g = static_cast<std::uint8_t>(static_cast<int>(dst[1] * keep + g * af));
+                b = static_cast<std::uint8_t>(static_cast<int>(dst[2] * keep + b * af));
+            }
+            if (write_depth) stored = w.d;
+            core::blend_pixel_coverage(color, x, y, r, g, b, 255, 1.0f);
+        }
+    }
+}
+
+// Texture modulation in integer arithmetic: c * texel / 255.
+void modulate(const core::pixel_data* texture, float u, float v, std::uint8_t& r, std::uint8_t& g,
+              std::uint8_t& b) {
+    const auto t = engine::playback::sample_bilinear_wrap(texture, u, v);
+    r = static_cast<std::uint8_t>(r * t.r / 255);
+    g = static_cast<std::uint8_t>(g * t.g / 255);
+    b = static_cast<std::uint8_t>(b * t.b / 255);
+}
+
+core::vec3 unit_or_zero(const core::vec3& v) {
+    const float len = core::length(v);
+    return len > 0.0f ? v / len : core::vec3{0.0f, 0.0f, 0.0f};
+}
+
+core::fragment_input make_fragment(float px, float py, float depth, const core::vec3& position,
+                                   const core::vec3& normal, const core::vec3& direction, float factor, float u,
+                                   float v, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    core::fragment_input f;
+    f.x = px;
+    f.y = py;
+    f.depth = depth;
+    f.position = position;
+    f.normal = normal;
+    f.direction = direction;
+    f.factor = factor;
+    f.u = u;
+    f.v = v;
+    f.r = r;
+    f.g = g;
+    f.b = b;
+    f.a = a;
+    return f;
+}
+
+// The material when it applies, else the object's callback (`shader` null with a material).
+void shade_surface(const prepared_triangle_work& cmd, const fragment_shader* shader, const core::fragment_input& f,
+                   std::uint8_t& r, std::uint8_t& g, std::uint8_t& b, std::uint8_t& a) {
+    if (shader == nullptr) {
+        execute_shader_descriptor(cmd.material, f, r, g, b, a);
+    } else {
+        (*shader)(f, r, g, b, a);
+    }
+}
+
+void draw_shaded(const core::render_target& target, const camera& cam, const prepared_triangle_work& cmd,
+                 const core::viewport_rect& clip) {
+    const corner_set c = gather_corners(cmd);
+    const core::pixel_data* texture = cmd.texture;
+    const bool material = cmd.material.applies();
+    const fragment_shader* shader = material ? nullptr : cmd.shader;
+    walk_triangle(target, cmd, clip, c,
+                  [&](const pixel_weights& w, float px, float py, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b,
+                      std::uint8_t& a) {
+                      r = to_byte(w(c.r));
+                      g = to_byte(w(c.g));
+                      b = to_byte(w(c.b));
+                      a = to_byte(w(c.a));
+                      const float u = w(c.u), v = w(c.v);
+                      modulate(texture, u, v, r, g, b);
+                      if (!material && (shader == nullptr || !*shader)) return;
+                      const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
+                      const core::vec3 normal = unit_or_zero({w(c.nx), w(c.ny), w(c.nz)});
+                      const core::vec3 direction = unit_or_zero(cam.position - position);
+                      const core::fragment_input f =
+                          make_fragment(px, py, w.d, position, normal, direction, 1.0f, u, v, r, g, b, a);
+                      shade_surface(cmd, material ? nullptr : shader, f, r, g, b, a);
+                  });
+}
+
+// Adapts the command's shadow lookup to the lighting system's visibility shape.
+struct shadow_lookup {
+    shadow_visibility_fn fn;
+    const void* context;
+    render_perf_breakdown* perf;
+
+    static float call(const void* self, int index, const core::vec3& position) {
+        const auto* s = static_cast<const shadow_lookup*>(self);
+        return s->fn(s->context, index, position, s->perf);
+    }
+};
+
+void draw_per_pixel_lit(const core::render_target& target, const camera& cam, const prepared_triangle_work& cmd,
+                        const core::viewport_rect& clip, render_perf_breakdown* perf) {
+    if (cmd.scene == nullptr || cmd.lights == nullptr || cmd.lighting == nullptr) return;
+    const scene& s = *cmd.scene;
+    const std::vector<PreparedLight>& lights = *cmd.lights;
+    const LightingSystem& lighting = *cmd.lighting;
+    const corner_set c = gather_corners(cmd);
+    const core::pixel_data* texture = cmd.texture_owner ? cmd.texture_owner.get() : cmd.texture;
+    const core::pixel_data* env = cmd.fake_phong_texture_owner ? cmd.fake_phong_texture_owner.get()
+                                                               : cmd.fake_phong_texture;
+    const bool fake_phong = cmd.fake_phong && env != nullptr;
+    const bool env_usable = has_pixels(env);
+    const bool material = cmd.material.applies();
+    const fragment_shader* shader = material ? nullptr : cmd.shader;
+    const bool run_shading = material || (shader != nullptr && *shader);
+    const shadow_lookup lookup{cmd.shadow_visibility, cmd.shadow_context, perf};
+    const light_visibility_fn visibility = cmd.shadow_visibility != nullptr ? &shadow_lookup::call : nullptr;
+    const core::vec3 up{0.0f, 0.0f, 1.0f};
+
+    walk_triangle(target, cmd, clip, c,
+                  [&](const pixel_weights& w, float px, float py, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b,
+                      std::uint8_t& a) {
+                      const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
+                      const core::vec3 normal = normalize_or({w(c.nx), w(c.ny), w(c.nz)}, up);
+                      vertex_pcu lit;
+                      lit.color = {to_byte(w(c.r)), to_byte(w(c.g)), to_byte(w(c.b)), to_byte(w(c.a))};
+                      const lighting_result light = lighting.evaluate_prepared_shadowed(
+                          s, lights, normal, position, cam.position, visibility, &lookup);
+                      LightingSystem::apply_lighting(lit, light, cmd.specular_mode);
+                      r = lit.color.r;
+                      g = lit.color.g;
+                      b = lit.color.b;
+                      a = lit.color.a;
+
+                      if (fake_phong) {
+                          float er = 1.0f, eg = 1.0f, eb = 1.0f;
+                          if (env_usable) {
+                              const core::vec3 dir = normalize_or(normal, up);
+                              float u = std::atan2(dir.z, dir.x) / 6.2831855f + 0.5f;
+                              u = u - std::floor(u);
+                              const float v = std::clamp(
+                                  0.5f - std::asin(std::clamp(dir.y, -1.0f, 1.0f)) / 3.1415927f, 0.0f, 1.0f);
+                              const auto e = engine::playback::sample_bilinear_wrap(env, u, v);
+                              er = e.r / 255.0f;
+                              eg = e.g / 255.0f;
+                              eb = e.b / 255.0f;
+                          }
+                          const float k = cmd.fake_phong_intensity;
+                          r = to_byte(er * k * r);
+                          g = to_byte(eg * k * g);
+                          b = to_byte(eb * k * b);
+                      }
+
+                      const float u = w(c.u), v = w(c.v);
+                      modulate(texture, u, v, r, g, b);
+
+                      if (run_shading) {
+                          const float level = std::max({light.ambient.x + light.diffuse.x,
+                                                        light.ambient.y + light.diffuse.y,
+                                                        light.ambient.z + light.diffuse.z});
+                          const core::fragment_input f = make_fragment(
+                              px, py, w.d, position, normal, normalize_or(cam.position - position, up),
+                              clamp_nan_low(level, 0.0f, 1.0f), u, v, r, g, b, a);
+                          shade_surface(cmd, material ? nullptr : shader, f, r, g, b, a);
+                      }
+                      s.apply_fog(w.d, r, g, b);
+                  });
+}
+
+void draw_plain(const core::render_target& target, const prepared_triangle_work& cmd,
+                const core::viewport_rect& clip) {
+    const vertex_pcu* v = cmd.vertices;
+    const int alpha = (v[0].color.a + v[1].color.a + v[2].color.a) / 3;
+    core::fill_triangle_gouraud_depth(target.color, target.depth, v[0].position, v[1].position, v[2].position,
+                                      v[0].color.r, v[0].color.g, v[0].color.b, v[1].color.r, v[1].color.g,
+                                      v[1].color.b, v[2].color.r, v[2].color.g, v[2].color.b, v[0].uv.u, v[0].uv.v,
+                                      v[1].uv.u, v[1].uv.v, v[2].uv.u, v[2].uv.v, cmd.texture,
+                                      static_cast<std::uint8_t>(alpha), &clip);
+}
+
+}  // namespace
+
+void draw_prepared_triangle_shaded(const core::render_target& target, const camera& cam,
+                                   const prepared_triangle_work& cmd, const core::viewport_rect& clip) {
+    if (!target_drawable(target)) return;
+    draw_shaded(target, cam, cmd, clip);
+}
+
+void draw_prepared_triangle(const core::render_target& target, const camera& cam, const prepared_triangle_work& cmd,
+                            const core::viewport_rect& clip, render_perf_breakdown* perf) {
+    if (!target_drawable(target)) return;
+    if (cmd.per_pixel_lighting) {
+        draw_per_pixel_lit(target, cam, cmd, clip, perf);
+    } else if (cmd.shader != nullptr || cmd.material.applies()) {
+        draw_shaded(target, cam, cmd, clip);
+    } else {
+        draw_plain(target, cmd, clip);
+    }
+}
+
+}  // namespace velmar::gamedev::renderer

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/owned_pixels.h"
+#include "renderer/near_plane_clip.h"
+#include "renderer/triangle_preparation.h"
+
+namespace r = velmar::gamedev::renderer;
+namespace core = velmar::gamedev::core;
+
+namespace {
+
+r::vertex_pcu at(float x, float y, float z, r::color_u8 c = {}) {
+    r::vertex_pcu v;
+    v.position = {x, y, z};
+    v.color = c;
+    return v;
+}
+
+}  // namespace
+
+TEST(LerpVertex, InterpolatesEveryFloatAndTruncatesBytes) {
+    r::vertex_pcu a = at(0, 0, 0, {0, 10, 255, 100});
+    r::vertex_pcu b = at(2, 4, 6, {255, 11, 0, 101});
+    a.uv = {0, 1};
+    b.uv = {1, 0};
+    a.base_normal = {0, 0, 0};
+    b.base_normal = {2, 0, 0};
+    const r::vertex_pcu m = r::lerp_vertex(a, b, 0.5f);
+    EXPECT_EQ(m.position, (core::vec3{1, 2, 3}));
+    EXPECT_FLOAT_EQ(m.uv.u, 0.5f);
+    EXPECT_FLOAT_EQ(m.uv.v, 0.5f);
+    EXPECT_EQ(m.base_normal, (core::vec3{1, 0, 0}));
+    EXPECT_EQ(m.color, (r::color_u8{127, 10, 127, 100}));
+}
+
+TEST(NearPlaneClip, AllBehindGivesNothing) {
+    r::vertex_pcu out[2][3];
+    EXPECT_EQ(r::clip_triangle_near_plane(at(0, 0, 0.5f), at(1, 0, 0.2f), at(0, 1, 0.9f), 1.0f, out), 0);
+}
+
+TEST(NearPlaneClip, AllInFrontPassesThrough) {
+    r::vertex_pcu out[2][3];
+    ASSERT_EQ(r::clip_triangle_near_plane(at(0, 0, 2), at(1, 0, 2), at(0, 1, 2), 1.0f, out), 1);
+    // The walk starts with the second corner.
+    EXPECT_EQ(out[0][0].position, (core::vec3{1, 0, 2}));
+    EXPECT_EQ(out[0][1].position, (core::vec3{0, 1, 2}));
+    EXPECT_EQ(out[0][2].position, (core::vec3{0, 0, 2}));
+}
+
+TEST(NearPlaneClip, OneCornerBehindGivesTwoTrianglesOnTheLiftedPlane) {
+    struct Case {
+        float near, lift;
+    } cases[] = {{0.01f, 0.011f}, {0.1f, 0.102f}, {1.0f, 1.02f}};
+    for (const Case& c : cases) {
+        r::vertex_pcu out[2][3];
+        ASSERT_EQ(r::clip_triangle_near_plane(at(0, 0, -1), at(1, 0, 5), at(0, 1, 5), c.near, out), 2);
+        int lifted = 0;
+        for (const auto& tri : out) {
+            for (const r::vertex_pcu& v : tri) {
+                EXPECT_GE(v.position.z, c.near);
+                if (std::fabs(v.position.z - c.lift) < 1e-6f) ++lifted;
+            }
+        }
+        // Both new corners appear in both triangles of the fan (p0 shared).
+        EXPECT_EQ(lifted, 3) << "near " << c.near;
+    }
+}
+
+TEST(NearPlaneClip, TwoCornersBehindGiveOneTriangle) {
+    r::vertex_pcu out[2][3];
+    ASSERT_EQ(r::clip_triangle_near_plane(at(0, 0, -1), at(1, 0, -1), at(0, 1, 3), 1.0f, out), 1);
+    int new_corners = 0;
+    for (const r::vertex_pcu& v : out[0]) new_corners += std::fabs(v.position.z - 1.02f) < 1e-6f;
+    EXPECT_EQ(new_corners, 2);
+}
+
+TEST(NearPlaneClip, CornerOnThePlaneCountsAsInside) {
+    r::vertex_pcu out[2][3];
+    EXPECT_EQ(r::clip_triangle_near_plane(at(0, 0, 1), at(1, 0, 1), at(0, 1, 1), 1.0f, out), 1);
+}
+
+TEST(NearPlaneClip, CoincidingCornersAreDroppedAndMayLeaveNothing) {
+    r::vertex_pcu out[2][3];
+    // Two corners at the same spot: only two distinct points remain.
+    EXPECT_EQ(r::clip_triangle_near_plane(at(0, 0, 2), at(0, 0, 2), at(1, 0, 2), 1.0f, out), 0);
+    // A corner behind the plane whose crossings coincide with the kept corner.
+    EXPECT_EQ(r::clip_triangle_near_plane(at(0, 0, 1), at(0, 0, 0), at(0, 0, 0.5f), 1.0f, out), 0);
+}
+
+TEST(NearPlaneClip, NanDepthNeverOverrunsTheOutput) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    r::vertex_pcu out[2][3];
+    const int n = r::clip_triangle_near_plane(at(0, 0, nan), at(1, 0, 5), at(0, 1, 5), 1.0f, out);
+    EXPECT_LE(n, 2);
+}
+
+namespace {
+
+struct Target {
+    core::owned_pixels color;
+    core::float_data depth;
+    core::render_target target;
+
+    Target(int w, int h) : color(w, h) {
+        depth.width = w;
+        depth.height = h;
+        depth.values.assign(static_cast<std::size_t>(w) * h, 1e9f);
+        target.color = color.get();
+        target.depth = &depth;
+        target.viewport = {0, 0, w, h};
+    }
+};
+
+}  // namespace
+
+TEST(PrepareTriangleWork, ProjectsCornersAndComputesBounds) {
+    Target t(64, 64);
+    r::camera cam;
+    cam.fov = 90.0f;
+    r::scene s;
+    r::prepared_triangle_work cmd;
+    cmd.per_pixel_lighting = true;  // must be reset
+    auto tex = core::make_shared_pixels(2, 2);
+    r::material_state mat;
+    mat.mix = 0.25f;
+    ASSERT_TRUE(r::prepare_triangle_work(t.target, cam, s, at(0, 0, 2), at(1, 0, 2), at(0, 1, 2), nullptr, tex,
+                                         nullptr, mat, true, cmd));
+    EXPECT_NEAR(cmd.vertices[0].position.x, 32.0f, 1e-3f);
+    EXPECT_NEAR(cmd.vertices[0].position.y, 32.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(cmd.vertices[0].position.z, 2.0f);
+    EXPECT_NEAR(cmd.vertices[1].position.x, 48.0f, 1e-3f);
+    EXPECT_NEAR(cmd.vertices[2].position.y, 16.0f, 1e-3f);
+    EXPECT_EQ(cmd.min_x, 32);
+    EXPECT_EQ(cmd.max_x, 48);
+    EXPECT_EQ(cmd.min_y, 16);
+    EXPECT_EQ(cmd.max_y, 32);
+    EXPECT_EQ(cmd.texture, tex.get());
+    EXPECT_EQ(cmd.texture_owner, tex);
+    EXPECT_TRUE(cmd.blended);
+    EXPECT_FALSE(cmd.per_pixel_lighting);
+    EXPECT_EQ(cmd.specular_mode, 2);
+    EXPECT_FLOAT_EQ(cmd.material.mix, 0.25f);
+}
+
+TEST(PrepareTriangleWork, FloorsDepthAppliesFogAndAddsViewportOrigin) {
+    Target t(64, 64);
+    t.target.viewport = {10, 20, 32, 32};
+    r::camera cam;
+    cam.fov = 90.0f;
+    cam.near = 1.0f;
+    r::scene s;
+    s.fog_enabled = true;
+    s.fog_color = {255, 255, 255};
+    s.fog_start = 0.0f;
+    s.fog_end = 2.002f;
+    r::prepared_triangle_work cmd;
+    ASSERT_TRUE(r::prepare_triangle_work(t.target, cam, s, at(0, 0, 0.5f, {0, 0, 0, 255}), at(1, 0, 2),
+                                         at(0, 1, 2), nullptr, nullptr, nullptr, {}, false, cmd));
+    EXPECT_FLOAT_EQ(cmd.vertices[0].position.z, 1.001f);
+    EXPECT_NEAR(cmd.vertices[0].position.x, 26.0f, 1e-3f);  // 16 + 10
+    EXPECT_NEAR(cmd.vertices[0].position.y, 36.0f, 1e-3f);  // 16 + 20
+    EXPECT_EQ(cmd.vertices[0].color.r, 127);  // fogged halfway at the floored depth
+}
+
+TEST(PrepareTriangleWork, ZeroWidthViewportProjectsAsWidthOne) {
+    Target t(8, 8);
+    t.target.viewport = {0, 0, 0, 8};
+    r::camera cam;
+    r::prepared_triangle_work cmd;
+    ASSERT_TRUE(r::prepare_triangle_work(t.target, cam, r::scene{}, at(0, 0, 2), at(1, 0, 2), at(0, 1, 2), nullptr,
+                                         nullptr, nullptr, {}, false, cmd));
+    EXPECT_TRUE(std::isfinite(cmd.vertices[1].position.x));
+}
+
+TEST(PrepareTriangleWork, RejectsUndrawableTargetsAndNanCorners) {
+    Target t(8, 8);
+    r::camera cam;
+    r::prepared_triangle_work cmd;
+    core::render_target no_depth = t.target;
+    no_depth.depth = nullptr;
+    EXPECT_FALSE(r::prepare_triangle_work(no_depth, cam, r::scene{}, at(0, 0, 2), at(1, 0, 2), at(0, 1, 2), nullptr,
+                                          nullptr, nullptr, {}, false, cmd));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(r::prepare_triangle_work(t.target, cam, r::scene{}, at(nan, 0, 2), at(1, 0, 2), at(0, 1, 2),
+                                          nullptr, nullptr, nullptr, {}, false, cmd));
+    // Far off screen but with sound bounds: accepted, the drawers clip it.
+    EXPECT_TRUE(r::prepare_triangle_work(t.target, cam, r::scene{}, at(100, 0, 2), at(101, 0, 2), at(100, 1, 2),
+                                         nullptr, nullptr, nullptr, {}, false, cmd));
+    // Huge coordinates stay representable as pixel bounds.
+    EXPECT_TRUE(r::prepare_triangle_work(t.target, cam, r::scene{}, at(1e30f, 0, 2), at(1, 0, 2), at(0, 1, 2),
+                                         nullptr, nullptr, nullptr, {}, false, cmd));
+}
+
+TEST(AabbInView, BoxesInFrontBehindAndBeside) {
+    r::camera cam;
+    cam.position = {0, 0, -5};
+    cam.target = {0, 0, 0};
+    auto box = [](core::vec3 lo, core::vec3 hi) {
+        r::aabb b;
+        b.min = lo;
+        b.max = hi;
+        b.update_extent_and_center();
+        return b;
+    };
+    EXPECT_TRUE(r::aabb_in_view(box({-1, -1, -1}, {1, 1, 1}), cam, 64, 64));
+    EXPECT_FALSE(r::aabb_in_view(box({100, -1, -1}, {101, 1, 1}), cam, 64, 64));
+    // Larger than the view: no corner inside, but the projection spans it.
+    EXPECT_TRUE(r::aabb_in_view(box({-100, -100, 0}, {100, 100, 1}), cam, 64, 64));
+    r::aabb inverted;
+    inverted.min = {1, 0, 0};
+    inverted.max = {0, 1, 1};
+    EXPECT_TRUE(r::aabb_in_view(inverted, cam, 64, 64));
+    r::aabb with_nan = box({0, 0, 0}, {1, 1, 1});
+    with_nan.max.y = std::nanf("");
+    EXPECT_TRUE(r::aabb_in_view(with_nan, cam, 64, 64));
+}
