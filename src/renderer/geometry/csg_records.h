@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/vec3.h"
 #include "renderer/geometry/mesh.h"
@@ -49,5 +50,23 @@ struct debug_triangle {
     renderer::triangle source{};  // the fragment's source triangle
     std::string text;             // inspection report, empty for cut pieces
 };
+
+// What one boolean or slice reports; an object asset's diagnostics block has these fields.
+struct diagnostics {
+    std::vector<cut_segment> cut_segments;
+    std::vector<debug_triangle> debug_triangles;
+    std::vector<std::string> log_lines;
+    std::int32_t splits = 0;
+    std::int32_t kept_primary = 0;
+    std::int32_t kept_operand = 0;
+    std::int32_t ambiguous_skipped = 0;
+    std::int32_t degenerate_removed = 0;
+    std::int32_t duplicate_faces_removed = 0;
+    std::int32_t vertices_welded = 0;
+};
+
+// Report names of the codes; unknown kinds print as "intersect", unknown classes as "unknown".
+const char* boolean_kind_name(std::int32_t kind);
+const char* classification_name(std::int32_t value);
 
 }  // namespace velmar::gamedev::renderer::csg

@@ -1,0 +1,140 @@
+#include "renderer/csg/csg_test_meshes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace velmar::gamedev::renderer::csg::testing {
+
+namespace {
+
+void add_quad(renderer::mesh& m, core::vec3 p0, core::vec3 p1, core::vec3 p2, core::vec3 p3, core::vec3 n) {
+    const auto base = static_cast<std::uint32_t>(m.vertices.size());
+    const core::vec3 ps[4] = {p0, p1, p2, p3};
+    const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        vertex_pcu v;
+        v.position = ps[i];
+        v.normal = n;
+        v.uv = {uvs[i][0], uvs[i][1]};
+        m.vertices.push_back(v);
+    }
+    triangle a, b;
+    a.indices[0] = base; a.indices[1] = base + 1; a.indices[2] = base + 2;
+    b.indices[0] = base; b.indices[1] = base + 2; b.indices[2] = base + 3;
+    m.triangles.push_back(a);
+    m.triangles.push_back(b);
+}
+
+}  // namespace
+
+renderer::mesh make_box(core::vec3 l, core::vec3 h) {
+    renderer::mesh m;
+    add_quad(m, {h.x, l.y, l.z}, {h.x, h.y, l.z}, {h.x, h.y, h.z}, {h.x, l.y, h.z}, {1, 0, 0});
+    add_quad(m, {l.x, l.y, l.z}, {l.x, l.y, h.z}, {l.x, h.y, h.z}, {l.x, h.y, l.z}, {-1, 0, 0});
+    add_quad(m, {l.x, h.y, l.z}, {l.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, l.z}, {0, 1, 0});
+    add_quad(m, {l.x, l.y, l.z}, {h.x, l.y, l.z}, {h.x, l.y, h.z}, {l.x, l.y, h.z}, {0, -1, 0});
+    add_quad(m, {l.x, l.y, h.z}, {h.x, l.y, h.z}, {h.x, h.y, h.z}, {l.x, h.y, h.z}, {0, 0, 1});
+    add_quad(m, {l.x, l.y, l.z}, {l.x, h.y, l.z}, {h.x, h.y, l.z}, {h.x, l.y, l.z}, {0, 0, -1});
+    m.update_bounds();
+    return m;
+}
+
+renderer::mesh make_sphere(core::vec3 c, float r, int segments, int rings) {
+    renderer::mesh m;
+    for (int i = 0; i <= rings; ++i) {
+        const float phi = 3.14159265f * static_cast<float>(i) / static_cast<float>(rings);
+        for (int j = 0; j <= segments; ++j) {
+            const float theta = 6.2831853f * static_cast<float>(j) / static_cast<float>(segments);
+            vertex_pcu v;
+            const core::vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+            v.position = c + n * r;
+            if (i == 0) v.position = c + core::vec3{0, r, 0};
+            if (i == rings) v.position = c + core::vec3{0, -r, 0};
+            if (j == segments) v.position = m.vertices[m.vertices.size() - segments].position;
+            v.normal = n;
+            v.uv = {static_cast<float>(j) / segments, static_cast<float>(i) / rings};
+            m.vertices.push_back(v);
+        }
+    }
+    auto at = [&](int i, int j) { return static_cast<std::uint32_t>(i * (segments + 1) + j); };
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < segments; ++j) {
+            triangle a, b;
+            a.indices[0] = at(i, j); a.indices[1] = at(i, j + 1); a.indices[2] = at(i + 1, j);
+            b.indices[0] = at(i, j + 1); b.indices[1] = at(i + 1, j + 1); b.indices[2] = at(i + 1, j);
+            if (i != 0) m.triangles.push_back(a);
+            if (i != rings - 1) m.triangles.push_back(b);
+        }
+    }
+    m.update_bounds();
+    return m;
+}
+
+renderer::mesh reversed(renderer::mesh m) {
+    for (triangle& t : m.triangles) std::swap(t.indices[1], t.indices[2]);
+    return m;
+}
+
+double volume(const renderer::mesh& m) {
+    double sum = 0.0;
+    for (const triangle& t : m.triangles) {
+        const core::vec3& a = m.vertices[t.indices[0]].position;
+        const core::vec3& b = m.vertices[t.indices[1]].position;
+        const core::vec3& c = m.vertices[t.indices[2]].position;
+        const double cx = double(b.y) * c.z - double(b.z) * c.y;
+        const double cy = double(b.z) * c.x - double(b.x) * c.z;
+        const double cz = double(b.x) * c.y - double(b.y) * c.x;
+        sum += a.x * cx + a.y * cy + a.z * cz;
+    }
+    return sum / 6.0;
+}
+
+std::string open_edges(const renderer::mesh& m, float tol) {
+    struct dedge {
+        core::vec3 p, q;
+    };
+    std::vector<dedge> edges;
+    for (const triangle& t : m.triangles)
+        for (int k = 0; k < 3; ++k)
+            edges.push_back({m.vertices[t.indices[k]].position, m.vertices[t.indices[(k + 1) % 3]].position});
+    for (const dedge& e : edges) {
+        const core::vec3 d = e.q - e.p;
+        const float len = core::length(d);
+        if (len <= tol) continue;
+        const core::vec3 u = d / len;
+        auto off_line = [&](const core::vec3& x) {
+            const core::vec3 w = x - e.p;
+            return core::length(w - u * core::dot(w, u)) > tol;
+        };
+        struct span {
+            float t0, t1;
+            bool forward;
+        };
+        std::vector<span> spans;
+        std::vector<float> cuts{0.0f, 1.0f};
+        for (const dedge& o : edges) {
+            if (off_line(o.p) || off_line(o.q)) continue;
+            const float t0 = core::dot(o.p - e.p, u) / len, t1 = core::dot(o.q - e.p, u) / len;
+            if (std::fabs(t1 - t0) * len <= tol) continue;
+            spans.push_back({std::min(t0, t1), std::max(t0, t1), t1 > t0});
+            for (float t : {t0, t1})
+                if (t > 0.0f && t < 1.0f) cuts.push_back(t);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (std::size_t i = 1; i < cuts.size(); ++i) {
+            if ((cuts[i] - cuts[i - 1]) * len <= tol) continue;
+            const float mid = (cuts[i] + cuts[i - 1]) * 0.5f;
+            int fwd = 0, back = 0;
+            for (const span& s : spans)
+                if (s.t0 < mid && mid < s.t1) (s.forward ? fwd : back)++;
+            if (fwd != 1 || back != 1)
+                return fmt::format("edge ({}, {}, {})-({}, {}, {}) at t={}: {} forward, {} back", e.p.x, e.p.y,
+                                   e.p.z, e.q.x, e.q.y, e.q.z, mid, fwd, back);
+        }
+    }
+    return {};
+}
+
+}  // namespace velmar::gamedev::renderer::csg::testing

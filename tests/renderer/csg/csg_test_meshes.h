@@ -1,0 +1,27 @@
+#pragma once
+// Small meshes and geometric checks shared by the CSG tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/vec3.h"
+#include "renderer/geometry/mesh.h"
+
+namespace velmar::gamedev::renderer::csg::testing {
+
+// Axis-aligned box, outward winding, four vertices of its own per face (hard edges).
+renderer::mesh make_box(core::vec3 lo, core::vec3 hi);
+// UV sphere, outward winding; seam and pole vertices repeat positions.
+renderer::mesh make_sphere(core::vec3 center, float radius, int segments, int rings);
+// Reverses every triangle.
+renderer::mesh reversed(renderer::mesh m);
+
+// Signed volume by the divergence theorem (positive for outward winding).
+double volume(const renderer::mesh& m);
+// Closed and manifold by position: every stretch of every edge is covered by
+// exactly one edge running each way, T-junctions allowed. Empty when it holds,
+// else a description of the first open stretch.
+std::string open_edges(const renderer::mesh& m, float tol = 1e-4f);
+
+}  // namespace velmar::gamedev::renderer::csg::testing
