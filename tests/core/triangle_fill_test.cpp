@@ -1,0 +1,285 @@
+#include "core/triangle_fill.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "core/pixel_blend.h"
+#include "core/render_target.h"
+#include "foundation_test_util.h"
+
+namespace velmar::gamedev::core {
+namespace {
+
+using testing::coverage_mask;
+using testing::filled_image;
+using testing::pixel;
+using testing::rgba;
+using testing::set_pixel;
+
+constexpr rgba black{0, 0, 0, 255};
+
+float_data depth_buffer(int w, int h, float value) {
+    float_data d;
+    d.width = w;
+    d.height = h;
+    d.values.assign(static_cast<std::size_t>(w) * h, value);
+    return d;
+}
+
+// --- flat translucent fill with integer corners
+
+TEST(FillTriangle, FlatBottomLosesItsLastRowFlatTopKeepsAll) {
+    auto top_flat = filled_image(12, 12, black);
+    fill_triangle(top_flat.get(), 0, 0, 10, 0, 0, 10, 255, 255, 255);
+    auto bottom_flat = filled_image(12, 12, black);
+    fill_triangle(bottom_flat.get(), 0, 0, 0, 10, 10, 10, 255, 255, 255);
+    for (int y = 0; y < 12; ++y) {
+        EXPECT_EQ(pixel(*top_flat, 0, y) != black, y <= 10) << y;
+        EXPECT_EQ(pixel(*bottom_flat, 0, y) != black, y <= 9) << y;
+    }
+    // Row y of the top-flat triangle spans columns 0..10-y.
+    EXPECT_NE(pixel(*top_flat, 10, 0), black);
+    EXPECT_EQ(pixel(*top_flat, 11, 0), black);
+    EXPECT_NE(pixel(*top_flat, 5, 5), black);
+    EXPECT_EQ(pixel(*top_flat, 6, 5), black);
+}
+
+TEST(FillTriangle, BlendsEveryPixelAtAlpha96) {
+    auto img = filled_image(6, 6, {200, 40, 0, 255});
+    fill_triangle(img.get(), 1, 1, 4, 1, 1, 4, 10, 250, 90);
+    auto reference = filled_image(1, 1, {200, 40, 0, 255});
+    blend_pixel_coverage(reference.get(), 0, 0, 10, 250, 90, 96, 1.0f);
+    const rgba blended = pixel(*reference, 0, 0);
+    int drawn = 0;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            if (pixel(*img, x, y) == blended) ++drawn;
+            else EXPECT_EQ(pixel(*img, x, y), (rgba{200, 40, 0, 255}));
+        }
+    EXPECT_EQ(drawn, 4 + 3 + 2 + 1);
+}
+
+TEST(FillTriangle, DegenerateAndOutsideDrawNothing) {
+    auto img = filled_image(8, 8, black);
+    fill_triangle(img.get(), 0, 3, 5, 3, 7, 3, 255, 255, 255);
+    fill_triangle(img.get(), -50, -50, -10, -40, -30, -10, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*img, black).find('#'), std::string::npos);
+    // Extreme corners must neither overflow nor walk billions of rows.
+    fill_triangle(img.get(), -2000000000, 0, 2000000000, 4, 0, 2000000000, 255, 255, 255);
+    fill_triangle(nullptr, 0, 0, 1, 1, 2, 0, 1, 1, 1);
+}
+
+// --- depth-tested flat fill
+
+TEST(FillTriangleDepth, CoversTheRightIsoscelesTriangle) {
+    auto img = filled_image(8, 8, black);
+    auto depth = depth_buffer(8, 8, 1.0f);
+    fill_triangle_depth(img.get(), &depth, {1, 1, 0.5f}, {6, 1, 0.5f}, {1, 6, 0.5f}, 10, 20, 30);
+    EXPECT_EQ(coverage_mask(*img, black),
+              "........\n"
+              ".######.\n"
+              ".#####..\n"
+              ".####...\n"
+              ".###....\n"
+              ".##.....\n"
+              ".#......\n"
+              "........\n");
+    EXPECT_EQ(pixel(*img, 3, 3), (rgba{10, 20, 30, 255}));
+    EXPECT_EQ(depth.values[3 * 8 + 3], 0.5f);
+    EXPECT_EQ(depth.values[7 * 8 + 7], 1.0f);
+}
+
+TEST(FillTriangleDepth, StrictDepthTestAndCornerOrderDoesNotMatter) {
+    auto img = filled_image(8, 8, black);
+    auto depth = depth_buffer(8, 8, 1.0f);
+    fill_triangle_depth(img.get(), &depth, {1, 6, 0.5f}, {1, 1, 0.5f}, {6, 1, 0.5f}, 10, 20, 30);
+    fill_triangle_depth(img.get(), &depth, {6, 1, 0.5f}, {1, 6, 0.5f}, {1, 1, 0.5f}, 99, 99, 99);  // equal: loses
+    EXPECT_EQ(pixel(*img, 2, 2), (rgba{10, 20, 30, 255}));
+    fill_triangle_depth(img.get(), &depth, {6, 1, 0.25f}, {1, 6, 0.25f}, {1, 1, 0.25f}, 7, 7, 7);  // nearer: wins
+    EXPECT_EQ(pixel(*img, 2, 2), (rgba{7, 7, 7, 255}));
+    fill_triangle_depth(img.get(), &depth, {6, 1, 0.9f}, {1, 6, 0.9f}, {1, 1, 0.9f}, 5, 5, 5);  // farther
+    EXPECT_EQ(pixel(*img, 2, 2), (rgba{7, 7, 7, 255}));
+}
+
+TEST(FillTriangleDepth, FlatRowMissingBuffersAndSmallDepthDrawNothingOutside) {
+    auto img = filled_image(8, 8, black);
+    auto depth = depth_buffer(8, 8, 1.0f);
+    fill_triangle_depth(img.get(), &depth, {0, 3, 0}, {7, 3, 0}, {3, 3, 0}, 255, 255, 255);
+    EXPECT_EQ(pixel(*img, 3, 3), black);
+    float_data none;
+    fill_triangle_depth(img.get(), &none, {0, 0, 0}, {7, 0, 0}, {0, 7, 0}, 255, 255, 255);
+    fill_triangle_depth(img.get(), nullptr, {0, 0, 0}, {7, 0, 0}, {0, 7, 0}, 255, 255, 255);
+    EXPECT_EQ(pixel(*img, 1, 1), black);
+
+    // A depth buffer smaller than the image limits the drawn area.
+    auto small = depth_buffer(3, 2, 1.0f);
+    fill_triangle_depth(img.get(), &small, {-10, -10, 0}, {30, -10, 0}, {-10, 30, 0}, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*img, black).substr(0, 18), "###.....\n###.....\n");
+    EXPECT_EQ(pixel(*img, 0, 2), black);
+
+    // A depth record claiming more rows than it stores draws only the stored ones.
+    auto lying = depth_buffer(8, 1, 1.0f);
+    lying.height = 8;
+    auto img2 = filled_image(8, 8, black);
+    fill_triangle_depth(img2.get(), &lying, {-10, -10, 0}, {30, -10, 0}, {-10, 30, 0}, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*img2, black).substr(0, 18), "########\n........\n");
+}
+
+// --- render target fill
+
+TEST(RenderTargetFill, StaysInsideTheViewport) {
+    auto img = filled_image(100, 100, black);
+    auto depth = depth_buffer(100, 100, 1e9f);
+    const render_target target{img.get(), &depth, {10, 10, 20, 20}};
+    target.fill_triangle_depth({-50, -50, 1}, {300, -50, 1}, {-50, 300, 1}, 255, 0, 0, 255);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const bool inside = x >= 10 && x <= 29 && y >= 10 && y <= 29;
+            ASSERT_EQ(pixel(*img, x, y), (inside ? rgba{255, 0, 0, 255} : black)) << x << "," << y;
+        }
+}
+
+TEST(RenderTargetFill, ViewportLargerThanTheBufferIsCut) {
+    auto img = filled_image(16, 16, black);
+    auto depth = depth_buffer(16, 16, 1e9f);
+    const render_target target{img.get(), &depth, {-10, -10, 200, 200}};
+    target.fill_triangle_depth({-50, -50, 1}, {300, -50, 1}, {-50, 300, 1}, 0, 255, 0, 255);
+    EXPECT_EQ(coverage_mask(*img, black).find('.'), std::string::npos);
+    const render_target far_away{img.get(), &depth, {2147483000, 2147483000, 2147483000, 2147483000}};
+    far_away.fill_triangle_depth({-50, -50, 0}, {300, -50, 0}, {-50, 300, 0}, 0, 0, 255, 255);
+    EXPECT_EQ(pixel(*img, 15, 15), (rgba{0, 255, 0, 255}));
+}
+
+TEST(RenderTargetFill, TranslucentStillWritesDepth) {
+    auto img = filled_image(8, 8, {200, 200, 200, 255});
+    auto depth = depth_buffer(8, 8, 1e9f);
+    const render_target target{img.get(), &depth, {0, 0, 8, 8}};
+    target.fill_triangle_depth({0, 0, 2}, {8, 0, 2}, {0, 8, 2}, 0, 0, 0, 128);
+    EXPECT_EQ(depth.values[1 * 8 + 1], 2.0f);
+    EXPECT_EQ(pixel(*img, 1, 1), (rgba{99, 99, 99, 255}));
+    // Missing buffers: nothing.
+    const render_target no_depth{img.get(), nullptr, {0, 0, 8, 8}};
+    no_depth.fill_triangle_depth({0, 0, 0}, {8, 0, 0}, {0, 8, 0}, 1, 1, 1, 255);
+    const render_target no_color{nullptr, &depth, {0, 0, 8, 8}};
+    no_color.fill_triangle_depth({0, 0, 0}, {8, 0, 0}, {0, 8, 0}, 1, 1, 1, 255);
+    EXPECT_EQ(pixel(*img, 1, 1), (rgba{99, 99, 99, 255}));
+}
+
+TEST(RenderTargetClearDepth, SetsEveryStoredValue) {
+    auto depth = depth_buffer(4, 3, 0.0f);
+    const render_target target{nullptr, &depth, {}};
+    target.clear_depth(std::numeric_limits<float>::infinity());
+    for (float v : depth.values) EXPECT_TRUE(std::isinf(v));
+    target.clear_depth(1000000000.0f);
+    for (float v : depth.values) EXPECT_EQ(v, 1000000000.0f);
+
+    // Size fields that claim more than is stored never write past the values.
+    float_data lying = depth_buffer(2, 2, 0.0f);
+    lying.width = 100;
+    lying.height = 100;
+    render_target{nullptr, &lying, {}}.clear_depth(5.0f);
+    EXPECT_EQ(lying.values, (std::vector<float>{5, 5, 5, 5}));
+
+    // Negative sizes clear nothing; a missing buffer is fine.
+    float_data negative = depth_buffer(2, 2, 0.0f);
+    negative.height = -1;
+    render_target{nullptr, &negative, {}}.clear_depth(5.0f);
+    EXPECT_EQ(negative.values, (std::vector<float>{0, 0, 0, 0}));
+    render_target{}.clear_depth(1.0f);
+}
+
+// --- Gouraud fill
+
+TEST(FillTriangleGouraud, FlatColourAndTextureModulation) {
+    auto img = filled_image(8, 8, black);
+    auto depth = depth_buffer(8, 8, 1e9f);
+    fill_triangle_gouraud_depth(img.get(), &depth, {0, 0, 1}, {8, 0, 1}, {0, 8, 1}, 200, 100, 50, 200, 100, 50, 200,
+                                100, 50, 0, 0, 1, 0, 0, 1, nullptr, 255, nullptr);
+    int drawn = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (pixel(*img, x, y) != black) {
+                EXPECT_EQ(pixel(*img, x, y), (rgba{200, 100, 50, 255}));
+                EXPECT_EQ(depth.values[y * 8 + x], 1.0f);
+                ++drawn;
+            }
+    EXPECT_GT(drawn, 20);
+
+    auto texture = filled_image(4, 4, {128, 128, 128, 7});
+    auto img2 = filled_image(8, 8, black);
+    auto depth2 = depth_buffer(8, 8, 1e9f);
+    fill_triangle_gouraud_depth(img2.get(), &depth2, {0, 0, 1}, {8, 0, 1}, {0, 8, 1}, 200, 100, 50, 200, 100, 50,
+                                200, 100, 50, 0, 0, 1, 0, 0, 1, texture.get(), 255, nullptr);
+    EXPECT_EQ(pixel(*img2, 1, 1), (rgba{100, 50, 25, 255}));
+}
+
+TEST(FillTriangleGouraud, ColourIsPerspectiveCorrect) {
+    // Along row 0 from A (w 1, red 0) to B (w 2, red 200), the middle column
+    // has 1/w = 0.75 and red 50 / 0.75 = 66, where a linear blend gives 100.
+    auto img = filled_image(5, 5, black);
+    auto depth = depth_buffer(5, 5, 1e9f);
+    fill_triangle_gouraud_depth(img.get(), &depth, {0, 0, 1}, {4, 0, 2}, {0, 4, 1}, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0,
+                                0, 0, 0, 0, nullptr, 255, nullptr);
+    EXPECT_EQ(pixel(*img, 2, 0), (rgba{66, 0, 0, 255}));
+    EXPECT_FLOAT_EQ(depth.values[2], 1.0f / 0.75f);
+}
+
+TEST(FillTriangleGouraud, TranslucentBlendsButLeavesDepth) {
+    auto img = filled_image(8, 8, {100, 100, 100, 255});
+    auto depth = depth_buffer(8, 8, 1e9f);
+    fill_triangle_gouraud_depth(img.get(), &depth, {0, 0, 1}, {8, 0, 1}, {0, 8, 1}, 200, 200, 200, 200, 200, 200, 200,
+                                200, 200, 0, 0, 0, 0, 0, 0, nullptr, 128, nullptr);
+    // (int)(200 * 128/255 + 100 * 127/255) = 150
+    EXPECT_EQ(pixel(*img, 2, 2), (rgba{150, 150, 150, 255}));
+    for (float v : depth.values) EXPECT_EQ(v, 1e9f);
+}
+
+TEST(FillTriangleGouraud, ClipRectangleAndZeroW) {
+    auto img = filled_image(16, 16, black);
+    auto depth = depth_buffer(16, 16, 1e9f);
+    const viewport_rect clip{4, 4, 4, 4};
+    fill_triangle_gouraud_depth(img.get(), &depth, {-20, -20, 1}, {60, -20, 1}, {-20, 60, 1}, 9, 9, 9, 9, 9, 9, 9, 9, 9,
+                                0, 0, 0, 0, 0, 0, nullptr, 255, &clip);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(pixel(*img, x, y) != black, x >= 4 && x < 8 && y >= 4 && y < 8) << x << "," << y;
+
+    // A corner at w = 0 gives non-finite depths near it: those pixels are
+    // skipped and no non-finite value reaches the depth buffer.
+    auto img2 = filled_image(16, 16, black);
+    auto depth2 = depth_buffer(16, 16, 1e9f);
+    fill_triangle_gouraud_depth(img2.get(), &depth2, {0, 0, 0}, {15, 0, 1}, {0, 15, 1}, 9, 9, 9, 9, 9, 9, 9, 9, 9, 0,
+                                0, 1, 0, 0, 1, nullptr, 255, nullptr);
+    EXPECT_EQ(pixel(*img2, 0, 0), black);
+    for (float v : depth2.values) EXPECT_TRUE(std::isfinite(v));
+}
+
+struct texture_case {
+    float u;
+    int expected_red;
+};
+
+TEST(SampleTextureWrap, WrapsBilinearlyAndSnapsNearIntegers) {
+    owned_pixels texture(4, 1);
+    const std::uint8_t reds[] = {0, 100, 200, 250};
+    for (int x = 0; x < 4; ++x) set_pixel(*texture, x, 0, {reds[x], 0, 0, 255});
+    const texture_case cases[] = {
+        {0.0f, 0},      {1.0f, 0},      // u = 1 maps to the first column
+        {0.5f, 150},    {-0.25f, 212},  // 2.25 between 200 and 250
+        {2.5f, 150},    {0.999999f, 0}, // within 0.00001 of 1: snapped to 1
+        {std::nanf(""), 0},
+    };
+    for (const texture_case& c : cases) {
+        int r, g, b;
+        sample_texture_wrap(texture.get(), c.u, 0.0f, r, g, b);
+        EXPECT_EQ(r, c.expected_red) << c.u;
+    }
+    int r, g, b;
+    sample_texture_wrap(nullptr, 0.3f, 0.3f, r, g, b);
+    EXPECT_EQ(r + g + b, 3 * 255);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::core
