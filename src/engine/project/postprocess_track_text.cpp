@@ -1,0 +1,83 @@
+#include "engine/project/postprocess_track.h"
+#include "engine/project/project_format.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace velmar::gamedev::engine::project_format {
+
+namespace {
+
+// Three numbers clamped to 0..255; alpha forced to 255.
+std::uint32_t read_fade_color(tokenizer& tok) {
+    std::uint32_t packed = 0xFF000000u;
+    for (int i = 0; i < 3; ++i) {
+        const auto c = static_cast<std::uint32_t>(std::clamp(read_int(tok), 0, 255));
+        packed |= c << (8 * i);
+    }
+    return packed;
+}
+
+}  // namespace
+
+postprocess_keyframe read_postprocess_keyframe(tokenizer& tok) {
+    postprocess_keyframe k;
+    read_block(tok, "postprocess keyframe", [&](const std::string& key) {
+        if (key == "time") k.time = read_double(tok);
+        else if (key == "active") k.active = read_bool(tok);
+        else if (key == "fake_phong_intensity") k.fake_phong_intensity = read_float(tok);
+        else if (key == "bloom_intensity") k.bloom_intensity = read_float(tok);
+        else if (key == "blur_level") k.blur_level = read_float(tok);
+        else if (key == "zoom_blur_level") k.zoom_blur_level = read_float(tok);
+        else if (key == "twirl_level") k.twirl_level = read_float(tok);
+        else if (key == "wave_level") k.wave_level = read_float(tok);
+        else if (key == "image_displacement_level") k.image_displacement_level = read_float(tok);
+        else if (key == "vhs_glitch_level") k.vhs_glitch_level = read_float(tok);
+        else if (key == "fade_level") k.fade_level = read_float(tok);
+        else if (key == "fade_color") k.fade_color = read_fade_color(tok);
+        else return false;
+        return true;
+    });
+    return k;
+}
+
+postprocess_track read_postprocess_track(tokenizer& tok) {
+    postprocess_track t;
+    read_block(tok, "postprocess_track", [&](const std::string& key) {
+        if (key == "id") t.id = read_text(tok);
+        else if (key == "name") t.name = read_text(tok);
+        else if (key == "interpolation") t.interpolation = parse_interpolation_mode(tok.next_token());
+        else if (key == "keyframe") t.keyframes.push_back(read_postprocess_keyframe(tok));
+        else return false;
+        return true;
+    });
+    return t;
+}
+
+std::ostream& write_postprocess_track(std::ostream& out, const postprocess_track& t, int level) {
+    const block_writer w = block_writer(out, level).open("postprocess_track");
+    w.text("id", t.id);
+    w.text("name", t.name);
+    w.raw("interpolation", interpolation_mode_name(t.interpolation));
+    for (const postprocess_keyframe& k : t.keyframes) {
+        const block_writer kw = w.open("keyframe");
+        kw.time("time", k.time);
+        kw.boolean("active", k.active);
+        kw.real("fake_phong_intensity", k.fake_phong_intensity);
+        kw.real("bloom_intensity", k.bloom_intensity);
+        kw.real("blur_level", k.blur_level);
+        kw.real("zoom_blur_level", k.zoom_blur_level);
+        kw.real("twirl_level", k.twirl_level);
+        kw.real("wave_level", k.wave_level);
+        kw.real("image_displacement_level", k.image_displacement_level);
+        kw.real("vhs_glitch_level", k.vhs_glitch_level);
+        kw.real("fade_level", k.fade_level);
+        kw.raw("fade_color", fmt::format("{} {} {}", k.fade_color & 0xFFu, (k.fade_color >> 8) & 0xFFu,
+                                         (k.fade_color >> 16) & 0xFFu));
+        kw.close();
+    }
+    w.close();
+    return out;
+}
+
+}  // namespace velmar::gamedev::engine::project_format
