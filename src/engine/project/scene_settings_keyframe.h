@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/project/scene_settings.h"
+
+#include <ostream>
+
+namespace velmar::gamedev::engine {
+
+// A complete copy of the scene settings to hold at one time.
+struct scene_settings_keyframe {
+    double time = 0.0;
+    scene_settings values;
+    bool active = true;
+
+    friend bool operator==(const scene_settings_keyframe&, const scene_settings_keyframe&) = default;
+};
+
+}  // namespace velmar::gamedev::engine
+
+namespace velmar::gamedev::engine::project_format {
+
+class tokenizer;
+
+scene_settings_keyframe read_scene_settings_keyframe(tokenizer& tok);
+std::ostream& write_scene_settings_keyframe(std::ostream& out, const scene_settings_keyframe& key, int level = 2);
+
+}  // namespace velmar::gamedev::engine::project_format
