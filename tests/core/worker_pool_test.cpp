@@ -1,0 +1,225 @@
+#include "core/worker_pool.h"
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/hardware_threads.h"
+
+namespace velmar::gamedev::core {
+namespace {
+
+// Runs count items and checks each ran exactly once.
+parallel_for_stats run_counted(worker_pool& pool, int count) {
+    std::vector<std::atomic<int>> hits(static_cast<std::size_t>(count > 0 ? count : 0));
+    parallel_for_stats stats;
+    pool.parallel_for(count, [&](int i) { hits[static_cast<std::size_t>(i)].fetch_add(1); }, &stats);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(hits[static_cast<std::size_t>(i)].load(), 1) << i;
+    return stats;
+}
+
+TEST(WorkerPool, EmptyOrNegativeCountNeverCallsTheJob) {
+    worker_pool pool;
+    pool.ensure_threads(2);
+    for (int count : {0, -5}) {
+        parallel_for_stats stats{9, 9, 9, 9.0};
+        pool.parallel_for(count, [](int) { ADD_FAILURE() << "called"; }, &stats);
+        EXPECT_EQ(stats.items, 0);
+        EXPECT_EQ(stats.caller_items, 0);
+        EXPECT_EQ(stats.worker_items, 0);
+        EXPECT_EQ(stats.elapsed_ms, 0.0);
+    }
+}
+
+TEST(WorkerPool, EveryIndexRunsOnceAndTheStatsAddUp) {
+    worker_pool pool;
+    for (int threads : {1, 3, 8}) {
+        pool.ensure_threads(threads);
+        for (int count : {1, 2, 7, 1000}) {
+            const parallel_for_stats stats = run_counted(pool, count);
+            EXPECT_EQ(stats.items, count);
+            EXPECT_EQ(stats.caller_items + stats.worker_items, count);
+            EXPECT_GE(stats.elapsed_ms, 0.0);
+        }
+    }
+    pool.parallel_for(3, [](int) {});  // stats are optional
+}
+
+TEST(WorkerPool, ThreadCountIsClampedAndZeroRunsSeriallyOnTheCaller) {
+    worker_pool pool;
+    pool.ensure_threads(200);
+    EXPECT_EQ(pool.thread_count(), 64);
+    EXPECT_EQ(pool.started_thread_count(), 64);
+    run_counted(pool, 500);
+    for (int n : {-3, 0}) {
+        pool.ensure_threads(n);
+        EXPECT_EQ(pool.thread_count(), 0);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<int> order;
+        parallel_for_stats stats;
+        pool.parallel_for(
+            5,
+            [&](int i) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                order.push_back(i);
+            },
+            &stats);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(stats.items, 5);
+        EXPECT_EQ(stats.caller_items, 5);
+        EXPECT_EQ(stats.worker_items, 0);
+    }
+}
+
+TEST(WorkerPool, FewerWorkersKeepTheThreadsButLimitWhoTakesPart) {
+    worker_pool pool;
+    pool.ensure_threads(4);
+    pool.ensure_threads(4);
+    EXPECT_EQ(pool.started_thread_count(), 4);
+    pool.ensure_threads(2);
+    EXPECT_EQ(pool.thread_count(), 2);
+    EXPECT_EQ(pool.started_thread_count(), 4);  // kept, not restarted
+
+    // Only the caller and two pool threads may run items.
+    std::mutex m;
+    std::set<std::thread::id> ids;
+    std::atomic<int> arrived{0};
+    pool.parallel_for(64, [&](int) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            ids.insert(std::this_thread::get_id());
+        }
+        arrived.fetch_add(1);
+    });
+    EXPECT_LE(ids.size(), 3u);
+    EXPECT_EQ(arrived.load(), 64);
+
+    pool.ensure_threads(6);
+    EXPECT_EQ(pool.started_thread_count(), 6);
+    EXPECT_EQ(run_counted(pool, 100).items, 100);
+}
+
+TEST(WorkerPool, NestedCallsOnTheSamePoolRunInlineInOrder) {
+    worker_pool pool;
+    pool.ensure_threads(3);
+    std::atomic<int> total{0};
+    std::atomic<int> bad{0};
+    pool.parallel_for(16, [&](int) {
+        const std::thread::id self = std::this_thread::get_id();
+        std::vector<int> order;
+        parallel_for_stats inner;
+        pool.parallel_for(
+            6,
+            [&](int j) {
+                if (std::this_thread::get_id() != self) bad.fetch_add(1);
+                order.push_back(j);
+                total.fetch_add(1);
+            },
+            &inner);
+        if (order != std::vector<int>{0, 1, 2, 3, 4, 5}) bad.fetch_add(1);
+        if (inner.items != 6 || inner.caller_items != 6 || inner.worker_items != 0) bad.fetch_add(1);
+        pool.ensure_threads(50);  // ignored from inside a job
+    });
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(total.load(), 16 * 6);
+    EXPECT_EQ(pool.thread_count(), 3);
+}
+
+TEST(WorkerPool, AnotherPoolFromInsideAJobIsDispatchedNormally) {
+    worker_pool outer;
+    worker_pool inner;
+    outer.ensure_threads(2);
+    inner.ensure_threads(2);
+    std::atomic<int> total{0};
+    outer.parallel_for(4, [&](int) {
+        parallel_for_stats stats;
+        inner.parallel_for(50, [&](int) { total.fetch_add(1); }, &stats);
+        EXPECT_EQ(stats.caller_items + stats.worker_items, 50);
+    });
+    EXPECT_EQ(total.load(), 200);
+}
+
+TEST(WorkerPool, OverridePoolIsPerThread) {
+    worker_pool& global = worker_pool::instance();
+    worker_pool mine;
+    worker_pool::set_override_pool(&mine);
+    EXPECT_EQ(&worker_pool::instance(), &mine);
+    worker_pool* seen_elsewhere = nullptr;
+    std::thread([&] { seen_elsewhere = &worker_pool::instance(); }).join();
+    EXPECT_EQ(seen_elsewhere, &global);
+    worker_pool::set_override_pool(nullptr);
+    EXPECT_EQ(&worker_pool::instance(), &global);
+}
+
+TEST(WorkerPool, StopThreadsThenStartAgain) {
+    worker_pool pool;
+    pool.ensure_threads(3);
+    run_counted(pool, 40);
+    pool.stop_threads();
+    EXPECT_EQ(pool.started_thread_count(), 0);
+    EXPECT_EQ(run_counted(pool, 40).worker_items, 0);
+    pool.ensure_threads(2);
+    EXPECT_EQ(pool.started_thread_count(), 2);
+    EXPECT_EQ(run_counted(pool, 40).items, 40);
+}
+
+TEST(WorkerPool, SerialJobThatThrowsLeavesThePoolUsable) {
+    worker_pool pool;
+    EXPECT_THROW(pool.parallel_for(3, [](int i) { if (i == 1) throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    // The thread is no longer marked as inside the job: this is dispatched, not nested.
+    pool.ensure_threads(2);
+    EXPECT_EQ(pool.thread_count(), 2);
+    EXPECT_EQ(run_counted(pool, 30).items, 30);
+}
+
+TEST(WorkerPool, HammeredFromSeveralThreadsWithNestedJobsAndChangingWishes) {
+    worker_pool pool;
+    std::atomic<long> total{0};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&, t] {
+            for (int round = 0; round < 40; ++round) {
+                pool.ensure_threads((t + round) % 9);
+                parallel_for_stats stats;
+                pool.parallel_for(
+                    1 + (round * 7 + t) % 33,
+                    [&](int i) {
+                        pool.parallel_for(i % 5, [&](int) { total.fetch_add(1); });
+                        total.fetch_add(100);
+                    },
+                    &stats);
+                if (stats.caller_items + stats.worker_items != stats.items) bad.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& c : callers) c.join();
+    long expected = 0;
+    for (int t = 0; t < 4; ++t)
+        for (int round = 0; round < 40; ++round) {
+            const int count = 1 + (round * 7 + t) % 33;
+            for (int i = 0; i < count; ++i) expected += 100 + i % 5;
+        }
+    EXPECT_EQ(total.load(), expected);
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_LE(pool.started_thread_count(), 8);
+}
+
+TEST(HardwareThreads, OverrideStandsInForTheMachine) {
+    const int real = hardware_thread_count();
+    EXPECT_GE(real, 1);
+    set_hardware_thread_count_override(8);
+    EXPECT_EQ(hardware_thread_count(), 8);
+    set_hardware_thread_count_override(0);
+    EXPECT_EQ(hardware_thread_count(), real);
+    set_hardware_thread_count_override(-4);
+    EXPECT_EQ(hardware_thread_count(), real);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::core
