@@ -1,0 +1,69 @@
+#include "renderer/queued_render_backend.h"
+
+#include <algorithm>
+
+namespace velmar::gamedev::renderer {
+
+queued_render_backend::queued_render_backend(int min_opaque, int min_blended)
+    : min_opaque_capacity(std::max(min_opaque, 0)), min_blended_capacity(std::max(min_blended, 0)) {}
+
+double queued_render_backend::elapsed_ms(clock::time_point from, clock::time_point to) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count()) / 1000000.0;
+}
+
+void queued_render_backend::begin_frame(const render_backend_context& ctx) {
+    context = &ctx;
+    lists.opaque.clear();
+    lists.blended.clear();
+    lists.peak_commands = 0;
+    lists.growth_count = 0;
+    stats = {};
+}
+
+void queued_render_backend::reserve(std::size_t opaque, std::size_t blended) {
+    const std::size_t before = lists.capacity();
+    lists.opaque.reserve(std::max(opaque, static_cast<std::size_t>(min_opaque_capacity)));
+    lists.blended.reserve(std::max(blended, static_cast<std::size_t>(min_blended_capacity)));
+    if (lists.capacity() > before) ++lists.growth_count;
+}
+
+void queued_render_backend::submit(const prepared_triangle_work& command) {
+    if (context == nullptr) return;
+    const std::size_t before = lists.capacity();
+    if (command.blended) {
+        lists.blended.push_back(command);
+    } else {
+        lists.opaque.push_back(command);
+    }
+    lists.peak_commands = std::max(lists.peak_commands, lists.size());
+    if (lists.capacity() > before) ++lists.growth_count;
+}
+
+bool queued_render_backend::ready_to_draw() const {
+    if (context == nullptr || context->target == nullptr || context->camera == nullptr) return false;
+    const core::render_target& target = *context->target;
+    if (target.color == nullptr || target.color->pixels == nullptr || target.depth == nullptr ||
+        target.depth->values.empty()) {
+        return false;
+    }
+    return lists.size() > 0;
+}
+
+void queued_render_backend::record_command_statistics(render_perf_breakdown& perf) const {
+    add_count(perf.command_count, lists.size());
+    perf.peak_commands = std::max(perf.peak_commands, clamp_count(static_cast<std::uint64_t>(lists.peak_commands)));
+    add_count(perf.command_capacity, lists.capacity());
+    add_count(perf.command_growth, lists.growth_count);
+    add_count(drawn_once ? perf.command_growth_steady : perf.command_growth_warm, lists.growth_count);
+}
+
+scene_stats queued_render_backend::finish_frame(bool drew) {
+    if (drew) {
+        drawn_once = true;
+        stats.triangles_rendered = static_cast<std::uint32_t>(std::min<std::size_t>(lists.size(), UINT32_MAX));
+    }
+    context = nullptr;
+    return stats;
+}
+
+}  // namespace velmar::gamedev::renderer

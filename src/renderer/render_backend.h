@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "core/render_backend_settings.h"
+#include "core/render_target.h"
+#include "renderer/camera.h"
+#include "renderer/prepared_triangle_work.h"
+#include "renderer/render_perf_breakdown.h"
+#include "renderer/scene.h"
+
+namespace velmar::gamedev::renderer {
+
+// What a back end draws into during one frame. The back end keeps a pointer
+// to it from begin_frame to end_frame, so it must outlive the frame.
+struct render_backend_context {
+    core::render_target* target = nullptr;
+    const renderer::camera* camera = nullptr;
+    render_perf_breakdown* perf = nullptr;  // may be null
+};
+
+// Receives a frame's triangle commands and decides when, in which order and
+// on which threads they are drawn. Made per frame; used once.
+class render_backend {
+public:
+    virtual ~render_backend() = default;
+    virtual void begin_frame(const render_backend_context& context) = 0;
+    virtual void reserve(std::size_t opaque, std::size_t blended) = 0;
+    virtual void submit(const prepared_triangle_work& command) = 0;
+    // Draws what is still queued; fills only triangles_rendered of the result.
+    virtual scene_stats end_frame() = 0;
+};
+
+// A new back end for the (normalised) settings; an estimate of 0 always gives
+// the immediate one, and parallel tiles fall back to the command queue below
+// min_parallel_commands.
+std::unique_ptr<render_backend> make_render_backend(const render_backend_settings& settings,
+                                                    std::size_t estimated_commands);
+
+// Counts a command's fragment callback and material kind into `perf`.
+void record_command_shading_statistics(const prepared_triangle_work& command, render_perf_breakdown& perf);
+
+}  // namespace velmar::gamedev::renderer

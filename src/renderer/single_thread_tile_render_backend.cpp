@@ -1,0 +1,130 @@
+#include "renderer/single_thread_tile_render_backend.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/hardware_threads.h"
+#include "core/worker_pool.h"
+#include "renderer/triangle_shading.h"
+
+namespace velmar::gamedev::renderer {
+
+namespace {
+
+void draw_tile(const tile_grid& grid, int tile_index, const render_command_lists& lists,
+               const core::render_target& target, const camera& cam, render_perf_breakdown* perf) {
+    const tile_bin& bin = grid.tiles[static_cast<std::size_t>(tile_index)];
+    const core::viewport_rect clip{bin.x, bin.y, bin.width, bin.height};
+    for (std::size_t index : bin.commands) draw_prepared_triangle(target, cam, lists.opaque[index], clip, perf);
+}
+
+}  // namespace
+
+int tile_pool_threads(int worker_count) {
+    if (worker_count > 0) return worker_count;
+    const int hardware = core::hardware_thread_count();
+    return hardware > 1 ? std::min(hardware - 1, 8) : 0;
+}
+
+single_thread_tile_render_backend::single_thread_tile_render_backend(int min_opaque, int min_blended, int min_tile,
+                                                                     int tile_w, int tile_h)
+    : queued_render_backend(min_opaque, min_blended),
+      tile_width(std::max(tile_w, 1)),
+      tile_height(std::max(tile_h, 1)),
+      min_tile_capacity(std::max(min_tile, 0)) {}
+
+scene_stats single_thread_tile_render_backend::end_frame() { return draw_tiled_frame(false, 0); }
+
+scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, int workers) {
+    if (!ready_to_draw()) return finish_frame(false);
+    const core::render_target& target = *context->target;
+    const camera& cam = *context->camera;
+    render_perf_breakdown* perf = context->perf;
+
+    const clock::time_point t0 = clock::now();
+    const std::size_t capacity = std::max(lists.opaque.size(), static_cast<std::size_t>(min_tile_capacity));
+    grid.build(target.viewport, tile_width, tile_height, clamp_count(static_cast<std::uint64_t>(capacity)));
+    bin_commands_into_tiles(grid, lists);
+    int threads = 0;
+    core::worker_pool* pool = nullptr;
+    if (parallel) {
+        threads = tile_pool_threads(workers);
+        pool = &core::worker_pool::instance();
+        pool->ensure_threads(threads);
+    }
+    const clock::time_point t1 = clock::now();
+    const int active = static_cast<int>(grid.active_tiles.size());
+
+    if (perf != nullptr) {
+        perf->backend_setup_ms += elapsed_ms(t0, t1);
+        add_count(perf->tile_jobs, static_cast<std::uint64_t>(active));
+        add_count(perf->opaque_commands, lists.opaque.size());
+        add_count(perf->active_tiles, static_cast<std::uint64_t>(active));
+        std::size_t largest = 0;
+        std::size_t bin_capacity = 0;
+        for (const tile_bin& bin : grid.tiles) {
+            largest = std::max(largest, bin.commands.size());
+            bin_capacity += bin.commands.capacity();
+        }
+        perf->max_commands_per_tile = std::max(perf->max_commands_per_tile, clamp_count(static_cast<std::uint64_t>(largest)));
+        grid.record_tile_statistics(tile_width, tile_height, *perf);
+        record_command_statistics(*perf);
+        add_count(perf->bin_references, static_cast<std::uint64_t>(grid.bin_references));
+        add_count(perf->bin_capacity, bin_capacity);
+        perf->peak_bin_references = std::max(perf->peak_bin_references, grid.peak_bin_references);
+        add_count(perf->bin_growth, static_cast<std::uint64_t>(grid.bin_growth));
+        add_count(drawn_once ? perf->bin_growth_steady : perf->bin_growth_warm,
+                  static_cast<std::uint64_t>(grid.bin_growth));
+        add_count(perf->transparent_commands, lists.blended.size());
+        for (const prepared_triangle_work& cmd : lists.opaque) record_command_shading_statistics(cmd, *perf);
+
+        if (parallel) {
+            add_count(perf->threaded_triangles, lists.opaque.size());
+            add_count(perf->parallel_jobs, static_cast<std::uint64_t>(active));
+            perf->max_workers = std::max(perf->max_workers, std::min(std::max(threads + 1, 1), active));
+            std::uint64_t shadowed = 0;
+            for (const prepared_triangle_work& cmd : lists.opaque) {
+                if (cmd.per_pixel_lighting && cmd.scene != nullptr && cmd.scene->shadows) ++shadowed;
+            }
+            add_count(perf->shadow_threaded_triangles, shadowed);
+            if (shadowed > 0) add_count(perf->shadow_jobs, static_cast<std::uint64_t>(active));
+        }
+    }
+
+    const clock::time_point t2 = clock::now();
+    if (parallel) {
+        core::parallel_for_stats pool_stats;
+        const tile_grid& tiles = grid;
+        const render_command_lists& queued = lists;
+        pool->parallel_for(
+            active,
+            [&](int i) { draw_tile(tiles, tiles.active_tiles[static_cast<std::size_t>(i)], queued, target, cam, perf); },
+            &pool_stats);
+        if (perf != nullptr) {
+            add_count(perf->pool_jobs, static_cast<std::uint64_t>(std::max(pool_stats.items, 0)));
+            add_count(perf->pool_caller_items, static_cast<std::uint64_t>(std::max(pool_stats.caller_items, 0)));
+            add_count(perf->pool_worker_items, static_cast<std::uint64_t>(std::max(pool_stats.worker_items, 0)));
+            perf->pool_wall_ms += pool_stats.elapsed_ms;
+        }
+    } else {
+        for (int tile : grid.active_tiles) draw_tile(grid, tile, lists, target, cam, perf);
+    }
+    const clock::time_point t3 = clock::now();
+    for (const prepared_triangle_work& cmd : lists.blended) draw_prepared_triangle(target, cam, cmd, target.viewport, perf);
+    const clock::time_point t4 = clock::now();
+
+    if (perf != nullptr) {
+        perf->backend_raster_ms += elapsed_ms(t2, t4);
+        if (!lists.blended.empty()) perf->transparent_pass_ms += elapsed_ms(t3, t4);
+    }
+    return finish_frame(true);
+}
+
+parallel_tile_render_backend::parallel_tile_render_backend(int min_opaque, int min_blended, int min_tile, int tile_w,
+                                                           int tile_h, int workers)
+    : single_thread_tile_render_backend(min_opaque, min_blended, min_tile, tile_w, tile_h),
+      worker_count(std::max(workers, 0)) {}
+
+scene_stats parallel_tile_render_backend::end_frame() { return draw_tiled_frame(true, worker_count); }
+
+}  // namespace velmar::gamedev::renderer

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "render_test_target.h"
+#include "renderer/render_command_lists.h"
+#include "renderer/render_perf_breakdown.h"
+#include "renderer/tile_grid.h"
+
+using namespace render_test;
+
+namespace {
+
+r::prepared_triangle_work bounds(int x0, int y0, int x1, int y1) {
+    r::prepared_triangle_work cmd;
+    cmd.min_x = x0;
+    cmd.min_y = y0;
+    cmd.max_x = x1;
+    cmd.max_y = y1;
+    return cmd;
+}
+
+}  // namespace
+
+TEST(TileGrid, BuildCutsTheViewportWithNarrowerLastTiles) {
+    r::tile_grid grid;
+    grid.build({0, 0, 100, 50}, 32, 32, 0);
+    EXPECT_EQ(grid.columns, 4);
+    EXPECT_EQ(grid.rows, 2);
+    ASSERT_EQ(grid.tiles.size(), 8u);
+    EXPECT_EQ(grid.tiles[3].x, 96);
+    EXPECT_EQ(grid.tiles[3].width, 4);
+    EXPECT_EQ(grid.tiles[4].y, 32);
+    EXPECT_EQ(grid.tiles[4].height, 18);
+    EXPECT_EQ(grid.tiles[0].commands.capacity(), 0u) << "capacity 0 reserves nothing";
+}
+
+TEST(TileGrid, OriginOffsetsTilesAndSizeIsAtLeastOne) {
+    r::tile_grid grid;
+    grid.build({10, 20, 5, 3}, 0, -4, 0);
+    EXPECT_EQ(grid.tile_width, 1);
+    EXPECT_EQ(grid.tile_height, 1);
+    EXPECT_EQ(grid.columns, 5);
+    EXPECT_EQ(grid.rows, 3);
+    EXPECT_EQ(grid.tiles[0].x, 10);
+    EXPECT_EQ(grid.tiles[0].y, 20);
+}
+
+TEST(TileGrid, ZeroWidthViewportHasNoTilesAndBinsNothing) {
+    r::tile_grid grid;
+    grid.build({0, 0, 0, 50}, 32, 32, 64);
+    EXPECT_EQ(grid.columns, 0);
+    EXPECT_TRUE(grid.tiles.empty());
+    r::render_command_lists lists;
+    lists.opaque.push_back(bounds(0, 0, 10, 10));
+    r::bin_commands_into_tiles(grid, lists);
+    EXPECT_EQ(grid.bin_references, 0);
+    EXPECT_TRUE(grid.active_tiles.empty());
+}
+
+TEST(TileGrid, CapacitySpreadsOverTiles) {
+    r::tile_grid grid;
+    grid.build({0, 0, 128, 64}, 32, 32, 64);  // 8 tiles
+    for (const r::tile_bin& bin : grid.tiles) EXPECT_GE(bin.commands.capacity(), 8u);
+    EXPECT_EQ(grid.bin_growth, 8);
+    // Bins survive a rebuild with their capacity: nothing grows the second time.
+    grid.build({0, 0, 128, 64}, 32, 32, 64);
+    EXPECT_EQ(grid.bin_growth, 0);
+}
+
+TEST(TileGrid, BinningClipsToTheViewport) {
+    r::tile_grid grid;
+    grid.build({0, 0, 64, 64}, 32, 32, 16);
+    r::render_command_lists lists;
+    lists.opaque.push_back(bounds(-50, -50, 10, 10));    // reaches into tile 0 only
+    lists.opaque.push_back(bounds(100, 100, 120, 120));  // entirely outside
+    lists.opaque.push_back(bounds(31, 0, 32, 0));        // straddles tiles 0 and 1
+    r::bin_commands_into_tiles(grid, lists);
+    EXPECT_EQ(grid.tiles[0].commands, (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(grid.tiles[1].commands, (std::vector<std::size_t>{2}));
+    EXPECT_TRUE(grid.tiles[2].commands.empty());
+    EXPECT_EQ(grid.bin_references, 3);
+    EXPECT_EQ(grid.peak_bin_references, 3);
+    EXPECT_EQ(grid.active_tiles, (std::vector<int>{0, 1}));
+}
+
+TEST(TileGrid, ActiveTilesAreSortedWhateverTheTouchOrder) {
+    r::tile_grid grid;
+    grid.build({0, 0, 96, 64}, 32, 32, 16);  // 3 x 2
+    r::render_command_lists lists;
+    lists.opaque.push_back(bounds(70, 40, 80, 50));  // tile 5
+    lists.opaque.push_back(bounds(70, 5, 80, 10));   // tile 2
+    r::bin_commands_into_tiles(grid, lists);
+    EXPECT_EQ(grid.active_tiles, (std::vector<int>{2, 5}));
+}
+
+TEST(TileGrid, OccupancyHistogram) {
+    r::tile_grid grid;
+    grid.build({0, 0, 64, 64}, 32, 32, 0);  // 4 tiles
+    r::render_command_lists lists;
+    lists.opaque.push_back(bounds(40, 0, 41, 1));  // tile 1
+    for (int i = 0; i < 3; ++i) lists.opaque.push_back(bounds(0, 40, 1, 41));   // tile 2
+    for (int i = 0; i < 20; ++i) lists.opaque.push_back(bounds(40, 40, 41, 41));  // tile 3
+    r::bin_commands_into_tiles(grid, lists);
+    r::render_perf_breakdown perf;
+    perf.tile_columns = 9;
+    grid.record_tile_statistics(32, 32, perf);
+    EXPECT_EQ(perf.tile_occupancy[0], 1);
+    EXPECT_EQ(perf.tile_occupancy[1], 1);
+    EXPECT_EQ(perf.tile_occupancy[2], 1);
+    EXPECT_EQ(perf.tile_occupancy[3], 0);
+    EXPECT_EQ(perf.tile_occupancy[4], 1);
+    EXPECT_EQ(perf.tile_columns, 9) << "kept when larger";
+    EXPECT_EQ(perf.tile_rows, 2);
+    EXPECT_EQ(perf.tile_width, 32);
+}
