@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace velmar::gamedev::core {
+
+enum class safe_write_result {
+    ok,
+    open_failed,   // the target (or its temporary file) could not be created
+    write_failed,  // writing, flushing or the final rename failed
+};
+
+// Replaces the file's content without ever leaving it half-written: the text
+// goes to a temporary file beside the target, which is then renamed over it.
+// On failure the temporary file is removed and the old file stays as it was.
+safe_write_result write_file_replacing(const std::filesystem::path& target, std::string_view content);
+
+}  // namespace velmar::gamedev::core

@@ -1,0 +1,161 @@
+#include "core/user_paths.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/safe_file_write.h"
+
+namespace velmar::gamedev::core {
+
+std::filesystem::path projects_folder = "Resources/projects";
+std::filesystem::path resources_folder = "ResBase";
+
+namespace {
+
+void set_error(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+// Whitespace-separated tokens over the whole file text.
+class token_reader {
+public:
+    explicit token_reader(const std::string& text) : text(text) {}
+
+    bool word(std::string& out) {
+        skip_space();
+        if (pos >= text.size()) return false;
+        const std::size_t start = pos;
+        while (pos < text.size() && !is_space(text[pos])) ++pos;
+        out.assign(text, start, pos - start);
+        return true;
+    }
+
+    // A quoted value (escapes undone) or one word. An unterminated quote is
+    // not a value.
+    bool value(std::string& out) {
+        skip_space();
+        if (pos >= text.size()) return false;
+        if (text[pos] != '"') return word(out);
+        out.clear();
+        for (std::size_t i = pos + 1; i < text.size(); ++i) {
+            char c = text[i];
+            if (c == '\\' && i + 1 < text.size()) {
+                out.push_back(text[++i]);
+            } else if (c == '"') {
+                pos = i + 1;
+                return true;
+            } else {
+                out.push_back(c);
+            }
+        }
+        pos = text.size();
+        return false;
+    }
+
+private:
+    static bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+    void skip_space() {
+        while (pos < text.size() && is_space(text[pos])) ++pos;
+    }
+
+    const std::string& text;
+    std::size_t pos = 0;
+};
+
+}  // namespace
+
+user_paths default_user_paths() { return {"Resources/projects", "ResBase"}; }
+
+std::filesystem::path user_path_configuration_file() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::filesystem::path(home) / ".tindrel";
+    return ".tindrel";
+}
+
+bool load_user_path_configuration(std::string* error) {
+    user_paths paths;
+    const user_paths defaults = default_user_paths();
+    if (!read_user_path_configuration(user_path_configuration_file(), defaults, &paths, error)) {
+        projects_folder = defaults.projects_folder;
+        resources_folder = defaults.resources_folder;
+        return false;
+    }
+    projects_folder = paths.projects_folder;
+    resources_folder = paths.resources_folder;
+    return true;
+}
+
+bool read_user_path_configuration(const std::filesystem::path& file, const user_paths& defaults, user_paths* out,
+                                  std::string* error) {
+    namespace fs = std::filesystem;
+    if (!out) {
+        set_error(error, "user path configuration output is null");
+        return false;
+    }
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
+        if (file.has_parent_path()) {
+            fs::create_directories(file.parent_path(), ec);
+            if (ec) {
+                set_error(error, "could not create configuration folder: " + ec.message());
+                return false;
+            }
+        }
+        if (!write_user_path_configuration(file, defaults, error)) return false;
+        *out = defaults;
+        return true;
+    }
+    std::ifstream in;
+    // A folder opens as a stream on Linux; it is not a configuration file.
+    if (!fs::is_directory(file, ec)) in.open(file, std::ios::in | std::ios::binary);
+    if (!in.is_open()) {
+        set_error(error, "could not open " + file.string());
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    user_paths values = defaults;
+    token_reader tokens(text);
+    std::string key, value;
+    while (tokens.word(key)) {
+        if (!tokens.value(value)) {
+            set_error(error, "invalid value for " + key + " in " + file.string());
+            return false;
+        }
+        if (key == "projects_folder")
+            values.projects_folder = value;
+        else if (key == "resources_folder")
+            values.resources_folder = value;
+    }
+    if (values.projects_folder.empty() || values.resources_folder.empty()) {
+        set_error(error, "projects_folder and resources_folder must not be empty");
+        return false;
+    }
+    *out = std::move(values);
+    return true;
+}
+
+bool write_user_path_configuration(const std::filesystem::path& file, const user_paths& paths, std::string* error) {
+    const std::string text = "projects_folder " + quoted(paths.projects_folder.string()) + "\nresources_folder " +
+                             quoted(paths.resources_folder.string()) + "\n";
+    switch (write_file_replacing(file, text)) {
+        case safe_write_result::open_failed: set_error(error, "could not create " + file.string()); return false;
+        case safe_write_result::write_failed: set_error(error, "could not write " + file.string()); return false;
+        case safe_write_result::ok: break;
+    }
+    return true;
+}
+
+}  // namespace velmar::gamedev::core

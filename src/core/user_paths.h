@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace velmar::gamedev::core {
+
+// The user's two folders, kept in "~/.tindrel".
+struct user_paths {
+    std::filesystem::path projects_folder;   // where a new project gets its file
+    std::filesystem::path resources_folder;  // the user's resources ("ResBase" in project paths)
+
+    bool operator==(const user_paths&) const = default;
+};
+
+// "Resources/projects" and "ResBase", relative to the current directory.
+user_paths default_user_paths();
+
+// The folders in effect; the defaults until load_user_path_configuration
+// replaces them. Set once by the editor before any worker thread starts.
+extern std::filesystem::path projects_folder;
+extern std::filesystem::path resources_folder;
+
+// HOME (when set and not empty, else the current directory) joined with ".tindrel".
+std::filesystem::path user_path_configuration_file();
+
+// Reads the user's file (creating it with the defaults when missing) into
+// projects_folder and resources_folder; on failure both get the defaults.
+bool load_user_path_configuration(std::string* error = nullptr);
+
+// Reads key/value pairs (quoted or single-word values). A missing file is
+// created with the defaults. *out changes only on success; *error only on
+// failure.
+bool read_user_path_configuration(const std::filesystem::path& file, const user_paths& defaults, user_paths* out,
+                                  std::string* error = nullptr);
+
+// Writes the two lines, through a temporary file and a rename.
+bool write_user_path_configuration(const std::filesystem::path& file, const user_paths& paths,
+                                   std::string* error = nullptr);
+
+}  // namespace velmar::gamedev::core
