@@ -23,6 +23,12 @@ void throw_unexpected_key(std::string_view block_name, std::string_view key) {
     throw std::runtime_error(fmt::format("Unexpected {} token '{}'", block_name, key));
 }
 
+void expect_end_of_text(tokenizer& tok) {
+    if (!tok.skip_whitespace_has_more()) return;
+    const std::string extra = tok.next_token();
+    if (!extra.empty()) throw std::runtime_error(fmt::format("Unexpected trailing token '{}'", extra));
+}
+
 std::string read_text(tokenizer& tok) { return tok.next_token(); }
 std::int32_t read_int(tokenizer& tok) { return parse_int(tok.next_token()); }
 double read_double(tokenizer& tok) { return parse_double(tok.next_token()); }

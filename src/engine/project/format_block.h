@@ -32,6 +32,10 @@ void read_block(tokenizer& tok, std::string_view block_name, OnKey&& on_key) {
     }
 }
 
+// After a top-level block: only whitespace may follow (a trailing quoted ""
+// reads as the end too), else "Unexpected trailing token '{}'".
+void expect_end_of_text(tokenizer& tok);
+
 // Value readers: take the next token(s) and convert them.
 std::string read_text(tokenizer& tok);
 std::int32_t read_int(tokenizer& tok);

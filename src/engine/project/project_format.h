@@ -26,8 +26,8 @@
 //       b.close();                                     // "}" back at w's level
 //   }
 //
-// Top level: tokenizer tok(text); expect_token(tok, "project"); read the block;
-// then tok.skip_whitespace_has_more() / next_token() for trailing bytes.
+// Top level: tokenizer tok(text); expect_token(tok, "project"); read the
+// block; then expect_end_of_text(tok).
 // Errors are std::runtime_error with the format's messages.
 
 #include "engine/project/format_block.h"

@@ -6,7 +6,6 @@
 
 namespace engine = velmar::gamedev::engine;
 namespace pf = velmar::gamedev::engine::project_format;
-using project_test::error_of;
 using project_test::read_from;
 using project_test::write_to;
 
@@ -110,29 +109,21 @@ TEST(LightTrack, TypesColoursAndRoundTrip) {
 }
 
 TEST(CameraLightTracks, Errors) {
-    struct Bad {
-        const char* text;
-        const char* message;
-        bool light;
-    };
-    const Bad bad[] = {
-        {"{ id x", "Unexpected EOF inside camera_track", false},
-        {"{ keyframes { } }", "Unexpected camera_track token 'keyframes'", false},
-        {"{ keyframe {", "Unexpected EOF inside camera keyframe", false},
-        {"{ keyframe", "Expected '{' at line 1, got ''", false},
-        {"{ keyframe { nearz 1 } }", "Unexpected camera keyframe token 'nearz'", false},
-        {"{ keyframe { active 1 } }", "Invalid boolean token '1'", false},
-        {"{ modifier { x } }", "Unexpected modifier token 'x'", false},
-        {"{\n\n keyframe\n x }", "Expected '{' at line 4, got 'x'", false},
-        {"{ name", "Unexpected EOF inside light_track", true},
-        {"{ pos 1 }", "Unexpected light_track token 'pos'", true},
-        {"{ keyframe { color 1 2 3 } }", "Invalid integer token '}'", true},
-        {"{ keyframe { pos 1 2 3 } }", "Unexpected light keyframe token 'pos'", true},
-        {"{ keyframe { time 1", "Unexpected EOF inside light keyframe", true},
-    };
-    for (const Bad& b : bad) {
-        const std::string message =
-            b.light ? error_of([&] { read_from(read_light, b.text); }) : error_of([&] { read_from(read_cam, b.text); });
-        EXPECT_EQ(message, b.message) << b.text;
-    }
+    project_test::expect_read_errors(read_cam, {
+        {"{ id x", "Unexpected EOF inside camera_track"},
+        {"{ keyframes { } }", "Unexpected camera_track token 'keyframes'"},
+        {"{ keyframe {", "Unexpected EOF inside camera keyframe"},
+        {"{ keyframe", "Expected '{' at line 1, got ''"},
+        {"{ keyframe { nearz 1 } }", "Unexpected camera keyframe token 'nearz'"},
+        {"{ keyframe { active 1 } }", "Invalid boolean token '1'"},
+        {"{ modifier { x } }", "Unexpected modifier token 'x'"},
+        {"{\n\n keyframe\n x }", "Expected '{' at line 4, got 'x'"},
+    });
+    project_test::expect_read_errors(read_light, {
+        {"{ name", "Unexpected EOF inside light_track"},
+        {"{ pos 1 }", "Unexpected light_track token 'pos'"},
+        {"{ keyframe { color 1 2 3 } }", "Invalid integer token '}'"},
+        {"{ keyframe { pos 1 2 3 } }", "Unexpected light keyframe token 'pos'"},
+        {"{ keyframe { time 1", "Unexpected EOF inside light keyframe"},
+    });
 }

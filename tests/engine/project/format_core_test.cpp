@@ -258,3 +258,33 @@ TEST(BlockFormat, WritesIndentedBlocks) {
               "  }\n"
               "}\n");
 }
+
+TEST(BlockFormat, TrailingTextAfterTopLevelBlock) {
+    const auto check = [](const char* text) {
+        return error_of([&] {
+            pf::tokenizer tok(text);
+            pf::expect_token(tok, "project");
+            pf::read_block(tok, "project", [](const std::string&) { return false; });
+            pf::expect_end_of_text(tok);
+        });
+    };
+    EXPECT_EQ(check("project {}\n\n  \r\n"), "<no error>");
+    EXPECT_EQ(check("project {} \"\""), "<no error>");
+    EXPECT_EQ(check("project {} extra"), "Unexpected trailing token 'extra'");
+    EXPECT_EQ(check(""), "Expected 'project' at line 1, got ''");
+    EXPECT_EQ(check("   "), "Expected 'project' at line 1, got ''");
+    EXPECT_EQ(check("\"\" {}"), "Expected 'project' at line 1, got ''");
+    EXPECT_EQ(check("project { \"\" }"), "Unexpected EOF inside project");
+}
+
+TEST(BlockFormat, WritingIgnoresTheStreamsFormatting) {
+    std::ostringstream out;
+    out.precision(2);
+    out << std::fixed << std::showpos;
+    pf::block_writer w(out, 1);
+    w.real("f", 1234.5678f);
+    w.time("t", 0.000123);
+    w.integer("n", 42);
+    pf::write_key_value(out, 0, "k", "v");
+    EXPECT_EQ(out.str(), "  f 1234.5677\n  t 0.000123\n  n 42\nk v\n");
+}

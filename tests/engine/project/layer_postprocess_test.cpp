@@ -7,7 +7,6 @@
 
 namespace engine = velmar::gamedev::engine;
 namespace pf = velmar::gamedev::engine::project_format;
-using project_test::error_of;
 using project_test::read_from;
 using project_test::write_to;
 
@@ -129,11 +128,7 @@ TEST(FramebufferLayer, RoundTripsEveryField) {
 }
 
 TEST(FramebufferLayer, Errors) {
-    struct Bad {
-        const char* text;
-        const char* message;
-    };
-    const Bad bad[] = {
+    project_test::expect_read_errors(read_layer, {
         {"{ position 10 }", "invalid stod argument"},
         {"{ keyframe { keyframe { } } }", "Unexpected framebuffer_layer keyframe token 'keyframe'"},
         {"{ keyframe { source_type image } }", "Unexpected framebuffer_layer keyframe token 'source_type'"},
@@ -142,8 +137,7 @@ TEST(FramebufferLayer, Errors) {
         {"{ id x", "Unexpected EOF inside framebuffer_layer"},
         {"{ param x vec3 1 }", "Unsupported parameter type 'vec3'"},
         {"{ z_order 2147483648 }", "Invalid integer token '2147483648'"},
-    };
-    for (const Bad& b : bad) EXPECT_EQ(error_of([&] { read_from(read_layer, b.text); }), b.message) << b.text;
+    });
 }
 
 TEST(PostprocessTrack, KeyframeDefaultsAndText) {
@@ -198,16 +192,11 @@ TEST(PostprocessTrack, FadeColourClampsAndRoundTrip) {
 }
 
 TEST(PostprocessTrack, Errors) {
-    struct Bad {
-        const char* text;
-        const char* message;
-    };
-    const Bad bad[] = {
+    project_test::expect_read_errors(read_post, {
         {"{ keyframe { fade_color 1 2 3 4 } }", "Unexpected postprocess keyframe token '4'"},
         {"{ modifier { } }", "Unexpected postprocess_track token 'modifier'"},
         {"{ keyframe {", "Unexpected EOF inside postprocess keyframe"},
         {"{ name", "Unexpected EOF inside postprocess_track"},
         {"{ keyframe { fade_color 1 x 3 } }", "Invalid integer token 'x'"},
-    };
-    for (const Bad& b : bad) EXPECT_EQ(error_of([&] { read_from(read_post, b.text); }), b.message) << b.text;
+    });
 }

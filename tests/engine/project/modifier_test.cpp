@@ -7,7 +7,6 @@
 
 namespace engine = velmar::gamedev::engine;
 namespace pf = velmar::gamedev::engine::project_format;
-using project_test::error_of;
 using project_test::read_from;
 
 namespace {
@@ -118,11 +117,7 @@ TEST(ModifierBlock, RoundTrips) {
 }
 
 TEST(ModifierBlock, Errors) {
-    struct Bad {
-        const char* text;
-        const char* message;
-    };
-    const Bad bad[] = {
+    project_test::expect_read_errors(read_mod, {
         {"{ id x", "Unexpected EOF inside modifier"},
         {"{ bogus 1 }", "Unexpected modifier token 'bogus'"},
         {"{ effect { id x", "Unexpected EOF inside procedural effect"},
@@ -132,8 +127,7 @@ TEST(ModifierBlock, Errors) {
         {"{ center 1 2 }", "invalid stod argument"},
         {"{ radius 1.5f }", "partial"},
         {"\n[", "Expected '{' at line 2, got '['"},
-    };
-    for (const Bad& b : bad) EXPECT_EQ(error_of([&] { read_from(read_mod, b.text); }), b.message) << b.text;
+    });
 }
 
 TEST(ModifierIds, RepairAndNext) {

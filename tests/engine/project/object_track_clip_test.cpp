@@ -11,7 +11,6 @@
 namespace engine = velmar::gamedev::engine;
 namespace pf = velmar::gamedev::engine::project_format;
 namespace validation = velmar::gamedev::engine::project_validation;
-using project_test::error_of;
 using project_test::read_from;
 using project_test::write_to;
 
@@ -132,11 +131,7 @@ TEST(ObjectTrack, RoundTripsEveryField) {
 }
 
 TEST(ObjectTrack, Errors) {
-    struct Bad {
-        const char* text;
-        const char* message;
-    };
-    const Bad bad[] = {
+    project_test::expect_read_errors(read_obj, {
         {"{ material 1 }", "Unexpected object_track token 'material'"},
         {"{ id x", "Unexpected EOF inside object_track"},
         {"{ material_keyframe { time 1", "Unexpected EOF inside material_keyframe"},
@@ -145,8 +140,7 @@ TEST(ObjectTrack, Errors) {
         {"{ keyframe { scl 1 2 } }", "invalid stod argument"},
         {"{ keyframe {", "Unexpected EOF inside object keyframe"},
         {"{ alpha 1.5.5 unlit maybe }", "Invalid boolean token 'maybe'"},
-    };
-    for (const Bad& b : bad) EXPECT_EQ(error_of([&] { read_from(read_obj, b.text); }), b.message) << b.text;
+    });
 }
 
 TEST(TimelineClip, DefaultTextAndRoundTrip) {
@@ -189,10 +183,12 @@ TEST(TimelineClip, DefaultTextAndRoundTrip) {
 }
 
 TEST(TimelineClip, ErrorsNameTheRecordNotTheWord) {
-    EXPECT_EQ(error_of([] { read_from(read_clip, "{ clip_start 1 }"); }), "Unexpected timeline_clip token 'clip_start'");
-    EXPECT_EQ(error_of([] { read_from(read_clip, "{ id a"); }), "Unexpected EOF inside timeline_clip");
-    EXPECT_EQ(error_of([] { read_from(read_clip, "{ loop 0 }"); }), "Invalid boolean token '0'");
-    EXPECT_EQ(error_of([] { read_from(read_clip, "{ playback_speed 1e400 }"); }), "stod argument out of range");
+    project_test::expect_read_errors(read_clip, {
+        {"{ clip_start 1 }", "Unexpected timeline_clip token 'clip_start'"},
+        {"{ id a", "Unexpected EOF inside timeline_clip"},
+        {"{ loop 0 }", "Invalid boolean token '0'"},
+        {"{ playback_speed 1e400 }", "stod argument out of range"},
+    });
 }
 
 TEST(ValidationIssues, FormatIssues) {

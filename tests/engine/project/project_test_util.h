@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -21,6 +22,25 @@ std::string error_of(F&& f) {
         return e.what();
     }
     return "<no error>";
+}
+
+struct bad_input {
+    const char* text;
+    const char* message;
+};
+
+// Each text, read with reader, fails with exactly its message.
+template <typename Reader>
+void expect_read_errors(Reader reader, std::initializer_list<bad_input> cases) {
+    for (const bad_input& b : cases) {
+        const std::string text = b.text;
+        EXPECT_EQ(error_of([&] {
+                      pf::tokenizer tok(text);
+                      reader(tok);
+                  }),
+                  b.message)
+            << b.text;
+    }
 }
 
 // Reads one block with reader (the keyword already consumed) and requires the

@@ -9,7 +9,6 @@
 
 namespace engine = velmar::gamedev::engine;
 namespace pf = velmar::gamedev::engine::project_format;
-using project_test::error_of;
 using project_test::read_from;
 using project_test::write_to;
 
@@ -153,16 +152,11 @@ TEST(SceneSettings, KeyframeRoundTrips) {
 }
 
 TEST(SceneSettings, KeyframeErrors) {
-    struct Bad {
-        const char* text;
-        const char* message;
-    };
-    const Bad bad[] = {
+    project_test::expect_read_errors(read_key, {
         {"{ texture_ref x }", "Unexpected scene settings keyframe token 'texture_ref'"},
         {"{ time 1", "Unexpected EOF inside scene settings keyframe"},
         {"{ sky_seed 1.5e3 }", "<no error>"},
         {"{ fog_color 1 2 3 }", "Invalid integer token '}'"},
         {"{ sky_exposure high }", "invalid stod argument"},
-    };
-    for (const Bad& b : bad) EXPECT_EQ(error_of([&] { read_from(read_key, b.text); }), b.message) << b.text;
+    });
 }

@@ -8,7 +8,6 @@
 namespace engine = velmar::gamedev::engine;
 namespace pf = velmar::gamedev::engine::project_format;
 namespace runtime = velmar::gamedev::runtime;
-using project_test::error_of;
 using project_test::read_from;
 using project_test::write_to;
 
@@ -151,25 +150,17 @@ TEST(AudioTrack, CopiesAndMovesNeverCarryThePcmClip) {
 }
 
 TEST(TextureAudio, Errors) {
-    struct Bad {
-        const char* text;
-        const char* message;
-        bool texture;
-    };
-    const Bad bad[] = {
-        {"{ id x", "Unexpected EOF inside texture", true},
-        {"{ path x }", "Unexpected texture token 'path'", true},
-        {"{ param w int }", "Invalid integer token '}'", true},
-        {"{ param w int", "Invalid integer token ''", true},
-        {"{ param x int 1 }", "Unexpected audio_track token 'param'", false},
-        {"{ control_keyframe { param x int 1 } }", "Unexpected control_keyframe token 'param'", false},
-        {"{ control_keyframe { time 1", "Unexpected EOF inside control_keyframe", false},
-        {"{ gain 1", "Unexpected EOF inside audio_track", false},
-        {"{ loop yes }", "Invalid boolean token 'yes'", false},
-    };
-    for (const Bad& b : bad) {
-        const std::string message = b.texture ? error_of([&] { read_from(read_tex, b.text); })
-                                              : error_of([&] { read_from(read_audio, b.text); });
-        EXPECT_EQ(message, b.message) << b.text;
-    }
+    project_test::expect_read_errors(read_audio, {
+        {"{ param x int 1 }", "Unexpected audio_track token 'param'"},
+        {"{ control_keyframe { param x int 1 } }", "Unexpected control_keyframe token 'param'"},
+        {"{ control_keyframe { time 1", "Unexpected EOF inside control_keyframe"},
+        {"{ gain 1", "Unexpected EOF inside audio_track"},
+        {"{ loop yes }", "Invalid boolean token 'yes'"},
+    });
+    project_test::expect_read_errors(read_tex, {
+        {"{ id x", "Unexpected EOF inside texture"},
+        {"{ path x }", "Unexpected texture token 'path'"},
+        {"{ param w int }", "Invalid integer token '}'"},
+        {"{ param w int", "Invalid integer token ''"},
+    });
 }
