@@ -10,7 +10,9 @@ namespace {
 bool usable(const pixel_data* p) { return p && p->pixels && p->width > 0 && p->height > 0; }
 
 // Nearest-neighbour source index for destination index i: (int)(i * (s / d)).
-int nearest(int i, float ratio, int source_size) {
+// Equal sizes (ratio exactly 1) map i to itself.
+inline int nearest(int i, float ratio, int source_size) {
+    if (ratio == 1.0f) return i;
     const int s = static_cast<int>(static_cast<float>(i) * ratio);
     return s < source_size ? s : source_size - 1;
 }
