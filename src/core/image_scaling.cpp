@@ -26,7 +26,7 @@ const std::uint8_t* pixel_at(const pixel_data& p, int x, int y) {
 void blit_scaled(const pixel_data* src, pixel_data* dst) {
     if (!usable(src) || !usable(dst)) return;
     if (src->width == dst->width && src->height == dst->height) {
-        std::memcpy(dst->pixels, src->pixels, static_cast<std::size_t>(src->width) * src->height * 4u);
+        std::memmove(dst->pixels, src->pixels, static_cast<std::size_t>(src->width) * src->height * 4u);
         return;
     }
     const float rx = static_cast<float>(src->width) / static_cast<float>(dst->width);
