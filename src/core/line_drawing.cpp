@@ -63,6 +63,11 @@ void draw_line_translucent(pixel_data* p, int x0, int y0, int x1, int y1, std::u
 void draw_line_antialiased(pixel_data* p, int ix0, int iy0, int ix1, int iy1, std::uint8_t r, std::uint8_t g,
                            std::uint8_t b, std::uint8_t a) {
     if (!p || !p->pixels) return;
+    // Beyond 2^24 floats no longer hold every integer and the walk's int
+    // conversions could overflow; no real line is that long.
+    constexpr int far = 1 << 24;
+    auto too_far = [](int v) { return v > far || v < -far; };
+    if (too_far(ix0) || too_far(iy0) || too_far(ix1) || too_far(iy1)) return;
     float x0 = static_cast<float>(ix0), y0 = static_cast<float>(iy0);
     float x1 = static_cast<float>(ix1), y1 = static_cast<float>(iy1);
     const bool steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);

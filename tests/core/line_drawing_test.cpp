@@ -97,5 +97,12 @@ TEST(DrawLineAntialiased, LineFromAboveTheTopEdgeUsesFloorParts) {
     EXPECT_EQ(pixel(*img, 7, 2)[0], 255);  // the end point at full strength
 }
 
+TEST(DrawLineAntialiased, AbsurdlyLongLinesAreSkippedSafely) {
+    auto img = filled_image(4, 4, black);
+    draw_line_antialiased(img.get(), -2147483647 - 1, 0, 2147483647, 1, 255, 255, 255, 255);
+    draw_line_antialiased(img.get(), 0, 0, 3, 2147483647, 255, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*img, black), "....\n....\n....\n....\n");
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::core
