@@ -43,10 +43,18 @@ void blend_pixel_float(pixel_data* p, int x, int y, float r, float g, float b, f
 inline void blend_pixel_coverage(pixel_data* p, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                  std::uint8_t a, float coverage) {
     if (x < 0 || y < 0 || x >= p->width || y >= p->height) return;
-    float l = (static_cast<float>(a) / 255.0f) * coverage;
+    const float l = (static_cast<float>(a) / 255.0f) * coverage;
     if (!(l > 0.0f)) return;
-    if (l > 1.0f) l = 1.0f;  // coverage above 1 would push channels out of range
     std::uint8_t* d = p->pixels + (static_cast<std::int64_t>(y) * p->width + x) * 4;
+    if (l >= 1.0f) {
+        // Full strength: oa = 1 and w = 1 exactly, so the source replaces the
+        // pixel. Also keeps coverage above 1 from pushing channels out of range.
+        d[0] = r;
+        d[1] = g;
+        d[2] = b;
+        d[3] = 255;
+        return;
+    }
     const float oa = (static_cast<float>(d[3]) / 255.0f) * (1.0f - l) + l;
     if (oa > 0.0f) {
         const float w = l / oa;
