@@ -91,6 +91,16 @@ private:
             if (keep) keep_fragment(f, mid, other);
             return;
         }
+        if (cls == classification::boundary) {
+            const int flush = flush_orientation(f, other);
+            if (flush != 0) {
+                // A face lying on a face of the other mesh: which one survives depends
+                // on whether the two face the same way, which samples cannot tell.
+                const bool keep = primary_ && (subtract() ? flush < 0 : flush > 0);
+                if (keep) keep_fragment(f, cls, other);
+                return;
+            }
+        }
         switch (kind_) {
             case boolean_kind::union_:
                 if (cls == classification::outside || cls == classification::boundary) keep_fragment(f, cls, other);
@@ -104,6 +114,21 @@ private:
                 return;
             default: intersect(f, cls, other); return;
         }
+    }
+
+    // +1 when the fragment lies flat on a face of the other mesh facing the same
+    // way, -1 when facing the opposite way, 0 when it does not lie on one.
+    int flush_orientation(const fragment& f, const mesh_query& other) const {
+        const sample_counts s = count_sample_classes(f, other, tuning_);
+        if (s.boundary != 7) return 0;
+        const std::size_t t = holding_triangle(centroid(f.a, f.b, f.c), other, tuning_.eps);
+        if (t >= other.triangle_count()) return 0;
+        const core::vec3* k = other.corners(t);
+        const float d = core::dot(core::normalize(core::cross(f.b - f.a, f.c - f.a)),
+                                  core::normalize(core::cross(k[1] - k[0], k[2] - k[0])));
+        if (d > 0.99f) return 1;
+        if (d < -0.99f) return -1;
+        return 0;
     }
 
     void subtract_primary(const fragment& f, classification cls, const mesh_query& other) {

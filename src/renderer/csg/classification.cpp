@@ -100,6 +100,12 @@ void add_sample(sample_counts& counts, classification c) {
 
 }  // namespace
 
+std::size_t holding_triangle(const core::vec3& p, const mesh_query& q, float eps) {
+    for (std::uint32_t i : q.boundary_candidates(p, eps))
+        if (on_triangle(p, q.corners(i), eps)) return i;
+    return q.triangle_count();
+}
+
 classification classify_point(const core::vec3& p, const mesh_query& q, float eps) {
     if (q.triangle_count() == 0 || q.source().vertices.empty()) return classification::ambiguous;
     // Boundary pass: the first triangle in order holding p decides, unless a

@@ -2,6 +2,7 @@
 // Where points and fragments lie relative to a triangle soup, and the small
 // predicates the whole CSG engine shares.
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/vec3.h"
@@ -45,6 +46,15 @@ sample_counts count_sample_classes(const fragment& f, const renderer::mesh& m, c
 classification classify_point(const core::vec3& p, const mesh_query& q, float eps);
 classification classify_fragment(const fragment& f, const mesh_query& q, float eps);
 sample_counts count_sample_classes(const fragment& f, const mesh_query& q, const tuning_parameters& tuning);
+
+// The first triangle, in mesh order, holding p within eps (plane distance and
+// barycentric slack); q.triangle_count() when none does.
+std::size_t holding_triangle(const core::vec3& p, const mesh_query& q, float eps);
+
+// Within eps of each other on every axis (the engine's point-identity test).
+inline bool near_all_axes(const core::vec3& p, const core::vec3& q, float eps) {
+    return std::fabs(p.x - q.x) <= eps && std::fabs(p.y - q.y) <= eps && std::fabs(p.z - q.z) <= eps;
+}
 
 inline core::vec3 centroid(const core::vec3& a, const core::vec3& b, const core::vec3& c) {
     return (a + b + c) / 3.0f;

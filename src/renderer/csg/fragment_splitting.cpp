@@ -11,10 +11,6 @@ namespace {
 
 constexpr float k_split_eps = 1e-5f;
 
-bool near_all_axes(const core::vec3& p, const core::vec3& q, float eps) {
-    return std::fabs(p.x - q.x) <= eps && std::fabs(p.y - q.y) <= eps && std::fabs(p.z - q.z) <= eps;
-}
-
 void add_unique(std::vector<core::vec3>& pts, const core::vec3& p, float eps) {
     for (const core::vec3& q : pts)
         if (near_all_axes(p, q, eps)) return;

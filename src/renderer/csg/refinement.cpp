@@ -12,10 +12,6 @@ namespace {
 
 using polygon = std::vector<core::vec3>;
 
-bool near_all_axes(const core::vec3& p, const core::vec3& q, float eps) {
-    return std::fabs(p.x - q.x) <= eps && std::fabs(p.y - q.y) <= eps && std::fabs(p.z - q.z) <= eps;
-}
-
 bool differ_on_some_axis(const core::vec3& p, const core::vec3& q, float eps) {
     return std::fabs(p.x - q.x) > eps || std::fabs(p.y - q.y) > eps || std::fabs(p.z - q.z) > eps;
 }

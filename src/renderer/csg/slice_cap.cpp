@@ -1,5 +1,7 @@
 #include "renderer/csg/slice_cap.h"
 
+#include "renderer/csg/classification.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -7,10 +9,6 @@
 namespace velmar::gamedev::renderer::csg {
 
 namespace {
-
-bool near_all_axes(const core::vec3& p, const core::vec3& q, float eps) {
-    return std::fabs(p.x - q.x) <= eps && std::fabs(p.y - q.y) <= eps && std::fabs(p.z - q.z) <= eps;
-}
 
 bool near2(const point2& a, const point2& b, float eps) {
     return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps;

@@ -1,5 +1,6 @@
 #include "renderer/csg/boolean_operation.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "renderer/csg/csg_test_meshes.h"
@@ -33,6 +34,255 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OverlappingCubes,
                                            volume_case{"subtract", boolean_kind::subtract, 0.875},
                                            volume_case{"intersect", boolean_kind::intersect, 0.125}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+using testing::make_box;
+using testing::make_sphere;
+using testing::open_edges;
+using testing::volume;
+
+const tuning_parameters k_default{};
+
+TEST(CsgBoolean, DisjointCubes) {
+    const renderer::mesh a = make_box({0, 0, 0}, {1, 1, 1});
+    const renderer::mesh b = make_box({3, 0, 0}, {4, 1, 1});
+    const operation_result u = boolean_operation(a, b, boolean_kind::union_, k_default);
+    EXPECT_EQ(u.diagnostics.kept_primary, 12);
+    EXPECT_EQ(u.diagnostics.kept_operand, 12);
+    EXPECT_EQ(u.diagnostics.splits, 0);
+    EXPECT_NEAR(volume(u.mesh), 2.0, 1e-5);
+    EXPECT_EQ(open_edges(u.mesh), "");
+    const operation_result s = boolean_operation(a, b, boolean_kind::subtract, k_default);
+    EXPECT_EQ(s.diagnostics.kept_primary, 12);
+    EXPECT_EQ(s.diagnostics.kept_operand, 0);
+    EXPECT_NEAR(volume(s.mesh), 1.0, 1e-5);
+    const operation_result i = boolean_operation(a, b, boolean_kind::intersect, k_default);
+    EXPECT_TRUE(i.mesh.triangles.empty());
+    // Outside fragments get no classification record; only the kept ones are reported.
+    EXPECT_TRUE(i.diagnostics.debug_triangles.empty());
+}
+
+TEST(CsgBoolean, TouchingCubes) {
+    const renderer::mesh a = make_box({0, 0, 0}, {1, 1, 1});
+    const renderer::mesh b = make_box({1, 0, 0}, {2, 1, 1});
+    // The faces pressed together face opposite ways: union drops both (no inner wall).
+    const operation_result u = boolean_operation(a, b, boolean_kind::union_, k_default);
+    EXPECT_NEAR(volume(u.mesh), 2.0, 1e-5);
+    EXPECT_EQ(open_edges(u.mesh), "");
+    const operation_result s = boolean_operation(a, b, boolean_kind::subtract, k_default);
+    EXPECT_NEAR(volume(s.mesh), 1.0, 1e-5);
+    EXPECT_EQ(open_edges(s.mesh), "");
+    EXPECT_EQ(s.diagnostics.kept_operand, 0);
+    const operation_result i = boolean_operation(a, b, boolean_kind::intersect, k_default);
+    EXPECT_TRUE(i.mesh.triangles.empty());
+}
+
+TEST(CsgBoolean, CoplanarFaces) {
+    // Shares the planes y = 0, y = 1, z = 0 and z = 1 with the first box.
+    const renderer::mesh a = make_box({0, 0, 0}, {1, 1, 1});
+    const renderer::mesh b = make_box({0.5f, 0, 0}, {1.5f, 1, 1});
+    // Faces lying on each other facing the same way: one copy in union and
+    // intersection, none in the difference.
+    for (const volume_case& c : {volume_case{"union", boolean_kind::union_, 1.5},
+                                 volume_case{"subtract", boolean_kind::subtract, 0.5},
+                                 volume_case{"intersect", boolean_kind::intersect, 0.5}}) {
+        const operation_result r = boolean_operation(a, b, c.kind, k_default);
+        EXPECT_NEAR(volume(r.mesh), c.expected, 1e-4) << c.name;
+        EXPECT_EQ(open_edges(r.mesh), "") << c.name;
+    }
+}
+
+TEST(CsgBoolean, OverlappingSpheres) {
+    const renderer::mesh a = make_sphere({0, 0, 0}, 1.0f, 16, 10);
+    const renderer::mesh b = make_sphere({0.9f, 0.13f, 0.07f}, 0.8f, 16, 10);
+    const double va = volume(a), vb = volume(b);
+    const double vu = volume(boolean_operation(a, b, boolean_kind::union_, k_default).mesh);
+    const double vs = volume(boolean_operation(a, b, boolean_kind::subtract, k_default).mesh);
+    const double vi = volume(boolean_operation(a, b, boolean_kind::intersect, k_default).mesh);
+    EXPECT_GT(vi, 0.05);
+    EXPECT_NEAR(vs + vi, va, 0.02 * va);
+    EXPECT_NEAR(vu + vi, va + vb, 0.02 * (va + vb));
+}
+
+TEST(CsgBoolean, LogLinesAndDebugRecords) {
+    const renderer::mesh a = make_box({0, 0, 0}, {1, 1, 1});
+    const renderer::mesh b = make_box({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f});
+    tuning_parameters t;
+    t.eps = 2e-5f;
+    const operation_result r = boolean_operation(a, b, boolean_kind::subtract, t);
+    const auto& log = r.diagnostics.log_lines;
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], fmt::format("primary kept: {}", r.diagnostics.kept_primary));
+    EXPECT_EQ(log[1], fmt::format("operand kept: {}", r.diagnostics.kept_operand));
+    EXPECT_EQ(log[2], fmt::format("splits: {}", r.diagnostics.splits));
+    EXPECT_EQ(log[3], "tuning eps=2e-05 min_area=1e-05 max_depth=4 cut_eps=1e-05");
+    EXPECT_EQ(log.back(), fmt::format("vertices welded: {}", r.diagnostics.vertices_welded));
+    EXPECT_GT(r.diagnostics.splits, 0);
+    EXPECT_FALSE(r.diagnostics.cut_segments.empty());
+
+    int kept_primary = 0, kept_operand = 0, classified = 0, cut = 0;
+    for (const debug_triangle& d : r.diagnostics.debug_triangles) {
+        if (d.category == 2) {
+            ++kept_primary;
+            EXPECT_EQ(d.color, 0x60FFA060u);
+            EXPECT_EQ(d.side, 1);
+            EXPECT_EQ(d.operation, 1);
+            EXPECT_EQ(d.text.rfind("category: kept_primary\nside: primary\noperation: subtract\n", 0), 0u);
+            EXPECT_NE(d.text.find("rule: kept because primary rule accepted this classification\n"),
+                      std::string::npos);
+        } else if (d.category == 4) {
+            ++kept_operand;
+            EXPECT_EQ(d.color, 0x6C4094FFu);
+            EXPECT_EQ(d.side, 2);
+        } else if (d.category == 8) {
+            ++classified;
+            EXPECT_NE(d.classification, 1);  // outside fragments are not recorded
+            EXPECT_NE(d.text.find("rule: debug triangle only\n"), std::string::npos);
+        } else {
+            ++cut;
+            EXPECT_EQ(d.category, 1);
+        }
+    }
+    EXPECT_EQ(kept_primary, r.diagnostics.kept_primary);
+    EXPECT_EQ(kept_operand, r.diagnostics.kept_operand);
+    EXPECT_GT(classified, 0);
+    EXPECT_GT(cut, 0);
+    // Kept operand pieces of a subtract face into the removed volume: towards the primary's inside.
+    for (const triangle& tr : r.mesh.triangles) {
+        const core::vec3 c = (r.mesh.vertices[tr.indices[0]].position + r.mesh.vertices[tr.indices[1]].position +
+                              r.mesh.vertices[tr.indices[2]].position) / 3.0f;
+        if (c.x > 0.5f + 1e-4f && c.y > 0.5f + 1e-4f && c.z > 0.5f + 1e-4f) {
+            const core::vec3 n = r.mesh.vertices[tr.indices[0]].normal;
+            EXPECT_LT(n.x + n.y + n.z, 0.0f);
+        }
+    }
+}
+
+TEST(CsgBoolean, EmptyOperandsTakeTheShortPath) {
+    renderer::mesh a = make_box({0, 0, 0}, {1, 1, 1});
+    renderer::mesh none;
+    none.material_texture_ids = {"x"};
+    none.material_textures = {nullptr};
+    none.material_texture_owners.resize(1);
+    const operation_result u = boolean_operation(a, none, boolean_kind::union_, k_default);
+    EXPECT_EQ(u.mesh.triangles.size(), 12u);
+    EXPECT_EQ(u.mesh.material_texture_ids, (std::vector<std::string>{"", "x"}));
+    EXPECT_TRUE(u.diagnostics.log_lines.empty());
+    const operation_result s = boolean_operation(a, none, boolean_kind::subtract, k_default);
+    EXPECT_EQ(s.mesh.triangles.size(), 12u);
+    EXPECT_EQ(s.mesh.material_texture_ids.size(), 1u);
+    const operation_result i = boolean_operation(a, none, boolean_kind::intersect, k_default);
+    EXPECT_TRUE(i.mesh.triangles.empty());
+    EXPECT_EQ(i.mesh.material_texture_ids.size(), 2u);
+    EXPECT_EQ(i.mesh.bounds.max, (core::vec3{0, 0, 0}));
+
+    // Empty primary: the operand's geometry with slots moved behind the primary's one entry.
+    const operation_result p = boolean_operation(renderer::mesh{}, a, boolean_kind::union_, k_default);
+    ASSERT_EQ(p.mesh.triangles.size(), 12u);
+    EXPECT_EQ(p.mesh.vertices.size(), a.vertices.size());
+    for (const triangle& t : p.mesh.triangles) EXPECT_EQ(t.material_slot, 1);
+    EXPECT_EQ(p.mesh.triangles[5].indices[2], a.triangles[5].indices[2]);
+}
+
+TEST(CsgBoolean, OperandSlotsMoveBehindThePrimaryMaterials) {
+    renderer::mesh a = make_box({0, 0, 0}, {1, 1, 1});
+    a.material_texture_ids = {"p0", "p1"};
+    a.material_textures = {nullptr, nullptr};
+    a.material_texture_owners.resize(2);
+    renderer::mesh b = make_box({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f});
+    b.material_texture_ids = {"o0"};
+    b.shading_model = 3;
+    const operation_result r = boolean_operation(a, b, boolean_kind::union_, k_default);
+    EXPECT_EQ(r.mesh.material_texture_ids, (std::vector<std::string>{"p0", "p1", "o0"}));
+    EXPECT_EQ(r.mesh.material_textures.size(), 3u);
+    EXPECT_EQ(r.mesh.shading_model, 0);
+    int operand_slots = 0;
+    for (const triangle& t : r.mesh.triangles) {
+        EXPECT_TRUE(t.material_slot == 0 || t.material_slot == 2);
+        operand_slots += t.material_slot == 2;
+    }
+    EXPECT_EQ(operand_slots, r.diagnostics.kept_operand - r.diagnostics.duplicate_faces_removed);
+}
+
+TEST(CsgBoolean, OperandWithBadIndexIsAmbiguous) {
+    const renderer::mesh a = make_box({0, 0, 0}, {1, 1, 1});
+    renderer::mesh b = make_box({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f});
+    triangle bad;
+    bad.indices[0] = 500;
+    b.triangles.insert(b.triangles.begin(), bad);
+    const operation_result u = boolean_operation(a, b, boolean_kind::union_, k_default);
+    EXPECT_GT(u.diagnostics.ambiguous_skipped, 0);
+    EXPECT_EQ(u.diagnostics.kept_primary, 0);
+    ASSERT_EQ(u.warnings.size(), 1u);
+    EXPECT_EQ(u.warnings[0], "csg classification skipped ambiguous fragments");
+    EXPECT_EQ(u.diagnostics.log_lines.back(),
+              fmt::format("ambiguous fragments skipped: {}", u.diagnostics.ambiguous_skipped));
+    const operation_result s = boolean_operation(a, b, boolean_kind::subtract, k_default);
+    EXPECT_EQ(s.diagnostics.kept_primary, 0);
+    EXPECT_EQ(s.diagnostics.ambiguous_skipped, 0);
+}
+
+TEST(CsgBoolean, HugeStoredTuningStillFinishes) {
+    const renderer::mesh a = make_box({0, 0, 0}, {1, 1, 1});
+    const renderer::mesh b = make_sphere({1, 1, 1}, 0.6f, 8, 6);
+    tuning_parameters t;
+    t.max_depth = 1 << 30;
+    t.min_area = 0.0f;
+    const operation_result r = boolean_operation(a, b, boolean_kind::subtract, t);
+    EXPECT_GT(r.mesh.triangles.size(), 0u);
+}
+
+TEST(CsgBooleanVertices, InterpolationAndMaterialLists) {
+    fragment f;
+    const core::vec3 p[3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    for (int k = 0; k < 3; ++k) {
+        f.source_vertices[k].position = p[k];
+        f.source_vertices[k].normal = {0, 0, 1};
+        f.source_vertices[k].uv = {static_cast<float>(k), 0.0f};
+        f.source_vertices[k].color = {static_cast<std::uint8_t>(k * 100), 0, 255, 255};
+    }
+    const vertex_pcu v = interpolate_vertex(f, {1, 0, 0}, false);
+    EXPECT_FLOAT_EQ(v.uv.u, 0.5f);
+    EXPECT_EQ(v.color.r, 50);
+    EXPECT_EQ(v.base_position, (core::vec3{1, 0, 0}));
+    EXPECT_EQ(interpolate_vertex(f, {1, 0, 0}, true).normal, (core::vec3{0, 0, -1}));
+    // Outside the triangle the weights extrapolate; colours clamp.
+    EXPECT_EQ(interpolate_vertex(f, {6, 0, 0}, false).color.r, 255);
+
+    renderer::mesh out;
+    f.a = p[0];
+    f.b = p[1];
+    f.c = p[2];
+    f.source.material_slot = 4;
+    f.source.alpha = 9;
+    append_fragment(out, f, true);
+    ASSERT_EQ(out.triangles.size(), 1u);
+    EXPECT_EQ(out.vertices[1].position, p[2]);  // a, c, b when flipped
+    EXPECT_EQ(out.triangles[0].material_slot, 4);
+    EXPECT_EQ(out.triangles[0].alpha, 9);
+
+    renderer::mesh m;
+    m.material_textures = {nullptr, nullptr, nullptr};
+    normalize_material_lists(m);
+    EXPECT_EQ(m.material_texture_owners.size(), 3u);
+    EXPECT_EQ(m.material_texture_ids.size(), 3u);
+    renderer::mesh plain;
+    normalize_material_lists(plain);
+    EXPECT_EQ(plain.material_textures.size(), 1u);
+    EXPECT_EQ(plain.material_texture_ids.size(), 1u);
+}
+
+TEST(CsgTestHelpers, OpenEdgeCheckSeesHoles) {
+    renderer::mesh box = make_box({0, 0, 0}, {1, 1, 1});
+    EXPECT_EQ(open_edges(box), "");
+    box.triangles.pop_back();
+    EXPECT_NE(open_edges(box), "");
+}
 
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
