@@ -11,6 +11,7 @@
 #include "core/logger.h"
 #include "core/resource_directory.h"
 #include "core/user_paths.h"
+#include "test_folder.h"
 
 namespace velmar::gamedev::core {
 namespace {
@@ -22,9 +23,7 @@ namespace fs = std::filesystem;
 class AppPaths : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tindrel-paths-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        root = project_test::fresh_test_folder("tindrel-paths-");
         for (const char* dir : {"res/textures", "resbase/textures", "proj/textures", "cwd"}) {
             fs::create_directories(root / dir);
         }

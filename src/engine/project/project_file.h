@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/project/project.h"
+
+namespace velmar::gamedev::engine {
+
+// Parses, migrates, repairs ids, cross-fills audio and validates; on success
+// moves the document into *out. On failure *out is untouched and *error (when
+// given) holds the reason.
+bool parse_project(std::string_view text, project* out, std::string* error);
+// The complete text of the document; neither validates nor changes it.
+std::string write_project(const project& document);
+
+// Save through a temporary file renamed over the target, so a failed save
+// keeps the last good file; parent folders are created.
+bool save_project_file(const project& document, const std::filesystem::path& file, std::string* error);
+bool load_project_file(const std::filesystem::path& file, project* out, std::string* error);
+
+}  // namespace velmar::gamedev::engine
+
+namespace velmar::gamedev::engine::project_format {
+
+// Project audio entries and scene audio clips fill each other's missing paths and names.
+void fill_project_audio_from_clips(project& document);
+
+// Shared by project and mesh library files; messages name the file.
+bool save_text_file(const std::filesystem::path& file, std::string_view text, std::string* error);
+bool load_text_file(const std::filesystem::path& file, std::string& text, std::string* error);
+
+}  // namespace velmar::gamedev::engine::project_format

@@ -1,0 +1,171 @@
+#include "engine/project/mesh_library.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "engine/project/project_file.h"
+#include "test_folder.h"
+
+namespace velmar::gamedev::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSandbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = project_test::fresh_test_folder("tindrel-files-");
+    }
+    void TearDown() override {
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(root);
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path root;
+};
+
+mesh_library sample_library() {
+    mesh_library library;
+    library.name = "Props \"v2\"";
+    object_asset cube;
+    cube.id = "mesh_1";
+    cube.name = "Cube";
+    cube.params = {{"template_id", std::string("mesh.primitive.cube")}, {"size", 1.5f}};
+    object_asset snap;
+    snap.id = "mesh_2";
+    snap.source_kind = object_source_kind::snapshot;
+    snap.editable_mesh.vertices.resize(3);
+    snap.editable_mesh.vertices[1].position = {0.1f, 2.0f / 3.0f, -7.25f};
+    snap.editable_mesh.triangles.resize(1);
+    snap.editable_mesh.triangles[0].indices[1] = 1;
+    snap.editable_mesh.triangles[0].indices[2] = 2;
+    snap.refresh_editable_mesh_ids();
+    library.objects = {cube, snap};
+    return library;
+}
+
+TEST(MeshLibrary, WriteLayoutAndRoundTrip) {
+    const mesh_library library = sample_library();
+    const std::string text = write_mesh_library(library);
+    EXPECT_EQ(text.rfind("mesh_library {\n  version 1\n  name \"Props \\\"v2\\\"\"\n  object_asset {\n", 0), 0u);
+    mesh_library back;
+    std::string error;
+    ASSERT_TRUE(parse_mesh_library(text, &back, &error)) << error;
+    EXPECT_EQ(back.name, library.name);
+    ASSERT_EQ(back.objects.size(), 2u);
+    EXPECT_EQ(back.objects[0].id, "mesh_1");
+    EXPECT_EQ(back.objects[1].editable_mesh.vertices[1].position, library.objects[1].editable_mesh.vertices[1].position);
+    EXPECT_EQ(back.objects[1].editable_topology, library.objects[1].editable_topology);
+    EXPECT_EQ(write_mesh_library(back), text);
+}
+
+TEST(MeshLibrary, ParseErrorsLeaveOutputUntouched) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "Expected 'mesh_library' at line 1, got ''"},
+        {"mesh_library { name \"x\" object_asset { id \"a\" } }", "Unsupported mesh_library version 0"},
+        {"mesh_library { version 2 object_asset { id \"a\" } }", "Unsupported mesh_library version 2"},
+        {"mesh_library { version 2 bogus 1 }", "Unexpected mesh_library token 'bogus'"},
+        {"mesh_library { version 1 name \"x\" }", "Mesh library contains no meshes"},
+        {"mesh_library { version 1", "Unexpected EOF inside mesh_library"},
+        {"mesh_library { version 1 object_asset { id \"a\" } } tail", "Unexpected trailing token 'tail'"},
+    };
+    for (const auto& [text, message] : cases) {
+        mesh_library out;
+        out.name = "kept";
+        std::string error;
+        EXPECT_FALSE(parse_mesh_library(text, &out, &error)) << text;
+        EXPECT_EQ(error, message);
+        EXPECT_EQ(out.name, "kept");
+    }
+    std::string error;
+    EXPECT_FALSE(parse_mesh_library("mesh_library { }", nullptr, &error));
+    EXPECT_EQ(error, "Null mesh library output");
+}
+
+TEST_F(FileSandbox, SaveCreatesFoldersAndLoadReadsBack) {
+    const fs::path file = root / "a/b/c/props.qdmesh.txt";
+    std::string error;
+    ASSERT_TRUE(save_mesh_library_file(sample_library(), file, &error)) << error;
+    mesh_library back;
+    ASSERT_TRUE(load_mesh_library_file(file, &back, &error)) << error;
+    EXPECT_EQ(back.objects.size(), 2u);
+
+    project p;
+    p.name = "Saved";
+    ASSERT_TRUE(save_project_file(p, root / "projects/x.qdy.txt", &error)) << error;
+    project loaded;
+    ASSERT_TRUE(load_project_file(root / "projects/x.qdy.txt", &loaded, &error)) << error;
+    EXPECT_EQ(loaded.name, "Saved");
+}
+
+TEST_F(FileSandbox, FailuresSayWhyAndKeepTheLastGoodFile) {
+    std::string error;
+    std::ofstream(root / "plain") << "x";
+    EXPECT_FALSE(save_project_file(project{}, root / "plain/sub/p.qdy.txt", &error));
+    EXPECT_EQ(error.rfind("Failed to create directory '" + (root / "plain/sub").string() + "': ", 0), 0u) << error;
+    EXPECT_GT(error.size(), ("Failed to create directory '" + (root / "plain/sub").string() + "': ").size());
+
+    // A good save, then a save into a folder that no longer accepts files: the old file stays whole.
+    project good;
+    good.name = "Good";
+    const fs::path file = root / "locked/p.qdy.txt";
+    ASSERT_TRUE(save_project_file(good, file, &error));
+    const std::string before = slurp(file);
+    fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    project bad;
+    bad.name = "Bad";
+    if (::geteuid() != 0) {  // root ignores folder permissions
+        EXPECT_FALSE(save_project_file(bad, file, &error));
+        EXPECT_EQ(error, "Failed to open '" + file.string() + "' for writing");
+    }
+    fs::permissions(root / "locked", fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(slurp(file), before);
+
+    // A write that fails half way (file size limit, which binds root too): the old file stays whole.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved_ok = save_project_file(bad, file, &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(error, "Failed while writing '" + file.string() + "'");
+    EXPECT_EQ(slurp(file), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "locked"), fs::directory_iterator()), 1);
+
+    project out;
+    out.name = "untouched";
+    EXPECT_FALSE(load_project_file(root / "missing.qdy.txt", &out, &error));
+    EXPECT_EQ(error, "Failed to open '" + (root / "missing.qdy.txt").string() + "' for reading");
+    EXPECT_FALSE(load_project_file(root, &out, &error));
+    EXPECT_EQ(error, "Failed to open '" + root.string() + "' for reading");
+    std::ofstream(root / "empty.qdy.txt");
+    EXPECT_FALSE(load_project_file(root / "empty.qdy.txt", &out, &error));
+    EXPECT_EQ(error, "Expected 'project' at line 1, got ''");
+    EXPECT_FALSE(load_project_file(root / "missing.qdy.txt", &out, nullptr));
+    EXPECT_EQ(out.name, "untouched");
+}
+
+TEST_F(FileSandbox, CrLfFilesReadLikeLf) {
+    std::ofstream(root / "crlf.qdy.txt", std::ios::binary) << "project {\r\n  version 3\r\n  name \"Win\"\r\n}\r\n";
+    project out;
+    std::string error;
+    ASSERT_TRUE(load_project_file(root / "crlf.qdy.txt", &out, &error)) << error;
+    EXPECT_EQ(out.name, "Win");
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine

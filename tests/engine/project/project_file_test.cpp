@@ -1,0 +1,218 @@
+#include "engine/project/project_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmar::gamedev::engine {
+namespace {
+
+project parsed(const std::string& text) {
+    project out;
+    std::string error;
+    EXPECT_TRUE(parse_project(text, &out, &error)) << error;
+    return out;
+}
+
+std::string parse_error(const std::string& text) {
+    project out;
+    out.name = "untouched";
+    std::string error;
+    EXPECT_FALSE(parse_project(text, &out, &error));
+    EXPECT_EQ(out.name, "untouched");
+    return error;
+}
+
+TEST(ParseProject, StructuralErrorsWordForWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "Expected 'project' at line 1, got ''"},
+        {"  \n\n ", "Expected 'project' at line 3, got ''"},
+        {"scene {}", "Expected 'project' at line 1, got 'scene'"},
+        {"project\n[", "Expected '{' at line 2, got '['"},
+        {"project {", "Unexpected EOF inside project"},
+        {"project { colour 3 }", "Unexpected project token 'colour'"},
+        {"project { } extra", "Unexpected trailing token 'extra'"},
+        {"project { version x }", "Invalid integer token 'x'"},
+        {"project { settings { fog 1 } }", "Unexpected project settings token 'fog'"},
+        {"project { scene { sky_colour 1 } }", "Unexpected scene token 'sky_colour'"},
+        {"project { scene {", "Unexpected EOF inside scene"},
+        {"project { name \"open", "Unterminated string literal at line 1"},
+    };
+    for (const auto& [text, message] : cases) EXPECT_EQ(parse_error(text), message) << text;
+}
+
+TEST(ParseProject, NullOutputAndNullErrorPointer) {
+    std::string error;
+    EXPECT_FALSE(parse_project("project { }", nullptr, &error));
+    EXPECT_EQ(error, "Null project output");
+    project out;
+    EXPECT_FALSE(parse_project("garbage", &out, nullptr));
+    EXPECT_TRUE(parse_project("project { }\n\n", &out, nullptr));
+    EXPECT_TRUE(parse_project("project { } \"\"", &out, nullptr));  // a trailing quoted "" reads as the end
+}
+
+TEST(ParseProject, VersionsAreBroughtToThree) {
+    EXPECT_EQ(parsed("project { }").version, 3);
+    EXPECT_EQ(parsed("project { version 7 }").version, 3);
+    // No version line: version 1, so layer positions are pixels of the default size.
+    const project v1 = parsed(R"(project {
+      scene { framebuffer_layer { id "l" source_type procedural_effect position 640 360 } }
+    })");
+    EXPECT_EQ(v1.scenes[0].framebuffer_layers[0].position[0], 0.5f);
+    const project v7 = parsed(R"(project { version 7
+      scene { framebuffer_layer { id "l" source_type procedural_effect position 640 360 } }
+    })");
+    EXPECT_EQ(v7.scenes[0].framebuffer_layers[0].position[0], 640.0f);
+    EXPECT_TRUE(v7.scenes[0].framebuffer_layers[0].params.empty());
+}
+
+TEST(ParseProject, SettingsBlockReplacesAndSizeRepair) {
+    const project twice = parsed(R"(project { version 3
+      settings { default_render_width 800 bloom_threshold 7 }
+      settings { default_render_height 600 }
+    })");
+    EXPECT_EQ(twice.settings.default_render_width, 1280);
+    EXPECT_EQ(twice.settings.default_render_height, 600);
+    EXPECT_EQ(twice.settings.bloom_threshold, 120);
+
+    const project repaired = parsed(R"(project { version 3
+      settings { default_render_width 640 default_render_height 350 default_output_aspect_ratio 2 } })");
+    EXPECT_EQ(repaired.settings.default_render_height, 360);
+    EXPECT_EQ(repaired.settings.default_output_aspect_ratio, 1.7777778f);
+    const project kept = parsed(R"(project { version 3
+      settings { default_render_width 640 default_render_height 351 } })");
+    EXPECT_EQ(kept.settings.default_render_height, 351);
+}
+
+TEST(ParseProject, IdsRepairedAudioRefsAndCrossFill) {
+    const project p = parsed(R"(project { version 3
+      name "Demo"
+      audio_track { id "music" }
+      audio_track { id "music" }
+      scene {
+        id "intro"
+        audio_ref "music"
+        audio_track { id "voice_clip" source_audio_id "music" path "audio/theme.wav" name "Theme Clip" }
+        camera_track { id "a" } camera_track { id "a" } camera_track { id " " } camera_track { id "cam_4" }
+      }
+      scene { id "intro" }
+    })");
+    EXPECT_EQ(p.resources.audio_tracks[1].id, "audio_1");
+    EXPECT_EQ(p.scenes[1].id, "scene_1");
+    const auto& cams = p.scenes[0].camera_tracks;
+    EXPECT_EQ(cams[1].id, "cam_5");
+    EXPECT_EQ(cams[2].id, "cam_6");
+    EXPECT_EQ(cams[3].id, "cam_4");
+    // The entry takes the clip's path and its name without " Clip".
+    EXPECT_EQ(p.resources.audio_tracks[0].path, "audio/theme.wav");
+    EXPECT_EQ(p.resources.audio_tracks[0].name, "Theme");
+    // The audio_ref clip comes after the block clip and is filled from the entry.
+    const auto& clips = p.scenes[0].audio_clips;
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0].id, "voice_clip");
+    EXPECT_EQ(clips[1].id, "music");
+    EXPECT_EQ(clips[1].source_audio_id, "music");
+    EXPECT_EQ(clips[1].path, "audio/theme.wav");
+    EXPECT_EQ(clips[1].name, "Theme");
+}
+
+TEST(CrossFill, ClipKeepsItsTimingMixAndKeys) {
+    project p;
+    audio_track entry;
+    entry.id = "song";
+    entry.name = "Song";
+    entry.path = "song.ogg";
+    entry.gain = 0.25f;
+    entry.loop = true;
+    entry.playback_speed = 2.0;
+    p.resources.audio_tracks.push_back(entry);
+    audio_track clip;
+    clip.source_audio_id = "song";
+    clip.clip_start_time = 3.0;
+    clip.gain = 0.75f;
+    clip.pan = -0.5f;
+    clip.enabled = false;
+    clip.control_keyframes.resize(2);
+    audio_track unmatched;
+    unmatched.id = "other";
+    p.scenes.resize(1);
+    p.scenes[0].audio_clips = {clip, unmatched};
+
+    project_format::fill_project_audio_from_clips(p);
+    const audio_track& filled = p.scenes[0].audio_clips[0];
+    EXPECT_EQ(filled.id, "song");  // no id of its own: the entry's
+    EXPECT_EQ(filled.name, "Song");
+    EXPECT_EQ(filled.path, "song.ogg");
+    EXPECT_EQ(filled.source_audio_id, "song");
+    EXPECT_EQ(filled.clip_start_time, 3.0);
+    EXPECT_EQ(filled.gain, 0.75f);
+    EXPECT_EQ(filled.pan, -0.5f);
+    EXPECT_FALSE(filled.loop);
+    EXPECT_FALSE(filled.enabled);
+    EXPECT_EQ(filled.playback_speed, 1.0);
+    EXPECT_EQ(filled.control_keyframes.size(), 2u);
+    EXPECT_EQ(p.scenes[0].audio_clips[1].path, "");
+}
+
+TEST(NormalizeIds, OwnersBeforeModifiersBeforeEffects) {
+    project p;
+    p.scenes.resize(1);
+    p.scenes[0].camera_tracks.resize(1);
+    camera_track& cam = p.scenes[0].camera_tracks[0];
+    cam.modifiers.resize(2);
+    cam.modifiers[0].effects.resize(2);
+    p.scenes[0].framebuffer_layers.resize(1);
+    p.scenes[0].framebuffer_layers[0].modifiers.resize(1);
+    p.resources.textures.resize(1);
+    p.resources.textures[0].id = "intro";
+    p.scenes[0].id = "intro";
+    object_asset asset;
+    asset.id = "m";
+    asset.recipe.operators.resize(2);
+    asset.recipe.operators[1].operand_operators.resize(2);
+    p.resources.object_assets.push_back(asset);
+
+    EXPECT_TRUE(p.normalize_ids());
+    EXPECT_EQ(cam.id, "cam_1");
+    EXPECT_EQ(cam.modifiers[0].id, "cam_1_modifier_1");
+    EXPECT_EQ(cam.modifiers[1].id, "cam_1_modifier_2");
+    EXPECT_EQ(cam.modifiers[0].effects[1].id, "cam_1_modifier_1_effect_2");
+    EXPECT_EQ(p.scenes[0].framebuffer_layers[0].modifiers[0].id, "fb_layer_1_modifier_1");
+    EXPECT_EQ(p.scenes[0].id, "intro");  // only repeats within one list change
+    const auto& ops = p.resources.object_assets[0].recipe.operators;
+    EXPECT_EQ(ops[1].id, "op_2");
+    EXPECT_EQ(ops[1].operand_operators[1].id, "operand_op_2");
+    EXPECT_FALSE(p.normalize_ids());
+}
+
+TEST(WriteProject, DefaultDocumentAndRoundTrip) {
+    const std::string text = write_project(project{});
+    EXPECT_EQ(text.rfind("project {\n  version 3\n  settings {\n", 0), 0u);
+    EXPECT_NE(text.find("  }\n  name \"\"\n}\n"), std::string::npos);
+    EXPECT_EQ(text.find("generator"), std::string::npos);
+
+    project p;
+    p.generator = "zuda_dedudo";
+    p.created_with = "ZudaDedudo";
+    p.name = "Untitled Demo";
+    const project back = parsed(write_project(p));
+    EXPECT_EQ(back.generator, "zuda_dedudo");
+    EXPECT_EQ(back.created_with, "ZudaDedudo");
+    EXPECT_EQ(write_project(back), write_project(p));
+}
+
+TEST(WriteProject, FloatsSurviveSaveAndLoadExactly) {
+    // Two keyframe times that %g with 6 digits would merge.
+    project p;
+    p.name = "Times";
+    p.scenes.resize(1);
+    p.scenes[0].id = "s";
+    p.scenes[0].start_time = 12.3456789;
+    p.scenes[0].end_time = 12.3456781;
+    const project back = parsed(write_project(p));
+    EXPECT_EQ(back.scenes[0].start_time, 12.3456789);
+    EXPECT_EQ(back.scenes[0].end_time, 12.3456781);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine
