@@ -4,8 +4,28 @@
 
 namespace velmar::gamedev::renderer {
 
+namespace {
+
+// Emptied command vectors of the last back end destroyed on this thread.
+thread_local render_command_lists spare_lists;
+
+}  // namespace
+
 queued_render_backend::queued_render_backend(int min_opaque, int min_blended)
-    : min_opaque_capacity(std::max(min_opaque, 0)), min_blended_capacity(std::max(min_blended, 0)) {}
+    : min_opaque_capacity(std::max(min_opaque, 0)), min_blended_capacity(std::max(min_blended, 0)) {
+    lists.opaque = std::move(spare_lists.opaque);
+    lists.blended = std::move(spare_lists.blended);
+    lists.opaque.clear();
+    lists.blended.clear();
+}
+
+queued_render_backend::~queued_render_backend() {
+    // Release the commands' textures and lights now; keep only the room.
+    lists.opaque.clear();
+    lists.blended.clear();
+    if (lists.opaque.capacity() > spare_lists.opaque.capacity()) spare_lists.opaque = std::move(lists.opaque);
+    if (lists.blended.capacity() > spare_lists.blended.capacity()) spare_lists.blended = std::move(lists.blended);
+}
 
 double queued_render_backend::elapsed_ms(clock::time_point from, clock::time_point to) {
     return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count()) / 1000000.0;

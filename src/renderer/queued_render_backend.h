@@ -8,10 +8,15 @@
 namespace velmar::gamedev::renderer {
 
 // What the command and tile back ends share: the queue of copied commands,
-// the frame's context and the bookkeeping around them.
+// the frame's context and the bookkeeping around them. A back end lives for
+// one frame, so its command vectors are handed on to the next back end made
+// on the same thread: a steady frame then queues without allocating.
 class queued_render_backend : public render_backend {
 public:
     queued_render_backend(int min_opaque, int min_blended);
+    ~queued_render_backend() override;
+    queued_render_backend(const queued_render_backend&) = delete;
+    queued_render_backend& operator=(const queued_render_backend&) = delete;
 
     void begin_frame(const render_backend_context& context) override;
     void reserve(std::size_t opaque, std::size_t blended) override;

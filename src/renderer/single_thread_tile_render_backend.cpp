@@ -11,6 +11,9 @@ namespace velmar::gamedev::renderer {
 
 namespace {
 
+// The grid of the last tile back end destroyed on this thread; its bins keep their room.
+thread_local tile_grid spare_grid;
+
 void draw_tile(const tile_grid& grid, int tile_index, const render_command_lists& lists,
                const core::render_target& target, const camera& cam, render_perf_breakdown* perf) {
     const tile_bin& bin = grid.tiles[static_cast<std::size_t>(tile_index)];
@@ -31,7 +34,17 @@ single_thread_tile_render_backend::single_thread_tile_render_backend(int min_opa
     : queued_render_backend(min_opaque, min_blended),
       tile_width(std::max(tile_w, 1)),
       tile_height(std::max(tile_h, 1)),
-      min_tile_capacity(std::max(min_tile, 0)) {}
+      min_tile_capacity(std::max(min_tile, 0)) {
+    grid.tiles = std::move(spare_grid.tiles);
+    grid.active_tiles = std::move(spare_grid.active_tiles);
+}
+
+single_thread_tile_render_backend::~single_thread_tile_render_backend() {
+    if (grid.tiles.size() >= spare_grid.tiles.size()) {
+        spare_grid.tiles = std::move(grid.tiles);
+        spare_grid.active_tiles = std::move(grid.active_tiles);
+    }
+}
 
 scene_stats single_thread_tile_render_backend::end_frame() { return draw_tiled_frame(false, 0); }
 

@@ -10,6 +10,7 @@ namespace velmar::gamedev::renderer {
 class single_thread_tile_render_backend : public queued_render_backend {
 public:
     single_thread_tile_render_backend(int min_opaque, int min_blended, int min_tile, int tile_w, int tile_h);
+    ~single_thread_tile_render_backend() override;
     scene_stats end_frame() override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/hardware_threads.h"
@@ -303,9 +304,16 @@ TEST(RenderBackends, OnlyBlendedCommandsGiveAnEmptyBinning) {
 
 TEST(RenderBackends, CommandQueueStatistics) {
     const frame_scene f;
-    auto backend = r::make_render_backend(settings_for(1), 100);
     r::render_perf_breakdown perf;
-    render_frame(f, *backend, &perf);
+    r::render_perf_breakdown steady;
+    // On a fresh thread: the first frame's queue grows once, the next frame
+    // reuses the room its predecessor left.
+    std::thread([&] {
+        render_frame(f, *r::make_render_backend(settings_for(1), 100), &perf);
+        render_frame(f, *r::make_render_backend(settings_for(1), 100), &steady);
+    }).join();
+    EXPECT_EQ(steady.command_growth, 0);
+    EXPECT_EQ(steady.command_capacity, perf.command_capacity);
     EXPECT_EQ(perf.opaque_commands, 45);
     EXPECT_EQ(perf.transparent_commands, 15);
     EXPECT_EQ(perf.command_count, 60);
