@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "core/resource_directory.h"
 #include "core/user_paths.h"
+#include "engine/project/project.h"
 
 namespace velmar::gamedev::core {
 
@@ -136,3 +137,34 @@ bool open_session_log(fs::path& log_file) {
 }
 
 }  // namespace velmar::gamedev::core
+
+namespace velmar::gamedev::engine {
+
+namespace {
+
+void check_optional_file(std::string_view kind, const std::string& path, const std::filesystem::path& project_file) {
+    if (path.empty()) return;
+    const std::filesystem::path resolved = core::resolve_project_resource_path(project_file, path);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(resolved, ec)) return;
+    core::logger::instance().log(core::log_level::warning,
+                                 fmt::format("Optional project {} missing: '{}' -> '{}'", kind, path,
+                                             resolved.string()),
+                                 true);
+}
+
+}  // namespace
+
+void log_missing_optional_project_files(const project& document, const std::filesystem::path& project_file) {
+    for (const texture_asset& texture : document.resources.textures) {
+        const parameter* template_id = find_parameter(texture.params, "template_id");
+        const std::string* id_text = template_id ? std::get_if<std::string>(&template_id->value) : nullptr;
+        if (id_text == nullptr || *id_text != "texture.file") continue;
+        const parameter* path = find_parameter(texture.params, "path");
+        const std::string* path_text = path ? std::get_if<std::string>(&path->value) : nullptr;
+        check_optional_file("texture", path_text ? *path_text : std::string(), project_file);
+    }
+    for (const audio_track& audio : document.resources.audio_tracks) check_optional_file("audio", audio.path, project_file);
+}
+
+}  // namespace velmar::gamedev::engine

@@ -40,3 +40,13 @@ std::filesystem::path asset_templates_path();
 bool open_session_log(std::filesystem::path& log_file);
 
 }  // namespace velmar::gamedev::core
+
+namespace velmar::gamedev::engine {
+
+struct project;
+
+// Warns about every file texture and project audio file that does not resolve
+// to an existing regular file; empty paths are skipped.
+void log_missing_optional_project_files(const project& document, const std::filesystem::path& project_file);
+
+}  // namespace velmar::gamedev::engine

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/logger.h"
 #include "core/resource_directory.h"
 #include "core/user_paths.h"
+#include "engine/project/project.h"
 #include "test_folder.h"
 
 namespace velmar::gamedev::core {
@@ -133,6 +135,46 @@ TEST_F(AppPaths, SessionLogStartLineUnderHomeOrCurrentDirectory) {
     if (saved_home) setenv("HOME", home_copy.c_str(), 1);
     // Leave the process-wide logger without a file in this sandbox.
     logger::instance().open_file("/dev/null");
+}
+
+TEST_F(AppPaths, MissingOptionalFilesAreLoggedAsWarnings) {
+    touch("proj/textures/here.png");
+    touch("res/music.ogg");
+    fs::create_directories(root / "proj/folder.png");
+    engine::project p;
+    auto file_texture = [](std::string path_value) {
+        engine::texture_asset t;
+        t.params = {{"template_id", std::string("texture.file")}, {"path", std::move(path_value)}};
+        return t;
+    };
+    p.resources.textures = {file_texture("textures/here.png"), file_texture("textures/gone.png"),
+                            file_texture("folder.png"), file_texture("")};
+    engine::texture_asset procedural;
+    procedural.params = {{"template_id", std::string("texture.noise")}, {"path", std::string("nope.png")}};
+    engine::texture_asset numeric_path;
+    numeric_path.params = {{"template_id", std::string("texture.file")}, {"path", std::int32_t{3}}};
+    p.resources.textures.push_back(procedural);
+    p.resources.textures.push_back(numeric_path);
+    p.resources.audio_tracks.resize(2);
+    p.resources.audio_tracks[0].path = "music.ogg";
+    p.resources.audio_tracks[1].path = "D:/demo/Resources/voice.ogg";
+
+    const fs::path log_file = root / "log.txt";
+    ASSERT_TRUE(logger::instance().open_file(log_file));
+    engine::log_missing_optional_project_files(p, root / "proj/demo.qdy.txt");
+    logger::instance().open_file("/dev/null");
+
+    std::ifstream in(log_file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("[WARNING] Optional project texture missing: 'textures/gone.png' -> '" +
+                            (root / "cwd/textures/gone.png").string() + "'"),
+              std::string::npos);
+    EXPECT_NE(lines[1].find("Optional project texture missing: 'folder.png' -> '" + (root / "proj/folder.png").string() +
+                            "'"),
+              std::string::npos);
+    EXPECT_NE(lines[2].find("Optional project audio missing: 'D:/demo/Resources/voice.ogg'"), std::string::npos);
 }
 
 }  // namespace
