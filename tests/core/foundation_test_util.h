@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/float_data.h"
 #include "core/owned_pixels.h"
 #include "core/pixel_data.h"
 
@@ -32,6 +33,15 @@ inline owned_pixels filled_image(int w, int h, rgba c) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) set_pixel(*img, x, y, c);
     return img;
+}
+
+// A w x h depth buffer filled with value.
+inline float_data depth_buffer(int w, int h, float value) {
+    float_data d;
+    d.width = w;
+    d.height = h;
+    d.values.assign(static_cast<std::size_t>(w) * h, value);
+    return d;
 }
 
 // One character per pixel: '#' where the pixel differs from `background`.

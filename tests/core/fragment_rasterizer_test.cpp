@@ -11,19 +11,12 @@ namespace velmar::gamedev::core {
 namespace {
 
 using testing::coverage_mask;
+using testing::depth_buffer;
 using testing::filled_image;
 using testing::pixel;
 using testing::rgba;
 
 constexpr rgba black{0, 0, 0, 255};
-
-float_data depth_buffer(int w, int h, float value) {
-    float_data d;
-    d.width = w;
-    d.height = h;
-    d.values.assign(static_cast<std::size_t>(w) * h, value);
-    return d;
-}
 
 struct corners3 {
     fragment_input k[3];
