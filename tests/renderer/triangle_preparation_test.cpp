@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/owned_pixels.h"
+#include "render_test_target.h"
 #include "renderer/near_plane_clip.h"
 #include "renderer/triangle_preparation.h"
 
@@ -97,24 +97,7 @@ TEST(NearPlaneClip, NanDepthNeverOverrunsTheOutput) {
     EXPECT_LE(n, 2);
 }
 
-namespace {
-
-struct Target {
-    core::owned_pixels color;
-    core::float_data depth;
-    core::render_target target;
-
-    Target(int w, int h) : color(w, h) {
-        depth.width = w;
-        depth.height = h;
-        depth.values.assign(static_cast<std::size_t>(w) * h, 1e9f);
-        target.color = color.get();
-        target.depth = &depth;
-        target.viewport = {0, 0, w, h};
-    }
-};
-
-}  // namespace
+using Target = render_test::target;
 
 TEST(PrepareTriangleWork, ProjectsCornersAndComputesBounds) {
     Target t(64, 64);
@@ -126,7 +109,7 @@ TEST(PrepareTriangleWork, ProjectsCornersAndComputesBounds) {
     auto tex = core::make_shared_pixels(2, 2);
     r::material_state mat;
     mat.mix = 0.25f;
-    ASSERT_TRUE(r::prepare_triangle_work(t.target, cam, s, at(0, 0, 2), at(1, 0, 2), at(0, 1, 2), nullptr, tex,
+    ASSERT_TRUE(r::prepare_triangle_work(t.rt, cam, s, at(0, 0, 2), at(1, 0, 2), at(0, 1, 2), nullptr, tex,
                                          nullptr, mat, true, cmd));
     EXPECT_NEAR(cmd.vertices[0].position.x, 32.0f, 1e-3f);
     EXPECT_NEAR(cmd.vertices[0].position.y, 32.0f, 1e-3f);
@@ -147,7 +130,7 @@ TEST(PrepareTriangleWork, ProjectsCornersAndComputesBounds) {
 
 TEST(PrepareTriangleWork, FloorsDepthAppliesFogAndAddsViewportOrigin) {
     Target t(64, 64);
-    t.target.viewport = {10, 20, 32, 32};
+    t.rt.viewport = {10, 20, 32, 32};
     r::camera cam;
     cam.fov = 90.0f;
     cam.near = 1.0f;
@@ -157,7 +140,7 @@ TEST(PrepareTriangleWork, FloorsDepthAppliesFogAndAddsViewportOrigin) {
     s.fog_start = 0.0f;
     s.fog_end = 2.002f;
     r::prepared_triangle_work cmd;
-    ASSERT_TRUE(r::prepare_triangle_work(t.target, cam, s, at(0, 0, 0.5f, {0, 0, 0, 255}), at(1, 0, 2),
+    ASSERT_TRUE(r::prepare_triangle_work(t.rt, cam, s, at(0, 0, 0.5f, {0, 0, 0, 255}), at(1, 0, 2),
                                          at(0, 1, 2), nullptr, nullptr, nullptr, {}, false, cmd));
     EXPECT_FLOAT_EQ(cmd.vertices[0].position.z, 1.001f);
     EXPECT_NEAR(cmd.vertices[0].position.x, 26.0f, 1e-3f);  // 16 + 10
@@ -167,10 +150,10 @@ TEST(PrepareTriangleWork, FloorsDepthAppliesFogAndAddsViewportOrigin) {
 
 TEST(PrepareTriangleWork, ZeroWidthViewportProjectsAsWidthOne) {
     Target t(8, 8);
-    t.target.viewport = {0, 0, 0, 8};
+    t.rt.viewport = {0, 0, 0, 8};
     r::camera cam;
     r::prepared_triangle_work cmd;
-    ASSERT_TRUE(r::prepare_triangle_work(t.target, cam, r::scene{}, at(0, 0, 2), at(1, 0, 2), at(0, 1, 2), nullptr,
+    ASSERT_TRUE(r::prepare_triangle_work(t.rt, cam, r::scene{}, at(0, 0, 2), at(1, 0, 2), at(0, 1, 2), nullptr,
                                          nullptr, nullptr, {}, false, cmd));
     EXPECT_TRUE(std::isfinite(cmd.vertices[1].position.x));
 }
@@ -179,18 +162,18 @@ TEST(PrepareTriangleWork, RejectsUndrawableTargetsAndNanCorners) {
     Target t(8, 8);
     r::camera cam;
     r::prepared_triangle_work cmd;
-    core::render_target no_depth = t.target;
+    core::render_target no_depth = t.rt;
     no_depth.depth = nullptr;
     EXPECT_FALSE(r::prepare_triangle_work(no_depth, cam, r::scene{}, at(0, 0, 2), at(1, 0, 2), at(0, 1, 2), nullptr,
                                           nullptr, nullptr, {}, false, cmd));
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FALSE(r::prepare_triangle_work(t.target, cam, r::scene{}, at(nan, 0, 2), at(1, 0, 2), at(0, 1, 2),
+    EXPECT_FALSE(r::prepare_triangle_work(t.rt, cam, r::scene{}, at(nan, 0, 2), at(1, 0, 2), at(0, 1, 2),
                                           nullptr, nullptr, nullptr, {}, false, cmd));
     // Far off screen but with sound bounds: accepted, the drawers clip it.
-    EXPECT_TRUE(r::prepare_triangle_work(t.target, cam, r::scene{}, at(100, 0, 2), at(101, 0, 2), at(100, 1, 2),
+    EXPECT_TRUE(r::prepare_triangle_work(t.rt, cam, r::scene{}, at(100, 0, 2), at(101, 0, 2), at(100, 1, 2),
                                          nullptr, nullptr, nullptr, {}, false, cmd));
     // Huge coordinates stay representable as pixel bounds.
-    EXPECT_TRUE(r::prepare_triangle_work(t.target, cam, r::scene{}, at(1e30f, 0, 2), at(1, 0, 2), at(0, 1, 2),
+    EXPECT_TRUE(r::prepare_triangle_work(t.rt, cam, r::scene{}, at(1e30f, 0, 2), at(1, 0, 2), at(0, 1, 2),
                                          nullptr, nullptr, nullptr, {}, false, cmd));
 }
 
