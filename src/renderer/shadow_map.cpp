@@ -45,15 +45,6 @@ core::vec3 vmax(const core::vec3& a, const core::vec3& b) {
 
 float axis_of(const core::vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
-void add_pool_stats(render_perf_breakdown* perf, int workers, int jobs, const core::parallel_for_stats& s) {
-    if (perf == nullptr) return;
-    perf->max_workers = std::max(perf->max_workers, std::min(workers, jobs));
-    add_count(perf->pool_jobs, static_cast<std::uint64_t>(std::max(s.items, 0)));
-    add_count(perf->pool_caller_items, static_cast<std::uint64_t>(std::max(s.caller_items, 0)));
-    add_count(perf->pool_worker_items, static_cast<std::uint64_t>(std::max(s.worker_items, 0)));
-    perf->pool_wall_ms += s.elapsed_ms;
-}
-
 // Runs fn(0..count-1): one pool item per job when the policy grants several workers,
 // else in order on this thread.
 template <typename Fn>
@@ -67,7 +58,8 @@ void run_shadow_jobs(int count, render_perf_breakdown* perf, Fn&& fn) {
     pool.ensure_threads(workers - 1);
     core::parallel_for_stats stats;
     pool.parallel_for(count, [&fn](int i) { fn(i); }, &stats);
-    add_pool_stats(perf, workers, count, stats);
+    if (perf != nullptr) perf->max_workers = std::max(perf->max_workers, std::min(workers, count));
+    record_pool_statistics(perf, stats);
 }
 
 void add_atomic(render_perf_breakdown* perf, int render_perf_breakdown::*field, int amount) {
@@ -207,6 +199,14 @@ bool hit_triangle(const ray_triangle& tri, const core::vec3& origin, const core:
 
 }  // namespace
 
+void record_pool_statistics(render_perf_breakdown* perf, const core::parallel_for_stats& stats) {
+    if (perf == nullptr) return;
+    add_count(perf->pool_jobs, static_cast<std::uint64_t>(std::max(stats.items, 0)));
+    add_count(perf->pool_caller_items, static_cast<std::uint64_t>(std::max(stats.caller_items, 0)));
+    add_count(perf->pool_worker_items, static_cast<std::uint64_t>(std::max(stats.worker_items, 0)));
+    perf->pool_wall_ms += stats.elapsed_ms;
+}
+
 int choose_parallel_workers(int item_count, int min_items_per_worker, const parallel_policy& policy) {
     if (policy.mode == 0) return 1;
     const int m = std::max(min_items_per_worker, 1);
@@ -333,6 +333,10 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     }
 
     const int job_count = static_cast<int>(job_maps.size());
+    std::size_t scene_triangles = 0;
+    for (const mesh_instance& inst : sc.instances) {
+        if (inst.mesh_index < sc.meshes.size()) scene_triangles += sc.meshes[inst.mesh_index].triangles.size();
+    }
     std::vector<std::vector<shadow_triangle>> gathered(job_maps.size());
     // Gather: each job owns its map and its list; the scene is only read.
     run_shadow_jobs(job_count, perf, [&](int j) {
@@ -342,6 +346,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         map.height = res;
         map.depth.assign(static_cast<std::size_t>(res) * static_cast<std::size_t>(res), infinity);
         map.ready = false;
+        out.reserve(scene_triangles);
         std::vector<core::vec3> view;
         for (const mesh_instance& inst : sc.instances) {
             if (inst.mesh_index >= sc.meshes.size()) continue;
@@ -371,16 +376,22 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
 
     std::size_t total = 0;
     for (const auto& list : gathered) total += list.size();
-    frame.shadow_triangles.reserve(total);
-    for (int j = 0; j < job_count; ++j) {
-        std::vector<shadow_triangle>& list = gathered[static_cast<std::size_t>(j)];
-        shadow_job job;
-        job.map = job_maps[static_cast<std::size_t>(j)];
-        job.first = clamp_count(static_cast<std::uint64_t>(frame.shadow_triangles.size()));
-        job.count = clamp_count(static_cast<std::uint64_t>(list.size()));
-        frame.shadow_triangles.insert(frame.shadow_triangles.end(), list.begin(), list.end());
-        std::vector<shadow_triangle>().swap(list);
-        frame.shadow_jobs.push_back(job);
+    if (job_count == 1) {
+        // One map: its list becomes the frame's, nothing to merge.
+        frame.shadow_triangles.swap(gathered[0]);
+        frame.shadow_jobs.push_back(shadow_job{job_maps[0], 0, clamp_count(static_cast<std::uint64_t>(total))});
+    } else {
+        frame.shadow_triangles.reserve(total);
+        for (int j = 0; j < job_count; ++j) {
+            std::vector<shadow_triangle>& list = gathered[static_cast<std::size_t>(j)];
+            shadow_job job;
+            job.map = job_maps[static_cast<std::size_t>(j)];
+            job.first = clamp_count(static_cast<std::uint64_t>(frame.shadow_triangles.size()));
+            job.count = clamp_count(static_cast<std::uint64_t>(list.size()));
+            frame.shadow_triangles.insert(frame.shadow_triangles.end(), list.begin(), list.end());
+            std::vector<shadow_triangle>().swap(list);  // keep the peak at one extra list
+            frame.shadow_jobs.push_back(job);
+        }
     }
     if (perf != nullptr) {
         add_count(perf->shadow_commands, static_cast<std::uint64_t>(total));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/vec3.h"
+#include "core/worker_pool.h"
 #include "renderer/camera.h"
 #include "renderer/geometry/mesh.h"
 #include "renderer/scene.h"
@@ -26,6 +27,9 @@ struct parallel_policy {
 // Worker count of a parallel pass over item_count items, each worker getting at least
 // min_items_per_worker; at most 8 unless the policy fixes the count. Always at least 1.
 int choose_parallel_workers(int item_count, int min_items_per_worker, const parallel_policy& policy);
+
+// Adds one parallel_for's item counts and wall time to the breakdown's pool statistics.
+void record_pool_statistics(render_perf_breakdown* perf, const core::parallel_for_stats& stats);
 
 // Total order on depths and coordinates with NaN after every number, so sorts and
 // selections over hostile values stay well defined.

@@ -63,24 +63,57 @@ inline void add_triangle(mesh& m, core::vec3 a, core::vec3 b, core::vec3 c, colo
     m.triangles.push_back(t);
 }
 
-// Horizontal square of half-size h at height y, facing up (+y), centred on (cx, cz).
+// Front faces wind so that cross(b - a, c - a) points away from the viewer.
+
+// Horizontal square of half-size h at height y, seen from above, centred on (cx, cz).
 inline mesh floor_quad(float h, float y, color_u8 col, float cx = 0.0f, float cz = 0.0f) {
     mesh m;
     const core::vec3 up{0.0f, 1.0f, 0.0f};
     const core::vec3 p0{cx - h, y, cz - h}, p1{cx + h, y, cz - h}, p2{cx + h, y, cz + h}, p3{cx - h, y, cz + h};
-    add_triangle(m, p0, p3, p2, col, up);
-    add_triangle(m, p0, p2, p1, col, up);
+    add_triangle(m, p0, p1, p2, col, up);
+    add_triangle(m, p0, p2, p3, col, up);
     m.update_bounds();
     return m;
 }
 
-// Upright square of half-size h in the plane z = z0, centred on (cx, cy).
+// Upright square of half-size h in the plane z = z0, seen from -z, centred on (cx, cy).
 inline mesh wall_quad(float h, float z0, color_u8 col, float cx = 0.0f, float cy = 0.0f) {
     mesh m;
     const core::vec3 n{0.0f, 0.0f, -1.0f};
     const core::vec3 p0{cx - h, cy - h, z0}, p1{cx + h, cy - h, z0}, p2{cx + h, cy + h, z0}, p3{cx - h, cy + h, z0};
     add_triangle(m, p0, p1, p2, col, n);
     add_triangle(m, p0, p2, p3, col, n);
+    m.update_bounds();
+    return m;
+}
+
+// Flat n x n grid of quads over [-h, h] in x and z at height y, seen from above, vertices shared:
+// (n + 1)^2 vertices and 2 n^2 triangles.
+inline mesh grid_mesh(int n, float h, float y, color_u8 col) {
+    mesh m;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            const float x = -h + 2.0f * h * static_cast<float>(i) / static_cast<float>(n);
+            const float z = -h + 2.0f * h * static_cast<float>(j) / static_cast<float>(n);
+            m.vertices.push_back(make_vertex({x, y, z}, {0.0f, 1.0f, 0.0f}, col));
+        }
+    }
+    const auto row = static_cast<std::uint32_t>(n + 1);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t v0 = static_cast<std::uint32_t>(j) * row + static_cast<std::uint32_t>(i);
+            triangle a;
+            a.indices[0] = v0;
+            a.indices[1] = v0 + 1;
+            a.indices[2] = v0 + row + 1;
+            triangle b;
+            b.indices[0] = v0;
+            b.indices[1] = v0 + row + 1;
+            b.indices[2] = v0 + row;
+            m.triangles.push_back(a);
+            m.triangles.push_back(b);
+        }
+    }
     m.update_bounds();
     return m;
 }

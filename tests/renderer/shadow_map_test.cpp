@@ -7,6 +7,7 @@
 #include <random>
 
 #include "renderer/render_perf_breakdown.h"
+#include "renderer/scene_renderer.h"
 #include "renderer/scene_renderer_fixtures.h"
 
 namespace velmar::gamedev::renderer {
@@ -178,6 +179,11 @@ TEST(ShadowMapVisibility, BlockerShadowsTheFloorBelowIt) {
             EXPECT_EQ(perf.shadow_commands, 4);
             EXPECT_EQ(perf.shadow_rays, 0);
         }
+        // The plain-function form reaches the same data through the frame context.
+        const SceneRenderer renderer;
+        const frame_context ctx{&renderer, &frame};
+        EXPECT_EQ(shadow_visibility_callback(&ctx, 0, {0.0f, 0.0f, 0.0f}, nullptr), 0.0f) << r.name;
+        EXPECT_EQ(shadow_visibility_callback(&ctx, 0, r.lit_point, nullptr), 1.0f) << r.name;
         const frame_context no_renderer{nullptr, &frame};
         EXPECT_EQ(shadow_visibility_callback(&no_renderer, 0, {0.0f, 0.0f, 0.0f}, nullptr), 1.0f);
         EXPECT_EQ(shadow_visibility_callback(nullptr, 0, {0.0f, 0.0f, 0.0f}, nullptr), 1.0f);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/pixel_data.h"
+#include "core/vec3.h"
+#include "renderer/geometry/mesh.h"
+#include "renderer/lighting_system.h"
+
+namespace velmar::gamedev::renderer {
+
+struct render_perf_breakdown;
+
+// Index range [begin, end) of one item of a parallel pass.
+struct index_range {
+    int begin = 0;
+    int end = 0;
+};
+
+// A blended instance's triangle and its mean camera depth, for back-to-front ordering.
+struct triangle_order_key {
+    std::uint64_t index = 0;
+    float depth = 0.0f;
+};
+
+// Per-thread working memory of the instance renderer. It lives as long as its thread and
+// only grows, so a steady scene renders without allocating.
+struct instance_scratch {
+    std::vector<PreparedLight> lights;
+    std::vector<vertex_pcu> world_vertices;
+    std::vector<vertex_pcu> camera_vertices;
+    std::vector<index_range> ranges;
+    std::vector<triangle_order_key> triangle_order;
+    std::uint64_t peak_bytes = 0;
+};
+
+// The calling thread's scratch, created on first use.
+instance_scratch& thread_instance_scratch();
+
+// Current size of the scratch as the statistics count it; raises peak_bytes and, when perf
+// is given, its scratch_bytes and scratch_peak_bytes.
+std::uint64_t record_scratch_statistics(instance_scratch& scratch, render_perf_breakdown* perf);
+
+// Cuts item_count items into at most `parts` contiguous ranges, the first ones one longer;
+// empty ranges are left out. Fills and returns the calling thread's `ranges`.
+const std::vector<index_range>& split_into_ranges(int item_count, int parts);
+
+// Whether the light can reach the box: always for directional and unbounded lights and for
+// invalid boxes, else when the box's sphere is within the light's range.
+bool light_affects_bounds(const PreparedLight& light, const aabb& box);
+
+// Three 0..1 factors from an equirectangular look-up image in direction d, smoothed over a
+// 3 x 3 bilinear kernel; (1, 1, 1) without an image.
+core::vec3 sample_phong_lut(const core::pixel_data* image, const core::vec3& direction);
+
+// Scales the vertex's red, green and blue by the look-up image in its world normal's direction.
+void apply_fake_phong(vertex_pcu& v, const core::pixel_data* image, float strength);
+
+}  // namespace velmar::gamedev::renderer
