@@ -14,6 +14,19 @@ namespace {
 // The grid of the last tile back end destroyed on this thread; its bins keep their room.
 thread_local tile_grid spare_grid;
 
+// The viewport cut to the colour image: tiles beyond it could never be drawn,
+// and a viewport far larger than its image must not size a huge grid.
+core::viewport_rect drawable_area(const core::render_target& target) {
+    const std::int64_t x0 = std::max<std::int64_t>(target.viewport.x, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(target.viewport.y, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(target.viewport.x) + target.viewport.width,
+                                                   target.color->width);
+    const std::int64_t y1 = std::min<std::int64_t>(
+        static_cast<std::int64_t>(target.viewport.y) + target.viewport.height, target.color->height);
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+}
+
 void draw_tile(const tile_grid& grid, int tile_index, const render_command_lists& lists,
                const core::render_target& target, const camera& cam, render_perf_breakdown* perf) {
     const tile_bin& bin = grid.tiles[static_cast<std::size_t>(tile_index)];
@@ -56,7 +69,7 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
 
     const clock::time_point t0 = clock::now();
     const std::size_t capacity = std::max(lists.opaque.size(), static_cast<std::size_t>(min_tile_capacity));
-    grid.build(target.viewport, tile_width, tile_height, clamp_count(static_cast<std::uint64_t>(capacity)));
+    grid.build(drawable_area(target), tile_width, tile_height, clamp_count(static_cast<std::uint64_t>(capacity)));
     bin_commands_into_tiles(grid, lists);
     int threads = 0;
     core::worker_pool* pool = nullptr;

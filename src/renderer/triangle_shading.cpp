@@ -286,10 +286,15 @@ void draw_per_pixel_lit(const core::render_target& target, const camera& cam, co
                   });
 }
 
+// One alpha for the whole plain triangle: the integer mean of its corners.
+int plain_alpha(const prepared_triangle_work& cmd) {
+    return (cmd.vertices[0].color.a + cmd.vertices[1].color.a + cmd.vertices[2].color.a) / 3;
+}
+
 void draw_plain(const core::render_target& target, const prepared_triangle_work& cmd,
                 const core::viewport_rect& clip) {
     const vertex_pcu* v = cmd.vertices;
-    const int alpha = (v[0].color.a + v[1].color.a + v[2].color.a) / 3;
+    const int alpha = plain_alpha(cmd);
     core::fill_triangle_gouraud_depth(target.color, target.depth, v[0].position, v[1].position, v[2].position,
                                       v[0].color.r, v[0].color.g, v[0].color.b, v[1].color.r, v[1].color.g,
                                       v[1].color.b, v[2].color.r, v[2].color.g, v[2].color.b, v[0].uv.u, v[0].uv.v,
@@ -311,6 +316,10 @@ void draw_prepared_triangle(const core::render_target& target, const camera& cam
     if (cmd.per_pixel_lighting) {
         draw_per_pixel_lit(target, cam, cmd, clip, perf);
     } else if (cmd.shader != nullptr || cmd.material.applies()) {
+        draw_shaded(target, cam, cmd, clip);
+    } else if (cmd.blended && plain_alpha(cmd) == 255) {
+        // The Gouraud fill writes depth at full alpha; a blended command (an unlit
+        // glow at alpha 255) must not, so it takes the per-pixel walk instead.
         draw_shaded(target, cam, cmd, clip);
     } else {
         draw_plain(target, cmd, clip);

@@ -214,9 +214,9 @@ TEST(RenderBackends, BlendedCommandsNeverWriteDepth) {
         r::render_backend_context ctx{&t.rt, &cam, nullptr};
         auto backend = r::make_render_backend(settings_for(mode, 0), 1);
         backend->begin_frame(ctx);
-        // One blended command down each shading path.
-        for (int path = 0; path < 3; ++path) {
-            const r::color_u8 c{0, 0, 0, 128};
+        // One blended command down each shading path, and an opaque-looking glow.
+        for (int path = 0; path < 4; ++path) {
+            const r::color_u8 c{0, 0, 0, static_cast<std::uint8_t>(path == 3 ? 255 : 128)};
             r::prepared_triangle_work cmd =
                 screen_triangle(corner(0, 0, 2, c), corner(64, 0, 2, c), corner(0, 64, 2, c));
             cmd.blended = true;
@@ -229,7 +229,7 @@ TEST(RenderBackends, BlendedCommandsNeverWriteDepth) {
             }
             backend->submit(cmd);
         }
-        EXPECT_EQ(backend->end_frame().triangles_rendered, 3u);
+        EXPECT_EQ(backend->end_frame().triangles_rendered, 4u);
         for (float d : t.depth.values) ASSERT_EQ(d, 1e9f) << "mode " << mode;
         EXPECT_NE(t.at(1, 1).r, 200) << "mode " << mode << " drew nothing";
     }
@@ -278,6 +278,26 @@ TEST(RenderBackends, EveryQueuedCommandCountsEvenOffScreen) {
         EXPECT_EQ(backend->end_frame().triangles_rendered, 2u) << "mode " << mode;
         backend->submit(screen_triangle(corner(0, 0, 1), corner(16, 0, 1), corner(0, 16, 1)));
         EXPECT_EQ(t.depth_at(1, 1), 2.0f) << "submits after end_frame are ignored";
+    }
+}
+
+TEST(RenderBackends, ViewportFarLargerThanTheImageBuildsTilesOnlyOverTheImage) {
+    for (int mode : {2, 3}) {
+        target t(16, 16);
+        t.rt.viewport = {-5, -5, 2000000000, 2000000000};
+        r::camera cam;
+        r::render_perf_breakdown perf;
+        r::render_backend_context ctx{&t.rt, &cam, &perf};
+        r::render_backend_settings s = settings_for(mode, 0);
+        s.tile_width = 1;
+        s.tile_height = 1;
+        auto backend = r::make_render_backend(s, 1);
+        backend->begin_frame(ctx);
+        backend->submit(screen_triangle(corner(0, 0, 2), corner(16, 0, 2), corner(0, 16, 2)));
+        EXPECT_EQ(backend->end_frame().triangles_rendered, 1u);
+        EXPECT_EQ(perf.tile_columns, 16);
+        EXPECT_EQ(perf.tile_rows, 16);
+        EXPECT_EQ(t.depth_at(1, 1), 2.0f);
     }
 }
 
