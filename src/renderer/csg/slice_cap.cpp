@@ -14,6 +14,13 @@ bool near2(const point2& a, const point2& b, float eps) {
     return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps;
 }
 
+// Total order for sorting values that may come from hostile geometry: NaN last.
+bool nan_last_less(float a, float b) {
+    if (std::isnan(a)) return false;
+    if (std::isnan(b)) return true;
+    return a < b;
+}
+
 float cross2(const point2& a, const point2& b) { return a.x * b.y - a.y * b.x; }
 point2 sub2(const point2& a, const point2& b) { return {a.x - b.x, a.y - b.y}; }
 
@@ -86,7 +93,7 @@ void repair(point_graph& g, float tol) {
         for (std::size_t b = a + 1; b < open.size(); ++b)
             pairs.push_back({open[a], open[b], core::length(g.points[open[b]] - g.points[open[a]])});
     std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const candidate& x, const candidate& y) { return x.dist < y.dist; });
+                     [](const candidate& x, const candidate& y) { return nan_last_less(x.dist, y.dist); });
     std::vector<std::uint8_t> used(g.points.size(), 0);
     for (const candidate& c : pairs) {
         if (!(c.dist <= limit)) break;
@@ -137,7 +144,7 @@ cap_contours build_cap_contours(const std::vector<segment3>& segments, float tol
             const float t = core::dot(e - s.start, d) / dd;
             if (t > 0.0f && t < 1.0f && core::length(e - (s.start + d * t)) <= tol) params.push_back(t);
         }
-        std::sort(params.begin(), params.end());
+        std::sort(params.begin(), params.end(), nan_last_less);
         const float len = std::sqrt(dd);
         std::vector<float> kept;
         for (float t : params)
@@ -271,7 +278,8 @@ merged_polygon bridge_holes(const std::vector<cap_polygon>& polygons, std::size_
         return best;
     };
     std::vector<std::size_t> order = holes;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return max_x(a) > max_x(b); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return nan_last_less(-max_x(a), -max_x(b)); });
     for (std::size_t h : order) {
         std::vector<core::vec3> h3 = polygons[h].points3;
         std::vector<point2> h2 = polygons[h].points2;
