@@ -1,0 +1,298 @@
+#include "engine/assets/celestial_shading.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/generator_helpers.h"
+#include "engine/assets/lowbias_hash.h"
+#include "engine/project/parameter.h"
+
+namespace velmar::gamedev::engine::celestial {
+
+namespace {
+
+using assets::hash01;
+
+constexpr float pi_f = 3.1415927f;
+constexpr float two_pi = 6.2831855f;
+
+float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+float finite_or(float v, float replacement) { return std::isfinite(v) ? v : replacement; }
+
+void sanitize_color(color3& c) {
+    c.r = clampf(finite_or(c.r, 0.0f), 0.0f, 1.0f);
+    c.g = clampf(finite_or(c.g, 0.0f), 0.0f, 1.0f);
+    c.b = clampf(finite_or(c.b, 0.0f), 0.0f, 1.0f);
+}
+
+float smoothstep01(float t) { return t * t * (3.0f - 2.0f * t); }
+
+float luminance_of(float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
+
+float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+float dot3(const core::vec3& a, const core::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Disc and glow of a sun or moon of the given size (degrees) at cosine c from the view direction.
+void disc_and_glow(float c, float size, float& disc, float& glow) {
+    const float rho = clampf(size, 0.05f, 20.0f) * pi_f / 180.0f;
+    const float cos_rho = std::cos(rho);
+    disc = smoothstep01(clamp01((c - cos_rho) / std::max(std::cos(0.72f * rho) - cos_rho, 1e-5f)));
+    const float g = clampf(size * 8.0f, 0.5f, 60.0f) * pi_f / 180.0f;
+    const float cos_g = std::cos(g);
+    const float s = smoothstep01(clamp01((c - cos_g) / std::max(1.0f - cos_g, 1e-5f)));
+    glow = s * s;
+}
+
+}  // namespace
+
+float clamp01(float v) {
+    if (!std::isfinite(v)) return 0.0f;
+    return clampf(v, 0.0f, 1.0f);
+}
+
+core::vec3 normalize_direction(const core::vec3& v) {
+    const float sq = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!std::isfinite(sq) || sq < 1e-7f) return {0.0f, 0.0f, 1.0f};
+    const float len = std::sqrt(sq);
+    return {v.x / len, v.y / len, v.z / len};
+}
+
+params sanitize_params(const params& in) {
+    params p = in;
+    p.time_of_day = clampf(finite_or(p.time_of_day, 12.0f), 0.0f, 24.0f);
+    p.exposure = clampf(finite_or(p.exposure, 1.0f), 0.0f, 8.0f);
+    p.haze = clampf(finite_or(p.haze, 0.0f), 0.0f, 1.0f);
+    sanitize_color(p.horizon_color);
+    sanitize_color(p.zenith_color);
+    p.sun_direction = normalize_direction(p.sun_direction);
+    sanitize_color(p.sun_color);
+    p.sun_size = clampf(finite_or(p.sun_size, 1.2f), 0.05f, 20.0f);
+    p.sun_intensity = clampf(finite_or(p.sun_intensity, 2.0f), 0.0f, 16.0f);
+    p.moon_direction = normalize_direction(p.moon_direction);
+    sanitize_color(p.moon_color);
+    p.moon_size = clampf(finite_or(p.moon_size, 1.0f), 0.05f, 20.0f);
+    p.moon_intensity = clampf(finite_or(p.moon_intensity, 0.8f), 0.0f, 8.0f);
+    p.star_density = clampf(finite_or(p.star_density, 0.0f), 0.0f, 1.0f);
+    p.star_intensity = clampf(finite_or(p.star_intensity, 1.0f), 0.0f, 8.0f);
+    p.star_twinkle = clampf(finite_or(p.star_twinkle, 0.0f), 0.0f, 1.0f);
+    p.galactic_intensity = clampf(finite_or(p.galactic_intensity, 0.0f), 0.0f, 8.0f);
+    p.galactic_axis = normalize_direction(p.galactic_axis);
+    p.galactic_width = clampf(finite_or(p.galactic_width, 0.18f), 0.01f, 1.0f);
+    sanitize_color(p.galactic_color);
+    p.cloud_coverage = clampf(finite_or(p.cloud_coverage, 0.0f), 0.0f, 1.0f);
+    p.cloud_scale = clampf(finite_or(p.cloud_scale, 3.0f), 0.25f, 32.0f);
+    p.cloud_softness = clampf(finite_or(p.cloud_softness, 0.25f), 0.01f, 1.0f);
+    p.cloud_speed = clampf(finite_or(p.cloud_speed, 0.02f), -4.0f, 4.0f);
+    p.cloud_detail = clampf(finite_or(p.cloud_detail, 5.0f), 1.0f, 8.0f);
+    p.cloud_variance = clampf(finite_or(p.cloud_variance, 0.65f), 0.0f, 2.0f);
+    sanitize_color(p.cloud_color);
+    if (static_cast<std::uint32_t>(p.mode) > 5u) p.mode = 0;
+    return p;
+}
+
+equirect_uv direction_to_equirect_uv(const core::vec3& d) {
+    const core::vec3 n = normalize_direction(d);
+    float u = std::atan2(n.x, n.z) / two_pi + 0.5f;
+    u -= std::floor(u);
+    const float v = clamp01(0.5f - std::asin(clampf(n.y, -1.0f, 1.0f)) / pi_f);
+    return {u, v};
+}
+
+float value_noise(float x, float y, float z, std::uint32_t seed) {
+    const std::int32_t ix = assets::floor_to_int(x);
+    const std::int32_t iy = assets::floor_to_int(y);
+    const std::int32_t iz = assets::floor_to_int(z);
+    const float fx = fade(x - static_cast<float>(ix));
+    const float fy = fade(y - static_cast<float>(iy));
+    const float fz = fade(z - static_cast<float>(iz));
+    auto corner = [seed](std::int32_t i, std::int32_t j, std::int32_t k) {
+        return hash01((static_cast<std::uint32_t>(i) * 0x8DA6B343u) ^ (static_cast<std::uint32_t>(j) * 0xD8163841u) ^
+                      (static_cast<std::uint32_t>(k) * 0xCB1AB31Fu) ^ seed);
+    };
+    const std::int32_t ix1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(ix) + 1u);
+    const std::int32_t iy1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(iy) + 1u);
+    const std::int32_t iz1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(iz) + 1u);
+    const float x00 = lerp(corner(ix, iy, iz), corner(ix1, iy, iz), fx);
+    const float x10 = lerp(corner(ix, iy1, iz), corner(ix1, iy1, iz), fx);
+    const float x01 = lerp(corner(ix, iy, iz1), corner(ix1, iy, iz1), fx);
+    const float x11 = lerp(corner(ix, iy1, iz1), corner(ix1, iy1, iz1), fx);
+    const float y0 = lerp(x00, x10, fy);
+    const float y1 = lerp(x01, x11, fy);
+    return lerp(y0, y1, fz);
+}
+
+float fbm(float x, float y, float z, std::uint32_t seed, int octaves) {
+    if (octaves <= 0) return 0.0f;
+    float amplitude = 0.5f;
+    float sum = 0.0f;
+    float weight = 0.0f;
+    for (int i = 0; i < octaves; ++i) {
+        sum += value_noise(x, y, z, seed + static_cast<std::uint32_t>(i) * 0x9E3779B9u) * amplitude;
+        weight += amplitude;
+        x = x * 2.03f + 7.1f;
+        y = y * 2.03f - 3.7f;
+        z = z * 2.03f + 5.9f;
+        amplitude *= 0.5f;
+    }
+    return sum / weight;
+}
+
+sample sample_star_field(const core::vec3& direction, float time, const params& in) {
+    const params p = sanitize_params(in);
+    const core::vec3 d = normalize_direction(direction);
+    const equirect_uv uv = direction_to_equirect_uv(d);
+
+    const float gx = uv.u * 256.0f;
+    const float gy = uv.v * 128.0f;
+    const std::int32_t row = std::clamp(assets::floor_to_int(gy), 0, 127);
+    const std::int32_t column = assets::floor_to_int(gx) % 256;
+    const std::uint32_t cell = static_cast<std::uint32_t>(row * 256 + column);
+    const std::uint32_t key = cell ^ static_cast<std::uint32_t>(p.star_seed);
+    auto h = [key](std::uint32_t salt) { return hash01(key ^ salt); };
+
+    float star = 0.0f;
+    if (h(0x9E3779B9u) > 1.0f - p.star_density * 0.075f) {
+        const float size = h(0xA511E9B3u) * 0.16f + 0.12f;
+        const float inner = size * 0.58f;
+        const float dist = std::hypot((gx - std::floor(gx)) - h(0x68BC21EBu), (gy - std::floor(gy)) - h(0x02E5BE93u));
+        const float t = clamp01((dist - inner) / std::max(size - inner, 1e-5f));
+        star = 1.0f - smoothstep01(t);
+    }
+    const float w = p.star_twinkle * 0.5f;
+    star *= p.star_intensity * ((1.0f - w) + w * (std::sin(h(0x63D83595u) * two_pi + time * 0.55f) * 0.5f + 0.5f));
+    const float temperature = h(0x85157AF5u);
+
+    const float a = std::fabs(dot3(p.galactic_axis, d));
+    const float dust = fbm(time * 0.003f + d.x * 7.0f, d.y * 7.0f, d.z * 7.0f,
+                           static_cast<std::uint32_t>(p.star_seed) ^ 0x4CF5AD43u, 5);
+    const float band = (std::pow(clamp01(dust), 1.7f) * 0.88f + 0.12f) *
+                       std::exp(-(a * a) / (2.0f * (p.galactic_width * p.galactic_width))) * p.galactic_intensity;
+
+    sample s{};
+    s.r = clamp01((temperature * 0.28f + 0.72f) * star + band * 0.18f * p.galactic_color.r);
+    s.g = clamp01(((1.0f - 2.0f * std::fabs(temperature - 0.5f)) * 0.22f + 0.78f) * star +
+                  band * 0.18f * p.galactic_color.g);
+    s.b = clamp01(((1.0f - temperature) * 0.28f + 0.72f) * star + band * 0.18f * p.galactic_color.b);
+    s.alpha = clamp01(std::max(band, star));
+    s.star_alpha = s.alpha;
+    s.daylight = 0.0f;
+    s.luminance = luminance_of(s.r, s.g, s.b);
+    return s;
+}
+
+sample sample_cloud_layer(const core::vec3& direction, float time, const params& in) {
+    const params p = sanitize_params(in);
+    const core::vec3 d = normalize_direction(direction);
+    const int octaves = std::clamp(engine::round_half_away_to_int(p.cloud_detail), 1, 8);
+    const float phase = p.cloud_speed * time;
+    const float x = d.x * p.cloud_scale;
+    const float y = d.y * p.cloud_scale;
+    const float z = d.z * p.cloud_scale;
+    const std::uint32_t seed = static_cast<std::uint32_t>(p.cloud_seed);
+
+    const float variation =
+        fbm(x * 2.7f - phase * 0.31f, y * 2.7f, z * 2.7f + phase, seed ^ 0x68BC21EBu, std::max(octaves - 1, 1));
+    const float base = fbm(x + phase, y + phase * 0.17f, z - phase * 0.73f, seed, octaves);
+    const float n = clamp01(base + (variation - 0.5f) * p.cloud_variance * 0.45f);
+
+    float mask = 0.0f;
+    if (p.cloud_coverage > 0.0f) {
+        const float h = 1.0f - p.cloud_coverage;
+        const float s = p.cloud_softness;
+        mask = smoothstep01(clamp01((n - (h - s)) / std::max(2.0f * s, 1e-5f)));
+    }
+    sample out{};
+    out.r = p.cloud_color.r;
+    out.g = p.cloud_color.g;
+    out.b = p.cloud_color.b;
+    out.luminance = luminance_of(out.r, out.g, out.b) * mask;
+    out.alpha = mask;
+    out.daylight = 1.0f;
+    out.star_alpha = 0.0f;
+    return out;
+}
+
+sample sample_sky(const core::vec3& direction, float time, const params& in) {
+    const params p = sanitize_params(in);
+    const core::vec3 d = normalize_direction(direction);
+
+    const float hour = p.time_of_day - std::floor(p.time_of_day / 24.0f) * 24.0f;
+    const float rise = smoothstep01(clamp01((hour - 5.0f) * 0.5f));
+    const float set = smoothstep01(clamp01((hour - 17.0f) * 0.5f));
+    const float day = clamp01((1.0f - set) * rise);
+
+    float scale = 1.0f;
+    color3 night_color = {0.008f, 0.015f, 0.045f};
+    switch (p.mode) {
+        case 1:
+            scale = 0.75f;
+            break;
+        case 2:
+            scale = 0.25f;
+            night_color = {0.035f, 0.045f, 0.11f};
+            break;
+        case 3:
+            scale = 0.0f;
+            break;
+        case 4:
+            scale = 0.0f;
+            night_color = {0.003f, 0.004f, 0.012f};
+            break;
+        case 5:
+            scale = 0.5f;
+            night_color = {0.025f, 0.006f, 0.055f};
+            break;
+        default:
+            break;
+    }
+    const float daylight = scale * day;
+    const float night = 1.0f - daylight;
+
+    const float t = std::pow(clamp01(d.y * 0.5f + 0.5f), p.haze * 1.5f + 0.65f);
+    float r = (p.zenith_color.r * t + p.horizon_color.r * (1.0f - t)) * daylight + night_color.r * night;
+    float g = (p.zenith_color.g * t + p.horizon_color.g * (1.0f - t)) * daylight + night_color.g * night;
+    float b = (p.zenith_color.b * t + p.horizon_color.b * (1.0f - t)) * daylight + night_color.b * night;
+
+    float disc = 0.0f;
+    float glow = 0.0f;
+    disc_and_glow(dot3(d, p.sun_direction), p.sun_size, disc, glow);
+    const float sun = glow * 0.18f + disc;
+    r += p.sun_color.r * sun * p.sun_intensity * daylight;
+    g += p.sun_color.g * sun * p.sun_intensity * daylight;
+    b += p.sun_color.b * sun * p.sun_intensity * daylight;
+
+    disc_and_glow(dot3(d, p.moon_direction), p.moon_size, disc, glow);
+    const float moon = glow * 0.12f + disc;
+    r += p.moon_color.r * moon * p.moon_intensity * night;
+    g += p.moon_color.g * moon * p.moon_intensity * night;
+    b += p.moon_color.b * moon * p.moon_intensity * night;
+
+    const sample stars = sample_star_field(d, time, p);
+    r += stars.r * night;
+    g += stars.g * night;
+    b += stars.b * night;
+    const float star_alpha = night * stars.star_alpha;
+
+    const sample clouds = sample_cloud_layer(d, time, p);
+    const float light = daylight * 0.85f + 0.15f;
+    const float a = (daylight * 0.35f + 0.65f) * clouds.alpha;
+    r = clouds.r * light * a + r * (1.0f - a);
+    g = clouds.g * light * a + g * (1.0f - a);
+    b = clouds.b * light * a + b * (1.0f - a);
+
+    sample out{};
+    out.r = clamp01(p.exposure * r);
+    out.g = clamp01(p.exposure * g);
+    out.b = clamp01(p.exposure * b);
+    out.luminance = luminance_of(out.r, out.g, out.b);
+    out.alpha = 1.0f;
+    out.daylight = daylight;
+    out.star_alpha = star_alpha;
+    return out;
+}
+
+}  // namespace velmar::gamedev::engine::celestial

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/vec3.h"
+
+namespace velmar::gamedev::engine::celestial {
+
+struct color3 {
+    float r;
+    float g;
+    float b;
+};
+
+// The procedural sky model. Directions are world vectors (y up), sizes in degrees.
+struct params {
+    float time_of_day = 12.0f;
+    float exposure = 1.0f;
+    float haze = 0.2f;
+    color3 horizon_color = {0.58f, 0.76f, 1.0f};
+    color3 zenith_color = {0.08f, 0.32f, 0.78f};
+    core::vec3 sun_direction = {0.0f, 0.7f, 0.7f};
+    color3 sun_color = {1.0f, 0.92f, 0.72f};
+    float sun_size = 1.2f;
+    float sun_intensity = 2.0f;
+    core::vec3 moon_direction = {0.0f, 0.55f, -0.84f};
+    color3 moon_color = {0.68f, 0.78f, 1.0f};
+    float moon_size = 1.0f;
+    float moon_intensity = 0.8f;
+    std::int32_t star_seed = 0;
+    float star_density = 0.35f;
+    float star_intensity = 1.0f;
+    float star_twinkle = 0.08f;
+    float galactic_intensity = 0.0f;
+    core::vec3 galactic_axis = {0.18f, 0.92f, 0.35f};
+    float galactic_width = 0.18f;
+    color3 galactic_color = {0.55f, 0.68f, 1.0f};
+    std::int32_t cloud_seed = 0;
+    float cloud_coverage = 0.0f;
+    float cloud_scale = 3.0f;
+    float cloud_softness = 0.25f;
+    float cloud_speed = 0.02f;
+    float cloud_detail = 5.0f;
+    float cloud_variance = 0.65f;
+    color3 cloud_color = {1.0f, 1.0f, 1.0f};
+    std::int32_t mode = 0;
+};
+
+struct sample {
+    float r;
+    float g;
+    float b;
+    float luminance;
+    float alpha;
+    float daylight;
+    float star_alpha;
+};
+
+struct equirect_uv {
+    float u;
+    float v;
+};
+
+params sanitize_params(const params& p);
+// Non-finite gives 0, otherwise clamped to 0..1.
+float clamp01(float v);
+// Unit vector; (0, 0, 1) when the squared length is non-finite or below 1e-7.
+core::vec3 normalize_direction(const core::vec3& v);
+equirect_uv direction_to_equirect_uv(const core::vec3& d);
+// Lattice value noise and its fractal sum, both 0..1.
+float value_noise(float x, float y, float z, std::uint32_t seed);
+float fbm(float x, float y, float z, std::uint32_t seed, int octaves);
+
+sample sample_star_field(const core::vec3& direction, float time, const params& p);
+sample sample_cloud_layer(const core::vec3& direction, float time, const params& p);
+sample sample_sky(const core::vec3& direction, float time, const params& p);
+
+}  // namespace velmar::gamedev::engine::celestial

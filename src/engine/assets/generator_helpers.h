@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/pixel_data.h"
+
+namespace velmar::gamedev::engine::assets {
+
+// Colour of the generators, nominally 0..1 a channel; bytes are made only when a pixel is written.
+struct float_color {
+    float r;
+    float g;
+    float b;
+};
+
+// Hue in turns (wraps), saturation and value clamped to 0..1.
+float_color hsv_to_rgb(float h, float s, float v);
+
+// channel x 255, clamped to 0..255, truncated; NaN gives 0.
+inline std::uint8_t unit_to_byte(float channel) {
+    const float scaled = channel * 255.0f;
+    if (!(scaled > 0.0f)) return 0;
+    if (scaled > 255.0f) return 255;
+    return static_cast<std::uint8_t>(scaled);
+}
+
+// The same clamp and truncation for a value already in byte units.
+inline std::uint8_t clamp_to_byte(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value > 255.0f) return 255;
+    return static_cast<std::uint8_t>(value);
+}
+
+// Writes an opaque pixel at p with the byte conversion of write_pixel_rgb.
+inline void put_rgb(std::uint8_t* p, float_color colour) {
+    p[0] = unit_to_byte(colour.r);
+    p[1] = unit_to_byte(colour.g);
+    p[2] = unit_to_byte(colour.b);
+    p[3] = 255;
+}
+
+// First byte of row y.
+inline std::uint8_t* row_pointer(core::pixel_data* image, int y) {
+    return image->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(image->width) * 4u;
+}
+
+// a + (b - a) x t per channel.
+inline float_color mix(float_color a, float_color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+// One opaque pixel; positions outside the image are ignored.
+void write_pixel_rgb(core::pixel_data* image, int x, int y, float_color colour);
+
+// Rotate / twirl / pinch mapping of a pixel position to the point a generator samples.
+void warp_sample_point(float x, float y, float centre_x, float centre_y, float rotate_degrees, float twirl_degrees,
+                       float pinch, float& out_x, float& out_y);
+
+// True when any of the three warp values is large enough to be applied.
+inline bool warp_is_active(float rotate_degrees, float twirl_degrees, float pinch) {
+    return (rotate_degrees > 0.001f || rotate_degrees < -0.001f) ||
+           (twirl_degrees > 0.001f || twirl_degrees < -0.001f) || (pinch > 0.001f || pinch < -0.001f);
+}
+
+// Floor to an integer, saturating at the int range (NaN gives 0).
+std::int32_t floor_to_int(float v);
+
+// Hash of one lattice point, in (-1, 1]; 32-bit wrap-around arithmetic.
+float lattice_value(std::int32_t n);
+float smoothed_noise(float x, float y);
+float interpolated_noise(float x, float y);
+// Value noise that repeats with the given periods (a period of 0 or less: no repeat on that axis).
+float tileable_noise(float x, float y, float period_x, float period_y, float frequency);
+// Jittered-cell (crystal) pattern that repeats with the periods; about -0.65..1.
+float tileable_cell_noise(float x, float y, float period_x, float period_y, float scale, float seed);
+
+// x wrapped into [0, period) when the period is positive, else x unchanged.
+inline float wrap_coordinate(float x, float period) {
+    if (!(period > 0.0f)) return x;
+    // fmod keeps the sign of x; a negative remainder moves up by one period.
+    float r = std::fmod(x, period);
+    if (r < 0.0f) r += period;
+    return r;
+}
+
+}  // namespace velmar::gamedev::engine::assets

@@ -1,0 +1,64 @@
+#include "engine/assets/resource_manager.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace velmar::gamedev::engine::assets {
+
+namespace {
+
+// The bytes came from calloc; the record from new.
+void free_texture(core::pixel_data* image) {
+    if (image == nullptr) return;
+    std::free(image->pixels);
+    delete image;
+}
+
+}  // namespace
+
+resource_manager::resource_manager() : factory_(this) {}
+
+resource_manager::~resource_manager() { clear(); }
+
+void resource_manager::store_texture(const std::string& name, core::pixel_data&& pixels) {
+    auto* record = new core::pixel_data{pixels.pixels, pixels.width, pixels.height};
+    pixels = core::pixel_data{nullptr, 0, 0};
+    std::shared_ptr<core::pixel_data> stored(record, free_texture);
+    std::shared_ptr<core::pixel_data> previous;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::uint64_t& revision = revisions_[name];
+    // The old buffer is released after the lock is dropped when nothing else holds it.
+    previous = std::exchange(textures_[name], std::move(stored));
+    revision += 1;
+}
+
+const core::pixel_data* resource_manager::find_texture(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+texture_with_revision resource_manager::find_texture_with_revision(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    texture_with_revision out;
+    auto it = textures_.find(name);
+    if (it == textures_.end()) return out;
+    out.texture = it->second;
+    auto rev = revisions_.find(name);
+    out.revision = rev == revisions_.end() ? 0 : rev->second;
+    return out;
+}
+
+void resource_manager::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    textures_.clear();
+    revisions_.clear();
+}
+
+void resource_manager::erase_texture(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    textures_.erase(name);
+    revisions_.erase(name);
+}
+
+}  // namespace velmar::gamedev::engine::assets

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "core/pixel_data.h"
+#include "engine/assets/texture_factory.h"
+
+namespace velmar::gamedev::engine::assets {
+
+struct texture_with_revision {
+    std::shared_ptr<core::pixel_data> texture;
+    std::uint64_t revision = 0;
+};
+
+// Built textures by id, each with the number of stores under that id since the last clear.
+// Shared across threads: every operation holds the one mutex.
+class resource_manager {
+public:
+    resource_manager();
+    ~resource_manager();
+    resource_manager(const resource_manager&) = delete;
+    resource_manager& operator=(const resource_manager&) = delete;
+
+    // Takes ownership of the buffer (the caller's record is left empty) and replaces any texture of that name.
+    void store_texture(const std::string& name, core::pixel_data&& pixels);
+    // Valid only until the name is stored again or the manager is cleared.
+    const core::pixel_data* find_texture(const std::string& name) const;
+    // The holder of the returned pointer keeps the pixels alive across later stores and clears.
+    texture_with_revision find_texture_with_revision(const std::string& name) const;
+    void clear();
+    // Drops one name; a later store of it starts again at revision 1.
+    void erase_texture(const std::string& name);
+
+    texture_factory& factory() { return factory_; }
+
+private:
+    std::unordered_map<std::string, std::shared_ptr<core::pixel_data>> textures_;
+    std::unordered_map<std::string, std::uint64_t> revisions_;
+    mutable std::mutex mutex_;
+    texture_factory factory_;
+};
+
+}  // namespace velmar::gamedev::engine::assets

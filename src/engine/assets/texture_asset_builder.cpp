@@ -1,0 +1,129 @@
+#include "engine/assets/texture_asset_builder.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/logger.h"
+#include "core/owned_pixels.h"
+#include "engine/assets/post_warp.h"
+#include "engine/assets/texture_registry.h"
+#include "engine/project/app_paths.h"
+#include "platform/image_decoding.h"
+
+namespace velmar::gamedev::engine::assets {
+
+namespace {
+
+const std::string& require_string_parameter(const parameter_list& params, const char* name) {
+    const parameter* p = find_parameter(params, name);
+    const std::string* value = p == nullptr ? nullptr : std::get_if<std::string>(&p->value);
+    if (value == nullptr) throw std::runtime_error(fmt::format("Missing required string param '{}'", name));
+    return *value;
+}
+
+void check_texture_size(const texture_asset& texture, int width, int height) {
+    if (width > max_texture_side || height > max_texture_side) {
+        throw std::runtime_error(fmt::format("Texture '{}' size {}x{} exceeds {} pixels a side", texture.id, width,
+                                             height, max_texture_side));
+    }
+}
+
+void post_warp_stored(resource_manager& manager, const std::string& id, const parameter_list& params,
+                      bool include_rotation_and_twirl) {
+    const texture_with_revision stored = manager.find_texture_with_revision(id);
+    if (stored.texture) apply_post_warp(stored.texture.get(), params, include_rotation_and_twirl);
+}
+
+std::string utf8_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+const std::string& texture_id_of(const TextureBuildContext& context) { return context.texture->id; }
+
+void build_texture_asset(const TemplateRegistry& registry, resource_manager& manager, const texture_asset& texture,
+                         const std::filesystem::path& project_file) {
+    const parameter_list params = registry.resolve_texture_parameters(texture.params);
+    const std::string& template_id = require_string_parameter(params, "template_id");
+    const asset_template* tmpl = registry.find_texture_template(template_id);
+    if (tmpl == nullptr) throw std::runtime_error(fmt::format("Unknown texture template '{}'", template_id));
+
+    if (tmpl->kind != asset_template_kind_file) {
+        const int width = require_int_parameter(params, "width");
+        const int height = require_int_parameter(params, "height");
+        check_texture_size(texture, width, height);
+        if (tmpl->generator_id.empty()) {
+            throw std::runtime_error(fmt::format("Texture template '{}' is missing generator_id", tmpl->id));
+        }
+        TextureBuildContext context;
+        context.params = &params;
+        context.manager = &manager;
+        context.texture = &texture;
+        context.width = std::max(1, width);
+        context.height = std::max(1, height);
+        const auto& registry_map = texture_registry();
+        auto entry = registry_map.find(tmpl->generator_id);
+        if (entry == registry_map.end()) {
+            throw std::runtime_error(fmt::format("Unsupported texture generator '{}'", tmpl->generator_id));
+        }
+        if (entry->second(context)) post_warp_stored(manager, texture.id, params, false);
+        return;
+    }
+
+    const std::string path = require_string_parameter(params, "path");
+    const std::filesystem::path resolved = core::resolve_project_resource_path(project_file, path);
+    std::error_code ec;
+    if (!resolved.empty() && std::filesystem::exists(resolved, ec)) {
+        const std::string resolved_utf8 = utf8_of(resolved);
+        core::pixel_data decoded = runtime::load_image_rgba(resolved_utf8.c_str());
+        if (decoded.pixels != nullptr) {
+            core::logger::instance().log(
+                core::log_level::info,
+                fmt::format("Texture loaded: {} -> {}x{}", texture.id, decoded.width, decoded.height), false);
+            manager.store_texture(texture.id, std::move(decoded));
+            post_warp_stored(manager, texture.id, params, true);
+            return;
+        }
+        core::logger::instance().log(core::log_level::error, fmt::format("Failed to load texture: {}", resolved_utf8),
+                                     false);
+    }
+    const int width = std::max(1, parameter_int(params, "width", 256));
+    const int height = std::max(1, parameter_int(params, "height", 256));
+    check_texture_size(texture, width, height);
+    make_placeholder_texture(manager, texture, require_string_parameter(params, "path"), width, height);
+}
+
+void make_placeholder_texture(resource_manager& manager, const texture_asset& texture, std::string_view raw_path,
+                              int width, int height) {
+    width = std::max(width, 8);
+    height = std::max(height, 8);
+    core::pixel_data image = core::allocate_pixels(width, height);
+    if (image.pixels == nullptr) return;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = image.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4u;
+        for (int x = 0; x < width; ++x, p += 4) {
+            const bool magenta = ((x / 16) + (y / 16)) % 2 == 0;
+            p[0] = magenta ? 255 : 32;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    manager.store_texture(texture.id, std::move(image));
+    core::logger::instance().log(
+        core::log_level::warning,
+        fmt::format("Texture '{}' is missing source file '{}'; using placeholder texture", texture.id, raw_path),
+        false);
+}
+
+std::filesystem::path resolve_project_asset_path(const std::filesystem::path& project_file,
+                                                 std::string_view referenced) {
+    return core::resolve_project_resource_path(project_file, referenced);
+}
+
+}  // namespace velmar::gamedev::engine::assets

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "core/hardware_threads.h"
+#include "engine/assets/resource_manager.h"
+#include "engine/assets/texture_test_util.h"
+
+namespace velmar::gamedev::engine::assets {
+namespace {
+
+using testing::column_difference;
+using testing::max_inner_column_step;
+using testing::max_inner_row_step;
+using testing::pixel_at;
+using testing::rgb;
+using testing::row_difference;
+
+class ProceduralTextures : public ::testing::Test {
+protected:
+    const core::pixel_data& image() {
+        const core::pixel_data* p = manager.find_texture("t");
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    texture_factory& factory() { return manager.factory(); }
+    resource_manager manager;
+};
+
+// Expected pixels below are worked out from the generator formulas in single precision.
+
+TEST_F(ProceduralTextures, CheckerboardCellsAndTiling) {
+    ASSERT_TRUE(factory().create_checkerboard("t", 256, 256, 8, 0, 0, 0, 0, 0, 1, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 31, 31), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 32, 0), rgb(255, 255, 255));
+    EXPECT_EQ(pixel_at(image(), 32, 32), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 255, 255), rgb(0, 0, 0));
+    // 8 cells: the last column is colour B, the first A, so the board repeats across the edge.
+    EXPECT_EQ(pixel_at(image(), 255, 0), rgb(255, 255, 255));
+}
+
+TEST_F(ProceduralTextures, CheckerboardCellFromShorterSide) {
+    ASSERT_TRUE(factory().create_checkerboard("t", 256, 128, 8, 0, 0, 0, 0, 0, 1, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 15, 0), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 16, 0), rgb(255, 255, 255));
+    EXPECT_EQ(pixel_at(image(), 200, 10), rgb(0, 0, 0));
+}
+
+TEST_F(ProceduralTextures, CheckerboardSingleCellAndPerPixelCells) {
+    ASSERT_TRUE(factory().create_checkerboard("t", 256, 128, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 127, 64), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 128, 64), rgb(255, 255, 255));
+    ASSERT_TRUE(factory().create_checkerboard("t", 64, 64, 1000, 0, 0, 0, 0, 0, 1, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 1, 0), rgb(255, 255, 255));
+    EXPECT_EQ(pixel_at(image(), 1, 1), rgb(0, 0, 0));
+}
+
+TEST_F(ProceduralTextures, CheckerboardRotatedSamplesWrap) {
+    ASSERT_TRUE(factory().create_checkerboard("t", 64, 64, 4, 0, 0, 0, 0, 0, 1, 45, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(255, 255, 255));
+    EXPECT_EQ(pixel_at(image(), 10, 3), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 40, 50), rgb(255, 255, 255));
+}
+
+TEST_F(ProceduralTextures, MarblePixels) {
+    ASSERT_TRUE(factory().create_marble_tileable("t", 64, 64, 0.05f, 0.2f, 12, 0.5f, 0.1f, 0.05f, 0.82f, 0.62f, 0.18f,
+                                                 0.22f, 0.08f, 0.25f, 0.35f, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(132, 131, 131));
+    EXPECT_EQ(pixel_at(image(), 17, 5), rgb(105, 106, 108));
+    EXPECT_EQ(pixel_at(image(), 40, 61), rgb(134, 133, 133));
+}
+
+TEST_F(ProceduralTextures, MarbleWithEqualColoursIsFlat) {
+    ASSERT_TRUE(factory().create_marble_tileable("t", 32, 32, 0, -1, -5, 3, 0.3f, 0.5f, 0.5f, 0.3f, 0.5f, 0.5f, 0.3f,
+                                                 0.5f, 0.5f, 0, 0, 0));
+    const auto first = pixel_at(image(), 0, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(pixel_at(image(), x, y), first);
+}
+
+TEST_F(ProceduralTextures, WoodGrainPixelsAndTiling) {
+    ASSERT_TRUE(factory().create_wood_grain("t", 64, 64, 0.3f, 0.02f, 1.0f, 0.5f, 0.08f, 0.75f, 0.86f, 0.07f, 0.82f,
+                                            0.28f, 0.1f, 0.45f, 1.0f, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(120, 69, 26));
+    EXPECT_EQ(pixel_at(image(), 17, 5), rgb(97, 54, 20));
+    EXPECT_EQ(pixel_at(image(), 40, 61), rgb(102, 57, 21));
+    EXPECT_LE(column_difference(image(), 63, 0), max_inner_column_step(image()));
+    EXPECT_LE(row_difference(image(), 63, 0), max_inner_row_step(image()));
+}
+
+TEST_F(ProceduralTextures, HexGridPixels) {
+    ASSERT_TRUE(factory().create_hex_grid("t", 64, 64, 10, 1.5f, 0, 0, 0.8f, 0, 0, 0.18f, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(204, 204, 204));  // a cell centre
+    EXPECT_EQ(pixel_at(image(), 13, 7), rgb(45, 45, 45));    // 0.44 px from an edge
+    EXPECT_EQ(pixel_at(image(), 31, 20), rgb(204, 204, 204));
+    EXPECT_EQ(pixel_at(image(), 5, 40), rgb(204, 204, 204));
+}
+
+TEST_F(ProceduralTextures, HexGridLimits) {
+    // A line at least the inradius (about 8.66 for size 10) covers everything; 0.2 acts as 0.5.
+    ASSERT_TRUE(factory().create_hex_grid("t", 16, 16, 10, 9.0f, 0, 0, 0.8f, 0, 0, 0.18f, 0, 0, 0));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(pixel_at(image(), x, y), rgb(45, 45, 45));
+    ASSERT_TRUE(factory().create_hex_grid("t", 16, 16, -4, 0.2f, 0, 0, 0.8f, 0, 0, 0.18f, 0, 0, 0));
+    // Size 1: inradius 0.866 above the 0.5 line, so centres stay colour A.
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(204, 204, 204));
+}
+
+TEST_F(ProceduralTextures, PlasmaPixelsInEveryMode) {
+    ASSERT_TRUE(factory().create_plasma("t", 64, 64, 0, 0.0f, 0.3f, 0.2f, 0.15f, 0.25f, 0.92f, 1, 1, 0.5f, 1, 1, 0.2f,
+                                        1, 1, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(35, 255, 210));
+    EXPECT_EQ(pixel_at(image(), 17, 5), rgb(46, 208, 230));
+    EXPECT_EQ(pixel_at(image(), 40, 61), rgb(5, 255, 248));
+    EXPECT_LE(column_difference(image(), 63, 0), max_inner_column_step(image()));
+    EXPECT_LE(row_difference(image(), 63, 0), max_inner_row_step(image()));
+
+    ASSERT_TRUE(factory().create_plasma("t", 64, 64, 1, 0.25f, 0.3f, 0.2f, 0.15f, 0.25f, 0.92f, 1, 1, 0.5f, 1, 1, 0.2f,
+                                        1, 1, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 3, 9), rgb(127, 0, 254));
+    EXPECT_EQ(pixel_at(image(), 40, 22), rgb(134, 14, 240));
+
+    // Mode 7 acts as 2 (noise).
+    ASSERT_TRUE(factory().create_plasma("t", 64, 64, 7, 0.0f, 0.1f, 0.1f, 0.05f, 0.05f, 0.92f, 1, 1, 0.5f, 1, 1, 0.2f,
+                                        1, 1, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 3, 9), rgb(5, 255, 247));
+    EXPECT_EQ(pixel_at(image(), 40, 22), rgb(1, 253, 254));
+}
+
+TEST_F(ProceduralTextures, PlasmaColourShiftUsesOnlyTheFraction) {
+    ASSERT_TRUE(factory().create_plasma("t", 32, 32, 0, 0.25f, 0.3f, 0.2f, 0.15f, 0.25f, 0.92f, 1, 1, 0.5f, 1, 1, 0.2f,
+                                        1, 1, 0, 0, 0));
+    const auto shifted = testing::bytes_of(image());
+    ASSERT_TRUE(factory().create_plasma("t", 32, 32, 0, 1.25f, 0.3f, 0.2f, 0.15f, 0.25f, 0.92f, 1, 1, 0.5f, 1, 1, 0.2f,
+                                        1, 1, 0, 0, 0));
+    EXPECT_EQ(testing::bytes_of(image()), shifted);
+}
+
+TEST_F(ProceduralTextures, SandstonePixelsAndTiling) {
+    ASSERT_TRUE(factory().create_sandstone("t", 64, 64, 0.3f, 0.08f, 2.0f, 0.1f, 0.5f, 0.82f, 0.12f, 0.28f, 0.45f,
+                                           0.05f, 0.82f, 0.78f, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(181, 149, 98));
+    EXPECT_EQ(pixel_at(image(), 17, 5), rgb(193, 157, 100));
+    EXPECT_EQ(pixel_at(image(), 40, 61), rgb(166, 139, 94));
+    EXPECT_LE(column_difference(image(), 63, 0), max_inner_column_step(image()));
+    EXPECT_LE(row_difference(image(), 63, 0), max_inner_row_step(image()));
+}
+
+TEST_F(ProceduralTextures, GranitePixelsSpecklesAndBorders) {
+    ASSERT_TRUE(factory().create_granite("t", 32, 32, 0.08f, 0.05f, 0.8f, 0.08f, 0.04f, 0.92f, 0.04f, 0.36f, 0.86f,
+                                         0.6f, 0.08f, 0.32f, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(176, 132, 118));  // bright speckle (c2 above 0.8)
+    EXPECT_EQ(pixel_at(image(), 17, 5), rgb(163, 118, 104));
+    EXPECT_EQ(pixel_at(image(), 30, 31), rgb(160, 116, 102));  // negative fine grain drops one level
+    EXPECT_EQ(pixel_at(image(), 12, 3), rgb(140, 101, 89));    // crystal border darkening
+    EXPECT_LE(column_difference(image(), 31, 0), max_inner_column_step(image()));
+    EXPECT_LE(row_difference(image(), 31, 0), max_inner_row_step(image()));
+}
+
+TEST_F(ProceduralTextures, PhongLookupPixelsAndMinimumSize) {
+    ASSERT_TRUE(factory().create_phong_lut("t", 16, 16, 8.0f, 0.3f, 0.8f));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(157, 157, 157));  // outside the disc: normal (0, 0, 1)
+    EXPECT_EQ(pixel_at(image(), 15, 3), rgb(157, 157, 157));
+    EXPECT_EQ(pixel_at(image(), 8, 8), rgb(138, 138, 138));
+    EXPECT_EQ(pixel_at(image(), 5, 11), rgb(87, 87, 87));
+}
+
+TEST_F(ProceduralTextures, PhongLookupIsSymmetricWithCentredLight) {
+    ASSERT_TRUE(factory().create_phong_lut("t", 16, 16, 0.0f, 0.5f, 0.5f));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            ASSERT_EQ(pixel_at(image(), x, y), pixel_at(image(), 15 - x, y));
+            ASSERT_EQ(pixel_at(image(), x, y), pixel_at(image(), x, 15 - y));
+            ASSERT_GE(pixel_at(image(), x, y)[0], 51);
+        }
+}
+
+TEST_F(ProceduralTextures, InvalidSizesStoreNothing) {
+    EXPECT_FALSE(factory().create_checkerboard("t", 0, 8, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0));
+    EXPECT_FALSE(factory().create_checkerboard("t", 8, -1, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0));
+    EXPECT_FALSE(factory().create_checkerboard("t", 16385, 1, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0));
+    EXPECT_EQ(manager.find_texture("t"), nullptr);
+}
+
+// Every generator gives the same bytes whether its rows run serially or on the pool, with 1, 2 and 8 threads.
+TEST_F(ProceduralTextures, RowParallelFillMatchesSerial) {
+    caustics::params caustics_params;
+    celestial::params sky;
+    sky.cloud_coverage = 0.5f;
+    auto build_all = [&](texture_factory& f) {
+        std::vector<std::vector<std::uint8_t>> out;
+        auto keep = [&] { out.push_back(testing::bytes_of(*manager.find_texture("t"))); };
+        f.create_checkerboard("t", 24, 20, 3, 0, 0, 0, 0, 0, 1, 30, 20, 0.5f), keep();
+        f.create_marble_tileable("t", 24, 20, 0.05f, 0.2f, 12, 0.5f, 0.1f, 0.05f, 0.82f, 0.62f, 0.18f, 0.22f, 0.08f,
+                                 0.25f, 0.35f, 10, 0, 0),
+            keep();
+        f.create_wood_grain("t", 24, 20, 0.3f, 0.02f, 1, 0.5f, 0.08f, 0.75f, 0.86f, 0.07f, 0.82f, 0.28f, 0.1f, 0.45f, 1,
+                            0, 40, 0),
+            keep();
+        f.create_hex_grid("t", 24, 20, 5, 1, 0, 0, 0.8f, 0, 0, 0.18f, 0, 0, 0.3f), keep();
+        f.create_plasma("t", 24, 20, 2, 0, 0.1f, 0.1f, 0.05f, 0.05f, 0.92f, 1, 1, 0.5f, 1, 1, 0.2f, 1, 1, 0, 0, 0),
+            keep();
+        f.create_sandstone("t", 24, 20, 0.3f, 0.08f, 2, 0.1f, 0.5f, 0.82f, 0.12f, 0.28f, 0.45f, 0.05f, 0.82f, 0.78f, 5,
+                           5, 0),
+            keep();
+        f.create_granite("t", 24, 20, 0.08f, 0.05f, 0.8f, 0.08f, 0.04f, 0.92f, 0.04f, 0.36f, 0.86f, 0.6f, 0.08f, 0.32f,
+                         0, 0, 0),
+            keep();
+        f.create_phong_lut("t", 24, 20, 8, 0.3f, 0.8f), keep();
+        f.create_caustics("t", 24, 20, 0.5f, caustics_params, false, 0, 30, 0, 1), keep();
+        for (int kind = 0; kind < 4; ++kind) f.create_celestial("t", 24, 20, 1.0f, sky, kind, 0, 0), keep();
+        return out;
+    };
+    factory().set_row_parallel(false);
+    const auto serial = build_all(factory());
+    factory().set_row_parallel(true);
+    for (int threads : {1, 2, 8}) {
+        core::set_hardware_thread_count_override(threads);
+        EXPECT_EQ(build_all(factory()), serial) << threads << " threads";
+    }
+    core::set_hardware_thread_count_override(0);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::assets

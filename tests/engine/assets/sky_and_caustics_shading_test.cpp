@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/assets/caustics_pattern.h"
+#include "engine/assets/celestial_shading.h"
+
+namespace velmar::gamedev::engine {
+namespace {
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+TEST(CausticsPattern, ValuesFromTheFormula) {
+    const caustics::params defaults = caustics::sanitize_params(caustics::params{});
+    EXPECT_FLOAT_EQ(caustics::evaluate_pattern(0.25f, 0.5f, 0.0f, defaults), 0.75029886f);
+    EXPECT_FLOAT_EQ(caustics::evaluate_pattern(0.1f, 0.7f, 1.5f, defaults), 0.044315070f);
+    caustics::params seeded;
+    seeded.seed = 7;
+    seeded.mode = 2;
+    EXPECT_FLOAT_EQ(caustics::sample_color(0.6f, 0.3f, 2.0f, seeded).intensity, 0.48978740f);
+}
+
+TEST(CausticsPattern, RepeatsWithPeriodOne) {
+    const caustics::params p = caustics::sanitize_params(caustics::params{});
+    EXPECT_EQ(caustics::evaluate_pattern(0.25f, 0.5f, 3.0f, p), caustics::evaluate_pattern(3.25f, -1.5f, 3.0f, p));
+}
+
+TEST(CausticsPattern, SanitisingAndTint) {
+    caustics::params p;
+    p.scale = 1000;
+    p.speed = -20;
+    p.intensity = 9;
+    p.contrast = 0;
+    p.color[0] = 3;
+    p.color[1] = -1;
+    p.mode = -1;
+    const caustics::params s = caustics::sanitize_params(p);
+    EXPECT_EQ(s.scale, 64.0f);
+    EXPECT_EQ(s.speed, -8.0f);
+    EXPECT_EQ(s.intensity, 4.0f);
+    EXPECT_EQ(s.contrast, 0.1f);
+    EXPECT_EQ(s.color[0], 1.0f);
+    EXPECT_EQ(s.color[1], 0.0f);
+    EXPECT_EQ(s.mode, 0);
+    p = caustics::params{};
+    p.mode = 7;
+    caustics::params zero_mode;
+    EXPECT_EQ(caustics::sample_color(0.3f, 0.4f, 1.0f, p).intensity,
+              caustics::sample_color(0.3f, 0.4f, 1.0f, zero_mode).intensity);
+    const caustics::color_sample c = caustics::sample_color(0.3f, 0.4f, 1.0f, zero_mode);
+    EXPECT_FLOAT_EQ(c.r, c.intensity * 0.72f);
+    EXPECT_FLOAT_EQ(c.b, c.intensity * 1.0f);
+    // A NaN scale does not reach an integer conversion.
+    p.scale = NAN;
+    (void)caustics::evaluate_pattern(0.3f, 0.4f, 1.0f, p);
+}
+
+TEST(CelestialShading, Clamp01AndNormalise) {
+    EXPECT_EQ(celestial::clamp01(NAN), 0.0f);
+    EXPECT_EQ(celestial::clamp01(inf), 0.0f);
+    EXPECT_EQ(celestial::clamp01(-inf), 0.0f);
+    EXPECT_EQ(celestial::clamp01(2.0f), 1.0f);
+    EXPECT_EQ(celestial::clamp01(-3.0f), 0.0f);
+    EXPECT_EQ(celestial::normalize_direction({0, 0, 0}), (core::vec3{0, 0, 1}));
+    EXPECT_EQ(celestial::normalize_direction({1e-4f, 0, 0}), (core::vec3{0, 0, 1}));
+    const core::vec3 n = celestial::normalize_direction({0, 3, 4});
+    EXPECT_FLOAT_EQ(n.y, 0.6f);
+    EXPECT_FLOAT_EQ(n.z, 0.8f);
+}
+
+TEST(CelestialShading, EquirectangularCoordinates) {
+    auto uv = celestial::direction_to_equirect_uv({0, 0, 1});
+    EXPECT_FLOAT_EQ(uv.u, 0.5f);
+    EXPECT_FLOAT_EQ(uv.v, 0.5f);
+    uv = celestial::direction_to_equirect_uv({1, 0, 0});
+    EXPECT_FLOAT_EQ(uv.u, 0.75f);
+    EXPECT_FLOAT_EQ(celestial::direction_to_equirect_uv({0, 1, 0}).v, 0.0f);
+    EXPECT_EQ(celestial::direction_to_equirect_uv({0, 0, -1}).u, 0.0f);
+}
+
+TEST(CelestialShading, Sanitising) {
+    celestial::params p;
+    p.mode = 6;
+    p.time_of_day = NAN;
+    p.haze = inf;
+    p.sun_direction = {0, 0, 0};
+    p.star_seed = -5;
+    celestial::params s = celestial::sanitize_params(p);
+    EXPECT_EQ(s.mode, 0);
+    EXPECT_EQ(s.time_of_day, 12.0f);
+    EXPECT_EQ(s.haze, 0.0f);
+    EXPECT_EQ(s.sun_direction, (core::vec3{0, 0, 1}));
+    EXPECT_EQ(s.star_seed, -5);
+    p.mode = -1;
+    p.time_of_day = 30;
+    s = celestial::sanitize_params(p);
+    EXPECT_EQ(s.mode, 0);
+    EXPECT_EQ(s.time_of_day, 24.0f);
+}
+
+TEST(CelestialShading, NoiseFamily) {
+    EXPECT_EQ(celestial::fbm(1.3f, 2.1f, 0.4f, 9, 0), 0.0f);
+    EXPECT_EQ(celestial::fbm(1.3f, 2.1f, 0.4f, 9, 1), celestial::value_noise(1.3f, 2.1f, 0.4f, 9));
+    // At a lattice point the noise is that corner's hash.
+    const float corner = celestial::value_noise(2, 3, 4, 0);
+    EXPECT_GE(corner, 0.0f);
+    EXPECT_LE(corner, 1.0f);
+    EXPECT_EQ(celestial::value_noise(2, 3, 4, 0), corner);
+    EXPECT_NE(celestial::value_noise(2, 3, 4, 1), corner);
+}
+
+TEST(CelestialShading, NoonZenithIsTheZenithColour) {
+    const celestial::sample s = celestial::sample_sky({0, 1, 0}, 0.0f, celestial::params{});
+    EXPECT_FLOAT_EQ(s.r, 0.08f);
+    EXPECT_FLOAT_EQ(s.g, 0.32f);
+    EXPECT_FLOAT_EQ(s.b, 0.78f);
+    EXPECT_EQ(s.alpha, 1.0f);
+    EXPECT_EQ(s.daylight, 1.0f);
+    EXPECT_EQ(s.star_alpha, 0.0f);
+}
+
+TEST(CelestialShading, SunDiscSaturates) {
+    const celestial::params p;
+    const celestial::sample s = celestial::sample_sky(p.sun_direction, 0.0f, p);
+    EXPECT_EQ(s.r, 1.0f);
+    EXPECT_EQ(s.g, 1.0f);
+    EXPECT_EQ(s.b, 1.0f);
+}
+
+TEST(CelestialShading, MidnightAndNightModes) {
+    celestial::params p;
+    p.time_of_day = 24;
+    p.star_density = 0;
+    const celestial::sample midnight = celestial::sample_sky({0, -1, 0}, 0.0f, p);
+    EXPECT_EQ(midnight.daylight, 0.0f);
+    EXPECT_FLOAT_EQ(midnight.r, 0.008f);
+    EXPECT_FLOAT_EQ(midnight.g, 0.015f);
+    EXPECT_FLOAT_EQ(midnight.b, 0.045f);
+    p.time_of_day = 12;
+    p.mode = 4;
+    const celestial::sample deep = celestial::sample_sky({0, -1, 0}, 0.0f, p);
+    EXPECT_EQ(deep.daylight, 0.0f);
+    EXPECT_FLOAT_EQ(deep.b, 0.012f);
+}
+
+TEST(CelestialShading, CloudMask) {
+    celestial::params p;
+    EXPECT_EQ(celestial::sample_cloud_layer({0.3f, 0.8f, 0.2f}, 0.0f, p).alpha, 0.0f);
+    p.cloud_coverage = 1.0f;
+    p.cloud_softness = 0.25f;
+    // Full coverage: any noise value of 0.25 or more is fully covered.
+    int covered = 0;
+    for (int i = 0; i < 16; ++i) {
+        const celestial::sample s = celestial::sample_cloud_layer({std::sin(i * 0.4f), 0.5f, std::cos(i * 0.4f)}, 0, p);
+        EXPECT_GE(s.alpha, 0.0f);
+        EXPECT_LE(s.alpha, 1.0f);
+        EXPECT_FLOAT_EQ(s.luminance, s.alpha);
+        covered += s.alpha == 1.0f;
+    }
+    EXPECT_GT(covered, 0);
+}
+
+TEST(CelestialShading, StarFieldStaysInRange) {
+    celestial::params p;
+    p.star_density = 1;
+    p.galactic_intensity = 3;
+    int stars = 0;
+    for (int i = 0; i < 400; ++i) {
+        const celestial::sample s =
+            celestial::sample_star_field({std::sin(i * 0.1f), std::cos(i * 0.37f), std::cos(i * 0.1f)}, 1.0f, p);
+        EXPECT_GE(s.alpha, 0.0f);
+        EXPECT_LE(s.alpha, 1.0f);
+        EXPECT_EQ(s.alpha, s.star_alpha);
+        EXPECT_FLOAT_EQ(s.luminance, 0.2126f * s.r + 0.7152f * s.g + 0.0722f * s.b);
+        stars += s.alpha > 0.5f;
+    }
+    EXPECT_GT(stars, 0);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine

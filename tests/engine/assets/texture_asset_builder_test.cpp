@@ -1,0 +1,245 @@
+#include "engine/assets/texture_asset_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "engine/assets/texture_registry.h"
+#include "engine/assets/texture_test_util.h"
+#include "platform/test_png_writer.h"
+
+namespace velmar::gamedev::engine::assets {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::pixel_at;
+using testing::rgb;
+
+constexpr const char* templates = R"(
+texture_template { id texture.file kind file }
+texture_template { id tex.checker kind procedural generator_id texture.checkerboard
+                   default width int 32 default height int 32 default grid_cells int 2 }
+texture_template { id tex.no_generator kind procedural }
+texture_template { id tex.unknown_generator kind generator generator_id texture.checkerboard2 }
+texture_template { id tex.phong kind procedural generator_id texture.phong_lut default falloff float 4 }
+)";
+
+class TextureBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(registry.load_text(templates, &error)) << error;
+        dir = fs::temp_directory_path() / ("tindrel_texture_build_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    texture_asset texture(parameter_list params) { return texture_asset{"tex", "Tex", std::move(params), 0}; }
+    std::string build_error(const parameter_list& params) {
+        try {
+            build_texture_asset(registry, manager, texture(params), dir / "project.qdy.txt");
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+    const core::pixel_data& built() {
+        const core::pixel_data* p = manager.find_texture("tex");
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+
+    TemplateRegistry registry;
+    resource_manager manager;
+    fs::path dir;
+};
+
+TEST_F(TextureBuild, RegistryHoldsEveryGenerator) {
+    for (const char* id :
+         {"texture.checkerboard", "texture.marble_tileable", "texture.wood_grain", "texture.hex_grid", "texture.plasma",
+          "texture.sandstone", "texture.granite", "texture.phong_lut", "texture.caustics", "texture.sky",
+          "texture.starfield", "texture.nebula", "texture.cloud_layer"}) {
+        EXPECT_EQ(texture_registry().count(id), 1u) << id;
+    }
+    EXPECT_EQ(texture_registry().size(), 13u);
+}
+
+TEST_F(TextureBuild, MissingFileGivesPlaceholderAndWarning) {
+    ::testing::internal::CaptureStdout();
+    build_texture_asset(
+        registry, manager,
+        texture({{"template_id", std::string("texture.file")}, {"path", std::string("no/such/image.png")}}),
+        dir / "project.qdy.txt");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Texture 'tex' is missing source file 'no/such/image.png'; using placeholder texture"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(built().width, 256);
+    EXPECT_EQ(built().height, 256);
+    EXPECT_EQ(pixel_at(built(), 0, 0), rgb(255, 0, 255));
+    EXPECT_EQ(pixel_at(built(), 15, 15), rgb(255, 0, 255));
+    EXPECT_EQ(pixel_at(built(), 16, 0), rgb(32, 0, 0));
+    EXPECT_EQ(pixel_at(built(), 16, 16), rgb(255, 0, 255));
+    EXPECT_EQ(pixel_at(built(), 255, 0), rgb(32, 0, 0));
+}
+
+TEST_F(TextureBuild, PlaceholderSizeFromParametersAtLeastEight) {
+    build_texture_asset(registry, manager,
+                        texture({{"template_id", std::string("texture.file")},
+                                 {"path", std::string("gone.png")},
+                                 {"width", 3},
+                                 {"height", 40.5f}}),
+                        dir / "project.qdy.txt");
+    EXPECT_EQ(built().width, 8);
+    EXPECT_EQ(built().height, 41);
+    // The placeholder gets no post-warp.
+    build_texture_asset(registry, manager,
+                        texture({{"template_id", std::string("texture.file")},
+                                 {"path", std::string("gone.png")},
+                                 {"width", std::string("wide")},
+                                 {"post_blur_strength", 5.0f}}),
+                        dir / "project.qdy.txt");
+    EXPECT_EQ(built().width, 256);
+    EXPECT_EQ(pixel_at(built(), 15, 0), rgb(255, 0, 255));
+    EXPECT_EQ(pixel_at(built(), 16, 0), rgb(32, 0, 0));
+}
+
+TEST_F(TextureBuild, DecodedFileIsPostWarpedWithRotation) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) pixels.insert(pixels.end(), {std::uint8_t(x * 60), std::uint8_t(y * 60), 7, 255});
+    gamedev::testing::write_test_png(dir / "four.png", 4, 4, 6, pixels);
+    ::testing::internal::CaptureStdout();
+    build_texture_asset(registry, manager,
+                        texture({{"template_id", std::string("texture.file")}, {"path", std::string("four.png")}}),
+                        dir / "project.qdy.txt");
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Texture loaded: tex -> 4x4"), std::string::npos);
+    EXPECT_EQ(pixel_at(built(), 3, 1), rgb(180, 60, 7));
+    // Rotation by 180 degrees about the centre turns (3, 1) into (0, 2).
+    build_texture_asset(registry, manager,
+                        texture({{"template_id", std::string("texture.file")},
+                                 {"path", std::string("four.png")},
+                                 {"post_rotate_angle", 180.0f}}),
+                        dir / "project.qdy.txt");
+    EXPECT_EQ(pixel_at(built(), 3, 1), rgb(0, 120, 7));
+}
+
+TEST_F(TextureBuild, UndecodableFileLogsAndFallsBack) {
+    {
+        std::ofstream out(dir / "broken.png", std::ios::binary);
+        out << "nope";
+    }
+    ::testing::internal::CaptureStdout();
+    build_texture_asset(registry, manager,
+                        texture({{"template_id", std::string("texture.file")},
+                                 {"path", std::string("broken.png")},
+                                 {"width", 16},
+                                 {"height", 16}}),
+                        dir / "project.qdy.txt");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Failed to load texture: " + (dir / "broken.png").string()), std::string::npos) << log;
+    EXPECT_NE(log.find("using placeholder texture"), std::string::npos);
+    EXPECT_EQ(pixel_at(built(), 0, 0), rgb(255, 0, 255));
+}
+
+TEST_F(TextureBuild, GeneratedTextureSizesAndPostChain) {
+    build_texture_asset(registry, manager,
+                        texture({{"template_id", std::string("tex.checker")}, {"width", 0}, {"height", 255.5f}}),
+                        dir / "project.qdy.txt");
+    EXPECT_EQ(built().width, 1);
+    EXPECT_EQ(built().height, 256);
+    build_texture_asset(registry, manager, texture({{"template_id", std::string("tex.checker")}}), "");
+    EXPECT_EQ(pixel_at(built(), 15, 0), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(built(), 16, 0), rgb(255, 255, 255));
+    // The post chain runs after the generator: a 3 x 3 blur softens the cell edge.
+    build_texture_asset(registry, manager,
+                        texture({{"template_id", std::string("tex.checker")}, {"post_blur_strength", 1}}), "");
+    EXPECT_EQ(pixel_at(built(), 15, 5), rgb(85, 85, 85));
+    EXPECT_EQ(manager.find_texture_with_revision("tex").revision, 3u);
+    // Phong lookups are at least 4 x 4.
+    build_texture_asset(registry, manager,
+                        texture({{"template_id", std::string("tex.phong")},
+                                 {"width", 2},
+                                 {"height", 1},
+                                 {"center_x", 0.5f},
+                                 {"center_y", 0.5f}}),
+                        "");
+    EXPECT_EQ(built().width, 4);
+    EXPECT_EQ(built().height, 4);
+}
+
+TEST_F(TextureBuild, ErrorMessages) {
+    struct Case {
+        parameter_list params;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "Texture asset is missing required template_id"},
+        {{{"template_id", std::string("tex.none")}}, "Unknown texture template 'tex.none'"},
+        {{{"template_id", std::string("tex.no_generator")}, {"width", 4}, {"height", 4}},
+         "Texture template 'tex.no_generator' is missing generator_id"},
+        {{{"template_id", std::string("tex.no_generator")}, {"height", 4}}, "Missing required int param 'width'"},
+        {{{"template_id", std::string("tex.no_generator")}, {"width", std::string("4")}, {"height", 4}},
+         "Param 'width' must be numeric"},
+        {{{"template_id", std::string("tex.unknown_generator")}, {"width", 4}, {"height", 4}},
+         "Unsupported texture generator 'texture.checkerboard2'"},
+        {{{"template_id", std::string("tex.checker")}, {"grid_cells", std::string("8")}},
+         "Param 'grid_cells' must be numeric"},
+        {{{"template_id", std::string("tex.phong")}, {"width", 8}, {"height", 8}},
+         "Missing required float param 'center_y'"},
+        {{{"template_id", std::string("texture.file")}}, "Missing required string param 'path'"},
+        {{{"template_id", std::string("texture.file")}, {"path", 5}}, "Missing required string param 'path'"},
+        // Sizes are bounded before anything is allocated.
+        {{{"template_id", std::string("tex.checker")}, {"width", 16385}},
+         "Texture 'tex' size 16385x32 exceeds 16384 pixels a side"},
+        {{{"template_id", std::string("tex.checker")}, {"height", 3.0e9f}},
+         "Texture 'tex' size 32x2147483647 exceeds 16384 pixels a side"},
+        {{{"template_id", std::string("texture.file")}, {"path", std::string("gone.png")}, {"width", 100000}},
+         "Texture 'tex' size 100000x256 exceeds 16384 pixels a side"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(build_error(c.params), c.message);
+        EXPECT_EQ(manager.find_texture("tex"), nullptr) << c.message;
+    }
+}
+
+TEST_F(TextureBuild, EveryGeneratorNamesItsFirstMissingParameter) {
+    struct Case {
+        const char* generator;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"texture.checkerboard", "Missing required int param 'grid_cells'"},
+        {"texture.marble_tileable", "Missing required float param 'tint_strength'"},
+        {"texture.wood_grain", "Missing required float param 'color_variation'"},
+        {"texture.hex_grid", "Missing required float param 'line_width'"},
+        {"texture.plasma", "Missing required float param 'radial_scale'"},
+        {"texture.sandstone", "Missing required float param 'rust_strength'"},
+        {"texture.granite", "Missing required float param 'speckle_strength'"},
+        {"texture.phong_lut", "Missing required float param 'center_y'"},
+    };
+    const parameter_list no_params;
+    for (const Case& c : cases) {
+        TextureBuildContext context{&no_params, &manager, nullptr, 4, 4};
+        const texture_asset t = texture({});
+        context.texture = &t;
+        try {
+            (void)texture_registry().at(c.generator)(context);
+            ADD_FAILURE() << c.generator << " built without its parameters";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.generator;
+        }
+    }
+    // The caustics and celestial generators need no parameter at all.
+    for (const char* id :
+         {"texture.caustics", "texture.sky", "texture.starfield", "texture.nebula", "texture.cloud_layer"}) {
+        const texture_asset t = texture({});
+        const TextureBuildContext context{&no_params, &manager, &t, 4, 4};
+        EXPECT_TRUE(texture_registry().at(id)(context)) << id;
+    }
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::assets
