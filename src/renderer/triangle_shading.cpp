@@ -25,6 +25,11 @@ std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(clamp_nan_low(v
 
 int to_pixel(float v) { return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f)); }
 
+// The kept-alive texture when there is one, else the plain pointer.
+const core::pixel_data* command_texture(const prepared_triangle_work& cmd) {
+    return cmd.texture_owner ? cmd.texture_owner.get() : cmd.texture;
+}
+
 // Per-corner attributes read by the per-pixel walk, gathered once per triangle.
 struct corner_set {
     float x[3], y[3], q[3];
@@ -183,7 +188,7 @@ void shade_surface(const prepared_triangle_work& cmd, const fragment_shader* sha
 void draw_shaded(const core::render_target& target, const camera& cam, const prepared_triangle_work& cmd,
                  const core::viewport_rect& clip) {
     const corner_set c = gather_corners(cmd);
-    const core::pixel_data* texture = cmd.texture;
+    const core::pixel_data* texture = command_texture(cmd);
     const bool material = cmd.material.applies();
     const fragment_shader* shader = material ? nullptr : cmd.shader;
     walk_triangle(target, cmd, clip, c,
@@ -224,7 +229,7 @@ void draw_per_pixel_lit(const core::render_target& target, const camera& cam, co
     const std::vector<PreparedLight>& lights = *cmd.lights;
     const LightingSystem& lighting = *cmd.lighting;
     const corner_set c = gather_corners(cmd);
-    const core::pixel_data* texture = cmd.texture_owner ? cmd.texture_owner.get() : cmd.texture;
+    const core::pixel_data* texture = command_texture(cmd);
     const core::pixel_data* env = cmd.fake_phong_texture_owner ? cmd.fake_phong_texture_owner.get()
                                                                : cmd.fake_phong_texture;
     const bool fake_phong = cmd.fake_phong && env != nullptr;
@@ -298,7 +303,7 @@ void draw_plain(const core::render_target& target, const prepared_triangle_work&
     core::fill_triangle_gouraud_depth(target.color, target.depth, v[0].position, v[1].position, v[2].position,
                                       v[0].color.r, v[0].color.g, v[0].color.b, v[1].color.r, v[1].color.g,
                                       v[1].color.b, v[2].color.r, v[2].color.g, v[2].color.b, v[0].uv.u, v[0].uv.v,
-                                      v[1].uv.u, v[1].uv.v, v[2].uv.u, v[2].uv.v, cmd.texture,
+                                      v[1].uv.u, v[1].uv.v, v[2].uv.u, v[2].uv.v, command_texture(cmd),
                                       static_cast<std::uint8_t>(alpha), &clip);
 }
 
