@@ -103,6 +103,13 @@ TEST(Logger, EmbeddedNewlineIsWrittenUnchanged) {
     EXPECT_EQ(lines[1], "second");
 }
 
+TEST(Logger, ProcessLoggerWritesToStandardOutput) {
+    EXPECT_EQ(&logger::instance(), &logger::instance());
+    ::testing::internal::CaptureStdout();
+    logger::instance().log(3, "to stdout", false);
+    EXPECT_TRUE(stamped(::testing::internal::GetCapturedStdout(), " [DEBUG] to stdout\n"));
+}
+
 class LoggerFile : public testing::temp_folder_test {};
 
 TEST_F(LoggerFile, FileGetsStrippedLinesAppendedAfterOpening) {
