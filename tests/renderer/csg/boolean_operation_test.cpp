@@ -286,3 +286,21 @@ TEST(CsgTestHelpers, OpenEdgeCheckSeesHoles) {
 
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+TEST(CsgBoolean, IdenticalOperandsLieFlushEverywhere) {
+    const renderer::mesh a = testing::make_sphere({0, 0, 0}, 1.0f, 10, 6);
+    const double va = testing::volume(a);
+    const operation_result u = boolean_operation(a, a, boolean_kind::union_, tuning_parameters{});
+    EXPECT_NEAR(testing::volume(u.mesh), va, 1e-5);
+    EXPECT_EQ(testing::open_edges(u.mesh), "");
+    EXPECT_EQ(u.diagnostics.kept_operand, 0);
+    EXPECT_TRUE(boolean_operation(a, a, boolean_kind::subtract, tuning_parameters{}).mesh.triangles.empty());
+    const operation_result i = boolean_operation(a, a, boolean_kind::intersect, tuning_parameters{});
+    EXPECT_NEAR(testing::volume(i.mesh), va, 1e-5);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg

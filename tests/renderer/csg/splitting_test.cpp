@@ -160,3 +160,31 @@ TEST(CsgDebugReport, TextOfAKeptFragment) {
 
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+// The candidate index must not change what splitting finds.
+TEST(CsgSplitTriangleByMesh, IndexedQueryMatchesFullScan) {
+    const renderer::mesh a = testing::make_sphere({0, 0, 0}, 1.0f, 20, 12);
+    const renderer::mesh b = testing::make_sphere({0.6f, 0.17f, 0.09f}, 0.9f, 20, 12);
+    const mesh_query indexed(b, 1e-5f);
+    int split = 0;
+    for (const triangle& t : a.triangles) {
+        diagnostics d1, d2;
+        const auto x = split_triangle_by_mesh(a, t, indexed, &d1, 1);
+        const auto y = split_triangle_by_mesh(a, t, b, &d2, 1);
+        ASSERT_EQ(x.size(), y.size());
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            EXPECT_EQ(x[k].a, y[k].a);
+            EXPECT_EQ(x[k].b, y[k].b);
+            EXPECT_EQ(x[k].c, y[k].c);
+        }
+        EXPECT_EQ(d1.cut_segments.size(), d2.cut_segments.size());
+        split += x.size() > 1;
+    }
+    EXPECT_GT(split, 20);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
