@@ -85,16 +85,20 @@ void BM_PerPixelLighting(benchmark::State& state) {
     settings.mode = mode;
     settings.min_parallel_commands = 0;
 
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::fill(depth.values.begin(), depth.values.end(), 1e9f);
-        state.ResumeTiming();
+    auto frame = [&]() {
         auto backend = r::make_render_backend(settings, commands.size());
         const r::render_backend_context ctx{&target, &cam, nullptr};
         backend->begin_frame(ctx);
         backend->reserve(commands.size(), 0);
         for (const auto& cmd : commands) backend->submit(cmd);
         benchmark::DoNotOptimize(backend->end_frame());
+    };
+    frame();  // warm: command room, pool threads, touched pages
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(depth.values.begin(), depth.values.end(), 1e9f);
+        state.ResumeTiming();
+        frame();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(triangle_count) * state.iterations());
     state.counters["pixels/s"] = benchmark::Counter(2.0 * width * height, benchmark::Counter::kIsIterationInvariantRate);
