@@ -301,6 +301,26 @@ TEST(RenderBackends, ViewportFarLargerThanTheImageBuildsTilesOnlyOverTheImage) {
     }
 }
 
+TEST(RenderBackends, FinishedBackEndReleasesTheCommandsTextures) {
+    auto texture = core::make_shared_pixels(2, 2);
+    for (int mode : {1, 2, 3}) {
+        target t(16, 16);
+        r::camera cam;
+        r::render_backend_context ctx{&t.rt, &cam, nullptr};
+        auto backend = r::make_render_backend(settings_for(mode, 0), 1);
+        backend->begin_frame(ctx);
+        r::prepared_triangle_work cmd = screen_triangle(corner(0, 0, 2), corner(16, 0, 2), corner(0, 16, 2));
+        cmd.texture_owner = texture;
+        backend->submit(cmd);
+        cmd.texture_owner.reset();
+        EXPECT_EQ(texture.use_count(), 2) << "the queued copy holds it";
+        backend->end_frame();
+        backend.reset();
+        // The room is kept for the next frame, the texture is not.
+        EXPECT_EQ(texture.use_count(), 1) << "mode " << mode;
+    }
+}
+
 TEST(RenderBackends, OnlyBlendedCommandsGiveAnEmptyBinning) {
     for (int mode : {2, 3}) {
         target t(32, 32, 255);
