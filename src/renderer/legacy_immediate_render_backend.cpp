@@ -1,5 +1,6 @@
 #include "renderer/legacy_immediate_render_backend.h"
 
+#include "renderer/drawable_target.h"
 #include "renderer/triangle_shading.h"
 
 namespace velmar::gamedev::renderer {
@@ -14,10 +15,7 @@ void legacy_immediate_render_backend::reserve(std::size_t, std::size_t) {}
 void legacy_immediate_render_backend::submit(const prepared_triangle_work& command) {
     if (context == nullptr || context->target == nullptr || context->camera == nullptr) return;
     const core::render_target& target = *context->target;
-    if (target.color == nullptr || target.color->pixels == nullptr || target.depth == nullptr ||
-        target.depth->values.empty()) {
-        return;
-    }
+    if (!drawable_target(target)) return;
     draw_prepared_triangle(target, *context->camera, command, target.viewport, context->perf);
     ++stats.triangles_rendered;
 }

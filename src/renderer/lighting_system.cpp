@@ -18,8 +18,6 @@ core::vec3 clamp_each(const core::vec3& v, float hi) {
     return {clamp_nan_low(v.x, 0.0f, hi), clamp_nan_low(v.y, 0.0f, hi), clamp_nan_low(v.z, 0.0f, hi)};
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(clamp_nan_low(v, 0.0f, 255.0f)); }
-
 lighting_result evaluate(const scene& s, const std::vector<PreparedLight>& lights, const core::vec3& normal,
                          const core::vec3& position, const core::vec3& eye, light_visibility_fn visibility,
                          const void* context) {
@@ -162,7 +160,7 @@ std::uint8_t LightingSystem::combine_channel(std::uint8_t c, float ambient, floa
     const float d = clamp_nan_low(diffuse, 0.0f, 3.0f);
     const float b = std::clamp(d, 0.0f, 1.0f);
     const float cf = static_cast<float>(c);
-    return to_byte((1.0f - b) * (cf * a) + cf * d);
+    return to_channel((1.0f - b) * (cf * a) + cf * d);
 }
 
 void LightingSystem::apply_lighting(vertex_pcu& v, const lighting_result& r, int specular_mode) {
@@ -174,7 +172,7 @@ void LightingSystem::apply_lighting(vertex_pcu& v, const lighting_result& r, int
     if (specular_mode == 1) {
         for (std::uint8_t* c : channels) {
             const float cf = static_cast<float>(*c);
-            *c = to_byte(cf + (255.0f - cf) * r.specular);
+            *c = to_channel(cf + (255.0f - cf) * r.specular);
         }
         return;
     }
@@ -183,7 +181,7 @@ void LightingSystem::apply_lighting(vertex_pcu& v, const lighting_result& r, int
     const float spec[3] = {r.specular_color.x, r.specular_color.y, r.specular_color.z};
     for (int i = 0; i < 3; ++i) {
         const float cf = static_cast<float>(*channels[i]);
-        *channels[i] = to_byte(cf + k * (clamp_nan_low(spec[i], 0.0f, 1.0f) * 255.0f - cf));
+        *channels[i] = to_channel(cf + k * (clamp_nan_low(spec[i], 0.0f, 1.0f) * 255.0f - cf));
     }
 }
 

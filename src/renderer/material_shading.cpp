@@ -19,17 +19,15 @@ float wrap01(float t) {
     return f;
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(clamp_nan_low(v, 0.0f, 255.0f)); }
-
 void environment_reflection(const material_state& m, const core::fragment_input& f, std::uint8_t& r,
                             std::uint8_t& g, std::uint8_t& b, std::uint8_t& a) {
     const float mix = clamp_nan_low(m.mix, 0.0f, 1.0f);
     if (!has_pixels(m.env_texture.get()) || !(mix > 0.0f)) return;
     const auto env = engine::assets::sample_environment_reflection(m.env_texture.get(), f.normal, f.direction);
     const float keep = 1.0f - mix;
-    r = to_byte(keep * f.r + mix * env.r);
-    g = to_byte(keep * f.g + mix * env.g);
-    b = to_byte(keep * f.b + mix * env.b);
+    r = to_channel(keep * f.r + mix * env.r);
+    g = to_channel(keep * f.g + mix * env.g);
+    b = to_channel(keep * f.b + mix * env.b);
     a = f.a;
 }
 
@@ -83,7 +81,7 @@ void bump_relief(const material_state& m, const core::fragment_input& f, std::ui
     auto shade = [&](std::uint8_t c) {
         const float cf = static_cast<float>(c);
         const float t = clamp_nan_low(cf * gain + offset, 0.0f, 255.0f);
-        return to_byte(keep * cf + mix * t);
+        return to_channel(keep * cf + mix * t);
     };
     r = shade(f.r);
     g = shade(f.g);
@@ -133,7 +131,7 @@ void caustics(const material_state& m, const core::fragment_input& f, std::uint8
         const float cf = static_cast<float>(c);
         const float caustic = (weight * pc + (1.0f - weight) * sc) / 255.0f;
         const float t = clamp_nan_low(cf * (1.0f + intensity * caustic), 0.0f, 255.0f);
-        return to_byte(keep * cf + cm * t);
+        return to_channel(keep * cf + cm * t);
     };
     r = shade(r, p.r, s.r);
     g = shade(g, p.g, s.g);

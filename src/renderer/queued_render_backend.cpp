@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "renderer/drawable_target.h"
+
 namespace velmar::gamedev::renderer {
 
 namespace {
@@ -61,12 +63,7 @@ void queued_render_backend::submit(const prepared_triangle_work& command) {
 
 bool queued_render_backend::ready_to_draw() const {
     if (context == nullptr || context->target == nullptr || context->camera == nullptr) return false;
-    const core::render_target& target = *context->target;
-    if (target.color == nullptr || target.color->pixels == nullptr || target.depth == nullptr ||
-        target.depth->values.empty()) {
-        return false;
-    }
-    return lists.size() > 0;
+    return drawable_target(*context->target) && lists.size() > 0;
 }
 
 void queued_render_backend::record_command_statistics(render_perf_breakdown& perf) const {

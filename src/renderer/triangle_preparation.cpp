@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "renderer/drawable_target.h"
+
 namespace velmar::gamedev::renderer {
 
 namespace {
-
-bool target_drawable(const core::render_target& target) {
-    return target.color != nullptr && target.color->pixels != nullptr && target.depth != nullptr &&
-           !target.depth->values.empty();
-}
 
 // Pixel bounds far outside any image still fit an int; NaN is caught by the caller.
 int to_pixel_bound(float v) { return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f)); }
@@ -22,7 +19,7 @@ bool prepare_triangle_work(const core::render_target& target, const camera& cam,
                            const core::pixel_data* texture, const std::shared_ptr<const core::pixel_data>& texture_owner,
                            const fragment_shader* shader, const material_state& material, bool blended,
                            prepared_triangle_work& out) {
-    if (!target_drawable(target)) return false;
+    if (!drawable_target(target)) return false;
 
     vertex_pcu corners[3] = {a, b, c};
     const int width = std::max(target.viewport.width, 1);

@@ -7,6 +7,7 @@
 #include "core/pixel_blend.h"
 #include "core/triangle_fill.h"
 #include "engine/project/sample_bilinear_wrap.h"
+#include "renderer/drawable_target.h"
 #include "renderer/float_clamp.h"
 #include "renderer/material_shading.h"
 #include "renderer/normalize_or.h"
@@ -15,13 +16,6 @@
 namespace velmar::gamedev::renderer {
 
 namespace {
-
-bool target_drawable(const core::render_target& target) {
-    return target.color != nullptr && target.color->pixels != nullptr && target.depth != nullptr &&
-           !target.depth->values.empty();
-}
-
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(clamp_nan_low(v, 0.0f, 255.0f)); }
 
 int to_pixel(float v) { return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f)); }
 
@@ -194,10 +188,10 @@ void draw_shaded(const core::render_target& target, const camera& cam, const pre
     walk_triangle(target, cmd, clip, c,
                   [&](const pixel_weights& w, float px, float py, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b,
                       std::uint8_t& a) {
-                      r = to_byte(w(c.r));
-                      g = to_byte(w(c.g));
-                      b = to_byte(w(c.b));
-                      a = to_byte(w(c.a));
+                      r = to_channel(w(c.r));
+                      g = to_channel(w(c.g));
+                      b = to_channel(w(c.b));
+                      a = to_channel(w(c.a));
                       const float u = w(c.u), v = w(c.v);
                       modulate(texture, u, v, r, g, b);
                       if (!material && (shader == nullptr || !*shader)) return;
@@ -247,7 +241,7 @@ void draw_per_pixel_lit(const core::render_target& target, const camera& cam, co
                       const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
                       const core::vec3 normal = normalize_or({w(c.nx), w(c.ny), w(c.nz)}, up);
                       vertex_pcu lit;
-                      lit.color = {to_byte(w(c.r)), to_byte(w(c.g)), to_byte(w(c.b)), to_byte(w(c.a))};
+                      lit.color = {to_channel(w(c.r)), to_channel(w(c.g)), to_channel(w(c.b)), to_channel(w(c.a))};
                       const lighting_result light = lighting.evaluate_prepared_shadowed(
                           s, lights, normal, position, cam.position, visibility, &lookup);
                       LightingSystem::apply_lighting(lit, light, cmd.specular_mode);
@@ -270,9 +264,9 @@ void draw_per_pixel_lit(const core::render_target& target, const camera& cam, co
                               eb = e.b / 255.0f;
                           }
                           const float k = cmd.fake_phong_intensity;
-                          r = to_byte(er * k * r);
-                          g = to_byte(eg * k * g);
-                          b = to_byte(eb * k * b);
+                          r = to_channel(er * k * r);
+                          g = to_channel(eg * k * g);
+                          b = to_channel(eb * k * b);
                       }
 
                       const float u = w(c.u), v = w(c.v);
@@ -311,13 +305,13 @@ void draw_plain(const core::render_target& target, const prepared_triangle_work&
 
 void draw_prepared_triangle_shaded(const core::render_target& target, const camera& cam,
                                    const prepared_triangle_work& cmd, const core::viewport_rect& clip) {
-    if (!target_drawable(target)) return;
+    if (!drawable_target(target)) return;
     draw_shaded(target, cam, cmd, clip);
 }
 
 void draw_prepared_triangle(const core::render_target& target, const camera& cam, const prepared_triangle_work& cmd,
                             const core::viewport_rect& clip, render_perf_breakdown* perf) {
-    if (!target_drawable(target)) return;
+    if (!drawable_target(target)) return;
     if (cmd.per_pixel_lighting) {
         draw_per_pixel_lit(target, cam, cmd, clip, perf);
     } else if (cmd.shader != nullptr || cmd.material.applies()) {
