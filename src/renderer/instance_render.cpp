@@ -357,7 +357,9 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
             scratch.triangle_order.push_back(triangle_order_key{i, depth});
         }
         std::sort(scratch.triangle_order.begin(), scratch.triangle_order.end(),
-                  [](const triangle_order_key& a, const triangle_order_key& b) { return depth_greater(a.depth, b.depth); });
+                  [](const triangle_order_key& a, const triangle_order_key& b) {
+                      return depth_greater(a.depth, b.depth);
+                  });
         record_scratch_statistics(scratch, perf);
         if (timed) perf->culling_ms += order_watch.ms();
     }

@@ -21,7 +21,8 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 std::size_t triangle_sum(const scene& sc, const std::vector<draw_item>& items) {
     std::size_t total = 0;
     for (const draw_item& item : items) {
-        if (item.instance->mesh_index < sc.meshes.size()) total += sc.meshes[item.instance->mesh_index].triangles.size();
+        const std::uint64_t index = item.instance->mesh_index;
+        if (index < sc.meshes.size()) total += sc.meshes[index].triangles.size();
     }
     return total;
 }

@@ -197,6 +197,41 @@ bool hit_triangle(const ray_triangle& tri, const core::vec3& origin, const core:
     return t > 0.01f && t < max_t;
 }
 
+// Triangles of every instance in the map camera's space, those wholly before its near
+// distance left out; no facing, alpha or view culling, so every object casts. Writes them to
+// out when given; returns how many there are.
+std::size_t gather_shadow_triangles(const scene& sc, const shadow_map& map, int map_index, shadow_triangle* out) {
+    std::size_t count = 0;
+    std::vector<core::vec3> view;
+    const float near = map.camera.near;
+    for (const mesh_instance& inst : sc.instances) {
+        if (inst.mesh_index >= sc.meshes.size()) continue;
+        const mesh& m = sc.meshes[inst.mesh_index];
+        if (m.vertices.empty()) continue;
+        view.resize(m.vertices.size());
+        for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+            view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform), map.camera);
+        }
+        const std::size_t n = view.size();
+        for (const triangle& t : m.triangles) {
+            if (t.indices[0] >= n || t.indices[1] >= n || t.indices[2] >= n) continue;
+            if (near >= view[t.indices[0]].z && near >= view[t.indices[1]].z && near >= view[t.indices[2]].z) {
+                continue;
+            }
+            if (out != nullptr) {
+                shadow_triangle& st = out[count];
+                st.map = map_index;
+                for (int k = 0; k < 3; ++k) {
+                    st.v[k] = m.vertices[t.indices[k]];
+                    st.v[k].position = view[t.indices[k]];
+                }
+            }
+            ++count;
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 void record_pool_statistics(render_perf_breakdown* perf, const core::parallel_for_stats& stats) {
@@ -332,82 +367,50 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         frame.shadow_maps.push_back(std::move(map));
     }
 
+    // Gather counts each map's triangles; the rasterising pass then writes every map's run in
+    // place and draws it, so a triangle is stored once, with no per-job lists to merge.
     const int job_count = static_cast<int>(job_maps.size());
-    std::size_t scene_triangles = 0;
-    for (const mesh_instance& inst : sc.instances) {
-        if (inst.mesh_index < sc.meshes.size()) scene_triangles += sc.meshes[inst.mesh_index].triangles.size();
-    }
-    std::vector<std::vector<shadow_triangle>> gathered(job_maps.size());
-    // Gather: each job owns its map and its list; the scene is only read.
+    std::vector<std::size_t> counts(job_maps.size(), 0);
     run_shadow_jobs(job_count, perf, [&](int j) {
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job_maps[static_cast<std::size_t>(j)])];
-        std::vector<shadow_triangle>& out = gathered[static_cast<std::size_t>(j)];
         map.width = res;
         map.height = res;
         map.depth.assign(static_cast<std::size_t>(res) * static_cast<std::size_t>(res), infinity);
         map.ready = false;
-        out.reserve(scene_triangles);
-        std::vector<core::vec3> view;
-        for (const mesh_instance& inst : sc.instances) {
-            if (inst.mesh_index >= sc.meshes.size()) continue;
-            const mesh& m = sc.meshes[inst.mesh_index];
-            if (m.vertices.empty()) continue;
-            view.resize(m.vertices.size());
-            for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-                view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform), map.camera);
-            }
-            const std::size_t n = view.size();
-            const float near = map.camera.near;
-            for (const triangle& t : m.triangles) {
-                if (t.indices[0] >= n || t.indices[1] >= n || t.indices[2] >= n) continue;
-                if (near >= view[t.indices[0]].z && near >= view[t.indices[1]].z && near >= view[t.indices[2]].z) {
-                    continue;
-                }
-                shadow_triangle st;
-                st.map = job_maps[static_cast<std::size_t>(j)];
-                for (int k = 0; k < 3; ++k) {
-                    st.v[k] = m.vertices[t.indices[k]];
-                    st.v[k].position = view[t.indices[k]];
-                }
-                out.push_back(st);
-            }
-        }
+        counts[static_cast<std::size_t>(j)] =
+            gather_shadow_triangles(sc, map, job_maps[static_cast<std::size_t>(j)], nullptr);
     });
 
     std::size_t total = 0;
-    for (const auto& list : gathered) total += list.size();
-    if (job_count == 1) {
-        // One map: its list becomes the frame's, nothing to merge.
-        frame.shadow_triangles.swap(gathered[0]);
-        frame.shadow_jobs.push_back(shadow_job{job_maps[0], 0, clamp_count(static_cast<std::uint64_t>(total))});
-    } else {
-        frame.shadow_triangles.reserve(total);
-        for (int j = 0; j < job_count; ++j) {
-            std::vector<shadow_triangle>& list = gathered[static_cast<std::size_t>(j)];
-            shadow_job job;
-            job.map = job_maps[static_cast<std::size_t>(j)];
-            job.first = clamp_count(static_cast<std::uint64_t>(frame.shadow_triangles.size()));
-            job.count = clamp_count(static_cast<std::uint64_t>(list.size()));
-            frame.shadow_triangles.insert(frame.shadow_triangles.end(), list.begin(), list.end());
-            std::vector<shadow_triangle>().swap(list);  // keep the peak at one extra list
-            frame.shadow_jobs.push_back(job);
-        }
+    for (int j = 0; j < job_count; ++j) {
+        shadow_job job;
+        job.map = job_maps[static_cast<std::size_t>(j)];
+        job.first = clamp_count(static_cast<std::uint64_t>(total));
+        job.count = clamp_count(static_cast<std::uint64_t>(counts[static_cast<std::size_t>(j)]));
+        frame.shadow_jobs.push_back(job);
+        total += counts[static_cast<std::size_t>(j)];
     }
+    frame.shadow_triangles.resize(total);
     if (perf != nullptr) {
         add_count(perf->shadow_commands, static_cast<std::uint64_t>(total));
         add_count(perf->shadow_map_jobs, static_cast<std::uint64_t>(job_count));
     }
 
-    // Rasterise: again one job per map, each writing only its own depth array.
+    // Rasterise: again one job per map, each writing only its own run and depth array.
+    std::size_t first = 0;
+    std::vector<std::size_t> firsts(job_maps.size(), 0);
+    for (int j = 0; j < job_count; ++j) {
+        firsts[static_cast<std::size_t>(j)] = first;
+        first += counts[static_cast<std::size_t>(j)];
+    }
     run_shadow_jobs(job_count, perf, [&](int j) {
         const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
         if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) return;
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
-        const std::size_t end = std::min(frame.shadow_triangles.size(),
-                                         static_cast<std::size_t>(job.first) + static_cast<std::size_t>(job.count));
-        for (std::size_t i = static_cast<std::size_t>(job.first); i < end; ++i) {
-            const shadow_triangle& t = frame.shadow_triangles[i];
-            rasterize_shadow_triangle(map, map.camera, t.v[0], t.v[1], t.v[2]);
+        shadow_triangle* run = frame.shadow_triangles.data() + firsts[static_cast<std::size_t>(j)];
+        const std::size_t count = gather_shadow_triangles(sc, map, job.map, run);
+        for (std::size_t i = 0; i < count; ++i) {
+            rasterize_shadow_triangle(map, map.camera, run[i].v[0], run[i].v[1], run[i].v[2]);
         }
         map.ready = true;
     });
@@ -502,9 +505,10 @@ bool bvh_any_hit(const render_frame_state& frame, const core::vec3& origin, cons
             if (second.node >= 0 && top < 64) stack[top++] = second;
             continue;
         }
-        const std::size_t end = std::min(frame.bvh_indices.size(), static_cast<std::size_t>(std::max(node.first, 0)) +
-                                                                       static_cast<std::size_t>(std::max(node.count, 0)));
-        for (std::size_t i = static_cast<std::size_t>(std::max(node.first, 0)); i < end; ++i) {
+        const auto begin = static_cast<std::size_t>(std::max(node.first, 0));
+        const std::size_t end =
+            std::min(frame.bvh_indices.size(), begin + static_cast<std::size_t>(std::max(node.count, 0)));
+        for (std::size_t i = begin; i < end; ++i) {
             const int tri = frame.bvh_indices[i];
             if (tri < 0 || static_cast<std::size_t>(tri) >= frame.ray_triangles.size()) continue;
             if (hit_triangle(frame.ray_triangles[static_cast<std::size_t>(tri)], origin, dir, max_t)) return true;

@@ -210,7 +210,8 @@ TEST(SceneRendererOrder, OpaqueFrontToBackThenBlendedBackToFront) {
     frame_buffers fb(64, 64);
     SceneRenderer renderer;
     render_perf_breakdown perf;
-    const scene_stats stats = renderer.render(fb.target(), look_at({0.0f, 0.0f, -6.0f}, {0.0f, 0.0f, 0.0f}), d.s, &perf);
+    const camera cam = look_at({0.0f, 0.0f, -6.0f}, {0.0f, 0.0f, 0.0f});
+    const scene_stats stats = renderer.render(fb.target(), cam, d.s, &perf);
     EXPECT_EQ(stats.meshes_rendered, 5u);
     EXPECT_EQ(d.order, (std::vector<int>{4, 1, 0, 3, 2}));
     EXPECT_EQ(perf.transparent_instances, 2);
