@@ -1,6 +1,9 @@
 #include "engine/project/object_asset.h"
 
 #include <ostream>
+#include <stdexcept>
+
+#include <fmt/format.h>
 
 #include "engine/project/project_format.h"
 #include "engine/project/record_ids.h"
@@ -41,7 +44,16 @@ std::int32_t parse_source_kind(std::string_view text) {
     return object_source_kind::legacy_template;
 }
 
-mesh_recipe_operator read_mesh_recipe_operator(tokenizer& tok) {
+namespace {
+
+// Operand nesting is bounded so a hostile file cannot exhaust the stack.
+constexpr int k_max_operator_depth = 256;
+
+mesh_recipe_operator read_operator_at_depth(tokenizer& tok, int depth) {
+    if (depth > k_max_operator_depth) {
+        throw std::runtime_error(
+            fmt::format("Mesh recipe operators nested deeper than {} levels", k_max_operator_depth));
+    }
     mesh_recipe_operator op;
     read_block(tok, "mesh recipe operator", [&](const std::string& key) {
         if (key == "id") op.id = read_text(tok);
@@ -49,12 +61,16 @@ mesh_recipe_operator read_mesh_recipe_operator(tokenizer& tok) {
         else if (key == "secondary_mesh_id") op.secondary_mesh_id = read_text(tok);
         else if (key == "enabled") op.enabled = read_bool(tok);
         else if (key == "param") op.params.push_back(read_parameter(tok));
-        else if (key == "operand_operator") op.operand_operators.push_back(read_mesh_recipe_operator(tok));
+        else if (key == "operand_operator") op.operand_operators.push_back(read_operator_at_depth(tok, depth + 1));
         else return false;
         return true;
     });
     return op;
 }
+
+}  // namespace
+
+mesh_recipe_operator read_mesh_recipe_operator(tokenizer& tok) { return read_operator_at_depth(tok, 1); }
 
 mesh_recipe_source read_mesh_recipe_source(tokenizer& tok) {
     mesh_recipe_source source;

@@ -89,6 +89,7 @@ class tokenizer;
 object_asset read_object_asset(tokenizer& tok);
 mesh_recipe read_mesh_recipe(tokenizer& tok);
 mesh_recipe_source read_mesh_recipe_source(tokenizer& tok);
+// Operand operators nest at most 256 levels deep.
 mesh_recipe_operator read_mesh_recipe_operator(tokenizer& tok);
 void read_editable_mesh(tokenizer& tok, object_asset& asset);
 

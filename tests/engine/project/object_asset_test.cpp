@@ -113,6 +113,22 @@ TEST(ObjectAssetRead, ErrorsWordForWord) {
     for (const auto& [text, message] : cases) EXPECT_EQ(read_error(text), message) << text;
 }
 
+TEST(ObjectAssetRead, OperandNestingIsBounded) {
+    auto nested = [](int depth) {
+        std::string text = "{ mesh_recipe { operator { ";
+        for (int i = 1; i < depth; ++i) text += "operand_operator { ";
+        for (int i = 0; i < depth; ++i) text += "} ";
+        return text + "} }";
+    };
+    const object_asset deepest = read_asset(nested(256));
+    const mesh_recipe_operator* op = &deepest.recipe.operators[0];
+    int depth = 1;
+    while (!op->operand_operators.empty()) op = &op->operand_operators[0], ++depth;
+    EXPECT_EQ(depth, 256);
+    EXPECT_EQ(read_error(nested(257)), "Mesh recipe operators nested deeper than 256 levels");
+    EXPECT_EQ(read_error(nested(100000)), "Mesh recipe operators nested deeper than 256 levels");
+}
+
 TEST(ObjectAssetWrite, RecipeAssetLayout) {
     object_asset a;
     a.id = "mesh_1";
