@@ -175,7 +175,13 @@ operation_result slice_by_plane(const renderer::mesh& source, const core::vec3& 
             if (polygons[k].parent == static_cast<std::int64_t>(i) && polygons[k].depth == polygons[i].depth + 1)
                 holes.push_back(k);
         const merged_polygon merged = bridge_holes(polygons, i, holes);
-        const auto ears = ear_clip(merged.points2, !holes.empty());
+        auto ears = ear_clip(merged.points2, !holes.empty());
+        if (!holes.empty() && ears.size() + 2 != merged.points2.size()) {
+            // The hole rule lets ears touch hole corners; when that stalls the
+            // clipper, a stricter pass still gives the cap instead of none.
+            auto strict = ear_clip_bridged(merged.points2);
+            if (strict.size() + 2 == merged.points2.size()) ears = std::move(strict);
+        }
         diag.log_lines.push_back(fmt::format("slice cap outer {} holes {} vertices {} triangles {}", i, holes.size(),
                                              merged.points2.size(), ears.size()));
         if (ears.empty() || ears.size() + 2 != merged.points2.size()) {

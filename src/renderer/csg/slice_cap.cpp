@@ -322,7 +322,11 @@ merged_polygon bridge_holes(const std::vector<cap_polygon>& polygons, std::size_
     return merged;
 }
 
-std::vector<std::array<std::uint32_t, 3>> ear_clip(const std::vector<point2>& pts, bool has_holes) {
+namespace {
+
+// skip_near: points on a corner of the candidate ear (bridge duplicates) never block it;
+// strict: only points strictly inside block, points on its edges do not.
+std::vector<std::array<std::uint32_t, 3>> clip_ears(const std::vector<point2>& pts, bool skip_near, bool strict) {
     std::vector<std::array<std::uint32_t, 3>> tris;
     const std::size_t n = pts.size();
     if (n < 3) return tris;
@@ -342,11 +346,11 @@ std::vector<std::array<std::uint32_t, 3>> ear_clip(const std::vector<point2>& pt
                 const std::uint32_t ik = idx[k];
                 if (ik == ip || ik == ic || ik == in) continue;
                 const point2& p = pts[ik];
-                if (has_holes && (near2(p, prev, 1e-5f) || near2(p, cur, 1e-5f) || near2(p, next, 1e-5f))) continue;
+                if (skip_near && (near2(p, prev, 1e-5f) || near2(p, cur, 1e-5f) || near2(p, next, 1e-5f))) continue;
                 const float t = cross2(sub2(cur, prev), sub2(p, prev));
                 const float u = cross2(sub2(next, cur), sub2(p, cur));
                 const float w = cross2(sub2(prev, next), sub2(p, next));
-                blocked = has_holes ? (t > 1e-6f && u > 1e-6f && w > 1e-6f)
+                blocked = strict ? (t > 1e-6f && u > 1e-6f && w > 1e-6f)
                                     : (t >= -1e-6f && u >= -1e-6f && w >= -1e-6f);
             }
             if (blocked) continue;
@@ -368,6 +372,16 @@ std::vector<std::array<std::uint32_t, 3>> ear_clip(const std::vector<point2>& pt
     }
     if (idx.size() == 3) tris.push_back({idx[0], idx[1], idx[2]});
     return tris;
+}
+
+}  // namespace
+
+std::vector<std::array<std::uint32_t, 3>> ear_clip(const std::vector<point2>& pts, bool has_holes) {
+    return clip_ears(pts, has_holes, has_holes);
+}
+
+std::vector<std::array<std::uint32_t, 3>> ear_clip_bridged(const std::vector<point2>& pts) {
+    return clip_ears(pts, true, false);
 }
 
 }  // namespace velmar::gamedev::renderer::csg

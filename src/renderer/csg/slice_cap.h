@@ -44,6 +44,10 @@ bool is_valid_bridge(const point2& m, const point2& q, const std::vector<cap_pol
                      const std::vector<std::size_t>& holes);
 // Triangles as indices into `points`; at most n x n clipping steps.
 std::vector<std::array<std::uint32_t, 3>> ear_clip(const std::vector<point2>& points, bool has_holes);
+// Ear clipping of a bridged polygon in which points on an ear's edges block it.
+// Slower to find ears, but it does not cut across a hole that touches a
+// diagonal of the outer contour, where ear_clip can stall.
+std::vector<std::array<std::uint32_t, 3>> ear_clip_bridged(const std::vector<point2>& points);
 float polygon_signed_area(const std::vector<point2>& points);
 bool point_in_polygon(const point2& p, const std::vector<point2>& poly);
 

@@ -96,22 +96,30 @@ TEST(CsgPlaneSlice, SphereCapIsFlatAndClosed) {
 }
 
 TEST(CsgPlaneSlice, HollowBoxGivesACapWithAHole) {
-    renderer::mesh shell = make_box({0, 0, 0}, {4, 4, 4});
-    // Off-centre cavity: hole corners on the outer contour's diagonals would stall the clipper.
-    const renderer::mesh inner = testing::reversed(make_box({1, 1, 1.3f}, {2.6f, 3, 3.1f}));
-    const auto base = static_cast<std::uint32_t>(shell.vertices.size());
-    shell.vertices.insert(shell.vertices.end(), inner.vertices.begin(), inner.vertices.end());
-    for (triangle t : inner.triangles) {
-        for (std::uint32_t& i : t.indices) i += base;
-        shell.triangles.push_back(t);
+    struct row {
+        const char* name;
+        core::vec3 lo, hi;
+    };
+    // Centred, the hole's corners lie on the outer contour's diagonals, where the
+    // touching-ear rule alone stalls; the cap must still come out whole.
+    for (const row& c : {row{"centred", {1, 1, 1}, {3, 3, 3}}, row{"off-centre", {1, 1, 1.3f}, {2.6f, 3, 3.1f}}}) {
+        renderer::mesh shell = make_box({0, 0, 0}, {4, 4, 4});
+        const renderer::mesh inner = testing::reversed(make_box(c.lo, c.hi));
+        const auto base = static_cast<std::uint32_t>(shell.vertices.size());
+        shell.vertices.insert(shell.vertices.end(), inner.vertices.begin(), inner.vertices.end());
+        for (triangle t : inner.triangles) {
+            for (std::uint32_t& i : t.indices) i += base;
+            shell.triangles.push_back(t);
+        }
+        shell.update_bounds();
+        const operation_result r = slice(shell, {0, 2, 0}, {0, 1, 0}, true);
+        EXPECT_TRUE(r.warnings.empty()) << c.name;
+        EXPECT_EQ(r.diagnostics.log_lines[0], "slice cap outer 0 holes 1 vertices 18 triangles 16") << c.name;
+        EXPECT_EQ(r.diagnostics.log_lines[1], "slice contours: 2") << c.name;
+        const core::vec3 size = c.hi - c.lo;
+        EXPECT_NEAR(volume(r.mesh), (64.0 - double(size.x) * size.y * size.z) / 2.0, 1e-4) << c.name;
+        EXPECT_EQ(open_edges(r.mesh), "") << c.name;
     }
-    shell.update_bounds();
-    const operation_result r = slice(shell, {0, 2, 0}, {0, 1, 0}, true);
-    EXPECT_TRUE(r.warnings.empty());
-    EXPECT_EQ(r.diagnostics.log_lines[0], "slice cap outer 0 holes 1 vertices 18 triangles 16");
-    EXPECT_EQ(r.diagnostics.log_lines[1], "slice contours: 2");
-    EXPECT_NEAR(volume(r.mesh), (64.0 - 1.6 * 2.0 * 1.8) / 2.0, 1e-4);
-    EXPECT_EQ(open_edges(r.mesh), "");
 }
 
 TEST(CsgPlaneSlice, TrivialAndInvalidCases) {

@@ -105,6 +105,26 @@ TEST(CsgCapTriangulation, SquareWithSquareHole) {
     EXPECT_FLOAT_EQ(area, 12.0f);
 }
 
+TEST(CsgCapTriangulation, HoleTouchingOuterDiagonals) {
+    // Outer and hole corners plus the edge midpoints a sliced box leaves, in the
+    // order and orientation a slice chains them.
+    const std::vector<std::vector<core::vec3>> contours{
+        {{4, 0, 0}, {4, 0, 2}, {4, 0, 4}, {2, 0, 4}, {0, 0, 4}, {0, 0, 2}, {0, 0, 0}, {2, 0, 0}},
+        {{3, 0, 2}, {3, 0, 1}, {2, 0, 1}, {1, 0, 1}, {1, 0, 2}, {1, 0, 3}, {2, 0, 3}, {3, 0, 3}}};
+    const std::vector<cap_polygon> p = build_cap_polygons(contours, {0, 0, -1}, {1, 0, 0});
+    const merged_polygon merged = bridge_holes(p, 0, {1});
+    ASSERT_EQ(merged.points2.size(), 18u);
+    EXPECT_LT(ear_clip(merged.points2, true).size(), 16u);  // stalls
+    const auto tris = ear_clip_bridged(merged.points2);
+    ASSERT_EQ(tris.size(), 16u);
+    float area = 0.0f;
+    for (const auto& t : tris) {
+        const point2 &a = merged.points2[t[0]], &b = merged.points2[t[1]], &c = merged.points2[t[2]];
+        area += 0.5f * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    }
+    EXPECT_FLOAT_EQ(area, 12.0f);
+}
+
 TEST(CsgCapTriangulation, BridgesAreCheckedAgainstEveryContour) {
     // A second outer square lies between the hole and the near side of the first outer one.
     const std::vector<cap_polygon> p =
