@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/project/parameter.h"
 #include "engine/assets/lowbias_hash.h"
+#include "engine/project/parameter.h"
 
 namespace velmar::gamedev::engine::caustics {
 

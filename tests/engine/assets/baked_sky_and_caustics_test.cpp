@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/celestial_texture.h"
+#include "engine/assets/resource_manager.h"
+#include "engine/assets/texture_registry.h"
+#include "engine/assets/texture_test_util.h"
+#include "engine/project/texture_asset.h"
+
+namespace velmar::gamedev::engine::assets {
+namespace {
+
+using testing::bytes_of;
+using testing::pixel_at;
+using testing::rgb;
+
+class BakedTextures : public ::testing::Test {
+protected:
+    // Runs a registry entry the way texture building does.
+    const core::pixel_data& build(const char* generator, const parameter_list& params, int width, int height) {
+        const texture_asset texture{"t", "t", params, 0};
+        const TextureBuildContext context{&params, &manager, &texture, width, height};
+        EXPECT_TRUE(texture_registry().at(generator)(context));
+        return *manager.find_texture("t");
+    }
+    resource_manager manager;
+};
+
+TEST_F(BakedTextures, CausticsDefaultsInColourAndGrey) {
+    const core::pixel_data& colour = build("texture.caustics", {}, 16, 16);
+    // Tint hsv(0.53, 0.28, 1) = (0.72, 0.9496, 1); pattern values worked out from the formula.
+    EXPECT_EQ(pixel_at(colour, 0, 0), rgb(77, 102, 108));
+    EXPECT_EQ(pixel_at(colour, 5, 3), rgb(164, 216, 227));
+    EXPECT_EQ(pixel_at(colour, 9, 12), rgb(97, 128, 134));
+    // First and last columns sample u = 0 and u = 1, which the pattern maps to the same value.
+    EXPECT_EQ(pixel_at(colour, 15, 15), rgb(77, 102, 108));
+
+    const core::pixel_data& grey =
+        build("texture.caustics", {{"output_mode", 1}, {"seed", 3}, {"mode", 1}, {"preview_time", 2.5f}}, 16, 16);
+    EXPECT_EQ(pixel_at(grey, 4, 7), rgb(99, 99, 99));
+    const auto seeded = bytes_of(grey);
+    EXPECT_EQ(bytes_of(build("texture.caustics",
+                             {{"output_mode", 1}, {"seed", -4}, {"mode", 1}, {"preview_time", 2.5f}}, 16, 16)),
+              bytes_of(build("texture.caustics", {{"output_mode", 1}, {"seed", 0}, {"mode", 1}, {"preview_time", 2.5f}},
+                             16, 16)));
+    EXPECT_NE(bytes_of(build("texture.caustics", {{"output_mode", 1}, {"mode", 1}, {"preview_time", 2.5f}}, 16, 16)),
+              seeded);
+}
+
+TEST_F(BakedTextures, CausticsTileSafeBlendKeepsEdgesMatching) {
+    const core::pixel_data& tiled = build("texture.caustics", {{"post_twirl_angle", 90.0f}}, 24, 20);
+    for (int y = 0; y < 20; ++y) ASSERT_EQ(pixel_at(tiled, 0, y), pixel_at(tiled, 23, y)) << y;
+    for (int x = 0; x < 24; ++x) ASSERT_EQ(pixel_at(tiled, x, 0), pixel_at(tiled, x, 19)) << x;
+    const core::pixel_data& free =
+        build("texture.caustics", {{"post_twirl_angle", 90.0f}, {"post_warp_mode", 0}}, 24, 20);
+    EXPECT_GT(testing::column_difference(free, 0, 23), 0);
+}
+
+TEST_F(BakedTextures, SkyDefaultsLookUpAtTheZenith) {
+    // Top row looks straight up: the zenith colour hsv(0.61, 0.9, 0.78) = (19.9, 80.8, 198.9) in bytes.
+    const core::pixel_data& sky = build("texture.sky", {}, 16, 8);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(pixel_at(sky, x, 0), rgb(19, 80, 198)) << x;
+    const core::pixel_data& single = build("texture.sky", {}, 1, 1);
+    EXPECT_EQ(pixel_at(single, 0, 0), rgb(19, 80, 198));
+}
+
+TEST_F(BakedTextures, SkySunSitsWhereTheLayoutSays) {
+    auto brightest = [](const core::pixel_data& image) {
+        int best = -1, bx = 0, by = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const auto p = pixel_at(image, x, y);
+                const int sum = p[0] + p[1] + p[2];
+                if (sum > best) best = sum, bx = x, by = y;
+            }
+        return std::pair{bx, by};
+    };
+    // Equirectangular: azimuth 0 (+Z) is the centre column, 45 degrees up a quarter of the height.
+    const auto [ex, ey] = brightest(build("texture.sky", {{"sun_size", 6.0f}}, 65, 33));
+    EXPECT_NEAR(ex, 32, 1);
+    EXPECT_NEAR(ey, 8, 1);
+    // Cube face +Z (projection 5): the sun is at the top centre of the face.
+    const auto [fx, fy] = brightest(build("texture.sky", {{"sun_size", 6.0f}, {"projection", 5}}, 17, 17));
+    EXPECT_NEAR(fx, 8, 1);
+    EXPECT_EQ(fy, 0);
+}
+
+TEST_F(BakedTextures, OutputModesAndFallbacks) {
+    const core::pixel_data& alpha = build("texture.sky", {{"output_mode", 2}}, 8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(pixel_at(alpha, x, y), rgb(255, 255, 255));
+
+    const core::pixel_data& clear = build("texture.cloud_layer", {{"cloud_coverage", 0.0f}}, 8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(pixel_at(clear, x, y), rgb(0, 0, 0));
+
+    const core::pixel_data& nebula = build("texture.nebula", {{"cloud_coverage", 0.0f}, {"output_mode", 2}}, 32, 16);
+    int lit = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) lit += pixel_at(nebula, x, y)[0] > 0;
+    EXPECT_GT(lit, 0);
+
+    const auto plain = bytes_of(build("texture.starfield", {}, 16, 8));
+    EXPECT_EQ(bytes_of(build("texture.starfield", {{"projection", 7}}, 16, 8)), plain);
+    EXPECT_EQ(bytes_of(build("texture.starfield", {{"projection", -1}}, 16, 8)), plain);
+    EXPECT_EQ(bytes_of(build("texture.starfield", {{"output_mode", 3}}, 16, 8)), plain);
+
+    const core::pixel_data& luminance = build("texture.sky", {{"output_mode", 1}}, 8, 4);
+    const auto p = pixel_at(luminance, 3, 2);
+    EXPECT_EQ(p[0], p[1]);
+    EXPECT_EQ(p[1], p[2]);
+}
+
+TEST_F(BakedTextures, CelestialParameterReading) {
+    const celestial::params p = read_celestial_params({{"time_of_day", 30.0f},
+                                                       {"cloud_detail", 0.5f},
+                                                       {"mode", 9},
+                                                       {"star_seed", -3},
+                                                       {"cloud_seed", 7},
+                                                       {"sun_elevation", 90},
+                                                       {"cloud_color_v", 0.5f}});
+    EXPECT_EQ(p.time_of_day, 24.0f);
+    EXPECT_EQ(p.cloud_detail, 1.0f);
+    EXPECT_EQ(p.mode, 0);
+    EXPECT_EQ(p.star_seed, 0);
+    EXPECT_EQ(p.cloud_seed, 7);
+    EXPECT_NEAR(p.sun_direction.y, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(p.cloud_color.r, 0.5f);
+    const celestial::params d = read_celestial_params({});
+    EXPECT_NEAR(d.sun_direction.y, 0.70710677f, 1e-6f);
+    EXPECT_NEAR(d.sun_direction.z, 0.70710677f, 1e-6f);
+    EXPECT_NEAR(d.moon_direction.z, -0.81915206f, 1e-6f);  // elevation 35 towards -Z
+    EXPECT_FLOAT_EQ(d.zenith_color.b, 0.78f);
+    EXPECT_FLOAT_EQ(d.sun_color.g, 0.92f);
+    EXPECT_EQ(bytes_of(build("texture.sky", {{"time_of_day", 30.0f}}, 8, 4)),
+              bytes_of(build("texture.sky", {{"time_of_day", 24.0f}}, 8, 4)));
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::assets
