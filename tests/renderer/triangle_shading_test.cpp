@@ -380,3 +380,13 @@ TEST(EnvironmentReflection, ReflectedDirectionPicksTheColumn) {
     // Incident along +x off a +z normal stays +x: u = 0.5, column 2.
     EXPECT_EQ(assets::sample_environment_reflection(img.get(), {0, 0, 1}, {1, 0, 0}).r, 100);
 }
+
+TEST(ShadedPath, ShortDepthListLimitsTheRowsDrawn) {
+    target t(16, 16);
+    t.depth.values.resize(16 * 4);  // claims 16 rows, holds 4
+    r::prepared_triangle_work cmd = screen_triangle(corner(0, 0, 2), corner(16, 0, 2), corner(0, 16, 2));
+    cmd.shader = &paint_red;
+    draw(t, cmd);
+    EXPECT_EQ(t.at(1, 3).r, 255);
+    EXPECT_EQ(t.at(1, 4).r, 0);
+}
