@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "core/render_backend_settings.h"
@@ -158,25 +159,31 @@ scene busy_scene() {
 }
 
 TEST(SceneRendererImage, SameImageOnEveryBackEndAndWorkerCount) {
-    const scene s = busy_scene();
-    std::vector<std::uint8_t> reference;
-    for (int mode : {1, 2, 3}) {
-        for (int threads : {1, 2, 8}) {
-            hardware_threads_guard hw(threads);
-            scoped_render_backend_settings settings(backend_mode(mode));
-            frame_buffers fb(64, 64);
-            SceneRenderer renderer;
-            render_perf_breakdown perf;
-            const scene_stats stats = renderer.render(fb.target(), top_down(), s, &perf);
-            EXPECT_EQ(stats.meshes_total, 3u);
-            EXPECT_EQ(stats.meshes_rendered, 3u);
-            if (threads > 1) {
-                EXPECT_GT(perf.vertex_jobs, 0) << mode << "/" << threads;
-            }
-            if (reference.empty()) {
-                reference = fb.bytes;
-            } else {
-                EXPECT_TRUE(fb.bytes == reference) << "mode " << mode << ", " << threads << " threads";
+    // With shadows every instance is lit per pixel; without, the floor per vertex and the
+    // blocker per face.
+    for (bool shadows : {true, false}) {
+        scene s = busy_scene();
+        s.shadows = shadows;
+        std::vector<std::uint8_t> reference;
+        for (int mode : {0, 1, 2, 3}) {
+            for (int threads : {1, 2, 8}) {
+                hardware_threads_guard hw(threads);
+                scoped_render_backend_settings settings(backend_mode(mode));
+                frame_buffers fb(64, 64);
+                SceneRenderer renderer;
+                render_perf_breakdown perf;
+                const scene_stats stats = renderer.render(fb.target(), top_down(), s, &perf);
+                EXPECT_EQ(stats.meshes_total, 3u);
+                EXPECT_EQ(stats.meshes_rendered, 3u);
+                if (threads > 1) {
+                    EXPECT_GT(perf.vertex_jobs, 0) << mode << "/" << threads;
+                }
+                if (reference.empty()) {
+                    reference = fb.bytes;
+                } else {
+                    EXPECT_TRUE(fb.bytes == reference)
+                        << "mode " << mode << ", " << threads << " threads, shadows " << shadows;
+                }
             }
         }
     }
@@ -298,6 +305,43 @@ TEST(SceneRenderer, BreakdownChangesNoPixelAndIsResetEachFrame) {
     EXPECT_GT(perf.shadow_rays, 0);
     EXPECT_GE(perf.scratch_peak_bytes, perf.scratch_bytes);
     EXPECT_GT(perf.scratch_bytes, 0);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer
+
+namespace velmar::gamedev::renderer {
+namespace {
+
+TEST(SceneRenderer, HostileValuesDrawWithoutCrashing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {nan, inf, -inf, 3e38f, -3e38f, 1e-38f};
+    for (const float v : values) {
+        for (int mode : {0, 1, 2, 3}) {
+            scene s = busy_scene();
+            s.instances[0].transform.position = {v, 0.0f, 0.0f};
+            s.instances[1].transform.rotation = {0.0f, v, 0.0f};
+            s.instances[1].transform.scale = {v, 1.0f, 1.0f};
+            s.instances[2].glow_strength = v;
+            s.instances[2].unlit = true;
+            s.instances[2].world_bounds.max.x = v;
+            s.lights[0].direction = {v, v, 0.0f};
+            s.lights[1].position = {0.0f, v, 0.0f};
+            s.lights[2].outer_angle = v;
+            s.meshes[0].vertices[5].position = {v, v, v};
+            s.fog_enabled = true;
+            s.fog_end = v;
+            camera cam = top_down();
+            cam.fov = mode == 3 ? v : 60.0f;
+            scoped_render_backend_settings settings(backend_mode(mode));
+            frame_buffers fb(32, 32);
+            SceneRenderer renderer;
+            render_perf_breakdown perf;
+            const scene_stats stats = renderer.render(fb.target(), cam, s, &perf);
+            EXPECT_EQ(stats.meshes_total, 3u);
+        }
+    }
 }
 
 }  // namespace
