@@ -168,10 +168,12 @@ constexpr int k_small = 5000;
 constexpr int k_medium = 100000;
 constexpr int k_large = 1000000;
 
-// Every back end and worker count on the medium scene with shadow maps at 720p.
+// Every back end and worker count on the medium scene with shadow maps, at both sizes.
 void backends_and_workers(benchmark::internal::Benchmark* b) {
-    for (int backend : {0, 1, 2, 3}) {
-        for (int workers : {1, 2, 4, 8}) b->Args({k_medium, 4, shadow_maps, backend, workers, 1280, 720});
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        for (int backend : {0, 1, 2, 3}) {
+            for (int workers : {1, 2, 4, 8}) b->Args({k_medium, 4, shadow_maps, backend, workers, w, h});
+        }
     }
 }
 

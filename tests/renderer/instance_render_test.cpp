@@ -284,6 +284,44 @@ TEST(InstanceLighting, ShadingModelPicksTheLightingPath) {
     }
 }
 
+TEST(InstanceLighting, FakePhongTravelsWithLitCommandsOrTintsShaderOnlyVertices) {
+    auto phong = std::make_shared<core::pixel_data>();
+    static std::uint8_t half_grey[4] = {128, 128, 128, 255};
+    *phong = core::pixel_data{half_grey, 1, 1};
+    for (bool shader_only : {false, true}) {
+        instance_fixture f;
+        f.sc.active_lighting = true;
+        f.sc.default_shading_model = 4;
+        f.sc.fake_phong_texture_owner = phong;
+        f.sc.fake_phong_intensity = 0.5f;
+        f.sc.lights.push_back(testing::directional_light({0, 0, 1}, false));
+        mesh m = wall_quad(1.0f, 4.0f, grey);
+        m.fake_phong_intensity = 2.0f;
+        m.fake_phong_per_pixel = false;
+        mesh_instance& inst = add_object(f.sc, m);
+        if (shader_only) {
+            inst.shader = [](const core::fragment_input&, std::uint8_t&, std::uint8_t&, std::uint8_t&,
+                             std::uint8_t&) {};
+        }
+        f.run();
+        ASSERT_EQ(f.backend.commands.size(), 2u);
+        const prepared_triangle_work& c = f.backend.commands[0];
+        if (shader_only) {
+            // Not lit per pixel: the look-up tints the corners, 200 * 1.0 * 128 / 255.
+            EXPECT_FALSE(c.per_pixel_lighting);
+            EXPECT_FALSE(c.fake_phong);
+            EXPECT_EQ(c.vertices[0].color, (color_u8{100, 100, 100, 255}));
+        } else {
+            EXPECT_TRUE(c.per_pixel_lighting);
+            EXPECT_TRUE(c.fake_phong);
+            EXPECT_EQ(c.fake_phong_intensity, 1.0f);
+            EXPECT_EQ(c.fake_phong_texture, phong.get());
+            EXPECT_EQ(c.fake_phong_texture_owner, phong);
+            EXPECT_EQ(c.vertices[0].color, grey);
+        }
+    }
+}
+
 TEST(InstanceLighting, LightsOutOfReachAreDropped) {
     instance_fixture f;
     f.sc.active_lighting = true;
