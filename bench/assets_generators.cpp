@@ -29,8 +29,8 @@ std::function<bool(texture_factory&, int)> celestial(int kind, float cloud_cover
 
 const std::vector<generator_case>& cases() {
     static const std::vector<generator_case> all = {
-        {"checkerboard", [](texture_factory& f,
-                            int s) { return f.create_checkerboard("t", s, s, 8, 0, 0, 0, 0, 0, 1, 10, 20, 0.2f); }},
+        {"checkerboard",
+         [](texture_factory& f, int s) { return f.create_checkerboard("t", s, s, 8, 0, 0, 0, 0, 0, 1, 10, 20, 0.2f); }},
         {"marble",
          [](texture_factory& f, int s) {
              return f.create_marble_tileable("t", s, s, 0.008f, 0.032f, 12, 0.35f, 0.1f, 0.05f, 0.82f, 0.62f, 0.18f,
@@ -41,10 +41,8 @@ const std::vector<generator_case>& cases() {
              return f.create_wood_grain("t", s, s, 0.1f, 0.01f, 0.6f, 0.5f, 0.08f, 0.75f, 0.86f, 0.07f, 0.82f, 0.28f,
                                         0.1f, 0.45f, 1, 0, 0, 0);
          }},
-        {"hex_grid",
-         [](texture_factory& f, int s) {
-             return f.create_hex_grid("t", s, s, 16, 1.5f, 0, 0, 0.8f, 0, 0, 0.18f, 0, 0, 0);
-         }},
+        {"hex_grid", [](texture_factory& f,
+                        int s) { return f.create_hex_grid("t", s, s, 16, 1.5f, 0, 0, 0.8f, 0, 0, 0.18f, 0, 0, 0); }},
         {"plasma",
          [](texture_factory& f, int s) {
              return f.create_plasma("t", s, s, 0, 0, 0.05f, 0.05f, 0.04f, 0.06f, 0.92f, 1, 1, 0.5f, 1, 1, 0.2f, 1, 1, 0,

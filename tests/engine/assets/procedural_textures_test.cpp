@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/hardware_threads.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/assets/texture_test_util.h"
@@ -180,6 +182,81 @@ TEST_F(ProceduralTextures, InvalidSizesStoreNothing) {
     EXPECT_FALSE(factory().create_checkerboard("t", 8, -1, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0));
     EXPECT_FALSE(factory().create_checkerboard("t", 16385, 1, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0));
     EXPECT_EQ(manager.find_texture("t"), nullptr);
+}
+
+TEST_F(ProceduralTextures, CheckerboardOddCountDoesNotTile) {
+    ASSERT_TRUE(factory().create_checkerboard("t", 100, 100, 5, 0, 0, 0, 0, 0, 1, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 0, 0), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 99, 0), rgb(0, 0, 0));
+}
+
+TEST_F(ProceduralTextures, HexGridLineComparisonIsStrict) {
+    // Pixel (5, 40) lies 2.4999988 pixels from its nearest edge (size 10).
+    ASSERT_TRUE(factory().create_hex_grid("t", 64, 64, 10, 2.4999988f, 0, 0, 0.8f, 0, 0, 0.18f, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 5, 40), rgb(45, 45, 45));
+    ASSERT_TRUE(factory().create_hex_grid("t", 64, 64, 10, 2.4999985f, 0, 0, 0.8f, 0, 0, 0.18f, 0, 0, 0));
+    EXPECT_EQ(pixel_at(image(), 5, 40), rgb(204, 204, 204));
+}
+
+// Parameter values that the generators replace or clamp give the same bytes as the value they stand for.
+TEST_F(ProceduralTextures, SubstitutedAndClampedParameters) {
+    using make = std::function<void(texture_factory&)>;
+    struct Case {
+        const char* what;
+        make a;
+        make b;
+    };
+    const float marble_colours[9] = {0.1f, 0.05f, 0.82f, 0.62f, 0.18f, 0.22f, 0.08f, 0.25f, 0.35f};
+    auto marble = [&](float base, float detail, float veins, float tint) {
+        return [=](texture_factory& f) {
+            const float* c = marble_colours;
+            f.create_marble_tileable("t", 24, 16, base, detail, veins, tint, c[0], c[1], c[2], c[3], c[4], c[5], c[6],
+                                     c[7], c[8], 0, 0, 0);
+        };
+    };
+    auto wood = [](float grain, float flow, float knot, float variation) {
+        return [=](texture_factory& f) {
+            f.create_wood_grain("t", 24, 16, grain, flow, knot, variation, 0.08f, 0.75f, 0.86f, 0.07f, 0.82f, 0.28f,
+                                0.1f, 0.45f, 1, 0, 0, 0);
+        };
+    };
+    auto plasma = [](int mode, float scale) {
+        return [=](texture_factory& f) {
+            f.create_plasma("t", 24, 16, mode, 0, scale, scale, scale, scale, 0.92f, 1, 1, 0.5f, 1, 1, 0.2f, 1, 1, 0, 0,
+                            0);
+        };
+    };
+    auto sandstone = [](float layer, float grain, float rust) {
+        return [=](texture_factory& f) {
+            f.create_sandstone("t", 24, 16, layer, grain, rust, 0.1f, 0.5f, 0.82f, 0.12f, 0.28f, 0.45f, 0.05f, 0.82f,
+                               0.78f, 0, 0, 0);
+        };
+    };
+    auto granite = [](float grain, float crystal, float speckle) {
+        return [=](texture_factory& f) {
+            f.create_granite("t", 24, 16, grain, crystal, speckle, 1.08f, 0.04f, 0.92f, 0.04f, 0.36f, 0.86f, 0.6f,
+                             0.08f, 0.32f, 0, 0, 0);
+        };
+    };
+    const Case cases[] = {
+        {"marble base 0 and detail -1", marble(0, -1, 12, 0.5f), marble(0.008f, 0.032f, 12, 0.5f)},
+        {"marble negative veins", marble(0.05f, 0.2f, -3, 0.5f), marble(0.05f, 0.2f, 12, 0.5f)},
+        {"marble tint above 1", marble(0.05f, 0.2f, 12, 3), marble(0.05f, 0.2f, 12, 1)},
+        {"wood knot above 2", wood(0.3f, 0.02f, 7, 0.5f), wood(0.3f, 0.02f, 2, 0.5f)},
+        {"wood tiny grain", wood(0, 0, 1, 0.5f), wood(0.001f, 0.0001f, 1, 0.5f)},
+        {"plasma mode -1", plasma(-1, 0.2f), plasma(0, 0.2f)},
+        {"plasma scale 0", plasma(0, 0), plasma(0, 0.001f)},
+        {"sandstone rust above 4", sandstone(0.3f, 0.08f, 9), sandstone(0.3f, 0.08f, 4)},
+        {"sandstone layer 0", sandstone(-1, 0.08f, 1), sandstone(0.001f, 0.08f, 1)},
+        {"granite speckle above 1", granite(0.08f, 0.05f, 5), granite(0.08f, 0.05f, 1)},
+        {"granite crystal 0", granite(0.08f, 0, 0.5f), granite(0.08f, 0.001f, 0.5f)},
+    };
+    for (const Case& c : cases) {
+        c.a(factory());
+        const auto first = testing::bytes_of(image());
+        c.b(factory());
+        EXPECT_EQ(first, testing::bytes_of(image())) << c.what;
+    }
 }
 
 // Every generator gives the same bytes whether its rows run serially or on the pool, with 1, 2 and 8 threads.

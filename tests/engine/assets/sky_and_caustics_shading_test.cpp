@@ -180,3 +180,45 @@ TEST(CelestialShading, StarFieldStaysInRange) {
 
 }  // namespace
 }  // namespace velmar::gamedev::engine
+
+#include "engine/assets/celestial_scene_params.h"
+
+namespace velmar::gamedev::engine {
+namespace {
+
+TEST(CelestialShading, ParamsFromSceneSettings) {
+    scene_settings s;
+    s.sky_time_of_day = 30.0f;
+    s.sky_intensity = 2.0f;
+    s.sky_exposure = 1.5f;
+    s.sky_haze = 0.4f;
+    s.sky_style_mode = 3;
+    s.sky_seed = -9;
+    s.sky_star_density = 0.7f;
+    s.sky_galactic_intensity = 2.0f;
+    s.sky_cloud_coverage = 0.3f;
+    s.sky_cloud_scale = 100.0f;
+    s.sky_cloud_detail = 4.0f;
+    s.sky_cloud_variance = 0.5f;
+    const celestial::params p = playback::celestial_params_from_scene_settings(s);
+    EXPECT_EQ(p.time_of_day, 24.0f);
+    EXPECT_EQ(p.exposure, 3.0f);
+    EXPECT_EQ(p.haze, 0.4f);
+    EXPECT_EQ(p.mode, 3);
+    EXPECT_EQ(p.star_seed, 0);
+    EXPECT_EQ(p.cloud_seed, 0);
+    EXPECT_EQ(p.star_density, 0.7f);
+    EXPECT_EQ(p.galactic_intensity, 2.0f);
+    EXPECT_EQ(p.cloud_coverage, 0.3f);
+    EXPECT_EQ(p.cloud_scale, 32.0f);
+    EXPECT_EQ(p.cloud_detail, 4.0f);
+    EXPECT_EQ(p.cloud_variance, 0.5f);
+    // Untouched fields keep the record defaults, directions normalised.
+    EXPECT_FLOAT_EQ(p.sun_direction.y, 0.70710677f);
+    EXPECT_FLOAT_EQ(p.zenith_color.b, 0.78f);
+    s.sky_seed = 12;
+    EXPECT_EQ(playback::celestial_params_from_scene_settings(s).cloud_seed, 12);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine
