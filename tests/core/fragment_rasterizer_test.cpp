@@ -1,5 +1,7 @@
 #include "core/fragment_rasterizer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -61,6 +63,56 @@ TEST(FragmentRasterizer, SharedDiagonalIsDrawnExactlyOnce) {
     rasterize_triangle_fragments(img.get(), &depth, {0, 0, 2}, {8, 0, 2}, {8, 8, 2}, c.k, count);
     rasterize_triangle_fragments(img.get(), &depth, {0, 0, 2}, {8, 8, 2}, {0, 8, 2}, c.k, count);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(shaded[i], 1) << "pixel " << i % 8 << "," << i / 8;
+}
+
+TEST(FragmentRasterizer, PixelCentresOnTheEdgeAreInside) {
+    // Centres (x+0.5, y+0.5) of the right triangle (0,0) (8,0) (0,8) are
+    // inside when x + y <= 7; those with x + y = 7 lie on the hypotenuse.
+    auto img = filled_image(10, 10, black);
+    auto depth = depth_buffer(10, 10, 1e9f);
+    rasterize_triangle_fragments(img.get(), &depth, {0, 0, 1}, {8, 0, 1}, {0, 8, 1}, coloured(255, 255, 255, 255).k,
+                                 keep_colour);
+    std::string expected;
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) expected += x + y <= 7 ? '#' : '.';
+        expected += '\n';
+    }
+    EXPECT_EQ(coverage_mask(*img, black), expected);
+}
+
+TEST(FragmentRasterizer, TiltedQuadSplitAlongItsDiagonalLeavesNoGap) {
+    // Off-grid corners and a depth plane that is not parallel to the screen
+    // (1/w affine in x and y): every centre inside the quad is shaded, none
+    // outside it.
+    const float px[4] = {0.3f, 15.6f, 14.8f, 1.1f};
+    const float py[4] = {0.7f, 1.2f, 15.1f, 14.4f};
+    vec3 q[4];
+    for (int k = 0; k < 4; ++k) q[k] = {px[k], py[k], 1.0f / (0.1f + 0.01f * px[k] + 0.004f * py[k])};
+    auto img = filled_image(16, 16, black);
+    auto depth = depth_buffer(16, 16, 1e9f);
+    std::vector<int> shaded(256, 0);
+    const fragment_shader count = [&](const fragment_input& f, std::uint8_t&, std::uint8_t&, std::uint8_t&,
+                                      std::uint8_t&) { ++shaded[static_cast<int>(f.y) * 16 + static_cast<int>(f.x)]; };
+    const corners3 c = coloured(255, 255, 255, 255);
+    rasterize_triangle_fragments(img.get(), &depth, q[0], q[1], q[2], c.k, count);
+    rasterize_triangle_fragments(img.get(), &depth, q[0], q[2], q[3], c.k, count);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            // Signed distance-like side test against each quad edge (clockwise on screen).
+            float least = 1e9f;
+            for (int k = 0; k < 4; ++k) {
+                const int n = (k + 1) % 4;
+                const float ex = px[n] - px[k], ey = py[n] - py[k];
+                const float side = (ex * (y + 0.5f - py[k]) - ey * (x + 0.5f - px[k])) / std::hypot(ex, ey);
+                least = std::min(least, side);
+            }
+            if (least > 0.01f) {
+                EXPECT_GE(shaded[y * 16 + x], 1) << x << "," << y;
+            }
+            if (least < -0.01f) {
+                EXPECT_EQ(shaded[y * 16 + x], 0) << x << "," << y;
+            }
+        }
 }
 
 TEST(FragmentRasterizer, CollinearEmptyCallbackAndMissingBuffersDrawNothing) {

@@ -80,6 +80,15 @@ TEST(BlendScaled, BlendsAtOpacityLimitedToOne) {
     EXPECT_EQ(pixel(*untouched, 0, 0), (rgba{40, 40, 40, 255}));
 }
 
+TEST(BlendScaled, TranslucentSourceAtPartialOpacity) {
+    // e = 100/255 * 0.5 = 0.196, o = 0.804: colours s*e + d*o + 0.5 truncated;
+    // alpha d.a*o + s.a*opacity + 0.5 = 80.39 + 50 + 0.5.
+    auto src = filled_image(1, 1, {200, 10, 90, 100});
+    auto dst = filled_image(1, 1, {40, 40, 40, 100});
+    blend_scaled(src.get(), dst.get(), 0.5f);
+    EXPECT_EQ(pixel(*dst, 0, 0), (rgba{71, 34, 50, 130}));
+}
+
 TEST(CrossfadeScaled, MixesEachImageOverBlack) {
     auto a = filled_image(1, 1, {200, 0, 0, 255});
     auto b = filled_image(2, 2, {0, 100, 0, 128});

@@ -54,16 +54,19 @@ TEST(Logger, ColouredLinesCarryTheLevelColourAndAReset) {
     struct colour_case {
         int level;
         std::string code;
+        const char* name;
     };
-    for (const colour_case& c : {colour_case{0, esc + "[32m"}, colour_case{1, esc + "[33m"},
-                                 colour_case{2, esc + "[31m"}, colour_case{3, esc + "[36m"},
-                                 colour_case{9, esc + "[0m"}}) {
+    for (const colour_case& c : {colour_case{0, esc + "[32m", "INFO"}, colour_case{1, esc + "[33m", "WARNING"},
+                                 colour_case{2, esc + "[31m", "ERROR"}, colour_case{3, esc + "[36m", "DEBUG"},
+                                 colour_case{9, esc + "[0m", "UNKNOWN"}}) {
         std::ostringstream console;
         logger log(console);
         log.log(c.level, "x", true);
         const std::string out = console.str();
         EXPECT_EQ(out.substr(0, c.code.size()), c.code) << c.level;
         EXPECT_EQ(out.substr(out.size() - 5), esc + "[0m\n");
+        // Between the colour and the reset: the uncoloured line, byte for byte.
+        EXPECT_TRUE(stamped(out.substr(c.code.size()), std::string(" [") + c.name + "] x" + esc + "[0m\n")) << out;
     }
 }
 

@@ -182,6 +182,24 @@ TEST_F(RunnerConfig, FlagsAndDriverNames) {
     EXPECT_EQ(read_text("project=p\ngraphics_backend_fallback=fail\n").graphics.fallback, 1);
 }
 
+TEST_F(RunnerConfig, ReadingStartsFromTheDefaultsNotFromTheGivenRecord) {
+    runner_config c;
+    c.exported_audio_mix = "old.wav";
+    c.render_settings = {2, 8, 8, 4, 5, 6, 7, 8};
+    c.graphics = {renderer::dx11, renderer::dx11, renderer::metal, 1};
+    c.render_width_override = 640;
+    c.render_height_override = 480;
+    c.log_to_file = true;
+    write_file(file(), "project=p\n");
+    ASSERT_TRUE(read_runner_config(file(), &c));
+    runner_config expected;
+    expected.project = "p";
+    EXPECT_EQ(c, expected);
+    EXPECT_EQ(c.render_settings, (renderer::render_backend_settings{0, 32, 32, 0, 64, 64, 16, 64}));
+    EXPECT_EQ(c.graphics, (renderer::render_driver_options{renderer::software, renderer::automatic,
+                                                           renderer::automatic, 0}));
+}
+
 TEST_F(RunnerConfig, FailuresLeaveTheRecordAlone) {
     runner_config original;
     original.project = "keep.txt";

@@ -54,6 +54,24 @@ TEST(FillTriangle, BlendsEveryPixelAtAlpha96) {
     EXPECT_EQ(drawn, 4 + 3 + 2 + 1);
 }
 
+TEST(FillTriangle, GeneralTriangleRowsFollowTheSlopes) {
+    // Sorted A (0,0), B (8,4), C (2,8): slopes s01 2, s02 0.25, s12 -1.5.
+    // Upper rows 0..3 span [y*0.25, y*2]; lower rows 4..8 span
+    // [y*0.25, 8 - 1.5*(y-4)], each from ceil to floor.
+    auto img = filled_image(10, 9, black);
+    fill_triangle(img.get(), 2, 8, 0, 0, 8, 4, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*img, black),
+              "#.........\n"
+              ".##.......\n"
+              ".####.....\n"
+              ".######...\n"
+              ".########.\n"
+              "..#####...\n"
+              "..####....\n"
+              "..##......\n"
+              "..#.......\n");
+}
+
 TEST(FillTriangle, DegenerateAndOutsideDrawNothing) {
     auto img = filled_image(8, 8, black);
     fill_triangle(img.get(), 0, 3, 5, 3, 7, 3, 255, 255, 255);
@@ -82,6 +100,31 @@ TEST(FillTriangleDepth, CoversTheRightIsoscelesTriangle) {
     EXPECT_EQ(pixel(*img, 3, 3), (rgba{10, 20, 30, 255}));
     EXPECT_EQ(depth.values[3 * 8 + 3], 0.5f);
     EXPECT_EQ(depth.values[7 * 8 + 7], 1.0f);
+}
+
+TEST(FillTriangleDepth, GeneralTriangleWalkAndInterpolatedDepth) {
+    // A (0.5,0.5), B (8.5,4.5), C (2.5,8.5). Upper rows 1..4: long edge x
+    // 0.5 + (i-0.5)/4, short edge 0.5 + 2(i-0.5); lower rows 5..8: short edge
+    // 8.5 - 1.5(i-4.5). Depth lies on the plane z = x + 0.5.
+    auto img = filled_image(10, 10, black);
+    auto depth = depth_buffer(10, 10, 100.0f);
+    fill_triangle_depth(img.get(), &depth, {8.5f, 4.5f, 9.0f}, {2.5f, 8.5f, 3.0f}, {0.5f, 0.5f, 1.0f}, 1, 2, 3);
+    EXPECT_EQ(coverage_mask(*img, black),
+              "..........\n"
+              ".#........\n"
+              ".###......\n"
+              "..####....\n"
+              "..######..\n"
+              "..######..\n"
+              "..#####...\n"
+              "...##.....\n"
+              "...#......\n"
+              "..........\n");
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            if (pixel(*img, x, y) != black) {
+                EXPECT_NEAR(depth.values[y * 10 + x], x + 0.5f, 1e-5f) << x << "," << y;
+            }
 }
 
 TEST(FillTriangleDepth, StrictDepthTestAndCornerOrderDoesNotMatter) {

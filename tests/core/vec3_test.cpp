@@ -19,6 +19,10 @@ TEST(Vec3, RotationsAboutEachAxisByQuarterTurn) {
     expect_near(rotate_y({1, 0, 0}, q), 0, 0, 1);
     expect_near(rotate_x({0, 1, 0}, q), 0, 0, 1);
     expect_near(rotate_z({1, 0, 0}, q), 0, 1, 0);
+    // The other quarter turns fix the signs of the sine terms.
+    expect_near(rotate_x({0, 0, 1}, q), 0, -1, 0);
+    expect_near(rotate_y({0, 0, 1}, q), -1, 0, 0);
+    expect_near(rotate_z({0, 1, 0}, q), -1, 0, 0);
     // Each rotation leaves its own axis alone.
     EXPECT_EQ(rotate_x({3, 0, 0}, 1.0f).x, 3.0f);
     EXPECT_EQ(rotate_y({0, 3, 0}, 1.0f).y, 3.0f);

@@ -1,6 +1,7 @@
 #include "core/worker_pool.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -101,6 +102,40 @@ TEST(WorkerPool, FewerWorkersKeepTheThreadsButLimitWhoTakesPart) {
     pool.ensure_threads(6);
     EXPECT_EQ(pool.started_thread_count(), 6);
     EXPECT_EQ(run_counted(pool, 100).items, 100);
+}
+
+// A job whose copies are counted: the pool copies it once to publish it and
+// once per pool thread that joins the job.
+struct copy_counted_job {
+    std::atomic<int>* copies;
+    std::atomic<int>* calls;
+    copy_counted_job(std::atomic<int>* copies, std::atomic<int>* calls) : copies(copies), calls(calls) {}
+    copy_counted_job(const copy_counted_job& other) : copies(other.copies), calls(other.calls) { copies->fetch_add(1); }
+    void operator()(int) const { calls->fetch_add(1); }
+};
+
+TEST(WorkerPool, EveryTakingPartThreadJoinsEvenASingleItemJob) {
+    // With one item at most one participant gets work, yet parallel_for
+    // returns only after every participating pool thread joined and left.
+    struct join_case {
+        int threads;
+        int copies;
+    };
+    worker_pool pool;
+    for (const join_case c : {join_case{4, 5}, join_case{2, 3}, join_case{6, 7}, join_case{0, 0}}) {
+        pool.ensure_threads(c.threads);
+        std::atomic<int> copies{0}, calls{0};
+        const std::function<void(int)> job = copy_counted_job(&copies, &calls);
+        copies = 0;
+        for (int round = 0; round < 20; ++round) {
+            parallel_for_stats stats;
+            pool.parallel_for(1, job, &stats);
+            EXPECT_EQ(stats.items, 1);
+            EXPECT_EQ(stats.caller_items + stats.worker_items, 1);
+        }
+        EXPECT_EQ(calls.load(), 20) << c.threads;
+        EXPECT_EQ(copies.load(), 20 * c.copies) << c.threads;
+    }
 }
 
 TEST(WorkerPool, NestedCallsOnTheSamePoolRunInlineInOrder) {
