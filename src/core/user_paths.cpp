@@ -1,6 +1,5 @@
 #include "core/user_paths.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -66,7 +65,9 @@ public:
     }
 
 private:
-    static bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+    // The C locale's white space, whatever locale the process has set: a
+    // byte of a UTF-8 path must never split a value.
+    static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     void skip_space() {
         while (pos < text.size() && is_space(text[pos])) ++pos;
     }

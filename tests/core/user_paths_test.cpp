@@ -63,6 +63,16 @@ TEST_F(UserPaths, BareValueIsCutAtTheBlank) {
     EXPECT_EQ(r->resources_folder, "ResBase");
 }
 
+TEST_F(UserPaths, WhiteSpaceIsTheCLocalesWhateverTheProcessLocale) {
+    std::string error;
+    // Vertical tab and form feed separate like blanks; UTF-8 bytes such as
+    // 0xA0 and 0x85 (white space in some single-byte locales) never do.
+    auto r = read_text("projects_folder\v/data/caf\xc3\xa0\xc2\x85x\fresources_folder\r\n/r", &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->projects_folder, "/data/caf\xc3\xa0\xc2\x85x");
+    EXPECT_EQ(r->resources_folder, "/r");
+}
+
 TEST_F(UserPaths, EscapesRoundTrip) {
     std::string error;
     auto r = read_text(R"(projects_folder "C:\\demo\\\"q\"" resources_folder "a\\b")", &error);
