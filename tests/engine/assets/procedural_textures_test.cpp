@@ -129,6 +129,15 @@ TEST_F(ProceduralTextures, PlasmaPixelsInEveryMode) {
     EXPECT_EQ(pixel_at(image(), 40, 22), rgb(1, 253, 254));
 }
 
+TEST_F(ProceduralTextures, PlasmaTilesInEveryMode) {
+    for (int mode : {0, 1, 2}) {
+        ASSERT_TRUE(factory().create_plasma("t", 48, 40, mode, 0.1f, 0.3f, 0.2f, 0.15f, 0.25f, 0.92f, 1, 1, 0.5f, 1, 1,
+                                            0.2f, 1, 1, 0, 0, 0));
+        EXPECT_LE(column_difference(image(), 47, 0), max_inner_column_step(image())) << mode;
+        EXPECT_LE(row_difference(image(), 39, 0), max_inner_row_step(image())) << mode;
+    }
+}
+
 TEST_F(ProceduralTextures, PlasmaColourShiftUsesOnlyTheFraction) {
     ASSERT_TRUE(factory().create_plasma("t", 32, 32, 0, 0.25f, 0.3f, 0.2f, 0.15f, 0.25f, 0.92f, 1, 1, 0.5f, 1, 1, 0.2f,
                                         1, 1, 0, 0, 0));
@@ -178,10 +187,17 @@ TEST_F(ProceduralTextures, PhongLookupIsSymmetricWithCentredLight) {
 }
 
 TEST_F(ProceduralTextures, InvalidSizesStoreNothing) {
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(factory().create_checkerboard("t", 0, 8, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0));
     EXPECT_FALSE(factory().create_checkerboard("t", 8, -1, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0));
     EXPECT_FALSE(factory().create_checkerboard("t", 16385, 1, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0));
     EXPECT_EQ(manager.find_texture("t"), nullptr);
+    EXPECT_TRUE(factory().create_checkerboard("t", 3, 2, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[ERROR] Invalid texture params for t (0x8)"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR] Invalid texture params for t (8x-1)"), std::string::npos);
+    EXPECT_NE(log.find("Texture size 16385x1 of t exceeds 16384 pixels a side"), std::string::npos);
+    EXPECT_NE(log.find("[INFO] Generated procedural texture t (3x2)"), std::string::npos);
 }
 
 TEST_F(ProceduralTextures, CheckerboardOddCountDoesNotTile) {
