@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -126,6 +128,60 @@ void refresh_topology_ids(const renderer::mesh& mesh, editable_mesh_topology& to
     topology.edges.reserve(rebuilt.size());
     for (const auto& [key, id] : rebuilt) topology.edges.push_back({id, key.first, key.second});
     topology.next_component_id = counter.value();
+}
+
+bool topology_ids_consistent(const renderer::mesh& mesh, const editable_mesh_topology& topology) {
+    const std::size_t vertex_count = mesh.vertices.size();
+    const std::size_t face_count = mesh.triangles.size();
+    if (topology.vertex_ids.size() != vertex_count || topology.logical_ids.size() != vertex_count ||
+        topology.face_ids.size() != face_count || topology.face_corner_ids.size() != face_count) {
+        return false;
+    }
+    if (topology.next_component_id == 0) return false;
+
+    std::unordered_set<std::uint64_t> used;
+    auto claim = [&used](std::uint64_t id) { return id != 0 && used.insert(id).second; };
+    for (std::uint64_t id : topology.vertex_ids) {
+        if (!claim(id)) return false;
+    }
+    for (std::uint64_t id : topology.face_ids) {
+        if (!claim(id)) return false;
+    }
+    for (const auto& corners : topology.face_corner_ids) {
+        for (std::uint64_t id : corners) {
+            if (!claim(id)) return false;
+        }
+    }
+    std::unordered_set<std::uint64_t> logical;
+    for (std::uint64_t id : topology.logical_ids) {
+        if (id == 0) return false;
+        if (logical.insert(id).second && !claim(id)) return false;
+    }
+
+    using edge_key = std::pair<std::uint64_t, std::uint64_t>;
+    const std::unordered_set<std::uint64_t> vertex_set(topology.vertex_ids.begin(), topology.vertex_ids.end());
+    std::set<edge_key> edge_pairs;
+    for (const editable_mesh_edge& e : topology.edges) {
+        if (!claim(e.id)) return false;
+        if (e.vertex_a == e.vertex_b || vertex_set.count(e.vertex_a) == 0 || vertex_set.count(e.vertex_b) == 0) {
+            return false;
+        }
+        if (!edge_pairs.insert({std::min(e.vertex_a, e.vertex_b), std::max(e.vertex_a, e.vertex_b)}).second) {
+            return false;
+        }
+    }
+    std::set<edge_key> side_pairs;
+    for (const renderer::triangle& t : mesh.triangles) {
+        for (int corner = 0; corner < 3; ++corner) {
+            const std::uint32_t i = t.indices[corner];
+            const std::uint32_t j = t.indices[(corner + 1) % 3];
+            if (i >= vertex_count || j >= vertex_count) return false;
+            const std::uint64_t a = topology.vertex_ids[i];
+            const std::uint64_t b = topology.vertex_ids[j];
+            side_pairs.insert({std::min(a, b), std::max(a, b)});
+        }
+    }
+    return side_pairs == edge_pairs;
 }
 
 }  // namespace velmar::gamedev::engine

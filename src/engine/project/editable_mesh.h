@@ -37,6 +37,11 @@ struct editable_mesh_topology {
 // triangles (keeping stored edge ids) and leaves the counter past every id.
 void refresh_topology_ids(const renderer::mesh& mesh, editable_mesh_topology& topology);
 
+// True when every list matches the mesh, ids are non-zero and unique (vertices
+// at one position may share a logical id), edges join existing vertex ids and
+// are exactly the sides of the faces, and the counter is not 0.
+bool topology_ids_consistent(const renderer::mesh& mesh, const editable_mesh_topology& topology);
+
 }  // namespace velmar::gamedev::engine
 
 namespace velmar::gamedev::engine::project_format {

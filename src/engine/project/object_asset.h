@@ -72,6 +72,7 @@ struct object_asset {
 
     // Completes the editable topology's ids against the editable mesh.
     void refresh_editable_mesh_ids() { refresh_topology_ids(editable_mesh, editable_topology); }
+    bool editable_mesh_ids_consistent() const { return topology_ids_consistent(editable_mesh, editable_topology); }
 };
 
 // Next free generated id of an operator list ("op" top level, "operand_op" nested).

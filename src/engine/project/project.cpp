@@ -7,11 +7,22 @@ namespace velmar::gamedev::engine {
 namespace {
 
 template <typename Record>
-const Record* find_by_id(const std::vector<Record>& records, std::string_view id) {
-    for (const Record& r : records) {
+Record* find_by_id(std::vector<Record>& records, std::string_view id) {
+    for (Record& r : records) {
         if (r.id == id) return &r;
     }
     return nullptr;
+}
+
+template <typename Record>
+const Record* find_by_id(const std::vector<Record>& records, std::string_view id) {
+    return find_by_id(const_cast<std::vector<Record>&>(records), id);
+}
+
+template <typename Record>
+Record* emplace_last(std::vector<Record>& records, Record record) {
+    records.push_back(std::move(record));
+    return &records.back();
 }
 
 template <typename Track>
@@ -34,6 +45,21 @@ const object_asset* project_resources::find_object_asset(std::string_view id) co
 const audio_track* project_resources::find_audio_track(std::string_view id) const {
     return find_by_id(audio_tracks, id);
 }
+
+texture_asset* project_resources::find_texture(std::string_view id) { return find_by_id(textures, id); }
+object_asset* project_resources::find_object_asset(std::string_view id) { return find_by_id(object_assets, id); }
+audio_track* project_resources::find_audio_track(std::string_view id) { return find_by_id(audio_tracks, id); }
+
+object_asset* project::emplace_object_asset(object_asset asset) {
+    return emplace_last(resources.object_assets, std::move(asset));
+}
+texture_asset* project::emplace_texture(texture_asset texture) {
+    return emplace_last(resources.textures, std::move(texture));
+}
+audio_track* project::emplace_audio_track(audio_track audio) {
+    return emplace_last(resources.audio_tracks, std::move(audio));
+}
+scene_record* project::emplace_scene(scene_record scene) { return emplace_last(scenes, std::move(scene)); }
 
 bool project::normalize_ids() {
     bool changed = false;

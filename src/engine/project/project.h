@@ -23,6 +23,9 @@ struct project_resources {
     const texture_asset* find_texture(std::string_view id) const;
     const object_asset* find_object_asset(std::string_view id) const;
     const audio_track* find_audio_track(std::string_view id) const;
+    texture_asset* find_texture(std::string_view id);
+    object_asset* find_object_asset(std::string_view id);
+    audio_track* find_audio_track(std::string_view id);
 };
 
 // The whole document: a plain value, copied by background jobs and the undo history.
@@ -38,6 +41,12 @@ struct project {
     // Gives every record a non-blank id unique within its list (owners before
     // their modifiers, modifiers before their effects). True when any id changed.
     bool normalize_ids();
+
+    // Move the record to the end of its list; the pointer lives until the list grows again.
+    object_asset* emplace_object_asset(object_asset asset);
+    texture_asset* emplace_texture(texture_asset texture);
+    audio_track* emplace_audio_track(audio_track audio);
+    scene_record* emplace_scene(scene_record scene);
 };
 
 }  // namespace velmar::gamedev::engine

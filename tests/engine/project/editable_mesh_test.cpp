@@ -156,6 +156,70 @@ TEST(EditableMeshWrite, ShortIdListsWriteZerosThatReadBackFresh) {
     EXPECT_THAT(b.editable_topology.logical_ids, ::testing::ElementsAre(4u, 4u, 4u));
 }
 
+renderer::mesh one_triangle() {
+    renderer::mesh m;
+    m.vertices.resize(3);
+    m.vertices[1].position = {1, 0, 0};
+    m.vertices[2].position = {0, 1, 0};
+    m.triangles.resize(1);
+    m.triangles[0].indices[1] = 1;
+    m.triangles[0].indices[2] = 2;
+    return m;
+}
+
+TEST(RefreshIds, FreshIdsInStepOrderAndIdempotent) {
+    const renderer::mesh m = one_triangle();
+    editable_mesh_topology t;
+    t.next_component_id = 0;
+    refresh_topology_ids(m, t);
+    EXPECT_THAT(t.vertex_ids, ::testing::ElementsAre(1u, 2u, 3u));
+    EXPECT_THAT(t.logical_ids, ::testing::ElementsAre(4u, 5u, 6u));
+    EXPECT_THAT(t.face_ids, ::testing::ElementsAre(7u));
+    EXPECT_EQ(t.face_corner_ids[0], (std::array<std::uint64_t, 3>{8, 9, 10}));
+    EXPECT_THAT(t.edges, ::testing::ElementsAre(editable_mesh_edge{11, 1, 2}, editable_mesh_edge{13, 1, 3},
+                                                editable_mesh_edge{12, 2, 3}));
+    EXPECT_EQ(t.next_component_id, 14u);
+    const editable_mesh_topology before = t;
+    refresh_topology_ids(m, t);
+    EXPECT_EQ(t, before);
+}
+
+TEST(TopologyConsistency, RefreshedIsConsistentAndEachFlawIsFound) {
+    const renderer::mesh m = one_triangle();
+    editable_mesh_topology good;
+    refresh_topology_ids(m, good);
+    EXPECT_TRUE(topology_ids_consistent(m, good));
+
+    struct flaw {
+        const char* what;
+        void (*apply)(editable_mesh_topology&);
+    };
+    const flaw flaws[] = {
+        {"short vertex list", [](editable_mesh_topology& t) { t.vertex_ids.pop_back(); }},
+        {"zero face id", [](editable_mesh_topology& t) { t.face_ids[0] = 0; }},
+        {"corner repeats a vertex id", [](editable_mesh_topology& t) { t.face_corner_ids[0][1] = t.vertex_ids[0]; }},
+        {"logical id equals a face id", [](editable_mesh_topology& t) { t.logical_ids[2] = t.face_ids[0]; }},
+        {"zero logical id", [](editable_mesh_topology& t) { t.logical_ids[0] = 0; }},
+        {"edge id repeats a corner id", [](editable_mesh_topology& t) { t.edges[0].id = t.face_corner_ids[0][0]; }},
+        {"edge to a missing vertex", [](editable_mesh_topology& t) { t.edges[0].vertex_b = 99; }},
+        {"stale extra edge", [](editable_mesh_topology& t) { t.edges.push_back({50, 1, 1}); }},
+        {"missing edge", [](editable_mesh_topology& t) { t.edges.pop_back(); }},
+        {"zero counter", [](editable_mesh_topology& t) { t.next_component_id = 0; }},
+    };
+    for (const flaw& f : flaws) {
+        editable_mesh_topology t = good;
+        f.apply(t);
+        EXPECT_FALSE(topology_ids_consistent(m, t)) << f.what;
+    }
+    // Coincident vertices may share a logical id.
+    renderer::mesh welded = one_triangle();
+    welded.vertices.push_back(welded.vertices[0]);
+    editable_mesh_topology shared;
+    refresh_topology_ids(welded, shared);
+    EXPECT_EQ(shared.logical_ids[3], shared.logical_ids[0]);
+    EXPECT_TRUE(topology_ids_consistent(welded, shared));
+}
+
 TEST(RefreshIds, NanNeverSharesAndCounterSaturates) {
     renderer::mesh m;
     m.vertices.resize(2);

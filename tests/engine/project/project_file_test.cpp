@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace velmar::gamedev::engine {
 namespace {
@@ -183,6 +184,30 @@ TEST(NormalizeIds, OwnersBeforeModifiersBeforeEffects) {
     EXPECT_EQ(ops[1].id, "op_2");
     EXPECT_EQ(ops[1].operand_operators[1].id, "operand_op_2");
     EXPECT_FALSE(p.normalize_ids());
+}
+
+TEST(ProjectResources, FindTakesTheFirstExactIdAndEmplaceAppends) {
+    project p;
+    texture_asset t;
+    t.id = "wood";
+    t.name = "first";
+    p.emplace_texture(t);
+    t.name = "second";
+    texture_asset* second = p.emplace_texture(t);
+    EXPECT_EQ(second, &p.resources.textures.back());
+    EXPECT_EQ(p.resources.find_texture("wood")->name, "first");
+    EXPECT_EQ(p.resources.find_texture("Wood"), nullptr);
+    EXPECT_EQ(p.resources.find_texture("woo"), nullptr);
+    object_asset a;
+    a.id = "m";
+    p.emplace_object_asset(a)->name = "renamed";
+    EXPECT_EQ(std::as_const(p).resources.find_object_asset("m")->name, "renamed");
+    audio_track audio;
+    audio.id = "song";
+    p.emplace_audio_track(audio);
+    EXPECT_NE(p.resources.find_audio_track("song"), nullptr);
+    const scene_record* scene = p.emplace_scene(scene_record{});
+    EXPECT_EQ(scene, &p.scenes.back());
 }
 
 TEST(WriteProject, DefaultDocumentAndRoundTrip) {
