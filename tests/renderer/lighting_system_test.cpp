@@ -241,3 +241,111 @@ TEST(CombineChannel, BlendsAmbientAndDiffuse) {
     EXPECT_EQ(r::LightingSystem::combine_channel(100, 0.0f, 3.0f), 255);  // saturates
     EXPECT_EQ(r::LightingSystem::combine_channel(100, std::nanf(""), std::nanf("")), 0);
 }
+
+TEST_F(LitPoint, WrapSpreadsDiffusePastTheTerminator) {
+    struct Case {
+        core::vec3 light;
+        float wrap, want;
+    } cases[] = {
+        {{5, 0, 0}, 0.0f, 0.0f},          // grazing: (0 + 0) / 1
+        {{5, 0, 0}, 1.0f, 0.5f},          // (0 + 1) / 2
+        {{5, 0, 0}, 0.5f, 1.0f / 3.0f},   // (0 + 0.5) / 1.5
+        {{5, 0, 0}, 3.0f, 0.5f},          // wrap clamped to 1
+        {{0, 0, -5}, 1.0f, 0.0f},         // straight behind: (-1 + 1) / 2
+        {{0, 0, -5}, 0.5f, 0.0f},         // negative, clamped
+    };
+    for (const Case& c : cases) {
+        s.lights.clear();
+        add_point(c.light).wrap = c.wrap;
+        EXPECT_NEAR(eval().diffuse.x, c.want, 1e-6f) << "wrap " << c.wrap;
+    }
+}
+
+TEST_F(LitPoint, AmbientShareIsAttenuatedAndAddedEvenBehindTheSurface) {
+    s.ambient = {0.1f, 0.1f, 0.1f};
+    r::scene_light& l = add_point({0, 0, -5});  // behind the surface: no diffuse
+    l.color = {255, 51, 0, 255};
+    l.intensity = 2;
+    l.ambient = 0.5f;
+    l.shininess = 8;
+    l.casts_shadows = true;
+    int asked = 0;
+    const r::light_visibility vis = [&](int, const core::vec3&) {
+        ++asked;
+        return 1.0f;
+    };
+    r::lighting_result res = eval(vis);
+    // scene + colour * (intensity * ambient * attenuation)
+    EXPECT_NEAR(res.ambient.x, 0.1f + 1.0f * 1.0f, 1e-6f);
+    EXPECT_NEAR(res.ambient.y, 0.1f + 0.2f * 1.0f, 1e-6f);
+    EXPECT_NEAR(res.ambient.z, 0.1f, 1e-6f);
+    EXPECT_EQ(res.diffuse.x, 0.0f);
+    EXPECT_EQ(res.specular, 0.0f);
+    EXPECT_EQ(asked, 0) << "visibility is asked only for lights that reach the surface";
+
+    // Radius 2, decay 6 at distance 5: attenuation (8 - 5) / 6 = 0.5 scales the share too.
+    s.lights[0].radius = 2;
+    s.lights[0].decay = 6;
+    res = eval(vis);
+    EXPECT_NEAR(res.ambient.x, 0.1f + 0.5f, 1e-6f);
+}
+
+TEST_F(LitPoint, SpotFadesLinearlyInCosineBetweenInnerAndOuterAngle) {
+    r::scene_light l;
+    l.type = 2;
+    l.position = {0, 0, 5};
+    l.direction = {0, 0, -2};  // normalised when prepared
+    l.inner_angle = 0.2f;
+    l.outer_angle = 0.6f;
+    l.ambient = 1;
+    s.lights.push_back(l);
+    struct Case {
+        double angle;   // off the spot axis, seen from the light
+        double factor;  // cone factor
+    } cases[] = {
+        {0.1, 1.0},
+        {0.4, (std::cos(0.4) - std::cos(0.6)) / (std::cos(0.2) - std::cos(0.6))},
+        {0.5, (std::cos(0.5) - std::cos(0.6)) / (std::cos(0.2) - std::cos(0.6))},
+        {0.7, 0.0},
+    };
+    for (const Case& c : cases) {
+        point = {static_cast<float>(5.0 * std::tan(c.angle)), 0, 0};
+        const r::lighting_result res = eval();
+        // The light falls on the +z surface at the same angle: dot(N, L) = cos(angle).
+        EXPECT_NEAR(res.diffuse.x, std::cos(c.angle) * c.factor, 2e-6) << "angle " << c.angle;
+        EXPECT_NEAR(res.ambient.x, c.factor, 2e-6) << "angle " << c.angle;
+    }
+}
+
+TEST_F(LitPoint, SpecularFollowsTheHalfVectorAndTheShadow) {
+    eye = {10, 0, 10};  // 45 degrees off the normal: H lies 22.5 degrees off it
+    r::scene_light& l = add_point({0, 0, 5});
+    l.color = {255, 128, 0, 255};
+    l.intensity = 0.5f;
+    l.shininess = 8;
+    const double p = std::pow(std::cos(3.14159265358979 / 8.0), 8.0);
+    r::lighting_result res = eval();
+    EXPECT_NEAR(res.diffuse.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(res.diffuse.y, 0.5f * 128.0f / 255.0f, 1e-6f);
+    EXPECT_NEAR(res.specular, 0.5 * p, 1e-5);
+    EXPECT_NEAR(res.specular_color.x, 0.5 * p, 1e-5);
+    EXPECT_NEAR(res.specular_color.y, 0.5 * p * 128.0 / 255.0, 1e-5);
+    EXPECT_EQ(res.specular_color.z, 0.0f);
+    EXPECT_FLOAT_EQ(res.shininess, 8.0f);
+
+    // A quarter visible: diffuse and highlight dim, the shininess average does not.
+    s.lights[0].casts_shadows = true;
+    res = eval([](int, const core::vec3&) { return 0.25f; });
+    EXPECT_NEAR(res.diffuse.x, 0.125f, 1e-6f);
+    EXPECT_NEAR(res.specular, 0.125 * p, 1e-5);
+    EXPECT_FLOAT_EQ(res.shininess, 8.0f);
+}
+
+TEST_F(LitPoint, EyeOnTheSurfaceLooksAlongZ) {
+    // No view direction to speak of: V falls back to (0, 0, 1), so a -z normal is
+    // turned to face it and a light above the surface reaches it.
+    eye = point;
+    normal = {0, 0, -1};
+    add_point({0, 0, 5});
+    EXPECT_FLOAT_EQ(eval().diffuse.x, 1.0f);
+}

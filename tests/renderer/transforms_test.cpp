@@ -82,6 +82,38 @@ TEST(WorldToCamera, ExtraAnglesTurnTheView) {
     expect_near(r::world_to_camera({0, 1, 2}, tiny), {0, 1, 2}, 0.0f);
 }
 
+// Rodrigues turns (v cos + k x v sin) worked by hand for quarter turns; the
+// sign of each angle and the order yaw, pitch, roll all show in the result.
+TEST(WorldToCamera, QuarterTurnsHaveTheirSignAndOrder) {
+    struct Case {
+        const char* what;
+        float yaw, pitch, roll;
+        core::vec3 world, want;
+    } cases[] = {
+        // Yaw about up (0, 1, 0): forward (0, 0, 1) turns to (1, 0, 0), right to (0, 0, -1).
+        {"yaw", half_pi, 0, 0, {1, 0, 0}, {0, 0, 1}},
+        {"yaw", half_pi, 0, 0, {0, 0, -1}, {1, 0, 0}},
+        // Pitch about right (1, 0, 0): forward turns to (0, -1, 0), up to (0, 0, 1).
+        {"pitch", 0, half_pi, 0, {0, -1, 0}, {0, 0, 1}},
+        {"pitch", 0, half_pi, 0, {0, 0, 1}, {0, 1, 0}},
+        // Roll about forward: up turns to (-1, 0, 0); right follows as cross(up, forward) = (0, 1, 0).
+        {"roll", 0, 0, half_pi, {0, 1, 0}, {1, 0, 0}},
+        {"roll", 0, 0, half_pi, {-1, 0, 0}, {0, 1, 0}},
+        // Yaw first, then pitch about the turned right axis (0, 0, -1).
+        {"yaw+pitch", half_pi, half_pi, 0, {0, -1, 0}, {0, 0, 1}},
+        {"yaw+pitch", half_pi, half_pi, 0, {1, 0, 0}, {0, 1, 0}},
+        {"yaw+pitch", half_pi, half_pi, 0, {0, 0, -1}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        r::camera cam;  // at the origin looking down +z
+        cam.yaw = c.yaw;
+        cam.pitch = c.pitch;
+        cam.roll = c.roll;
+        SCOPED_TRACE(c.what);
+        expect_near(r::world_to_camera(c.world, cam), c.want);
+    }
+}
+
 TEST(MeshInstanceBounds, PlacedVerticesSpanTheWorldBox) {
     r::mesh m;
     for (core::vec3 p : {core::vec3{-1, -1, -1}, core::vec3{1, 1, 1}, core::vec3{0, 2, 0}}) {
