@@ -15,6 +15,38 @@ std::uint8_t to_byte(float v) {
     return static_cast<std::uint8_t>(static_cast<int>(v));
 }
 
+// One triangle edge with its corners in a fixed order (by y, then x), so two
+// triangles sharing the edge evaluate it with identical operands and agree
+// bit for bit on which pixel centres lie exactly on it and at what depth.
+struct shared_edge {
+    float px, py, qx, qy;  // first and second corner
+    float iwp, iwq;        // their 1/w
+    bool along_x;          // parameter measured along x (the longer extent)
+
+    shared_edge(const vec3& a, float iwa, const vec3& b, float iwb) {
+        const bool swap = b.y < a.y || (b.y == a.y && b.x < a.x);
+        const vec3& p = swap ? b : a;
+        const vec3& q = swap ? a : b;
+        px = p.x;
+        py = p.y;
+        qx = q.x;
+        qy = q.y;
+        iwp = swap ? iwb : iwa;
+        iwq = swap ? iwa : iwb;
+        along_x = std::fabs(qx - px) >= std::fabs(qy - py);
+    }
+
+    bool contains(float x, float y) const { return (qx - px) * (y - py) - (qy - py) * (x - px) == 0.0f; }
+
+    // 1/w interpolated along the edge; exact at the corners.
+    float inverse_w(float x, float y) const {
+        const float t = along_x ? (x - px) / (qx - px) : (y - py) / (qy - py);
+        if (t == 0.0f) return iwp;
+        if (t == 1.0f) return iwq;
+        return iwp + (iwq - iwp) * t;
+    }
+};
+
 }  // namespace
 
 void rasterize_triangle_fragments(pixel_data* target, float_data* depth, const vec3& A, const vec3& B,
@@ -63,6 +95,11 @@ void rasterize_triangle_fragments(pixel_data* target, float_data* depth, const v
                     interp(wa, wb, wc, va.z, vb.z, vc.z, L)};
     };
 
+    // Edges opposite A, B and C.
+    const shared_edge edges[3] = {shared_edge(B, iw[1], C, iw[2]), shared_edge(C, iw[2], A, iw[0]),
+                                  shared_edge(A, iw[0], B, iw[1])};
+    constexpr float near_edge = 0.0001f;
+
     fragment_input f;
     for (int y = ys; y <= ye; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
@@ -73,7 +110,16 @@ void rasterize_triangle_fragments(pixel_data* target, float_data* depth, const v
             const float bc = 1.0f - ba - bb;
             // A small tolerance: both triangles of a shared edge draw it.
             if (ba < -0.0001f || bb < -0.0001f || bc < -0.0001f) continue;
-            const float s = ba * iw[0] + bb * iw[1] + bc * iw[2];
+            float s = ba * iw[0] + bb * iw[1] + bc * iw[2];
+            // A centre exactly on an edge takes its depth from the edge alone,
+            // so the neighbour across a shared edge finds the same depth and
+            // the strict test lets only the first triangle draw it.
+            if (ba <= near_edge && edges[0].contains(px, py))
+                s = edges[0].inverse_w(px, py);
+            else if (bb <= near_edge && edges[1].contains(px, py))
+                s = edges[1].inverse_w(px, py);
+            else if (bc <= near_edge && edges[2].contains(px, py))
+                s = edges[2].inverse_w(px, py);
             if (!(s > 0.00000001f)) continue;
             const float L = 1.0f / s;
             if (x >= dw || y >= dh || L < 0.0f) continue;

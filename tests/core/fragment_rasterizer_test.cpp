@@ -115,6 +115,43 @@ TEST(FragmentRasterizer, TiltedQuadSplitAlongItsDiagonalLeavesNoGap) {
         }
 }
 
+TEST(FragmentRasterizer, SharedEdgeOfDifferentlyTiltedTrianglesIsShadedOnce) {
+    // Quads on integer corners with a different w at each corner, split along
+    // the diagonal P0-P2. Centres on the diagonal have the same depth in both
+    // triangles; rounding must not let the second one draw them again (a
+    // translucent shader would blend those pixels twice).
+    struct quad {
+        vec3 p[4];
+    };
+    const quad quads[] = {
+        {{{1, 1, 9}, {10, 5, 3}, {13, 13, 5}, {2, 11, 1}}},
+        {{{4, 5, 9}, {14, 4, 9}, {10, 11, 6}, {3, 16, 4}}},
+        {{{2, 2, 5}, {10, 0, 4}, {11, 11, 6}, {3, 11, 1}}},
+        {{{0, 1, 4}, {16, 0, 3}, {14, 15, 1}, {3, 15, 4}}},
+        {{{0, 0, 2}, {12, 1, 5}, {14, 14, 8}, {3, 11, 9}}},
+        {{{0, 3, 7}, {14, 2, 6}, {12, 15, 8}, {2, 16, 5}}},
+    };
+    const corners3 c = coloured(255, 255, 255, 128);
+    for (const quad& q : quads) {
+        auto img = filled_image(16, 16, black);
+        auto depth = depth_buffer(16, 16, 1e9f);
+        std::vector<int> shaded(256, 0);
+        const fragment_shader count = [&](const fragment_input& f, std::uint8_t&, std::uint8_t&, std::uint8_t&,
+                                          std::uint8_t&) {
+            ++shaded[static_cast<int>(f.y) * 16 + static_cast<int>(f.x)];
+        };
+        rasterize_triangle_fragments(img.get(), &depth, q.p[0], q.p[1], q.p[2], c.k, count);
+        rasterize_triangle_fragments(img.get(), &depth, q.p[0], q.p[2], q.p[3], c.k, count);
+        int covered = 0;
+        for (int i = 0; i < 256; ++i) {
+            EXPECT_LE(shaded[i], 1) << "pixel " << i % 16 << "," << i / 16 << " of quad at " << q.p[0].x << ","
+                                    << q.p[0].y;
+            covered += shaded[i];
+        }
+        EXPECT_GT(covered, 60);
+    }
+}
+
 TEST(FragmentRasterizer, CollinearEmptyCallbackAndMissingBuffersDrawNothing) {
     auto img = filled_image(8, 8, black);
     auto depth = depth_buffer(8, 8, 1e9f);
