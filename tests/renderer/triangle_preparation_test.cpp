@@ -90,6 +90,52 @@ TEST(NearPlaneClip, CoincidingCornersAreDroppedAndMayLeaveNothing) {
     EXPECT_EQ(r::clip_triangle_near_plane(at(0, 0, 1), at(0, 0, 0), at(0, 0, 0.5f), 1.0f, out), 0);
 }
 
+TEST(NearPlaneClip, PolygonFollowsTheEdgeWalkAndFansFromItsFirstVertex) {
+    // Edge (A, B) leaves A behind the plane at t = 1/3, edge (C, A) crosses at t = 2/3:
+    // the polygon is X1, B, C, X2 and fans into (X1, B, C) and (X1, C, X2).
+    r::vertex_pcu out[2][3];
+    ASSERT_EQ(r::clip_triangle_near_plane(at(0, 0, -1, {0, 0, 0, 255}), at(1, 0, 5, {100, 0, 0, 255}),
+                                          at(0, 1, 5, {200, 0, 0, 255}), 1.0f, out),
+              2);
+    const core::vec3 want[2][3] = {{{1.0f / 3.0f, 0, 1.02f}, {1, 0, 5}, {0, 1, 5}},
+                                   {{1.0f / 3.0f, 0, 1.02f}, {0, 1, 5}, {0, 1.0f / 3.0f, 1.02f}}};
+    for (int t = 0; t < 2; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(out[t][k].position.x, want[t][k].x, 1e-6f) << t << "," << k;
+            EXPECT_NEAR(out[t][k].position.y, want[t][k].y, 1e-6f) << t << "," << k;
+            EXPECT_NEAR(out[t][k].position.z, want[t][k].z, 1e-6f) << t << "," << k;
+        }
+    }
+    // Crossing colours are lerped along their own edge: 100 / 3 and 200 - 200 * 2 / 3, truncated.
+    EXPECT_EQ(out[0][0].color.r, 33);
+    EXPECT_EQ(out[1][2].color.r, 66);
+}
+
+TEST(NearPlaneClip, EdgeAlmostParallelToThePlaneCrossesAtItsStart) {
+    // P lies 1e-13 in front of the plane at 0, Q 1e-13 behind: |Q.z - P.z| <= 1e-12, so t = 0
+    // and the crossing is P itself (lifted to 0.001), not the midpoint of the edge.
+    r::vertex_pcu out[2][3];
+    ASSERT_EQ(r::clip_triangle_near_plane(at(0, 0, 1e-13f), at(1, 0, -1e-13f), at(0, 1, 1), 0.0f, out), 2);
+    EXPECT_EQ(out[0][0].position.x, 0.0f);
+    EXPECT_FLOAT_EQ(out[0][0].position.z, 0.001f);
+    EXPECT_NEAR(out[0][1].position.x, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(out[0][1].position.z, 0.001f);
+    EXPECT_EQ(out[1][2].position, (core::vec3{0, 0, 1e-13f})) << "P itself closes the polygon";
+}
+
+TEST(NearPlaneClip, DuplicateRemovalKeepsTheFirstOccurrence) {
+    // A sits exactly where the lifted crossing of edge (A, B) lands (near 0.5, lift 0.51):
+    // the polygon X1, X2, C, A loses its last vertex A and X1 keeps its lerped colour.
+    r::vertex_pcu out[2][3];
+    ASSERT_EQ(r::clip_triangle_near_plane(at(0, 0, 0.51f, {0, 0, 0, 255}), at(0, 0, 0, {100, 0, 0, 255}),
+                                          at(1, 1, 3), 0.5f, out),
+              1);
+    EXPECT_NEAR(out[0][0].position.z, 0.51f, 1e-6f);
+    EXPECT_EQ(out[0][0].color.r, 1) << "100 * 0.01 / 0.51, truncated: the crossing, not A";
+    EXPECT_NEAR(out[0][1].position.x, 1.0f / 6.0f, 1e-6f);
+    EXPECT_EQ(out[0][2].position, (core::vec3{1, 1, 3}));
+}
+
 TEST(NearPlaneClip, NanDepthNeverOverrunsTheOutput) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     r::vertex_pcu out[2][3];
@@ -177,6 +223,23 @@ TEST(PrepareTriangleWork, RejectsUndrawableTargetsAndNanCorners) {
                                          nullptr, nullptr, nullptr, {}, false, cmd));
 }
 
+TEST(PrepareTriangleWork, KeepsTheShaderAndFallsBackToThePlainTexturePointer) {
+    Target t(16, 16);
+    r::camera cam;
+    auto plain = core::make_shared_pixels(2, 2);
+    const r::fragment_shader shader = [](const core::fragment_input&, std::uint8_t&, std::uint8_t&, std::uint8_t&,
+                                         std::uint8_t&) {};
+    r::prepared_triangle_work cmd;
+    ASSERT_TRUE(r::prepare_triangle_work(t.rt, cam, r::scene{}, at(0, 0, 2), at(1, 0, 2), at(0, 1, 2), plain.get(),
+                                         nullptr, &shader, {}, false, cmd));
+    EXPECT_EQ(cmd.texture, plain.get()) << "no owner: the plain pointer";
+    EXPECT_EQ(cmd.texture_owner, nullptr);
+    EXPECT_EQ(cmd.shader, &shader);
+    EXPECT_FALSE(cmd.blended);
+    EXPECT_EQ(cmd.scene, nullptr) << "per-pixel fields are left to the caller";
+    EXPECT_EQ(cmd.lights, nullptr);
+}
+
 TEST(AabbInView, BoxesInFrontBehindAndBeside) {
     r::camera cam;
     cam.position = {0, 0, -5};
@@ -192,6 +255,11 @@ TEST(AabbInView, BoxesInFrontBehindAndBeside) {
     EXPECT_FALSE(r::aabb_in_view(box({100, -1, -1}, {101, 1, 1}), cam, 64, 64));
     // Larger than the view: no corner inside, but the projection spans it.
     EXPECT_TRUE(r::aabb_in_view(box({-100, -100, 0}, {100, 100, 1}), cam, 64, 64));
+    // Behind the eye: judged by the projection at near + 0.001, so a box on the axis
+    // spans the view and one off to the side lands far outside it.
+    r::camera origin;  // at the origin looking down +z, near 0.1
+    EXPECT_TRUE(r::aabb_in_view(box({-1, -1, -10}, {1, 1, -9}), origin, 64, 64));
+    EXPECT_FALSE(r::aabb_in_view(box({1, -1, -10}, {2, 1, -9}), origin, 64, 64));
     r::aabb inverted;
     inverted.min = {1, 0, 0};
     inverted.max = {0, 1, 1};
