@@ -61,4 +61,15 @@ void resource_manager::erase_texture(const std::string& name) {
     revisions_.erase(name);
 }
 
+core::pixel_data resource_manager::take_texture(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = textures_.find(name);
+    if (it == textures_.end() || !it->second || it->second.use_count() != 1) return {nullptr, 0, 0};
+    core::pixel_data out = *it->second;
+    *it->second = core::pixel_data{nullptr, 0, 0};
+    textures_.erase(it);
+    revisions_.erase(name);
+    return out;
+}
+
 }  // namespace velmar::gamedev::engine::assets

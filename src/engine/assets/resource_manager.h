@@ -34,6 +34,9 @@ public:
     void clear();
     // Drops one name; a later store of it starts again at revision 1.
     void erase_texture(const std::string& name);
+    // Removes a texture that nothing else holds and hands its buffer to the caller (who frees it);
+    // {null, 0, 0} when the name is not stored or the texture is shared.
+    core::pixel_data take_texture(const std::string& name);
 
     texture_factory& factory() { return factory_; }
 

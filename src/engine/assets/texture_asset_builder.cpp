@@ -31,10 +31,12 @@ void check_texture_size(const texture_asset& texture, int width, int height) {
     }
 }
 
-void post_warp_stored(resource_manager& manager, const std::string& id, const parameter_list& params,
-                      bool include_rotation_and_twirl) {
-    const texture_with_revision stored = manager.find_texture_with_revision(id);
-    if (stored.texture) apply_post_warp(stored.texture.get(), params, include_rotation_and_twirl);
+// Post-warps a finished buffer before anyone else can see it, then stores it: a texture stored first and
+// warped in place could be read by another thread while the warp swaps its buffer.
+void store_post_warped(resource_manager& manager, const std::string& id, core::pixel_data&& pixels,
+                       const parameter_list& params, bool include_rotation_and_twirl) {
+    apply_post_warp(&pixels, params, include_rotation_and_twirl);
+    manager.store_texture(id, std::move(pixels));
 }
 
 std::string utf8_of(const std::filesystem::path& path) {
@@ -60,9 +62,12 @@ void build_texture_asset(const TemplateRegistry& registry, resource_manager& man
         if (tmpl->generator_id.empty()) {
             throw std::runtime_error(fmt::format("Texture template '{}' is missing generator_id", tmpl->id));
         }
+        // The generator stores into a private manager; the result reaches the shared one only when finished.
+        resource_manager scratch;
+        scratch.factory().set_row_parallel(manager.factory().row_parallel());
         TextureBuildContext context;
         context.params = &params;
-        context.manager = &manager;
+        context.manager = &scratch;
         context.texture = &texture;
         context.width = std::max(1, width);
         context.height = std::max(1, height);
@@ -71,7 +76,11 @@ void build_texture_asset(const TemplateRegistry& registry, resource_manager& man
         if (entry == registry_map.end()) {
             throw std::runtime_error(fmt::format("Unsupported texture generator '{}'", tmpl->generator_id));
         }
-        if (entry->second(context)) post_warp_stored(manager, texture.id, params, false);
+        if (entry->second(context)) {
+            core::pixel_data generated = scratch.take_texture(texture.id);
+            if (generated.pixels != nullptr)
+                store_post_warped(manager, texture.id, std::move(generated), params, false);
+        }
         return;
     }
 
@@ -85,8 +94,7 @@ void build_texture_asset(const TemplateRegistry& registry, resource_manager& man
             core::logger::instance().log(
                 core::log_level::info,
                 fmt::format("Texture loaded: {} -> {}x{}", texture.id, decoded.width, decoded.height), false);
-            manager.store_texture(texture.id, std::move(decoded));
-            post_warp_stored(manager, texture.id, params, true);
+            store_post_warped(manager, texture.id, std::move(decoded), params, true);
             return;
         }
         core::logger::instance().log(core::log_level::error, fmt::format("Failed to load texture: {}", resolved_utf8),

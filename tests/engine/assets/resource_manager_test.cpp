@@ -66,6 +66,22 @@ TEST(ResourceManager, MissingNamesAndNullPixels) {
     EXPECT_EQ(manager.find_texture("empty")->pixels, nullptr);
 }
 
+TEST(ResourceManager, TakeHandsOverAnUnsharedBuffer) {
+    resource_manager manager;
+    manager.store_texture("a", filled(2, 1, 5));
+    {
+        const auto held = manager.find_texture_with_revision("a").texture;
+        EXPECT_EQ(manager.take_texture("a").pixels, nullptr);  // shared: stays in the manager
+    }
+    core::pixel_data taken = manager.take_texture("a");
+    ASSERT_NE(taken.pixels, nullptr);
+    EXPECT_EQ(taken.width, 2);
+    EXPECT_EQ(taken.pixels[0], 5);
+    EXPECT_EQ(manager.find_texture("a"), nullptr);
+    EXPECT_EQ(manager.take_texture("a").pixels, nullptr);
+    core::free_pixels(taken);
+}
+
 TEST(ResourceManager, ConcurrentStoresAndLookups) {
     resource_manager manager;
     std::vector<std::thread> threads;

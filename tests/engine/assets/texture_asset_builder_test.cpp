@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/assets/texture_registry.h"
 #include "engine/assets/texture_test_util.h"
@@ -168,6 +170,27 @@ TEST_F(TextureBuild, GeneratedTextureSizesAndPostChain) {
                         "");
     EXPECT_EQ(built().width, 4);
     EXPECT_EQ(built().height, 4);
+}
+
+// Readers on other threads only ever see finished, post-warped textures.
+TEST_F(TextureBuild, ReadersNeverSeeAHalfBuiltTexture) {
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            const texture_with_revision t = manager.find_texture_with_revision("tex");
+            if (t.texture && t.texture->pixels != nullptr) {
+                // Blurred across the first cell edge; unblurred it would be black.
+                ASSERT_EQ(t.texture->pixels[(5 * 32 + 15) * 4], 85);
+            }
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        build_texture_asset(registry, manager,
+                            texture({{"template_id", std::string("tex.checker")}, {"post_blur_strength", 1}}), "");
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(manager.find_texture_with_revision("tex").revision, 40u);
 }
 
 TEST_F(TextureBuild, ErrorMessages) {
