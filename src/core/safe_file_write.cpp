@@ -18,8 +18,17 @@ safe_write_result write_file_replacing(const std::filesystem::path& target, std:
     std::error_code ec;
     if (fs::is_directory(target, ec)) return safe_write_result::open_failed;
 
+    // A symbolic link (a dotfile kept elsewhere) stays a link: the file it
+    // names is the one replaced.
+    fs::path file = target;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) file = std::move(resolved);
+    }
+    const fs::file_status old_status = fs::status(file, ec);
+
     // Unique per process and call, so concurrent saves never share a temporary.
-    fs::path temp = target;
+    fs::path temp = file;
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(temp_counter.fetch_add(1));
     {
         std::ofstream out(temp, std::ios::out | std::ios::binary | std::ios::trunc);
@@ -32,7 +41,9 @@ safe_write_result write_file_replacing(const std::filesystem::path& target, std:
             return safe_write_result::write_failed;
         }
     }
-    fs::rename(temp, target, ec);
+    // The new file keeps the old one's permissions (a private file stays private).
+    if (fs::is_regular_file(old_status)) fs::permissions(temp, old_status.permissions(), ec);
+    fs::rename(temp, file, ec);
     if (ec) {
         fs::remove(temp, ec);
         return safe_write_result::write_failed;
