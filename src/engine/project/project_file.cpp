@@ -193,13 +193,18 @@ bool load_text_file(const fs::path& file, std::string& text, std::string* error)
         set_error(error, fmt::format("Failed to open '{}' for reading", file.string()));
         return false;
     }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad() || contents.bad()) {
+    // istream::read turns a failing read of the file into badbit.
+    std::string contents;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        contents.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
+    if (in.bad()) {
         set_error(error, fmt::format("Failed while reading '{}'", file.string()));
         return false;
     }
-    text = std::move(contents).str();
+    text = std::move(contents);
     return true;
 }
 

@@ -144,6 +144,11 @@ TEST_F(FileSandbox, FailuresSayWhyAndKeepTheLastGoodFile) {
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(error, "Failed while writing '" + file.string() + "'");
     EXPECT_EQ(slurp(file), before);
+
+    // A folder standing where the file should go cannot be replaced.
+    fs::create_directories(root / "taken.qdy.txt/inside");
+    EXPECT_FALSE(save_project_file(good, root / "taken.qdy.txt", &error));
+    EXPECT_EQ(error, "Failed to open '" + (root / "taken.qdy.txt").string() + "' for writing");
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "locked"), fs::directory_iterator()), 1);
 
     project out;
@@ -155,6 +160,11 @@ TEST_F(FileSandbox, FailuresSayWhyAndKeepTheLastGoodFile) {
     std::ofstream(root / "empty.qdy.txt");
     EXPECT_FALSE(load_project_file(root / "empty.qdy.txt", &out, &error));
     EXPECT_EQ(error, "Expected 'project' at line 1, got ''");
+    // The kernel refuses reads of unmapped memory: the read itself fails, not the parse.
+    if (std::ifstream("/proc/self/mem").is_open()) {
+        EXPECT_FALSE(load_project_file("/proc/self/mem", &out, &error));
+        EXPECT_EQ(error, "Failed while reading '/proc/self/mem'");
+    }
     EXPECT_FALSE(load_project_file(root / "missing.qdy.txt", &out, nullptr));
     EXPECT_EQ(out.name, "untouched");
 }
