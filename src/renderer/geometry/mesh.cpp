@@ -18,6 +18,10 @@ core::vec3 face_normal(const std::vector<vertex_pcu>& v, const triangle& t) {
     return core::cross(p1 - p0, p2 - p0);
 }
 
+bool indices_in_range(const triangle& t, std::size_t count) {
+    return t.indices[0] < count && t.indices[1] < count && t.indices[2] < count;
+}
+
 // Shared checks of bend and twirl: 1 = deform, 0 = nothing to do, -1 = refuse.
 int deform_precheck(const core::vec3& direction, float strength, float& length_out) {
     const float length = core::length(direction);
@@ -59,6 +63,8 @@ void mesh::update_bounds() {
 void mesh::compute_vertex_normals() {
     std::vector<core::vec3> sums(vertices.size(), core::vec3{0.0f, 0.0f, 0.0f});
     for (const triangle& t : triangles) {
+        // Builders never produce a dangling index; meshes from elsewhere must not read past the list.
+        if (!indices_in_range(t, vertices.size())) continue;
         const core::vec3 n = face_normal(vertices, t);
         if (core::length(n) > k_min_face_length) {
             for (std::uint32_t index : t.indices) sums[index] += n;
@@ -74,7 +80,7 @@ void mesh::recalculate_normals() {
     for (vertex_pcu& v : vertices) v.normal = v.base_normal = core::vec3{0.0f, 0.0f, 0.0f};
     const std::size_t count = vertices.size();
     for (const triangle& t : triangles) {
-        if (t.indices[0] >= count || t.indices[1] >= count || t.indices[2] >= count) continue;
+        if (!indices_in_range(t, count)) continue;
         const core::vec3 n = face_normal(vertices, t);
         if (core::length(n) > k_min_face_length) {
             for (std::uint32_t index : t.indices) vertices[index].normal += n;
@@ -93,8 +99,7 @@ void mesh::assign_triangle_material(const std::vector<std::uint64_t>& triangle_i
     for (std::uint64_t t : triangle_indices) {
         if (t >= triangles.size()) continue;
         triangle& tri = triangles[static_cast<std::size_t>(t)];
-        const std::size_t count = vertices.size();
-        if (tri.indices[0] >= count || tri.indices[1] >= count || tri.indices[2] >= count) continue;
+        if (!indices_in_range(tri, vertices.size())) continue;
         for (std::uint32_t& corner : tri.indices) {
             vertex_pcu copy = vertices[corner];
             copy.color = color;

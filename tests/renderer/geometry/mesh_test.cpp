@@ -100,6 +100,9 @@ TEST(Normals, DegenerateAndOutOfRangeTrianglesAreSkipped) {
 
 TEST(Normals, ComputeLeavesBaseNormalAndBounds) {
     mesh m = single_triangle();
+    triangle dangling;
+    dangling.indices[2] = 1000;  // skipped, never read
+    m.triangles.push_back(dangling);
     m.vertices[0].base_normal = {9, 9, 9};
     m.compute_vertex_normals();
     EXPECT_EQ(m.vertices[0].normal, (vec3{0, 0, 1}));
