@@ -304,3 +304,204 @@ TEST(CsgBoolean, IdenticalOperandsLieFlushEverywhere) {
 
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+// Open triangle soups: the parity ray (towards +x) from some corners of a
+// triangle in the plane x = 0 crosses a far wall at x = 5 and from others does
+// not, while nothing touches or cuts: classic ambiguous fragments.
+renderer::mesh soup(std::initializer_list<core::vec3> corners, core::vec3 normal) {
+    renderer::mesh m;
+    for (const core::vec3& p : corners) {
+        vertex_pcu v;
+        v.position = p;
+        v.normal = normal;
+        m.vertices.push_back(v);
+    }
+    for (std::uint32_t i = 0; i + 2 < m.vertices.size(); i += 3) {
+        triangle t;
+        t.indices[0] = i;
+        t.indices[1] = i + 1;
+        t.indices[2] = i + 2;
+        m.triangles.push_back(t);
+    }
+    m.update_bounds();
+    return m;
+}
+
+// The wall catches rays from points with y > 0 (near z = 0).
+const renderer::mesh k_wall = soup({{5, 0.685f, -50}, {5, 0.685f, 50}, {5, 100, 0}}, {1, 0, 0});
+// First triangle: one corner outside, centroid inside. Second: one corner inside, centroid outside.
+const renderer::mesh k_pair =
+    soup({{0, -1, 0}, {0, 1, 0}, {0, 1, 1}, {0, 1, 2}, {0, -1, 2}, {0, -1, 3}}, {1, 0, 0});
+
+TEST(CsgBoolean, AmbiguousPrimaryFragmentsFollowTheCentroidRules) {
+    for (boolean_kind kind : {boolean_kind::union_, boolean_kind::intersect}) {
+        const operation_result r = boolean_operation(k_pair, k_wall, kind, tuning_parameters{});
+        EXPECT_EQ(r.diagnostics.ambiguous_skipped, 2);
+        EXPECT_EQ(r.diagnostics.kept_primary, 0);
+        EXPECT_EQ(r.warnings, std::vector<std::string>{"csg classification skipped ambiguous fragments"});
+        EXPECT_EQ(r.diagnostics.log_lines.back(), "ambiguous fragments skipped: 2");
+    }
+    // Subtract keeps the one whose centroid is outside, without counting a skip.
+    const operation_result s = boolean_operation(k_pair, k_wall, boolean_kind::subtract, tuning_parameters{});
+    EXPECT_EQ(s.diagnostics.ambiguous_skipped, 0);
+    EXPECT_TRUE(s.warnings.empty());
+    EXPECT_EQ(s.diagnostics.kept_primary, 1);
+    int ambiguous_records = 0;
+    for (const debug_triangle& d : s.diagnostics.debug_triangles) {
+        if (d.category == 8) {
+            ++ambiguous_records;
+            EXPECT_EQ(d.classification, 3);
+            EXPECT_EQ(d.color, 0xB44040FFu);
+            EXPECT_EQ(d.side, 1);
+        } else if (d.category == 2) {
+            EXPECT_EQ(d.a, (core::vec3{0, 1, 2}));
+            EXPECT_EQ(d.classification, 1);  // the centroid's
+            EXPECT_EQ(d.operation, 1);
+            EXPECT_NE(d.text.find("classification: outside\n"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(ambiguous_records, 2);
+    ASSERT_EQ(s.mesh.triangles.size(), 1u);
+    EXPECT_EQ(s.mesh.vertices[s.mesh.triangles[0].indices[0]].position, (core::vec3{0, 1, 2}));
+}
+
+TEST(CsgBoolean, AmbiguousOperandFragmentsOfASubtractKeepTheirCentroidInsideFlipped) {
+    const operation_result s = boolean_operation(k_wall, k_pair, boolean_kind::subtract, tuning_parameters{});
+    EXPECT_EQ(s.diagnostics.ambiguous_skipped, 0);
+    EXPECT_EQ(s.diagnostics.kept_primary, 1);  // the wall: outside the pair
+    EXPECT_EQ(s.diagnostics.kept_operand, 1);
+    const debug_triangle* kept = nullptr;
+    for (const debug_triangle& d : s.diagnostics.debug_triangles)
+        if (d.category == 4) kept = &d;
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->a, (core::vec3{0, -1, 0}));  // the first of the pair: centroid inside
+    EXPECT_EQ(kept->classification, 0);
+    EXPECT_EQ(kept->side, 2);
+    EXPECT_EQ(kept->color, 0x6C4094FFu);
+    // Turned inside out: winding a, c, b and the normals negated.
+    bool found = false;
+    for (const triangle& t : s.mesh.triangles) {
+        const vertex_pcu& v0 = s.mesh.vertices[t.indices[0]];
+        if (v0.position.x != 0.0f) continue;
+        found = true;
+        EXPECT_EQ(v0.position, (core::vec3{0, -1, 0}));
+        EXPECT_EQ(s.mesh.vertices[t.indices[1]].position, (core::vec3{0, 1, 1}));
+        EXPECT_EQ(s.mesh.vertices[t.indices[2]].position, (core::vec3{0, 1, 0}));
+        for (std::uint32_t i : t.indices) EXPECT_EQ(s.mesh.vertices[i].normal, (core::vec3{-1, 0, 0}));
+    }
+    EXPECT_TRUE(found);
+    // Union and intersect skip both operand fragments.
+    EXPECT_EQ(boolean_operation(k_wall, k_pair, boolean_kind::union_, tuning_parameters{}).diagnostics.ambiguous_skipped,
+              2);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+TEST(CsgBoolean, LogLinesComeInTheirFixedOrderWithZeroCountsLeftOut) {
+    const renderer::mesh a = testing::make_sphere({0, 0, 0}, 1.0f, 12, 10);
+    const renderer::mesh b = testing::make_sphere({0.9f, 0.13f, 0.07f}, 0.8f, 12, 10);
+    struct row {
+        boolean_kind kind;
+        std::vector<std::string> refined;  // the refinement lines this overlap produces, in order
+    };
+    const row rows[] = {
+        {boolean_kind::union_, {}},
+        {boolean_kind::subtract, {"mixed primary boundary fragments rejected: ", "mixed operand fragments refined: "}},
+        {boolean_kind::intersect,
+         {"intersect primary fragments refined: ", "intersect operand fragments refined: "}},
+    };
+    for (const row& c : rows) {
+        const operation_result r = boolean_operation(a, b, c.kind, tuning_parameters{});
+        const diagnostics& d = r.diagnostics;
+        const std::vector<std::string>& log = d.log_lines;
+        std::vector<std::string> expected{fmt::format("primary kept: {}", d.kept_primary),
+                                          fmt::format("operand kept: {}", d.kept_operand),
+                                          fmt::format("splits: {}", d.splits),
+                                          "tuning eps=1e-05 min_area=1e-05 max_depth=4 cut_eps=1e-05"};
+        // The refinement counters are local to the operation: take their values from the log.
+        ASSERT_GE(log.size(), 4 + c.refined.size());
+        for (std::size_t k = 0; k < c.refined.size(); ++k) {
+            const std::string& line = log[4 + k];
+            ASSERT_TRUE(starts_with(line, c.refined[k])) << line;
+            EXPECT_GT(std::stoi(line.substr(c.refined[k].size())), 0) << line;
+            expected.push_back(line);
+        }
+        if (d.vertices_welded > 0) expected.push_back(fmt::format("vertices welded: {}", d.vertices_welded));
+        if (d.duplicate_faces_removed > 0)
+            expected.push_back(fmt::format("duplicate faces removed: {}", d.duplicate_faces_removed));
+        if (d.degenerate_removed > 0)
+            expected.push_back(fmt::format("degenerate triangles removed: {}", d.degenerate_removed));
+        if (d.ambiguous_skipped > 0) {
+            expected.push_back(fmt::format("ambiguous fragments skipped: {}", d.ambiguous_skipped));
+            EXPECT_EQ(r.warnings, std::vector<std::string>{"csg classification skipped ambiguous fragments"});
+        } else {
+            EXPECT_TRUE(r.warnings.empty());
+        }
+        EXPECT_EQ(log, expected) << static_cast<int>(c.kind);
+    }
+}
+
+TEST(CsgBoolean, RecordsCarryTheColoursOfTheirKind) {
+    const renderer::mesh a = testing::make_box({0, 0, 0}, {1, 1, 1});
+    const renderer::mesh b = testing::make_box({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f});
+    const operation_result r = boolean_operation(a, b, boolean_kind::subtract, tuning_parameters{});
+    int by_class[4] = {0, 0, 0, 0};
+    for (const debug_triangle& d : r.diagnostics.debug_triangles) {
+        if (d.category != 8) continue;
+        ASSERT_GE(d.classification, 0);
+        ASSERT_LT(d.classification, 4);
+        ++by_class[d.classification];
+        const std::uint32_t colours[4] = {0x6078D250u, 0, 0x7840DCFFu, 0xB44040FFu};
+        EXPECT_EQ(d.color, colours[d.classification]);
+        const char* names[4] = {"inside", "outside", "boundary", "ambiguous"};
+        EXPECT_NE(d.text.find(fmt::format("classification: {}\n", names[d.classification])), std::string::npos);
+        EXPECT_NE(d.text.find(d.side == 1 ? "side: primary\n" : "side: operand\n"), std::string::npos);
+    }
+    EXPECT_GT(by_class[0], 0);
+    EXPECT_GT(by_class[2], 0);
+    EXPECT_EQ(by_class[1], 0);
+    // Cut segments of the primary pass come first, then the operand's.
+    const auto& cuts = r.diagnostics.cut_segments;
+    ASSERT_FALSE(cuts.empty());
+    EXPECT_EQ(cuts.front().color, 0xFF50AAFFu);
+    EXPECT_EQ(cuts.back().color, 0xFFFFDC78u);
+    bool operand_seen = false;
+    for (const cut_segment& s : cuts) {
+        if (s.color == 0xFFFFDC78u) operand_seen = true;
+        EXPECT_EQ(s.color, operand_seen ? 0xFFFFDC78u : 0xFF50AAFFu);
+    }
+}
+
+TEST(CsgBoolean, EmptyPrimaryUnionPlacesTheOperandAfterThePrimaryVertices) {
+    // Triangles decide the short path, not vertices: the primary's loose vertices stay first.
+    renderer::mesh loose;
+    for (int i = 0; i < 3; ++i) {
+        vertex_pcu v;
+        v.position = {static_cast<float>(i), 7, 7};
+        loose.vertices.push_back(v);
+    }
+    const renderer::mesh b = testing::make_box({0, 0, 0}, {1, 1, 1});
+    const operation_result u = boolean_operation(loose, b, boolean_kind::union_, tuning_parameters{});
+    ASSERT_EQ(u.mesh.vertices.size(), 3 + b.vertices.size());
+    ASSERT_EQ(u.mesh.triangles.size(), b.triangles.size());
+    for (std::size_t i = 0; i < b.triangles.size(); ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(u.mesh.triangles[i].indices[k], b.triangles[i].indices[k] + 3);
+    EXPECT_EQ(u.mesh.bounds.max, (core::vec3{2, 7, 7}));  // updated over every vertex
+    EXPECT_TRUE(u.diagnostics.log_lines.empty());
+    EXPECT_TRUE(u.diagnostics.debug_triangles.empty());
+    // Subtract keeps the primary as it is; intersect keeps nothing.
+    EXPECT_EQ(boolean_operation(loose, b, boolean_kind::subtract, tuning_parameters{}).mesh.vertices.size(), 3u);
+    EXPECT_TRUE(boolean_operation(loose, b, boolean_kind::intersect, tuning_parameters{}).mesh.vertices.empty());
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg

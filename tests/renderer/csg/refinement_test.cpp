@@ -23,6 +23,11 @@ double total_area(const std::vector<fragment>& fs) {
     return sum;
 }
 
+void expect_budget(const refine_budget& b, int depth_limit, float area_floor) {
+    EXPECT_EQ(b.depth_limit, depth_limit);
+    EXPECT_FLOAT_EQ(b.area_floor, area_floor);
+}
+
 TEST(CsgSubdivide, FourPiecesInOrderKeepingTheSource) {
     const fragment f = frag({0, 0, 0}, {2, 0, 0}, {0, 2, 0});
     const std::vector<fragment> q = subdivide_fragment(f);
@@ -91,15 +96,9 @@ TEST(CsgRefine, BudgetRaisesWithSegmentCount) {
     t.max_depth = 3;
     t.min_area = 1.0f;
     const std::vector<segment3> none;
-    refine_budget b = refinement_limits(f, q, t, none, 0);
-    EXPECT_EQ(b.depth_limit, 3);
-    EXPECT_FLOAT_EQ(b.area_floor, 1.0f);
-    b = refinement_limits(f, q, t, none, 4);
-    EXPECT_EQ(b.depth_limit, 5);
-    EXPECT_FLOAT_EQ(b.area_floor, 0.05f);
-    b = refinement_limits(f, q, t, none, 8);
-    EXPECT_EQ(b.depth_limit, 6);
-    EXPECT_FLOAT_EQ(b.area_floor, 0.01f);
+    expect_budget(refinement_limits(f, q, t, none, 0), 3, 1.0f);
+    expect_budget(refinement_limits(f, q, t, none, 4), 5, 0.05f);
+    expect_budget(refinement_limits(f, q, t, none, 8), 6, 0.01f);
     // A stored tuning cannot push the base depth past the engine's bound.
     t.max_depth = 1000000;
     EXPECT_EQ(refinement_limits(f, q, t, none, 0).depth_limit, k_max_refine_depth);
@@ -133,6 +132,57 @@ TEST(CsgRefine, HugeStoredDepthStaysBounded) {
     const fragment f = frag({0, 0, 0}, {3, 0, 0.1f}, {0, 3, 0.1f});
     const auto pieces = refine_fragment(refine_variant::subtract_primary, f, q, t, 0, 0);
     EXPECT_LE(pieces.size(), std::size_t{1} << (2 * (k_max_refine_depth + 5)));
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+TEST(CsgRefine, ShortCutsAcrossALargeFragmentDeepenTheSubtractBudget) {
+    // A small box around corner a of a large fragment: a is inside, the other six
+    // samples outside; the box's sides cut only short segments near a.
+    const renderer::mesh nub = testing::make_box({-5.2f, -5.2f, -0.2f}, {-4.8f, -4.8f, 0.2f});
+    const mesh_query q(nub, 1e-5f);
+    const fragment f = frag({-5, -5, 0}, {5, -5, 0}, {-5, 5, 0});
+    tuning_parameters t;
+    t.max_depth = 3;
+    t.min_area = 1.0f;
+    const std::vector<segment3> segments = collect_cut_segments(f, q, t);
+    ASSERT_EQ(segments.size(), 2u);  // the sides x = -4.8 and y = -4.8, 0.2 long
+    expect_budget(refinement_limits(f, q, t, segments, 0), 5, 0.2f);
+    // On top of the raise by segment count met further up.
+    expect_budget(refinement_limits(f, q, t, segments, 4), 7, 0.01f);
+
+    // Without segments, or with more than two inside samples, there is no extra raise.
+    expect_budget(refinement_limits(f, q, t, {}, 0), 3, 1.0f);
+    const renderer::mesh slab = testing::make_box({-6, -6, -0.2f}, {0.5f, 6, 0.2f});  // holds a, c and more
+    const mesh_query qs(slab, 1e-5f);
+    const std::vector<segment3> long_cuts = collect_cut_segments(f, qs, t);
+    ASSERT_FALSE(long_cuts.empty());
+    ASSERT_LT(long_cuts.size(), 4u);
+    ASSERT_GT(count_sample_classes(f, qs, t).inside, 2u);
+    expect_budget(refinement_limits(f, qs, t, long_cuts, 0), 3, 1.0f);
+}
+
+TEST(CsgRefine, ExhaustedBudgetKeepsOperandPiecesByAnInsideCentroid) {
+    const renderer::mesh cube = testing::make_box({0, 0, 0}, {1, 1, 1});
+    const mesh_query q(cube, 1e-5f);
+    tuning_parameters t;
+    t.max_depth = 0;
+    t.cut_eps = 10.0f;  // no segment is long enough to cut
+    // a inside, b on the face x = 1, c outside; the centroid (0.93, ...) is inside.
+    const fragment f = frag({0.7f, 0.5f, 0.5f}, {1.0f, 0.6f, 0.5f}, {1.1f, 0.5f, 0.5f});
+    ASSERT_EQ(classify_fragment(f, cube, 1e-5f), classification::boundary);
+    const auto operand = refine_fragment(refine_variant::subtract_operand, f, q, t, 0, 0);
+    ASSERT_EQ(operand.size(), 1u);
+    EXPECT_EQ(operand[0].a, f.a);
+    EXPECT_TRUE(refine_fragment(refine_variant::subtract_primary, f, q, t, 0, 0).empty());
+    EXPECT_TRUE(refine_fragment(refine_variant::intersect, f, q, t, 0, 0).empty());
+    // Outside at the first look: the operand variant gives nothing at once.
+    EXPECT_TRUE(refine_fragment(refine_variant::subtract_operand, frag({3, 0, 0}, {4, 0, 0}, {3, 1, 0}), q, t, 0, 0)
+                    .empty());
 }
 
 }  // namespace
