@@ -84,6 +84,27 @@ TEST_F(BakedTextures, SkySunSitsWhereTheLayoutSays) {
     EXPECT_EQ(fy, 0);
 }
 
+TEST_F(BakedTextures, CloudLayerPixels) {
+    // White clouds premultiplied by the mask; mask values worked out from the cloud formula at time 1.
+    const core::pixel_data& clouds =
+        build("texture.cloud_layer", {{"cloud_coverage", 0.6f}, {"preview_time", 1.0f}}, 16, 8);
+    EXPECT_EQ(pixel_at(clouds, 10, 5), rgb(182, 182, 182));
+    EXPECT_EQ(pixel_at(clouds, 7, 3), rgb(249, 249, 249));
+    EXPECT_EQ(pixel_at(clouds, 12, 1), rgb(245, 245, 245));
+    EXPECT_EQ(pixel_at(clouds, 3, 2), rgb(255, 255, 255));
+}
+
+TEST_F(BakedTextures, StarfieldPixels) {
+    // Hashed star cells at density 1, worked out from the star formula (time 0, no galactic band).
+    const core::pixel_data& stars = build("texture.starfield", {{"star_density", 1.0f}}, 128, 64);
+    EXPECT_EQ(pixel_at(stars, 94, 2), rgb(234, 222, 197));
+    EXPECT_EQ(pixel_at(stars, 44, 5), rgb(164, 182, 202));
+    EXPECT_EQ(pixel_at(stars, 75, 10), rgb(194, 217, 236));
+    EXPECT_EQ(pixel_at(stars, 60, 30), rgb(0, 0, 0));
+    const core::pixel_data& alpha = build("texture.starfield", {{"star_density", 1.0f}, {"output_mode", 2}}, 128, 64);
+    EXPECT_EQ(pixel_at(alpha, 44, 5), rgb(213, 213, 213));
+}
+
 TEST_F(BakedTextures, OutputModesAndFallbacks) {
     const core::pixel_data& alpha = build("texture.sky", {{"output_mode", 2}}, 8, 4);
     for (int y = 0; y < 4; ++y)

@@ -186,6 +186,37 @@ TEST_F(ProceduralTextures, PhongLookupIsSymmetricWithCentredLight) {
         }
 }
 
+// Rotation 30, twirl 45 and pinch 0.5 about the image centre (16, 16), worked out per generator.
+TEST_F(ProceduralTextures, WarpedSamplingPixels) {
+    texture_factory& f = factory();
+    ASSERT_TRUE(f.create_checkerboard("t", 32, 32, 4, 0, 0, 0, 0, 0, 1, 30, 45, 0.5f));
+    EXPECT_EQ(pixel_at(image(), 28, 3), rgb(255, 255, 255));
+    EXPECT_EQ(pixel_at(image(), 5, 17), rgb(255, 255, 255));
+    EXPECT_EQ(pixel_at(image(), 10, 25), rgb(0, 0, 0));
+    ASSERT_TRUE(f.create_marble_tileable("t", 32, 32, 0.05f, 0.2f, 12, 0.5f, 0.1f, 0.05f, 0.82f, 0.62f, 0.18f, 0.22f,
+                                         0.08f, 0.25f, 0.35f, 30, 45, 0.5f));
+    EXPECT_EQ(pixel_at(image(), 3, 4), rgb(170, 167, 163));
+    EXPECT_EQ(pixel_at(image(), 20, 11), rgb(94, 95, 98));
+    ASSERT_TRUE(f.create_wood_grain("t", 32, 32, 0.3f, 0.02f, 1.0f, 0.5f, 0.08f, 0.75f, 0.86f, 0.07f, 0.82f, 0.28f,
+                                    0.1f, 0.45f, 1.0f, 30, 45, 0.5f));
+    EXPECT_EQ(pixel_at(image(), 3, 4), rgb(131, 76, 29));
+    EXPECT_EQ(pixel_at(image(), 20, 11), rgb(113, 64, 24));
+    ASSERT_TRUE(f.create_sandstone("t", 32, 32, 0.3f, 0.08f, 2.0f, 0.1f, 0.5f, 0.82f, 0.12f, 0.28f, 0.45f, 0.05f, 0.82f,
+                                   0.78f, 30, 45, 0.5f));
+    EXPECT_EQ(pixel_at(image(), 3, 4), rgb(183, 150, 98));
+    EXPECT_EQ(pixel_at(image(), 20, 11), rgb(163, 137, 93));
+    ASSERT_TRUE(f.create_plasma("t", 32, 32, 0, 0.0f, 0.3f, 0.2f, 0.15f, 0.25f, 0.92f, 1, 1, 0.5f, 1, 1, 0.2f, 1, 1, 30,
+                                45, 0.5f));
+    EXPECT_EQ(pixel_at(image(), 3, 4), rgb(0, 255, 254));
+    EXPECT_EQ(pixel_at(image(), 20, 11), rgb(14, 240, 247));
+    ASSERT_TRUE(f.create_hex_grid("t", 32, 32, 6, 1.0f, 0, 0, 0.8f, 0, 0, 0.18f, 30, 45, 0.5f));
+    EXPECT_EQ(pixel_at(image(), 3, 4), rgb(204, 204, 204));
+    EXPECT_EQ(pixel_at(image(), 20, 11), rgb(204, 204, 204));
+    ASSERT_TRUE(f.create_granite("t", 32, 32, 0.08f, 0.05f, 0.8f, 0.08f, 0.04f, 0.92f, 0.04f, 0.36f, 0.86f, 0.6f, 0.08f,
+                                 0.32f, 30, 45, 0.5f));
+    EXPECT_EQ(pixel_at(image(), 20, 11), rgb(179, 129, 114));
+}
+
 TEST_F(ProceduralTextures, InvalidSizesStoreNothing) {
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(factory().create_checkerboard("t", 0, 8, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0));
