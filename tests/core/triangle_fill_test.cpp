@@ -292,6 +292,24 @@ TEST(FillTriangleGouraud, ClipRectangleAndZeroW) {
     for (float v : depth2.values) EXPECT_TRUE(std::isfinite(v));
 }
 
+TEST(FillTriangleGouraud, TextureCoordinatesFollowTheWalk) {
+    // A 2x2 texture whose red grows with x and green with y. With w = 1, u
+    // runs 0..1 from A to B and v 0..1 from A to C, so at (4,0) u = 0.5,
+    // v = 0; at (0,4) u = 0, v = 0.5; at (2,4) u = 0.25, v = 0.5.
+    owned_pixels texture(2, 2);
+    set_pixel(*texture, 0, 0, {0, 0, 9, 255});
+    set_pixel(*texture, 1, 0, {255, 0, 9, 255});
+    set_pixel(*texture, 0, 1, {0, 255, 9, 255});
+    set_pixel(*texture, 1, 1, {255, 255, 9, 255});
+    auto img = filled_image(9, 9, black);
+    auto depth = depth_buffer(9, 9, 1e9f);
+    fill_triangle_gouraud_depth(img.get(), &depth, {0, 0, 1}, {8, 0, 1}, {0, 8, 1}, 255, 255, 255, 255, 255, 255, 255,
+                                255, 255, 0, 0, 1, 0, 0, 1, texture.get(), 255, nullptr);
+    EXPECT_EQ(pixel(*img, 4, 0), (rgba{127, 0, 9, 255}));
+    EXPECT_EQ(pixel(*img, 0, 4), (rgba{0, 127, 9, 255}));
+    EXPECT_EQ(pixel(*img, 2, 4), (rgba{63, 127, 9, 255}));
+}
+
 struct texture_case {
     float u;
     int expected_red;
@@ -311,6 +329,19 @@ TEST(SampleTextureWrap, WrapsBilinearlyAndSnapsNearIntegers) {
         int r, g, b;
         sample_texture_wrap(texture.get(), c.u, 0.0f, r, g, b);
         EXPECT_EQ(r, c.expected_red) << c.u;
+    }
+    // Both axes: a 2x2 texture (reds 0, 100 / 200, 40) at u 0.5 and v 0.25
+    // (also 1.25 and -0.75 after wrapping) weighs dx 0.5 and dy 0.25:
+    // 37.5 + 25 + 5 = 67.5, where swapped weights would give 92.
+    owned_pixels square(2, 2);
+    set_pixel(*square, 0, 0, {0, 0, 0, 255});
+    set_pixel(*square, 1, 0, {100, 0, 0, 255});
+    set_pixel(*square, 0, 1, {200, 0, 0, 255});
+    set_pixel(*square, 1, 1, {40, 0, 0, 255});
+    for (float v : {0.25f, 1.25f, -0.75f}) {
+        int r, g, b;
+        sample_texture_wrap(square.get(), 0.5f, v, r, g, b);
+        EXPECT_EQ(r, 67) << v;
     }
     int r, g, b;
     sample_texture_wrap(nullptr, 0.3f, 0.3f, r, g, b);
