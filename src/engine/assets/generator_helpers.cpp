@@ -119,8 +119,31 @@ float interpolated_noise(float x, float y) {
     const float wy = cosine_weight(fy);
     const std::int32_t ix1 = i32(u32(ix) + 1u);
     const std::int32_t iy1 = i32(u32(iy) + 1u);
-    const float top = smoothed_at(ix1, iy) * wx + smoothed_at(ix, iy) * (1.0f - wx);
-    const float bottom = smoothed_at(ix1, iy1) * wx + smoothed_at(ix, iy1) * (1.0f - wx);
+    float s00, s10, s01, s11;
+    constexpr std::int32_t exact_range = (1 << 24) - 2;
+    if (ix > -exact_range && ix < exact_range && iy > -exact_range && iy < exact_range) {
+        // The four smoothed cells share a 4 x 4 block of lattice values; each sum keeps its own order.
+        const std::uint32_t n = u32(iy) * 57u + u32(ix);
+        float l[4][4];
+        for (int dy = 0; dy < 4; ++dy)
+            for (int dx = 0; dx < 4; ++dx) l[dy][dx] = lattice_value(i32(n + u32(dx - 1) + u32(dy - 1) * 57u));
+        auto smoothed_cell = [&l](int cx, int cy) {
+            const float corners = l[cy - 1][cx - 1] + l[cy - 1][cx + 1] + l[cy + 1][cx - 1] + l[cy + 1][cx + 1];
+            const float sides = l[cy][cx - 1] + l[cy][cx + 1] + l[cy - 1][cx] + l[cy + 1][cx];
+            return sides * 0.125f + corners * 0.0625f + l[cy][cx] * 0.25f;
+        };
+        s00 = smoothed_cell(1, 1);
+        s10 = smoothed_cell(2, 1);
+        s01 = smoothed_cell(1, 2);
+        s11 = smoothed_cell(2, 2);
+    } else {
+        s00 = smoothed_at(ix, iy);
+        s10 = smoothed_at(ix1, iy);
+        s01 = smoothed_at(ix, iy1);
+        s11 = smoothed_at(ix1, iy1);
+    }
+    const float top = s10 * wx + s00 * (1.0f - wx);
+    const float bottom = s11 * wx + s01 * (1.0f - wx);
     return top * (1.0f - wy) + bottom * wy;
 }
 

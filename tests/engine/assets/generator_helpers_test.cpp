@@ -99,6 +99,23 @@ TEST(GeneratorNoise, InterpolatedAndTileableValues) {
     (void)tileable_noise(NAN, 1, 64, 64, 0.1f);
 }
 
+// The cell blend written out over smoothed_noise, for cells near zero, negative and far out.
+TEST(GeneratorNoise, InterpolatedNoiseBlendsFourSmoothedCells) {
+    for (float x : {0.3f, -2.75f, 17.5f, 1.0e6f + 0.25f, -3.0e7f, 16777000.5f}) {
+        for (float y : {0.6f, -0.2f, 40.125f, 2.5e5f, 16777215.0f}) {
+            const float ix = std::trunc(x);
+            const float iy = std::trunc(y);
+            const float wx =
+                (1.0f - std::cos(static_cast<float>(static_cast<double>(x - ix) * 3.141592653589793))) * 0.5f;
+            const float wy =
+                (1.0f - std::cos(static_cast<float>(static_cast<double>(y - iy) * 3.141592653589793))) * 0.5f;
+            const float top = smoothed_noise(ix + 1, iy) * wx + smoothed_noise(ix, iy) * (1.0f - wx);
+            const float bottom = smoothed_noise(ix + 1, iy + 1) * wx + smoothed_noise(ix, iy + 1) * (1.0f - wx);
+            EXPECT_EQ(interpolated_noise(x, y), top * (1.0f - wy) + bottom * wy) << x << "," << y;
+        }
+    }
+}
+
 TEST(GeneratorNoise, TileableNoiseWrapsAtThePeriod) {
     for (float f : {0.01f, 0.1f, 0.37f}) {
         for (float y : {0.0f, 13.0f, 40.5f}) {
