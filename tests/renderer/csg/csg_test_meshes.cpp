@@ -77,6 +77,17 @@ renderer::mesh reversed(renderer::mesh m) {
     return m;
 }
 
+renderer::mesh joined(renderer::mesh a, const renderer::mesh& b) {
+    const auto base = static_cast<std::uint32_t>(a.vertices.size());
+    a.vertices.insert(a.vertices.end(), b.vertices.begin(), b.vertices.end());
+    for (triangle t : b.triangles) {
+        for (std::uint32_t& i : t.indices) i += base;
+        a.triangles.push_back(t);
+    }
+    a.update_bounds();
+    return a;
+}
+
 double volume(const renderer::mesh& m) {
     double sum = 0.0;
     for (const triangle& t : m.triangles) {

@@ -16,6 +16,8 @@ renderer::mesh make_box(core::vec3 lo, core::vec3 hi);
 renderer::mesh make_sphere(core::vec3 center, float radius, int segments, int rings);
 // Reverses every triangle.
 renderer::mesh reversed(renderer::mesh m);
+// Both meshes in one (b's vertices after a's), bounds updated.
+renderer::mesh joined(renderer::mesh a, const renderer::mesh& b);
 
 // Signed volume by the divergence theorem (positive for outward winding).
 double volume(const renderer::mesh& m);

@@ -9,6 +9,7 @@
 namespace velmar::gamedev::renderer::csg {
 namespace {
 
+using testing::joined;
 using testing::make_box;
 using testing::make_sphere;
 using testing::open_edges;
@@ -103,15 +104,7 @@ TEST(CsgPlaneSlice, HollowBoxGivesACapWithAHole) {
     // Centred, the hole's corners lie on the outer contour's diagonals, where the
     // touching-ear rule alone stalls; the cap must still come out whole.
     for (const row& c : {row{"centred", {1, 1, 1}, {3, 3, 3}}, row{"off-centre", {1, 1, 1.3f}, {2.6f, 3, 3.1f}}}) {
-        renderer::mesh shell = make_box({0, 0, 0}, {4, 4, 4});
-        const renderer::mesh inner = testing::reversed(make_box(c.lo, c.hi));
-        const auto base = static_cast<std::uint32_t>(shell.vertices.size());
-        shell.vertices.insert(shell.vertices.end(), inner.vertices.begin(), inner.vertices.end());
-        for (triangle t : inner.triangles) {
-            for (std::uint32_t& i : t.indices) i += base;
-            shell.triangles.push_back(t);
-        }
-        shell.update_bounds();
+        const renderer::mesh shell = joined(make_box({0, 0, 0}, {4, 4, 4}), testing::reversed(make_box(c.lo, c.hi)));
         const operation_result r = slice(shell, {0, 2, 0}, {0, 1, 0}, true);
         EXPECT_TRUE(r.warnings.empty()) << c.name;
         EXPECT_EQ(r.diagnostics.log_lines[0], "slice cap outer 0 holes 1 vertices 18 triangles 16") << c.name;
@@ -175,6 +168,121 @@ TEST(CsgPlaneSlice, VertexTouchingThePlaneLeavesADegenerateTriangleForTheWeld) {
     const operation_result r = slice(tri, {0, 0, 0}, {0, 1, 0}, true);
     EXPECT_GE(r.diagnostics.degenerate_removed, 1);
     EXPECT_EQ(r.diagnostics.cut_segments.size(), 1u);  // the touching corner makes no segment
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+TEST(CsgPlaneSlice, CapVerticesAndClippedTrianglesCarryTheirAttributes) {
+    renderer::mesh cube = testing::make_box({0, 0, 0}, {1, 1, 1});
+    for (triangle& t : cube.triangles) {
+        t.alpha = 77;
+        t.double_sided = 1;
+        t.material_slot = 2;
+    }
+    const core::vec3 point{0.25f, 0.5f, 0.75f};
+    const operation_result r = slice_by_plane(cube, point, {0, 1, 0}, true, false, 5, 0x80402010u, tuning_parameters{});
+    ASSERT_TRUE(r.warnings.empty());
+    int cap = 0, side = 0;
+    for (const triangle& t : r.mesh.triangles) {
+        if (t.material_slot == 5) {
+            ++cap;
+            EXPECT_EQ(t.alpha, 255);
+            EXPECT_EQ(t.double_sided, 0);
+            // Cap normal -y: basis U = (0, 0, -1), V = (1, 0, 0); uv measured from the plane point.
+            for (std::uint32_t i : t.indices) {
+                const vertex_pcu& v = r.mesh.vertices[i];
+                EXPECT_FLOAT_EQ(v.uv.u, -(v.position.z - point.z));
+                EXPECT_FLOAT_EQ(v.uv.v, v.position.x - point.x);
+                EXPECT_EQ(v.base_position, v.position);
+                EXPECT_EQ(v.base_normal, (core::vec3{0, -1, 0}));
+            }
+        } else {
+            ++side;
+            EXPECT_EQ(t.material_slot, 2);
+            EXPECT_EQ(t.alpha, 77);
+            EXPECT_EQ(t.double_sided, 1);
+        }
+    }
+    EXPECT_EQ(cap, 6);
+    EXPECT_GT(side, 6);
+}
+
+TEST(CsgPlaneSlice, BranchingCutLeavesTheKeptPartUncapped) {
+    // An inner wall meets the box's cut where the box's diagonals do: three edges at one point.
+    renderer::mesh wall;
+    for (const core::vec3& p : {core::vec3{0.5f, 0, 0}, core::vec3{0.5f, 1, 0}, core::vec3{0.5f, 1, 1},
+                                core::vec3{0.5f, 0, 1}}) {
+        vertex_pcu v;
+        v.position = p;
+        v.normal = {1, 0, 0};
+        wall.vertices.push_back(v);
+    }
+    triangle t;
+    t.indices[0] = 0; t.indices[1] = 1; t.indices[2] = 2;
+    wall.triangles.push_back(t);
+    t.indices[1] = 2; t.indices[2] = 3;
+    wall.triangles.push_back(t);
+    const renderer::mesh m = joined(testing::make_box({0, 0, 0}, {1, 1, 1}), wall);
+    const operation_result r = slice(m, {0, 0.5f, 0}, {0, 1, 0}, true);
+    EXPECT_EQ(r.warnings, std::vector<std::string>{"Slice cap contour is open or non-manifold"});
+    EXPECT_TRUE(cap_triangles(r.mesh).empty());
+    // The top, four side faces cut into a triangle and a fanned quad each, the same for the wall.
+    EXPECT_EQ(r.mesh.triangles.size(), 2u + 4u * 3u + 3u);
+    const std::vector<std::string> expected{"slice contours: 0", "slice segments: 10", "slice source winding: outward"};
+    EXPECT_EQ(r.diagnostics.log_lines, expected);
+}
+
+TEST(CsgPlaneSlice, FailedCapTriangulationSkipsOnlyThatContour) {
+    // The tiny box's cap corners turn by less than the ear test's threshold: it gets no cap.
+    const renderer::mesh m =
+        joined(testing::make_box({0, 0, 0}, {6e-5f, 6e-5f, 6e-5f}), testing::make_box({1, -1, 1}, {2, 1, 2}));
+    const operation_result r = slice(m, {0, 3e-5f, 0}, {0, 1, 0}, true);
+    EXPECT_EQ(r.warnings, std::vector<std::string>{"Slice cap triangulation failed"});
+    const std::vector<std::string> expected{
+        "slice cap outer 0 holes 0 vertices 8 triangles 0", "slice cap outer 1 holes 0 vertices 8 triangles 6",
+        "slice contours: 2", "slice segments: 16", "slice source winding: outward"};
+    EXPECT_EQ(r.diagnostics.log_lines, expected);
+    const std::vector<triangle> cap = cap_triangles(r.mesh);
+    ASSERT_EQ(cap.size(), 6u);
+    for (const triangle& c : cap)
+        for (std::uint32_t i : c.indices) EXPECT_GE(r.mesh.vertices[i].position.x, 1.0f);
+}
+
+TEST(CsgPlaneSlice, LerpAndFlipOfVertices) {
+    vertex_pcu p, q;
+    p.position = {0, 0, 0};
+    q.position = {2, 4, 6};
+    p.normal = {1, 0, 0};
+    q.normal = {0, 1, 0};
+    p.color = {0, 0, 0, 255};
+    q.color = {255, 100, 7, 255};
+    p.uv = {0, 1};
+    q.uv = {1, 3};
+    const vertex_pcu v = lerp_vertex(p, q, 0.5f);
+    EXPECT_EQ(v.position, (core::vec3{1, 2, 3}));
+    EXPECT_EQ(v.base_position, v.position);
+    EXPECT_FLOAT_EQ(v.normal.x, std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(v.normal.y, std::sqrt(0.5f));
+    EXPECT_EQ(v.base_normal, v.normal);
+    EXPECT_EQ(v.color, (color_u8{127, 50, 3, 255}));  // truncated
+    EXPECT_FLOAT_EQ(v.uv.u, 0.5f);
+    EXPECT_FLOAT_EQ(v.uv.v, 2.0f);
+    q.normal = {-1, 0, 0};
+    EXPECT_EQ(lerp_vertex(p, q, 0.5f).normal, (core::vec3{0, 0, 0}));  // opposite normals cancel
+
+    renderer::mesh m = testing::make_box({0, 0, 0}, {1, 1, 1});
+    m.vertices[0].base_normal = {0, 0, 2};
+    const renderer::mesh before = m;
+    flip_mesh(m);
+    EXPECT_EQ(m.triangles[0].indices[0], before.triangles[0].indices[0]);
+    EXPECT_EQ(m.triangles[0].indices[1], before.triangles[0].indices[2]);
+    EXPECT_EQ(m.triangles[0].indices[2], before.triangles[0].indices[1]);
+    EXPECT_EQ(m.vertices[0].normal, -before.vertices[0].normal);
+    EXPECT_EQ(m.vertices[0].base_normal, (core::vec3{0, 0, -2}));
 }
 
 }  // namespace

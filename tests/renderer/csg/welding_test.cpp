@@ -96,3 +96,49 @@ TEST(CsgWeld, KeyHashFollowsTheFieldsInOrder) {
 
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+TEST(CsgWeld, KeyHashValues) {
+    // FNV-1a over each field's bytes from the lowest, folded in field order.
+    EXPECT_EQ(weld_key_hash{}(weld_key{{1, 2, 3, 4, 5, 6, 7, 8}}), std::size_t{0xfc282c0ad32c79a4ull});
+    EXPECT_EQ(weld_key_hash{}(weld_key{{0, 0, 0, 0, 0, 0, 0, 0}}), std::size_t{0x54921f76285eb4c5ull});
+    EXPECT_EQ(weld_key_hash{}(weld_key{{-1, 2, -3, 4, -5, 6, -7, 1000000}}), std::size_t{0xb935156c1571fb20ull});
+}
+
+TEST(CsgWeld, CellsByRoundingFirstVertexWinsAndWeldMadeSliversStay) {
+    // x / 1e-6 rounds to 1, 2 and 2: the two points 0.2e-6 apart across a cell
+    // border stay apart, the two 0.8e-6 apart inside one cell merge.
+    renderer::mesh m;
+    vertex_pcu first = vert({1.6e-6f, 0, 0});
+    first.color = {10, 20, 30, 40};
+    vertex_pcu second = vert({2.4e-6f, 0, 0});
+    second.color = {99, 99, 99, 99};
+    add_tri(m, vert({1.4e-6f, 0, 0}), vert({0, 1, 0}), vert({0, 0, 1}));
+    add_tri(m, first, vert({0, 1, 0}), second);  // area above the tolerance, but b and c share a cell
+    diagnostics d;
+    weld_and_clean(m, d, 1e-8f);
+    EXPECT_EQ(d.degenerate_removed, 0);
+    EXPECT_EQ(d.vertices_welded, 2);  // (0, 1, 0) once, and the 2.4e-6 point
+    ASSERT_EQ(m.vertices.size(), 4u);
+    EXPECT_NE(m.triangles[0].indices[0], m.triangles[1].indices[0]);
+    // The collapsed triangle is not cleaned again.
+    ASSERT_EQ(m.triangles.size(), 2u);
+    EXPECT_EQ(m.triangles[1].indices[0], m.triangles[1].indices[2]);
+    EXPECT_EQ(m.vertices[m.triangles[1].indices[0]].color, (color_u8{10, 20, 30, 40}));
+    EXPECT_EQ(m.vertices[m.triangles[1].indices[0]].position.x, 1.6e-6f);
+
+    // Normals are quantised in steps of 0.001.
+    renderer::mesh n;
+    add_tri(n, vert({0, 0, 0}, {0, 0, 1}), vert({1, 0, 0}), vert({0, 1, 0}));
+    add_tri(n, vert({0, 0, 0}, {0.0004f, 0, 1}), vert({0, 0, 0}, {0.0006f, 0, 1}), vert({1, 1, 0}));
+    diagnostics dn;
+    weld_and_clean(n, dn, 1e-8f);
+    // Only the normal with x 0.0004 (rounds to 0) joins the first vertex; 0.0006 rounds to 1.
+    EXPECT_EQ(dn.vertices_welded, 1);
+    EXPECT_EQ(n.vertices.size(), 5u);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
