@@ -1,5 +1,6 @@
 #include "core/line_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -20,15 +21,58 @@ void set_pixel(pixel_data* p, std::int64_t x, std::int64_t y, std::uint8_t r, st
     d[3] = a;
 }
 
-// Bresenham walk, both ends included. 64-bit so extreme ends cannot overflow.
+// Bresenham walk, both ends included, plotting only inside width x height.
+// The path is monotone in x and y, so the part before the buffer is skipped
+// in closed form and the walk ends once the buffer is behind it: a line with
+// far-away ends costs no more than one across the buffer, with the same
+// pixels as the full walk.
 template <typename Plot>
-void walk_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, Plot plot) {
+void walk_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t width,
+               std::int64_t height, Plot plot) {
+    if (width <= 0 || height <= 0) return;
     const std::int64_t dx = std::llabs(x1 - x0);
     const std::int64_t dy = std::llabs(y1 - y0);
     const std::int64_t sx = x0 < x1 ? 1 : -1;
     const std::int64_t sy = y0 < y1 ? 1 : -1;
     std::int64_t err = dx - dy;
+
+    // Every step moves the major axis by one; after k steps the minor axis has
+    // moved m = max(0, ceil((2k minor - major) / (2 major))) times.
+    auto minor_steps = [](__int128 k, __int128 major, __int128 minor) -> std::int64_t {
+        const __int128 num = 2 * k * minor - major;
+        const __int128 den = 2 * major;
+        return num <= 0 ? 0 : static_cast<std::int64_t>((num + den - 1) / den);
+    };
+    auto steps_to_enter = [](std::int64_t v, std::int64_t step, std::int64_t size) -> std::int64_t {
+        if (step > 0 && v < 0) return -v;
+        if (step < 0 && v > size - 1) return v - (size - 1);
+        return 0;
+    };
+    if (dx >= dy) {
+        const std::int64_t k = std::min(steps_to_enter(x0, sx, width), dx);
+        if (k > 0) {
+            const std::int64_t m = minor_steps(k, dx, dy);
+            err = static_cast<std::int64_t>(static_cast<__int128>(dx) - dy - static_cast<__int128>(k) * dy +
+                                            static_cast<__int128>(m) * dx);
+            x0 += k * sx;
+            y0 += m * sy;
+        }
+    } else {
+        const std::int64_t k = std::min(steps_to_enter(y0, sy, height), dy);
+        if (k > 0) {
+            const std::int64_t m = minor_steps(k, dy, dx);
+            err = -static_cast<std::int64_t>(static_cast<__int128>(dy) - dx - static_cast<__int128>(k) * dx +
+                                             static_cast<__int128>(m) * dy);
+            y0 += k * sy;
+            x0 += m * sx;
+        }
+    }
+    // Beyond the buffer on the side the walk moves away to (or stays on).
+    auto gone = [](std::int64_t v, std::int64_t step, std::int64_t d, std::int64_t size) {
+        return (v > size - 1 && (step > 0 || d == 0)) || (v < 0 && (step < 0 || d == 0));
+    };
     for (;;) {
+        if (gone(x0, sx, dx, width) || gone(y0, sy, dy, height)) return;
         plot(x0, y0);
         if (x0 == x1 && y0 == y1) break;
         const std::int64_t e2 = 2 * err;
@@ -48,13 +92,14 @@ void walk_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y
 void draw_line(pixel_data* p, int x0, int y0, int x1, int y1, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                std::uint8_t a) {
     if (!p || !p->pixels) return;
-    walk_line(x0, y0, x1, y1, [&](std::int64_t x, std::int64_t y) { set_pixel(p, x, y, r, g, b, a); });
+    walk_line(x0, y0, x1, y1, p->width, p->height,
+              [&](std::int64_t x, std::int64_t y) { set_pixel(p, x, y, r, g, b, a); });
 }
 
 void draw_line_translucent(pixel_data* p, int x0, int y0, int x1, int y1, std::uint8_t r, std::uint8_t g,
                            std::uint8_t b) {
     if (!p || !p->pixels) return;
-    walk_line(x0, y0, x1, y1, [&](std::int64_t x, std::int64_t y) {
+    walk_line(x0, y0, x1, y1, p->width, p->height, [&](std::int64_t x, std::int64_t y) {
         if (x < 0 || y < 0 || x >= p->width || y >= p->height) return;
         blend_over_integer(p->pixels + (y * p->width + x) * 4, r, g, b, 210);
     });

@@ -1,5 +1,9 @@
 #include "core/line_drawing.h"
 
+#include <cstdlib>
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "foundation_test_util.h"
@@ -39,6 +43,61 @@ TEST(DrawLine, SinglePointAndClipping) {
     auto clipped = filled_image(4, 3, black);
     draw_line(clipped.get(), -5, 1, 100, 1, 255, 255, 255, 255);
     EXPECT_EQ(coverage_mask(*clipped, black), "....\n####\n....\n");
+}
+
+// The plain walk over the whole line: the pixels it plots inside w x h.
+std::string reference_line_mask(int w, int h, long long x0, long long y0, long long x1, long long y1) {
+    std::string mask;
+    for (int y = 0; y < h; ++y) mask += std::string(static_cast<std::size_t>(w), '.') + "\n";
+    const long long dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
+    const long long sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    long long err = dx - dy;
+    for (;;) {
+        if (x0 >= 0 && y0 >= 0 && x0 < w && y0 < h) mask[static_cast<std::size_t>(y0 * (w + 1) + x0)] = '#';
+        if (x0 == x1 && y0 == y1) break;
+        const long long e2 = 2 * err;
+        if (e2 > -dy) err -= dy, x0 += sx;
+        if (e2 < dx) err += dx, y0 += sy;
+    }
+    return mask;
+}
+
+TEST(DrawLine, EndsFarOutsideGiveTheSamePixelsAsTheFullWalk) {
+    // Lines that start, end or pass far outside are shortened to the buffer;
+    // the pixels must stay those of the whole walk.
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> near(-12, 20), far(-3000, 3000), pick(0, 3);
+    for (int i = 0; i < 3000; ++i) {
+        auto coord = [&] { return pick(rng) == 0 ? far(rng) : near(rng); };
+        const int x0 = coord(), y0 = coord(), x1 = coord(), y1 = coord();
+        auto img = filled_image(9, 6, black);
+        draw_line(img.get(), x0, y0, x1, y1, 255, 255, 255, 255);
+        ASSERT_EQ(coverage_mask(*img, black), reference_line_mask(9, 6, x0, y0, x1, y1))
+            << x0 << "," << y0 << " -> " << x1 << "," << y1;
+    }
+}
+
+TEST(DrawLine, ExtremeEndsDrawTheirPartWithoutWalkingBillionsOfPixels) {
+    constexpr int lo = -2147483647 - 1, hi = 2147483647;
+    auto horizontal = filled_image(8, 8, black);
+    draw_line(horizontal.get(), lo, 3, hi, 3, 255, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*horizontal, black), reference_line_mask(8, 8, 0, 3, 7, 3));
+    auto diagonal = filled_image(8, 8, black);
+    draw_line(diagonal.get(), hi, hi, lo, lo, 255, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*diagonal, black), reference_line_mask(8, 8, 0, 0, 7, 7));
+    // Scaled copies of a line through the origin make the same decisions there.
+    for (const bool steep : {false, true}) {
+        const long long big = 1LL << 30, small = 16;
+        auto huge = filled_image(8, 8, black);
+        const int b = static_cast<int>(big), h = static_cast<int>(big / 2);
+        if (steep)
+            draw_line(huge.get(), -h, -b, h, b, 255, 255, 255, 255);
+        else
+            draw_line(huge.get(), -b, -h, b, h, 255, 255, 255, 255);
+        const std::string expected = steep ? reference_line_mask(8, 8, -small / 2, -small, small / 2, small)
+                                           : reference_line_mask(8, 8, -small, -small / 2, small, small / 2);
+        EXPECT_EQ(coverage_mask(*huge, black), expected) << steep;
+    }
 }
 
 TEST(DrawLineTranslucent, BlendsAtAlpha210) {
