@@ -191,6 +191,56 @@ TEST(TemplateFile, MissingFileAndReloads) {
     std::filesystem::remove(path);
 }
 
+// Random token soup: every load either succeeds or fails cleanly with a message and empty maps.
+TEST(TemplateFile, RandomInputNeverBreaksTheReader) {
+    const char* pieces[] = {"texture_template",
+                            "mesh_template",
+                            "{",
+                            "}",
+                            "id",
+                            "kind",
+                            "generator_id",
+                            "default",
+                            "int",
+                            "float",
+                            "string",
+                            "\"",
+                            "\\",
+                            "#",
+                            "\n",
+                            "\r\n",
+                            " ",
+                            "x",
+                            "-",
+                            "+",
+                            "1e40",
+                            "0x1p3",
+                            "nan",
+                            "12",
+                            "\"a b\"",
+                            "\t"};
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int count = static_cast<int>(next() % 24);
+        for (int i = 0; i < count; ++i) {
+            text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+            if (next() % 2) text += ' ';
+        }
+        TemplateRegistry registry;
+        std::string error;
+        if (!registry.load_text(text, &error)) {
+            EXPECT_FALSE(error.empty()) << text;
+            EXPECT_TRUE(registry.texture_templates().empty());
+            EXPECT_TRUE(registry.mesh_templates().empty());
+        }
+    }
+}
+
 TEST(TemplateParameters, MergeKeepsDefaultOrderAndAssetWins) {
     const parameter_list defaults = {{"a", 1}, {"b", 2}};
     const parameter_list asset = {{"b", 5.0f}, {"c", 7}, {"template_id", std::string("t")}, {"c", 9}};

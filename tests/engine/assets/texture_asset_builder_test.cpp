@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 
+#include "engine/assets/post_warp.h"
 #include "engine/assets/texture_registry.h"
 #include "engine/assets/texture_test_util.h"
 #include "platform/test_png_writer.h"
@@ -191,6 +193,93 @@ TEST_F(TextureBuild, ReadersNeverSeeAHalfBuiltTexture) {
     done = true;
     reader.join();
     EXPECT_EQ(manager.find_texture_with_revision("tex").revision, 40u);
+}
+
+// Hostile values in every parameter never reach undefined behaviour (the sanitizer build checks) and
+// still give an opaque texture.
+TEST_F(TextureBuild, HostileParameterValues) {
+    const char* names[] = {"post_pinch_strength",
+                           "post_twirl_angle",
+                           "post_rotate_angle",
+                           "post_wave_angle",
+                           "post_warp_mode",
+                           "post_blur_strength",
+                           "post_bloom_strength",
+                           "post_bump_strength",
+                           "post_bump_x",
+                           "post_bump_y",
+                           "color_a_h",
+                           "color_a_s",
+                           "color_a_v",
+                           "color_b_h",
+                           "color_b_s",
+                           "color_b_v",
+                           "color_c_h",
+                           "color_c_s",
+                           "color_c_v",
+                           "grid_cells",
+                           "tint_strength",
+                           "vein_frequency",
+                           "detail_scale",
+                           "base_scale",
+                           "color_variation",
+                           "knot_strength",
+                           "flow_scale",
+                           "grain_scale",
+                           "line_width",
+                           "hex_size",
+                           "radial_scale",
+                           "diagonal_scale",
+                           "scale_y",
+                           "scale_x",
+                           "color_shift",
+                           "plasma_mode",
+                           "rust_strength",
+                           "layer_scale",
+                           "speckle_strength",
+                           "crystal_scale",
+                           "center_x",
+                           "center_y",
+                           "falloff",
+                           "scale",
+                           "speed",
+                           "intensity",
+                           "contrast",
+                           "turbulence",
+                           "distortion",
+                           "seed",
+                           "mode",
+                           "time_offset",
+                           "preview_time",
+                           "output_mode",
+                           "projection",
+                           "time_of_day",
+                           "exposure",
+                           "haze",
+                           "sun_elevation",
+                           "sun_azimuth",
+                           "sun_size",
+                           "cloud_coverage",
+                           "cloud_scale",
+                           "cloud_detail",
+                           "star_density",
+                           "galactic_intensity",
+                           "galactic_width",
+                           "color_tint_h"};
+    const float values[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3.0e9f};
+    for (const auto& [generator, entry] : texture_registry()) {
+        for (float value : values) {
+            parameter_list params;
+            for (const char* name : names) params.push_back({name, value});
+            const texture_asset t = texture(params);
+            const TextureBuildContext context{&params, &manager, &t, 6, 5};
+            ASSERT_TRUE(entry(context)) << generator << " " << value;
+            const core::pixel_data* built = manager.find_texture("tex");
+            ASSERT_NE(built, nullptr);
+            apply_post_warp(const_cast<core::pixel_data*>(built), params, true);
+            for (int i = 0; i < built->width * built->height; ++i) ASSERT_EQ(built->pixels[i * 4 + 3], 255);
+        }
+    }
 }
 
 TEST_F(TextureBuild, ErrorMessages) {
