@@ -301,8 +301,6 @@ void read_face(tokenizer& tok, renderer::mesh& mesh, editable_mesh_topology& top
     topology.face_corner_ids.push_back(corners);
 }
 
-std::string u64_text(std::uint64_t v) { return fmt::format("{}", v); }
-
 }  // namespace
 
 std::uint64_t parse_u64(std::string_view token) {
@@ -342,48 +340,104 @@ void read_editable_mesh(tokenizer& tok, renderer::mesh& mesh, editable_mesh_topo
     topology = std::move(top);
 }
 
+namespace {
+
+// Snapshots hold hundreds of thousands of components: their lines are formatted
+// into one buffer and handed to the stream in large pieces.
+class line_buffer {
+public:
+    line_buffer(std::ostream& out, int level) : out_(out), indent_(static_cast<std::size_t>(level) * 2, ' ') {}
+    ~line_buffer() { flush(); }
+
+    line_buffer& open(std::string_view keyword) {
+        begin_line();
+        append(keyword);
+        append(" {\n");
+        indent_ += "  ";
+        return *this;
+    }
+    void close() {
+        indent_.resize(indent_.size() - 2);
+        begin_line();
+        append("}\n");
+        if (buffer_.size() > (1u << 16)) flush();
+    }
+    template <typename... Values>
+    void line(std::string_view key, const Values&... values) {
+        begin_line();
+        append(key);
+        (append_value(values), ...);
+        buffer_.push_back('\n');
+    }
+
+private:
+    void begin_line() { append(indent_); }
+    void append(std::string_view text) { buffer_.append(text.data(), text.data() + text.size()); }
+    void append_value(std::string_view text) {
+        buffer_.push_back(' ');
+        append(text);
+    }
+    void append_value(const std::string& text) { append_value(std::string_view(text)); }
+    void append_value(const char* text) { append_value(std::string_view(text)); }
+    void append_value(float value) { append_value(format_float(value)); }
+    void append_value(std::uint64_t value) {
+        buffer_.push_back(' ');
+        fmt::format_to(std::back_inserter(buffer_), "{}", value);
+    }
+    void flush() {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+
+    std::ostream& out_;
+    std::string indent_;
+    fmt::memory_buffer buffer_;
+};
+
+}  // namespace
+
 void write_editable_mesh(std::ostream& out, const renderer::mesh& mesh, const editable_mesh_topology& topology,
                          int level) {
-    const block_writer b = block_writer(out, level).open("editable_mesh");
-    b.raw("next_component_id", u64_text(topology.next_component_id));
-    b.raw("shading_model", shading_model_name(mesh.shading_model));
-    b.real("fake_phong_intensity", mesh.fake_phong_intensity);
-    b.boolean("fake_phong_per_pixel", mesh.fake_phong_per_pixel);
-    for (const std::string& id : mesh.material_texture_ids) b.text("material_texture_id", id);
+    line_buffer b(out, level);
+    b.open("editable_mesh");
+    b.line("next_component_id", topology.next_component_id);
+    b.line("shading_model", shading_model_name(mesh.shading_model));
+    b.line("fake_phong_intensity", mesh.fake_phong_intensity);
+    b.line("fake_phong_per_pixel", format_bool(mesh.fake_phong_per_pixel));
+    for (const std::string& id : mesh.material_texture_ids) b.line("material_texture_id", quote(id));
 
-    auto id_at = [](const std::vector<std::uint64_t>& ids, std::size_t i) { return i < ids.size() ? ids[i] : 0; };
+    auto id_at = [](const std::vector<std::uint64_t>& ids, std::size_t i) -> std::uint64_t {
+        return i < ids.size() ? ids[i] : 0;
+    };
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const renderer::vertex_pcu& v = mesh.vertices[i];
-        const block_writer vb = b.open("vertex");
-        vb.raw("id", u64_text(id_at(topology.vertex_ids, i)));
-        vb.raw("logical_id", u64_text(id_at(topology.logical_ids, i)));
-        const float position[3] = {v.position.x, v.position.y, v.position.z};
-        const float normal[3] = {v.normal.x, v.normal.y, v.normal.z};
-        const float uv[2] = {v.uv.u, v.uv.v};
-        vb.floats("position", position, 3);
-        vb.floats("normal", normal, 3);
-        vb.color("color", pack(v.color));
-        vb.floats("uv", uv, 2);
-        vb.close();
+        b.open("vertex");
+        b.line("id", id_at(topology.vertex_ids, i));
+        b.line("logical_id", id_at(topology.logical_ids, i));
+        b.line("position", v.position.x, v.position.y, v.position.z);
+        b.line("normal", v.normal.x, v.normal.y, v.normal.z);
+        b.line("color", format_color(pack(v.color)));
+        b.line("uv", v.uv.u, v.uv.v);
+        b.close();
     }
     for (const editable_mesh_edge& e : topology.edges) {
-        const block_writer eb = b.open("edge");
-        eb.raw("id", u64_text(e.id));
-        eb.raw("vertices", fmt::format("{} {}", e.vertex_a, e.vertex_b));
-        eb.close();
+        b.open("edge");
+        b.line("id", e.id);
+        b.line("vertices", e.vertex_a, e.vertex_b);
+        b.close();
     }
     for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
         const renderer::triangle& t = mesh.triangles[i];
         const std::array<std::uint64_t, 3> corners =
             i < topology.face_corner_ids.size() ? topology.face_corner_ids[i] : std::array<std::uint64_t, 3>{0, 0, 0};
-        const block_writer fb = b.open("face");
-        fb.raw("id", u64_text(id_at(topology.face_ids, i)));
-        fb.raw("corners", fmt::format("{} {} {}", corners[0], corners[1], corners[2]));
-        fb.raw("indices", fmt::format("{} {} {}", t.indices[0], t.indices[1], t.indices[2]));
-        fb.integer("alpha", t.alpha);
-        fb.boolean("double_sided", t.double_sided != 0);
-        fb.integer("material_slot", t.material_slot);
-        fb.close();
+        b.open("face");
+        b.line("id", id_at(topology.face_ids, i));
+        b.line("corners", corners[0], corners[1], corners[2]);
+        b.line("indices", std::uint64_t{t.indices[0]}, std::uint64_t{t.indices[1]}, std::uint64_t{t.indices[2]});
+        b.line("alpha", std::uint64_t{t.alpha});
+        b.line("double_sided", format_bool(t.double_sided != 0));
+        b.line("material_slot", std::uint64_t{t.material_slot});
+        b.close();
     }
     b.close();
 }
