@@ -203,11 +203,7 @@ TEST(InstanceTriangles, WithoutBackEndEveryVisibleTriangleStillCounts) {
 TEST(InstanceTriangles, InvalidBoxIsVisibleAndBadIndicesAreSkipped) {
     instance_fixture f;
     mesh m = wall_quad(1.0f, 4.0f, grey);
-    triangle bad;
-    bad.indices[0] = 0;
-    bad.indices[1] = 1;
-    bad.indices[2] = 999;
-    m.triangles.push_back(bad);
+    m.triangles.push_back(testing::indexed_triangle(0, 1, 999));
     mesh_instance& inst = add_object(f.sc, m);
     inst.world_bounds.min = {1.0f, 1.0f, 1.0f};
     inst.world_bounds.max = {-1.0f, -1.0f, -1.0f};

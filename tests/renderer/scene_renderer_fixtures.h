@@ -50,17 +50,22 @@ inline vertex_pcu make_vertex(core::vec3 p, core::vec3 n, color_u8 c) {
     return v;
 }
 
+// A triangle over the given vertex indices, which need not exist.
+inline triangle indexed_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    triangle t;
+    t.indices[0] = a;
+    t.indices[1] = b;
+    t.indices[2] = c;
+    return t;
+}
+
 // Appends the triangle a, b, c with one flat normal.
 inline void add_triangle(mesh& m, core::vec3 a, core::vec3 b, core::vec3 c, color_u8 col, core::vec3 n) {
     const auto base = static_cast<std::uint32_t>(m.vertices.size());
     m.vertices.push_back(make_vertex(a, n, col));
     m.vertices.push_back(make_vertex(b, n, col));
     m.vertices.push_back(make_vertex(c, n, col));
-    triangle t;
-    t.indices[0] = base;
-    t.indices[1] = base + 1;
-    t.indices[2] = base + 2;
-    m.triangles.push_back(t);
+    m.triangles.push_back(indexed_triangle(base, base + 1, base + 2));
 }
 
 // Front faces wind so that cross(b - a, c - a) points away from the viewer.

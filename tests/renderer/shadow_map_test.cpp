@@ -276,6 +276,13 @@ TEST(TracedShadows, PenumbraTakesFiveRaysAndAgreementTwo) {
     EXPECT_EQ(perf.shadow_rays, 5);
     EXPECT_EQ(perf.shadow_extra_rays, 3);
 
+    // Beside the same edge with the other parity (floor(1.5 * 37) is odd): the unblocked
+    // tangent sample goes first and agrees with the centre ray.
+    perf.reset();
+    EXPECT_EQ(traced_point_visibility(frame, map, {1.50f, 0.0f, 0.04f}, &perf), 1.0f);
+    EXPECT_EQ(perf.shadow_rays, 2);
+    EXPECT_EQ(perf.shadow_extra_rays, 0);
+
     perf.reset();
     EXPECT_EQ(traced_point_visibility(frame, map, {1.52f, 0.0f, -1.0f}, &perf), 0.0f);
     EXPECT_EQ(perf.shadow_rays, 2);
@@ -351,6 +358,314 @@ TEST(ShadowMapBuild, SameMapsWithAnyWorkerCount) {
         } else {
             EXPECT_EQ(maps, reference) << threads << " threads";
         }
+    }
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer
+
+namespace velmar::gamedev::renderer {
+namespace {
+
+using testing::add_object;
+using testing::directional_light;
+using testing::floor_quad;
+using testing::point_light;
+using testing::spot_light;
+
+// A map seen from the origin along +z with a 90 degree field of view, every texel empty;
+// the world point (x, y, z) then lands on texel column (x / z + 1) * side / 2.
+shadow_map open_map(int side, int type, float coverage) {
+    shadow_map map;
+    map.type = type;
+    map.light_position = {0.0f, 0.0f, 0.0f};
+    map.light_direction = {0.0f, 0.0f, 1.0f};
+    map.camera.position = {0.0f, 0.0f, 0.0f};
+    map.camera.target = {0.0f, 0.0f, 1.0f};
+    map.camera.fov = 90.0f;
+    map.width = side;
+    map.height = side;
+    map.depth.assign(static_cast<std::size_t>(side) * side, std::numeric_limits<float>::infinity());
+    map.ready = true;
+    map.coverage = coverage;
+    return map;
+}
+
+void fill_depth(shadow_map& map, int col0, int col1, int row0, int row1, float depth) {
+    for (int row = row0; row <= row1; ++row) {
+        for (int col = col0; col <= col1; ++col) map.depth[static_cast<std::size_t>(row) * map.width + col] = depth;
+    }
+}
+
+TEST(ShadowMapVisibility, KernelGrowsWithTheMapWidth) {
+    // A blocker over the quadrant right of and below the centre texel: (k + 1)^2 of the
+    // (2k + 1)^2 taps are shadowed, k = clamp(width / 384, 2, 4).
+    struct row {
+        int side;
+        float lit;
+    };
+    for (const row r : {row{64, 16.0f / 25.0f}, row{1151, 16.0f / 25.0f}, row{1152, 33.0f / 49.0f},
+                        row{1536, 56.0f / 81.0f}, row{1920, 56.0f / 81.0f}}) {
+        shadow_map map = open_map(r.side, 2, 1.0f);
+        const int centre = r.side / 2;
+        fill_depth(map, centre, r.side - 1, centre, r.side - 1, 0.5f);
+        EXPECT_FLOAT_EQ(shadow_map_visibility(map, {0.0f, 0.0f, 5.0f}), r.lit) << r.side;
+    }
+}
+
+TEST(ShadowMapVisibility, KernelIsCentredOnTheProjectedTexelAndClippedByTheMap) {
+    // x / z = y / z = 0.515625 projects to (48.5, 15.5): texel (48, 15), screen y downwards.
+    shadow_map map = open_map(64, 2, 1.0f);
+    fill_depth(map, 46, 50, 13, 17, 0.5f);
+    EXPECT_EQ(shadow_map_visibility(map, {4.125f, 4.125f, 8.0f}), 0.0f);
+    EXPECT_EQ(shadow_map_visibility(map, {-4.125f, 4.125f, 8.0f}), 1.0f);
+
+    // At the left edge only columns 0..2 of the 5 x 5 kernel exist: 15 taps, 5 of them blocked.
+    shadow_map edge = open_map(64, 2, 1.0f);
+    fill_depth(edge, 0, 0, 0, 63, 0.5f);
+    EXPECT_FLOAT_EQ(shadow_map_visibility(edge, {-5.0f, 0.0f, 5.0f}), 10.0f / 15.0f);
+}
+
+TEST(ShadowMapVisibility, BiasAndReceiverOffsetScaleWithCoverage) {
+    // The point (0, 0, 5) straight ahead of the map camera, every texel at one depth. It is
+    // pulled towards the light by clamp(max(coverage, 1) * 0.00035, 0.001, 0.006) and is lit
+    // when depth + 0.004 / max(coverage, 1) + 0.006 reaches its depth.
+    struct row {
+        const char* name;
+        int type;
+        core::vec3 light_position;
+        float coverage;
+        float depth;
+        float visibility;
+    };
+    const core::vec3 origin{0.0f, 0.0f, 0.0f};
+    const core::vec3 aside{100.0f, 0.0f, 5.0f};  // offsets a point light's receiver sideways only
+    const row rows[] = {
+        {"coverage 1, just lit", 2, origin, 1.0f, 4.9893f, 1.0f},        // threshold 4.999 - 0.01
+        {"coverage 1, just shadowed", 2, origin, 1.0f, 4.9887f, 0.0f},
+        {"coverage below 1 counts as 1", 2, origin, 0.5f, 4.9887f, 0.0f},
+        {"coverage 10, just lit", 2, origin, 10.0f, 4.9904f, 1.0f},      // 4.9965 - 0.0064
+        {"coverage 10, just shadowed", 2, origin, 10.0f, 4.9898f, 0.0f},
+        {"offset capped, just lit", 2, origin, 40.0f, 4.9882f, 1.0f},    // 4.994 - 0.0061
+        {"offset capped, just shadowed", 2, origin, 40.0f, 4.9876f, 0.0f},
+        {"directional: towards -direction", 1, aside, 1.0f, 4.9893f, 1.0f},
+        {"spot: towards its position", 2, aside, 1.0f, 4.9893f, 0.0f},  // threshold 5 - 0.01
+    };
+    for (const row& r : rows) {
+        shadow_map map = open_map(64, r.type, r.coverage);
+        map.light_position = r.light_position;
+        std::fill(map.depth.begin(), map.depth.end(), r.depth);
+        EXPECT_EQ(shadow_map_visibility(map, {0.0f, 0.0f, 5.0f}), r.visibility) << r.name;
+    }
+}
+
+TEST(ShadowMapBuild, DirectionalCameraFramesTheWholeScene) {
+    struct row {
+        const char* name;
+        bool two_boxes;
+        core::vec3 direction;
+        float coverage;
+        core::vec3 position;
+    };
+    const float radius = std::sqrt(102.0f);  // centre (0, 0, 0) to the corner (10, 1, 1)
+    const row rows[] = {
+        {"two boxes far apart", true, {0.0f, -2.0f, 0.0f}, radius, {0.0f, 3.0f * radius, 0.0f}},
+        {"no instances", false, {0.0f, 0.0f, 3.0f}, 5.0f, {0.0f, 0.0f, -15.0f}},
+        {"zero direction points down", false, {0.0f, 0.0f, 0.0f}, 5.0f, {0.0f, 15.0f, 0.0f}},
+    };
+    for (const row& r : rows) {
+        scene s = shadow_scene();
+        if (r.two_boxes) {
+            for (float x : {-9.0f, 9.0f}) {
+                mesh_instance& inst = add_object(s, floor_quad(1.0f, 0.0f, grey));
+                inst.world_bounds.min = {x - 1.0f, -1.0f, -1.0f};
+                inst.world_bounds.max = {x + 1.0f, 1.0f, 1.0f};
+            }
+        }
+        s.lights.push_back(directional_light(r.direction, true));
+        render_frame_state frame;
+        build_frame_shadows(frame, s, nullptr);
+        ASSERT_EQ(frame.shadow_maps.size(), 1u) << r.name;
+        const shadow_map& map = frame.shadow_maps[0];
+        EXPECT_FLOAT_EQ(map.coverage, r.coverage) << r.name;
+        EXPECT_EQ(map.camera.target, (core::vec3{0.0f, 0.0f, 0.0f})) << r.name;
+        EXPECT_NEAR(map.camera.position.x, r.position.x, 1e-4f) << r.name;
+        EXPECT_NEAR(map.camera.position.y, r.position.y, 1e-4f) << r.name;
+        EXPECT_NEAR(map.camera.position.z, r.position.z, 1e-4f) << r.name;
+    }
+}
+
+TEST(ShadowMapBuild, UnknownLightTypeGetsADepthMapFromTheDefaultCamera) {
+    scene s = blocker_scene(directional_light({0.0f, -1.0f, 0.0f}, true));
+    s.lights[0].type = 7;
+    s.lights[0].position = {1.0f, 2.0f, 3.0f};
+    render_frame_state frame;
+    build_frame_shadows(frame, s, nullptr);
+    ASSERT_EQ(frame.shadow_maps.size(), 1u);
+    const shadow_map& map = frame.shadow_maps[0];
+    EXPECT_EQ(map.type, 7);
+    EXPECT_EQ(map.light_position, (core::vec3{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(map.camera.position, (core::vec3{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(map.camera.target, (core::vec3{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(map.camera.fov, 60.0f);
+    EXPECT_EQ(map.camera.near, 0.05f);
+    EXPECT_EQ(map.width, 128);
+    EXPECT_EQ(map.depth.size(), 128u * 128u);
+    EXPECT_TRUE(map.ready);
+    EXPECT_EQ(frame.shadow_jobs.size(), 1u);
+}
+
+TEST(ShadowMapBuild, EveryInstanceCastsButWhatLiesBehindTheLight) {
+    // A spot light at y = 5 looking down over a floor and a blocker that is transparent and
+    // unlit; a quad above the light, a stray instance and a bad triangle add nothing.
+    scene s = shadow_scene();
+    add_object(s, floor_quad(4.0f, 0.0f, grey));
+    mesh blocker = floor_quad(1.0f, 2.0f, grey);
+    blocker.triangles.push_back(testing::indexed_triangle(0, 1, 77));
+    mesh_instance& glass = add_object(s, blocker);
+    glass.alpha = 0;
+    glass.unlit = true;
+    add_object(s, floor_quad(1.0f, 6.0f, grey));
+    mesh_instance stray;
+    stray.mesh_index = 42;
+    s.instances.push_back(stray);
+    s.lights.push_back(spot_light({0.0f, 5.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 0.6f, true));
+
+    render_perf_breakdown perf;
+    perf.reset();
+    render_frame_state frame;
+    build_frame_shadows(frame, s, &perf);
+    EXPECT_EQ(perf.shadow_commands, 4);
+    ASSERT_EQ(frame.shadow_jobs.size(), 1u);
+    EXPECT_EQ(frame.shadow_jobs[0].first, 0);
+    EXPECT_EQ(frame.shadow_jobs[0].count, 4);
+    EXPECT_EQ(frame.shadow_triangles.size(), 4u);
+    for (const shadow_triangle& t : frame.shadow_triangles) EXPECT_EQ(t.map, 0);
+    EXPECT_EQ(shadow_visibility(s, frame, 0, {0.0f, 0.0f, 0.0f}, nullptr), 0.0f);
+    EXPECT_EQ(shadow_visibility(s, frame, 0, {3.0f, 0.0f, 0.0f}, nullptr), 1.0f);
+
+    // Traced: the same triangles, the one above the light included, as world-space rays.
+    s.lights[0] = point_light({0.0f, 5.0f, 0.0f}, true);
+    render_frame_state traced;
+    build_frame_shadows(traced, s, nullptr);
+    EXPECT_EQ(traced.ray_triangles.size(), 6u);
+    EXPECT_EQ(shadow_visibility(s, traced, 0, {0.0f, 0.0f, 0.0f}, nullptr), 0.0f);
+}
+
+// The mesh as the only object, lit by a shadow-casting point light.
+scene traced_scene(mesh m, core::vec3 light) {
+    scene s = shadow_scene();
+    m.update_bounds();
+    add_object(s, std::move(m));
+    s.lights.push_back(point_light(light, true));
+    return s;
+}
+
+// Triangle i of 17 has its centroid at `along` * p(i) + `across` * (16 - p(i)) / 2, p a
+// permutation of 0..16, so the list order says nothing about the split.
+scene spread_triangles(core::vec3 along, core::vec3 across) {
+    mesh m;
+    for (int i = 0; i < 17; ++i) {
+        const float p = static_cast<float>((i * 7) % 17);
+        const core::vec3 c = along * p + across * ((16.0f - p) * 0.5f);
+        testing::add_triangle(m, c + core::vec3{-0.1f, -0.1f, 0.0f}, c + core::vec3{0.1f, -0.1f, 0.0f},
+                              c + core::vec3{0.0f, 0.2f, 0.0f}, grey, {0, 1, 0});
+    }
+    return traced_scene(std::move(m), {0.0f, 50.0f, 0.0f});
+}
+
+TEST(TracedShadows, HierarchySplitsAtTheMedianOfTheWidestCentroidAxis) {
+    struct row {
+        const char* name;
+        core::vec3 along;   // extent 16
+        core::vec3 across;  // extent 8, or 16 for a tie
+        int axis;
+    };
+    const row rows[] = {
+        {"x", {1, 0, 0}, {0, 1, 0}, 0},
+        {"y", {0, 1, 0}, {0, 0, 1}, 1},
+        {"z", {0, 0, 1}, {1, 0, 0}, 2},
+        {"x and y tie: x", {1, 0, 0}, {0, 2, 0}, 0},
+        {"y and z tie: y", {0, 1, 0}, {0, 0, 2}, 1},
+    };
+    for (const row& r : rows) {
+        const scene s = spread_triangles(r.along, r.across);
+        render_frame_state frame;
+        build_frame_shadows(frame, s, nullptr);
+        ASSERT_EQ(frame.ray_triangles.size(), 17u);
+        const bvh_node& root = frame.bvh_nodes.at(0);
+        EXPECT_EQ(root.count, 0) << r.name;
+        ASSERT_EQ(root.left, 1) << r.name;
+        const bvh_node& left = frame.bvh_nodes.at(1);
+        EXPECT_EQ(left.first, 0) << r.name;
+        EXPECT_EQ(left.count, 8) << r.name;  // 17 / 2, a leaf
+        EXPECT_EQ(frame.bvh_nodes.at(static_cast<std::size_t>(root.right)).first, 8) << r.name;
+        // The left half holds the 8 smallest centroids along the chosen axis, whose largest
+        // is 7, below every centroid of the right half.
+        float left_max = -1e9f;
+        float right_min = 1e9f;
+        for (int i = 0; i < 17; ++i) {
+            const ray_triangle& t = frame.ray_triangles[static_cast<std::size_t>(frame.bvh_indices[i])];
+            const core::vec3 c = (t.a + t.b + t.c) / 3.0f;
+            const float key = r.axis == 0 ? c.x : (r.axis == 1 ? c.y : c.z);
+            if (i < 8) {
+                left_max = std::max(left_max, key);
+            } else {
+                right_min = std::min(right_min, key);
+            }
+        }
+        EXPECT_LT(left_max, right_min) << r.name;
+    }
+
+    // Centroids that all coincide cannot be split: one leaf of 20.
+    mesh m;
+    for (int i = 0; i < 20; ++i) testing::add_triangle(m, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, grey, {0, 1, 0});
+    const scene same = traced_scene(std::move(m), {0.0f, 5.0f, 0.0f});
+    render_frame_state frame;
+    build_frame_shadows(frame, same, nullptr);
+    ASSERT_EQ(frame.bvh_nodes.size(), 1u);
+    EXPECT_EQ(frame.bvh_nodes[0].count, 20);
+    EXPECT_EQ(frame.bvh_nodes[0].left, -1);
+}
+
+TEST(TracedShadows, RaysIgnoreHitsNearTheirEnds) {
+    // One triangle across the +z axis at distance d from the origin.
+    auto wall_at = [](float d) {
+        render_frame_state frame;
+        ray_triangle t;
+        t.a = {-1.0f, -1.0f, d};
+        t.b = {1.0f, -1.0f, d};
+        t.c = {0.0f, 1.0f, d};
+        t.edge_ab = t.b - t.a;
+        t.edge_ac = t.c - t.a;
+        frame.ray_triangles.push_back(t);
+        frame.bvh_indices.push_back(0);
+        frame.bvh_nodes.push_back(bvh_node{{-1.0f, -1.0f, d}, {1.0f, 1.0f, d}, -1, -1, 0, 1});
+        return frame;
+    };
+    struct row {
+        float wall;
+        float max_t;
+        bool hit;
+    };
+    // Hits count only for 0.01 < t < max_t.
+    for (const row r : {row{0.005f, 5.0f, false}, row{0.02f, 5.0f, true}, row{4.99f, 5.0f, true},
+                        row{5.0f, 5.0f, false}, row{1.0f, 0.0f, false}}) {
+        EXPECT_EQ(bvh_any_hit(wall_at(r.wall), {0, 0, 0}, {0, 0, 1}, r.max_t), r.hit) << r.wall << " " << r.max_t;
+    }
+    // A shadow ray stops max(dist * 0.0025, 0.01) short of its light sample.
+    struct ray_row {
+        float light;
+        float wall;
+        bool blocked;
+    };
+    for (const ray_row r : {ray_row{10.0f, 9.97f, true}, ray_row{10.0f, 9.98f, false}, ray_row{2.0f, 1.985f, true},
+                            ray_row{2.0f, 1.995f, false}}) {
+        render_perf_breakdown perf;
+        perf.reset();
+        EXPECT_EQ(trace_shadow_ray(wall_at(r.wall), {0, 0, 0}, {0, 0, r.light}, &perf), r.blocked)
+            << r.light << " " << r.wall;
+        EXPECT_EQ(perf.shadow_rays, 1);
     }
 }
 
