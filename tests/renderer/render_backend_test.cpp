@@ -457,3 +457,130 @@ TEST(CommandShadingStatistics, CountsCallbacksAndMaterialKinds) {
         EXPECT_EQ(perf.bump_cache_misses, c.misses);
     }
 }
+
+namespace {
+
+// A right triangle over the top-left of the target at one depth and colour.
+r::prepared_triangle_work flat_triangle(float size, float depth, r::color_u8 c, bool blended) {
+    r::prepared_triangle_work cmd =
+        screen_triangle(corner(0, 0, depth, c), corner(size, 0, depth, c), corner(0, size, depth, c));
+    cmd.blended = blended;
+    return cmd;
+}
+
+}  // namespace
+
+TEST(RenderBackends, ImmediateDrawsAtSubmitAndQueuesDrawOpaqueBeforeBlended) {
+    // A near translucent glow submitted before a far opaque triangle: drawn in submit order the
+    // opaque one covers it (the glow wrote no depth); queued, the opaque goes first and the
+    // glow blends over it: 200 * (1 - 128/255) = 99.6, truncated.
+    const r::prepared_triangle_work glow = flat_triangle(16, 1, {0, 0, 0, 128}, true);
+    const r::prepared_triangle_work wall = flat_triangle(16, 2, {200, 200, 200, 255}, false);
+    for (int mode : {0, 1, 2, 3}) {
+        target t(16, 16);
+        r::camera cam;
+        r::render_backend_context ctx{&t.rt, &cam, nullptr};
+        auto backend = r::make_render_backend(settings_for(mode, 0), 2);
+        backend->begin_frame(ctx);
+        backend->submit(glow);
+        EXPECT_EQ(t.at(1, 1).a, mode == 0 ? 255 : 0) << "mode " << mode << ": drawn at submit only when immediate";
+        backend->submit(wall);
+        EXPECT_EQ(backend->end_frame().triangles_rendered, 2u);
+        EXPECT_EQ(t.at(1, 1).r, mode == 0 ? 200 : 99) << "mode " << mode;
+        EXPECT_EQ(t.depth_at(1, 1), 2.0f) << "mode " << mode;
+    }
+}
+
+TEST(RenderBackends, SettingsMinimumsSizeTheRoom) {
+    // On a fresh thread no earlier frame left room behind.
+    r::render_perf_breakdown command_perf;
+    r::render_perf_breakdown tile_perf;
+    std::thread([&] {
+        r::render_backend_settings s = settings_for(1);
+        s.min_opaque_capacity = 100;
+        s.min_blended_capacity = 50;
+        {
+            target t(32, 32);
+            r::camera cam;
+            r::render_backend_context ctx{&t.rt, &cam, &command_perf};
+            auto backend = r::make_render_backend(s, 2);
+            backend->begin_frame(ctx);
+            backend->reserve(1, 1);
+            backend->submit(flat_triangle(8, 2, {9, 9, 9, 255}, false));
+            backend->end_frame();
+        }
+        // Tiles: 160 spread over the four 16 x 16 tiles of a 32 x 32 target.
+        s.mode = 2;
+        s.min_tile_capacity = 160;
+        target t(32, 32);
+        r::camera cam;
+        r::render_backend_context ctx{&t.rt, &cam, &tile_perf};
+        auto backend = r::make_render_backend(s, 2);
+        backend->begin_frame(ctx);
+        backend->reserve(1, 1);
+        backend->submit(flat_triangle(8, 2, {9, 9, 9, 255}, false));
+        backend->end_frame();
+    }).join();
+    EXPECT_GE(command_perf.command_capacity, 150);
+    EXPECT_EQ(command_perf.command_growth, 1);
+    EXPECT_GE(tile_perf.bin_capacity, 160);
+    EXPECT_EQ(tile_perf.bin_growth, 4) << "each of the four bins reserved 40 once";
+    EXPECT_EQ(tile_perf.bin_growth_warm, 4);
+    EXPECT_EQ(tile_perf.transparent_pass_ms, 0.0) << "no blended pass";
+}
+
+TEST(RenderBackends, TileStatisticsOfAKnownLayout) {
+    // Four 16 x 16 tiles. A touches tile 0, B all four, C tile 3; the blended D is not binned.
+    for (int mode : {2, 3}) {
+        target t(32, 32);
+        r::camera cam;
+        r::render_perf_breakdown perf;
+        r::render_backend_context ctx{&t.rt, &cam, &perf};
+        r::render_backend_settings s = settings_for(mode, 0);
+        s.worker_count = 2;
+        auto backend = r::make_render_backend(s, 4);
+        backend->begin_frame(ctx);
+        const r::color_u8 c{50, 60, 70, 255};
+        backend->submit(screen_triangle(corner(1, 1, 2, c), corner(14, 1, 2, c), corner(1, 14, 2, c)));
+        backend->submit(screen_triangle(corner(1, 1, 3, c), corner(30, 1, 3, c), corner(1, 30, 3, c)));
+        backend->submit(screen_triangle(corner(20, 20, 2, c), corner(30, 20, 2, c), corner(20, 30, 2, c)));
+        backend->submit(flat_triangle(32, 1, {0, 0, 0, 100}, true));
+        EXPECT_EQ(backend->end_frame().triangles_rendered, 4u);
+        EXPECT_EQ(perf.tile_columns, 2);
+        EXPECT_EQ(perf.tile_rows, 2);
+        EXPECT_EQ(perf.active_tiles, 4);
+        EXPECT_EQ(perf.tile_jobs, 4);
+        EXPECT_EQ(perf.max_commands_per_tile, 2);
+        EXPECT_EQ(perf.bin_references, 6);
+        EXPECT_EQ(perf.peak_bin_references, 6);
+        const int occupancy[5] = {0, 2, 2, 0, 0};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(perf.tile_occupancy[i], occupancy[i]) << "class " << i;
+        EXPECT_EQ(perf.opaque_commands, 3);
+        EXPECT_EQ(perf.transparent_commands, 1);
+        EXPECT_EQ(perf.command_count, 4);
+        EXPECT_EQ(perf.peak_commands, 4);
+        EXPECT_EQ(perf.threaded_triangles, mode == 3 ? 3 : 0);
+        EXPECT_EQ(perf.parallel_jobs, mode == 3 ? 4 : 0);
+        EXPECT_EQ(perf.max_workers, mode == 3 ? 3 : 1) << "two pool threads and the caller";
+        EXPECT_EQ(perf.pool_jobs, mode == 3 ? 4 : 0);
+    }
+}
+
+TEST(RenderBackends, OneHardwareThreadDrawsTheTilesOnTheCaller) {
+    hardware_threads_guard hw(1);
+    target t(32, 32);
+    r::camera cam;
+    r::render_perf_breakdown perf;
+    r::render_backend_context ctx{&t.rt, &cam, &perf};
+    auto backend = r::make_render_backend(settings_for(3, 0), 1);
+    ASSERT_EQ(kind_of(*backend), kind::parallel);
+    backend->begin_frame(ctx);
+    backend->submit(flat_triangle(32, 2, {10, 20, 30, 255}, false));
+    backend->end_frame();
+    EXPECT_EQ(core::worker_pool::instance().thread_count(), 0);
+    EXPECT_EQ(perf.pool_jobs, 4);
+    EXPECT_EQ(perf.pool_caller_items, 4);
+    EXPECT_EQ(perf.pool_worker_items, 0);
+    EXPECT_EQ(perf.max_workers, 1);
+    EXPECT_EQ(t.at(1, 1), (r::color_u8{10, 20, 30, 255}));
+}
