@@ -394,8 +394,8 @@ TEST(CsgBoolean, AmbiguousOperandFragmentsOfASubtractKeepTheirCentroidInsideFlip
     }
     EXPECT_TRUE(found);
     // Union and intersect skip both operand fragments.
-    EXPECT_EQ(boolean_operation(k_wall, k_pair, boolean_kind::union_, tuning_parameters{}).diagnostics.ambiguous_skipped,
-              2);
+    for (boolean_kind kind : {boolean_kind::union_, boolean_kind::intersect})
+        EXPECT_EQ(boolean_operation(k_wall, k_pair, kind, tuning_parameters{}).diagnostics.ambiguous_skipped, 2);
 }
 
 }  // namespace

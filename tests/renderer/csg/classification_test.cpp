@@ -138,3 +138,32 @@ TEST(CsgMeshQuery, IndexedClassificationMatchesFullScan) {
 
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+TEST(CsgClassifyPoint, ParityCountsEveryTriangleTheRayTouches) {
+    renderer::mesh cube = testing::make_box({0, 0, 0}, {1, 1, 1});
+    // From here the ray leaves through the diagonal (1, 0, 0)-(1, 1, 1) of the face x = 1:
+    // both triangles of the face count a hit, so the point reads as outside.
+    EXPECT_EQ(classify_point({0.5f, 0.5f, 0.457f}, cube, 1e-5f), classification::outside);
+    EXPECT_EQ(classify_point({0.5f, 0.5f, 0.4f}, cube, 1e-5f), classification::inside);
+    // A degenerate triangle through a point changes nothing: no plane for the
+    // boundary pass, no hit for the parity pass.
+    const auto base = static_cast<std::uint32_t>(cube.vertices.size());
+    for (const core::vec3& p : {core::vec3{0.5f, 0.5f, 0.4f}, core::vec3{2, 0.5f, 0.4f}, core::vec3{3, 0.5f, 0.4f}}) {
+        vertex_pcu v;
+        v.position = p;
+        cube.vertices.push_back(v);
+    }
+    triangle sliver;
+    sliver.indices[0] = base;
+    sliver.indices[1] = base + 1;
+    sliver.indices[2] = base + 2;
+    cube.triangles.insert(cube.triangles.begin(), sliver);
+    EXPECT_EQ(classify_point({0.5f, 0.5f, 0.4f}, cube, 1e-5f), classification::inside);
+    EXPECT_EQ(classify_point({-1.0f, 0.5f, 0.4f}, cube, 1e-5f), classification::outside);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg

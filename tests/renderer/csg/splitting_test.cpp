@@ -188,3 +188,21 @@ TEST(CsgSplitTriangleByMesh, IndexedQueryMatchesFullScan) {
 
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+TEST(CsgSplitTriangleByMesh, CutterTrianglesWithBadIndicesAreSkipped) {
+    const renderer::mesh source = one_triangle({0, 0, 0}, {2, 0, 0}, {0, 2, 0});
+    renderer::mesh cutter = one_triangle({0.5f, -1, -1}, {0.5f, 3, -1}, {0.5f, -1, 3});
+    triangle bad = cutter.triangles[0];
+    bad.indices[1] = 7;
+    cutter.triangles.insert(cutter.triangles.begin(), bad);
+    diagnostics diag;
+    EXPECT_EQ(split_triangle_by_mesh(source, source.triangles[0], cutter, &diag, k_cut_colour_operand).size(), 3u);
+    ASSERT_EQ(diag.cut_segments.size(), 1u);
+    EXPECT_EQ(diag.cut_segments[0].color, 0xFFFFDC78u);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
