@@ -59,6 +59,10 @@ TEST_F(BakedTextures, SkyDefaultsLookUpAtTheZenith) {
     // Top row looks straight up: the zenith colour hsv(0.61, 0.9, 0.78) = (19.9, 80.8, 198.9) in bytes.
     const core::pixel_data& sky = build("texture.sky", {}, 16, 8);
     for (int x = 0; x < 16; ++x) EXPECT_EQ(pixel_at(sky, x, 0), rgb(19, 80, 198)) << x;
+    // Away from the sun the noon sky is the zenith-horizon gradient with exponent 0.2 x 1.5 + 0.65.
+    EXPECT_EQ(pixel_at(sky, 3, 5), rgb(121, 188, 243));
+    EXPECT_EQ(pixel_at(sky, 12, 3), rgb(67, 131, 219));
+    EXPECT_EQ(pixel_at(sky, 0, 2), rgb(42, 105, 208));
     const core::pixel_data& single = build("texture.sky", {}, 1, 1);
     EXPECT_EQ(pixel_at(single, 0, 0), rgb(19, 80, 198));
 }
@@ -92,6 +96,17 @@ TEST_F(BakedTextures, CloudLayerPixels) {
     EXPECT_EQ(pixel_at(clouds, 7, 3), rgb(249, 249, 249));
     EXPECT_EQ(pixel_at(clouds, 12, 1), rgb(245, 245, 245));
     EXPECT_EQ(pixel_at(clouds, 3, 2), rgb(255, 255, 255));
+}
+
+TEST_F(BakedTextures, NebulaPixels) {
+    // Galactic colour hsv(0.62, 0.46, 1) times the cloud mask, no star in these cells.
+    const core::pixel_data& nebula = build("texture.nebula", {{"cloud_coverage", 0.6f}, {"preview_time", 1.0f}}, 16, 8);
+    EXPECT_EQ(pixel_at(nebula, 10, 5), rgb(98, 121, 182));
+    EXPECT_EQ(pixel_at(nebula, 7, 3), rgb(134, 167, 249));
+    const core::pixel_data& alpha =
+        build("texture.nebula", {{"cloud_coverage", 0.6f}, {"preview_time", 1.0f}, {"output_mode", 2}}, 16, 8);
+    EXPECT_EQ(pixel_at(alpha, 10, 5), rgb(154, 154, 154));
+    EXPECT_EQ(pixel_at(alpha, 12, 1), rgb(208, 208, 208));
 }
 
 TEST_F(BakedTextures, StarfieldPixels) {
