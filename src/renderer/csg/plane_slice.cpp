@@ -78,7 +78,9 @@ operation_result slice_by_plane(const renderer::mesh& source, const core::vec3& 
         result.warnings.push_back("Slice plane normal must be finite and non-zero");
         return result;
     }
-    const float tol = std::max(tuning.eps, 1e-5f);
+    // The floor comes first so that a NaN tolerance falls back to it instead of
+    // making every comparison false (which would drop the whole mesh).
+    const float tol = std::max(1e-5f, tuning.eps);
     const core::vec3 n = core::normalize(normal);
     auto dist = [&](const core::vec3& x) { return core::dot(n, x - point); };
     auto kept_side = [&](float d) { return keep_positive ? d >= -tol : d <= tol; };
@@ -146,7 +148,7 @@ operation_result slice_by_plane(const renderer::mesh& source, const core::vec3& 
         }
     }
 
-    const cap_contours chained = build_cap_contours(segments, std::max(tuning.cut_eps, tol));
+    const cap_contours chained = build_cap_contours(segments, std::max(tol, tuning.cut_eps));
     if (!chained.ok) result.warnings.push_back("Slice cap contour is open or non-manifold");
 
     // The cap faces away from the kept part, or towards it when the source is wound inward.

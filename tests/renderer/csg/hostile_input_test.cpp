@@ -64,3 +64,22 @@ TEST(CsgHostileInput, CapContoursWithNonFiniteSegments) {
 
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+TEST(CsgHostileInput, NanSliceTolerancesFallBackToTheFloor) {
+    const renderer::mesh cube = testing::make_box({0, 0, 0}, {1, 1, 1});
+    tuning_parameters t;
+    t.eps = k_nan;
+    t.cut_eps = k_nan;
+    const operation_result r = slice_by_plane(cube, {0, 0.5f, 0}, {0, 1, 0}, true, false, 0, 0, t);
+    const operation_result ref = slice_by_plane(cube, {0, 0.5f, 0}, {0, 1, 0}, true, false, 0, 0, tuning_parameters{});
+    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_EQ(r.mesh.triangles.size(), ref.mesh.triangles.size());
+    EXPECT_NEAR(testing::volume(r.mesh), 0.5, 1e-5);
+    EXPECT_EQ(r.diagnostics.log_lines, ref.diagnostics.log_lines);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
