@@ -496,30 +496,25 @@ TEST(RenderBackends, SettingsMinimumsSizeTheRoom) {
     r::render_perf_breakdown command_perf;
     r::render_perf_breakdown tile_perf;
     std::thread([&] {
-        r::render_backend_settings s = settings_for(1);
-        s.min_opaque_capacity = 100;
-        s.min_blended_capacity = 50;
-        {
+        // One small opaque triangle after reserving room for one of each kind.
+        auto frame = [](const r::render_backend_settings& s, r::render_perf_breakdown& perf) {
             target t(32, 32);
             r::camera cam;
-            r::render_backend_context ctx{&t.rt, &cam, &command_perf};
+            r::render_backend_context ctx{&t.rt, &cam, &perf};
             auto backend = r::make_render_backend(s, 2);
             backend->begin_frame(ctx);
             backend->reserve(1, 1);
             backend->submit(flat_triangle(8, 2, {9, 9, 9, 255}, false));
             backend->end_frame();
-        }
+        };
+        r::render_backend_settings s = settings_for(1);
+        s.min_opaque_capacity = 100;
+        s.min_blended_capacity = 50;
+        frame(s, command_perf);
         // Tiles: 160 spread over the four 16 x 16 tiles of a 32 x 32 target.
         s.mode = 2;
         s.min_tile_capacity = 160;
-        target t(32, 32);
-        r::camera cam;
-        r::render_backend_context ctx{&t.rt, &cam, &tile_perf};
-        auto backend = r::make_render_backend(s, 2);
-        backend->begin_frame(ctx);
-        backend->reserve(1, 1);
-        backend->submit(flat_triangle(8, 2, {9, 9, 9, 255}, false));
-        backend->end_frame();
+        frame(s, tile_perf);
     }).join();
     EXPECT_GE(command_perf.command_capacity, 150);
     EXPECT_EQ(command_perf.command_growth, 1);
