@@ -50,8 +50,12 @@ walk_point<N> lerp(const walk_point<N>& a, const walk_point<N>& b, float t) {
 // between the long edge A-C and the short edges; a row at exactly B.y is
 // walked twice. span(row, left, right) gets the edge points, left having
 // the smaller x (the long edge when equal). Rows are cut to [row_lo, row_hi].
+// middle_row_once: a row at exactly B.y is walked by the lower half only. A
+// fill that writes no depth needs it, since nothing would stop the second
+// pass from blending that row again.
 template <int N, typename Span>
-void walk_triangle(walk_point<N> A, walk_point<N> B, walk_point<N> C, int row_lo, int row_hi, Span&& span) {
+void walk_triangle(walk_point<N> A, walk_point<N> B, walk_point<N> C, int row_lo, int row_hi, bool middle_row_once,
+                   Span&& span) {
     if (!std::isfinite(A.x) || !std::isfinite(A.y) || !std::isfinite(B.x) || !std::isfinite(B.y) ||
         !std::isfinite(C.x) || !std::isfinite(C.y))
         return;
@@ -71,6 +75,7 @@ void walk_triangle(walk_point<N> A, walk_point<N> B, walk_point<N> C, int row_lo
     if (int_range(A.y, B.y, row_lo, row_hi, first, last)) {
         for (int i = first; i <= last; ++i) {
             const float fi = static_cast<float>(i);
+            if (middle_row_once && fi == B.y) continue;
             const float tl = (fi - A.y) / long_dy;
             const float ts = B.y == A.y ? 0.0f : (fi - A.y) / (B.y - A.y);
             emit(i, lerp(A, C, tl), lerp(A, B, ts));
@@ -140,7 +145,7 @@ void fill_triangle_depth(pixel_data* p, float_data* depth, vec3 a, vec3 b, vec3 
     const int cols = std::min(p->width, depth->width);
     float* zbuf = depth->values.data();
     const int dw = depth->width;
-    walk_triangle<1>({a.x, a.y, {a.z}}, {b.x, b.y, {b.z}}, {c.x, c.y, {c.z}}, 0, rows - 1,
+    walk_triangle<1>({a.x, a.y, {a.z}}, {b.x, b.y, {b.z}}, {c.x, c.y, {c.z}}, 0, rows - 1, false,
                      [&](int i, const walk_point<1>& left, const walk_point<1>& right) {
                          int js, je;
                          if (!int_range(left.x, right.x, 0, cols - 1, js, je)) return;
@@ -162,7 +167,7 @@ void fill_triangle_depth_clipped(pixel_data* p, float_data* depth, vec3 a, vec3 
     xmax = std::min(xmax, depth->width - 1);
     float* zbuf = depth->values.data();
     const int dw = depth->width;
-    walk_triangle<1>({a.x, a.y, {a.z}}, {b.x, b.y, {b.z}}, {c.x, c.y, {c.z}}, ymin, ymax,
+    walk_triangle<1>({a.x, a.y, {a.z}}, {b.x, b.y, {b.z}}, {c.x, c.y, {c.z}}, ymin, ymax, false,
                      [&](int i, const walk_point<1>& left, const walk_point<1>& right) {
                          int js, je;
                          if (!int_range(left.x, right.x, xmin, xmax, js, je)) return;
@@ -246,7 +251,7 @@ void fill_triangle_gouraud_depth(pixel_data* p, float_data* depth, vec3 a, vec3 
     float* zbuf = depth->values.data();
     const int dw = depth->width;
     walk_triangle<6>(corner(a, ra, ga, ba, ua, va), corner(b, rb, gb, bb, ub, vb), corner(c, rc, gc, bc, uc, vc),
-                     ymin, ymax, [&](int i, const walk_point<6>& left, const walk_point<6>& right) {
+                     ymin, ymax, !opaque, [&](int i, const walk_point<6>& left, const walk_point<6>& right) {
                          int js, je;
                          if (!int_range(left.x, right.x, xmin, xmax, js, je)) return;
                          for (int j = js; j <= je; ++j) {

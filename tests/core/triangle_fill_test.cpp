@@ -272,6 +272,33 @@ TEST(FillTriangleGouraud, TranslucentBlendsButLeavesDepth) {
     for (float v : depth.values) EXPECT_EQ(v, 1e9f);
 }
 
+TEST(FillTriangleGouraud, TranslucentRowAtTheMiddleCornerIsBlendedOnce) {
+    // The row at exactly the middle corner's y belongs to both halves of the
+    // walk; without a depth write the second pass would blend it again
+    // (175 instead of 150). Flat-top and flat-bottom triangles included.
+    struct shape {
+        const char* name;
+        vec3 a, b, c;
+    };
+    for (const shape& t : {shape{"middle", {0, 0, 1}, {8, 4, 1}, {0, 8, 1}},
+                           shape{"flat_top", {0, 0, 1}, {8, 0, 1}, {0, 8, 1}},
+                           shape{"flat_bottom", {0, 0, 1}, {8, 8, 1}, {0, 8, 1}}}) {
+        auto img = filled_image(10, 10, {100, 100, 100, 255});
+        auto depth = depth_buffer(10, 10, 1e9f);
+        fill_triangle_gouraud_depth(img.get(), &depth, t.a, t.b, t.c, 200, 200, 200, 200, 200, 200, 200, 200, 200, 0,
+                                    0, 0, 0, 0, 0, nullptr, 128, nullptr);
+        int drawn = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const rgba p = pixel(*img, x, y);
+                if (p == rgba{100, 100, 100, 255}) continue;
+                ++drawn;
+                EXPECT_EQ(p, (rgba{150, 150, 150, 255})) << t.name << " " << x << "," << y;
+            }
+        EXPECT_GT(drawn, 30) << t.name;
+    }
+}
+
 TEST(FillTriangleGouraud, ClipRectangleAndZeroW) {
     auto img = filled_image(16, 16, black);
     auto depth = depth_buffer(16, 16, 1e9f);
