@@ -17,6 +17,16 @@ std::vector<core::vec3> square(float x0, float z0, float size) {
 
 const core::vec3 k_u{1, 0, 0}, k_v{0, 0, 1};
 
+// Sum of the signed areas of clipped triangles (all counter-clockwise: the polygon's area).
+float clipped_area(const std::vector<point2>& pts, const std::vector<std::array<std::uint32_t, 3>>& tris) {
+    float area = 0.0f;
+    for (const auto& t : tris) {
+        const point2 &a = pts[t[0]], &b = pts[t[1]], &c = pts[t[2]];
+        area += 0.5f * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    }
+    return area;
+}
+
 TEST(CsgCapContours, CleanLoopChainsWithoutRepair) {
     const cap_contours c = build_cap_contours(loop(square(0, 0, 1)), 1e-5f);
     ASSERT_TRUE(c.ok);
@@ -117,12 +127,7 @@ TEST(CsgCapTriangulation, HoleTouchingOuterDiagonals) {
     EXPECT_LT(ear_clip(merged.points2, true).size(), 16u);  // stalls
     const auto tris = ear_clip_bridged(merged.points2);
     ASSERT_EQ(tris.size(), 16u);
-    float area = 0.0f;
-    for (const auto& t : tris) {
-        const point2 &a = merged.points2[t[0]], &b = merged.points2[t[1]], &c = merged.points2[t[2]];
-        area += 0.5f * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-    }
-    EXPECT_FLOAT_EQ(area, 12.0f);
+    EXPECT_FLOAT_EQ(clipped_area(merged.points2, tris), 12.0f);
 }
 
 TEST(CsgCapTriangulation, BridgesAreCheckedAgainstEveryContour) {
@@ -164,6 +169,34 @@ TEST(CsgCapTriangulation, AreaAndContainment) {
     EXPECT_TRUE(point_in_polygon({1, 1}, sq));
     EXPECT_FALSE(point_in_polygon({3, 1}, sq));
     EXPECT_FALSE(point_in_polygon({1, 1}, {}));
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+TEST(CsgCapTriangulation, HolesAreBridgedRightmostFirst) {
+    // Listed left hole first; the right one is bridged first (to the outer corner
+    // at the origin), so the left one then bridges to the right one's nearest corner.
+    const std::vector<cap_polygon> p = build_cap_polygons(
+        {{{0, 0, 0}, {20, 0, 0}, {20, 0, 10}, {0, 0, 10}}, square(4, 4, 1), square(6, 4, 1)}, {1, 0, 0}, {0, 0, 1});
+    ASSERT_EQ(p[1].parent, 0);
+    ASSERT_EQ(p[2].parent, 0);
+    const merged_polygon merged = bridge_holes(p, 0, {1, 2});
+    ASSERT_EQ(merged.points2.size(), 4u + 6u + 6u);
+    auto at = [&](std::size_t i) { return std::pair{merged.points2[i].x, merged.points2[i].y}; };
+    EXPECT_EQ(at(0), (std::pair{0.0f, 0.0f}));
+    EXPECT_EQ(at(1), (std::pair{7.0f, 4.0f}));  // the right hole's point of largest x, then smallest y
+    EXPECT_EQ(at(2), (std::pair{6.0f, 4.0f}));
+    EXPECT_EQ(at(3), (std::pair{5.0f, 4.0f}));  // the left hole hangs off it
+    EXPECT_EQ(at(7), (std::pair{5.0f, 4.0f}));
+    EXPECT_EQ(at(8), (std::pair{6.0f, 4.0f}));
+    EXPECT_EQ(merged.points3[3], (core::vec3{5, 0, 4}));
+    const auto tris = ear_clip(merged.points2, true);
+    ASSERT_EQ(tris.size(), 14u);
+    EXPECT_FLOAT_EQ(clipped_area(merged.points2, tris), 198.0f);
 }
 
 }  // namespace
