@@ -112,3 +112,33 @@ TEST(TileGrid, OccupancyHistogram) {
     EXPECT_EQ(perf.tile_rows, 2);
     EXPECT_EQ(perf.tile_width, 32);
 }
+
+TEST(TileGrid, RebuildClearsTheBinningButKeepsThePeak) {
+    r::tile_grid grid;
+    EXPECT_EQ(grid.tile_width, 32);
+    EXPECT_EQ(grid.peak_bin_references, 0);
+    grid.build({0, 0, 64, 64}, 32, 32, 0);
+    r::render_command_lists lists;
+    lists.opaque.push_back(bounds(0, 0, 63, 63));  // all four tiles
+    r::bin_commands_into_tiles(grid, lists);
+    EXPECT_EQ(grid.bin_references, 4);
+    EXPECT_GT(grid.bin_growth, 0) << "lists without reserved room grew while binning";
+
+    // A smaller grid: surplus bins go, the rest are emptied and re-cut.
+    grid.build({8, 0, 40, 20}, 32, 32, 0);
+    ASSERT_EQ(grid.tiles.size(), 2u);
+    EXPECT_EQ(grid.bin_references, 0);
+    EXPECT_EQ(grid.bin_growth, 0);
+    EXPECT_EQ(grid.peak_bin_references, 4) << "not reset by build";
+    EXPECT_TRUE(grid.active_tiles.empty());
+    EXPECT_TRUE(grid.tiles[0].commands.empty());
+    EXPECT_EQ(grid.tiles[1].x, 40);
+    EXPECT_EQ(grid.tiles[1].width, 8);
+    EXPECT_EQ(grid.tiles[1].height, 20);
+
+    lists.opaque.assign(1, bounds(9, 1, 10, 2));
+    r::bin_commands_into_tiles(grid, lists);
+    EXPECT_EQ(grid.bin_references, 1);
+    EXPECT_EQ(grid.peak_bin_references, 4);
+    EXPECT_EQ(grid.bin_growth, 0) << "tile 0 kept its room from the first build";
+}
