@@ -505,3 +505,38 @@ TEST(CsgBoolean, EmptyPrimaryUnionPlacesTheOperandAfterThePrimaryVertices) {
 
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+fragment source_fragment(core::vec3 p0, core::vec3 p1, core::vec3 p2, core::vec3 normal) {
+    fragment f;
+    const core::vec3 p[3] = {p0, p1, p2};
+    const std::uint8_t reds[3] = {0, 90, 255};
+    for (int k = 0; k < 3; ++k) {
+        f.source_vertices[k].position = p[k];
+        f.source_vertices[k].normal = normal;
+        f.source_vertices[k].color = {reds[k], 0, 0, 255};
+        f.source_vertices[k].uv = {static_cast<float>(k), 0.0f};
+    }
+    return f;
+}
+
+TEST(CsgBooleanVertices, InterpolationFallbacks) {
+    // Zero normals: the source face's normal, negated when flipped.
+    const fragment flat = source_fragment({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0});
+    EXPECT_EQ(interpolate_vertex(flat, {0.2f, 0.2f, 0}, false).normal, (core::vec3{0, 0, 1}));
+    EXPECT_EQ(interpolate_vertex(flat, {0.2f, 0.2f, 0}, true).base_normal, (core::vec3{0, 0, -1}));
+    // A degenerate source weighs its corners equally; with no face normal either, +y.
+    const fragment line = source_fragment({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0});
+    const vertex_pcu v = interpolate_vertex(line, {5, 5, 5}, false);
+    EXPECT_EQ(v.normal, (core::vec3{0, 1, 0}));
+    EXPECT_EQ(v.color.r, 115);  // (0 + 90 + 255) / 3, truncated
+    EXPECT_FLOAT_EQ(v.uv.u, 1.0f);
+    EXPECT_EQ(v.position, (core::vec3{5, 5, 5}));
+    // Negative extrapolated colours clamp to 0.
+    EXPECT_EQ(interpolate_vertex(flat, {-3, 0, 0}, false).color.r, 0);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
