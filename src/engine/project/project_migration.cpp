@@ -14,10 +14,11 @@ struct default_size {
     float height;
 };
 
+int at_least_one(int side) { return side < 1 ? 1 : side; }
+
 default_size migration_size(const project& document) {
-    const int w = document.settings.default_render_width;
-    const int h = document.settings.default_render_height;
-    return {static_cast<float>(w < 1 ? 1 : w), static_cast<float>(h < 1 ? 1 : h)};
+    return {static_cast<float>(at_least_one(document.settings.default_render_width)),
+            static_cast<float>(at_least_one(document.settings.default_render_height))};
 }
 
 // Positions in pixels become fractions of the default size: the channel's
@@ -82,8 +83,9 @@ void migrate_v1_to_v2(project& document) {
 
 void migrate_v2_to_v3(project& document) {
     const default_size size = migration_size(document);
-    const int w = static_cast<int>(size.width);
-    const int h = static_cast<int>(size.height);
+    // From the ints themselves: a float near INT_MAX rounds past the int range.
+    const int w = at_least_one(document.settings.default_render_width);
+    const int h = at_least_one(document.settings.default_render_height);
     for (scene_record& scene : document.scenes) {
         for (framebuffer_layer& layer : scene.framebuffer_layers) {
             if (layer.source_type == framebuffer_layer_source_type::scene_3d) continue;

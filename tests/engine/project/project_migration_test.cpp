@@ -125,6 +125,16 @@ TEST(MigrateV2ToV3, BaseSizeRatiosFromTextureParametersOrDefaults) {
     EXPECT_TRUE(layers[6].params.empty());
 }
 
+TEST(MigrateV2ToV3, LargestDefaultSizeFallsBackWithoutLeavingTheIntRange) {
+    // 2147483647 as a float is 2^31: the fallback side must come from the int, not from that float.
+    project p = with_size(2147483647, 2147483647);
+    add_layer(p, framebuffer_layer_source_type::procedural_effect);
+    project_format::migrate_v2_to_v3(p);
+    const framebuffer_layer& layer = p.scenes[0].framebuffer_layers[0];
+    EXPECT_EQ(float_param(layer, "layout_base_width_ratio"), 1.0f);
+    EXPECT_EQ(float_param(layer, "layout_base_height_ratio"), 1.0f);
+}
+
 TEST(FixLayerSize, SidesAreAtLeastOne) {
     project p = with_size(1280, 720);
     framebuffer_layer layer;
