@@ -36,14 +36,14 @@ struct shared_edge {
         along_x = std::fabs(qx - px) >= std::fabs(qy - py);
     }
 
-    bool contains(float x, float y) const { return (qx - px) * (y - py) - (qy - py) * (x - px) == 0.0f; }
-
-    // 1/w interpolated along the edge; exact at the corners.
-    float inverse_w(float x, float y) const {
+    // For a centre exactly on the edge's line and near the edge itself: 1/w
+    // interpolated along the edge, exact at the corners. False otherwise.
+    bool inverse_w_on_edge(float x, float y, float& out) const {
+        if ((qx - px) * (y - py) - (qy - py) * (x - px) != 0.0f) return false;
         const float t = along_x ? (x - px) / (qx - px) : (y - py) / (qy - py);
-        if (t == 0.0f) return iwp;
-        if (t == 1.0f) return iwq;
-        return iwp + (iwq - iwp) * t;
+        if (!(t >= -1.0f && t <= 2.0f)) return false;  // a vanishing edge, not a real hit
+        out = t == 0.0f ? iwp : t == 1.0f ? iwq : iwp + (iwq - iwp) * t;
+        return true;
     }
 };
 
@@ -114,12 +114,9 @@ void rasterize_triangle_fragments(pixel_data* target, float_data* depth, const v
             // A centre exactly on an edge takes its depth from the edge alone,
             // so the neighbour across a shared edge finds the same depth and
             // the strict test lets only the first triangle draw it.
-            if (ba <= near_edge && edges[0].contains(px, py))
-                s = edges[0].inverse_w(px, py);
-            else if (bb <= near_edge && edges[1].contains(px, py))
-                s = edges[1].inverse_w(px, py);
-            else if (bc <= near_edge && edges[2].contains(px, py))
-                s = edges[2].inverse_w(px, py);
+            bool on_edge = ba <= near_edge && edges[0].inverse_w_on_edge(px, py, s);
+            if (!on_edge) on_edge = bb <= near_edge && edges[1].inverse_w_on_edge(px, py, s);
+            if (!on_edge && bc <= near_edge) edges[2].inverse_w_on_edge(px, py, s);
             if (!(s > 0.00000001f)) continue;
             const float L = 1.0f / s;
             if (x >= dw || y >= dh || L < 0.0f) continue;
