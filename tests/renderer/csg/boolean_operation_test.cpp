@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "renderer/csg/csg_test_meshes.h"
+#include "renderer/csg/fragment_splitting.h"
 
 namespace velmar::gamedev::renderer::csg {
 namespace {
@@ -536,6 +537,31 @@ TEST(CsgBooleanVertices, InterpolationFallbacks) {
     EXPECT_EQ(v.position, (core::vec3{5, 5, 5}));
     // Negative extrapolated colours clamp to 0.
     EXPECT_EQ(interpolate_vertex(flat, {-3, 0, 0}, false).color.r, 0);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+TEST(CsgBoolean, SplitsCountEveryExtraPieceOfBothPasses) {
+    const renderer::mesh a = testing::make_box({0, 0, 0}, {1, 1, 1});
+    const renderer::mesh b = testing::make_box({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f});
+    // Each cut replaces one fragment by n pieces: n - 1 more fragments, n - 1 more splits.
+    auto extra_pieces = [](const renderer::mesh& self, const renderer::mesh& other) {
+        int extra = 0;
+        for (const triangle& t : self.triangles)
+            extra += static_cast<int>(split_triangle_by_mesh(self, t, other, nullptr, 0).size()) - 1;
+        return extra;
+    };
+    const int primary_extra = extra_pieces(a, b);
+    const int operand_extra = extra_pieces(b, a);
+    ASSERT_GT(primary_extra, 0);
+    ASSERT_GT(operand_extra, 0);
+    const int extra = primary_extra + operand_extra;
+    for (boolean_kind kind : {boolean_kind::union_, boolean_kind::subtract, boolean_kind::intersect})
+        EXPECT_EQ(boolean_operation(a, b, kind, tuning_parameters{}).diagnostics.splits, extra);
 }
 
 }  // namespace
