@@ -709,3 +709,33 @@ TEST(EnvironmentReflection, RowFollowsTheReflectedHeightAndInputsAreNormalised) 
     // Mirrored downwards: v = 0.75, row 3.
     EXPECT_NEAR(assets::sample_environment_reflection(img.get(), {1, 0, 0}, {1, -1, 0}).g, 150, 1);
 }
+
+TEST_F(PerPixelLitFixture, PointLightIsEvaluatedAtEachPixelsWorldPosition) {
+    // World positions are a quarter of the screen ones on the z = 0 plane; a white point light
+    // hangs at (0, 0, 1), the eye at (0, 0, 10). Diffuse = 1 / sqrt(1 + x^2 + y^2) at the
+    // pixel's own world point, so 200 becomes 196.9, 104.6 and 70.6 at these pixels; with
+    // shininess 4 towards white: c + (255 - c) * (N . H)^4.
+    s.active_lighting = true;
+    r::scene_light l;
+    l.position = {0, 0, 1};
+    l.color = {255, 255, 255, 255};
+    s.lights.push_back(l);
+    struct Case {
+        int x, y;
+        std::uint8_t matte, glossy;
+    } cases[] = {{0, 0, 196, 253}, {3, 5, 104, 175}, {7, 7, 70, 126}};
+    for (bool glossy : {false, true}) {
+        s.lights[0].shininess = glossy ? 4.0f : 0.0f;
+        target frame(64, 64);
+        r::prepared_triangle_work cmd = lit_command({200, 200, 200, 255});
+        cmd.specular_mode = 1;
+        for (r::vertex_pcu& v : cmd.vertices) v.base_position = v.position * 0.25f;
+        for (r::vertex_pcu& v : cmd.vertices) v.base_position.z = 0.0f;
+        r::camera cam;
+        cam.position = {0, 0, 10};
+        r::draw_prepared_triangle(frame.rt, cam, cmd, frame.rt.viewport, nullptr);
+        for (const Case& c : cases) {
+            EXPECT_EQ(frame.at(c.x, c.y).r, glossy ? c.glossy : c.matte) << c.x << "," << c.y;
+        }
+    }
+}
