@@ -1,6 +1,8 @@
 #include "core/worker_pool.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -48,6 +50,42 @@ TEST(WorkerPool, EveryIndexRunsOnceAndTheStatsAddUp) {
         }
     }
     pool.parallel_for(3, [](int) {});  // stats are optional
+}
+
+TEST(WorkerPool, CallerTakesPartAndTheStatsCountWhoRanWhat) {
+    // Items on pool threads wait until the caller has run one, so the job can
+    // only finish if the caller claims items too. The stats must then match
+    // the threads that really ran each item.
+    worker_pool pool;
+    pool.ensure_threads(3);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int count : {4, 9, 40}) {
+        std::mutex m;
+        std::condition_variable cv;
+        bool caller_ran = false;
+        int on_caller = 0, on_pool = 0;
+        std::atomic<int> waited_out{0};
+        parallel_for_stats stats;
+        pool.parallel_for(
+            count,
+            [&](int) {
+                std::unique_lock<std::mutex> lock(m);
+                if (std::this_thread::get_id() == caller) {
+                    ++on_caller;
+                    caller_ran = true;
+                    cv.notify_all();
+                } else {
+                    ++on_pool;
+                    if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return caller_ran; })) waited_out.fetch_add(1);
+                }
+            },
+            &stats);
+        EXPECT_EQ(waited_out.load(), 0) << count;
+        EXPECT_GE(on_caller, 1) << count;
+        EXPECT_EQ(stats.items, count);
+        EXPECT_EQ(stats.caller_items, on_caller);
+        EXPECT_EQ(stats.worker_items, on_pool);
+    }
 }
 
 TEST(WorkerPool, ThreadCountIsClampedAndZeroRunsSeriallyOnTheCaller) {
