@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "renderer/render_backend.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
 #include "renderer/scene_renderer_fixtures.h"
+#include "renderer/transform.h"
 
 namespace velmar::gamedev::renderer {
 
@@ -384,6 +386,107 @@ TEST(InstanceTriangles, TexturesMaterialsAndShaders) {
     EXPECT_EQ(f.backend.commands[0].shader, nullptr);
     EXPECT_EQ(f.backend.commands[0].material.shader_kind, 2);
     EXPECT_EQ(f.backend.commands[0].material.mix, 0.25f);
+}
+
+TEST(InstanceVertexPass, NormalsTakeTheInverseScaleThenTurnAboutXYZ) {
+    struct row {
+        const char* name;
+        core::vec3 normal;
+        transform placement;
+        core::vec3 expected;
+    };
+    const float quarter = 1.5707964f;
+    const row rows[] = {
+        // (1, 1, 0) / (2, 0.5, -) = (0.5, 2, 0); about X: (0.5, 0, 2); about Y: (-2, 0, 0.5).
+        // A zero scale component leaves its normal component as it is.
+        {"scaled and turned", {1, 1, 0}, {{0, 0, 4}, {quarter, quarter, 0}, {2, 0.5f, 0}},
+         core::vec3{-2.0f, 0.0f, 0.5f} / std::sqrt(4.25f)},
+        {"about Z", {1, 0, 0}, {{0, 0, 4}, {0, 0, quarter}, {1, 1, 1}}, {0, 1, 0}},
+    };
+    for (const row& r : rows) {
+        instance_fixture f;
+        mesh m;
+        testing::add_triangle(m, {-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, grey, r.normal);
+        m.update_bounds();
+        mesh_instance& inst = add_object(f.sc, m, r.placement);
+        inst.world_bounds.min = {1, 1, 1};  // an invalid box is always in view
+        inst.world_bounds.max = {-1, -1, -1};
+        f.run();
+        const std::vector<vertex_pcu>& world = thread_instance_scratch().world_vertices;
+        ASSERT_EQ(world.size(), 3u) << r.name;
+        for (const vertex_pcu& v : world) {
+            EXPECT_NEAR(v.normal.x, r.expected.x, 1e-6f) << r.name;
+            EXPECT_NEAR(v.normal.y, r.expected.y, 1e-6f) << r.name;
+            EXPECT_NEAR(v.normal.z, r.expected.z, 1e-6f) << r.name;
+            EXPECT_EQ(v.base_normal, v.normal) << r.name;
+            EXPECT_EQ(v.base_position, v.position) << r.name;
+        }
+        EXPECT_EQ(world[1].position, transform_point({1, -1, 0}, r.placement)) << r.name;
+    }
+}
+
+TEST(InstanceLighting, PerFaceLightingUsesTheWorldNormalAndCentroid) {
+    // Camera looking along +x at a triangle in the plane x = 4 whose centroid is (4, 0, 0). A
+    // point light 3 units from the centroid with radius 1 and decay 4 reaches it at half
+    // strength along the face normal: 200 * trunc(255 * 0.5) / 255 = 99.
+    instance_fixture f;
+    f.cam = look_at({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+    f.sc.active_lighting = true;
+    f.sc.default_shading_model = 1;
+    scene_light light = testing::point_light({1.0f, 0.0f, 0.0f}, false);
+    light.radius = 1.0f;
+    light.decay = 4.0f;
+    f.sc.lights.push_back(light);
+    mesh m;
+    testing::add_triangle(m, {4, -1, -1}, {4, 2, -1}, {4, -1, 2}, grey, {-1, 0, 0});
+    m.update_bounds();
+    add_object(f.sc, m);
+    f.run();
+    ASSERT_EQ(f.backend.commands.size(), 1u);
+    for (const vertex_pcu& v : f.backend.commands[0].vertices) EXPECT_EQ(v.color, (color_u8{99, 99, 99, 255}));
+}
+
+TEST(InstanceLighting, ShadowsMoveLightingPerPixelOnlyWhereACasterReaches) {
+    // Gouraud shading lights per vertex unless the instance receives shadows.
+    struct row {
+        const char* name;
+        core::vec3 caster;
+        bool shadows;
+        int shadow_type;
+        bool active;
+        bool per_pixel;
+    };
+    const core::vec3 near_caster{0.0f, 0.0f, 2.0f};
+    const core::vec3 far_caster{0.0f, 0.0f, 60.0f};
+    const row rows[] = {
+        {"caster reaches the box", near_caster, true, 1, true, true},
+        {"caster out of reach", far_caster, true, 1, true, false},
+        {"shadows off", near_caster, false, 1, true, false},
+        {"traced type", near_caster, true, 2, true, false},
+        {"lighting off", near_caster, true, 1, false, false},
+    };
+    for (const row& r : rows) {
+        instance_fixture f;
+        f.sc.active_lighting = true;
+        f.sc.shadows = true;
+        f.sc.shadow_type = 1;
+        f.sc.shadow_map_resolution = 64;
+        f.sc.default_shading_model = 3;
+        f.sc.lights.push_back(testing::directional_light({0, 0, 1}, false));
+        scene_light caster = testing::point_light(r.caster, true);
+        caster.radius = 3.0f;
+        f.sc.lights.push_back(caster);
+        add_object(f.sc, wall_quad(1.0f, 4.0f, grey));
+        build_frame_shadows(f.frame, f.sc, nullptr);
+        ASSERT_FALSE(f.frame.shadow_maps.empty());
+        // The frame keeps its shadow data; only the scene's own switches change.
+        f.sc.shadows = r.shadows;
+        f.sc.shadow_type = r.shadow_type;
+        f.sc.active_lighting = r.active;
+        f.run();
+        ASSERT_EQ(f.backend.commands.size(), 2u) << r.name;
+        EXPECT_EQ(f.backend.commands[0].per_pixel_lighting, r.per_pixel) << r.name;
+    }
 }
 
 TEST(InstanceScratch, OnlyGrows) {
