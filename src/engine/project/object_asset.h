@@ -36,21 +36,9 @@ struct mesh_recipe {
     std::vector<mesh_recipe_operator> operators;
 };
 
-// What the boolean and slice operators reported during the last evaluation; run time only.
-struct object_asset_auxiliary_block {
-    std::vector<renderer::csg::cut_segment> cut_segments;
-    std::vector<renderer::csg::debug_triangle> debug_triangles;
-    std::vector<std::string> log_lines;
-    std::int32_t splits = 0;
-    std::int32_t kept_primary = 0;
-    std::int32_t kept_operand = 0;
-    std::int32_t ambiguous_skipped = 0;
-    std::int32_t degenerate_removed = 0;
-    std::int32_t duplicate_faces_removed = 0;
-    std::int32_t vertices_welded = 0;
-
-    void clear() { *this = object_asset_auxiliary_block{}; }
-};
+// What the boolean and slice operators reported during the last evaluation; run
+// time only. The same record the CSG engine reports, so its result appends as is.
+using object_asset_auxiliary_block = renderer::csg::diagnostics;
 
 // One mesh resource of a project or mesh library. The evaluated mesh, its
 // topology, the diagnostics and the CSG tuning exist only at run time.

@@ -225,7 +225,7 @@ TEST(ObjectAssetValue, CopiesEverything) {
     EXPECT_EQ(copy.csg_diagnostics.splits, 3);
     EXPECT_EQ(copy.evaluated_mesh.vertices.size(), 4u);
     EXPECT_EQ(copy.evaluated_topology.next_component_id, 9u);
-    a.csg_diagnostics.clear();
+    a.csg_diagnostics = {};
     EXPECT_TRUE(a.csg_diagnostics.log_lines.empty());
     EXPECT_EQ(a.csg_diagnostics.splits, 0);
 }
