@@ -187,3 +187,19 @@ TEST(CsgRefine, ExhaustedBudgetKeepsOperandPiecesByAnInsideCentroid) {
 
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
+
+namespace velmar::gamedev::renderer::csg {
+namespace {
+
+TEST(CsgSplitBySegments, EndsArePlacedOnEdgesByTheUnscaledCrossProduct) {
+    // Along a 10-long edge the cross product grows with the edge: an end 2e-6 off
+    // it (cross 2e-5) misses, one 5e-7 off (cross 5e-6) is placed.
+    const core::vec3 a{0, 0, 0}, b{10, 0, 0}, c{0, 10, 0};
+    EXPECT_EQ(split_by_segments(a, b, c, {{{5, 2e-6f, 0}, {0, 5, 0}}}, 1e-5f).size(), 1u);
+    const auto two = split_by_segments(a, b, c, {{{5, 5e-7f, 0}, {0, 5, 0}}}, 1e-5f);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].size() + two[1].size(), 3u + 4u);  // a triangle and a quadrilateral
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer::csg
