@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace velmar::gamedev::engine {
@@ -37,31 +38,56 @@ bool is_blank_id(std::string_view id) {
                        [](char c) { return project_format::is_space_byte(static_cast<unsigned char>(c)); });
 }
 
-std::string next_record_id_among(const std::vector<std::string_view>& ids, std::string_view prefix) {
+namespace {
+
+std::int64_t largest_suffix(const std::vector<std::string_view>& ids, std::string_view prefix) {
     int largest = 0;
     for (const std::string_view id : ids) {
         int n = 0;
         if (parse_id_suffix(id, prefix, &n)) largest = std::max(largest, n);
     }
+    return largest;
+}
+
+}  // namespace
+
+std::string next_record_id_among(const std::vector<std::string_view>& ids, std::string_view prefix) {
     // Past 2147483647 the suffix no longer parses; keep counting and skip
     // taken ids so the result stays unique.
-    std::int64_t next = static_cast<std::int64_t>(largest) + 1;
+    std::int64_t next = largest_suffix(ids, prefix) + 1;
     std::string candidate = fmt::format("{}_{}", prefix, next);
-    while (std::find(ids.begin(), ids.end(), candidate) != ids.end()) {
-        candidate = fmt::format("{}_{}", prefix, ++next);
-    }
+    if (next <= 2147483647) return candidate;  // a larger id would have parsed
+    const std::unordered_set<std::string_view> taken(ids.begin(), ids.end());
+    while (taken.count(candidate) != 0) candidate = fmt::format("{}_{}", prefix, ++next);
     return candidate;
 }
 
 bool assign_unique_id_texts(const std::vector<std::string*>& ids, std::string_view prefix) {
-    bool changed = false;
+    // Same result as recomputing the next id over the whole list for every
+    // repair, without the quadratic cost: a repair only removes a blank id or
+    // a repeat of an earlier one, so the largest suffix never drops, and the
+    // new id becomes the largest. Counts of the current ids catch the ids
+    // past the 32-bit range, which do not parse.
+    std::vector<std::string_view> current;
+    current.reserve(ids.size());
+    for (const std::string* id : ids) current.emplace_back(*id);
+    std::int64_t next = largest_suffix(current, prefix) + 1;
+
+    std::unordered_map<std::string, int> counts;
+    for (const std::string_view id : current) ++counts[std::string(id)];
     std::unordered_set<std::string> seen;
+    bool changed = false;
     for (std::string* id : ids) {
         if (is_blank_id(*id) || seen.count(*id) != 0) {
-            std::vector<std::string_view> current;
-            current.reserve(ids.size());
-            for (const std::string* other : ids) current.emplace_back(*other);
-            *id = next_record_id_among(current, prefix);
+            std::string candidate = fmt::format("{}_{}", prefix, next);
+            for (auto it = counts.find(candidate); it != counts.end() && it->second > 0;
+                 it = counts.find(candidate)) {
+                candidate = fmt::format("{}_{}", prefix, ++next);
+            }
+            ++next;
+            --counts[*id];
+            ++counts[candidate];
+            *id = std::move(candidate);
             changed = true;
         }
         seen.insert(*id);

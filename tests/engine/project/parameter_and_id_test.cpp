@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -167,6 +170,65 @@ TEST(RecordIds, NextIdAndUniqueRepair) {
     for (const R& r : list) ids.push_back(r.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"p_5", "x", "p_6", "p_7", "p_4", "p_8"}));
     EXPECT_FALSE(engine::assign_unique_ids(list, "p"));
+}
+
+namespace {
+
+// The repair exactly as stated: for every blank or repeated id, the next id
+// over the whole list as it is at that moment.
+std::vector<std::string> repaired_by_the_rule(std::vector<std::string> ids, std::string_view prefix) {
+    std::vector<std::string> seen;
+    for (std::string& id : ids) {
+        if (engine::is_blank_id(id) || std::find(seen.begin(), seen.end(), id) != seen.end()) {
+            std::vector<std::string_view> current(ids.begin(), ids.end());
+            id = engine::next_record_id_among(current, prefix);
+        }
+        seen.push_back(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+TEST(RecordIds, UniqueRepairMatchesTheRuleOnRandomLists) {
+    const char* const pool[] = {"",      " ",     "p_1",          "p_2",          "p_3",   "p_10", "p_007",
+                                "q_4",   "x",     "p_2147483647", "p_2147483648", "p_0",   "p_",   "p_2147483649"};
+    std::uint32_t state = 12345u;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::string> ids;
+        const int size = static_cast<int>(state % 9u);
+        for (int i = 0; i < size; ++i) {
+            state = state * 1664525u + 1013904223u;
+            ids.emplace_back(pool[(state >> 16) % std::size(pool)]);
+        }
+        state = state * 1664525u + 1013904223u;
+        struct R {
+            std::string id;
+        };
+        std::vector<R> records;
+        for (const std::string& id : ids) records.push_back({id});
+        const std::vector<std::string> expected = repaired_by_the_rule(ids, "p");
+        EXPECT_EQ(engine::assign_unique_ids(records, "p"), expected != ids);
+        std::vector<std::string> got;
+        for (const R& r : records) got.push_back(r.id);
+        ASSERT_EQ(got, expected) << "round " << round;
+    }
+}
+
+TEST(RecordIds, RepairOfAHugeListOfBlankIdsStaysLinear) {
+    struct R {
+        std::string id;
+    };
+    // Would take minutes if every repair rescanned the list.
+    std::vector<R> records(50000);
+    records[7].id = "tex_2147483647";
+    EXPECT_TRUE(engine::assign_unique_ids(records, "tex"));
+    EXPECT_EQ(records[0].id, "tex_2147483648");
+    EXPECT_EQ(records[8].id, "tex_2147483655");
+    EXPECT_EQ(records.back().id, "tex_2147533646");
+    std::set<std::string> distinct;
+    for (const R& r : records) distinct.insert(r.id);
+    EXPECT_EQ(distinct.size(), records.size());
 }
 
 TEST(SampleBilinearWrap, BlendsAndWraps) {
