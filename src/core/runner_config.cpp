@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+
+#include <fmt/format.h>
 
 #include "core/config_values.h"
 #include "core/safe_file_write.h"
@@ -47,25 +48,25 @@ void apply_line(const std::string& raw, runner_config& c) {
 
 bool write_runner_config(const std::filesystem::path& file, const runner_config& config, std::string* error) {
     const renderer::render_backend_settings rs = renderer::normalize_render_backend_settings(config.render_settings);
-    std::ostringstream out;
-    out << "project=" << config.project.generic_string() << '\n';
+    // fmt, not a stream: numbers never pick up a locale's digit grouping.
+    std::string out = fmt::format("project={}\n", config.project.generic_string());
     if (!config.exported_audio_mix.empty())
-        out << "exported_audio_mix=" << config.exported_audio_mix.generic_string() << '\n';
-    out << "render_backend=" << renderer::render_backend_mode_name(rs.mode) << '\n';
-    out << "graphics_backend=" << renderer::render_driver_kind_name(config.graphics.backend) << '\n';
-    out << "graphics_backend_windows=" << renderer::render_driver_kind_name(config.graphics.backend_windows) << '\n';
-    out << "graphics_backend_macos=" << renderer::render_driver_kind_name(config.graphics.backend_macos) << '\n';
-    out << "graphics_backend_fallback=" << (config.graphics.fallback == 1 ? "fail" : "software") << '\n';
-    out << "render_tile_width=" << rs.tile_width << '\n';
-    out << "render_tile_height=" << rs.tile_height << '\n';
-    out << "render_worker_count=" << rs.worker_count << '\n';
-    out << "render_min_parallel_commands=" << rs.min_parallel_commands << '\n';
-    out << "log_to_file=" << (config.log_to_file ? "true" : "false") << '\n';
+        out += fmt::format("exported_audio_mix={}\n", config.exported_audio_mix.generic_string());
+    out += fmt::format("render_backend={}\n", renderer::render_backend_mode_name(rs.mode));
+    out += fmt::format("graphics_backend={}\n", renderer::render_driver_kind_name(config.graphics.backend));
+    out += fmt::format("graphics_backend_windows={}\n", renderer::render_driver_kind_name(config.graphics.backend_windows));
+    out += fmt::format("graphics_backend_macos={}\n", renderer::render_driver_kind_name(config.graphics.backend_macos));
+    out += fmt::format("graphics_backend_fallback={}\n", config.graphics.fallback == 1 ? "fail" : "software");
+    out += fmt::format("render_tile_width={}\n", rs.tile_width);
+    out += fmt::format("render_tile_height={}\n", rs.tile_height);
+    out += fmt::format("render_worker_count={}\n", rs.worker_count);
+    out += fmt::format("render_min_parallel_commands={}\n", rs.min_parallel_commands);
+    out += fmt::format("log_to_file={}\n", config.log_to_file ? "true" : "false");
     if (config.render_width_override > 0 && config.render_height_override > 0) {
-        out << "render_width_override=" << config.render_width_override << '\n';
-        out << "render_height_override=" << config.render_height_override << '\n';
+        out += fmt::format("render_width_override={}\n", config.render_width_override);
+        out += fmt::format("render_height_override={}\n", config.render_height_override);
     }
-    switch (write_file_replacing(file, out.str())) {
+    switch (write_file_replacing(file, out)) {
         case safe_write_result::open_failed: set_error(error, "could not open config file for writing"); return false;
         case safe_write_result::write_failed: set_error(error, "failed to write config file"); return false;
         case safe_write_result::ok: break;

@@ -1,5 +1,8 @@
 #include "core/runner_config.h"
 
+#include <locale>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "core/config_values.h"
@@ -71,6 +74,27 @@ TEST_F(RunnerConfig, WritesTheLinesInOrder) {
               "render_width_override=1280\n"
               "render_height_override=720\n");
     EXPECT_EQ(c.render_settings.tile_width, 600);  // the record itself is not normalised
+}
+
+// Digit grouping with commas, as some user locales have.
+struct comma_grouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_F(RunnerConfig, NumbersIgnoreTheGlobalLocale) {
+    const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new comma_grouping));
+    runner_config c;
+    c.project = "p";
+    c.render_settings.min_parallel_commands = 250000;
+    c.render_width_override = 1920;
+    c.render_height_override = 1080;
+    const bool written = write_runner_config(file(), c);
+    std::locale::global(saved);
+    ASSERT_TRUE(written);
+    const std::string text = read_file(file());
+    EXPECT_NE(text.find("render_min_parallel_commands=250000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("render_width_override=1920\nrender_height_override=1080\n"), std::string::npos) << text;
 }
 
 TEST_F(RunnerConfig, OptionalLinesAreLeftOut) {
