@@ -95,6 +95,25 @@ float eased_triangle(float cycle) {
     return tri * tri * (3.0f - 2.0f * tri);
 }
 
+// Where the two caustics samples are read and how they are weighted.
+struct caustics_flow {
+    float pu, pv;  // primary sample
+    float su, sv;  // secondary sample, turned across the primary
+    float weight;  // of the primary
+};
+
+// The two drifting sample positions for base coordinates (a, b) at the
+// material's phase: a triangle wave eased with smoothstep swings them.
+caustics_flow make_caustics_flow_coordinates(const material_state& m, float a, float b) {
+    const float scale = std::max(m.caustics_scale, 0.001f);
+    const float cycle = wrap01(m.caustics_phase);
+    const float smooth = eased_triangle(cycle);
+    const float swing = 2.0f * smooth - 1.0f;
+    const float qswing = 2.0f * eased_triangle(wrap01(cycle + 0.25f)) - 1.0f;
+    return {a * scale + 0.035f * swing, b * scale + 0.025f * qswing, 0.83f * scale * b - 0.028f * qswing,
+            0.032f * swing - 0.83f * scale * a, 0.12f + 0.76f * smooth};
+}
+
 void caustics(const material_state& m, const core::fragment_input& f, std::uint8_t& r, std::uint8_t& g,
               std::uint8_t& b) {
     const core::pixel_data* image = m.caustics_texture.get();
@@ -112,20 +131,12 @@ void caustics(const material_state& m, const core::fragment_input& f, std::uint8
         ba = f.u;
         bb = f.v;
     }
-    const float scale = std::max(m.caustics_scale, 0.001f);
-    const float cycle = wrap01(m.caustics_phase);
-    const float smooth = eased_triangle(cycle);
-    const float swing = 2.0f * smooth - 1.0f;
-    const float qswing = 2.0f * eased_triangle(wrap01(cycle + 0.25f)) - 1.0f;
-    const float pu = ba * scale + 0.035f * swing;
-    const float pv = bb * scale + 0.025f * qswing;
-    const float su = 0.83f * scale * bb - 0.028f * qswing;
-    const float sv = 0.032f * swing - 0.83f * scale * ba;
-    const float weight = 0.12f + 0.76f * smooth;
+    const caustics_flow flow = make_caustics_flow_coordinates(m, ba, bb);
+    const float weight = flow.weight;
     const float intensity = clamp_nan_low(m.caustics_intensity, 0.0f, 8.0f);
 
-    const auto p = engine::playback::sample_bilinear_wrap(image, pu, pv);
-    const auto s = engine::playback::sample_bilinear_wrap(image, su, sv);
+    const auto p = engine::playback::sample_bilinear_wrap(image, flow.pu, flow.pv);
+    const auto s = engine::playback::sample_bilinear_wrap(image, flow.su, flow.sv);
     const float keep = 1.0f - cm;
     auto shade = [&](std::uint8_t c, std::uint8_t pc, std::uint8_t sc) {
         const float cf = static_cast<float>(c);

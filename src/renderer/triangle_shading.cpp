@@ -216,8 +216,9 @@ struct shadow_lookup {
     }
 };
 
-void draw_per_pixel_lit(const core::render_target& target, const camera& cam, const prepared_triangle_work& cmd,
-                        const core::viewport_rect& clip, render_perf_breakdown* perf) {
+void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, const camera& cam,
+                                          const prepared_triangle_work& cmd, const core::viewport_rect& clip,
+                                          render_perf_breakdown* perf) {
     if (cmd.scene == nullptr || cmd.lights == nullptr || cmd.lighting == nullptr) return;
     const scene& s = *cmd.scene;
     const std::vector<PreparedLight>& lights = *cmd.lights;
@@ -313,7 +314,7 @@ void draw_prepared_triangle(const core::render_target& target, const camera& cam
                             const core::viewport_rect& clip, render_perf_breakdown* perf) {
     if (!drawable_target(target)) return;
     if (cmd.per_pixel_lighting) {
-        draw_per_pixel_lit(target, cam, cmd, clip, perf);
+        draw_prepared_triangle_per_pixel_lit(target, cam, cmd, clip, perf);
     } else if (cmd.shader != nullptr || cmd.material.applies()) {
         draw_shaded(target, cam, cmd, clip);
     } else if (cmd.blended && plain_alpha(cmd) == 255) {
