@@ -214,6 +214,8 @@ TEST(BlockFormat, ReadsBlocksAndReportsErrors) {
     const Bad bad[] = {
         {"", "Expected '{' at line 1, got ''"},
         {"\n\nx", "Expected '{' at line 3, got 'x'"},
+        {"\r\n\r\nx", "Expected '{' at line 3, got 'x'"},  // CR LF counts one line
+        {"\"a\nb\" {", "Expected '{' at line 2, got 'a\nb'"},  // the line where the token ends
         {"{ a x", "Unexpected EOF inside thing"},
         {"{ a x \"\" }", "Unexpected EOF inside thing"},
         {"{ A x }", "Unexpected thing token 'A'"},
