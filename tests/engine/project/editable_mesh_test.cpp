@@ -184,6 +184,40 @@ TEST(RefreshIds, FreshIdsInStepOrderAndIdempotent) {
     EXPECT_EQ(t, before);
 }
 
+TEST(RefreshIds, StoredEdgesLaterKeyWinsIncompleteOnesAreIgnored) {
+    const renderer::mesh m = one_triangle();
+    editable_mesh_topology t;
+    t.vertex_ids = {1, 2, 3};
+    t.logical_ids = {4, 5, 6};
+    t.face_ids = {7};
+    t.face_corner_ids = {{8, 9, 10}};
+    t.next_component_id = 11;
+    t.edges = {
+        {40, 2, 1},   // key (1, 2), replaced below by the later edge with the same key
+        {30, 1, 2},   // (1, 2) keeps 30
+        {90, 0, 3},   // an end of 0: ignored, does not raise the counter
+        {0, 2, 3},    // an id of 0: ignored
+        {50, 7, 8},   // joins no side of a face: dropped, but its id still raises the counter
+    };
+    refresh_topology_ids(m, t);
+    // Sides in triangle order: (1,2) stored -> 30, (2,3) fresh -> 51, (3,1) fresh -> 52; listed by key.
+    EXPECT_THAT(t.edges, ::testing::ElementsAre(editable_mesh_edge{30, 1, 2}, editable_mesh_edge{52, 1, 3},
+                                                editable_mesh_edge{51, 2, 3}));
+    EXPECT_EQ(t.next_component_id, 53u);
+}
+
+TEST(RefreshIds, SidesWithAnIndexPastTheVertexIdsAreSkipped) {
+    // Not reachable through the reader (it rejects such faces), but the refresh is public.
+    renderer::mesh m = one_triangle();
+    m.triangles.push_back(m.triangles[0]);
+    m.triangles[1].indices[2] = 7;
+    editable_mesh_topology t;
+    refresh_topology_ids(m, t);
+    // Face 2 adds only its (0, 1) side, which face 1 already has.
+    EXPECT_EQ(t.edges.size(), 3u);
+    EXPECT_EQ(t.face_ids.size(), 2u);
+}
+
 TEST(TopologyConsistency, RefreshedIsConsistentAndEachFlawIsFound) {
     const renderer::mesh m = one_triangle();
     editable_mesh_topology good;

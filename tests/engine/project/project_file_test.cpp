@@ -226,6 +226,40 @@ TEST(WriteProject, DefaultDocumentAndRoundTrip) {
     EXPECT_EQ(write_project(back), write_project(p));
 }
 
+TEST(WriteProject, DocumentLinesAndBlocksInTheirOrder) {
+    // Each list is given in the order the writer must not follow by accident.
+    project p;
+    p.generator = "gen";
+    p.created_with = "made";
+    p.name = "Ordered";
+    p.scenes.resize(1);
+    p.scenes[0].id = "scene_a";
+    p.resources.audio_tracks.resize(1);
+    p.resources.audio_tracks[0].id = "audio_a";
+    p.resources.object_assets.resize(1);
+    p.resources.object_assets[0].id = "mesh_a";
+    p.resources.textures.resize(2);
+    p.resources.textures[0].id = "tex_b";
+    p.resources.textures[1].id = "tex_a";
+    const std::string text = write_project(p);
+    const char* const in_order[] = {
+        "project {\n  version 3\n  generator \"gen\"\n  created_with \"made\"\n  settings {\n",
+        "\n  }\n  name \"Ordered\"\n  texture {\n    id \"tex_b\"\n",
+        "\n  texture {\n    id \"tex_a\"\n",
+        "\n  object_asset {\n    id \"mesh_a\"\n",
+        "\n  audio_track {\n    id \"audio_a\"\n",
+        "\n  scene {\n    id \"scene_a\"\n",
+    };
+    std::size_t previous = 0;
+    for (const char* part : in_order) {
+        const std::size_t at = text.find(part);
+        ASSERT_NE(at, std::string::npos) << part << "\n" << text;
+        EXPECT_GE(at, previous) << part << " out of order in\n" << text;
+        previous = at + 1;
+    }
+    EXPECT_EQ(text.substr(text.size() - 6), "  }\n}\n");
+}
+
 TEST(WriteProject, FloatsSurviveSaveAndLoadExactly) {
     // Two keyframe times that %g with 6 digits would merge.
     project p;

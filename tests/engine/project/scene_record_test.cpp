@@ -99,6 +99,40 @@ TEST(SceneRead, SettingsKeysAndKeyframesInAnyOrder) {
     EXPECT_EQ(written(back), written(s));
 }
 
+TEST(SceneWrite, LineGroupsAndNestedBlocksInTheirOrder) {
+    scene_record s;
+    s.id = "s";
+    s.settings.sky_haze = 0.75f;  // any non-default sky field brings the sky lines
+    s.texture_refs = {"t"};
+    // Stored in the reverse of the written order, so the writer's order shows.
+    s.object_tracks.resize(1);
+    s.light_tracks.resize(1);
+    s.camera_tracks.resize(1);
+    s.settings_keyframes.resize(1);
+    s.postprocess_tracks.resize(1);
+    s.framebuffer_layers.resize(1);
+    s.material_clips.resize(1);
+    s.animation_clips.resize(1);
+    s.audio_clips.resize(1);
+    const std::string text = written(s);
+    const char* const in_order[] = {
+        "\n    transition_out_duration ", "\n    shading_model ",        "\n    fog_end ",
+        "\n    sky_enabled ",             "\n    sky_haze 0.75\n",       "\n    texture_ref \"t\"\n",
+        "\n    audio_track {\n",         "\n    animation_clip {\n",    "\n    material_clip {\n",
+        "\n    framebuffer_layer {\n",   "\n    postprocess_track {\n", "\n    scene_settings_keyframe {\n",
+        "\n    camera_track {\n",        "\n    light_track {\n",       "\n    object_track {\n",
+    };
+    std::size_t previous = 0;
+    for (const char* line : in_order) {
+        const std::size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        EXPECT_GT(at, previous) << line << " out of order in\n" << text;
+        previous = at;
+    }
+    EXPECT_EQ(text.substr(text.size() - 4), "  }\n");
+    EXPECT_EQ(written(round_trip(s)), text);
+}
+
 TEST(SceneRead, Errors) {
     project_test::expect_read_errors(project_format::read_scene,
                                      {
