@@ -349,3 +349,36 @@ TEST_F(LitPoint, EyeOnTheSurfaceLooksAlongZ) {
     add_point({0, 0, 5});
     EXPECT_FLOAT_EQ(eval().diffuse.x, 1.0f);
 }
+
+TEST(PrepareLights, ConeCosinesCompareTheUnclampedInnerAngle) {
+    struct Case {
+        float inner, outer, cos_inner, cos_outer;
+    } cases[] = {
+        {0.2f, 0.6f, std::cos(0.2f), std::cos(0.6f)},
+        {0.6f, 0.3f, std::cos(0.6f), std::cos(0.6f)},    // outer not wider: inner for both
+        {-0.3f, 0.2f, 1.0f, std::cos(0.2f)},             // inner clamped to 0 for its own cosine
+        {-0.3f, -0.5f, 1.0f, std::cos(0.3f)},            // ... but compared and used unclamped
+    };
+    for (const Case& c : cases) {
+        r::scene s;
+        r::scene_light l;
+        l.type = 2;
+        l.inner_angle = c.inner;
+        l.outer_angle = c.outer;
+        s.lights.push_back(l);
+        const r::PreparedLight p = r::LightingSystem{}.prepare_lights(s)[0];
+        EXPECT_FLOAT_EQ(p.cos_inner, c.cos_inner) << c.inner << " " << c.outer;
+        EXPECT_FLOAT_EQ(p.cos_outer, c.cos_outer) << c.inner << " " << c.outer;
+    }
+}
+
+TEST_F(LitPoint, DirectionalLightIsNeverAttenuated) {
+    r::scene_light l;
+    l.type = 1;
+    l.position = {0, 0, 1000};  // ignored
+    l.direction = {0, 0, -1};
+    l.radius = 1;
+    l.decay = 1;
+    s.lights.push_back(l);
+    EXPECT_FLOAT_EQ(eval().diffuse.x, 1.0f);
+}
