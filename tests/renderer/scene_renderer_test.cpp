@@ -269,6 +269,31 @@ TEST(SceneRenderer, EmptySceneAndMissingBuffers) {
     EXPECT_EQ(renderer.frame_counter.load(), 4u);  // three frames: 1, 2, 3
 }
 
+TEST(SceneRenderer, BackEndIsSizedByTheTrianglesOfListedInstances) {
+    // Two opaque and one blended instance of a two-triangle wall make 6 estimated commands; a
+    // stray instance and a mesh no instance uses add none. The parallel tile back end gives
+    // way to a single-thread one below its minimum, so the estimate shows in which one drew.
+    scene s;
+    add_object(s, wall_quad(0.5f, 4.0f, grey, -1.0f));
+    add_object(s, wall_quad(0.5f, 4.0f, grey, 1.0f));
+    add_object(s, wall_quad(0.5f, 3.0f, grey)).alpha = 128;
+    s.meshes.push_back(testing::grid_mesh(4, 1.0f, 0.0f, grey));
+    mesh_instance stray;
+    stray.mesh_index = 99;
+    s.instances.push_back(stray);
+    for (const auto& [minimum, tiled] : {std::pair{6, true}, std::pair{7, false}}) {
+        render_backend_settings settings = backend_mode(3);
+        settings.min_parallel_commands = minimum;
+        scoped_render_backend_settings scoped(settings);
+        frame_buffers fb(32, 32);
+        SceneRenderer renderer;
+        render_perf_breakdown perf;
+        const scene_stats stats = renderer.render(fb.target(), look_at({0, 0, 0}, {0, 0, 1}), s, &perf);
+        EXPECT_EQ(stats.triangles_rendered, 6u) << minimum;
+        EXPECT_EQ(perf.tile_columns > 0, tiled) << minimum;
+    }
+}
+
 TEST(SceneRenderer, ShadowDataOnlyForShadowMapsWithLights) {
     struct row {
         bool shadows;
