@@ -155,6 +155,49 @@ TEST(CrossFill, ClipKeepsItsTimingMixAndKeys) {
     EXPECT_EQ(p.scenes[0].audio_clips[1].path, "");
 }
 
+TEST(CrossFill, EntriesTakeTheFirstClipWithAPath) {
+    auto track = [](std::string id, std::string source, std::string name, std::string path) {
+        audio_track t;
+        t.id = std::move(id);
+        t.source_audio_id = std::move(source);
+        t.name = std::move(name);
+        t.path = std::move(path);
+        return t;
+    };
+    project p;
+    p.resources.audio_tracks = {
+        track("song", "", "", ""),       // first matching clip has no path: the next one fills it
+        track("keep", "", "Mine", ""),   // a name of its own stays
+        track("named", "", "", "p.ogg"), // a path of its own stays
+        track("byid", "", "", ""),       // the clip named byid plays another entry
+        track("bare", "", "", ""),       // "Clip" without the blank is not the suffix
+        track("lone", "", "", ""),       // no clip at all
+    };
+    p.scenes.resize(2);
+    p.scenes[0].audio_clips = {track("song", "", "Empty Clip", ""), track("byid", "elsewhere", "Y", "y.ogg")};
+    p.scenes[1].audio_clips = {track("c1", "song", "B Clip", "b.ogg"), track("c2", "song", "Late", "late.ogg"),
+                               track("c3", "keep", "Other Clip", "k.ogg"), track("c4", "named", "Q", "q.ogg"),
+                               track("c5", "bare", "Clip", "bare.ogg")};
+    project_format::fill_project_audio_from_clips(p);
+    struct expected {
+        const char* name;
+        const char* path;
+    };
+    const expected entries[] = {{"B", "b.ogg"}, {"Mine", "k.ogg"}, {"Q", "p.ogg"},
+                                {"", ""},       {"Clip", "bare.ogg"}, {"", ""}};
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        SCOPED_TRACE(p.resources.audio_tracks[i].id);
+        EXPECT_EQ(p.resources.audio_tracks[i].name, entries[i].name);
+        EXPECT_EQ(p.resources.audio_tracks[i].path, entries[i].path);
+    }
+    // Then the pathless clip plays the now-filled entry under its own id.
+    const audio_track& clip = p.scenes[0].audio_clips[0];
+    EXPECT_EQ(clip.id, "song");
+    EXPECT_EQ(clip.source_audio_id, "song");
+    EXPECT_EQ(clip.path, "b.ogg");
+    EXPECT_EQ(clip.name, "B");
+}
+
 TEST(NormalizeIds, OwnersBeforeModifiersBeforeEffects) {
     project p;
     p.scenes.resize(1);
