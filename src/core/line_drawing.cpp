@@ -108,25 +108,43 @@ void draw_line_translucent(pixel_data* p, int x0, int y0, int x1, int y1, std::u
 void draw_line_antialiased(pixel_data* p, int ix0, int iy0, int ix1, int iy1, std::uint8_t r, std::uint8_t g,
                            std::uint8_t b, std::uint8_t a) {
     if (!p || !p->pixels) return;
-    // Beyond 2^24 floats no longer hold every integer and the walk's int
-    // conversions could overflow; no real line is that long.
-    constexpr int far = 1 << 24;
-    auto too_far = [](int v) { return v > far || v < -far; };
-    if (too_far(ix0) || too_far(iy0) || too_far(ix1) || too_far(iy1)) return;
     float x0 = static_cast<float>(ix0), y0 = static_cast<float>(iy0);
     float x1 = static_cast<float>(ix1), y1 = static_cast<float>(iy1);
+    // The exact ends, for placing a cut far-away end.
+    double ex0 = ix0, ey0 = iy0, ex1 = ix1, ey1 = iy1;
     const bool steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
     if (steep) {
         std::swap(x0, y0);
         std::swap(x1, y1);
+        std::swap(ex0, ey0);
+        std::swap(ex1, ey1);
     }
     if (x0 > x1) {
         std::swap(x0, x1);
         std::swap(y0, y1);
+        std::swap(ex0, ex1);
+        std::swap(ey0, ey1);
     }
     // Coincident ends: the gradient would be 0/0.
     if (x1 == x0) return;
     const float gradient = (y1 - y0) / (x1 - x0);
+
+    // An end far beyond the buffer along the walk is moved to just outside it
+    // (its own pixels land off the buffer), so the walk stays short and no
+    // huge value reaches an int conversion. Lines that stay near the buffer
+    // are walked exactly as given.
+    const int major_size = steep ? p->height : p->width;
+    constexpr double far = 4096.0;
+    if (ex1 < -2.0 || ex0 > major_size + 1.0) return;
+    auto minor_at = [&](double major) { return ey0 + (ey1 - ey0) / (ex1 - ex0) * (major - ex0); };
+    if (ex0 < -far) {
+        y0 = static_cast<float>(minor_at(-2.0));
+        x0 = -2.0f;
+    }
+    if (ex1 > major_size + far) {
+        y1 = static_cast<float>(minor_at(major_size + 1.0));
+        x1 = static_cast<float>(major_size + 1);
+    }
     const float limit = static_cast<float>(steep ? p->width : p->height) + 2.0f;
 
     // Integer and fractional part of a minor-axis position. Non-negative
@@ -151,8 +169,7 @@ void draw_line_antialiased(pixel_data* p, int ix0, int iy0, int ix1, int iy1, st
     plot(static_cast<int>(xe), ye, true, c);
 
     float intery = ye + gradient;
-    const int major_limit = steep ? p->height : p->width;
-    for (int x = static_cast<int>(xe) + 1; static_cast<float>(x) < x1 && x < major_limit; ++x) {
+    for (int x = static_cast<int>(xe) + 1; static_cast<float>(x) < x1 && x < major_size; ++x) {
         const float f = frac(intery);
         plot(x, intery, false, 1.0f - f);
         plot(x, intery, true, f);

@@ -1,6 +1,7 @@
 #include "core/line_drawing.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -156,11 +157,45 @@ TEST(DrawLineAntialiased, LineFromAboveTheTopEdgeUsesFloorParts) {
     EXPECT_EQ(pixel(*img, 7, 2)[0], 255);  // the end point at full strength
 }
 
-TEST(DrawLineAntialiased, AbsurdlyLongLinesAreSkippedSafely) {
+TEST(DrawLineAntialiased, FarAwayEndsDrawTheVisiblePartSafely) {
+    // From x -2^31 to 2^31 - 1 the line climbs one row: across the buffer it
+    // sits half way, so rows 0 and 1 share the coverage.
     auto img = filled_image(4, 4, black);
     draw_line_antialiased(img.get(), -2147483647 - 1, 0, 2147483647, 1, 255, 255, 255, 255);
-    draw_line_antialiased(img.get(), 0, 0, 3, 2147483647, 255, 255, 255, 255);
-    EXPECT_EQ(coverage_mask(*img, black), "....\n....\n....\n....\n");
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(pixel(*img, x, 0), (rgba{127, 127, 127, 255})) << x;
+        EXPECT_EQ(pixel(*img, x, 1), (rgba{127, 127, 127, 255})) << x;
+        EXPECT_EQ(pixel(*img, x, 2), black) << x;
+    }
+    // A steep line leaving downwards for ever: column 0 at full strength.
+    auto steep = filled_image(4, 4, black);
+    draw_line_antialiased(steep.get(), 0, 0, 3, 2147483647, 255, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*steep, black), "#...\n#...\n#...\n#...\n");
+    // Lines wholly before or after the buffer along their walk draw nothing.
+    auto none = filled_image(4, 4, black);
+    draw_line_antialiased(none.get(), -2147483647 - 1, 1, -3, 2, 255, 255, 255, 255);
+    draw_line_antialiased(none.get(), 6, 1, 2147483647, 2, 255, 255, 255, 255);
+    EXPECT_EQ(coverage_mask(*none, black), "....\n....\n....\n....\n");
+}
+
+TEST(DrawLineAntialiased, FarAwayEndsGiveTheBytesOfTheSameLineNearby) {
+    // Slope 1/2 through the origin: the running position is exact in floats,
+    // so a line with ends 2^26 away must leave exactly the bytes of one with
+    // ends 16 away (which is walked in full).
+    for (const bool steep : {false, true}) {
+        const int big = 1 << 26, small = 16;
+        auto far_img = filled_image(8, 8, black);
+        auto near_img = filled_image(8, 8, black);
+        if (steep) {
+            draw_line_antialiased(far_img.get(), -big / 2, -big, big / 2, big, 255, 255, 255, 255);
+            draw_line_antialiased(near_img.get(), -small / 2, -small, small / 2, small, 255, 255, 255, 255);
+        } else {
+            draw_line_antialiased(far_img.get(), -big, -big / 2, big, big / 2, 255, 255, 255, 255);
+            draw_line_antialiased(near_img.get(), -small, -small / 2, small, small / 2, 255, 255, 255, 255);
+        }
+        EXPECT_EQ(std::memcmp(far_img->pixels, near_img->pixels, 8 * 8 * 4), 0) << steep;
+        EXPECT_NE(coverage_mask(*near_img, black).find('#'), std::string::npos);
+    }
 }
 
 }  // namespace
