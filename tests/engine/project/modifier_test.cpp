@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace engine = velmar::gamedev::engine;
 namespace pf = velmar::gamedev::engine::project_format;
 using project_test::read_from;
@@ -262,4 +264,85 @@ TEST(ApplyModifierParameters, StopAndSinglePrecisionTimes) {
     EXPECT_EQ(t.effects[0].duration, 3.0);
     EXPECT_EQ(t.channel, 7);
     EXPECT_EQ(t.type, 3);
+}
+
+TEST(ApplyModifierParameters, EveryNamedValueLandsInItsField) {
+    engine::modifier m;
+    m.id = "m7";
+    engine::gui::property_editor_values v = values_with(
+        "rotate_constant",
+        {{"start_time", 1.5f},        {"duration", 2.5f},           {"repeat_count", 3},
+         {"effect_count", 2},         {"effect_local_start", 0.25f}, {"effect_duration", 0.75f},
+         {"center_x", 1},             {"center_y", 2.0f},           {"center_z", 3},
+         {"angular_velocity_x", 4.0f}, {"angular_velocity_y", 5},   {"angular_velocity_z", 6.0f},
+         {"radius", 7},               {"angular_speed", 8.0f},      {"height", 9},
+         {"channel_index", 4},        {"amplitude", 10.0f},         {"frequency", 11},
+         {"phase", 12.0f},            {"bias", 13},                 {"ease_in_duration", 14.0f},
+         {"ease_out_duration", 15},   {"distorter_index", 3},       {"distort_amplitude", 16.0f},
+         {"distort_frequency", 17},   {"distort_phase", 18.0f}});
+    v.loop_choice = "repeat_n";
+    v.enabled = false;
+    v.choice_index = 9;  // "channel_index" wins
+    engine::apply_modifier_parameters(m, v);
+
+    EXPECT_EQ(m.loop, 2);
+    EXPECT_FALSE(m.enabled);
+    EXPECT_EQ(m.start_time, 1.5);
+    EXPECT_EQ(m.duration, 2.5);
+    EXPECT_EQ(m.repeat_count, 3);
+    ASSERT_EQ(m.effects.size(), 2u);
+    const engine::modifier_effect& e = m.effects[0];
+    EXPECT_EQ(e.id, "m7_effect");
+    EXPECT_EQ(e.name, "Edited");
+    EXPECT_EQ(e.type, 0);
+    EXPECT_FALSE(e.enabled);
+    EXPECT_EQ(e.loop, 2);
+    EXPECT_EQ(e.repeat_count, 3);
+    EXPECT_EQ(e.local_start, 0.25);
+    EXPECT_EQ(e.duration, 0.75);
+    EXPECT_EQ(e.blend, 0);
+    EXPECT_EQ(e.ease_in, 5);
+    EXPECT_EQ(e.ease_out, 5);
+    const float center[3] = {1, 2, 3};
+    const float spin[3] = {4, 5, 6};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(e.center[i], center[i]) << i;
+        EXPECT_EQ(e.angular_velocity[i], spin[i]) << i;
+        EXPECT_EQ(m.center[i], center[i]) << i;
+        EXPECT_EQ(m.angular_velocity[i], spin[i]) << i;
+    }
+    const float effect_values[] = {e.radius, e.angular_speed, e.height,    e.amplitude,         e.frequency,
+                                   e.phase,  e.bias,          e.ease_in_duration, e.ease_out_duration,
+                                   e.distort_amplitude, e.distort_frequency, e.distort_phase};
+    const float expected_effect[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    for (std::size_t i = 0; i < std::size(expected_effect); ++i) EXPECT_EQ(effect_values[i], expected_effect[i]) << i;
+    EXPECT_EQ(e.channel, 4);
+    EXPECT_EQ(e.distorter, 3);
+
+    // The modifier mirrors its first effect's type, channel and motion values.
+    const float mirrored[] = {m.radius, m.angular_speed, m.height, m.amplitude, m.frequency,
+                              m.phase,  m.bias, m.distort_amplitude, m.distort_frequency, m.distort_phase};
+    const float expected_mirror[] = {7, 8, 9, 10, 11, 12, 13, 16, 17, 18};
+    for (std::size_t i = 0; i < std::size(expected_mirror); ++i) EXPECT_EQ(mirrored[i], expected_mirror[i]) << i;
+    EXPECT_EQ(m.type, 0);
+    EXPECT_EQ(m.channel, 4);
+    EXPECT_EQ(m.distorter, 3);
+
+    // The added effect is the first one as made from the modifier, before the edit.
+    const engine::modifier_effect& added = m.effects[1];
+    EXPECT_EQ(added.id, "m7_effect_2");
+    EXPECT_EQ(added.name, "Effect 2");
+    EXPECT_EQ(added.duration, 2.5);
+    EXPECT_EQ(added.loop, 2);
+    EXPECT_EQ(added.radius, 0.0f);
+    EXPECT_EQ(added.channel, 1);
+
+    // Absent values keep what is there; a channel outside 0..9 falls back to position_y.
+    engine::apply_modifier_parameters(m, values_with("orbit", {{"channel_index", 10}}));
+    EXPECT_EQ(m.effects[0].local_start, 0.25);
+    EXPECT_EQ(m.effects[0].center[2], 3.0f);
+    EXPECT_EQ(m.effects[0].distorter, 3);
+    EXPECT_EQ(m.channel, 1);
+    EXPECT_EQ(m.type, 1);
+    EXPECT_EQ(m.start_time, 1.5);
 }
