@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "renderer/float_clamp.h"
+
 namespace velmar::gamedev::renderer {
 
 namespace {
@@ -12,9 +14,9 @@ core::vec3 lerp3(const core::vec3& a, const core::vec3& b, float t) { return a +
 std::uint8_t lerp_byte(std::uint8_t a, std::uint8_t b, float t) {
     const float fa = a;
     const float fb = b;
-    const float v = fa + (fb - fa) * t;
-    // t is 0..1 here, so v stays inside the byte range; clamp anyway against rounding.
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
+    // The clipper keeps t in 0..1, but any caller's t (beyond 0..1, or NaN)
+    // must still give a byte without an out-of-range conversion.
+    return to_channel(fa + (fb - fa) * t);
 }
 
 }  // namespace

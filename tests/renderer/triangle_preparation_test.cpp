@@ -36,6 +36,17 @@ TEST(LerpVertex, InterpolatesEveryFloatAndTruncatesBytes) {
     EXPECT_EQ(m.color, (r::color_u8{127, 10, 127, 100}));
 }
 
+TEST(LerpVertex, ColourBytesStayBytesForAnyT) {
+    const r::vertex_pcu a = at(0, 0, 0, {0, 100, 255, 10});
+    const r::vertex_pcu b = at(1, 1, 1, {255, 200, 0, 20});
+    EXPECT_EQ(r::lerp_vertex(a, b, 2.0f).color, (r::color_u8{255, 255, 0, 30}));
+    EXPECT_EQ(r::lerp_vertex(a, b, -1.0f).color, (r::color_u8{0, 0, 255, 0}));
+    // NaN must not reach the byte conversion (the sanitizer build checks it).
+    const r::vertex_pcu n = r::lerp_vertex(a, b, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(n.position.x));
+    EXPECT_EQ(n.color, (r::color_u8{0, 0, 0, 0}));
+}
+
 TEST(NearPlaneClip, AllBehindGivesNothing) {
     r::vertex_pcu out[2][3];
     EXPECT_EQ(r::clip_triangle_near_plane(at(0, 0, 0.5f), at(1, 0, 0.2f), at(0, 1, 0.9f), 1.0f, out), 0);
