@@ -579,3 +579,38 @@ TEST(RenderBackends, OneHardwareThreadDrawsTheTilesOnTheCaller) {
     EXPECT_EQ(perf.max_workers, 1);
     EXPECT_EQ(t.at(1, 1), (r::color_u8{10, 20, 30, 255}));
 }
+
+TEST(RenderBackends, GrowthAfterAFirstDrawnFrameCountsAsSteady) {
+    // A back end is normally made per frame; one reused for a second, larger frame
+    // books that frame's growth as steady.
+    for (int mode : {1, 2}) {
+        r::render_perf_breakdown first;
+        r::render_perf_breakdown second;
+        std::thread([&] {
+            r::render_backend_settings s = settings_for(mode);
+            s.min_opaque_capacity = 4;
+            s.min_blended_capacity = 0;
+            s.min_tile_capacity = 4;
+            auto backend = r::make_render_backend(s, 1);
+            target t(32, 32);
+            r::camera cam;
+            for (auto [perf, count] : {std::pair{&first, 1}, std::pair{&second, 300}}) {
+                r::render_backend_context ctx{&t.rt, &cam, perf};
+                backend->begin_frame(ctx);
+                backend->reserve(1, 0);
+                for (int i = 0; i < count; ++i) backend->submit(flat_triangle(8, 2, {1, 2, 3, 255}, false));
+                backend->end_frame();
+            }
+        }).join();
+        EXPECT_GT(first.command_growth_warm, 0) << "mode " << mode;
+        EXPECT_EQ(first.command_growth_steady, 0) << "mode " << mode;
+        EXPECT_GT(second.command_growth_steady, 0) << "mode " << mode;
+        EXPECT_EQ(second.command_growth_warm, 0) << "mode " << mode;
+        EXPECT_EQ(second.command_growth, second.command_growth_steady);
+        if (mode == 2) {
+            EXPECT_GT(first.bin_growth_warm, 0);
+            EXPECT_GT(second.bin_growth_steady, 0) << "the bins grew to 300 / 4 each";
+            EXPECT_EQ(second.bin_growth_warm, 0);
+        }
+    }
+}
