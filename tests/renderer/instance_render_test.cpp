@@ -122,6 +122,38 @@ TEST(PhongLookUp, NeutralWithoutAnImageAndExactOnOnePixel) {
     EXPECT_EQ(v.color, (color_u8{80, 160, 255, 9}));
 }
 
+TEST(PhongLookUp, NineBilinearTapsThreeQuartersApartWeightedOneTwoOne) {
+    // 5 x 5 image: red steps from 0 to 255 between columns 2 and 3, green between rows 2 and 3.
+    std::vector<std::uint8_t> bytes(5 * 5 * 4, 0);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            bytes[(y * 5 + x) * 4 + 0] = x >= 3 ? 255 : 0;
+            bytes[(y * 5 + x) * 4 + 1] = y >= 3 ? 255 : 0;
+        }
+    }
+    const core::pixel_data image{bytes.data(), 5, 5};
+    struct row {
+        core::vec3 direction;
+        float red, green;
+    };
+    // Along +x the look-up centre is texel (2, 2): the taps at 1.25, 2 and 2.75 read 0, 0 and
+    // 191.25, weighted 4, 8 and 4 of 16. Along +z it is column 3 (taps 63.75, 255, 255);
+    // straight up row 0 and straight down row 4.
+    const row rows[] = {
+        {{1, 0, 0}, 47.8125f / 255.0f, 47.8125f / 255.0f},
+        {{2, 0, 0}, 47.8125f / 255.0f, 47.8125f / 255.0f},
+        {{0, 0, 1}, 207.1875f / 255.0f, 47.8125f / 255.0f},
+        {{0, 1, 0}, 47.8125f / 255.0f, 0.0f},
+        {{0, -1, 0}, 47.8125f / 255.0f, 1.0f},
+    };
+    for (const row& r : rows) {
+        const core::vec3 f = sample_phong_lut(&image, r.direction);
+        EXPECT_NEAR(f.x, r.red, 1e-5f) << r.direction.x << " " << r.direction.y << " " << r.direction.z;
+        EXPECT_NEAR(f.y, r.green, 1e-5f) << r.direction.x << " " << r.direction.y << " " << r.direction.z;
+        EXPECT_EQ(f.z, 0.0f);
+    }
+}
+
 TEST(InstanceVertexPass, SplitsOnlyWhenEachWorkerGetsEnoughVertices) {
     struct row {
         int hardware, vertices, jobs;
