@@ -5,6 +5,7 @@
 #include "renderer/geometry/vec3_expect.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "core/pixel_data.h"
 
@@ -135,6 +136,74 @@ TEST(ConeMesh, SingleRowHasTrianglesOnlyAndInwardSide) {
     const mesh rows = create_cone_mesh(nullptr, 1.0f, 2.0f, 4, 3);
     EXPECT_EQ(rows.vertices.size(), static_cast<std::size_t>(4 * (4 * 3 - 1) + 2 * 4 + 1));
     EXPECT_EQ(rows.triangles.size(), static_cast<std::size_t>(4 * (2 * 3 - 1) + 4));
+}
+
+struct layout_vertex {
+    std::size_t index;
+    vec3 position;
+    float u, v;
+};
+
+struct layout_triangle {
+    std::size_t index;
+    std::uint32_t a, b, c;
+};
+
+void expect_layout(const mesh& m, std::initializer_list<layout_vertex> vertices,
+                   std::initializer_list<layout_triangle> triangles) {
+    for (const layout_vertex& e : vertices) {
+        SCOPED_TRACE(::testing::Message() << "vertex " << e.index);
+        ASSERT_LT(e.index, m.vertices.size());
+        expect_near(m.vertices[e.index].position, e.position);
+        EXPECT_NEAR(m.vertices[e.index].uv.u, e.u, 1e-6f);
+        EXPECT_NEAR(m.vertices[e.index].uv.v, e.v, 1e-6f);
+    }
+    for (const layout_triangle& e : triangles) {
+        SCOPED_TRACE(::testing::Message() << "triangle " << e.index);
+        ASSERT_LT(e.index, m.triangles.size());
+        EXPECT_EQ(m.triangles[e.index].indices[0], e.a);
+        EXPECT_EQ(m.triangles[e.index].indices[1], e.b);
+        EXPECT_EQ(m.triangles[e.index].indices[2], e.c);
+    }
+}
+
+TEST(CylinderMesh, SideRowsThenBottomAndTopCapsWithTheirUvs) {
+    // Radius 2, height 4, 4 segments, 2 rows: quads by segment, then row; 32 side vertices.
+    const mesh m = create_cylinder_mesh(nullptr, 2.0f, 4.0f, 4, 2);
+    ASSERT_EQ(m.vertices.size(), 32u + 2u * 9u);
+    expect_layout(m,
+                  {
+                      {12, {0, 0, 2}, 0.25f, 0.5f},   // segment 1, row 1: A
+                      {13, {-2, 0, 0}, 0.5f, 0.5f},   // B
+                      {14, {-2, 2, 0}, 0.5f, 0.0f},   // C
+                      {15, {0, 2, 2}, 0.25f, 0.0f},   // D
+                      {32, {0, -2, 0}, 0.5f, 0.5f},   // bottom centre
+                      {35, {0, -2, 2}, 0.5f, 1.0f},   // bottom R1 of segment 1
+                      {36, {-2, -2, 0}, 0.0f, 0.5f},  // bottom R2 of segment 1
+                      {41, {0, 2, 0}, 0.5f, 0.5f},    // top centre
+                      {44, {0, 2, 2}, 0.5f, 1.0f},    // top R1 of segment 1
+                  },
+                  {{6, 12, 13, 14}, {7, 12, 14, 15}, {17, 32, 36, 35}, {21, 41, 44, 45}});
+}
+
+TEST(ConeMesh, RowsNarrowToTheApexAndOnlyTheBaseIsCapped) {
+    // Radius 2, height 4, 4 segments, 2 rows: per segment a quad, then the apex triangle (7 vertices).
+    const mesh m = create_cone_mesh(nullptr, 2.0f, 4.0f, 4, 2);
+    ASSERT_EQ(m.vertices.size(), 4u * 7u + 9u);
+    EXPECT_EQ(m.triangles.size(), 4u * 3u + 4u);
+    expect_layout(m,
+                  {
+                      {7, {0, -2, 2}, 0.25f, 1.0f},   // segment 1, row 0: A on the base ring
+                      {8, {-2, -2, 0}, 0.5f, 1.0f},   // B
+                      {9, {-1, 0, 0}, 0.5f, 0.5f},    // C on the half-radius ring
+                      {10, {0, 0, 1}, 0.25f, 0.5f},   // D
+                      {11, {0, 0, 1}, 0.25f, 0.5f},   // row 1: A
+                      {12, {-1, 0, 0}, 0.5f, 0.5f},   // B
+                      {13, {0, 2, 0}, 0.5f, 0.0f},    // C, the apex
+                      {28, {0, -2, 0}, 0.5f, 0.5f},   // base centre
+                      {31, {0, -2, 2}, 0.5f, 1.0f},   // base R1 of segment 1
+                  },
+                  {{3, 7, 8, 9}, {4, 7, 9, 10}, {5, 11, 12, 13}, {13, 28, 32, 31}});
 }
 
 TEST(SphereMesh, GridLayoutPolesAndInwardNormals) {
