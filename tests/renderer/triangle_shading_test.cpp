@@ -739,3 +739,27 @@ TEST_F(PerPixelLitFixture, PointLightIsEvaluatedAtEachPixelsWorldPosition) {
         }
     }
 }
+
+TEST(PixelWalk, EveryPathWritesOnlyInsideTheClipRectangle) {
+    // Tile jobs run side by side on one target: colour and depth writes must stay in the tile.
+    enum path { plain, blended_plain, blended_glow, shaded, lit };
+    for (path p : {plain, blended_plain, blended_glow, shaded, lit}) {
+        target t(32, 32);
+        const unlit_lights lights;
+        const r::color_u8 c{200, 100, 50, static_cast<std::uint8_t>(p == blended_plain ? 128 : 255)};
+        r::prepared_triangle_work cmd = screen_triangle(corner(-4, -4, 2, c), corner(40, -4, 2, c), corner(-4, 40, 2, c));
+        cmd.blended = p == blended_plain || p == blended_glow;
+        if (p == shaded) cmd.shader = &keep_colour;
+        if (p == lit) lights.route(cmd);
+        r::draw_prepared_triangle(t.rt, {}, cmd, {8, 4, 8, 6}, nullptr);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const bool inside = x >= 8 && x < 16 && y >= 4 && y < 10;
+                ASSERT_EQ(t.at(x, y).a, inside ? 255 : 0) << "path " << p << " at " << x << "," << y;
+                const bool depth_written = inside && !cmd.blended;
+                ASSERT_FLOAT_EQ(t.depth_at(x, y), depth_written ? 2.0f : 1e9f)
+                    << "path " << p << " at " << x << "," << y;
+            }
+        }
+    }
+}
