@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "renderer/render_backend.h"
@@ -155,20 +156,49 @@ TEST(PhongLookUp, NineBilinearTapsThreeQuartersApartWeightedOneTwoOne) {
 }
 
 TEST(InstanceVertexPass, SplitsOnlyWhenEachWorkerGetsEnoughVertices) {
+    // Per-vertex lighting runs a second pass with the same split and the same statistics.
     struct row {
-        int hardware, vertices, jobs;
+        int hardware, vertices;
+        bool lit;
+        int jobs;
     };
-    for (const row r : {row{8, 767, 0}, row{8, 768, 2}, row{1, 768, 0}, row{8, 4000, 8}}) {
+    for (const row r : {row{8, 767, false, 0}, row{8, 768, false, 2}, row{1, 768, false, 0}, row{8, 4000, false, 8},
+                        row{8, 768, true, 2}, row{8, 767, true, 0}}) {
         hardware_threads_guard hw(r.hardware);
         instance_fixture f;
+        f.sc.active_lighting = r.lit;
+        f.sc.default_shading_model = 3;
         mesh m = wall_quad(1.0f, 4.0f, grey);
         while (static_cast<int>(m.vertices.size()) < r.vertices) m.vertices.push_back(m.vertices[0]);
         add_object(f.sc, m);
         f.run();
-        EXPECT_EQ(f.perf.vertex_jobs, r.jobs) << r.vertices << " vertices";
-        EXPECT_EQ(f.perf.threaded_vertices, r.jobs > 0 ? r.vertices : 0);
+        const int passes = r.lit ? 2 : 1;
+        EXPECT_EQ(f.perf.vertex_jobs, r.jobs * passes) << r.vertices << " vertices";
+        EXPECT_EQ(f.perf.parallel_jobs, r.jobs * passes) << r.vertices << " vertices";
+        EXPECT_EQ(f.perf.threaded_vertices, r.jobs > 0 ? r.vertices * passes : 0);
+        EXPECT_EQ(f.perf.pool_jobs, r.jobs * passes);
         EXPECT_EQ(f.perf.max_workers, r.jobs > 0 ? r.jobs : 1);
         EXPECT_EQ(f.backend.commands.size(), 2u);
+    }
+}
+
+TEST(InstanceScratch, SizeCountsEachSlotAtItsRecordSize) {
+    // On a fresh thread the scratch holds exactly what one instance asked for: 1 light (96
+    // bytes), the wall's 6 world and 6 camera vertices (60 each) and, blended, 2 order keys
+    // (16 each).
+    for (const bool blended : {false, true}) {
+        render_perf_breakdown perf;
+        std::thread([&perf, blended] {
+            instance_fixture f;
+            f.sc.active_lighting = true;
+            f.sc.lights.push_back(testing::directional_light({0, 0, 1}, false));
+            add_object(f.sc, wall_quad(1.0f, 4.0f, grey)).alpha = blended ? 100 : 255;
+            f.run();
+            perf = f.perf;
+        }).join();
+        const int bytes = 96 + 12 * 60 + (blended ? 32 : 0);
+        EXPECT_EQ(perf.scratch_bytes, bytes) << blended;
+        EXPECT_EQ(perf.scratch_peak_bytes, bytes) << blended;
     }
 }
 
