@@ -184,6 +184,13 @@ TEST(ShadowMapVisibility, BlockerShadowsTheFloorBelowIt) {
         const frame_context ctx{&renderer, &frame};
         EXPECT_EQ(shadow_visibility_callback(&ctx, 0, {0.0f, 0.0f, 0.0f}, nullptr), 0.0f) << r.name;
         EXPECT_EQ(shadow_visibility_callback(&ctx, 0, r.lit_point, nullptr), 1.0f) << r.name;
+        // Only the function form asks the scene whether shadow maps are on.
+        for (const auto& [shadows, type] : {std::pair{false, 1}, std::pair{true, 2}}) {
+            scene off = s;
+            off.shadows = shadows;
+            off.shadow_type = type;
+            EXPECT_EQ(shadow_visibility(off, frame, 0, {0.0f, 0.0f, 0.0f}, nullptr), 1.0f) << r.name;
+        }
         const frame_context no_renderer{nullptr, &frame};
         EXPECT_EQ(shadow_visibility_callback(&no_renderer, 0, {0.0f, 0.0f, 0.0f}, nullptr), 1.0f);
         EXPECT_EQ(shadow_visibility_callback(nullptr, 0, {0.0f, 0.0f, 0.0f}, nullptr), 1.0f);
