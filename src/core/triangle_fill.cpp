@@ -50,11 +50,15 @@ walk_point<N> lerp(const walk_point<N>& a, const walk_point<N>& b, float t) {
 // between the long edge A-C and the short edges; a row at exactly B.y is
 // walked twice. span(row, left, right) gets the edge points, left having
 // the smaller x (the long edge when equal). Rows are cut to [row_lo, row_hi].
-// middle_row_once: a row at exactly B.y is walked by the lower half only. A
-// fill that writes no depth needs it, since nothing would stop the second
-// pass from blending that row again.
+// shared_once: for fills that write no depth, where nothing would stop a
+// second blend of a pixel. A row at exactly B.y is walked by the lower half
+// only, and a row at exactly C.y (a bottom edge) is left to the triangle
+// below; the span callback leaves a column exactly on the right edge to the
+// triangle on the right. Edge positions are computed from the edge's own
+// upper and lower corners, so neighbours agree on them bit for bit: a shared
+// edge is drawn once, with no gap.
 template <int N, typename Span>
-void walk_triangle(walk_point<N> A, walk_point<N> B, walk_point<N> C, int row_lo, int row_hi, bool middle_row_once,
+void walk_triangle(walk_point<N> A, walk_point<N> B, walk_point<N> C, int row_lo, int row_hi, bool shared_once,
                    Span&& span) {
     if (!std::isfinite(A.x) || !std::isfinite(A.y) || !std::isfinite(B.x) || !std::isfinite(B.y) ||
         !std::isfinite(C.x) || !std::isfinite(C.y))
@@ -75,7 +79,7 @@ void walk_triangle(walk_point<N> A, walk_point<N> B, walk_point<N> C, int row_lo
     if (int_range(A.y, B.y, row_lo, row_hi, first, last)) {
         for (int i = first; i <= last; ++i) {
             const float fi = static_cast<float>(i);
-            if (middle_row_once && fi == B.y) continue;
+            if (shared_once && fi == B.y) continue;
             const float tl = (fi - A.y) / long_dy;
             const float ts = B.y == A.y ? 0.0f : (fi - A.y) / (B.y - A.y);
             emit(i, lerp(A, C, tl), lerp(A, B, ts));
@@ -85,6 +89,7 @@ void walk_triangle(walk_point<N> A, walk_point<N> B, walk_point<N> C, int row_lo
         for (int i = first; i <= last; ++i) {
             const float fi = static_cast<float>(i);
             const float tl = (fi - A.y) / long_dy;
+            if (shared_once && fi == C.y) continue;
             const float ts = C.y == B.y ? 0.0f : (fi - B.y) / (C.y - B.y);
             emit(i, lerp(A, C, tl), lerp(B, C, ts));
         }
@@ -254,6 +259,7 @@ void fill_triangle_gouraud_depth(pixel_data* p, float_data* depth, vec3 a, vec3 
                      ymin, ymax, !opaque, [&](int i, const walk_point<6>& left, const walk_point<6>& right) {
                          int js, je;
                          if (!int_range(left.x, right.x, xmin, xmax, js, je)) return;
+                         if (!opaque && static_cast<float>(je) == right.x) --je;
                          for (int j = js; j <= je; ++j) {
                              const float s = span_t(left, right, j);
                              const float iw = left.v[0] + (right.v[0] - left.v[0]) * s;

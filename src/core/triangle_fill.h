@@ -30,8 +30,9 @@ void fill_triangle_depth_clipped(pixel_data* p, float_data* depth, vec3 a, vec3 
 
 // Perspective-correct Gouraud fill with an optional wrapping bilinear texture
 // (null: white). Corners carry w in z. Alpha 255 writes colour and depth;
-// other alphas blend over the destination once per pixel and leave depth
-// alone. clip may be null.
+// other alphas blend over the destination and leave depth alone; then a pixel
+// exactly on the right or bottom edge is left to the neighbour there, so a
+// translucent mesh blends each pixel once. clip may be null.
 void fill_triangle_gouraud_depth(pixel_data* p, float_data* depth, vec3 a, vec3 b, vec3 c, std::uint8_t ra,
                                  std::uint8_t ga, std::uint8_t ba, std::uint8_t rb, std::uint8_t gb,
                                  std::uint8_t bb, std::uint8_t rc, std::uint8_t gc, std::uint8_t bc, float ua,

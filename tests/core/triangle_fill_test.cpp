@@ -1,7 +1,10 @@
 #include "core/triangle_fill.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -295,7 +298,83 @@ TEST(FillTriangleGouraud, TranslucentRowAtTheMiddleCornerIsBlendedOnce) {
                 ++drawn;
                 EXPECT_EQ(p, (rgba{150, 150, 150, 255})) << t.name << " " << x << "," << y;
             }
-        EXPECT_GT(drawn, 30) << t.name;
+        EXPECT_GT(drawn, 20) << t.name;
+    }
+}
+
+// Translucent white at alpha 128 over black, through the Gouraud fill.
+void fill_translucent(pixel_data* img, float_data* depth, vec3 a, vec3 b, vec3 c) {
+    fill_triangle_gouraud_depth(img, depth, a, b, c, 200, 200, 200, 200, 200, 200, 200, 200, 200, 0, 0, 0, 0, 0, 0,
+                                nullptr, 128, nullptr);
+}
+
+TEST(FillTriangleGouraud, TranslucentMeshBlendsEachPixelOnceWithoutGaps) {
+    // Without depth writes nothing stops a second blend where neighbours
+    // meet: pixels on a shared edge belong to the triangle right of or below
+    // it. Each mesh covers the square [0, 8) x [0, 8) exactly: 150 inside
+    // (200 at alpha 128 over 100), 100 outside.
+    struct mesh {
+        const char* name;
+        std::vector<std::array<vec3, 3>> triangles;
+    };
+    const vec3 a{0, 0, 1}, b{8, 0, 1}, c{8, 8, 1}, d{0, 8, 1}, m{4, 4, 1}, top{4, 0, 1};
+    const mesh meshes[] = {
+        {"diagonal", {{a, b, c}, {a, c, d}}},
+        {"other_diagonal", {{a, b, d}, {b, c, d}}},
+        {"fan", {{a, b, m}, {b, c, m}, {c, d, m}, {d, a, m}}},
+        {"fan_with_split_top", {{a, top, m}, {top, b, m}, {b, c, m}, {c, d, m}, {d, a, m}}},
+    };
+    for (const mesh& mh : meshes) {
+        auto img = filled_image(10, 10, {100, 100, 100, 255});
+        auto depth = depth_buffer(10, 10, 1e9f);
+        for (const auto& t : mh.triangles) fill_translucent(img.get(), &depth, t[0], t[1], t[2]);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const std::uint8_t expected = x < 8 && y < 8 ? 150 : 100;
+                EXPECT_EQ(pixel(*img, x, y)[0], expected) << mh.name << " " << x << "," << y;
+            }
+    }
+}
+
+TEST(FillTriangleGouraud, TranslucentJitteredGridsBlendEachPixelOnceWithoutGaps) {
+    // Grids of 8-pixel cells whose inner vertices are moved by whole, half
+    // or arbitrary pixel amounts, both diagonals used: every pixel inside the
+    // grid is blended exactly once: 200 at alpha 128 over black gives 100
+    // (99 where the interpolated colour rounds down); a gap would leave 0, a
+    // second blend 150.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> jitter(-1.6f, 1.6f);
+    for (int grid = 0; grid < 30; ++grid) {
+        constexpr int cells = 5;
+        vec3 v[cells + 1][cells + 1];
+        for (int y = 0; y <= cells; ++y)
+            for (int x = 0; x <= cells; ++x) {
+                float fx = 4.0f + 8.0f * x, fy = 4.0f + 8.0f * y;
+                if (x > 0 && x < cells && y > 0 && y < cells) {
+                    const float jx = jitter(rng), jy = jitter(rng);
+                    if (grid % 3 == 0) fx += std::round(jx), fy += std::round(jy);
+                    else if (grid % 3 == 1) fx += std::round(2 * jx) / 2, fy += std::round(2 * jy) / 2;
+                    else fx += jx, fy += jy;
+                }
+                v[y][x] = {fx, fy, 1.0f + 0.1f * x + 0.05f * y};
+            }
+        auto img = filled_image(48, 48, black);
+        auto depth = depth_buffer(48, 48, 1e9f);
+        for (int y = 0; y < cells; ++y)
+            for (int x = 0; x < cells; ++x) {
+                if ((x + y + grid) % 2) {
+                    fill_translucent(img.get(), &depth, v[y][x], v[y][x + 1], v[y + 1][x + 1]);
+                    fill_translucent(img.get(), &depth, v[y][x], v[y + 1][x + 1], v[y + 1][x]);
+                } else {
+                    fill_translucent(img.get(), &depth, v[y][x], v[y][x + 1], v[y + 1][x]);
+                    fill_translucent(img.get(), &depth, v[y][x + 1], v[y + 1][x + 1], v[y + 1][x]);
+                }
+            }
+        for (int y = 5; y < 43; ++y)
+            for (int x = 5; x < 43; ++x) {
+                const int red = pixel(*img, x, y)[0];
+                ASSERT_TRUE(red == 99 || red == 100) << "grid " << grid << " pixel " << x << "," << y << ": " << red;
+            }
     }
 }
 
