@@ -64,10 +64,12 @@ inline r::prepared_triangle_work screen_triangle(r::vertex_pcu a, r::vertex_pcu 
         lo_y = std::min(lo_y, v->position.y);
         hi_y = std::max(hi_y, v->position.y);
     }
-    cmd.min_x = static_cast<int>(std::floor(lo_x));
-    cmd.min_y = static_cast<int>(std::floor(lo_y));
-    cmd.max_x = static_cast<int>(std::ceil(hi_x));
-    cmd.max_y = static_cast<int>(std::ceil(hi_y));
+    // Hostile corners (NaN, huge) still give representable bounds.
+    auto bound = [](float v) { return v > -1e9f ? (v < 1e9f ? static_cast<int>(v) : 1000000000) : -1000000000; };
+    cmd.min_x = bound(std::floor(lo_x));
+    cmd.min_y = bound(std::floor(lo_y));
+    cmd.max_x = bound(std::ceil(hi_x));
+    cmd.max_y = bound(std::ceil(hi_y));
     return cmd;
 }
 
