@@ -96,4 +96,18 @@ bool logger::open_file(const std::filesystem::path& path) {
     return file.is_open();
 }
 
+bool logger::open_file_if_closed(const std::filesystem::path& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (file.is_open()) return false;
+    file.clear();
+    file.open(path, std::ios::out | std::ios::app);
+    return file.is_open();
+}
+
+void logger::close_file() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (file.is_open()) file.close();
+    file.clear();
+}
+
 }  // namespace velmar::gamedev::core

@@ -31,6 +31,11 @@ public:
     // every later line; closes a previously opened one. False when it
     // cannot be opened.
     bool open_file(const std::filesystem::path& path);
+    // The session log's form: fails, logging nothing, while a file is
+    // already open, so a second session never takes over the first's log.
+    bool open_file_if_closed(const std::filesystem::path& path);
+    // Stops the file copy (tests and tools that swap log files).
+    void close_file();
 
     // Name printed in the brackets and console colour of a level.
     static const char* level_name(int level);

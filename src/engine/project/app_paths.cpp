@@ -128,7 +128,7 @@ bool open_session_log(fs::path& log_file) {
     fs::create_directories(folder, ignored);
     log_file = folder / "zudadedudo.log";
     logger& log = logger::instance();
-    if (!log.open_file(log_file)) return false;
+    if (!log.open_file_if_closed(log_file)) return false;
     log.log(log_level::info,
             fmt::format("[session] ZudaDedudo start pid={} cwd={} log={} ", static_cast<long long>(::getpid()),
                         current_directory().string(), log_file.string()),

@@ -116,6 +116,7 @@ TEST_F(AppPaths, SessionLogStartLineUnderHomeOrCurrentDirectory) {
 
     setenv("HOME", (root / "home").string().c_str(), 1);
     fs::path log_file;
+    logger::instance().close_file();
     ASSERT_TRUE(open_session_log(log_file));
     EXPECT_EQ(log_file, root / "home/.quendry/zudadedudo.log");
     std::ifstream in(log_file);
@@ -127,6 +128,15 @@ TEST_F(AppPaths, SessionLogStartLineUnderHomeOrCurrentDirectory) {
     EXPECT_EQ(line.substr(line.size() - expected_tail.size()), expected_tail);
     EXPECT_EQ(line.find('\x1b'), std::string::npos);
 
+    // A second session log never takes over the open one.
+    fs::path second;
+    EXPECT_FALSE(open_session_log(second));
+    std::ifstream again(log_file);
+    int count = 0;
+    for (std::string l; std::getline(again, l);) ++count;
+    EXPECT_EQ(count, 1);
+
+    logger::instance().close_file();
     unsetenv("HOME");
     ASSERT_TRUE(open_session_log(log_file));
     EXPECT_EQ(log_file, fs::path(".") / ".quendry" / "zudadedudo.log");
@@ -134,7 +144,7 @@ TEST_F(AppPaths, SessionLogStartLineUnderHomeOrCurrentDirectory) {
 
     if (saved_home) setenv("HOME", home_copy.c_str(), 1);
     // Leave the process-wide logger without a file in this sandbox.
-    logger::instance().open_file("/dev/null");
+    logger::instance().close_file();
 }
 
 TEST_F(AppPaths, MissingOptionalFilesAreLoggedAsWarnings) {
@@ -162,7 +172,7 @@ TEST_F(AppPaths, MissingOptionalFilesAreLoggedAsWarnings) {
     const fs::path log_file = root / "log.txt";
     ASSERT_TRUE(logger::instance().open_file(log_file));
     engine::log_missing_optional_project_files(p, root / "proj/demo.qdy.txt");
-    logger::instance().open_file("/dev/null");
+    logger::instance().close_file();
 
     std::ifstream in(log_file);
     std::vector<std::string> lines;
