@@ -1,8 +1,10 @@
 #include "engine/assets/mesh_registry.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "renderer/geometry/mesh_primitives.h"
 
@@ -86,6 +88,34 @@ TEST(MeshTemplates, Errors) {
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(c.id, c.params), c.message);
     EXPECT_EQ(mesh_registry().size(), 5u);
+}
+
+// Integers first, then floats, each in a fixed order: with the first k given, the error names the next.
+TEST(MeshTemplates, EachEntryReadsItsParametersInOrder) {
+    struct Case {
+        const char* id;
+        int integers;
+        std::vector<const char*> names;
+    };
+    const Case cases[] = {
+        {"mesh.cube",
+         3,
+         {"segments_z", "segments_y", "segments_x", "axis_scale_x", "axis_scale_y", "axis_scale_z", "size"}},
+        {"mesh.torus", 2, {"minor_segments", "major_segments", "minor_radius", "major_radius"}},
+        {"mesh.cylinder", 2, {"horizontal_segments", "segments", "height", "radius"}},
+        {"mesh.cone", 2, {"horizontal_segments", "segments", "height", "radius"}},
+        {"mesh.sphere", 2, {"rings", "segments", "radius"}},
+    };
+    for (const Case& c : cases) {
+        parameter_list given;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            const bool integer = static_cast<int>(i) < c.integers;
+            EXPECT_EQ(error_of(c.id, given),
+                      fmt::format("Missing required {} param '{}'", integer ? "int" : "float", c.names[i]));
+            given.push_back({c.names[i], 2});
+        }
+        EXPECT_EQ(error_of(c.id, given), "no error") << c.id;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/assets/texture_asset_builder.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "engine/assets/post_warp.h"
 #include "engine/assets/texture_registry.h"
@@ -172,6 +174,22 @@ TEST_F(TextureBuild, GeneratedTextureSizesAndPostChain) {
                         "");
     EXPECT_EQ(built().width, 4);
     EXPECT_EQ(built().height, 4);
+}
+
+// A generated texture is rotated and twirled once, by its generator; the post chain leaves both out but
+// pinches again. Pixels worked out from the formulas: the board sampled through the full warp, then the
+// chain's pinch about (15.5, 15.5).
+TEST_F(TextureBuild, GeneratedTexturesTurnOnceAndPinchTwice) {
+    build_texture_asset(registry, manager,
+                        texture({{"template_id", std::string("tex.checker")},
+                                 {"post_rotate_angle", 30.0f},
+                                 {"post_twirl_angle", 45.0f},
+                                 {"post_pinch_strength", 0.5f}}),
+                        "");
+    EXPECT_EQ(pixel_at(built(), 0, 0), rgb(255, 255, 255));    // black if the chain turned it again
+    EXPECT_EQ(pixel_at(built(), 16, 16), rgb(255, 255, 255));  // black without the second pinch
+    EXPECT_EQ(pixel_at(built(), 6, 0), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(built(), 28, 30), rgb(0, 0, 0));
 }
 
 // Readers on other threads only ever see finished, post-warped textures.
@@ -350,6 +368,59 @@ TEST_F(TextureBuild, EveryGeneratorNamesItsFirstMissingParameter) {
         const texture_asset t = texture({});
         const TextureBuildContext context{&no_params, &manager, &t, 4, 4};
         EXPECT_TRUE(texture_registry().at(id)(context)) << id;
+    }
+}
+
+// Each generator reads its required parameters in a fixed order: with the first k given, the error names
+// the next one; given as text it is "must be numeric"; with all of them the texture builds.
+TEST_F(TextureBuild, EveryGeneratorReadsItsRequiredParametersInOrder) {
+    struct Required {
+        const char* name;
+        bool integer;
+    };
+    struct Case {
+        const char* generator;
+        std::vector<Required> required;
+    };
+    const Case cases[] = {
+        {"texture.checkerboard", {{"grid_cells", true}}},
+        {"texture.marble_tileable",
+         {{"tint_strength", false}, {"vein_frequency", false}, {"detail_scale", false}, {"base_scale", false}}},
+        {"texture.wood_grain",
+         {{"color_variation", false}, {"knot_strength", false}, {"flow_scale", false}, {"grain_scale", false}}},
+        {"texture.hex_grid", {{"line_width", false}, {"hex_size", true}}},
+        {"texture.plasma",
+         {{"radial_scale", false},
+          {"diagonal_scale", false},
+          {"scale_y", false},
+          {"scale_x", false},
+          {"color_shift", false},
+          {"plasma_mode", true}}},
+        {"texture.sandstone", {{"rust_strength", false}, {"grain_scale", false}, {"layer_scale", false}}},
+        {"texture.granite", {{"speckle_strength", false}, {"crystal_scale", false}, {"grain_scale", false}}},
+        {"texture.phong_lut", {{"center_y", false}, {"center_x", false}, {"falloff", false}}},
+    };
+    const texture_asset t = texture({});
+    auto run = [&](const char* generator, const parameter_list& params) -> std::string {
+        const TextureBuildContext context{&params, &manager, &t, 4, 4};
+        try {
+            return texture_registry().at(generator)(context) ? "built" : "not built";
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+    };
+    for (const Case& c : cases) {
+        parameter_list given;
+        for (const Required& r : c.required) {
+            const std::string missing =
+                fmt::format("Missing required {} param '{}'", r.integer ? "int" : "float", r.name);
+            EXPECT_EQ(run(c.generator, given), missing) << c.generator;
+            parameter_list as_text = given;
+            as_text.push_back({r.name, std::string("1")});
+            EXPECT_EQ(run(c.generator, as_text), fmt::format("Param '{}' must be numeric", r.name)) << c.generator;
+            given.push_back({r.name, 1});
+        }
+        EXPECT_EQ(run(c.generator, given), "built") << c.generator;
     }
 }
 
