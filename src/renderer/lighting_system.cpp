@@ -178,10 +178,10 @@ void LightingSystem::apply_lighting(vertex_pcu& v, const lighting_result& r, int
     }
     const float gloss = clamp_nan_low(r.shininess / 256.0f, 0.0f, 1.0f);
     const float k = gloss > 0.0f ? std::pow(r.specular, std::max(1.0f - gloss, 0.1f)) : r.specular;
-    const float spec[3] = {r.specular_color.x, r.specular_color.y, r.specular_color.z};
+    const float specular[3] = {r.specular_color.x, r.specular_color.y, r.specular_color.z};
     for (int i = 0; i < 3; ++i) {
         const float cf = static_cast<float>(*channels[i]);
-        *channels[i] = to_channel(cf + k * (clamp_nan_low(spec[i], 0.0f, 1.0f) * 255.0f - cf));
+        *channels[i] = to_channel(cf + k * (clamp_nan_low(specular[i], 0.0f, 1.0f) * 255.0f - cf));
     }
 }
 

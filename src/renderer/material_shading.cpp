@@ -68,12 +68,12 @@ void bump_relief(const material_state& m, const core::fragment_input& f, std::ui
     const core::vec3 n = normalize_or({-gx, -gy, 1.0f}, up);
     const float nl = core::dot(n, light);
     const core::vec3 refl = normalize_or(n * (2.0f * nl) - light, up);
-    const float spec =
+    const float highlight =
         std::pow(clamp_nan_low(core::dot(refl, up), 0.0f, 1.0f), std::max(72.0f / std::max(strength, 0.1f), 6.0f));
     const float edge = 0.65f * gy - 0.55f * gx;
     const float k = clamp_nan_low(f.factor, 0.0f, 1.0f);
     const float gain = 1.0f + (std::clamp(clamp_nan_low(nl, 0.0f, 1.0f) * 0.75f + 0.55f, 0.05f, 1.55f) - 1.0f) * k;
-    const float offset = (220.0f * spec * slope + 115.0f * clamp_nan_low(edge, -1.0f, 1.0f) - 28.0f * slope +
+    const float offset = (220.0f * highlight * slope + 115.0f * clamp_nan_low(edge, -1.0f, 1.0f) - 28.0f * slope +
                           36.0f * strength * (H(0, 0) - 0.5f)) *
                          k;
 
