@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "core/hardware_threads.h"
 #include "engine/assets/resource_manager.h"
+#include "engine/assets/texture_registry.h"
 #include "engine/assets/texture_test_util.h"
+#include "engine/project/texture_asset.h"
 
 namespace velmar::gamedev::engine::assets {
 namespace {
@@ -343,6 +346,75 @@ TEST_F(ProceduralTextures, RowParallelFillMatchesSerial) {
         EXPECT_EQ(build_all(factory()), serial) << threads << " threads";
     }
     core::set_hardware_thread_count_override(0);
+}
+
+// The registry entries hand each named parameter to its place in the pattern and fill absent colours with
+// the generator's own defaults. 16 x 12; the "default colours" cases also carry a warp (rotate 20,
+// twirl -30, pinch 0.25), the others explicit colours A (0.3, 0.6, 0.7), B (0.85, 0.4, 0.5), C (0.55, 0.9,
+// 0.95). Pixels worked out from the formulas.
+TEST_F(ProceduralTextures, RegistryEntriesPassEveryParameterAndColourDefault) {
+    const parameter_list warp = {{"post_rotate_angle", 20}, {"post_twirl_angle", -30.0f}, {"post_pinch_strength", 0.25f}};
+    const parameter_list colours = {{"color_a_h", 0.3f},  {"color_a_s", 0.6f}, {"color_a_v", 0.7f},
+                                    {"color_b_h", 0.85f}, {"color_b_s", 0.4f}, {"color_b_v", 0.5f},
+                                    {"color_c_h", 0.55f}, {"color_c_s", 0.9f}, {"color_c_v", 0.95f}};
+    struct Pixel {
+        int x, y;
+        testing::rgba value;
+    };
+    struct Case {
+        const char* generator;
+        parameter_list own;
+        const parameter_list* extra;
+        std::vector<Pixel> pixels;
+    };
+    const parameter_list marble = {
+        {"tint_strength", 0.6f}, {"vein_frequency", 9}, {"detail_scale", 0.15f}, {"base_scale", 0.04f}};
+    const parameter_list wood = {
+        {"color_variation", 0.7f}, {"knot_strength", 1.2f}, {"flow_scale", 0.03f}, {"grain_scale", 0.4f}};
+    const parameter_list hex = {{"line_width", 1}, {"hex_size", 4}};
+    const parameter_list plasma = {{"radial_scale", 0.3f}, {"diagonal_scale", 0.2f}, {"scale_y", 0.25f},
+                                   {"scale_x", 0.35f},     {"color_shift", 0.1f},    {"plasma_mode", 0}};
+    const parameter_list sandstone = {{"rust_strength", 2.5f}, {"grain_scale", 0.12f}, {"layer_scale", 0.4f}};
+    const parameter_list granite = {{"speckle_strength", 0.7f}, {"crystal_scale", 0.15f}, {"grain_scale", 0.09f}};
+    const Case cases[] = {
+        {"texture.checkerboard", {{"grid_cells", 3}}, &warp,
+         {{1, 1, rgb(0, 0, 0)}, {14, 10, rgb(255, 255, 255)}, {6, 0, rgb(255, 255, 255)}}},
+        {"texture.checkerboard", {{"grid_cells", 3}}, &colours,
+         {{1, 1, rgb(92, 178, 71)}, {14, 10, rgb(127, 76, 122)}}},
+        {"texture.marble_tileable", marble, &warp,
+         {{1, 1, rgb(176, 173, 170)}, {7, 5, rgb(208, 204, 198)}, {3, 9, rgb(146, 145, 144)}}},
+        {"texture.marble_tileable", marble, &colours,
+         {{1, 1, rgb(92, 178, 71)}, {14, 10, rgb(108, 132, 95)}, {3, 9, rgb(98, 161, 81)}}},
+        {"texture.wood_grain", wood, &warp,
+         {{1, 1, rgb(129, 75, 29)}, {14, 10, rgb(100, 56, 21)}, {3, 9, rgb(129, 77, 32)}}},
+        {"texture.wood_grain", wood, &colours,
+         {{1, 1, rgb(102, 129, 113)}, {14, 10, rgb(122, 92, 114)}, {3, 9, rgb(114, 112, 107)}}},
+        {"texture.hex_grid", hex, &warp, {{1, 1, rgb(45, 45, 45)}, {7, 1, rgb(204, 204, 204)}}},
+        {"texture.hex_grid", hex, &colours, {{1, 1, rgb(92, 178, 71)}, {7, 5, rgb(127, 76, 122)}}},
+        {"texture.plasma", plasma, &warp,
+         {{1, 1, rgb(23, 171, 138)}, {7, 5, rgb(5, 118, 227)}, {14, 10, rgb(121, 67, 133)}}},
+        {"texture.plasma", plasma, &colours,
+         {{1, 1, rgb(99, 68, 131)}, {14, 10, rgb(91, 141, 106)}, {10, 2, rgb(127, 77, 91)}}},
+        {"texture.sandstone", sandstone, &warp,
+         {{1, 1, rgb(199, 160, 102)}, {14, 10, rgb(164, 137, 94)}, {3, 9, rgb(161, 136, 93)}}},
+        {"texture.sandstone", sandstone, &colours,
+         {{1, 1, rgb(99, 158, 81)}, {14, 10, rgb(108, 131, 95)}, {3, 9, rgb(110, 127, 97)}}},
+        {"texture.granite", granite, &warp,
+         {{1, 1, rgb(163, 118, 104)}, {7, 5, rgb(179, 130, 114)}, {3, 9, rgb(183, 133, 117)}}},
+        {"texture.granite", granite, &colours,
+         {{1, 1, rgb(106, 69, 103)}, {7, 5, rgb(104, 62, 99)}, {14, 10, rgb(95, 57, 91)}}},
+        {"texture.phong_lut", {{"center_y", 0.3f}, {"center_x", 0.8f}, {"falloff", 5}}, nullptr,
+         {{1, 1, rgb(169, 169, 169)}, {7, 5, rgb(150, 150, 150)}, {10, 2, rgb(92, 92, 92)}, {3, 9, rgb(70, 70, 70)}}},
+    };
+    for (const Case& c : cases) {
+        parameter_list params = c.own;
+        if (c.extra != nullptr) params.insert(params.end(), c.extra->begin(), c.extra->end());
+        const texture_asset texture{"t", "t", params, 0};
+        const TextureBuildContext context{&params, &manager, &texture, 16, 12};
+        ASSERT_TRUE(texture_registry().at(c.generator)(context)) << c.generator;
+        for (const Pixel& p : c.pixels)
+            EXPECT_EQ(pixel_at(image(), p.x, p.y), p.value) << c.generator << " " << p.x << "," << p.y;
+    }
 }
 
 }  // namespace
