@@ -50,6 +50,10 @@ TEST_F(BakedTextures, CausticsTileSafeBlendKeepsEdgesMatching) {
     const core::pixel_data& tiled = build("texture.caustics", {{"post_twirl_angle", 90.0f}}, 24, 20);
     for (int y = 0; y < 20; ++y) ASSERT_EQ(pixel_at(tiled, 0, y), pixel_at(tiled, 23, y)) << y;
     for (int x = 0; x < 24; ++x) ASSERT_EQ(pixel_at(tiled, x, 0), pixel_at(tiled, x, 19)) << x;
+    // Inside, four shifted samples mix with smoothstep weights (worked out from the blend formula).
+    EXPECT_EQ(pixel_at(tiled, 5, 4), rgb(60, 79, 83));
+    EXPECT_EQ(pixel_at(tiled, 18, 15), rgb(156, 206, 217));
+    EXPECT_EQ(pixel_at(tiled, 3, 16), rgb(44, 58, 61));
     const core::pixel_data& free =
         build("texture.caustics", {{"post_twirl_angle", 90.0f}, {"post_warp_mode", 0}}, 24, 20);
     EXPECT_GT(testing::column_difference(free, 0, 23), 0);
@@ -169,6 +173,77 @@ TEST_F(BakedTextures, CelestialParameterReading) {
     EXPECT_FLOAT_EQ(d.sun_color.g, 0.92f);
     EXPECT_EQ(bytes_of(build("texture.sky", {{"time_of_day", 30.0f}}, 8, 4)),
               bytes_of(build("texture.sky", {{"time_of_day", 24.0f}}, 8, 4)));
+}
+
+// Every caustics parameter reaches the pattern: scale 9.5, speed 0.8, intensity 1.6, contrast 3, turbulence 1.1,
+// distortion 0.9, seed 5, mode 2, time offset 0.75, tint hsv(0.2, 0.7, 0.9), baked at 1.5 s and turned 15
+// degrees without the tile blend (warp mode 0). Pixels worked out from the pattern formula.
+TEST_F(BakedTextures, EveryCausticsParameterReachesThePattern) {
+    const parameter_list params = {{"scale", 9.5f},       {"speed", 0.8f},       {"intensity", 1.6f},
+                                   {"contrast", 3},       {"turbulence", 1.1f},  {"distortion", 0.9f},
+                                   {"seed", 5},           {"color_tint_v", 0.9f}, {"color_tint_s", 0.7f},
+                                   {"color_tint_h", 0.2f}, {"time_offset", 0.75f}, {"mode", 2},
+                                   {"post_warp_mode", 0}, {"post_rotate_angle", 15}, {"preview_time", 1.5f}};
+    const core::pixel_data& colour = build("texture.caustics", params, 12, 9);
+    EXPECT_EQ(pixel_at(colour, 0, 0), rgb(168, 196, 58));
+    EXPECT_EQ(pixel_at(colour, 4, 3), rgb(131, 152, 45));
+    EXPECT_EQ(pixel_at(colour, 11, 8), rgb(197, 229, 68));
+    parameter_list grey = params;
+    grey.push_back({"output_mode", 1});
+    EXPECT_EQ(pixel_at(build("texture.caustics", grey, 12, 9), 4, 3), rgb(169, 169, 169));
+}
+
+// Every celestial parameter name lands in its own field (in-range values pass the sanitising unchanged).
+TEST_F(BakedTextures, EveryCelestialParameterReachesItsField) {
+    const celestial::params p = read_celestial_params({
+        {"time_of_day", 7.5f},       {"exposure", 2.5f},          {"haze", 0.45f},
+        {"sun_size", 3.5f},          {"sun_intensity", 5.5f},     {"moon_size", 2.25f},
+        {"moon_intensity", 1.75f},   {"star_seed", 12},           {"star_density", 0.6f},
+        {"star_intensity", 3.25f},   {"star_twinkle", 0.3f},      {"galactic_intensity", 1.5f},
+        {"galactic_width", 0.4f},    {"cloud_seed", 21},          {"cloud_coverage", 0.55f},
+        {"cloud_scale", 6.5f},       {"cloud_softness", 0.15f},   {"cloud_speed", -0.5f},
+        {"cloud_detail", 3.0f},      {"cloud_variance", 1.25f},   {"mode", 4},
+        {"sun_elevation", 0},        {"sun_azimuth", 90},         {"moon_elevation", -90},
+        {"horizon_color_h", 0.0f},   {"horizon_color_s", 1.0f},   {"horizon_color_v", 0.5f},
+        {"zenith_color_h", 1.0f / 3}, {"zenith_color_s", 1.0f},   {"zenith_color_v", 0.25f},
+        {"galactic_color_h", 0.5f},  {"galactic_color_s", 0.0f},  {"galactic_color_v", 0.75f},
+        {"cloud_color_h", 0.0f},     {"cloud_color_s", 1.0f},     {"cloud_color_v", 1.0f},
+    });
+    EXPECT_EQ(p.time_of_day, 7.5f);
+    EXPECT_EQ(p.exposure, 2.5f);
+    EXPECT_EQ(p.haze, 0.45f);
+    EXPECT_EQ(p.sun_size, 3.5f);
+    EXPECT_EQ(p.sun_intensity, 5.5f);
+    EXPECT_EQ(p.moon_size, 2.25f);
+    EXPECT_EQ(p.moon_intensity, 1.75f);
+    EXPECT_EQ(p.star_seed, 12);
+    EXPECT_EQ(p.star_density, 0.6f);
+    EXPECT_EQ(p.star_intensity, 3.25f);
+    EXPECT_EQ(p.star_twinkle, 0.3f);
+    EXPECT_EQ(p.galactic_intensity, 1.5f);
+    EXPECT_EQ(p.galactic_width, 0.4f);
+    EXPECT_EQ(p.cloud_seed, 21);
+    EXPECT_EQ(p.cloud_coverage, 0.55f);
+    EXPECT_EQ(p.cloud_scale, 6.5f);
+    EXPECT_EQ(p.cloud_softness, 0.15f);
+    EXPECT_EQ(p.cloud_speed, -0.5f);
+    EXPECT_EQ(p.cloud_detail, 3.0f);
+    EXPECT_EQ(p.cloud_variance, 1.25f);
+    EXPECT_EQ(p.mode, 4);
+    EXPECT_NEAR(p.sun_direction.x, 1.0f, 1e-6f);  // on the horizon towards +X
+    EXPECT_NEAR(p.sun_direction.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(p.moon_direction.y, -1.0f, 1e-6f);  // straight down
+    EXPECT_FLOAT_EQ(p.horizon_color.r, 0.5f);
+    EXPECT_FLOAT_EQ(p.horizon_color.g, 0.0f);
+    EXPECT_FLOAT_EQ(p.zenith_color.g, 0.25f);
+    EXPECT_FLOAT_EQ(p.zenith_color.r, 0.0f);
+    EXPECT_FLOAT_EQ(p.galactic_color.r, 0.75f);
+    EXPECT_FLOAT_EQ(p.galactic_color.b, 0.75f);
+    EXPECT_FLOAT_EQ(p.cloud_color.r, 1.0f);
+    EXPECT_FLOAT_EQ(p.cloud_color.g, 0.0f);
+    // Fields no parameter sets keep the record's defaults.
+    EXPECT_FLOAT_EQ(p.moon_color.r, 0.68f);
+    EXPECT_FLOAT_EQ(p.sun_color.b, 0.72f);
 }
 
 }  // namespace
