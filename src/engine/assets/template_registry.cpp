@@ -39,10 +39,12 @@ std::int32_t parse_int_token(const std::string& token) {
 float parse_float_token(const std::string& token) {
     const std::string_view text(token);
     std::size_t start = 0;
+    // Like the C library conversion, leading blanks (possible in a quoted token) are skipped.
+    while (start < text.size() && is_blank(text[start])) ++start;
     bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        start = 1;
+    if (start < text.size() && (text[start] == '+' || text[start] == '-')) {
+        negative = text[start] == '-';
+        ++start;
     }
     std::chars_format format = std::chars_format::general;
     if (text.size() >= start + 2 && text[start] == '0' && (text[start + 1] == 'x' || text[start + 1] == 'X')) {

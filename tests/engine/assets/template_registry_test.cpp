@@ -118,6 +118,9 @@ TEST(TemplateFile, ErrorMessages) {
         {"texture_template { id a default n float 1e39 }", "Invalid float token '1e39'"},
         {"texture_template { id a default n float \"\" }", "Invalid float token ''"},
         {"texture_template { id a default n float +-1 }", "Invalid float token '+-1'"},
+        {"texture_template { id a default n float \"2.5 \" }", "Invalid float token '2.5 '"},
+        {"texture_template { id a default n float \" \" }", "Invalid float token ' '"},
+        {"texture_template { id a default n float \" -\" }", "Invalid float token ' -'"},
         {"texture_template { id a default n bool 1 }", "Unknown template value type 'bool'"},
         {"texture_template\n\n  id a }", "Expected '{' at line 3, got 'id'"},
         {"mesh_template \"x\ny\" }", "Expected '{' at line 2, got 'x\ny'"},
@@ -144,16 +147,18 @@ TEST(TemplateFile, IntegerAndFloatTokenForms) {
     TemplateRegistry registry;
     ASSERT_TRUE(load(registry,
                      "texture_template { id a default a int 12px default b int -2147483648 "
-                     "default c float inf default d float -0x1p-2 default e float NAN default f float 7 }")
+                     "default c float inf default d float -0x1p-2 default e float NAN default f float 7 "
+                     "default g float \" \t-2.5\" }")
                     .ok);
     const parameter_list& d = registry.find_texture_template("a")->defaults;
-    ASSERT_EQ(d.size(), 6u);
+    ASSERT_EQ(d.size(), 7u);
     EXPECT_EQ(std::get<std::int32_t>(d[0].value), 12);
     EXPECT_EQ(std::get<std::int32_t>(d[1].value), INT32_MIN);
     EXPECT_TRUE(std::isinf(std::get<float>(d[2].value)));
     EXPECT_EQ(std::get<float>(d[3].value), -0.25f);
     EXPECT_TRUE(std::isnan(std::get<float>(d[4].value)));
     EXPECT_EQ(std::get<float>(d[5].value), 7.0f);
+    EXPECT_EQ(std::get<float>(d[6].value), -2.5f);  // leading blanks of a quoted token are skipped
 }
 
 TEST(TemplateFile, CrLfCountsAsOneLine) {
