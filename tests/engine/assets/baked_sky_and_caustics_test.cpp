@@ -92,6 +92,21 @@ TEST_F(BakedTextures, SkySunSitsWhereTheLayoutSays) {
     EXPECT_EQ(fy, 0);
 }
 
+// Each cube face maps its corners and edge centres to the directions of its layout (+X, -X, +Y, -Y, +Z, -Z);
+// 3 x 3 cloud masks at coverage 0.6 and time 1, worked out from the cloud formula.
+TEST_F(BakedTextures, CubeFacesLookWhereTheLayoutSays) {
+    const std::uint8_t expected[6][3] = {{100, 98, 255}, {192, 94, 255},  {192, 254, 200},
+                                         {102, 255, 233}, {242, 227, 185}, {196, 196, 233}};
+    for (int face = 1; face <= 6; ++face) {
+        const core::pixel_data& clouds = build(
+            "texture.cloud_layer", {{"cloud_coverage", 0.6f}, {"preview_time", 1.0f}, {"projection", face}}, 3, 3);
+        const std::uint8_t* e = expected[face - 1];
+        EXPECT_EQ(pixel_at(clouds, 0, 0), rgb(e[0], e[0], e[0])) << face;
+        EXPECT_EQ(pixel_at(clouds, 2, 1), rgb(e[1], e[1], e[1])) << face;
+        EXPECT_EQ(pixel_at(clouds, 1, 2), rgb(e[2], e[2], e[2])) << face;
+    }
+}
+
 TEST_F(BakedTextures, CloudLayerPixels) {
     // White clouds premultiplied by the mask; mask values worked out from the cloud formula at time 1.
     const core::pixel_data& clouds =
