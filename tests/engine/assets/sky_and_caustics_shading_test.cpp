@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/assets/caustics_pattern.h"
 #include "engine/assets/celestial_shading.h"
@@ -142,6 +143,68 @@ TEST(CelestialShading, MidnightAndNightModes) {
     const celestial::sample deep = celestial::sample_sky({0, -1, 0}, 0.0f, p);
     EXPECT_EQ(deep.daylight, 0.0f);
     EXPECT_FLOAT_EQ(deep.b, 0.012f);
+}
+
+// Whole sky samples worked out from the sky formulas (colour, daylight, star alpha), each case leaning on
+// a different part: A golden hour at 06:00 (half risen); B twilight at 18:30 looking into a 3-degree moon;
+// C stylized noon with exposure, haze, clouds and a galactic band; D 21:00 night under half clouds with a
+// bright, twinkling band. Tolerance allows last-bit differences of the library's sin, exp and pow.
+TEST(CelestialShading, SkySamplesFromTheFormulas) {
+    struct Case {
+        const char* what;
+        core::vec3 direction;
+        float time;
+        celestial::params p;
+        float r, g, b, daylight, star_alpha;
+    };
+    std::vector<Case> cases(4);
+    cases[0] = {"A", {0.3f, 0.2f, 0.9f}, 2.0f, {}, 0.10651549f, 0.19230864f, 0.35209179f, 0.375f, 0.0f};
+    cases[0].p.mode = 1;
+    cases[0].p.time_of_day = 6;
+    cases[0].p.star_density = 1;
+    cases[1] = {"B", {0, 0.55f, -0.84f}, 0.5f, {}, 0.62645900f, 0.73103678f, 0.99902916f, 0.0390625f, 0.0f};
+    cases[1].p.mode = 2;
+    cases[1].p.time_of_day = 18.5f;
+    cases[1].p.moon_size = 3;
+    cases[1].p.star_density = 1;
+    cases[2] = {"C", {-0.5f, 0.1f, 0.4f}, 3.0f, {}, 0.80255145f, 0.84888029f, 0.94459420f, 0.5f, 0.14320748f};
+    cases[2].p.mode = 5;
+    cases[2].p.cloud_coverage = 0.7f;
+    cases[2].p.exposure = 1.7f;
+    cases[2].p.galactic_intensity = 2;
+    cases[2].p.haze = 0.6f;
+    cases[3] = {"D", {0.2f, 0.9f, 0.35f}, 5.0f, {}, 0.069066346f, 0.073135190f, 0.090453625f, 0.0f, 0.0048943274f};
+    cases[3].p.time_of_day = 21;
+    cases[3].p.cloud_coverage = 0.5f;
+    cases[3].p.galactic_intensity = 3;
+    cases[3].p.galactic_width = 0.3f;
+    cases[3].p.star_twinkle = 0.6f;
+    cases[3].p.star_seed = 77;
+    cases[3].p.star_density = 1;
+    for (const Case& c : cases) {
+        const celestial::sample s = celestial::sample_sky(c.direction, c.time, c.p);
+        EXPECT_NEAR(s.r, c.r, 1e-5f) << c.what;
+        EXPECT_NEAR(s.g, c.g, 1e-5f) << c.what;
+        EXPECT_NEAR(s.b, c.b, 1e-5f) << c.what;
+        EXPECT_EQ(s.daylight, c.daylight) << c.what;
+        EXPECT_NEAR(s.star_alpha, c.star_alpha, 1e-5f) << c.what;
+        EXPECT_EQ(s.alpha, 1.0f) << c.what;
+    }
+    // The star field alone: a twinkling star at time 5 (seed 77) and the band near its axis.
+    celestial::params stars;
+    stars.galactic_intensity = 3;
+    stars.galactic_width = 0.3f;
+    stars.star_twinkle = 0.6f;
+    stars.star_seed = 77;
+    stars.star_density = 1;
+    const celestial::sample star = celestial::sample_star_field({0.7f, -0.1f, 0.3f}, 5.0f, stars);
+    EXPECT_NEAR(star.r, 0.067882694f, 1e-5f);
+    EXPECT_NEAR(star.g, 0.083927691f, 1e-5f);
+    EXPECT_NEAR(star.b, 0.12342308f, 1e-5f);
+    EXPECT_NEAR(star.alpha, 0.68568373f, 1e-5f);
+    const celestial::sample band = celestial::sample_star_field({0.2f, 0.9f, 0.35f}, 5.0f, stars);
+    EXPECT_NEAR(band.b, 0.00088097894f, 1e-7f);
+    EXPECT_NEAR(band.alpha, 0.0048943274f, 1e-6f);
 }
 
 TEST(CelestialShading, CloudMask) {
