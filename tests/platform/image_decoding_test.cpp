@@ -46,6 +46,25 @@ TEST_F(ImageDecoding, RgbPngGetsOpaqueAlphaAndUtf8PathsOpen) {
     std::free(image.pixels);
 }
 
+// Palette and grey images come out as RGBA8, opaque where the file has no alpha.
+TEST_F(ImageDecoding, PaletteAndGreyPngsBecomeOpaqueRgba) {
+    const fs::path indexed = dir / "indexed.png";
+    testing::write_test_png(indexed, 3, 1, 3, {2, 0, 1}, {200, 10, 20, 30, 40, 50, 7, 8, 9});
+    core::pixel_data image = load_image_rgba(indexed.string().c_str());
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(image.pixels, image.pixels + 12),
+              (std::vector<std::uint8_t>{7, 8, 9, 255, 200, 10, 20, 255, 30, 40, 50, 255}));
+    std::free(image.pixels);
+
+    const fs::path grey = dir / "grey.png";
+    testing::write_test_png(grey, 2, 1, 0, {17, 230});
+    image = load_image_rgba(grey.string().c_str());
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(image.pixels, image.pixels + 8),
+              (std::vector<std::uint8_t>{17, 17, 17, 255, 230, 230, 230, 255}));
+    std::free(image.pixels);
+}
+
 TEST_F(ImageDecoding, FailuresGiveAnEmptyRecord) {
     const fs::path garbage = dir / "garbage.png";
     {

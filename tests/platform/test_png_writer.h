@@ -8,11 +8,12 @@
 
 namespace velmar::gamedev::testing {
 
-// Writes an uncompressed (stored-deflate) 8-bit PNG: colour type 6 (RGBA, 4 bytes a pixel)
-// or 2 (RGB, 3 bytes a pixel). Small fixtures only: one stored block holds at most 65535 bytes.
+// Writes an uncompressed (stored-deflate) 8-bit PNG: colour type 6 (RGBA, 4 bytes a pixel), 2 (RGB, 3),
+// 0 (grey, 1) or 3 (palette indices, 1; the palette is RGB triples). Small fixtures only: one stored block
+// holds at most 65535 bytes.
 inline void write_test_png(const std::filesystem::path& path, int width, int height, int colour_type,
-                           const std::vector<std::uint8_t>& pixels) {
-    const int channels = colour_type == 6 ? 4 : 3;
+                           const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& palette = {}) {
+    const int channels = colour_type == 6 ? 4 : (colour_type == 2 ? 3 : 1);
     auto crc32 = [](const std::vector<std::uint8_t>& data, std::size_t from) {
         std::uint32_t crc = 0xFFFFFFFFu;
         for (std::size_t i = from; i < data.size(); ++i) {
@@ -37,6 +38,7 @@ inline void write_test_png(const std::filesystem::path& path, int width, int hei
     put32(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, static_cast<std::uint8_t>(colour_type), 0, 0, 0});
     chunk("IHDR", header);
+    if (!palette.empty()) chunk("PLTE", palette);
 
     std::vector<std::uint8_t> raw;
     for (int y = 0; y < height; ++y) {
