@@ -183,7 +183,10 @@ TEST(TemplateFile, MissingFileAndReloads) {
     EXPECT_FALSE(registry.load_file("/nonexistent/dir/asset_templates.qdy.txt", &error));
     EXPECT_EQ(error, "Failed to open template file: /nonexistent/dir/asset_templates.qdy.txt");
     EXPECT_TRUE(registry.texture_templates().empty());
-    EXPECT_FALSE(registry.load_file(std::filesystem::temp_directory_path()));
+    // A directory opens on Linux but holds no text: it is reported like a file that cannot be opened.
+    const std::filesystem::path directory = std::filesystem::temp_directory_path();
+    EXPECT_FALSE(registry.load_file(directory, &error));
+    EXPECT_EQ(error, "Failed to open template file: " + directory.string());
     EXPECT_FALSE(registry.load_file("/nonexistent"));  // no error string: nothing to write
 
     const auto path = std::filesystem::temp_directory_path() / "tindrel_template_registry_test.qdy.txt";
