@@ -20,6 +20,15 @@ TEST(CausticsPattern, ValuesFromTheFormula) {
     seeded.seed = 7;
     seeded.mode = 2;
     EXPECT_FLOAT_EQ(caustics::sample_color(0.6f, 0.3f, 2.0f, seeded).intensity, 0.48978740f);
+    // The wave count clamps to 1..64: mode 3 at scale 64 (1.8 x 64 = 115) and mode 1 at scale 0.25 (0.18).
+    caustics::params dense;
+    dense.mode = 3;
+    dense.scale = 64;
+    EXPECT_NEAR(caustics::evaluate_pattern(0.3f, 0.45f, 0.7f, dense), 0.34296772f, 1e-6f);
+    caustics::params sparse;
+    sparse.mode = 1;
+    sparse.scale = 0.25f;
+    EXPECT_NEAR(caustics::evaluate_pattern(0.3f, 0.45f, 0.7f, sparse), 0.57845467f, 1e-6f);
 }
 
 TEST(CausticsPattern, RepeatsWithPeriodOne) {
