@@ -79,7 +79,7 @@ TEST_F(TextureBuild, MissingFileGivesPlaceholderAndWarning) {
         texture({{"template_id", std::string("texture.file")}, {"path", std::string("no/such/image.png")}}),
         dir / "project.qdy.txt");
     const std::string log = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("Texture 'tex' is missing source file 'no/such/image.png'; using placeholder texture"),
+    EXPECT_NE(log.find("[WARNING] Texture 'tex' is missing source file 'no/such/image.png'; using placeholder texture"),
               std::string::npos)
         << log;
     EXPECT_EQ(built().width, 256);
@@ -121,7 +121,7 @@ TEST_F(TextureBuild, DecodedFileIsPostWarpedWithRotation) {
     build_texture_asset(registry, manager,
                         texture({{"template_id", std::string("texture.file")}, {"path", std::string("four.png")}}),
                         dir / "project.qdy.txt");
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Texture loaded: tex -> 4x4"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("[INFO] Texture loaded: tex -> 4x4"), std::string::npos);
     EXPECT_EQ(pixel_at(built(), 3, 1), rgb(180, 60, 7));
     // Rotation by 180 degrees about the centre turns (3, 1) into (0, 2).
     build_texture_asset(registry, manager,
@@ -145,7 +145,7 @@ TEST_F(TextureBuild, UndecodableFileLogsAndFallsBack) {
                                  {"height", 16}}),
                         dir / "project.qdy.txt");
     const std::string log = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("Failed to load texture: " + (dir / "broken.png").string()), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR] Failed to load texture: " + (dir / "broken.png").string()), std::string::npos) << log;
     EXPECT_NE(log.find("using placeholder texture"), std::string::npos);
     EXPECT_EQ(pixel_at(built(), 0, 0), rgb(255, 0, 255));
 }
