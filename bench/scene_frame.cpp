@@ -18,6 +18,7 @@
 #include "renderer/geometry/mesh_primitives.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
+#include "renderer/shadow_map.h"
 
 namespace {
 
@@ -217,6 +218,41 @@ BENCHMARK(render_frames)
     ->Name("scene/size")
     ->ArgNames({"tris", "lights", "shadows", "backend", "workers", "w", "h"})
     ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->UseRealTime();
+
+// The shadow pass alone, as a frame runs it: a fresh frame state each time, so what a
+// steady frame allocates, fills and faults in is counted; one untimed frame first, as in
+// render_frames. Args: triangles, lights, workers.
+void build_shadows(benchmark::State& state) {
+    const r::scene& sc = cached_scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), shadow_maps);
+    core::set_hardware_thread_count_override(static_cast<int>(state.range(2)));
+    {
+        r::render_frame_state warm;
+        r::build_frame_shadows(warm, sc, nullptr);
+    }
+    std::size_t gathered = 0;
+    for (auto _ : state) {
+        r::render_frame_state frame;
+        r::build_frame_shadows(frame, sc, nullptr);
+        gathered = frame.shadow_triangles.size();
+        benchmark::DoNotOptimize(frame.shadow_maps.data());
+    }
+    core::set_hardware_thread_count_override(0);
+    state.counters["gathered"] = static_cast<double>(gathered);
+}
+
+void shadow_pass_cases(benchmark::internal::Benchmark* b) {
+    for (int lights : {1, 8}) {
+        for (int workers : {1, 2, 8}) b->Args({k_medium, lights, workers});
+    }
+}
+
+BENCHMARK(build_shadows)
+    ->Name("scene/shadow_pass")
+    ->ArgNames({"tris", "lights", "workers"})
+    ->Apply(shadow_pass_cases)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.2)
     ->UseRealTime();
