@@ -73,13 +73,79 @@ void add_atomic(render_perf_breakdown* perf, int render_perf_breakdown::*field, 
     } while (!counter.compare_exchange_weak(current, next, std::memory_order_relaxed));
 }
 
+// Shadow storage of the last frame state destroyed on this thread.
+struct shadow_spare {
+    std::vector<shadow_map> maps;
+    std::vector<std::vector<float>> depths;
+    shadow_triangle_list triangles;
+    std::vector<shadow_job> jobs;
+    std::vector<ray_triangle> ray_triangles;
+    std::vector<int> bvh_indices;
+    std::vector<bvh_node> bvh_nodes;
+    // The build's own lists, used on this thread only.
+    std::vector<int> job_maps;
+    std::vector<std::size_t> counts;
+    std::vector<std::size_t> firsts;
+};
+
+// Set once this thread's spare is gone, so a frame state destroyed later at thread exit
+// just frees its storage.
+thread_local bool spare_destroyed = false;
+
+struct spare_holder {
+    shadow_spare lists;
+    ~spare_holder() { spare_destroyed = true; }
+};
+thread_local spare_holder kept_storage;
+
+// Keeps the larger of the two; the other is freed.
+template <typename List>
+void keep_larger(List& kept, List& given) {
+    if (given.capacity() > kept.capacity()) kept.swap(given);
+    given = List();
+}
+
+template <typename List>
+void take(List& into, List& kept) {
+    if (kept.capacity() > into.capacity()) into.swap(kept);
+}
+
+template <typename List>
+std::size_t bytes_of(const List& v) {
+    return v.capacity() * sizeof(typename List::value_type);
+}
+
+// Moves all of the frame's shadow storage to this thread's spare, leaving the frame empty.
+void stash_frame_shadows(render_frame_state& frame) {
+    if (spare_destroyed) {
+        frame.shadow_maps = {};
+        frame.shadow_triangles = {};
+        frame.shadow_jobs = {};
+        frame.ray_triangles = {};
+        frame.bvh_indices = {};
+        frame.bvh_nodes = {};
+        return;
+    }
+    for (shadow_map& map : frame.shadow_maps) {
+        if (map.depth.capacity() > 0) kept_storage.lists.depths.push_back(std::move(map.depth));
+    }
+    frame.shadow_maps.clear();
+    keep_larger(kept_storage.lists.maps, frame.shadow_maps);
+    keep_larger(kept_storage.lists.triangles, frame.shadow_triangles);
+    keep_larger(kept_storage.lists.jobs, frame.shadow_jobs);
+    keep_larger(kept_storage.lists.ray_triangles, frame.ray_triangles);
+    keep_larger(kept_storage.lists.bvh_indices, frame.bvh_indices);
+    keep_larger(kept_storage.lists.bvh_nodes, frame.bvh_nodes);
+}
+
 void build_ray_triangles(render_frame_state& frame, const scene& sc) {
     std::size_t total = 0;
     for (const mesh_instance& inst : sc.instances) {
         if (inst.mesh_index < sc.meshes.size()) total += sc.meshes[inst.mesh_index].triangles.size();
     }
+    frame.ray_triangles.clear();
     frame.ray_triangles.reserve(total);
-    std::vector<core::vec3> world;
+    thread_local std::vector<core::vec3> world;  // only grows
     for (const mesh_instance& inst : sc.instances) {
         if (inst.mesh_index >= sc.meshes.size()) continue;
         const mesh& m = sc.meshes[inst.mesh_index];
@@ -202,7 +268,8 @@ bool hit_triangle(const ray_triangle& tri, const core::vec3& origin, const core:
 // out when given; returns how many there are.
 std::size_t gather_shadow_triangles(const scene& sc, const shadow_map& map, int map_index, shadow_triangle* out) {
     std::size_t count = 0;
-    std::vector<core::vec3> view;
+    // Per worker thread; only grows.
+    thread_local std::vector<core::vec3> view;
     const float near = map.camera.near;
     for (const mesh_instance& inst : sc.instances) {
         if (inst.mesh_index >= sc.meshes.size()) continue;
@@ -295,12 +362,34 @@ void rasterize_shadow_triangle(shadow_map& map, const renderer::camera& camera, 
     }
 }
 
+render_frame_state::~render_frame_state() { stash_frame_shadows(*this); }
+
+std::size_t kept_shadow_storage_bytes() {
+    if (spare_destroyed) return 0;
+    std::size_t total = bytes_of(kept_storage.lists.maps) + bytes_of(kept_storage.lists.depths) + bytes_of(kept_storage.lists.triangles) +
+                        bytes_of(kept_storage.lists.jobs) + bytes_of(kept_storage.lists.ray_triangles) + bytes_of(kept_storage.lists.bvh_indices) +
+                        bytes_of(kept_storage.lists.bvh_nodes) + bytes_of(kept_storage.lists.job_maps) + bytes_of(kept_storage.lists.counts) +
+                        bytes_of(kept_storage.lists.firsts);
+    for (const std::vector<float>& depth : kept_storage.lists.depths) total += bytes_of(depth);
+    return total;
+}
+
+void release_kept_shadow_storage() {
+    if (!spare_destroyed) kept_storage.lists = shadow_spare();
+}
+
 void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf_breakdown* perf) {
-    frame.shadow_maps.clear();
-    frame.shadow_triangles.clear();
-    frame.shadow_jobs.clear();
-    frame.ray_triangles.clear();
+    // Whatever the frame held goes back to the spare first; a frame that builds nothing
+    // is left empty.
+    stash_frame_shadows(frame);
     if (!sc.shadows || sc.shadow_type != 1 || sc.lights.empty()) return;
+    take(frame.shadow_maps, kept_storage.lists.maps);
+    take(frame.shadow_triangles, kept_storage.lists.triangles);
+    take(frame.shadow_jobs, kept_storage.lists.jobs);
+    take(frame.ray_triangles, kept_storage.lists.ray_triangles);
+    take(frame.bvh_indices, kept_storage.lists.bvh_indices);
+    take(frame.bvh_nodes, kept_storage.lists.bvh_nodes);
+    frame.shadow_jobs.clear();
 
     const bool traced = std::any_of(sc.lights.begin(), sc.lights.end(),
                                     [](const scene_light& l) { return l.casts_shadows && l.type == 0; });
@@ -308,6 +397,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         build_ray_triangles(frame, sc);
         build_bvh(frame);
     } else {
+        frame.ray_triangles.clear();
         frame.bvh_indices.clear();
         frame.bvh_nodes.clear();
     }
@@ -337,7 +427,8 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         if (!(scene_radius > 0.0f)) scene_radius = 5.0f;
     }
 
-    std::vector<int> job_maps;
+    std::vector<int>& job_maps = kept_storage.lists.job_maps;
+    job_maps.clear();
     for (std::size_t i = 0; i < sc.lights.size(); ++i) {
         const scene_light& light = sc.lights[i];
         if (!light.casts_shadows) continue;
@@ -367,10 +458,20 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         frame.shadow_maps.push_back(std::move(map));
     }
 
+    // A depth array for every map that gets one, from the last frame's when there are any;
+    // those this frame does not need are freed.
+    for (const int m : job_maps) {
+        if (kept_storage.lists.depths.empty()) break;
+        frame.shadow_maps[static_cast<std::size_t>(m)].depth = std::move(kept_storage.lists.depths.back());
+        kept_storage.lists.depths.pop_back();
+    }
+    kept_storage.lists.depths.clear();
+
     // Gather counts each map's triangles; the rasterising pass then writes every map's run in
     // place and draws it, so a triangle is stored once, with no per-job lists to merge.
     const int job_count = static_cast<int>(job_maps.size());
-    std::vector<std::size_t> counts(job_maps.size(), 0);
+    std::vector<std::size_t>& counts = kept_storage.lists.counts;
+    counts.assign(job_maps.size(), 0);
     run_shadow_jobs(job_count, perf, [&](int j) {
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job_maps[static_cast<std::size_t>(j)])];
         map.width = res;
@@ -381,6 +482,8 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
             gather_shadow_triangles(sc, map, job_maps[static_cast<std::size_t>(j)], nullptr);
     });
 
+    std::vector<std::size_t>& firsts = kept_storage.lists.firsts;
+    firsts.assign(job_maps.size(), 0);
     std::size_t total = 0;
     for (int j = 0; j < job_count; ++j) {
         shadow_job job;
@@ -388,8 +491,11 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         job.first = clamp_count(static_cast<std::uint64_t>(total));
         job.count = clamp_count(static_cast<std::uint64_t>(counts[static_cast<std::size_t>(j)]));
         frame.shadow_jobs.push_back(job);
+        firsts[static_cast<std::size_t>(j)] = total;
         total += counts[static_cast<std::size_t>(j)];
     }
+    // Sized without a fill: every stored triangle is written by the pass below, each job
+    // touching only its own run, so even a growing list is first touched in parallel.
     frame.shadow_triangles.resize(total);
     if (perf != nullptr) {
         add_count(perf->shadow_commands, static_cast<std::uint64_t>(total));
@@ -397,12 +503,6 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     }
 
     // Rasterise: again one job per map, each writing only its own run and depth array.
-    std::size_t first = 0;
-    std::vector<std::size_t> firsts(job_maps.size(), 0);
-    for (int j = 0; j < job_count; ++j) {
-        firsts[static_cast<std::size_t>(j)] = first;
-        first += counts[static_cast<std::size_t>(j)];
-    }
     run_shadow_jobs(job_count, perf, [&](int j) {
         const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
         if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) return;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "core/vec3.h"
@@ -81,6 +85,30 @@ struct shadow_triangle {
     vertex_pcu v[3];
 };
 
+// Leaves elements made without arguments as the storage holds them. For lists whose every
+// element is written before it is read (in parallel, by the jobs that fill them): growing
+// them then costs no single-threaded fill of memory that is about to be overwritten.
+template <typename T>
+struct no_fill_allocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = no_fill_allocator<U>;
+    };
+    no_fill_allocator() = default;
+    template <typename U>
+    no_fill_allocator(const no_fill_allocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U*) noexcept {}
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Gathered shadow triangles: each map's run is written in full by its job.
+using shadow_triangle_list = std::vector<shadow_triangle, no_fill_allocator<shadow_triangle>>;
+
 // One depth map's run of shadow_triangles.
 struct shadow_job {
     std::int32_t map = 0;
@@ -107,13 +135,16 @@ struct bvh_node {
 struct render_frame_state {
     scene_stats stats{};
     std::vector<shadow_map> shadow_maps;
-    std::vector<shadow_triangle> shadow_triangles;
+    shadow_triangle_list shadow_triangles;
     std::vector<shadow_job> shadow_jobs;
     std::vector<ray_triangle> ray_triangles;
     std::vector<int> bvh_indices;
     std::vector<bvh_node> bvh_nodes;
     std::uint64_t frame_index = 0;
     bool active = false;
+
+    // Hands the shadow storage to the next frame built on this thread (see build_frame_shadows).
+    ~render_frame_state();
 };
 
 // What lit triangle commands carry (as their shadow_context) to reach the frame's shadows.
@@ -125,7 +156,16 @@ struct frame_context {
 // Rebuilds the frame's shadow data for the scene: depth maps for directional and spot
 // lights, a hierarchy over all scene triangles for point lights. Clears it and returns
 // when the scene asks for no shadow maps or has no lights.
+// The storage (triangles, depth arrays, hierarchy) is kept on the building thread when a
+// frame state is destroyed and taken up by the next build there, so a steady scene
+// rebuilds its shadows without allocating; it only grows.
 void build_frame_shadows(render_frame_state& frame, const scene& scene, render_perf_breakdown* perf);
+
+// Bytes of shadow storage the calling thread keeps for its next frame.
+std::size_t kept_shadow_storage_bytes();
+
+// Frees the shadow storage the calling thread keeps (e.g. after leaving a heavy scene).
+void release_kept_shadow_storage();
 
 // Draws one depth triangle (corners in the map camera's space) into the map, keeping the
 // nearest depth per texel.

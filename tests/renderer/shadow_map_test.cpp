@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
+#include <set>
 
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
@@ -366,6 +369,167 @@ TEST(ShadowMapBuild, SameMapsWithAnyWorkerCount) {
             EXPECT_EQ(maps, reference) << threads << " threads";
         }
     }
+}
+
+// Everything a build leaves in the frame, copied out, for comparing two frames byte by byte.
+struct shadow_snapshot {
+    std::vector<std::vector<float>> depths;
+    std::vector<unsigned char> triangle_bytes;
+    std::vector<shadow_job> jobs;
+    std::size_t ray_triangles = 0;
+    std::size_t bvh_nodes = 0;
+
+    explicit shadow_snapshot(const render_frame_state& frame)
+        : ray_triangles(frame.ray_triangles.size()), bvh_nodes(frame.bvh_nodes.size()) {
+        static_assert(sizeof(shadow_triangle) == sizeof(std::int32_t) + 3 * sizeof(vertex_pcu),
+                      "triangles are compared as bytes: no padding");
+        for (const shadow_map& m : frame.shadow_maps) depths.push_back(m.depth);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(frame.shadow_triangles.data());
+        triangle_bytes.assign(bytes, bytes + frame.shadow_triangles.size() * sizeof(shadow_triangle));
+        jobs = frame.shadow_jobs;
+    }
+    void expect_same(const shadow_snapshot& other, const char* what) const {
+        EXPECT_EQ(depths, other.depths) << what;
+        EXPECT_TRUE(triangle_bytes == other.triangle_bytes) << what;
+        ASSERT_EQ(jobs.size(), other.jobs.size()) << what;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            EXPECT_EQ(jobs[i].map, other.jobs[i].map) << what;
+            EXPECT_EQ(jobs[i].first, other.jobs[i].first) << what;
+            EXPECT_EQ(jobs[i].count, other.jobs[i].count) << what;
+        }
+        EXPECT_EQ(ray_triangles, other.ray_triangles) << what;
+        EXPECT_EQ(bvh_nodes, other.bvh_nodes) << what;
+    }
+};
+
+// Two maps and a traced point light over a blocker and a finely split floor.
+scene storage_scene(int floor_cells) {
+    scene s = blocker_scene(directional_light({0.3f, -1.0f, 0.2f}, true));
+    s.meshes[0] = testing::grid_mesh(floor_cells, 4.0f, 0.0f, grey);
+    s.instances[0].update_world_bounds(s.meshes[0]);
+    s.lights.push_back(spot_light({1.0f, 6.0f, 0.0f}, {-0.1f, -1.0f, 0.0f}, 0.7f, true));
+    s.lights.push_back(point_light({0.5f, 5.0f, 0.5f}, true));
+    return s;
+}
+
+TEST(ShadowStorage, ASteadyFrameReusesTheLastFramesStorageAndGivesTheSameData) {
+    const scene s = storage_scene(6);
+    for (int threads : {1, 8}) {
+        hardware_threads_guard hw(threads);
+        release_kept_shadow_storage();
+        EXPECT_EQ(kept_shadow_storage_bytes(), 0u);
+        const shadow_triangle* triangles = nullptr;
+        std::vector<const float*> depths;
+        std::size_t kept = 0;
+        std::unique_ptr<shadow_snapshot> first;
+        for (int frame_number = 1; frame_number <= 3; ++frame_number) {
+            {
+                render_frame_state frame;
+                build_frame_shadows(frame, s, nullptr);
+                ASSERT_EQ(frame.shadow_maps.size(), 3u);
+                ASSERT_EQ(frame.shadow_triangles.size(), 2u * (72u + 2u));
+                std::vector<const float*> now;
+                for (const shadow_map& m : frame.shadow_maps) now.push_back(m.depth.data());
+                const shadow_snapshot snap(frame);
+                if (frame_number == 1) {
+                    first = std::make_unique<shadow_snapshot>(snap);
+                    triangles = frame.shadow_triangles.data();
+                    depths = now;
+                } else {
+                    snap.expect_same(*first, "steady frame");
+                    // The same blocks, not just the same sizes: nothing was allocated.
+                    EXPECT_EQ(frame.shadow_triangles.data(), triangles) << threads << " threads";
+                    EXPECT_EQ(std::set<const float*>(now.begin(), now.end()),
+                              std::set<const float*>(depths.begin(), depths.end()))
+                        << threads << " threads";
+                }
+            }
+            if (frame_number == 1) {
+                kept = kept_shadow_storage_bytes();
+                EXPECT_GT(kept, 2u * (72u + 2u) * sizeof(shadow_triangle) + 2u * 128u * 128u * sizeof(float));
+            } else {
+                EXPECT_EQ(kept_shadow_storage_bytes(), kept) << "frame " << frame_number << " grew the storage";
+            }
+        }
+    }
+    release_kept_shadow_storage();
+}
+
+TEST(ShadowStorage, LeftoversOfALargerFrameNeverReachASmallerOnesData) {
+    const scene small = storage_scene(2);
+    const scene large = storage_scene(40);
+    scene off = small;
+    off.shadows = false;
+    hardware_threads_guard hw(8);
+    release_kept_shadow_storage();
+    std::unique_ptr<shadow_snapshot> fresh;
+    {
+        render_frame_state frame;
+        build_frame_shadows(frame, small, nullptr);
+        fresh = std::make_unique<shadow_snapshot>(frame);
+    }
+    std::size_t large_capacity = 0;
+    {
+        render_frame_state frame;
+        build_frame_shadows(frame, large, nullptr);
+        large_capacity = frame.shadow_triangles.capacity();
+        EXPECT_EQ(frame.shadow_triangles.size(), 2u * (2u * 40u * 40u + 2u));
+    }
+    {
+        // A frame without shadow maps is left empty and keeps the storage for the next one.
+        render_frame_state frame;
+        build_frame_shadows(frame, off, nullptr);
+        EXPECT_TRUE(frame.shadow_maps.empty());
+        EXPECT_TRUE(frame.shadow_triangles.empty());
+        EXPECT_TRUE(frame.ray_triangles.empty());
+        EXPECT_TRUE(frame.bvh_nodes.empty());
+    }
+    {
+        render_frame_state frame;
+        build_frame_shadows(frame, small, nullptr);
+        shadow_snapshot(frame).expect_same(*fresh, "small after large");
+        EXPECT_EQ(frame.shadow_triangles.capacity(), large_capacity);
+        // Rebuilding into the same frame state gives the same data again.
+        build_frame_shadows(frame, small, nullptr);
+        shadow_snapshot(frame).expect_same(*fresh, "rebuilt in place");
+    }
+    release_kept_shadow_storage();
+    EXPECT_EQ(kept_shadow_storage_bytes(), 0u);
+}
+
+TEST(ShadowStorage, ConsecutiveRenderedFramesAreIdenticalAndTheSecondDoesNotGrow) {
+    scene s = storage_scene(6);
+    s.active_lighting = true;
+    s.default_shading_model = 3;
+    s.ambient = {0.2f, 0.2f, 0.2f};
+    s.lights.pop_back();  // the maps only: the traced light would light the blocker's shadow
+    const camera cam = testing::look_at({0.0f, 8.0f, -6.0f}, {0.0f, 0.0f, 0.0f});
+    for (int threads : {1, 8}) {
+        hardware_threads_guard hw(threads);
+        release_kept_shadow_storage();
+        SceneRenderer renderer;
+        std::vector<std::uint8_t> first_image;
+        std::vector<float> first_depth;
+        std::size_t kept = 0;
+        for (int frame_number = 1; frame_number <= 3; ++frame_number) {
+            testing::frame_buffers fb(32, 32);
+            const scene_stats stats = renderer.render(fb.target(), cam, s);
+            EXPECT_GT(stats.triangles_rendered, 0u);
+            if (frame_number == 1) {
+                first_image = fb.bytes;
+                first_depth = fb.depth.values;
+                kept = kept_shadow_storage_bytes();
+                EXPECT_GT(kept, 0u);
+                // The blocker's shadow is in the picture: the floor below it is darker than beside it.
+                EXPECT_LT(fb.brightness(16, 16), fb.brightness(8, 16) / 2);
+            } else {
+                EXPECT_TRUE(fb.bytes == first_image) << "frame " << frame_number << ", " << threads << " threads";
+                EXPECT_TRUE(fb.depth.values == first_depth) << "frame " << frame_number;
+                EXPECT_EQ(kept_shadow_storage_bytes(), kept) << "frame " << frame_number << " grew the storage";
+            }
+        }
+    }
+    release_kept_shadow_storage();
 }
 
 }  // namespace
