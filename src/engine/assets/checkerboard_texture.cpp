@@ -16,16 +16,13 @@ bool texture_factory::create_checkerboard(const std::string& name, int width, in
         const float_color b = hsv_to_rgb(b_h, b_s, b_v);
         const float w = static_cast<float>(image->width);
         const float h = static_cast<float>(image->height);
-        const float cx = w * 0.5f;
-        const float cy = h * 0.5f;
         const float cell = std::max(std::min(w, h) / static_cast<float>(std::max(cells, 1)), 1.0f);
-        const bool warped = warp_is_active(rotate_degrees, twirl_degrees, pinch);
+        const pixel_warp warp = make_pixel_warp(*image, rotate_degrees, twirl_degrees, pinch);
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* p = row_pointer(image, y);
             for (int x = 0; x < image->width; ++x, p += 4) {
-                float sx = static_cast<float>(x);
-                float sy = static_cast<float>(y);
-                if (warped) warp_sample_point(sx, sy, cx, cy, rotate_degrees, twirl_degrees, pinch, sx, sy);
+                float sx, sy;
+                warped_pixel_point(warp, x, y, sx, sy);
                 sx = wrap_coordinate(sx, w);
                 sy = wrap_coordinate(sy, h);
                 const int column_parity = floor_to_int(sx / cell) & 1;

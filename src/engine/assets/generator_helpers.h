@@ -64,6 +64,32 @@ inline bool warp_is_active(float rotate_degrees, float twirl_degrees, float pinc
            (twirl_degrees > 0.001f || twirl_degrees < -0.001f) || (pinch > 0.001f || pinch < -0.001f);
 }
 
+// The rotate / twirl / pinch of a generator, about the image centre.
+struct pixel_warp {
+    float centre_x;
+    float centre_y;
+    float rotate_degrees;
+    float twirl_degrees;
+    float pinch;
+    bool active;
+};
+
+inline pixel_warp make_pixel_warp(const core::pixel_data& image, float rotate_degrees, float twirl_degrees,
+                                  float pinch) {
+    return {static_cast<float>(image.width) * 0.5f, static_cast<float>(image.height) * 0.5f, rotate_degrees,
+            twirl_degrees, pinch, warp_is_active(rotate_degrees, twirl_degrees, pinch)};
+}
+
+// The point pixel (x, y) samples: the pixel itself while the warp is inactive.
+inline void warped_pixel_point(const pixel_warp& warp, int x, int y, float& sx, float& sy) {
+    sx = static_cast<float>(x);
+    sy = static_cast<float>(y);
+    if (warp.active) {
+        warp_sample_point(sx, sy, warp.centre_x, warp.centre_y, warp.rotate_degrees, warp.twirl_degrees, warp.pinch,
+                          sx, sy);
+    }
+}
+
 // Floor to an integer, saturating at the int range (NaN gives 0).
 std::int32_t floor_to_int(float v);
 

@@ -21,14 +21,13 @@ bool texture_factory::create_granite(const std::string& name, int width, int hei
         const float crystal = std::max(crystal_scale, 0.001f);
         const float g = std::max(grain_scale, 0.001f);
         const float speckle = std::min(std::max(speckle_strength, 0.0f), 1.0f);
-        const bool warped = warp_is_active(rotate_degrees, twirl_degrees, pinch);
+        const pixel_warp warp = make_pixel_warp(*image, rotate_degrees, twirl_degrees, pinch);
         auto noise = [w, h](float x, float y, float f) { return tileable_noise(x, y, w, h, f); };
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* p = row_pointer(image, y);
             for (int x = 0; x < image->width; ++x, p += 4) {
-                float px = static_cast<float>(x);
-                float py = static_cast<float>(y);
-                if (warped) warp_sample_point(px, py, w * 0.5f, h * 0.5f, rotate_degrees, twirl_degrees, pinch, px, py);
+                float px, py;
+                warped_pixel_point(warp, x, y, px, py);
                 const float c1 = tileable_cell_noise(px, py, w, h, crystal, 300.0f);
                 const float c2 = tileable_cell_noise(px, py, w, h, crystal * 5.0f, 400.0f);
                 const float wy = py + noise(px + 50.0f, py + 50.0f, 0.018f) * h * 0.03f;

@@ -17,8 +17,6 @@ bool texture_factory::create_hex_grid(const std::string& name, int width, int he
         const float size = static_cast<float>(std::max(hex_size, 1));
         const float_color a = hsv_to_rgb(a_h, a_s, a_v);
         const float_color b = hsv_to_rgb(b_h, b_s, b_v);
-        const float cx = static_cast<float>(image->width) * 0.5f;
-        const float cy = static_cast<float>(image->height) * 0.5f;
         const float s3 = std::sqrt(3.0f);
         float corner_cos[6];
         float corner_sin[6];
@@ -27,13 +25,12 @@ bool texture_factory::create_hex_grid(const std::string& name, int width, int he
             corner_cos[i] = std::cos(angle);
             corner_sin[i] = std::sin(angle);
         }
-        const bool warped = warp_is_active(rotate_degrees, twirl_degrees, pinch);
+        const pixel_warp warp = make_pixel_warp(*image, rotate_degrees, twirl_degrees, pinch);
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* p = row_pointer(image, y);
             for (int x = 0; x < image->width; ++x, p += 4) {
-                float sx = static_cast<float>(x);
-                float sy = static_cast<float>(y);
-                if (warped) warp_sample_point(sx, sy, cx, cy, rotate_degrees, twirl_degrees, pinch, sx, sy);
+                float sx, sy;
+                warped_pixel_point(warp, x, y, sx, sy);
                 const float q = (s3 * sx / 3.0f - sy / 3.0f) / size;
                 const float r = (2.0f * sy / 3.0f) / size;
                 const float s = -q - r;

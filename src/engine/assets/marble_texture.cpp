@@ -23,15 +23,12 @@ bool texture_factory::create_marble_tileable(const std::string& name, int width,
         const float_color c = hsv_to_rgb(c_h, c_s, c_v);
         const float w = static_cast<float>(image->width);
         const float h = static_cast<float>(image->height);
-        const float cx = w * 0.5f;
-        const float cy = h * 0.5f;
-        const bool warped = warp_is_active(rotate_degrees, twirl_degrees, pinch);
+        const pixel_warp warp = make_pixel_warp(*image, rotate_degrees, twirl_degrees, pinch);
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* p = row_pointer(image, y);
             for (int x = 0; x < image->width; ++x, p += 4) {
-                float sx = static_cast<float>(x);
-                float sy = static_cast<float>(y);
-                if (warped) warp_sample_point(sx, sy, cx, cy, rotate_degrees, twirl_degrees, pinch, sx, sy);
+                float sx, sy;
+                warped_pixel_point(warp, x, y, sx, sy);
                 const float t = 0.7f * tileable_noise(sx, sy, w, h, base) + 0.3f * tileable_noise(sx, sy, w, h, detail);
                 const float s1 = std::sin((sx / w + sy / h) * veins + 8.0f * t);
                 const float s2 = std::sin(20.0f * sx / w + 5.0f * t);

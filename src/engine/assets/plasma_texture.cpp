@@ -28,20 +28,17 @@ bool texture_factory::create_plasma(const std::string& name, int width, int heig
         const float_color c = hsv_to_rgb(c_h + shift, c_s, c_v);
         const float w = static_cast<float>(image->width);
         const float h = static_cast<float>(image->height);
-        const float cx = w * 0.5f;
-        const float cy = h * 0.5f;
         const float l = std::max(std::max(w, h), 1.0f);
         const float fx = static_cast<float>(std::max(round_half_away_to_int(sx * std::max(w, 1.0f) / two_pi), 1));
         const float fy = static_cast<float>(std::max(round_half_away_to_int(sy * std::max(h, 1.0f) / two_pi), 1));
         const float fd = static_cast<float>(std::max(round_half_away_to_int(sd * l / two_pi), 1));
         const float fr = static_cast<float>(std::max(round_half_away_to_int(sr * l / two_pi), 1));
-        const bool warped = warp_is_active(rotate_degrees, twirl_degrees, pinch);
+        const pixel_warp warp = make_pixel_warp(*image, rotate_degrees, twirl_degrees, pinch);
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* p = row_pointer(image, y);
             for (int x = 0; x < image->width; ++x, p += 4) {
-                float px = static_cast<float>(x);
-                float py = static_cast<float>(y);
-                if (warped) warp_sample_point(px, py, cx, cy, rotate_degrees, twirl_degrees, pinch, px, py);
+                float px, py;
+                warped_pixel_point(warp, x, y, px, py);
                 const float u = wrap_coordinate(px, w) / w;
                 const float v = wrap_coordinate(py, h) / h;
                 const float au = std::fabs(u - 0.5f);

@@ -25,20 +25,17 @@ bool texture_factory::create_sandstone(const std::string& name, int width, int h
         const float_color c = hsv_to_rgb(c_h, c_s, c_v);
         const float w = static_cast<float>(image->width);
         const float h = static_cast<float>(image->height);
-        const float cx = w * 0.5f;
-        const float cy = h * 0.5f;
         const float strata_count =
             static_cast<float>(std::max(round_half_away_to_int(layer * std::max(h, 1.0f) / two_pi), 1));
-        const bool warped = warp_is_active(rotate_degrees, twirl_degrees, pinch);
+        const pixel_warp warp = make_pixel_warp(*image, rotate_degrees, twirl_degrees, pinch);
         auto noise = [w, h](float x, float y, float f) { return tileable_noise(x, y, w, h, f); };
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* p = row_pointer(image, y);
-            const float row_bend = warped ? 0.0f : 0.08f * noise(0.0f, static_cast<float>(y), 0.008f);
+            const float row_bend = warp.active ? 0.0f : 0.08f * noise(0.0f, static_cast<float>(y), 0.008f);
             for (int x = 0; x < image->width; ++x, p += 4) {
-                float sx = static_cast<float>(x);
-                float sy = static_cast<float>(y);
-                if (warped) warp_sample_point(sx, sy, cx, cy, rotate_degrees, twirl_degrees, pinch, sx, sy);
-                const float bend = warped ? 0.08f * noise(0.0f, sy, 0.008f) : row_bend;
+                float sx, sy;
+                warped_pixel_point(warp, x, y, sx, sy);
+                const float bend = warp.active ? 0.08f * noise(0.0f, sy, 0.008f) : row_bend;
                 const float v = wrap_coordinate(sy, h) / h;
                 const float strata = 0.2f * std::sin(two_pi * strata_count * (v + bend));
                 const float grain_noise =

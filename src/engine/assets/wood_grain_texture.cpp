@@ -26,8 +26,6 @@ bool texture_factory::create_wood_grain(const std::string& name, int width, int 
         const float_color c = hsv_to_rgb(c_h, c_s, c_v);
         const float w = static_cast<float>(image->width);
         const float h = static_cast<float>(image->height);
-        const float cx = w * 0.5f;
-        const float cy = h * 0.5f;
         const int r1 = std::max(round_half_away_to_int(grain * std::max(w, 1.0f) / two_pi), 1);
         const int r2 = std::max(round_half_away_to_int(static_cast<float>(r1) * 2.7f), 1);
         const int r3 = std::max(round_half_away_to_int(static_cast<float>(r1) * 5.3f), 1);
@@ -36,18 +34,17 @@ bool texture_factory::create_wood_grain(const std::string& name, int width, int 
         const float fr2 = static_cast<float>(r2);
         const float fr3 = static_cast<float>(r3);
         const float fm = static_cast<float>(m);
-        const bool warped = warp_is_active(rotate_degrees, twirl_degrees, pinch);
+        const pixel_warp warp = make_pixel_warp(*image, rotate_degrees, twirl_degrees, pinch);
         auto noise = [w, h](float x, float y, float f) { return tileable_noise(x, y, w, h, f); };
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* p = row_pointer(image, y);
             // Without a warp the row-only terms are the same for the whole row.
-            const float row_flow = warped ? 0.0f : noise(0.0f, static_cast<float>(y), flow);
-            const float row_slow = warped ? 0.0f : noise(0.0f, static_cast<float>(y), 0.003f);
+            const float row_flow = warp.active ? 0.0f : noise(0.0f, static_cast<float>(y), flow);
+            const float row_slow = warp.active ? 0.0f : noise(0.0f, static_cast<float>(y), 0.003f);
             for (int x = 0; x < image->width; ++x, p += 4) {
-                float sx = static_cast<float>(x);
-                float sy = static_cast<float>(y);
-                if (warped) warp_sample_point(sx, sy, cx, cy, rotate_degrees, twirl_degrees, pinch, sx, sy);
-                const float flow_noise = warped ? noise(0.0f, sy, flow) : row_flow;
+                float sx, sy;
+                warped_pixel_point(warp, x, y, sx, sy);
+                const float flow_noise = warp.active ? noise(0.0f, sy, flow) : row_flow;
                 const float xd = sx + flow_noise * w * 0.08f;
                 const float u = wrap_coordinate(xd, w) / w;
                 const float s1 = std::sin(two_pi * fr1 * u);
@@ -55,7 +52,7 @@ bool texture_factory::create_wood_grain(const std::string& name, int width, int 
                 const float s3 = std::sin(two_pi * fr3 * u);
                 const float n = noise(sx, sy, 0.01f);
                 const float k = n > 0.7f ? (n - 0.7f) / 0.3f * knot : 0.0f;
-                const float slow = warped ? noise(0.0f, sy, 0.003f) : row_slow;
+                const float slow = warp.active ? noise(0.0f, sy, 0.003f) : row_slow;
                 const float g = s1 + 0.3f * s2 + 0.15f * s3 + 0.4f * noise(sx, sy, 0.02f) +
                                 0.2f * noise(sx, sy, 0.05f) + 0.3f * slow - k;
                 const float v = wrap_coordinate(sy, h) / h;
