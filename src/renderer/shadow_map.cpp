@@ -126,16 +126,17 @@ void stash_frame_shadows(render_frame_state& frame) {
         frame.bvh_nodes = {};
         return;
     }
+    shadow_spare& spare = kept_storage.lists;
     for (shadow_map& map : frame.shadow_maps) {
-        if (map.depth.capacity() > 0) kept_storage.lists.depths.push_back(std::move(map.depth));
+        if (map.depth.capacity() > 0) spare.depths.push_back(std::move(map.depth));
     }
     frame.shadow_maps.clear();
-    keep_larger(kept_storage.lists.maps, frame.shadow_maps);
-    keep_larger(kept_storage.lists.triangles, frame.shadow_triangles);
-    keep_larger(kept_storage.lists.jobs, frame.shadow_jobs);
-    keep_larger(kept_storage.lists.ray_triangles, frame.ray_triangles);
-    keep_larger(kept_storage.lists.bvh_indices, frame.bvh_indices);
-    keep_larger(kept_storage.lists.bvh_nodes, frame.bvh_nodes);
+    keep_larger(spare.maps, frame.shadow_maps);
+    keep_larger(spare.triangles, frame.shadow_triangles);
+    keep_larger(spare.jobs, frame.shadow_jobs);
+    keep_larger(spare.ray_triangles, frame.ray_triangles);
+    keep_larger(spare.bvh_indices, frame.bvh_indices);
+    keep_larger(spare.bvh_nodes, frame.bvh_nodes);
 }
 
 void build_ray_triangles(render_frame_state& frame, const scene& sc) {
@@ -366,11 +367,12 @@ render_frame_state::~render_frame_state() { stash_frame_shadows(*this); }
 
 std::size_t kept_shadow_storage_bytes() {
     if (spare_destroyed) return 0;
-    std::size_t total = bytes_of(kept_storage.lists.maps) + bytes_of(kept_storage.lists.depths) + bytes_of(kept_storage.lists.triangles) +
-                        bytes_of(kept_storage.lists.jobs) + bytes_of(kept_storage.lists.ray_triangles) + bytes_of(kept_storage.lists.bvh_indices) +
-                        bytes_of(kept_storage.lists.bvh_nodes) + bytes_of(kept_storage.lists.job_maps) + bytes_of(kept_storage.lists.counts) +
-                        bytes_of(kept_storage.lists.firsts);
-    for (const std::vector<float>& depth : kept_storage.lists.depths) total += bytes_of(depth);
+    const shadow_spare& spare = kept_storage.lists;
+    std::size_t total = bytes_of(spare.maps) + bytes_of(spare.depths) + bytes_of(spare.triangles) +
+                        bytes_of(spare.jobs) + bytes_of(spare.ray_triangles) + bytes_of(spare.bvh_indices) +
+                        bytes_of(spare.bvh_nodes) + bytes_of(spare.job_maps) + bytes_of(spare.counts) +
+                        bytes_of(spare.firsts);
+    for (const std::vector<float>& depth : spare.depths) total += bytes_of(depth);
     return total;
 }
 
@@ -383,12 +385,13 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     // is left empty.
     stash_frame_shadows(frame);
     if (!sc.shadows || sc.shadow_type != 1 || sc.lights.empty()) return;
-    take(frame.shadow_maps, kept_storage.lists.maps);
-    take(frame.shadow_triangles, kept_storage.lists.triangles);
-    take(frame.shadow_jobs, kept_storage.lists.jobs);
-    take(frame.ray_triangles, kept_storage.lists.ray_triangles);
-    take(frame.bvh_indices, kept_storage.lists.bvh_indices);
-    take(frame.bvh_nodes, kept_storage.lists.bvh_nodes);
+    shadow_spare& spare = kept_storage.lists;
+    take(frame.shadow_maps, spare.maps);
+    take(frame.shadow_triangles, spare.triangles);
+    take(frame.shadow_jobs, spare.jobs);
+    take(frame.ray_triangles, spare.ray_triangles);
+    take(frame.bvh_indices, spare.bvh_indices);
+    take(frame.bvh_nodes, spare.bvh_nodes);
     frame.shadow_jobs.clear();
 
     const bool traced = std::any_of(sc.lights.begin(), sc.lights.end(),
@@ -427,7 +430,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         if (!(scene_radius > 0.0f)) scene_radius = 5.0f;
     }
 
-    std::vector<int>& job_maps = kept_storage.lists.job_maps;
+    std::vector<int>& job_maps = spare.job_maps;
     job_maps.clear();
     for (std::size_t i = 0; i < sc.lights.size(); ++i) {
         const scene_light& light = sc.lights[i];
@@ -461,16 +464,16 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     // A depth array for every map that gets one, from the last frame's when there are any;
     // those this frame does not need are freed.
     for (const int m : job_maps) {
-        if (kept_storage.lists.depths.empty()) break;
-        frame.shadow_maps[static_cast<std::size_t>(m)].depth = std::move(kept_storage.lists.depths.back());
-        kept_storage.lists.depths.pop_back();
+        if (spare.depths.empty()) break;
+        frame.shadow_maps[static_cast<std::size_t>(m)].depth = std::move(spare.depths.back());
+        spare.depths.pop_back();
     }
-    kept_storage.lists.depths.clear();
+    spare.depths.clear();
 
     // Gather counts each map's triangles; the rasterising pass then writes every map's run in
     // place and draws it, so a triangle is stored once, with no per-job lists to merge.
     const int job_count = static_cast<int>(job_maps.size());
-    std::vector<std::size_t>& counts = kept_storage.lists.counts;
+    std::vector<std::size_t>& counts = spare.counts;
     counts.assign(job_maps.size(), 0);
     run_shadow_jobs(job_count, perf, [&](int j) {
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job_maps[static_cast<std::size_t>(j)])];
@@ -482,7 +485,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
             gather_shadow_triangles(sc, map, job_maps[static_cast<std::size_t>(j)], nullptr);
     });
 
-    std::vector<std::size_t>& firsts = kept_storage.lists.firsts;
+    std::vector<std::size_t>& firsts = spare.firsts;
     firsts.assign(job_maps.size(), 0);
     std::size_t total = 0;
     for (int j = 0; j < job_count; ++j) {
