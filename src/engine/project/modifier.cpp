@@ -12,24 +12,6 @@ namespace velmar::gamedev::engine {
 
 namespace {
 
-// The thirteen motion values shared by a modifier and its effects.
-template <typename To, typename From>
-void copy_motion(To& to, const From& from) {
-    std::copy(std::begin(from.angular_velocity), std::end(from.angular_velocity), to.angular_velocity);
-    std::copy(std::begin(from.center), std::end(from.center), to.center);
-    to.radius = from.radius;
-    to.angular_speed = from.angular_speed;
-    to.height = from.height;
-    to.amplitude = from.amplitude;
-    to.frequency = from.frequency;
-    to.phase = from.phase;
-    to.bias = from.bias;
-    to.distorter = from.distorter;
-    to.distort_amplitude = from.distort_amplitude;
-    to.distort_frequency = from.distort_frequency;
-    to.distort_phase = from.distort_phase;
-}
-
 // Number parameter: int converted, float taken; absent or string keeps.
 void take_number(const parameter_list& params, const char* name, float& value) {
     const parameter* p = find_parameter(params, name);
@@ -64,16 +46,13 @@ std::int32_t type_from_choice(const std::string& text) {
 
 }  // namespace
 
-modifier_effect::modifier_effect(const modifier& from) {
+modifier_effect::modifier_effect(const modifier& from) : modifier_motion(from) {
     id = from.id.empty() ? std::string("effect_1") : from.id + "_effect";
     name = from.name.empty() ? std::string("Effect 1") : from.name;
-    type = from.type;
-    channel = from.channel;
     enabled = from.enabled;
     duration = from.duration;
     loop = from.loop;
     repeat_count = from.repeat_count;
-    copy_motion(*this, from);
 }
 
 bool normalize_effect_ids(std::vector<modifier_effect>& effects, const std::string& modifier_id) {
@@ -157,9 +136,7 @@ void apply_modifier_parameters(modifier& m, const gui::property_editor_values& v
     take_number(p, "distort_frequency", e.distort_frequency);
     take_number(p, "distort_phase", e.distort_phase);
 
-    m.type = e.type;
-    m.channel = e.channel;
-    copy_motion(m, e);
+    static_cast<modifier_motion&>(m) = e;
 }
 
 }  // namespace velmar::gamedev::engine

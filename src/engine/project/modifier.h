@@ -21,12 +21,31 @@ enum : std::int32_t { additive = 0, override_value = 1, multiply = 2 };
 
 struct modifier;
 
-// One timed, eased variant of its modifier's motion.
-struct modifier_effect {
-    std::string id;
-    std::string name;
+// What moves and how: the values a modifier and each of its effects carry.
+struct modifier_motion {
     std::int32_t type = modifier_type::sine;
     std::int32_t channel = modifier_channel::position_y;
+    float angular_velocity[3] = {0.0f, 0.0f, 0.0f};
+    float center[3] = {0.0f, 0.0f, 0.0f};
+    float radius = 0.0f;
+    float angular_speed = 0.0f;
+    float height = 0.0f;
+    float amplitude = 0.0f;
+    float frequency = 0.0f;
+    float phase = 0.0f;
+    float bias = 0.0f;
+    std::int32_t distorter = modifier_distorter::none;
+    float distort_amplitude = 0.0f;
+    float distort_frequency = 0.0f;
+    float distort_phase = 0.0f;
+
+    friend bool operator==(const modifier_motion&, const modifier_motion&) = default;
+};
+
+// One timed, eased variant of its modifier's motion.
+struct modifier_effect : modifier_motion {
+    std::string id;
+    std::string name;
     std::int32_t blend = effect_blend::additive;
     bool enabled = true;
     double local_start = 0.0;
@@ -37,19 +56,6 @@ struct modifier_effect {
     std::int32_t ease_out = interpolation_mode::smoothstep;
     float ease_in_duration = 0.0f;
     float ease_out_duration = 0.0f;
-    float angular_velocity[3] = {0.0f, 0.0f, 0.0f};
-    float center[3] = {0.0f, 0.0f, 0.0f};
-    float radius = 0.0f;
-    float angular_speed = 0.0f;
-    float height = 0.0f;
-    float amplitude = 0.0f;
-    float frequency = 0.0f;
-    float phase = 0.0f;
-    float bias = 0.0f;
-    std::int32_t distorter = modifier_distorter::none;
-    float distort_amplitude = 0.0f;
-    float distort_frequency = 0.0f;
-    float distort_phase = 0.0f;
 
     modifier_effect() = default;
     // The first effect of a modifier, taking its motion values.
@@ -58,30 +64,15 @@ struct modifier_effect {
     friend bool operator==(const modifier_effect&, const modifier_effect&) = default;
 };
 
-// Procedural motion laid over a track's or layer's keyframes.
-struct modifier {
+// Procedural motion laid over a track's or layer's keyframes; its motion mirrors its first effect.
+struct modifier : modifier_motion {
     std::string id;
     std::string name;
-    std::int32_t type = modifier_type::sine;
     std::int32_t loop = modifier_loop::repeat_forever;
     bool enabled = true;
     double start_time = 0.0;
     double duration = 0.0;
     std::int32_t repeat_count = 1;
-    float angular_velocity[3] = {0.0f, 0.0f, 0.0f};
-    float center[3] = {0.0f, 0.0f, 0.0f};
-    float radius = 0.0f;
-    float angular_speed = 0.0f;
-    float height = 0.0f;
-    std::int32_t channel = modifier_channel::position_y;
-    float amplitude = 0.0f;
-    float frequency = 0.0f;
-    float phase = 0.0f;
-    float bias = 0.0f;
-    std::int32_t distorter = modifier_distorter::none;
-    float distort_amplitude = 0.0f;
-    float distort_frequency = 0.0f;
-    float distort_phase = 0.0f;
     std::vector<modifier_effect> effects;
 
     friend bool operator==(const modifier&, const modifier&) = default;

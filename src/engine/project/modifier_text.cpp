@@ -39,9 +39,10 @@ std::string_view effect_blend_name(std::int32_t v) {
 }
 
 // Motion keys shared by both blocks; false when the key is not one of them.
-template <typename Record>
-bool read_motion_key(tokenizer& tok, const std::string& key, Record& r) {
-    if (key == "angular_velocity") read_floats(tok, r.angular_velocity, 3);
+bool read_motion_key(tokenizer& tok, const std::string& key, modifier_motion& r) {
+    if (key == "type") r.type = parse_modifier_type(tok.next_token());
+    else if (key == "channel") r.channel = parse_channel(tok.next_token());
+    else if (key == "angular_velocity") read_floats(tok, r.angular_velocity, 3);
     else if (key == "center") read_floats(tok, r.center, 3);
     else if (key == "radius") r.radius = read_float(tok);
     else if (key == "angular_speed") r.angular_speed = read_float(tok);
@@ -58,8 +59,7 @@ bool read_motion_key(tokenizer& tok, const std::string& key, Record& r) {
     return true;
 }
 
-template <typename Record>
-void write_rotation_and_orbit(const block_writer& w, const Record& r) {
+void write_rotation_and_orbit(const block_writer& w, const modifier_motion& r) {
     w.floats("angular_velocity", r.angular_velocity, 3);
     w.floats("center", r.center, 3);
     w.real("radius", r.radius);
@@ -67,16 +67,14 @@ void write_rotation_and_orbit(const block_writer& w, const Record& r) {
     w.real("height", r.height);
 }
 
-template <typename Record>
-void write_wave(const block_writer& w, const Record& r) {
+void write_wave(const block_writer& w, const modifier_motion& r) {
     w.real("amplitude", r.amplitude);
     w.real("frequency", r.frequency);
     w.real("phase", r.phase);
     w.real("bias", r.bias);
 }
 
-template <typename Record>
-void write_distortion(const block_writer& w, const Record& r) {
+void write_distortion(const block_writer& w, const modifier_motion& r) {
     w.raw("distorter", distorter_name(r.distorter));
     w.real("distort_amplitude", r.distort_amplitude);
     w.real("distort_frequency", r.distort_frequency);
@@ -90,8 +88,6 @@ modifier_effect read_modifier_effect(tokenizer& tok) {
     read_block(tok, "procedural effect", [&](const std::string& key) {
         if (key == "id") e.id = read_text(tok);
         else if (key == "name") e.name = read_text(tok);
-        else if (key == "type") e.type = parse_modifier_type(tok.next_token());
-        else if (key == "channel") e.channel = parse_channel(tok.next_token());
         else if (key == "blend") e.blend = parse_effect_blend(tok.next_token());
         else if (key == "enabled") e.enabled = read_bool(tok);
         else if (key == "local_start") e.local_start = read_double(tok);
@@ -113,13 +109,11 @@ modifier read_modifier(tokenizer& tok) {
     read_block(tok, "modifier", [&](const std::string& key) {
         if (key == "id") m.id = read_text(tok);
         else if (key == "name") m.name = read_text(tok);
-        else if (key == "type") m.type = parse_modifier_type(tok.next_token());
         else if (key == "loop") m.loop = parse_loop(tok.next_token());
         else if (key == "enabled") m.enabled = read_bool(tok);
         else if (key == "start_time") m.start_time = read_double(tok);
         else if (key == "duration") m.duration = read_double(tok);
         else if (key == "repeat_count") m.repeat_count = read_int(tok);
-        else if (key == "channel") m.channel = parse_channel(tok.next_token());
         else if (key == "effect") m.effects.push_back(read_modifier_effect(tok));
         else return read_motion_key(tok, key, m);
         return true;

@@ -23,8 +23,7 @@ default_size migration_size(const project& document) {
 
 // Positions in pixels become fractions of the default size: the channel's
 // offsets, and the centre, radius and height of an orbit.
-template <typename Motion>
-void scale_motion_to_fractions(Motion& m, default_size size) {
+void scale_motion_to_fractions(modifier_motion& m, default_size size) {
     if (m.channel == modifier_channel::position_x || m.channel == modifier_channel::position_y) {
         const float divisor = m.channel == modifier_channel::position_x ? size.width : size.height;
         m.amplitude /= divisor;
