@@ -115,15 +115,22 @@ std::size_t bytes_of(const List& v) {
     return v.capacity() * sizeof(typename List::value_type);
 }
 
+// Calls fn(kept list, frame list) for every list the frame and the spare share.
+template <typename Fn>
+void pair_lists(shadow_spare& spare, render_frame_state& frame, Fn&& fn) {
+    fn(spare.maps, frame.shadow_maps);
+    fn(spare.triangles, frame.shadow_triangles);
+    fn(spare.jobs, frame.shadow_jobs);
+    fn(spare.ray_triangles, frame.ray_triangles);
+    fn(spare.bvh_indices, frame.bvh_indices);
+    fn(spare.bvh_nodes, frame.bvh_nodes);
+}
+
 // Moves all of the frame's shadow storage to this thread's spare, leaving the frame empty.
 void stash_frame_shadows(render_frame_state& frame) {
     if (spare_destroyed) {
-        frame.shadow_maps = {};
-        frame.shadow_triangles = {};
-        frame.shadow_jobs = {};
-        frame.ray_triangles = {};
-        frame.bvh_indices = {};
-        frame.bvh_nodes = {};
+        shadow_spare none;
+        pair_lists(none, frame, [](auto&, auto& given) { given = {}; });
         return;
     }
     shadow_spare& spare = kept_storage.lists;
@@ -131,12 +138,7 @@ void stash_frame_shadows(render_frame_state& frame) {
         if (map.depth.capacity() > 0) spare.depths.push_back(std::move(map.depth));
     }
     frame.shadow_maps.clear();
-    keep_larger(spare.maps, frame.shadow_maps);
-    keep_larger(spare.triangles, frame.shadow_triangles);
-    keep_larger(spare.jobs, frame.shadow_jobs);
-    keep_larger(spare.ray_triangles, frame.ray_triangles);
-    keep_larger(spare.bvh_indices, frame.bvh_indices);
-    keep_larger(spare.bvh_nodes, frame.bvh_nodes);
+    pair_lists(spare, frame, [](auto& kept, auto& given) { keep_larger(kept, given); });
 }
 
 void build_ray_triangles(render_frame_state& frame, const scene& sc) {
@@ -386,12 +388,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     stash_frame_shadows(frame);
     if (!sc.shadows || sc.shadow_type != 1 || sc.lights.empty()) return;
     shadow_spare& spare = kept_storage.lists;
-    take(frame.shadow_maps, spare.maps);
-    take(frame.shadow_triangles, spare.triangles);
-    take(frame.shadow_jobs, spare.jobs);
-    take(frame.ray_triangles, spare.ray_triangles);
-    take(frame.bvh_indices, spare.bvh_indices);
-    take(frame.bvh_nodes, spare.bvh_nodes);
+    pair_lists(spare, frame, [](auto& kept, auto& into) { take(into, kept); });
     frame.shadow_jobs.clear();
 
     const bool traced = std::any_of(sc.lights.begin(), sc.lights.end(),
