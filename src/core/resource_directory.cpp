@@ -3,6 +3,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/current_directory.h"
+
 namespace velmar::gamedev::runtime {
 
 namespace fs = std::filesystem;
@@ -24,16 +26,10 @@ bool is_existing_directory(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
-fs::path current_directory_or_empty() {
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    return ec ? fs::path{} : cwd;
-}
-
 fs::path program_folder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return current_directory_or_empty();
+    if (ec || exe.empty()) return core::current_directory_or_empty();
     return exe.parent_path();
 }
 
@@ -52,7 +48,7 @@ fs::path find_default_resource_directory(const fs::path& program, const fs::path
 }
 
 fs::path default_resource_directory() {
-    return find_default_resource_directory(program_folder(), current_directory_or_empty());
+    return find_default_resource_directory(program_folder(), core::current_directory_or_empty());
 }
 
 std::string resource_directory() {

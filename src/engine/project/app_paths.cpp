@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/current_directory.h"
 #include "core/logger.h"
 #include "core/resource_directory.h"
 #include "core/user_paths.h"
@@ -21,12 +22,6 @@ namespace {
 bool exists_quietly(const fs::path& p) {
     std::error_code ec;
     return fs::exists(p, ec);
-}
-
-fs::path current_directory() {
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    return ec ? fs::path{} : cwd;
 }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -60,7 +55,7 @@ fs::path find_resource_folder(std::string_view word) {
         const std::string directory = runtime::resource_directory();
         if (!directory.empty()) return fs::path(directory);
     }
-    const fs::path cwd = current_directory();
+    const fs::path cwd = current_directory_or_empty();
     if (cwd.empty()) return {};
     if (exists_quietly(cwd / word)) return cwd / word;
     if (exists_quietly(cwd.parent_path() / word)) return cwd.parent_path() / word;
@@ -110,14 +105,14 @@ fs::path resolve_project_resource_path(const fs::path& project_file, std::string
         candidate = normalised(resources_folder / p.filename());
         if (!p.filename().empty() && exists_quietly(candidate)) return candidate;
     }
-    return normalised(join(current_directory(), generic));
+    return normalised(join(current_directory_or_empty(), generic));
 }
 
 fs::path default_project_path() { return projects_folder / "untitled.qdy.txt"; }
 
 fs::path asset_templates_path() {
     const std::string directory = runtime::resource_directory();
-    if (directory.empty()) return current_directory() / "Resources/config/asset_templates.qdy.txt";
+    if (directory.empty()) return current_directory_or_empty() / "Resources/config/asset_templates.qdy.txt";
     return fs::path(directory) / "config/asset_templates.qdy.txt";
 }
 
@@ -131,7 +126,7 @@ bool open_session_log(fs::path& log_file) {
     if (!log.open_file_if_closed(log_file)) return false;
     log.log(log_level::info,
             fmt::format("[session] ZudaDedudo start pid={} cwd={} log={} ", static_cast<long long>(::getpid()),
-                        current_directory().string(), log_file.string()),
+                        current_directory_or_empty().string(), log_file.string()),
             false);
     return true;
 }
