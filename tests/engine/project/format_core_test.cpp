@@ -1,6 +1,8 @@
 #include "engine/project/blend_methods.h"
 #include "engine/project/project_format.h"
 
+#include "engine/project/project_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 
 namespace pf = velmar::gamedev::engine::project_format;
 namespace engine = velmar::gamedev::engine;
+using project_test::error_of;
 
 namespace {
 
@@ -21,16 +24,6 @@ std::vector<std::string> tokens_of(std::string_view text) {
     std::vector<std::string> out;
     for (std::string t = tok.next_token(); !t.empty(); t = tok.next_token()) out.push_back(t);
     return out;
-}
-
-template <typename F>
-std::string error_of(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
 }
 
 }  // namespace

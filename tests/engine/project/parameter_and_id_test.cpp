@@ -3,6 +3,8 @@
 #include "engine/project/record_ids.h"
 #include "engine/project/sample_bilinear_wrap.h"
 
+#include "engine/project/project_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,18 +20,9 @@ namespace engine = velmar::gamedev::engine;
 namespace core = velmar::gamedev::core;
 using engine::parameter;
 using engine::parameter_list;
+using project_test::error_of;
 
 namespace {
-
-template <typename F>
-std::string error_of(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 
 parameter_list list_of(std::initializer_list<parameter> l) { return parameter_list(l); }
 
