@@ -12,13 +12,6 @@ namespace velmar::gamedev::renderer {
 
 namespace {
 
-float wrap01(float t) {
-    if (!std::isfinite(t)) return 0.0f;
-    float f = t - std::floor(t);
-    if (f < 0.0f) f += 1.0f;
-    return f;
-}
-
 void environment_reflection(const material_state& m, const core::fragment_input& f, std::uint8_t& r,
                             std::uint8_t& g, std::uint8_t& b, std::uint8_t& a) {
     const float mix = clamp_nan_low(m.mix, 0.0f, 1.0f);
@@ -106,10 +99,10 @@ struct caustics_flow {
 // material's phase: a triangle wave eased with smoothstep swings them.
 caustics_flow make_caustics_flow_coordinates(const material_state& m, float a, float b) {
     const float scale = std::max(m.caustics_scale, 0.001f);
-    const float cycle = wrap01(m.caustics_phase);
+    const float cycle = engine::playback::wrap01(m.caustics_phase);
     const float smooth = eased_triangle(cycle);
     const float swing = 2.0f * smooth - 1.0f;
-    const float qswing = 2.0f * eased_triangle(wrap01(cycle + 0.25f)) - 1.0f;
+    const float qswing = 2.0f * eased_triangle(engine::playback::wrap01(cycle + 0.25f)) - 1.0f;
     return {a * scale + 0.035f * swing, b * scale + 0.025f * qswing, 0.83f * scale * b - 0.028f * qswing,
             0.032f * swing - 0.83f * scale * a, 0.12f + 0.76f * smooth};
 }
@@ -154,19 +147,14 @@ void caustics(const material_state& m, const core::fragment_input& f, std::uint8
 float sample_bump_height(const bump_height_cache* cache, const core::pixel_data* image, float u, float v) {
     if (cache != nullptr && cache->is_valid()) {
         const int w = cache->width;
-        const int h = cache->height;
-        const float x = static_cast<float>(w - 1) * wrap01(u);
-        const float y = static_cast<float>(h - 1) * wrap01(v);
-        const int x0 = std::min(static_cast<int>(std::floor(x)), w - 1);
-        const int y0 = std::min(static_cast<int>(std::floor(y)), h - 1);
-        const int x1 = (x0 + 1) % w;
-        const int y1 = (y0 + 1) % h;
-        const float tx = x - static_cast<float>(x0);
-        const float ty = y - static_cast<float>(y0);
-        const float* row0 = cache->heights.data() + static_cast<std::size_t>(y0) * w;
-        const float* row1 = cache->heights.data() + static_cast<std::size_t>(y1) * w;
-        return row0[x0] * (1.0f - tx) * (1.0f - ty) + row0[x1] * tx * (1.0f - ty) + row1[x0] * (1.0f - tx) * ty +
-               row1[x1] * tx * ty;
+        const engine::playback::bilinear_wrap_taps t =
+            engine::playback::bilinear_wrap_taps_at(w, cache->height, u, v);
+        const float tx = t.tx;
+        const float ty = t.ty;
+        const float* row0 = cache->heights.data() + static_cast<std::size_t>(t.y0) * w;
+        const float* row1 = cache->heights.data() + static_cast<std::size_t>(t.y1) * w;
+        return row0[t.x0] * (1.0f - tx) * (1.0f - ty) + row0[t.x1] * tx * (1.0f - ty) +
+               row1[t.x0] * (1.0f - tx) * ty + row1[t.x1] * tx * ty;
     }
     const auto s = engine::playback::sample_bilinear_wrap(image, u, v);
     return (0.2126f * s.r + 0.7152f * s.g + 0.0722f * s.b) / 255.0f;

@@ -6,13 +6,6 @@ namespace velmar::gamedev::engine::playback {
 
 namespace {
 
-float wrap01(float t) {
-    if (!std::isfinite(t)) return 0.0f;
-    float f = t - std::floor(t);
-    if (f < 0.0f) f += 1.0f;
-    return f;
-}
-
 std::uint8_t to_byte(float c) {
     if (!(c > 0.0f)) return 0;
     if (c >= 255.0f) return 255;
@@ -27,26 +20,18 @@ rgb_bytes sample_bilinear_wrap(const core::pixel_data* image, float u, float v) 
     }
     const std::int32_t w = image->width;
     const std::int32_t h = image->height;
-    const float x = static_cast<float>(w - 1) * wrap01(u);
-    const float y = static_cast<float>(h - 1) * wrap01(v);
-    std::int32_t x0 = static_cast<std::int32_t>(std::floor(x));
-    std::int32_t y0 = static_cast<std::int32_t>(std::floor(y));
-    // A fraction that rounds up to 1 lands on the last texel, never past it.
-    if (x0 > w - 1) x0 = w - 1;
-    if (y0 > h - 1) y0 = h - 1;
-    const std::int32_t x1 = (x0 + 1) % w;
-    const std::int32_t y1 = (y0 + 1) % h;
-    const float tx = x - static_cast<float>(x0);
-    const float ty = y - static_cast<float>(y0);
+    const bilinear_wrap_taps taps = bilinear_wrap_taps_at(w, h, u, v);
+    const float tx = taps.tx;
+    const float ty = taps.ty;
 
     const std::uint8_t* p = image->pixels;
     const auto at = [&](std::int32_t px, std::int32_t py) {
         return p + (static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4u;
     };
-    const std::uint8_t* p00 = at(x0, y0);
-    const std::uint8_t* p10 = at(x1, y0);
-    const std::uint8_t* p01 = at(x0, y1);
-    const std::uint8_t* p11 = at(x1, y1);
+    const std::uint8_t* p00 = at(taps.x0, taps.y0);
+    const std::uint8_t* p10 = at(taps.x1, taps.y0);
+    const std::uint8_t* p01 = at(taps.x0, taps.y1);
+    const std::uint8_t* p11 = at(taps.x1, taps.y1);
     const float sx = 1.0f - tx;
     const float sy = 1.0f - ty;
     rgb_bytes out;

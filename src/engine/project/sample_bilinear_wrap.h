@@ -2,6 +2,7 @@
 
 #include "core/pixel_data.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace velmar::gamedev::engine::playback {
@@ -13,6 +14,32 @@ struct rgb_bytes {
 
     friend bool operator==(const rgb_bytes&, const rgb_bytes&) = default;
 };
+
+// t less its floor, in [0, 1); a non-finite t gives 0.
+inline float wrap01(float t) {
+    if (!std::isfinite(t)) return 0.0f;
+    float f = t - std::floor(t);
+    if (f < 0.0f) f += 1.0f;
+    return f;
+}
+
+// The four texels (x0 | x1, y0 | y1) and weights of x1 and y1 for a wrapped bilinear
+// sample of a w x h grid (both at least 1), texel centres as in sample_bilinear_wrap.
+struct bilinear_wrap_taps {
+    std::int32_t x0, y0, x1, y1;
+    float tx, ty;
+};
+
+inline bilinear_wrap_taps bilinear_wrap_taps_at(std::int32_t w, std::int32_t h, float u, float v) {
+    const float x = static_cast<float>(w - 1) * wrap01(u);
+    const float y = static_cast<float>(h - 1) * wrap01(v);
+    std::int32_t x0 = static_cast<std::int32_t>(std::floor(x));
+    std::int32_t y0 = static_cast<std::int32_t>(std::floor(y));
+    // A fraction that rounds up to 1 lands on the last texel, never past it.
+    if (x0 > w - 1) x0 = w - 1;
+    if (y0 > h - 1) y0 = h - 1;
+    return {x0, y0, (x0 + 1) % w, (y0 + 1) % h, x - static_cast<float>(x0), y - static_cast<float>(y0)};
+}
 
 // Bilinear sample with wrap-around in u and v (fractional parts), texel
 // centres of the first and last column at u = 0 and u -> 1. A missing or
