@@ -43,20 +43,17 @@ void aabb::update_extent_and_center() {
     }
 }
 
-void mesh::update_bounds() {
+aabb aabb::empty() {
     constexpr float inf = std::numeric_limits<float>::infinity();
-    bounds.min = {inf, inf, inf};
-    bounds.max = {-inf, -inf, -inf};
-    bounds.size = bounds.center = core::vec3{0.0f, 0.0f, 0.0f};
-    for (const vertex_pcu& v : vertices) {
-        const core::vec3& p = v.position;
-        if (bounds.min.x > p.x) bounds.min.x = p.x;
-        if (bounds.min.y > p.y) bounds.min.y = p.y;
-        if (bounds.min.z > p.z) bounds.min.z = p.z;
-        if (p.x > bounds.max.x) bounds.max.x = p.x;
-        if (p.y > bounds.max.y) bounds.max.y = p.y;
-        if (p.z > bounds.max.z) bounds.max.z = p.z;
-    }
+    aabb box;
+    box.min = {inf, inf, inf};
+    box.max = {-inf, -inf, -inf};
+    return box;
+}
+
+void mesh::update_bounds() {
+    bounds = aabb::empty();
+    for (const vertex_pcu& v : vertices) bounds.include(v.position);
     bounds.update_extent_and_center();
 }
 

@@ -44,6 +44,18 @@ struct aabb {
 
     // Fills size and center from min/max; an inverted box becomes all zero.
     void update_extent_and_center();
+
+    // No points yet: min at +inf, max at -inf, size and center zero.
+    static aabb empty();
+    // Grows min and max to hold p; a NaN coordinate leaves its axis as it is.
+    void include(const core::vec3& p) {
+        if (min.x > p.x) min.x = p.x;
+        if (min.y > p.y) min.y = p.y;
+        if (min.z > p.z) min.z = p.z;
+        if (p.x > max.x) max.x = p.x;
+        if (p.y > max.y) max.y = p.y;
+        if (p.z > max.z) max.z = p.z;
+    }
 };
 
 struct mesh {
