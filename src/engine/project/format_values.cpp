@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -97,6 +98,15 @@ std::uint32_t parse_color(tokenizer& tok) {
     return packed;
 }
 
+std::uint32_t parse_opaque_color(tokenizer& tok) {
+    std::uint32_t packed = 0xFF000000u;
+    for (int i = 0; i < 3; ++i) {
+        const auto c = static_cast<std::uint32_t>(std::clamp(parse_int(tok.next_token()), 0, 255));
+        packed |= c << (8 * i);
+    }
+    return packed;
+}
+
 std::string escape_string(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -138,6 +148,10 @@ std::string format_float(float value) {
 std::string format_color(std::uint32_t rgba) {
     return fmt::format("{} {} {} {}", rgba & 0xFFu, (rgba >> 8) & 0xFFu, (rgba >> 16) & 0xFFu,
                        (rgba >> 24) & 0xFFu);
+}
+
+std::string format_opaque_color(std::uint32_t rgba) {
+    return fmt::format("{} {} {}", rgba & 0xFFu, (rgba >> 8) & 0xFFu, (rgba >> 16) & 0xFFu);
 }
 
 }  // namespace velmar::gamedev::engine::project_format

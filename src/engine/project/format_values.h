@@ -26,6 +26,8 @@ bool parse_bool(std::string_view token);
 // Four integer tokens r g b a, each cut to its low 8 bits, packed with red
 // in the lowest byte.
 std::uint32_t parse_color(tokenizer& tok);
+// Three integer tokens r g b, each clamped to 0..255, packed the same way with alpha 255.
+std::uint32_t parse_opaque_color(tokenizer& tok);
 
 // Backslash, quote, newline, carriage return and tab escaped; other bytes kept.
 std::string escape_string(std::string_view text);
@@ -41,5 +43,7 @@ inline const char* format_bool(bool value) { return value ? "true" : "false"; }
 
 // "r g b a" of a packed colour, red from the lowest byte.
 std::string format_color(std::uint32_t rgba);
+// "r g b": the same without alpha.
+std::string format_opaque_color(std::uint32_t rgba);
 
 }  // namespace velmar::gamedev::engine::project_format

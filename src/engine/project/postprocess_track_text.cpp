@@ -1,24 +1,7 @@
 #include "engine/project/postprocess_track.h"
 #include "engine/project/project_format.h"
 
-#include <algorithm>
-#include <fmt/format.h>
-
 namespace velmar::gamedev::engine::project_format {
-
-namespace {
-
-// Three numbers clamped to 0..255; alpha forced to 255.
-std::uint32_t read_fade_color(tokenizer& tok) {
-    std::uint32_t packed = 0xFF000000u;
-    for (int i = 0; i < 3; ++i) {
-        const auto c = static_cast<std::uint32_t>(std::clamp(read_int(tok), 0, 255));
-        packed |= c << (8 * i);
-    }
-    return packed;
-}
-
-}  // namespace
 
 postprocess_keyframe read_postprocess_keyframe(tokenizer& tok) {
     postprocess_keyframe k;
@@ -34,7 +17,7 @@ postprocess_keyframe read_postprocess_keyframe(tokenizer& tok) {
         else if (key == "image_displacement_level") k.image_displacement_level = read_float(tok);
         else if (key == "vhs_glitch_level") k.vhs_glitch_level = read_float(tok);
         else if (key == "fade_level") k.fade_level = read_float(tok);
-        else if (key == "fade_color") k.fade_color = read_fade_color(tok);
+        else if (key == "fade_color") k.fade_color = parse_opaque_color(tok);
         else return false;
         return true;
     });
@@ -72,8 +55,7 @@ std::ostream& write_postprocess_track(std::ostream& out, const postprocess_track
         kw.real("image_displacement_level", k.image_displacement_level);
         kw.real("vhs_glitch_level", k.vhs_glitch_level);
         kw.real("fade_level", k.fade_level);
-        kw.raw("fade_color", fmt::format("{} {} {}", k.fade_color & 0xFFu, (k.fade_color >> 8) & 0xFFu,
-                                         (k.fade_color >> 16) & 0xFFu));
+        kw.raw("fade_color", format_opaque_color(k.fade_color));
         kw.close();
     }
     w.close();

@@ -1,9 +1,6 @@
 #include "engine/project/project_settings.h"
 
-#include <algorithm>
 #include <ostream>
-
-#include <fmt/format.h>
 
 #include "engine/project/project_format.h"
 
@@ -18,15 +15,6 @@ float clamp_shadow_map_scale(float scale) {
 }
 
 const char* fallback_name(std::int32_t fallback) { return fallback == 1 ? "fail" : "software"; }
-
-std::uint32_t read_fade_color(tokenizer& tok) {
-    std::uint32_t packed = 0xFF000000u;
-    for (int channel = 0; channel < 3; ++channel) {
-        const std::int32_t value = std::clamp(read_int(tok), 0, 255);
-        packed |= static_cast<std::uint32_t>(value) << (8 * channel);
-    }
-    return packed;
-}
 
 }  // namespace
 
@@ -58,7 +46,7 @@ project_settings read_settings(tokenizer& tok) {
         else if (key == "post_twirl_level") s.post_twirl_level = read_float(tok);
         else if (key == "post_wave_level") s.post_wave_level = read_float(tok);
         else if (key == "post_fade_level") s.post_fade_level = read_float(tok);
-        else if (key == "post_fade_color") s.post_fade_color = read_fade_color(tok);
+        else if (key == "post_fade_color") s.post_fade_color = parse_opaque_color(tok);
         else if (key == "app_icon_path") s.app_icon_path = read_text(tok);
         else if (key == "splash_image_path") s.splash_image_path = read_text(tok);
         else if (key == "resource_search_root") s.resource_search_root.push_back(read_text(tok));
@@ -95,8 +83,7 @@ std::ostream& write_settings(std::ostream& out, const project_settings& s) {
     b.real("post_twirl_level", s.post_twirl_level);
     b.real("post_wave_level", s.post_wave_level);
     b.real("post_fade_level", s.post_fade_level);
-    b.raw("post_fade_color", fmt::format("{} {} {}", s.post_fade_color & 0xFFu, (s.post_fade_color >> 8) & 0xFFu,
-                                         (s.post_fade_color >> 16) & 0xFFu));
+    b.raw("post_fade_color", format_opaque_color(s.post_fade_color));
     b.text_if_set("app_icon_path", s.app_icon_path);
     b.text_if_set("splash_image_path", s.splash_image_path);
     for (const std::string& root : s.resource_search_root) b.text("resource_search_root", root);
