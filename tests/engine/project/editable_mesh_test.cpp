@@ -9,6 +9,7 @@
 
 #include "engine/project/object_asset.h"
 #include "engine/project/project_format.h"
+#include "engine/project/project_test_util.h"
 
 namespace velmar::gamedev::engine {
 namespace {
@@ -23,12 +24,7 @@ object_asset read_snapshot(const std::string& block) {
 }
 
 std::string read_error(const std::string& block) {
-    try {
-        read_snapshot(block);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
+    return project_test::error_of([&] { read_snapshot(block); });
 }
 
 std::string written(const object_asset& asset) {

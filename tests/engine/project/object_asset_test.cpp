@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/project/project_format.h"
+#include "engine/project/project_test_util.h"
 
 namespace velmar::gamedev::engine {
 namespace {
@@ -19,12 +20,7 @@ object_asset read_asset(const std::string& block) {
 }
 
 std::string read_error(const std::string& block) {
-    try {
-        read_asset(block);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
+    return project_test::error_of([&] { read_asset(block); });
 }
 
 std::string written(const object_asset& asset) {
