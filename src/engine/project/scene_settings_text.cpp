@@ -97,7 +97,7 @@ std::ostream& write_sky_settings(std::ostream& out, const scene_settings& s, int
     w.boolean("sky_enabled", s.sky_enabled);
     w.text("sky_source", s.sky_source);
     w.text("sky_render_mode", s.sky_render_mode);
-    if (!s.sky_texture_id.empty()) write_key_value(out, level, "sky_texture_id", quote(s.sky_texture_id));
+    w.text_if_set("sky_texture_id", s.sky_texture_id);
     for (int face = 0; face < 6; ++face) w.text_if_set(cubemap_keys[face], s.sky_cubemap_ids[static_cast<std::size_t>(face)]);
     w.real("sky_rotation_degrees", s.sky_rotation_degrees);
     w.real("sky_exposure", s.sky_exposure);
