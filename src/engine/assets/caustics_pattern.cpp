@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/generator_helpers.h"
 #include "engine/assets/lowbias_hash.h"
 #include "engine/project/parameter.h"
 
@@ -11,8 +12,7 @@ namespace velmar::gamedev::engine::caustics {
 namespace {
 
 using assets::hash01;
-
-constexpr float two_pi = 6.2831855f;
+using assets::two_pi;
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 

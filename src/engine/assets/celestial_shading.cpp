@@ -12,9 +12,8 @@ namespace velmar::gamedev::engine::celestial {
 namespace {
 
 using assets::hash01;
-
-constexpr float pi_f = 3.1415927f;
-constexpr float two_pi = 6.2831855f;
+using assets::pi_f;
+using assets::two_pi;
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 

@@ -13,8 +13,6 @@ namespace velmar::gamedev::engine::assets {
 
 namespace {
 
-constexpr float pi_f = 3.1415927f;
-constexpr float two_pi = 6.2831855f;
 constexpr float degrees_to_radians = 0.017453292f;
 
 celestial::color3 read_color(const parameter_list& params, const char* prefix, hsv_values defaults) {

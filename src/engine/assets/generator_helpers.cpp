@@ -10,8 +10,6 @@ namespace velmar::gamedev::engine::assets {
 
 namespace {
 
-constexpr float pi_f = 3.1415927f;
-
 float clamp01f(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 std::uint32_t u32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
@@ -97,6 +95,10 @@ void warp_sample_point(float x, float y, float centre_x, float centre_y, float r
     const float sa = std::sin(angle);
     out_x = centre_x + ca * dx - sa * dy;
     out_y = centre_y + sa * dx + ca * dy;
+}
+
+std::int32_t whole_waves(float scale, float length) {
+    return std::max(engine::round_half_away_to_int(scale * std::max(length, 1.0f) / two_pi), 1);
 }
 
 std::int32_t floor_to_int(float v) { return truncate_to_int(std::floor(v)); }

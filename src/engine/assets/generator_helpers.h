@@ -8,6 +8,10 @@
 
 namespace velmar::gamedev::engine::assets {
 
+// pi and 2 pi rounded to float.
+constexpr float pi_f = 3.1415927f;
+constexpr float two_pi = 6.2831855f;
+
 // Colour of the generators, nominally 0..1 a channel; bytes are made only when a pixel is written.
 struct float_color {
     float r;
@@ -89,6 +93,10 @@ inline void warped_pixel_point(const pixel_warp& warp, int x, int y, float& sx, 
                           sx, sy);
     }
 }
+
+// Whole waves of a pattern of this scale (radians a pixel) across a length of at least 1 pixel; at least 1,
+// so the pattern repeats seamlessly.
+std::int32_t whole_waves(float scale, float length);
 
 // Floor to an integer, saturating at the int range (NaN gives 0).
 std::int32_t floor_to_int(float v);

@@ -8,10 +8,6 @@
 
 namespace velmar::gamedev::engine::assets {
 
-namespace {
-constexpr float two_pi = 6.2831855f;
-}
-
 bool texture_factory::create_plasma(const std::string& name, int width, int height, int plasma_mode, float color_shift,
                                     float scale_x, float scale_y, float diagonal_scale, float radial_scale, float a_h,
                                     float a_s, float a_v, float b_h, float b_s, float b_v, float c_h, float c_s,
@@ -28,11 +24,11 @@ bool texture_factory::create_plasma(const std::string& name, int width, int heig
         const float_color c = hsv_to_rgb(c_h + shift, c_s, c_v);
         const float w = static_cast<float>(image->width);
         const float h = static_cast<float>(image->height);
-        const float l = std::max(std::max(w, h), 1.0f);
-        const float fx = static_cast<float>(std::max(round_half_away_to_int(sx * std::max(w, 1.0f) / two_pi), 1));
-        const float fy = static_cast<float>(std::max(round_half_away_to_int(sy * std::max(h, 1.0f) / two_pi), 1));
-        const float fd = static_cast<float>(std::max(round_half_away_to_int(sd * l / two_pi), 1));
-        const float fr = static_cast<float>(std::max(round_half_away_to_int(sr * l / two_pi), 1));
+        const float l = std::max(w, h);
+        const float fx = static_cast<float>(whole_waves(sx, w));
+        const float fy = static_cast<float>(whole_waves(sy, h));
+        const float fd = static_cast<float>(whole_waves(sd, l));
+        const float fr = static_cast<float>(whole_waves(sr, l));
         const pixel_warp warp = make_pixel_warp(*image, rotate_degrees, twirl_degrees, pinch);
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* p = row_pointer(image, y);

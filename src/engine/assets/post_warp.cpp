@@ -12,9 +12,6 @@ namespace velmar::gamedev::engine::assets {
 
 namespace {
 
-constexpr float pi_f = 3.1415927f;
-constexpr float two_pi = 6.2831855f;
-
 bool has_pixels(const core::pixel_data* image) {
     return image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0;
 }

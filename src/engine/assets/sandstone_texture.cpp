@@ -8,10 +8,6 @@
 
 namespace velmar::gamedev::engine::assets {
 
-namespace {
-constexpr float two_pi = 6.2831855f;
-}
-
 bool texture_factory::create_sandstone(const std::string& name, int width, int height, float layer_scale,
                                        float grain_scale, float rust_strength, float a_h, float a_s, float a_v,
                                        float b_h, float b_s, float b_v, float c_h, float c_s, float c_v,
@@ -25,8 +21,7 @@ bool texture_factory::create_sandstone(const std::string& name, int width, int h
         const float_color c = hsv_to_rgb(c_h, c_s, c_v);
         const float w = static_cast<float>(image->width);
         const float h = static_cast<float>(image->height);
-        const float strata_count =
-            static_cast<float>(std::max(round_half_away_to_int(layer * std::max(h, 1.0f) / two_pi), 1));
+        const float strata_count = static_cast<float>(whole_waves(layer, h));
         const pixel_warp warp = make_pixel_warp(*image, rotate_degrees, twirl_degrees, pinch);
         auto noise = [w, h](float x, float y, float f) { return tileable_noise(x, y, w, h, f); };
         for (int y = y0; y < y1; ++y) {

@@ -8,10 +8,6 @@
 
 namespace velmar::gamedev::engine::assets {
 
-namespace {
-constexpr float two_pi = 6.2831855f;
-}
-
 bool texture_factory::create_wood_grain(const std::string& name, int width, int height, float grain_scale,
                                         float flow_scale, float knot_strength, float color_variation, float a_h,
                                         float a_s, float a_v, float b_h, float b_s, float b_v, float c_h, float c_s,
@@ -26,10 +22,10 @@ bool texture_factory::create_wood_grain(const std::string& name, int width, int 
         const float_color c = hsv_to_rgb(c_h, c_s, c_v);
         const float w = static_cast<float>(image->width);
         const float h = static_cast<float>(image->height);
-        const int r1 = std::max(round_half_away_to_int(grain * std::max(w, 1.0f) / two_pi), 1);
+        const int r1 = whole_waves(grain, w);
         const int r2 = std::max(round_half_away_to_int(static_cast<float>(r1) * 2.7f), 1);
         const int r3 = std::max(round_half_away_to_int(static_cast<float>(r1) * 5.3f), 1);
-        const int m = std::max(round_half_away_to_int(std::max(h, 1.0f) * 0.02f / two_pi), 1);
+        const int m = whole_waves(0.02f, h);
         const float fr1 = static_cast<float>(r1);
         const float fr2 = static_cast<float>(r2);
         const float fr3 = static_cast<float>(r3);
