@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/channel_byte.h"
 #include "core/pixel_blend.h"
 
 namespace velmar::gamedev::core {
 
 namespace {
-
-std::uint8_t to_byte(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(static_cast<int>(v));
-}
 
 // One triangle edge with its corners in a fixed order (by y, then x), so two
 // triangles sharing the edge evaluate it with identical operands and agree
@@ -133,10 +128,10 @@ void rasterize_triangle_fragments(pixel_data* target, float_data* depth, const v
             f.factor = 1.0f;
             f.u = interp(ba, bb, bc, ca.u, cb.u, cc.u, L);
             f.v = interp(ba, bb, bc, ca.v, cb.v, cc.v, L);
-            f.r = to_byte(interp(ba, bb, bc, ca.r, cb.r, cc.r, L));
-            f.g = to_byte(interp(ba, bb, bc, ca.g, cb.g, cc.g, L));
-            f.b = to_byte(interp(ba, bb, bc, ca.b, cb.b, cc.b, L));
-            f.a = to_byte(interp(ba, bb, bc, ca.a, cb.a, cc.a, L));
+            f.r = channel_byte(interp(ba, bb, bc, ca.r, cb.r, cc.r, L));
+            f.g = channel_byte(interp(ba, bb, bc, ca.g, cb.g, cc.g, L));
+            f.b = channel_byte(interp(ba, bb, bc, ca.b, cb.b, cc.b, L));
+            f.a = channel_byte(interp(ba, bb, bc, ca.a, cb.a, cc.a, L));
 
             std::uint8_t r = f.r, g = f.g, b = f.b, a = f.a;
             shade(f, r, g, b, a);

@@ -1,17 +1,8 @@
 #include "core/pixel_blend.h"
 
+#include "core/channel_byte.h"
+
 namespace velmar::gamedev::core {
-
-namespace {
-
-// Limits to 0..255 and truncates; NaN gives 0.
-int to_byte(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
-    return static_cast<int>(v);
-}
-
-}  // namespace
 
 void blend_pixel(pixel_data* p, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     if (!p || !p->pixels) return;
@@ -29,10 +20,10 @@ void blend_pixel_float(pixel_data* p, int x, int y, float r, float g, float b, f
     const float oa = (1.0f - a) * da + a;
     if (!(oa > 0.0f)) return;
     // The destination is not weighted by (1 - a): glows add onto opaque targets.
-    d[0] = static_cast<std::uint8_t>(to_byte((static_cast<float>(d[0]) * da + a * r) / oa));
-    d[1] = static_cast<std::uint8_t>(to_byte((static_cast<float>(d[1]) * da + a * g) / oa));
-    d[2] = static_cast<std::uint8_t>(to_byte((static_cast<float>(d[2]) * da + a * b) / oa));
-    d[3] = static_cast<std::uint8_t>(to_byte(oa * 255.0f));
+    d[0] = channel_byte((static_cast<float>(d[0]) * da + a * r) / oa);
+    d[1] = channel_byte((static_cast<float>(d[1]) * da + a * g) / oa);
+    d[2] = channel_byte((static_cast<float>(d[2]) * da + a * b) / oa);
+    d[3] = channel_byte(oa * 255.0f);
 }
 
 }  // namespace velmar::gamedev::core

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/channel_byte.h"
 #include "core/pixel_blend.h"
 
 namespace velmar::gamedev::core {
@@ -100,12 +101,6 @@ void walk_triangle(walk_point<N> A, walk_point<N> B, walk_point<N> C, int row_lo
 template <int N>
 float span_t(const walk_point<N>& left, const walk_point<N>& right, int j) {
     return right.x == left.x ? 0.0f : (static_cast<float>(j) - left.x) / (right.x - left.x);
-}
-
-int to_channel(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
-    return static_cast<int>(v);
 }
 
 }  // namespace
@@ -271,9 +266,9 @@ void fill_triangle_gouraud_depth(pixel_data* p, float_data* depth, vec3 a, vec3 
                              for (int k = 0; k < 5; ++k) val[k] = left.v[k + 1] + (right.v[k + 1] - left.v[k + 1]) * s;
                              int tr, tg, tb;
                              sample_texture_wrap(texture, val[3] * z, val[4] * z, tr, tg, tb);
-                             int cr = to_channel(val[0] * z) * tr / 255;
-                             int cg = to_channel(val[1] * z) * tg / 255;
-                             int cb = to_channel(val[2] * z) * tb / 255;
+                             int cr = channel_byte(val[0] * z) * tr / 255;
+                             int cg = channel_byte(val[1] * z) * tg / 255;
+                             int cb = channel_byte(val[2] * z) * tb / 255;
                              if (opaque) {
                                  stored = z;
                              } else {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/channel_byte.h"
 #include "core/pixel_data.h"
 
 namespace velmar::gamedev::engine::assets {
@@ -23,19 +24,10 @@ struct float_color {
 float_color hsv_to_rgb(float h, float s, float v);
 
 // channel x 255, clamped to 0..255, truncated; NaN gives 0.
-inline std::uint8_t unit_to_byte(float channel) {
-    const float scaled = channel * 255.0f;
-    if (!(scaled > 0.0f)) return 0;
-    if (scaled > 255.0f) return 255;
-    return static_cast<std::uint8_t>(scaled);
-}
+inline std::uint8_t unit_to_byte(float channel) { return core::channel_byte(channel * 255.0f); }
 
 // The same clamp and truncation for a value already in byte units.
-inline std::uint8_t clamp_to_byte(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value > 255.0f) return 255;
-    return static_cast<std::uint8_t>(value);
-}
+inline std::uint8_t clamp_to_byte(float value) { return core::channel_byte(value); }
 
 // Writes an opaque pixel at p with the byte conversion of write_pixel_rgb.
 inline void put_rgb(std::uint8_t* p, float_color colour) {

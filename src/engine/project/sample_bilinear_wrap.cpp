@@ -1,18 +1,8 @@
 #include "engine/project/sample_bilinear_wrap.h"
 
-#include <cmath>
+#include "core/channel_byte.h"
 
 namespace velmar::gamedev::engine::playback {
-
-namespace {
-
-std::uint8_t to_byte(float c) {
-    if (!(c > 0.0f)) return 0;
-    if (c >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(c);
-}
-
-}  // namespace
 
 rgb_bytes sample_bilinear_wrap(const core::pixel_data* image, float u, float v) {
     if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) {
@@ -40,7 +30,7 @@ rgb_bytes sample_bilinear_wrap(const core::pixel_data* image, float u, float v) 
         // Evaluated left to right as p * wx * wy, the order the results are defined in.
         const float value = static_cast<float>(p00[c]) * sx * sy + static_cast<float>(p10[c]) * tx * sy +
                             static_cast<float>(p01[c]) * sx * ty + static_cast<float>(p11[c]) * tx * ty;
-        *dst[c] = to_byte(value);
+        *dst[c] = core::channel_byte(value);
     }
     return out;
 }

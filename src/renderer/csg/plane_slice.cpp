@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/channel_byte.h"
 #include "renderer/csg/boolean_operation.h"
 #include "renderer/csg/slice_cap.h"
 #include "renderer/csg/welding.h"
@@ -15,10 +16,7 @@ namespace velmar::gamedev::renderer::csg {
 namespace {
 
 std::uint8_t lerp_byte(std::uint8_t p, std::uint8_t q, float t) {
-    const float v = static_cast<float>(p) + (static_cast<float>(q) - static_cast<float>(p)) * t;
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(v);
+    return core::channel_byte(static_cast<float>(p) + (static_cast<float>(q) - static_cast<float>(p)) * t);
 }
 
 color_u8 unpack_colour(std::uint32_t c) {
