@@ -14,4 +14,9 @@ struct pixel_data {
     std::int32_t height = 0;
 };
 
+// An image that can be sampled: pixels and a positive size.
+inline bool has_pixels(const pixel_data* image) {
+    return image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0;
+}
+
 }  // namespace velmar::gamedev::core

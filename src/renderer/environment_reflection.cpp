@@ -9,7 +9,7 @@ namespace velmar::gamedev::engine::assets {
 
 playback::rgb_bytes sample_environment_reflection(const core::pixel_data* image, const core::vec3& normal,
                                                   const core::vec3& incident) {
-    if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) return {};
+    if (!core::has_pixels(image)) return {};
     const core::vec3 fallback{0.0f, 0.0f, 1.0f};
     const core::vec3 n = renderer::normalize_or(normal, fallback);
     const core::vec3 i = renderer::normalize_or(incident, fallback);

@@ -192,9 +192,7 @@ bool light_affects_bounds(const PreparedLight& light, const aabb& box) {
 }
 
 core::vec3 sample_phong_lut(const core::pixel_data* image, const core::vec3& direction) {
-    if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) {
-        return {1.0f, 1.0f, 1.0f};
-    }
+    if (!core::has_pixels(image)) return {1.0f, 1.0f, 1.0f};
     const float len = core::length(direction);
     const core::vec3 d = len <= 1e-5f ? core::vec3{0.0f, 0.0f, 1.0f} : direction / len;
     const float u = std::atan2(d.z, d.x) / 6.2831855f + 0.5f;

@@ -42,7 +42,7 @@ struct material_state {
     bool applies() const { return shader_kind != 0 || has_caustics(); }
 };
 
-// An image that can be sampled: pixels and a positive size.
-bool has_pixels(const core::pixel_data* image);
+// Renderer code also names the image check renderer::has_pixels.
+using core::has_pixels;
 
 }  // namespace velmar::gamedev::renderer

@@ -12,7 +12,7 @@ bool texture_factory::create_caustics(const std::string& name, int width, int he
                                       const caustics::params& params, bool grey_mask, float rotate_degrees,
                                       float twirl_degrees, float pinch, int warp_mode) {
     return generate_rows(name, width, height, [=](core::pixel_data* image, int y0, int y1) {
-        if (image->pixels == nullptr || image->width < 1 || image->height < 1) return;
+        if (!core::has_pixels(image)) return;
         const float sx = static_cast<float>(std::max(image->width - 1, 1));
         const float sy = static_cast<float>(std::max(image->height - 1, 1));
         const float cx = sx * 0.5f;

@@ -130,7 +130,7 @@ bool texture_factory::create_celestial(const std::string& name, int width, int h
                                        const celestial::params& params, int kind, int output_mode, int projection) {
     const int clamped_kind = std::clamp(kind, 0, 3);
     return generate_rows(name, width, height, [=](core::pixel_data* image, int y0, int y1) {
-        if (image->pixels == nullptr || image->width < 1 || image->height < 1) return;
+        if (!core::has_pixels(image)) return;
         const float sx = static_cast<float>(std::max(image->width - 1, 1));
         const float sy = static_cast<float>(std::max(image->height - 1, 1));
         for (int y = y0; y < y1; ++y) {

@@ -12,10 +12,6 @@ namespace velmar::gamedev::engine::assets {
 
 namespace {
 
-bool has_pixels(const core::pixel_data* image) {
-    return image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0;
-}
-
 std::size_t byte_count(const core::pixel_data* image) {
     return static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4u;
 }

@@ -5,9 +5,7 @@
 namespace velmar::gamedev::engine::playback {
 
 rgb_bytes sample_bilinear_wrap(const core::pixel_data* image, float u, float v) {
-    if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) {
-        return {};
-    }
+    if (!core::has_pixels(image)) return {};
     const std::int32_t w = image->width;
     const std::int32_t h = image->height;
     const bilinear_wrap_taps taps = bilinear_wrap_taps_at(w, h, u, v);
