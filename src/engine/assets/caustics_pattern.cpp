@@ -12,9 +12,8 @@ namespace velmar::gamedev::engine::caustics {
 namespace {
 
 using assets::hash01;
+using assets::clampf;
 using assets::two_pi;
-
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 

@@ -13,9 +13,8 @@ namespace {
 
 using assets::hash01;
 using assets::pi_f;
+using assets::clampf;
 using assets::two_pi;
-
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 float finite_or(float v, float replacement) { return std::isfinite(v) ? v : replacement; }
 

@@ -20,6 +20,9 @@ struct float_color {
     float b;
 };
 
+// v limited to lo..hi; NaN stays NaN.
+inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
 // Hue in turns (wraps), saturation and value clamped to 0..1.
 float_color hsv_to_rgb(float h, float s, float v);
 
