@@ -44,17 +44,7 @@ bool texture_factory::create_caustics(const std::string& name, int width, int he
                          blend(s.r, s10.r, s01.r, s11.r), blend(s.g, s10.g, s01.g, s11.g),
                          blend(s.b, s10.b, s01.b, s11.b)};
                 }
-                if (grey_mask) {
-                    const std::uint8_t value = unit_to_byte(s.intensity);
-                    p[0] = value;
-                    p[1] = value;
-                    p[2] = value;
-                } else {
-                    p[0] = unit_to_byte(s.r);
-                    p[1] = unit_to_byte(s.g);
-                    p[2] = unit_to_byte(s.b);
-                }
-                p[3] = 255;
+                put_rgb(p, grey_mask ? float_color{s.intensity, s.intensity, s.intensity} : float_color{s.r, s.g, s.b});
             }
         }
     });

@@ -140,16 +140,12 @@ bool texture_factory::create_celestial(const std::string& name, int width, int h
                 const float u = static_cast<float>(x) / sx;
                 const core::vec3 d = celestial::normalize_direction(view_direction(u, v, projection));
                 const celestial::sample s = sample_kind(d, time, params, clamped_kind);
-                if (output_mode == 1) {
-                    p[0] = p[1] = p[2] = unit_to_byte(s.luminance);
-                } else if (output_mode == 2) {
-                    p[0] = p[1] = p[2] = unit_to_byte(s.alpha);
-                } else {
-                    p[0] = unit_to_byte(s.r);
-                    p[1] = unit_to_byte(s.g);
-                    p[2] = unit_to_byte(s.b);
-                }
-                p[3] = 255;
+                if (output_mode == 1)
+                    put_rgb(p, {s.luminance, s.luminance, s.luminance});
+                else if (output_mode == 2)
+                    put_rgb(p, {s.alpha, s.alpha, s.alpha});
+                else
+                    put_rgb(p, {s.r, s.g, s.b});
             }
         }
     });
