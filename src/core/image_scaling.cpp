@@ -7,8 +7,6 @@ namespace velmar::gamedev::core {
 
 namespace {
 
-bool usable(const pixel_data* p) { return p && p->pixels && p->width > 0 && p->height > 0; }
-
 // Nearest-neighbour source index for destination index i: (int)(i * (s / d)).
 // Equal sizes (ratio exactly 1) map i to itself.
 inline int nearest(int i, float ratio, int source_size) {
@@ -24,7 +22,7 @@ const std::uint8_t* pixel_at(const pixel_data& p, int x, int y) {
 }  // namespace
 
 void blit_scaled(const pixel_data* src, pixel_data* dst) {
-    if (!usable(src) || !usable(dst)) return;
+    if (!has_pixels(src) || !has_pixels(dst)) return;
     if (src->width == dst->width && src->height == dst->height) {
         std::memmove(dst->pixels, src->pixels, static_cast<std::size_t>(src->width) * src->height * 4u);
         return;
@@ -39,7 +37,7 @@ void blit_scaled(const pixel_data* src, pixel_data* dst) {
 }
 
 void blend_scaled(const pixel_data* src, pixel_data* dst, float opacity) {
-    if (!usable(src) || !usable(dst) || !(opacity > 0.0f)) return;
+    if (!has_pixels(src) || !has_pixels(dst) || !(opacity > 0.0f)) return;
     const float c = opacity < 1.0f ? opacity : 1.0f;
     const float rx = static_cast<float>(src->width) / static_cast<float>(dst->width);
     const float ry = static_cast<float>(src->height) / static_cast<float>(dst->height);
@@ -62,7 +60,7 @@ void blend_scaled(const pixel_data* src, pixel_data* dst, float opacity) {
 }
 
 void crossfade_scaled(const pixel_data* a, const pixel_data* b, pixel_data* dst, float t) {
-    if (!usable(a) || !usable(b) || !usable(dst)) return;
+    if (!has_pixels(a) || !has_pixels(b) || !has_pixels(dst)) return;
     if (!(t > 0.0f)) t = 0.0f;
     if (t > 1.0f) t = 1.0f;
     const float u = 1.0f - t;
