@@ -8,9 +8,8 @@ namespace {
 
 template <typename Track>  // audio_track or const audio_track
 auto saved_fields(Track& t) {
-    return std::tie(t.id, t.source_audio_id, t.name, t.path, t.clip_start_time, t.clip_end_time, t.source_offset,
-                    t.playback_speed, t.gain, t.pan, t.eq_low_gain, t.eq_mid_gain, t.eq_high_gain, t.loop,
-                    t.enabled, t.control_keyframes);
+    return std::tie(t.id, t.source_audio_id, t.name, t.path, t.clip_start_time, t.clip_end_time, t.playback_speed,
+                    t.loop, t.enabled, t.control_keyframes);
 }
 
 }  // namespace
@@ -21,6 +20,7 @@ audio_track::audio_track(audio_track&& other) noexcept { *this = std::move(other
 
 audio_track& audio_track::operator=(const audio_track& other) {
     if (this == &other) return *this;
+    static_cast<audio_mix&>(*this) = other;
     saved_fields(*this) = saved_fields(other);
     decoded.copy_without_clip(other.decoded);
     return *this;
@@ -34,13 +34,8 @@ audio_track& audio_track::operator=(audio_track&& other) noexcept {
     path = std::move(other.path);
     clip_start_time = other.clip_start_time;
     clip_end_time = other.clip_end_time;
-    source_offset = other.source_offset;
     playback_speed = other.playback_speed;
-    gain = other.gain;
-    pan = other.pan;
-    eq_low_gain = other.eq_low_gain;
-    eq_mid_gain = other.eq_mid_gain;
-    eq_high_gain = other.eq_high_gain;
+    static_cast<audio_mix&>(*this) = other;
     loop = other.loop;
     enabled = other.enabled;
     control_keyframes = std::move(other.control_keyframes);
@@ -48,6 +43,8 @@ audio_track& audio_track::operator=(audio_track&& other) noexcept {
     return *this;
 }
 
-bool operator==(const audio_track& a, const audio_track& b) { return saved_fields(a) == saved_fields(b); }
+bool operator==(const audio_track& a, const audio_track& b) {
+    return static_cast<const audio_mix&>(a) == static_cast<const audio_mix&>(b) && saved_fields(a) == saved_fields(b);
+}
 
 }  // namespace velmar::gamedev::engine

@@ -8,35 +8,35 @@
 
 namespace velmar::gamedev::engine {
 
-// Automation point of an audio clip.
-struct audio_control_keyframe {
-    double time = 0.0;  // seconds from the scene's start
+// Where in its source a clip plays and how it sounds: a clip's values and each automation point's.
+struct audio_mix {
     double source_offset = 0.0;
     float gain = 1.0f;
     float pan = 0.0f;
     float eq_low_gain = 0.0f;
     float eq_mid_gain = 0.0f;
     float eq_high_gain = 0.0f;
+
+    friend bool operator==(const audio_mix&, const audio_mix&) = default;
+};
+
+// Automation point of an audio clip.
+struct audio_control_keyframe : audio_mix {
+    double time = 0.0;  // seconds from the scene's start
     bool active = true;
 
     friend bool operator==(const audio_control_keyframe&, const audio_control_keyframe&) = default;
 };
 
 // A project audio entry, or an audio clip placed in a scene.
-struct audio_track {
+struct audio_track : audio_mix {
     std::string id;
     std::string source_audio_id;  // clip: the project entry it plays (else `id`)
     std::string name;
     std::string path;
     double clip_start_time = 0.0;
     double clip_end_time = 0.0;
-    double source_offset = 0.0;
     double playback_speed = 1.0;
-    float gain = 1.0f;
-    float pan = 0.0f;
-    float eq_low_gain = 0.0f;
-    float eq_mid_gain = 0.0f;
-    float eq_high_gain = 0.0f;
     bool loop = false;
     bool enabled = true;
     std::vector<audio_control_keyframe> control_keyframes;

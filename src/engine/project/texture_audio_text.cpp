@@ -12,8 +12,7 @@ constexpr std::array<std::string_view, 6> texture_format_names = {"unknown", "rg
                                                                    "rgba16f"};
 
 // The gain, pan and equaliser values shared by a clip and its control keys.
-template <typename Record>
-bool read_mix_key(tokenizer& tok, const std::string& key, Record& r) {
+bool read_mix_key(tokenizer& tok, const std::string& key, audio_mix& r) {
     if (key == "source_offset") r.source_offset = read_double(tok);
     else if (key == "gain") r.gain = read_float(tok);
     else if (key == "pan") r.pan = read_float(tok);
@@ -24,8 +23,7 @@ bool read_mix_key(tokenizer& tok, const std::string& key, Record& r) {
     return true;
 }
 
-template <typename Record>
-void write_mix_lines(const block_writer& w, const Record& r) {
+void write_mix_lines(const block_writer& w, const audio_mix& r) {
     w.real("gain", r.gain);
     w.real("pan", r.pan);
     w.real("eq_low_gain", r.eq_low_gain);
