@@ -147,13 +147,8 @@ void fill_project_audio_from_clips(project& document) {
             filled.source_audio_id = reference;
             filled.clip_start_time = clip.clip_start_time;
             filled.clip_end_time = clip.clip_end_time;
-            filled.source_offset = clip.source_offset;
             filled.playback_speed = clip.playback_speed;
-            filled.gain = clip.gain;
-            filled.pan = clip.pan;
-            filled.eq_low_gain = clip.eq_low_gain;
-            filled.eq_mid_gain = clip.eq_mid_gain;
-            filled.eq_high_gain = clip.eq_high_gain;
+            static_cast<audio_mix&>(filled) = clip;
             filled.loop = clip.loop;
             filled.enabled = clip.enabled;
             filled.control_keyframes = std::move(clip.control_keyframes);
