@@ -22,18 +22,24 @@ vec3 rotate_z(const vec3& v, float angle) {
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 
-vec3 project_to_screen(const vec3& p, int width, int height, float fov) {
+screen_projection make_screen_projection(int width, int height, float fov) {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const float aspect = w / h;
     if (fov > 3.14159f) fov = fov * 0.0174533f;
-    const float f = 1.0f / std::tan(fov * 0.5f);
+    return {w, h, w / h, 1.0f / std::tan(fov * 0.5f)};
+}
+
+vec3 project_to_screen(const vec3& p, const screen_projection& view) {
     float z = p.z;
     if (z < 0.0001f) z = 0.0001f;
     // Divide by the aspect before dividing by z: results must match bit for bit.
-    const float x = (f * p.x / aspect / z + 1.0f) * 0.5f * w;
-    const float y = (1.0f - f * p.y / z) * 0.5f * h;
+    const float x = (view.focal * p.x / view.aspect / z + 1.0f) * 0.5f * view.width;
+    const float y = (1.0f - view.focal * p.y / z) * 0.5f * view.height;
     return {x, y, z};
+}
+
+vec3 project_to_screen(const vec3& p, int width, int height, float fov) {
+    return project_to_screen(p, make_screen_projection(width, height, fov));
 }
 
 float dot(const vec3& a, const vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }

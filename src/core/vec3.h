@@ -32,6 +32,17 @@ vec3 rotate_z(const vec3& v, float angle);
 // is the camera depth, raised to 0.0001, which the rasterizers use as w.
 vec3 project_to_screen(const vec3& p, int width, int height, float fov);
 
+// The per-view part of project_to_screen, worked out once and reused for every
+// corner; projecting with it gives the very same floats.
+struct screen_projection {
+    float width;
+    float height;
+    float aspect;
+    float focal;  // 1 / tan(fov / 2)
+};
+screen_projection make_screen_projection(int width, int height, float fov);
+vec3 project_to_screen(const vec3& p, const screen_projection& view);
+
 float dot(const vec3& a, const vec3& b);
 vec3 cross(const vec3& a, const vec3& b);
 float length(const vec3& v);

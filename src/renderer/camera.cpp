@@ -6,7 +6,7 @@
 
 namespace velmar::gamedev::renderer {
 
-core::vec3 world_to_camera(const core::vec3& p, const camera& cam) {
+camera_basis make_camera_basis(const camera& cam) {
     core::vec3 f = core::normalize(cam.target - cam.position);
     const core::vec3 up = std::fabs(f.y) > 0.999f ? core::vec3{0.0f, 0.0f, 1.0f} : core::vec3{0.0f, 1.0f, 0.0f};
     core::vec3 r = core::normalize(core::cross(up, f));
@@ -25,8 +25,16 @@ core::vec3 world_to_camera(const core::vec3& p, const camera& cam) {
     f = core::normalize(f);
     r = core::normalize(core::cross(u, f));
     u = core::cross(f, r);
-    const core::vec3 d = p - cam.position;
-    return {core::dot(r, d), core::dot(u, d), core::dot(f, d)};
+    return {cam.position, r, u, f};
+}
+
+core::vec3 world_to_camera(const core::vec3& p, const camera_basis& basis) {
+    const core::vec3 d = p - basis.position;
+    return {core::dot(basis.right, d), core::dot(basis.up, d), core::dot(basis.forward, d)};
+}
+
+core::vec3 world_to_camera(const core::vec3& p, const camera& cam) {
+    return world_to_camera(p, make_camera_basis(cam));
 }
 
 }  // namespace velmar::gamedev::renderer

@@ -18,4 +18,15 @@ struct camera {
 // World point to camera space: x right, y up, z the depth in front of the eye.
 core::vec3 world_to_camera(const core::vec3& p, const camera& cam);
 
+// The camera's eye and unit axes. Work them out once per frame or pass and reuse
+// them per vertex: the result is the same floats as the per-call form.
+struct camera_basis {
+    core::vec3 position;
+    core::vec3 right;
+    core::vec3 up;
+    core::vec3 forward;
+};
+camera_basis make_camera_basis(const camera& cam);
+core::vec3 world_to_camera(const core::vec3& p, const camera_basis& basis);
+
 }  // namespace velmar::gamedev::renderer

@@ -324,10 +324,11 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     // Camera pass.
     scratch.camera_vertices.resize(static_cast<std::size_t>(vertex_count));
     record_scratch_statistics(scratch, perf);
+    const camera_basis basis = make_camera_basis(cam);
     for (int i = 0; i < vertex_count; ++i) {
         vertex_pcu& v = scratch.camera_vertices[static_cast<std::size_t>(i)];
         v = scratch.world_vertices[static_cast<std::size_t>(i)];
-        v.position = world_to_camera(v.position, cam);
+        v.position = world_to_camera(v.position, basis);
     }
     if (timed) perf->geometry_ms += geometry_watch.ms();
 
@@ -368,6 +369,7 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     const float near = cam.near;
     prepared_triangle_work command;
     vertex_pcu clipped[2][3];
+    const core::screen_projection projection = viewport_projection(target, cam);
 
     const std::size_t pass_count = plan.blended ? scratch.triangle_order.size() : triangle_count;
     for (std::size_t n = 0; n < pass_count; ++n) {
@@ -447,12 +449,12 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
                     for (int k = 0; k < 3; ++k) apply_fake_phong(corner[k], plan.phong_image, plan.fake_phong_strength);
                 }
                 if (plan.plain_commands &&
-                    prepare_triangle_work(target, cam, sc, corner[0], corner[1], corner[2], texture, *texture_owner,
+                    prepare_triangle_work(target, cam, projection, sc, corner[0], corner[1], corner[2], texture, *texture_owner,
                                           plain_shader, plain_material, plan.blended, command)) {
                     backend->submit(command);
                 }
             } else if (plan.lit_commands) {
-                if (prepare_triangle_work(target, cam, sc, corner[0], corner[1], corner[2], texture, *texture_owner,
+                if (prepare_triangle_work(target, cam, projection, sc, corner[0], corner[1], corner[2], texture, *texture_owner,
                                           nullptr, inst.material, plan.blended, command)) {
                     command.per_pixel_lighting = true;
                     command.specular_mode = plan.specular_mode;

@@ -52,9 +52,10 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
         if (perf != nullptr) perf->lighting_ms += ms_since(start);
     }
 
+    const camera_basis basis = make_camera_basis(cam);
     for (const mesh_instance& inst : sc.instances) {
         const core::vec3 origin = transform_point({0.0f, 0.0f, 0.0f}, inst.transform);
-        const draw_item item{&inst, world_to_camera(origin, cam).z};
+        const draw_item item{&inst, world_to_camera(origin, basis).z};
         (inst.alpha == 255 ? opaque : blended).push_back(item);
     }
     // Unstable on purpose: instances at equal depth keep no particular order. NaN depths go last.

@@ -274,13 +274,14 @@ std::size_t gather_shadow_triangles(const scene& sc, const shadow_map& map, int 
     // Per worker thread; only grows.
     thread_local std::vector<core::vec3> view;
     const float near = map.camera.near;
+    const camera_basis basis = make_camera_basis(map.camera);
     for (const mesh_instance& inst : sc.instances) {
         if (inst.mesh_index >= sc.meshes.size()) continue;
         const mesh& m = sc.meshes[inst.mesh_index];
         if (m.vertices.empty()) continue;
         view.resize(m.vertices.size());
         for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-            view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform), map.camera);
+            view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform), basis);
         }
         const std::size_t n = view.size();
         for (const triangle& t : m.triangles) {
@@ -329,11 +330,16 @@ int choose_parallel_workers(int item_count, int min_items_per_worker, const para
 
 void rasterize_shadow_triangle(shadow_map& map, const renderer::camera& camera, const vertex_pcu& va,
                                const vertex_pcu& vb, const vertex_pcu& vc) {
+    rasterize_shadow_triangle(map, core::make_screen_projection(map.width, map.height, camera.fov), va, vb, vc);
+}
+
+void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& projection, const vertex_pcu& va,
+                               const vertex_pcu& vb, const vertex_pcu& vc) {
     if (map.depth.empty() || map.width <= 0 || map.height <= 0) return;
     if (map.depth.size() < static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) return;
-    const core::vec3 a = core::project_to_screen(va.position, map.width, map.height, camera.fov);
-    const core::vec3 b = core::project_to_screen(vb.position, map.width, map.height, camera.fov);
-    const core::vec3 c = core::project_to_screen(vc.position, map.width, map.height, camera.fov);
+    const core::vec3 a = core::project_to_screen(va.position, projection);
+    const core::vec3 b = core::project_to_screen(vb.position, projection);
+    const core::vec3 c = core::project_to_screen(vc.position, projection);
 
     // Bounds are clamped as floats first: corners may be huge or NaN.
     const float fx0 = std::max(0.0f, std::floor(std::min(std::min(a.x, b.x), c.x)));
@@ -509,8 +515,10 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
         shadow_triangle* run = frame.shadow_triangles.data() + firsts[static_cast<std::size_t>(j)];
         const std::size_t count = gather_shadow_triangles(sc, map, job.map, run);
+        const core::screen_projection projection =
+            core::make_screen_projection(map.width, map.height, map.camera.fov);
         for (std::size_t i = 0; i < count; ++i) {
-            rasterize_shadow_triangle(map, map.camera, run[i].v[0], run[i].v[1], run[i].v[2]);
+            rasterize_shadow_triangle(map, projection, run[i].v[0], run[i].v[1], run[i].v[2]);
         }
         map.ready = true;
     });

@@ -171,6 +171,10 @@ void release_kept_shadow_storage();
 // nearest depth per texel.
 void rasterize_shadow_triangle(shadow_map& map, const renderer::camera& camera, const vertex_pcu& a,
                                const vertex_pcu& b, const vertex_pcu& c);
+// The same with the map's projection (make_screen_projection of its size and the camera's
+// fov) worked out once for all of its triangles.
+void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& projection, const vertex_pcu& a,
+                               const vertex_pcu& b, const vertex_pcu& c);
 
 // Fraction (0..1) of the kernel around the world point that the map sees lit.
 float shadow_map_visibility(const shadow_map& map, const core::vec3& world_point);

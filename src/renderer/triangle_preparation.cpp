@@ -14,23 +14,36 @@ int to_pixel_bound(float v) { return static_cast<int>(std::clamp(v, -1.0e9f, 1.0
 
 }  // namespace
 
+core::screen_projection viewport_projection(const core::render_target& target, const camera& cam) {
+    return core::make_screen_projection(std::max(target.viewport.width, 1), std::max(target.viewport.height, 1),
+                                        cam.fov);
+}
+
 bool prepare_triangle_work(const core::render_target& target, const camera& cam, const scene& s,
                            const vertex_pcu& a, const vertex_pcu& b, const vertex_pcu& c,
                            const core::pixel_data* texture, const std::shared_ptr<const core::pixel_data>& texture_owner,
                            const fragment_shader* shader, const material_state& material, bool blended,
                            prepared_triangle_work& out) {
+    return prepare_triangle_work(target, cam, viewport_projection(target, cam), s, a, b, c, texture, texture_owner,
+                                 shader, material, blended, out);
+}
+
+bool prepare_triangle_work(const core::render_target& target, const camera& cam,
+                           const core::screen_projection& projection, const scene& s, const vertex_pcu& a,
+                           const vertex_pcu& b, const vertex_pcu& c, const core::pixel_data* texture,
+                           const std::shared_ptr<const core::pixel_data>& texture_owner,
+                           const fragment_shader* shader, const material_state& material, bool blended,
+                           prepared_triangle_work& out) {
     if (!drawable_target(target)) return false;
 
     vertex_pcu corners[3] = {a, b, c};
-    const int width = std::max(target.viewport.width, 1);
-    const int height = std::max(target.viewport.height, 1);
     const float origin_x = static_cast<float>(target.viewport.x);
     const float origin_y = static_cast<float>(target.viewport.y);
     const float floor_z = cam.near + 0.001f;
     for (vertex_pcu& v : corners) {
         v.position.z = std::max(v.position.z, floor_z);
         s.apply_vertex_fog(v);
-        core::vec3 p = core::project_to_screen(v.position, width, height, cam.fov);
+        core::vec3 p = core::project_to_screen(v.position, projection);
         p.x += origin_x;
         p.y += origin_y;
         v.position = p;
@@ -69,13 +82,15 @@ bool aabb_in_view(const aabb& box, const camera& cam, int width, int height) {
 
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
+    const camera_basis basis = make_camera_basis(cam);
+    const core::screen_projection projection = core::make_screen_projection(width, height, cam.fov);
     float lo_x = 0.0f, hi_x = 0.0f, lo_y = 0.0f, hi_y = 0.0f;
     for (int i = 0; i < 8; ++i) {
         const core::vec3 corner{(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
                                 (i & 4) ? box.max.z : box.min.z};
-        core::vec3 v = world_to_camera(corner, cam);
+        core::vec3 v = world_to_camera(corner, basis);
         if (cam.near >= v.z) v.z = cam.near + 0.001f;
-        const core::vec3 p = core::project_to_screen(v, width, height, cam.fov);
+        const core::vec3 p = core::project_to_screen(v, projection);
         if (p.x >= 0.0f && p.x <= w && p.y >= 0.0f && p.y <= h) return true;
         if (i == 0) {
             lo_x = hi_x = p.x;

@@ -23,6 +23,18 @@ bool prepare_triangle_work(const core::render_target& target, const camera& cam,
                            const fragment_shader* shader, const material_state& material, bool blended,
                            prepared_triangle_work& out);
 
+// The same with the target's projection worked out once by the caller (see
+// viewport_projection); the per-triangle loops use this form.
+bool prepare_triangle_work(const core::render_target& target, const camera& cam,
+                           const core::screen_projection& projection, const scene& s, const vertex_pcu& a,
+                           const vertex_pcu& b, const vertex_pcu& c, const core::pixel_data* texture,
+                           const std::shared_ptr<const core::pixel_data>& texture_owner,
+                           const fragment_shader* shader, const material_state& material, bool blended,
+                           prepared_triangle_work& out);
+
+// The projection prepare_triangle_work uses for the target's viewport.
+core::screen_projection viewport_projection(const core::render_target& target, const camera& cam);
+
 // Whether a world box can show in a width x height view. Invalid boxes count as visible.
 bool aabb_in_view(const aabb& box, const camera& cam, int width, int height);
 
