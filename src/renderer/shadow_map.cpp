@@ -515,16 +515,25 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
         shadow_triangle* run = frame.shadow_triangles.data() + firsts[static_cast<std::size_t>(j)];
         const std::size_t count = gather_shadow_triangles(sc, map, job.map, run);
-        const core::screen_projection projection =
-            core::make_screen_projection(map.width, map.height, map.camera.fov);
+        map.view = make_shadow_map_view(map);
+        map.has_view = true;
         for (std::size_t i = 0; i < count; ++i) {
-            rasterize_shadow_triangle(map, projection, run[i].v[0], run[i].v[1], run[i].v[2]);
+            rasterize_shadow_triangle(map, map.view.projection, run[i].v[0], run[i].v[1], run[i].v[2]);
         }
         map.ready = true;
     });
 }
 
+shadow_map_view make_shadow_map_view(const shadow_map& map) {
+    return {make_camera_basis(map.camera), core::make_screen_projection(map.width, map.height, map.camera.fov)};
+}
+
 float shadow_map_visibility(const shadow_map& map, const core::vec3& world_point) {
+    if (map.depth.empty() || map.width <= 0 || map.height <= 0) return 1.0f;
+    return shadow_map_visibility(map, make_shadow_map_view(map), world_point);
+}
+
+float shadow_map_visibility(const shadow_map& map, const shadow_map_view& view, const core::vec3& world_point) {
     if (map.depth.empty() || map.width <= 0 || map.height <= 0) return 1.0f;
     const core::vec3 to_light =
         core::normalize(map.type == 1 ? -map.light_direction : map.light_position - world_point);
@@ -532,13 +541,11 @@ float shadow_map_visibility(const shadow_map& map, const core::vec3& world_point
     if (core::length(to_light) > 0.0001f) {
         p += to_light * std::clamp(std::max(map.coverage, 1.0f) * 0.00035f, 0.001f, 0.006f);
     }
-    const core::vec3 v = world_to_camera(p, map.camera);
+    const core::vec3 v = world_to_camera(p, view.basis);
     if (map.camera.near >= v.z) return 1.0f;
 
-    float fov = map.camera.fov;
-    if (fov > 3.14159f) fov *= 0.0174533f;
-    const float f = 1.0f / std::tan(fov * 0.5f);
-    const float aspect = static_cast<float>(map.width) / static_cast<float>(map.height);
+    const float f = view.projection.focal;
+    const float aspect = view.projection.aspect;
     const float z = std::max(0.0001f, v.z);
     const int sx = trunc_to_int((f * v.x / aspect / z + 1.0f) * 0.5f * static_cast<float>(map.width));
     const int sy = trunc_to_int((1.0f - f * v.y / z) * 0.5f * static_cast<float>(map.height));
@@ -670,6 +677,7 @@ float frame_shadow_visibility(const render_frame_state& frame, int light_index, 
     for (const shadow_map& map : frame.shadow_maps) {
         if (!map.ready || map.light_index != light_index) continue;
         if (map.type == 0) return traced_point_visibility(frame, map, world_point, perf);
+        if (map.has_view) return shadow_map_visibility(map, map.view, world_point);
         return shadow_map_visibility(map, world_point);
     }
     return 1.0f;

@@ -52,6 +52,12 @@ inline bool depth_greater(float a, float b) {
 // The policy every parallel pass of the renderer uses.
 inline constexpr parallel_policy renderer_parallel_policy{1, 0};
 
+// A map camera's basis and projection, worked out once per map for the per-pixel lookups.
+struct shadow_map_view {
+    camera_basis basis{};
+    core::screen_projection projection{};
+};
+
 // Shadow data of one shadow-casting light: a depth map seen from the light (directional,
 // spot and unknown types), or just a ready record for a point light (traced instead).
 struct shadow_map {
@@ -65,6 +71,10 @@ struct shadow_map {
     std::vector<float> depth;  // width * height, row-major; +infinity where nothing was drawn
     bool ready = false;
     float coverage = 0.0f;  // max(light radius, scene radius): scales bias, offset and penumbra
+    // Stored from `camera` and the size by the frame build when it draws the map; lookups
+    // through the frame use it while has_view is set.
+    shadow_map_view view{};
+    bool has_view = false;
 
     static renderer::camera default_camera() {
         renderer::camera c{};
@@ -178,6 +188,9 @@ void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& p
 
 // Fraction (0..1) of the kernel around the world point that the map sees lit.
 float shadow_map_visibility(const shadow_map& map, const core::vec3& world_point);
+// The same with the map's view (make_shadow_map_view) worked out beforehand: the same result.
+float shadow_map_visibility(const shadow_map& map, const shadow_map_view& view, const core::vec3& world_point);
+shadow_map_view make_shadow_map_view(const shadow_map& map);
 
 // Soft visibility of a point light: two rays where they agree, five in the penumbra.
 float traced_point_visibility(const render_frame_state& frame, const shadow_map& map, const core::vec3& world_point,

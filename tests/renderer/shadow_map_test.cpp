@@ -115,6 +115,26 @@ TEST(ShadowMapBuild, DirectionalCameraBacksOffByCoverage) {
     }
 }
 
+// Lookups through the frame reuse the view stored with each map; they must see exactly
+// what the per-call lookup sees from the map's own camera, for a tilted directional and a spot map.
+TEST(ShadowMapBuild, StoredViewIsTheMapsOwnCameraBitForBit) {
+    scene s = blocker_scene(directional_light({0.3f, -1.0f, 0.2f}, true));
+    s.lights.push_back(spot_light({0.5f, 5.0f, -0.25f}, {0.1f, -1.0f, 0.05f}, 0.7f, true));
+    render_frame_state frame;
+    build_frame_shadows(frame, s, nullptr);
+    ASSERT_EQ(frame.shadow_maps.size(), 2u);
+    for (const shadow_map& map : frame.shadow_maps) {
+        ASSERT_TRUE(map.has_view);
+        const shadow_map_view fresh = make_shadow_map_view(map);
+        EXPECT_EQ(std::memcmp(&map.view, &fresh, sizeof fresh), 0) << map.light_index;
+        for (float x = -1.5f; x <= 1.5f; x += 0.375f) {
+            const core::vec3 p{x, 0.0f, x * 0.5f};
+            EXPECT_EQ(frame_shadow_visibility(frame, map.light_index, p, nullptr), shadow_map_visibility(map, p))
+                << map.light_index << " at " << x;
+        }
+    }
+}
+
 TEST(ShadowMapBuild, OnlyShadowCastersGetRecordsAndPointLightsNeedNoMap) {
     scene s = blocker_scene(point_light({0.0f, 5.0f, 0.0f}, true));
     s.lights.insert(s.lights.begin(), directional_light({0.0f, -1.0f, 0.0f}, false));
