@@ -82,16 +82,17 @@ struct visibility_binding {
     render_perf_breakdown* perf;
 };
 
-void transform_vertex(const vertex_pcu& in, vertex_pcu& out, const mesh_instance& inst, const camera& cam) {
+void transform_vertex(const vertex_pcu& in, vertex_pcu& out, const mesh_instance& inst, const rotation_terms& rot,
+                      const camera& cam) {
     out = in;
     const transform& t = inst.transform;
-    out.position = transform_point(in.position, t);
+    out.position = transform_point(in.position, t, rot);
     out.base_position = out.position;
     core::vec3 n = in.normal;
     if (t.scale.x != 0.0f) n.x /= t.scale.x;
     if (t.scale.y != 0.0f) n.y /= t.scale.y;
     if (t.scale.z != 0.0f) n.z /= t.scale.z;
-    n = core::rotate_z(core::rotate_y(core::rotate_x(n, t.rotation.x), t.rotation.y), t.rotation.z);
+    n = rotate_xyz(n, rot);
     n = core::normalize(n);
     if (inst.double_sided && core::dot(cam.position - out.position, n) < 0.0f) n = -n;
     out.normal = n;
@@ -287,8 +288,9 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     {
         const vertex_pcu* src = m.vertices.data();
         vertex_pcu* dst = scratch.world_vertices.data();
-        run_vertex_pass(vertex_count, scratch, perf, [src, dst, &inst, &cam](int begin, int end) {
-            for (int i = begin; i < end; ++i) transform_vertex(src[i], dst[i], inst, cam);
+        const rotation_terms rot = make_rotation_terms(inst.transform.rotation);
+        run_vertex_pass(vertex_count, scratch, perf, [src, dst, &inst, &rot, &cam](int begin, int end) {
+            for (int i = begin; i < end; ++i) transform_vertex(src[i], dst[i], inst, rot, cam);
         });
     }
 

@@ -154,8 +154,9 @@ void build_ray_triangles(render_frame_state& frame, const scene& sc) {
         const mesh& m = sc.meshes[inst.mesh_index];
         if (m.vertices.empty() || m.triangles.empty()) continue;
         world.resize(m.vertices.size());
+        const rotation_terms rot = make_rotation_terms(inst.transform.rotation);
         for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-            world[i] = transform_point(m.vertices[i].position, inst.transform);
+            world[i] = transform_point(m.vertices[i].position, inst.transform, rot);
         }
         const std::size_t n = world.size();
         for (const triangle& t : m.triangles) {
@@ -280,8 +281,9 @@ std::size_t gather_shadow_triangles(const scene& sc, const shadow_map& map, int 
         const mesh& m = sc.meshes[inst.mesh_index];
         if (m.vertices.empty()) continue;
         view.resize(m.vertices.size());
+        const rotation_terms rot = make_rotation_terms(inst.transform.rotation);
         for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-            view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform), basis);
+            view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform, rot), basis);
         }
         const std::size_t n = view.size();
         for (const triangle& t : m.triangles) {

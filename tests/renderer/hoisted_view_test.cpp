@@ -7,6 +7,7 @@
 
 #include "core/vec3.h"
 #include "renderer/camera.h"
+#include "renderer/transform.h"
 
 namespace r = velmar::gamedev::renderer;
 namespace core = velmar::gamedev::core;
@@ -102,10 +103,38 @@ TEST(HoistedView, KeepsThePinnedBits) {
         expect_same_bits(r::world_to_camera(c.p, *c.cam), c.want);
         expect_same_bits(r::world_to_camera(c.p, r::make_camera_basis(*c.cam)), c.want);
     }
+    const r::transform placed{{1.5f, -2, 0.25f}, {0.3f, -1.2f, 2.9f}, {2, 0.5f, -3}};
+    const core::vec3 moved{0x1.9e9c04p+5f, -0x1.fcc5e8p+4f, -0x1.7d90f8p+2f};
+    expect_same_bits(r::transform_point(a, placed), moved);
+    expect_same_bits(r::transform_point(a, placed, r::make_rotation_terms(placed.rotation)), moved);
+    const r::transform spun_far{{0, 0, 0}, {100.0f, -250.5f, 7.0f}, {1, 1, 1}};
+    const core::vec3 turned_far{0x1.55e714p+6f, -0x1.f734fp+3f, 0x1.d7d13ep+6f};
+    expect_same_bits(r::transform_point(b, spun_far), turned_far);
+    expect_same_bits(r::transform_point(b, spun_far, r::make_rotation_terms(spun_far.rotation)), turned_far);
+
     const core::vec3 degrees{0x1.81cb0ep+5f, 0x1.b79748p+2f, 0x1.3p+4f};
     expect_same_bits(core::project_to_screen(a, 333, 17, 3.1416f), degrees);
     expect_same_bits(core::project_to_screen(a, core::make_screen_projection(333, 17, 3.1416f)), degrees);
     const core::vec3 radians{0x1.2b94p+20f, 0x1.7eef4p+19f, 0x1.99999ap-5f};
     expect_same_bits(core::project_to_screen(b, 640, 480, 0.9f), radians);
     expect_same_bits(core::project_to_screen(b, core::make_screen_projection(640, 480, 0.9f)), radians);
+}
+
+// Vertex loops reuse one set of rotation terms per instance.
+TEST(HoistedView, RotationTermsMatchPerCallBitForBit) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const core::vec3 rotations[] = {
+        {0, 0, 0}, {0.3f, -1.2f, 2.9f}, {1.5707964f, 3.1415927f, -1.5707964f}, {100.0f, -250.5f, 7.0f},
+        {1e-7f, 0, -1e-7f}, {nan, 0.5f, 0.5f},
+    };
+    for (const core::vec3& rotation : rotations) {
+        const r::transform t{{1.5f, -2, 0.25f}, rotation, {2, 0.5f, -3}};
+        const r::rotation_terms terms = r::make_rotation_terms(rotation);
+        for (const core::vec3& p : points) {
+            expect_same_bits(r::transform_point(p, t, terms), r::transform_point(p, t));
+            const core::vec3 per_call =
+                core::rotate_z(core::rotate_y(core::rotate_x(p, rotation.x), rotation.y), rotation.z);
+            expect_same_bits(r::rotate_xyz(p, terms), per_call);
+        }
+    }
 }
