@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/project/decoded_audio.h"
+#include "core/decoded_audio.h"
 
 #include <ostream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/project/decoded_audio.h"
+#include "core/decoded_audio.h"
 
 namespace velmar::gamedev::runtime {
 
