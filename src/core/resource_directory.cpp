@@ -1,5 +1,7 @@
 #include "core/resource_directory.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 
@@ -58,6 +60,14 @@ std::string resource_directory() {
     }
     static const std::string computed = default_resource_directory().string();
     return computed;
+}
+
+char* resolve_resource_path(const char* relative) {
+    if (relative == nullptr) return nullptr;
+    const std::string joined = (fs::path(resource_directory()) / fs::path(relative)).string();
+    auto* copy = static_cast<char*>(std::malloc(joined.size() + 1));
+    if (copy != nullptr) std::memcpy(copy, joined.c_str(), joined.size() + 1);
+    return copy;
 }
 
 void set_resource_directory_override(const char* folder) {

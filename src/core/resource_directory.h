@@ -10,6 +10,10 @@ namespace velmar::gamedev::runtime {
 // Never empty; safe to call from any thread.
 std::string resource_directory();
 
+// The resource directory joined with a relative path (an absolute argument replaces the directory), in
+// a malloc'd string the caller frees; null for a null argument or a failed allocation.
+char* resolve_resource_path(const char* relative);
+
 // Sets the override (a mounted archive's folder); null or empty clears it.
 void set_resource_directory_override(const char* folder);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +72,35 @@ TEST(ResourceDirectoryOverride, OverrideWinsAndClearingRestoresDefault) {
     set_resource_directory_override("x");
     set_resource_directory_override("");
     EXPECT_EQ(resource_directory(), before);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::runtime
+
+namespace velmar::gamedev::runtime {
+namespace {
+
+TEST(ResolveResourcePath, JoinsWithOneSeparatorAndAbsoluteArgumentsReplace) {
+    set_resource_directory_override("/tmp/tindrel-demo-2-0");
+    struct join_case {
+        const char* relative;
+        const char* expected;
+    };
+    for (const join_case c : {join_case{"config/runner_config.qdy.txt", "/tmp/tindrel-demo-2-0/config/runner_config.qdy.txt"},
+                              join_case{"a.png", "/tmp/tindrel-demo-2-0/a.png"},
+                              join_case{"/etc/fonts/x.ttf", "/etc/fonts/x.ttf"}}) {
+        char* joined = resolve_resource_path(c.relative);
+        ASSERT_NE(joined, nullptr);
+        EXPECT_STREQ(joined, c.expected);
+        std::free(joined);
+    }
+    // A trailing separator on the directory does not double.
+    set_resource_directory_override("/tmp/tindrel-demo-2-0/");
+    char* joined = resolve_resource_path("b.png");
+    EXPECT_STREQ(joined, "/tmp/tindrel-demo-2-0/b.png");
+    std::free(joined);
+    set_resource_directory_override(nullptr);
+    EXPECT_EQ(resolve_resource_path(nullptr), nullptr);
 }
 
 }  // namespace

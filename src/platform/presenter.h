@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace velmar::gamedev::runtime {
+
+// Result codes of the presentation failure line, in the form the log has always used.
+constexpr std::uint32_t present_result_failed = 0x80004005u;
+constexpr std::uint32_t present_result_device_removed = 0x887A0005u;
+constexpr std::uint32_t present_result_device_reset = 0x887A0007u;
+
+// Shows the RGBA8 framebuffer in the window: an SDL renderer without vsync and one streaming texture,
+// drawn stretched over the whole output with nearest sampling (no letterbox, alpha ignored).
+struct presenter_state {
+    SDL_Window* window = nullptr;
+    int buffer_width = 0;  // renderer output in pixels at the last present
+    int buffer_height = 0;
+    int texture_width = 0;
+    int texture_height = 0;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::uint32_t last_result = 0;
+    std::uint32_t device_removed_reason = 0;
+    bool device_lost = false;  // the renderer reported a device reset; presenting fails from then on
+    std::string error;         // SDL's reason for the last failure
+};
+
+// The presenter of the one window.
+extern presenter_state presenter;
+
+// Builds the presenter for a window (any previous one is released first). False, with SDL's reason in
+// presenter.error, when the renderer or its settings cannot be made.
+bool create_presenter(SDL_Window* window);
+
+// Uploads width x height RGBA8 pixels (the texture is remade only when the size changes) and draws them
+// over the whole output without presenting; present_framebuffer does this and presents.
+bool draw_framebuffer(const std::uint8_t* pixels, int width, int height);
+bool present_framebuffer(const std::uint8_t* pixels, int width, int height);
+
+// The renderer lost its device (SDL_RENDER_DEVICE_RESET): later presents fail with the removed result.
+void note_presenter_device_lost();
+
+// The output drawn so far, as width x height RGBA8 (tests and screenshots). False on failure.
+bool read_presented_pixels(std::uint8_t* rgba, int width, int height);
+
+// Frees the texture and the renderer and zeroes the record.
+void release_presenter();
+
+}  // namespace velmar::gamedev::runtime

@@ -1,0 +1,157 @@
+#include "platform/window_loop.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "core/logger.h"
+#include "core/mouse_state.h"
+#include "core/owned_pixels.h"
+#include "platform/keyboard_state.h"
+#include "platform/presenter.h"
+#include "platform/sdl_input.h"
+
+namespace velmar::gamedev::runtime {
+
+SDL_Window* main_window = nullptr;
+bool window_running = false;
+core::pixel_data framebuffer;
+const window_callbacks* active_window_callbacks = nullptr;
+bool fullscreen = true;
+bool cursor_visible = true;
+window_rect windowed_rect;
+
+namespace {
+
+void log_error(const std::string& message) { core::logger::instance().log(core::log_level::error, message, true); }
+
+std::string sdl_reason() {
+    const char* reason = SDL_GetError();
+    return reason != nullptr && reason[0] != '\0' ? reason : "unknown SDL error";
+}
+
+void free_framebuffer() {
+    std::uint8_t* old = framebuffer.pixels;
+    framebuffer = core::pixel_data{};
+    std::free(old);
+}
+
+double steady_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Drains every waiting event into the input records. False when a close request ends the loop.
+bool pump_events() {
+    input_targets targets;
+    targets.keyboard = &keyboard;
+    targets.mouse = &core::mouse;
+    SDL_GetWindowSize(main_window, &targets.client_width, &targets.client_height);
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_RENDER_DEVICE_RESET) note_presenter_device_lost();
+        targets.framebuffer_width = framebuffer.width;
+        targets.framebuffer_height = framebuffer.height;
+        targets.now = steady_seconds();
+        switch (translate_input_event(event, targets)) {
+            case input_result::close_requested: return false;
+            // Held buttons keep the pointer, so drags outside the window still report positions.
+            case input_result::button_down: SDL_CaptureMouse(SDL_TRUE); break;
+            case input_result::button_up: SDL_CaptureMouse(SDL_FALSE); break;
+            case input_result::none: break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void resize_framebuffer(int width, int height) {
+    if (framebuffer.pixels != nullptr && framebuffer.width == width && framebuffer.height == height) return;
+    free_framebuffer();
+    if (width >= 1 && height >= 1 && width <= core::max_image_side && height <= core::max_image_side)
+        framebuffer.pixels = static_cast<std::uint8_t*>(
+            std::calloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 4));
+    framebuffer.width = width;
+    framebuffer.height = height;
+}
+
+int run_window_loop(int width, int height, const window_callbacks* callbacks) {
+    active_window_callbacks = callbacks;
+    resize_framebuffer(width, height);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log_error(fmt::format("[runtime] SDL video could not start: {}", sdl_reason()));
+        free_framebuffer();
+        active_window_callbacks = nullptr;
+        return 1;
+    }
+    SDL_DisplayMode desktop{};
+    int screen_w = windowed_rect.right - windowed_rect.left;
+    int screen_h = windowed_rect.bottom - windowed_rect.top;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        screen_w = desktop.w;
+        screen_h = desktop.h;
+    }
+    main_window = SDL_CreateWindow("ZudaDedudoWin", 0, 0, screen_w, screen_h,
+                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (main_window == nullptr) {
+        log_error(fmt::format("[runtime] window creation failed: {}", sdl_reason()));
+        free_framebuffer();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        active_window_callbacks = nullptr;
+        return 1;
+    }
+    if (!create_presenter(main_window)) {
+        log_error(fmt::format("[runtime] presenter creation failed: {}", presenter.error));
+        release_presenter();
+        SDL_DestroyWindow(main_window);
+        main_window = nullptr;
+        free_framebuffer();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        active_window_callbacks = nullptr;
+        return 2;
+    }
+    window_running = true;
+    fullscreen = true;
+    bool cursor_shown = cursor_visible;
+    SDL_ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
+    SDL_StartTextInput();
+    if (callbacks != nullptr && callbacks->on_init != nullptr) callbacks->on_init();
+
+    while (window_running) {
+        if (!pump_events()) {
+            window_running = false;
+            break;
+        }
+        if (!window_running) break;
+        if (cursor_visible != cursor_shown) {
+            cursor_shown = cursor_visible;
+            SDL_ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
+        }
+        if (callbacks != nullptr && callbacks->on_frame != nullptr) callbacks->on_frame();
+        if (main_window != nullptr && framebuffer.pixels != nullptr &&
+            present_framebuffer(framebuffer.pixels, framebuffer.width, framebuffer.height)) {
+            std::this_thread::yield();  // no frame limiter: give up the rest of the time slice only
+            continue;
+        }
+        if (framebuffer.pixels == nullptr) presenter.error = "no framebuffer pixels";
+        log_error(fmt::format("[runtime] DX11 presentation failed result=0x{:08X} device_reason=0x{:08X}",
+                              presenter.last_result, presenter.device_removed_reason));
+        if (!presenter.error.empty()) log_error(fmt::format("[runtime] presenter: {}", presenter.error));
+        window_running = false;
+    }
+
+    free_framebuffer();
+    release_presenter();
+    SDL_StopTextInput();
+    SDL_CaptureMouse(SDL_FALSE);
+    SDL_DestroyWindow(main_window);
+    main_window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    active_window_callbacks = nullptr;
+    return 0;
+}
+
+}  // namespace velmar::gamedev::runtime

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/pixel_data.h"
+
+struct SDL_Window;
+
+namespace velmar::gamedev::runtime {
+
+// Hooks of the window loop; either may be null.
+struct window_callbacks {
+    void (*on_init)() = nullptr;
+    void (*on_frame)() = nullptr;
+};
+
+// Window rectangle used when the full-screen toggle returns to a normal window.
+struct window_rect {
+    std::int32_t left = 80;
+    std::int32_t top = 80;
+    std::int32_t right = 1360;
+    std::int32_t bottom = 800;
+};
+
+// Process-wide window state, main thread only.
+extern SDL_Window* main_window;              // null before the loop and after it
+extern bool window_running;                 // the application clears it to quit
+extern core::pixel_data framebuffer;        // presented after every frame hook
+extern const window_callbacks* active_window_callbacks;
+extern bool fullscreen;                     // the window covers the desktop
+extern bool cursor_visible;                 // arrow cursor shown, else none
+extern window_rect windowed_rect;
+
+// Makes the framebuffer width x height: nothing when pixels exist at that size; otherwise the old bytes
+// are freed and zero bytes allocated (sides outside 1..16384 or a failed allocation leave the pixels null,
+// the size is stored either way).
+void resize_framebuffer(int width, int height);
+
+// The program's main loop: a full-screen-desktop window "ZudaDedudoWin", its presenter, on_init once,
+// then per pass: drain the events into the keyboard and pointer records (a close request, from the window
+// manager or SIGINT, ends the loop before the frame hook), on_frame, present the framebuffer. A failed
+// present logs "[runtime] DX11 presentation failed result=0x........ device_reason=0x........" and ends
+// the loop. Returns 0 after an end of either kind, 1 when no window can be made, 2 when no presenter can
+// be made (both with SDL's reason logged).
+int run_window_loop(int width, int height, const window_callbacks* callbacks);
+
+}  // namespace velmar::gamedev::runtime

@@ -1,0 +1,226 @@
+#include "platform/window_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "platform/presenter.h"
+
+// Every test runs on SDL's dummy video driver (set by CTest; set here too for a direct run).
+namespace velmar::gamedev::runtime {
+namespace {
+
+struct sdl_video {
+    sdl_video() {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    ~sdl_video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+    bool ok = false;
+};
+
+std::vector<std::uint8_t> read_output(int w, int h) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4, 0xEE);
+    EXPECT_TRUE(read_presented_pixels(out.data(), w, h)) << SDL_GetError();
+    return out;
+}
+
+TEST(Presenter, TwoByTwoOnAFourByFourOutputIsHardBlocks) {
+    sdl_video video;
+    ASSERT_TRUE(video.ok) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 4, 4, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_TRUE(create_presenter(window)) << presenter.error;
+
+    // Alpha is not blended: a transparent pixel still shows its colour.
+    const std::uint8_t frame[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 0, 10, 20, 30, 128};
+    ASSERT_TRUE(draw_framebuffer(frame, 2, 2)) << presenter.error;
+    const std::vector<std::uint8_t> out = read_output(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t* want = frame + ((y / 2) * 2 + x / 2) * 4;
+            const std::uint8_t* got = out.data() + (y * 4 + x) * 4;
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(got[c], want[c]) << "pixel " << x << "," << y << " channel " << c;
+        }
+    EXPECT_EQ(presenter.buffer_width, 4);
+    EXPECT_EQ(presenter.buffer_height, 4);
+    EXPECT_TRUE(present_framebuffer(frame, 2, 2));
+    EXPECT_EQ(presenter.last_result, 0u);
+
+    // A frame of another size and aspect replaces the texture and is stretched, not letterboxed.
+    const std::uint8_t wide[16] = {1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255, 4, 4, 4, 255};
+    ASSERT_TRUE(draw_framebuffer(wide, 4, 1));
+    EXPECT_EQ(presenter.texture_width, 4);
+    EXPECT_EQ(presenter.texture_height, 1);
+    const std::vector<std::uint8_t> stretched = read_output(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(stretched[(y * 4 + x) * 4], x + 1) << x << "," << y;
+
+    release_presenter();
+    SDL_DestroyWindow(window);
+}
+
+TEST(Presenter, FailuresRecordTheirResult) {
+    sdl_video video;
+    ASSERT_TRUE(video.ok);
+    EXPECT_FALSE(create_presenter(nullptr));
+    const std::uint8_t px[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(present_framebuffer(px, 1, 1));  // no renderer
+    EXPECT_EQ(presenter.last_result, present_result_failed);
+
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 2, 2, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(create_presenter(window));
+    EXPECT_FALSE(present_framebuffer(nullptr, 1, 1));
+    EXPECT_FALSE(present_framebuffer(px, 0, 1));
+    EXPECT_EQ(presenter.last_result, present_result_failed);
+    EXPECT_EQ(presenter.error, "no framebuffer pixels");
+    EXPECT_TRUE(present_framebuffer(px, 1, 1));
+    note_presenter_device_lost();
+    EXPECT_FALSE(present_framebuffer(px, 1, 1));
+    EXPECT_EQ(presenter.last_result, present_result_device_removed);
+    EXPECT_EQ(presenter.device_removed_reason, present_result_device_reset);
+    release_presenter();
+    EXPECT_EQ(presenter.renderer, nullptr);
+    EXPECT_FALSE(presenter.device_lost);
+    SDL_DestroyWindow(window);
+}
+
+TEST(Framebuffer, ResizeKeepsOrReplacesTheBytes) {
+    resize_framebuffer(3, 2);
+    ASSERT_NE(framebuffer.pixels, nullptr);
+    framebuffer.pixels[0] = 7;
+    std::uint8_t* before = framebuffer.pixels;
+    resize_framebuffer(3, 2);
+    EXPECT_EQ(framebuffer.pixels, before);  // same size: untouched
+    EXPECT_EQ(framebuffer.pixels[0], 7);
+    resize_framebuffer(2, 2);
+    ASSERT_NE(framebuffer.pixels, nullptr);
+    EXPECT_EQ(framebuffer.pixels[0], 0);  // new bytes are zero
+    EXPECT_EQ(framebuffer.width, 2);
+    // Sizes that cannot be allocated leave null pixels and keep the asked size.
+    for (const auto& [w, h] : {std::pair{0, 5}, std::pair{-1, -1}, std::pair{16385, 1}}) {
+        resize_framebuffer(w, h);
+        EXPECT_EQ(framebuffer.pixels, nullptr);
+        EXPECT_EQ(framebuffer.width, w);
+        EXPECT_EQ(framebuffer.height, h);
+    }
+}
+
+// What the hooks saw; the loop's hooks are plain function pointers.
+struct loop_log {
+    int inits = 0;
+    int frames = 0;
+    int quit_after = 3;
+    enum class ending { clear_running, quit_event, window_close, sigint, device_reset, lose_pixels } how =
+        ending::clear_running;
+};
+loop_log hooks;
+
+void on_init() {
+    ++hooks.inits;
+    EXPECT_TRUE(window_running);
+    EXPECT_NE(main_window, nullptr);
+    EXPECT_NE(framebuffer.pixels, nullptr);
+}
+
+void on_frame() {
+    ++hooks.frames;
+    for (int i = 0; i < framebuffer.width * framebuffer.height * 4; ++i) framebuffer.pixels[i] = 200;
+    if (hooks.frames != hooks.quit_after) return;
+    SDL_Event e{};
+    switch (hooks.how) {
+        case loop_log::ending::clear_running: window_running = false; break;
+        case loop_log::ending::quit_event:
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            break;
+        case loop_log::ending::window_close:
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            e.window.windowID = SDL_GetWindowID(main_window);
+            SDL_PushEvent(&e);
+            break;
+        case loop_log::ending::sigint: std::raise(SIGINT); break;
+        case loop_log::ending::device_reset:
+            e.type = SDL_RENDER_DEVICE_RESET;
+            SDL_PushEvent(&e);
+            break;
+        case loop_log::ending::lose_pixels: resize_framebuffer(0, 0); break;
+    }
+}
+
+const window_callbacks callbacks{on_init, on_frame};
+
+struct loop_case {
+    loop_log::ending how;
+    int frames;        // frame hooks called before the loop ended
+    std::string line;  // error line expected in the log, empty for none
+};
+
+TEST(WindowLoop, EveryWayOfEndingReturnsZero) {
+    const loop_case cases[] = {
+        // Clearing the flag from the frame hook still shows that frame.
+        {loop_log::ending::clear_running, 3, ""},
+        // Close requests end the loop at the next drain, before another frame hook.
+        {loop_log::ending::quit_event, 3, ""},
+        {loop_log::ending::window_close, 3, ""},
+        {loop_log::ending::sigint, 3, ""},
+        // A lost device fails the next present with the removed result and the reset reason.
+        {loop_log::ending::device_reset, 4,
+         "[runtime] DX11 presentation failed result=0x887A0005 device_reason=0x887A0007"},
+        // Pixels lost in a frame hook fail that very present.
+        {loop_log::ending::lose_pixels, 3,
+         "[runtime] DX11 presentation failed result=0x00000000 device_reason=0x00000000"},
+    };
+    for (const loop_case& c : cases) {
+        hooks = loop_log{};
+        hooks.how = c.how;
+        ::testing::internal::CaptureStdout();
+        const int result = run_window_loop(8, 6, &callbacks);
+        const std::string log = core::logger::strip_sgr(::testing::internal::GetCapturedStdout());
+        EXPECT_EQ(result, 0) << static_cast<int>(c.how);
+        EXPECT_EQ(hooks.inits, 1);
+        EXPECT_EQ(hooks.frames, c.frames) << static_cast<int>(c.how);
+        if (c.line.empty()) {
+            EXPECT_EQ(log.find("presentation failed"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find("[ERROR] " + c.line + "\n"), std::string::npos) << log;
+        }
+        // Everything the loop made is gone afterwards.
+        EXPECT_FALSE(window_running);
+        EXPECT_EQ(main_window, nullptr);
+        EXPECT_EQ(framebuffer.pixels, nullptr);
+        EXPECT_EQ(framebuffer.width, 0);
+        EXPECT_EQ(presenter.renderer, nullptr);
+    }
+}
+
+TEST(WindowLoop, TheWindowCoversTheDesktopAndTheFrameFillsTheOutput) {
+    hooks = loop_log{};
+    static int output_w = 0, output_h = 0, window_flags = 0;
+    static std::vector<std::uint8_t> corner;
+    struct probe {
+        static void frame() {
+            on_frame();
+            if (hooks.frames != 2) return;
+            // Read what the previous present put on the output.
+            SDL_GetRendererOutputSize(presenter.renderer, &output_w, &output_h);
+            window_flags = static_cast<int>(SDL_GetWindowFlags(main_window));
+            corner = read_output(1, 1);
+        }
+    };
+    const window_callbacks probing{nullptr, probe::frame};
+    EXPECT_EQ(run_window_loop(8, 6, &probing), 0);
+    EXPECT_GT(output_w, 8);
+    EXPECT_TRUE(window_flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ASSERT_EQ(corner.size(), 4u);
+    EXPECT_EQ(corner[0], 200);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::runtime
