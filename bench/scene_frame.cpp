@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#include "../tests/renderer/benchmark_scenes.h"
 #include "core/hardware_threads.h"
 #include "core/render_backend_settings.h"
 #include "core/render_target.h"
-#include "renderer/geometry/mesh_primitives.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
 #include "renderer/shadow_map.h"
@@ -24,107 +24,20 @@ namespace {
 
 namespace core = velmar::gamedev::core;
 namespace r = velmar::gamedev::renderer;
+namespace bs = velmar::gamedev::renderer::bench_scenes;
 
-enum shadow_mode { shadows_off = 0, shadow_maps = 1, traced_shadows = 2 };
-
-r::mesh floor_mesh(float h) {
-    r::mesh m;
-    auto vertex = [](float x, float z) {
-        r::vertex_pcu v;
-        v.position = {x, 0.0f, z};
-        v.normal = {0.0f, 1.0f, 0.0f};
-        v.color = {190, 190, 180, 255};
-        return v;
-    };
-    m.vertices = {vertex(-h, -h), vertex(h, -h), vertex(h, h), vertex(-h, h)};
-    r::triangle a;
-    a.indices[0] = 0;
-    a.indices[1] = 1;
-    a.indices[2] = 2;
-    r::triangle b;
-    b.indices[0] = 0;
-    b.indices[1] = 2;
-    b.indices[2] = 3;
-    m.triangles = {a, b};
-    m.update_bounds();
-    return m;
-}
-
-// 16 spheres on a 4 x 4 grid sharing about `triangles` triangles.
-std::unique_ptr<r::scene> build_scene(int triangles, int lights, int shadows) {
-    auto s = std::make_unique<r::scene>();
-    s->active_lighting = true;
-    s->ambient = {0.15f, 0.15f, 0.15f};
-    s->default_shading_model = 3;
-    s->shadows = shadows != shadows_off;
-    s->shadow_type = 1;
-    s->shadow_map_resolution = 1024;
-
-    const int per_sphere = std::max(triangles / 16, 8);
-    const int segments = std::max(4, static_cast<int>(std::sqrt(static_cast<double>(per_sphere))));
-    const int rings = std::max(2, per_sphere / (2 * segments));
-    s->meshes.push_back(floor_mesh(12.0f));
-    r::mesh sphere = r::create_sphere_mesh(nullptr, 1.0f, segments, rings);
-    for (r::vertex_pcu& v : sphere.vertices) v.color = {220, 120, 90, 255};
-    s->meshes.push_back(std::move(sphere));
-
-    r::mesh_instance ground;
-    ground.mesh_index = 0;
-    ground.update_world_bounds(s->meshes[0]);
-    s->instances.push_back(ground);
-    for (int i = 0; i < 16; ++i) {
-        r::mesh_instance ball;
-        ball.mesh_index = 1;
-        ball.transform.position = {-6.0f + 4.0f * static_cast<float>(i % 4), 1.2f,
-                                   -6.0f + 4.0f * static_cast<float>(i / 4)};
-        ball.update_world_bounds(s->meshes[1]);
-        s->instances.push_back(ball);
-    }
-
-    for (int i = 0; i < lights; ++i) {
-        r::scene_light l;
-        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(lights);
-        l.color = {static_cast<std::uint8_t>(150 + 100 * (i % 2)), 200, static_cast<std::uint8_t>(255 - 20 * i), 255};
-        l.intensity = 1.5f / static_cast<float>(lights);
-        l.shininess = 24.0f;
-        l.casts_shadows = shadows != shadows_off;
-        l.position = {8.0f * std::cos(a), 9.0f, 8.0f * std::sin(a)};
-        if (shadows == traced_shadows) {
-            l.type = 0;
-        } else if (i % 2 == 0) {
-            l.type = 1;
-            l.direction = {-std::cos(a), -1.5f, -std::sin(a)};
-        } else {
-            l.type = 2;
-            l.direction = {-l.position.x, -l.position.y, -l.position.z};
-            l.inner_angle = 0.5f;
-            l.outer_angle = 0.8f;
-        }
-        s->lights.push_back(l);
-    }
-    return s;
-}
+using bs::shadow_maps;
+using bs::shadows_off;
+using bs::traced_shadows;
 
 const r::scene& cached_scene(int triangles, int lights, int shadows) {
     static std::map<std::tuple<int, int, int>, std::unique_ptr<r::scene>> cache;
     auto& slot = cache[{triangles, lights, shadows}];
-    if (!slot) slot = build_scene(triangles, lights, shadows);
+    if (!slot) slot = bs::build_frame_scene(triangles, lights, shadows);
     return *slot;
 }
 
-struct frame_target {
-    std::vector<std::uint8_t> bytes;
-    core::pixel_data color{};
-    core::float_data depth{};
-
-    frame_target(int w, int h) : bytes(static_cast<std::size_t>(w) * h * 4) {
-        color = {bytes.data(), w, h};
-        depth.width = w;
-        depth.height = h;
-        depth.values.assign(static_cast<std::size_t>(w) * h, 1000000000.0f);
-    }
-    core::render_target target() { return {&color, &depth, {0, 0, color.width, color.height}}; }
-};
+using bs::frame_target;
 
 // Args: triangles, lights, shadow mode, back end, workers, width, height.
 void render_frames(benchmark::State& state) {
@@ -142,11 +55,7 @@ void render_frames(benchmark::State& state) {
     settings.mode = backend;
     const r::scoped_render_backend_settings scoped(settings);
     frame_target ft(width, height);
-    r::camera cam;
-    cam.position = {0.0f, 11.0f, -16.0f};
-    cam.target = {0.0f, 0.0f, 0.0f};
-    cam.fov = 60.0f;
-    cam.near = 0.1f;
+    const r::camera cam = bs::frame_camera();
     r::SceneRenderer renderer;
     // One frame with a breakdown warms the allocator and the pool and gives the counters;
     // the timed frames run without one, as a runner frame would.
