@@ -20,17 +20,39 @@ namespace velmar::gamedev::engine {
 
 namespace {
 
+// Hands out fresh ids and notes stored ones. A stored counter that is too low,
+// or one saturated at the largest value, must not hand out an id that is
+// already present: those are skipped (a sound counter never meets one, so
+// its ids come out as before).
 class id_counter {
 public:
-    explicit id_counter(std::uint64_t start) : next_(start == 0 ? 1 : start) {}
+    id_counter(std::uint64_t start, const editable_mesh_topology& topology, std::size_t fresh_bound)
+        : next_(start == 0 ? 1 : start) {
+        std::uint64_t highest = 0;
+        auto scan = [&highest](std::uint64_t id) { highest = std::max(highest, id); };
+        for_each_present(topology, scan);
+        // Sound: the counter is past every present id and cannot reach the top while filling.
+        constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+        if (next_ > highest && top - next_ > fresh_bound) return;
+        checked_ = true;
+        for_each_present(topology, [this](std::uint64_t id) { present_.insert(id); });
+    }
 
     // A seen id pushes the counter past it (saturating: ids are never reused by wrapping to 0).
     void see(std::uint64_t id) {
         if (id >= next_) next_ = id == std::numeric_limits<std::uint64_t>::max() ? id : id + 1;
     }
     std::uint64_t take() {
-        const std::uint64_t id = next_;
-        if (next_ != std::numeric_limits<std::uint64_t>::max()) ++next_;
+        if (!checked_) {
+            const std::uint64_t id = next_;
+            ++next_;
+            return id;
+        }
+        // Search upwards from the counter, wrapping past the top to 1, for an id nobody holds.
+        std::uint64_t id = next_;
+        while (id == 0 || present_.count(id) != 0) ++id;
+        present_.insert(id);
+        if (id >= next_) next_ = id == std::numeric_limits<std::uint64_t>::max() ? id : id + 1;
         return id;
     }
     void fill(std::uint64_t& slot) {
@@ -43,7 +65,20 @@ public:
     std::uint64_t value() const { return next_; }
 
 private:
+    template <typename F>
+    static void for_each_present(const editable_mesh_topology& t, F&& f) {
+        for (std::uint64_t id : t.vertex_ids) f(id);
+        for (std::uint64_t id : t.logical_ids) f(id);
+        for (std::uint64_t id : t.face_ids) f(id);
+        for (const auto& corners : t.face_corner_ids) {
+            for (std::uint64_t id : corners) f(id);
+        }
+        for (const editable_mesh_edge& e : t.edges) f(e.id);
+    }
+
     std::uint64_t next_;
+    bool checked_ = false;
+    std::unordered_set<std::uint64_t> present_;
 };
 
 // Exact position equality as a hash key: -0 and +0 compare equal, so they share a key.
@@ -65,9 +100,11 @@ std::uint32_t float_key(float f) { return f == 0.0f ? 0u : std::bit_cast<std::ui
 }  // namespace
 
 void refresh_topology_ids(const renderer::mesh& mesh, editable_mesh_topology& topology) {
-    id_counter counter(topology.next_component_id);
     const std::size_t vertex_count = mesh.vertices.size();
     const std::size_t triangle_count = mesh.triangles.size();
+    // Every fresh id fills a vertex, logical, face or corner slot or names a side's edge.
+    const std::size_t fresh_bound = 2 * vertex_count + 7 * triangle_count + 1;
+    id_counter counter(topology.next_component_id, topology, fresh_bound);
 
     topology.vertex_ids.resize(vertex_count, 0);
     for (std::uint64_t& id : topology.vertex_ids) counter.fill(id);

@@ -273,5 +273,35 @@ TEST(RefreshIds, NanNeverSharesAndCounterSaturates) {
     EXPECT_EQ(huge.next_component_id, 18446744073709551615u);
 }
 
+TEST(RefreshIds, NeverHandsOutAnIdAlreadyPresent) {
+    const renderer::mesh m = one_triangle();
+    const std::uint64_t top = 18446744073709551615u;
+    struct row {
+        const char* what;
+        std::uint64_t counter;
+        std::vector<std::uint64_t> vertex_ids;
+        std::vector<std::uint64_t> expected_vertex_ids;
+        std::uint64_t expected_face_id;
+        std::uint64_t expected_counter;
+    };
+    const row rows[] = {
+        // A stored counter of 1 below a present id 2: vertex 1 skips 2.
+        {"counter too low", 1, {0, 0, 2}, {1, 3, 2}, 7, 14},
+        // Saturated: the top id is present and fresh ids wrap round to 1, 2, ...
+        {"counter saturated", top, {top, 0, 0}, {top, 1, 2}, 6, top},
+        {"counter sound", 20, {0, 0, 5}, {20, 21, 5}, 25, 32},
+    };
+    for (const row& r : rows) {
+        editable_mesh_topology t;
+        t.next_component_id = r.counter;
+        t.vertex_ids = r.vertex_ids;
+        refresh_topology_ids(m, t);
+        EXPECT_EQ(t.vertex_ids, r.expected_vertex_ids) << r.what;
+        EXPECT_THAT(t.face_ids, ::testing::ElementsAre(r.expected_face_id)) << r.what;
+        EXPECT_EQ(t.next_component_id, r.expected_counter) << r.what;
+        EXPECT_TRUE(topology_ids_consistent(m, t)) << r.what;
+    }
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine
