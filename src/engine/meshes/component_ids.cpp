@@ -146,12 +146,7 @@ id_list resolve_vertex_targets(const renderer::mesh& mesh, const editable_mesh_t
 
 void component_id_source::reserve_present() {
     guarded_ = true;
-    const editable_mesh_topology& t = topology_;
-    for (std::uint64_t id : t.vertex_ids) taken_.insert(id);
-    for (std::uint64_t id : t.logical_ids) taken_.insert(id);
-    for (std::uint64_t id : t.face_ids) taken_.insert(id);
-    for (const auto& corners : t.face_corner_ids) taken_.insert(corners.begin(), corners.end());
-    for (const editable_mesh_edge& e : t.edges) taken_.insert(e.id);
+    for_each_component_id(topology_, [this](std::uint64_t id) { taken_.insert(id); });
 }
 
 std::uint64_t component_id_source::next() {
@@ -159,14 +154,7 @@ std::uint64_t component_id_source::next() {
     if (!checked_) {
         checked_ = true;
         std::uint64_t highest = 0;
-        auto see = [&highest](std::uint64_t id) { highest = std::max(highest, id); };
-        for (std::uint64_t id : topology_.vertex_ids) see(id);
-        for (std::uint64_t id : topology_.logical_ids) see(id);
-        for (std::uint64_t id : topology_.face_ids) see(id);
-        for (const auto& corners : topology_.face_corner_ids) {
-            for (std::uint64_t id : corners) see(id);
-        }
-        for (const editable_mesh_edge& e : topology_.edges) see(e.id);
+        for_each_component_id(topology_, [&highest](std::uint64_t id) { highest = std::max(highest, id); });
         const std::uint64_t counter = topology_.next_component_id == 0 ? 1 : topology_.next_component_id;
         if (counter <= highest) reserve_present();
     }

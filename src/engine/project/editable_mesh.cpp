@@ -30,12 +30,12 @@ public:
         : next_(start == 0 ? 1 : start) {
         std::uint64_t highest = 0;
         auto scan = [&highest](std::uint64_t id) { highest = std::max(highest, id); };
-        for_each_present(topology, scan);
+        for_each_component_id(topology, scan);
         // Sound: the counter is past every present id and cannot reach the top while filling.
         constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
         if (next_ > highest && top - next_ > fresh_bound) return;
         checked_ = true;
-        for_each_present(topology, [this](std::uint64_t id) { present_.insert(id); });
+        for_each_component_id(topology, [this](std::uint64_t id) { present_.insert(id); });
     }
 
     // A seen id pushes the counter past it (saturating: ids are never reused by wrapping to 0).
@@ -65,17 +65,6 @@ public:
     std::uint64_t value() const { return next_; }
 
 private:
-    template <typename F>
-    static void for_each_present(const editable_mesh_topology& t, F&& f) {
-        for (std::uint64_t id : t.vertex_ids) f(id);
-        for (std::uint64_t id : t.logical_ids) f(id);
-        for (std::uint64_t id : t.face_ids) f(id);
-        for (const auto& corners : t.face_corner_ids) {
-            for (std::uint64_t id : corners) f(id);
-        }
-        for (const editable_mesh_edge& e : t.edges) f(e.id);
-    }
-
     std::uint64_t next_;
     bool checked_ = false;
     std::unordered_set<std::uint64_t> present_;

@@ -32,6 +32,18 @@ struct editable_mesh_topology {
     friend bool operator==(const editable_mesh_topology&, const editable_mesh_topology&) = default;
 };
 
+// Calls f with every id the topology holds (vertex, logical, face, corner, edge), zeros included.
+template <typename F>
+void for_each_component_id(const editable_mesh_topology& t, F&& f) {
+    for (std::uint64_t id : t.vertex_ids) f(id);
+    for (std::uint64_t id : t.logical_ids) f(id);
+    for (std::uint64_t id : t.face_ids) f(id);
+    for (const auto& corners : t.face_corner_ids) {
+        for (std::uint64_t id : corners) f(id);
+    }
+    for (const editable_mesh_edge& e : t.edges) f(e.id);
+}
+
 // Sizes every id list to the mesh, gives every 0 a fresh id, shares logical ids
 // between vertices at exactly the same position, rebuilds the edges from the
 // triangles (keeping stored edge ids) and leaves the counter past every id.
