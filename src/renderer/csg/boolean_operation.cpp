@@ -79,6 +79,12 @@ private:
                                         static_cast<int>(cls), f, other),
                 side_code(), static_cast<int>(kind_), static_cast<int>(cls), f.source);
         }
+        if (cls == classification::ambiguous && !subtract() && straddles(other)) {
+            // Samples on both sides and none on the surface: the splitter missed a
+            // crossing. Cut it down like any mixed fragment instead of losing it.
+            resolve_mixed(f, other);
+            return;
+        }
         if (cls == classification::ambiguous) {
             if (!subtract()) {
                 ++diag_.ambiguous_skipped;
@@ -102,9 +108,7 @@ private:
             }
         }
         switch (kind_) {
-            case boolean_kind::union_:
-                if (cls == classification::outside || cls == classification::boundary) keep_fragment(f, cls, other);
-                return;
+            case boolean_kind::union_: union_side(f, cls, other); return;
             case boolean_kind::subtract:
                 if (primary_) {
                     subtract_primary(f, cls, other);
@@ -129,6 +133,35 @@ private:
         if (d > 0.99f) return 1;
         if (d < -0.99f) return -1;
         return 0;
+    }
+
+    // Ambiguity that is not a fault of the other mesh: its classifications are
+    // never ambiguous themselves, so mixed samples mean the fragment crosses it.
+    static bool straddles(const mesh_query& other) { return other.first_bad_triangle() == other.triangle_count(); }
+
+    // Subtract keeps its centroid rule for these; union and intersect used to drop them.
+    void resolve_mixed(const fragment& f, const mesh_query& other) {
+        if (kind_ == boolean_kind::union_) return keep_outside_pieces(f, other);
+        intersect(f, classification::ambiguous, other);
+    }
+
+    // Union keeps what lies outside the other mesh; a boundary fragment with
+    // samples inside is cut down like a subtract's primary fragment.
+    void union_side(const fragment& f, classification cls, const mesh_query& other) {
+        if (cls == classification::outside) return keep_fragment(f, cls, other);
+        if (cls != classification::boundary) return;
+        const sample_counts s = count_sample_classes(f, other, tuning_);
+        if (s.ambiguous == 0 && s.inside == 0 && s.outside + s.boundary > 0) return keep_fragment(f, cls, other);
+        keep_outside_pieces(f, other);
+    }
+
+    void keep_outside_pieces(const fragment& f, const mesh_query& other) {
+        const std::vector<fragment> pieces =
+            refine_fragment(refine_variant::subtract_primary, f, other, tuning_, 0, 0);
+        for (const fragment& piece : pieces) {
+            const classification pc = classify_fragment(piece, other, tuning_.eps);
+            if (pc == classification::outside || pc == classification::boundary) keep_fragment(piece, pc, other);
+        }
     }
 
     void subtract_primary(const fragment& f, classification cls, const mesh_query& other) {

@@ -22,6 +22,25 @@ void box_of(const core::vec3& a, const core::vec3& b, const core::vec3& c, core:
     hi = {std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z})};
 }
 
+float distance_to_segment(const core::vec3& p, const core::vec3& a, const core::vec3& b) {
+    const core::vec3 e = b - a;
+    const float ee = core::dot(e, e);
+    const float t = ee > 0.0f ? std::clamp(core::dot(p - a, e) / ee, 0.0f, 1.0f) : 0.0f;
+    return core::length(p - (a + e * t));
+}
+
+// Inside with barycentric slack, or within eps of an edge. Cut points found on
+// a fragment's edge land a rounding error off it, which on a long, thin
+// fragment is far more than eps of barycentric slack.
+bool on_triangle(const core::vec3& p, const core::vec3& a, const core::vec3& b, const core::vec3& c, float eps) {
+    return point_in_triangle(p, a, b, c, eps) || distance_to_segment(p, a, b) <= eps ||
+           distance_to_segment(p, b, c) <= eps || distance_to_segment(p, c, a) <= eps;
+}
+
+// Area below which a piece is no piece. eps is a length: taken as an area it
+// would drop slivers of real surface and leave holes beside them.
+float sliver_area(float eps) { return eps * eps; }
+
 struct clip_point {
     core::vec3 p;
     float x, y;
@@ -112,9 +131,22 @@ triangle_intersection intersect_triangles(const core::vec3& a1, const core::vec3
         r.count = 1;
         return r;
     }
+    // All points lie on one line up to rounding; the two farthest apart fix it
+    // best. Two near neighbours would leave the direction to rounding noise.
+    std::size_t i0 = 0, i1 = 1;
+    float best = core::length(pts[1] - pts[0]);
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        for (std::size_t j = i + 1; j < pts.size(); ++j) {
+            const float d = core::length(pts[j] - pts[i]);
+            if (d > best) {
+                best = d;
+                i0 = i;
+                i1 = j;
+            }
+        }
     r.kind = intersection_kind::segment;
-    r.first = pts[0];
-    r.second = pts[1];
+    r.first = pts[i0];
+    r.second = pts[i1];
     r.count = 2;
     return r;
 }
@@ -122,8 +154,9 @@ triangle_intersection intersect_triangles(const core::vec3& a1, const core::vec3
 std::vector<corner_triangle> split_triangle_by_line(const core::vec3& a, const core::vec3& b, const core::vec3& c,
                                                     const core::vec3& p, const core::vec3& q, float eps) {
     std::vector<corner_triangle> whole{{a, b, c}};
-    if (is_degenerate_triangle(a, b, c, eps) || near_all_axes(p, q, eps) || !point_in_triangle(p, a, b, c, eps) ||
-        !point_in_triangle(q, a, b, c, eps)) {
+    if (is_degenerate_triangle(a, b, c, sliver_area(eps)) || near_all_axes(p, q, eps) ||
+        !on_triangle(p, a, b, c, eps) ||
+        !on_triangle(q, a, b, c, eps)) {
         return whole;
     }
     const core::vec3 n = core::normalize(core::cross(b - a, c - a));
@@ -135,7 +168,13 @@ std::vector<corner_triangle> split_triangle_by_line(const core::vec3& a, const c
     auto px = [&](const core::vec3& pt) { return core::dot(u, pt - a); };
     auto py = [&](const core::vec3& pt) { return core::dot(v, pt - a); };
     const float p0x = px(p), p0y = py(p);
-    const float dx = px(q) - p0x, dy = py(q) - p0y;
+    float dx = px(q) - p0x, dy = py(q) - p0y;
+    // Side values are distances from the line: unscaled, a short cut segment
+    // would shrink them below eps and leave a straddling piece whole.
+    const float dlen = std::sqrt(dx * dx + dy * dy);
+    if (!(dlen > eps)) return whole;
+    dx /= dlen;
+    dy /= dlen;
     const clip_point corners[3] = {{a, px(a), py(a)}, {b, px(b), py(b)}, {c, px(c), py(c)}};
     float side[3];
     bool all_on = true;
@@ -179,7 +218,7 @@ std::vector<corner_triangle> split_triangle_by_line(const core::vec3& a, const c
         const std::vector<clip_point> poly = clip(positive);
         for (std::size_t k = 2; k < poly.size(); ++k) {
             const corner_triangle t{poly[0].p, poly[k - 1].p, poly[k].p};
-            if (!is_degenerate_triangle(t.a, t.b, t.c, eps)) out.push_back(t);
+            if (!is_degenerate_triangle(t.a, t.b, t.c, sliver_area(eps))) out.push_back(t);
         }
     }
     if (out.empty()) return whole;

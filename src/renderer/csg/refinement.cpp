@@ -196,13 +196,16 @@ std::vector<fragment> subdivide_fragment(const fragment& f) {
 std::vector<fragment> refine_fragment(refine_variant variant, const fragment& f, const mesh_query& other,
                                       const tuning_parameters& tuning, int depth, std::uint64_t seg_count) {
     const classification cls = classify_fragment(f, other, tuning.eps);
+    // Against a mesh without bad triangles an ambiguous fragment has samples on
+    // both sides: it straddles, and is cut like a boundary one.
+    const bool unsound = cls == classification::ambiguous && other.first_bad_triangle() < other.triangle_count();
     switch (variant) {
         case refine_variant::subtract_primary:
-            if (cls == classification::inside || cls == classification::ambiguous) return {};
+            if (cls == classification::inside || unsound) return {};
             if (cls == classification::outside) return {f};
             break;
         default:
-            if (cls == classification::outside || cls == classification::ambiguous) return {};
+            if (cls == classification::outside || unsound) return {};
             break;
     }
     if (clean(variant, count_sample_classes(f, other, tuning))) return {f};

@@ -102,12 +102,17 @@ TEST(CsgBoolean, OverlappingSpheres) {
     const renderer::mesh a = make_sphere({0, 0, 0}, 1.0f, 16, 10);
     const renderer::mesh b = make_sphere({0.9f, 0.13f, 0.07f}, 0.8f, 16, 10);
     const double va = volume(a), vb = volume(b);
-    const double vu = volume(boolean_operation(a, b, boolean_kind::union_, k_default).mesh);
-    const double vs = volume(boolean_operation(a, b, boolean_kind::subtract, k_default).mesh);
-    const double vi = volume(boolean_operation(a, b, boolean_kind::intersect, k_default).mesh);
-    EXPECT_GT(vi, 0.05);
-    EXPECT_NEAR(vs + vi, va, 0.02 * va);
-    EXPECT_NEAR(vu + vi, va + vb, 0.02 * (va + vb));
+    double v[3];
+    for (int k = 0; k < 3; ++k) {
+        const operation_result r = boolean_operation(a, b, static_cast<boolean_kind>(k), k_default);
+        EXPECT_EQ(r.diagnostics.ambiguous_skipped, 0) << k;
+        v[k] = volume(r.mesh);
+        const double estimate = testing::volume_by_rays(a, b, k, 500);
+        EXPECT_NEAR(v[k], estimate, 1e-3 * estimate) << k;
+    }
+    EXPECT_GT(v[2], 0.05);
+    EXPECT_NEAR(v[1] + v[2], va, 1e-3 * va);
+    EXPECT_NEAR(v[0] + v[2], va + vb, 1e-3 * (va + vb));
 }
 
 TEST(CsgBoolean, LogLinesAndDebugRecords) {
@@ -338,12 +343,22 @@ const renderer::mesh k_pair =
     soup({{0, -1, 0}, {0, 1, 0}, {0, 1, 1}, {0, 1, 2}, {0, -1, 2}, {0, -1, 3}}, {1, 0, 0});
 
 TEST(CsgBoolean, AmbiguousPrimaryFragmentsFollowTheCentroidRules) {
+    // Union and intersect cut straddling fragments down instead of dropping them:
+    // every kept piece lies on the side its rule keeps.
     for (boolean_kind kind : {boolean_kind::union_, boolean_kind::intersect}) {
         const operation_result r = boolean_operation(k_pair, k_wall, kind, tuning_parameters{});
-        EXPECT_EQ(r.diagnostics.ambiguous_skipped, 2);
-        EXPECT_EQ(r.diagnostics.kept_primary, 0);
-        EXPECT_EQ(r.warnings, std::vector<std::string>{"csg classification skipped ambiguous fragments"});
-        EXPECT_EQ(r.diagnostics.log_lines.back(), "ambiguous fragments skipped: 2");
+        EXPECT_EQ(r.diagnostics.ambiguous_skipped, 0);
+        EXPECT_GT(r.diagnostics.kept_primary, 0);
+        EXPECT_TRUE(r.warnings.empty());
+        for (const debug_triangle& d : r.diagnostics.debug_triangles) {
+            if (d.category != 2) continue;
+            const classification c = classify_point(centroid(d.a, d.b, d.c), k_wall, 1e-5f);
+            if (kind == boolean_kind::union_) {
+                EXPECT_NE(c, classification::inside);
+            } else {
+                EXPECT_NE(c, classification::outside);
+            }
+        }
     }
     // Subtract keeps the one whose centroid is outside, without counting a skip.
     const operation_result s = boolean_operation(k_pair, k_wall, boolean_kind::subtract, tuning_parameters{});
@@ -394,9 +409,12 @@ TEST(CsgBoolean, AmbiguousOperandFragmentsOfASubtractKeepTheirCentroidInsideFlip
         for (std::uint32_t i : t.indices) EXPECT_EQ(s.mesh.vertices[i].normal, (core::vec3{-1, 0, 0}));
     }
     EXPECT_TRUE(found);
-    // Union and intersect skip both operand fragments.
-    for (boolean_kind kind : {boolean_kind::union_, boolean_kind::intersect})
-        EXPECT_EQ(boolean_operation(k_wall, k_pair, kind, tuning_parameters{}).diagnostics.ambiguous_skipped, 2);
+    // Union and intersect resolve both operand fragments instead of skipping them.
+    for (boolean_kind kind : {boolean_kind::union_, boolean_kind::intersect}) {
+        const operation_result r = boolean_operation(k_wall, k_pair, kind, tuning_parameters{});
+        EXPECT_EQ(r.diagnostics.ambiguous_skipped, 0);
+        EXPECT_GT(r.diagnostics.kept_operand, 0);
+    }
 }
 
 }  // namespace
@@ -408,8 +426,9 @@ namespace {
 bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 TEST(CsgBoolean, LogLinesComeInTheirFixedOrderWithZeroCountsLeftOut) {
-    const renderer::mesh a = testing::make_sphere({0, 0, 0}, 1.0f, 12, 10);
-    const renderer::mesh b = testing::make_sphere({0.9f, 0.13f, 0.07f}, 0.8f, 12, 10);
+    // An overlap whose splitting leaves a few mixed fragments to refine.
+    const renderer::mesh a = testing::make_sphere({0, 0, 0}, 1.0f, 16, 12);
+    const renderer::mesh b = testing::make_sphere({0.9f, 0.13f, 0.07f}, 0.8f, 10, 10);
     struct row {
         boolean_kind kind;
         std::vector<std::string> refined;  // the refinement lines this overlap produces, in order
@@ -428,14 +447,16 @@ TEST(CsgBoolean, LogLinesComeInTheirFixedOrderWithZeroCountsLeftOut) {
                                           fmt::format("operand kept: {}", d.kept_operand),
                                           fmt::format("splits: {}", d.splits),
                                           "tuning eps=1e-05 min_area=1e-05 max_depth=4 cut_eps=1e-05"};
-        // The refinement counters are local to the operation: take their values from the log.
-        ASSERT_GE(log.size(), 4 + c.refined.size());
-        for (std::size_t k = 0; k < c.refined.size(); ++k) {
-            const std::string& line = log[4 + k];
-            ASSERT_TRUE(starts_with(line, c.refined[k])) << line;
-            EXPECT_GT(std::stoi(line.substr(c.refined[k].size())), 0) << line;
-            expected.push_back(line);
+        // The refinement counters are local to the operation: take their values from
+        // the log. A line may be missing (zero count), never out of order.
+        ASSERT_GE(log.size(), 4u);
+        std::size_t at = 4;
+        for (const std::string& prefix : c.refined) {
+            if (at >= log.size() || !starts_with(log[at], prefix)) continue;
+            EXPECT_GT(std::stoi(log[at].substr(prefix.size())), 0) << log[at];
+            expected.push_back(log[at++]);
         }
+        if (!c.refined.empty()) EXPECT_GT(at, 4u) << "no refinement line for kind " << static_cast<int>(c.kind);
         if (d.vertices_welded > 0) expected.push_back(fmt::format("vertices welded: {}", d.vertices_welded));
         if (d.duplicate_faces_removed > 0)
             expected.push_back(fmt::format("duplicate faces removed: {}", d.duplicate_faces_removed));

@@ -102,6 +102,66 @@ double volume(const renderer::mesh& m) {
     return sum / 6.0;
 }
 
+double volume_by_rays(const renderer::mesh& a, const renderer::mesh& b, int kind, int n) {
+    double lo[2] = {1e30, 1e30}, hi[2] = {-1e30, -1e30};
+    for (const renderer::mesh* m : {&a, &b})
+        for (const vertex_pcu& v : m->vertices) {
+            lo[0] = std::min(lo[0], double(v.position.x));
+            hi[0] = std::max(hi[0], double(v.position.x));
+            lo[1] = std::min(lo[1], double(v.position.y));
+            hi[1] = std::max(hi[1], double(v.position.y));
+        }
+    const double hx = (hi[0] - lo[0]) / n, hy = (hi[1] - lo[1]) / n;
+    struct hit {
+        double z;
+        int mesh;
+    };
+    std::vector<std::vector<hit>> rays(static_cast<std::size_t>(n) * n);
+    for (int id = 0; id < 2; ++id) {
+        const renderer::mesh& m = id == 0 ? a : b;
+        for (const triangle& t : m.triangles) {
+            double p[3][3];
+            for (int k = 0; k < 3; ++k) {
+                const core::vec3& q = m.vertices[t.indices[k]].position;
+                p[k][0] = q.x;
+                p[k][1] = q.y;
+                p[k][2] = q.z;
+            }
+            const double det = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]);
+            if (det == 0.0) continue;
+            const double x0 = std::min({p[0][0], p[1][0], p[2][0]}), x1 = std::max({p[0][0], p[1][0], p[2][0]});
+            const double y0 = std::min({p[0][1], p[1][1], p[2][1]}), y1 = std::max({p[0][1], p[1][1], p[2][1]});
+            const int i0 = std::max(0, int(std::floor((x0 - lo[0]) / hx - 0.5)));
+            const int i1 = std::min(n - 1, int(std::ceil((x1 - lo[0]) / hx)));
+            const int j0 = std::max(0, int(std::floor((y0 - lo[1]) / hy - 0.5)));
+            const int j1 = std::min(n - 1, int(std::ceil((y1 - lo[1]) / hy)));
+            for (int i = i0; i <= i1; ++i)
+                for (int j = j0; j <= j1; ++j) {
+                    // Off the grid's symmetry lines, so no ray runs along an edge.
+                    const double x = lo[0] + (i + 0.5) * hx + 1.3e-7, y = lo[1] + (j + 0.5) * hy + 2.9e-7;
+                    const double u = ((x - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (y - p[0][1])) / det;
+                    const double v = ((p[1][0] - p[0][0]) * (y - p[0][1]) - (x - p[0][0]) * (p[1][1] - p[0][1])) / det;
+                    if (u < 0.0 || v < 0.0 || u + v > 1.0) continue;
+                    rays[std::size_t(i) * n + j].push_back(
+                        {p[0][2] + u * (p[1][2] - p[0][2]) + v * (p[2][2] - p[0][2]), id});
+                }
+        }
+    }
+    double sum = 0.0;
+    for (std::vector<hit>& r : rays) {
+        std::sort(r.begin(), r.end(), [](const hit& l, const hit& h) { return l.z < h.z; });
+        bool in_a = false, in_b = false;
+        double prev = 0.0;
+        for (const hit& e : r) {
+            const bool in = kind == 0 ? (in_a || in_b) : kind == 1 ? (in_a && !in_b) : kind == 2 ? (in_a && in_b) : in_a;
+            if (in) sum += e.z - prev;
+            (e.mesh == 0 ? in_a : in_b) = !(e.mesh == 0 ? in_a : in_b);
+            prev = e.z;
+        }
+    }
+    return sum * hx * hy;
+}
+
 std::string open_edges(const renderer::mesh& m, float tol) {
     struct dedge {
         core::vec3 p, q;

@@ -21,6 +21,11 @@ renderer::mesh joined(renderer::mesh a, const renderer::mesh& b);
 
 // Signed volume by the divergence theorem (positive for outward winding).
 double volume(const renderer::mesh& m);
+// Volume of the boolean of two closed meshes by ray quadrature in double
+// precision: rays along z through the centres of an n x n grid over the x-y
+// box of both meshes, inside-intervals by parity, combined per kind (0 union,
+// 1 a minus b, 2 intersection, 3 a alone). Independent of the CSG engine.
+double volume_by_rays(const renderer::mesh& a, const renderer::mesh& b, int kind, int n);
 // Closed and manifold by position: every stretch of every edge is covered by
 // exactly one edge running each way, T-junctions allowed. Empty when it holds,
 // else a description of the first open stretch.

@@ -204,5 +204,34 @@ TEST(CsgSplitTriangleByMesh, CutterTrianglesWithBadIndicesAreSkipped) {
     EXPECT_EQ(diag.cut_segments[0].color, 0xFFFFDC78u);
 }
 
+
+// A cut across a long, thin piece: one end of the segment lies a rounding error
+// off an edge, which is far more than eps of barycentric slack on so thin a
+// triangle, and the segment is short. The piece still splits, losing no area.
+TEST(CsgSplitByLine, ShortCutAcrossAThinPieceSplitsIt) {
+    const core::vec3 a{1.37082863f, -0.695416987f, -0.136359736f};
+    const core::vec3 b{0.374090016f, 0.761511624f, 0.508008957f};
+    const core::vec3 c{0.365444899f, 0.781559587f, 0.481991887f};
+    const core::vec3 p{0.969474316f, -0.108759046f, 0.123106673f};
+    const core::vec3 q{0.971317649f, -0.108508408f, 0.109355658f};
+    ASSERT_FALSE(point_in_triangle(q, a, b, c, 1e-5f));
+    const auto pieces = split_triangle_by_line(a, b, c, p, q, 1e-5f);
+    ASSERT_GE(pieces.size(), 2u);
+    double area = 0.0;
+    for (const corner_triangle& t : pieces) area += triangle_area(t.a, t.b, t.c);
+    EXPECT_NEAR(area, triangle_area(a, b, c), 1e-6);
+}
+
+// Pieces smaller than eps taken as an area are still surface: only pieces below
+// eps squared are left out, so a cut near a corner leaves no hole.
+TEST(CsgSplitByLine, SmallPiecesNearACornerAreKept) {
+    const core::vec3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0};
+    const auto pieces = split_triangle_by_line(a, b, c, {0.002f, 0, 0}, {0, 0.002f, 0}, 1e-5f);
+    double area = 0.0;
+    for (const corner_triangle& t : pieces) area += triangle_area(t.a, t.b, t.c);
+    EXPECT_EQ(pieces.size(), 3u);
+    EXPECT_NEAR(area, 0.5, 1e-6);
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::renderer::csg
