@@ -51,6 +51,12 @@ struct framebuffer_layer : framebuffer_layer_state {
     std::vector<framebuffer_layer_keyframe> keyframes;
     std::vector<modifier> modifiers;
 
+    // After the base transform changed from old_base to this layer's values,
+    // moves every keyframe by the same change so the animation follows the
+    // base: position, rotation and anchor shift by the difference, scale is
+    // multiplied by the ratio (shifted instead when the old scale is ~0).
+    void rebase_keyframes(const framebuffer_layer_state& old_base);
+
     friend bool operator==(const framebuffer_layer&, const framebuffer_layer&) = default;
 };
 

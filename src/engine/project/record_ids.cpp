@@ -6,10 +6,28 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace velmar::gamedev::engine {
+
+std::string_view timeline_change_kind_name(timeline_change_kind kind) {
+    static constexpr std::string_view names[] = {"none",      "selection", "scene_structure", "track_structure",
+                                                 "transform", "material",  "audio",           "framebuffer",
+                                                 "postprocess", "marker",  "value"};
+    const auto i = static_cast<std::int32_t>(kind);
+    return i >= 0 && i < static_cast<std::int32_t>(std::size(names)) ? names[i] : names[0];
+}
+
+std::string effective_item_id(std::string_view id, std::string_view prefix, std::uint64_t index) {
+    if (!id.empty()) return std::string(id);
+    return fmt::format("{}_{}", prefix, index);
+}
+
+std::string effective_scene_id(std::string_view scene_id, std::uint64_t index) {
+    return effective_item_id(scene_id, "scene", index);
+}
 
 bool parse_id_suffix(std::string_view id, std::string_view prefix, int* n) {
     if (id.size() < prefix.size() + 2 || id.substr(0, prefix.size()) != prefix) return false;

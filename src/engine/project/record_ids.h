@@ -1,10 +1,35 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmar::gamedev::engine {
+
+// What an edit touched; the runtime drops only the caches a kind can make
+// stale and keeps the kind's name for its statistics.
+enum class timeline_change_kind : std::int32_t {
+    none = 0,
+    selection = 1,
+    scene_structure = 2,
+    track_structure = 3,
+    transform = 4,
+    material = 5,
+    audio = 6,
+    framebuffer = 7,
+    postprocess = 8,
+    marker = 9,
+    value = 10,
+};
+
+// "none", "selection", ... "value"; a value outside the table reads "none".
+std::string_view timeline_change_kind_name(timeline_change_kind kind);
+
+// The id when it is not empty, else "{prefix}_{index}": records with an
+// empty id still get a name to show and to refer to.
+std::string effective_item_id(std::string_view id, std::string_view prefix, std::uint64_t index);
+std::string effective_scene_id(std::string_view scene_id, std::uint64_t index);
 
 // True with *n set when id is prefix + "_" + a number > 0 filling the rest
 // (optional minus, digits, 32-bit range); *n is untouched otherwise.
