@@ -1,22 +1,86 @@
 #include "platform/image_decoding.h"
 
-#include <cstdlib>
+#include <fmt/format.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/logger.h"
+#include "platform/jpeg_decoder.h"
+#include "platform/png_decoder.h"
 #include "platform/stb_image_decoder.h"
 
 namespace velmar::gamedev::runtime {
 
-core::pixel_data load_image_rgba(const char* utf8_path) {
-    if (utf8_path == nullptr || utf8_path[0] == '\0') return {nullptr, 0, 0};
-    int width = 0;
-    int height = 0;
-    std::uint8_t* pixels = decode_image_file_rgba8(utf8_path, &width, &height);
-    if (pixels == nullptr) return {nullptr, 0, 0};
-    if (width < 1 || height < 1 || width > max_decoded_image_side || height > max_decoded_image_side) {
-        std::free(pixels);
-        return {nullptr, 0, 0};
+namespace {
+
+bool starts_with(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t magic_size) {
+    return size >= magic_size && std::memcmp(data, magic, magic_size) == 0;
+}
+
+// The whole file, or false with a reason.
+bool read_file(const char* path, std::vector<std::uint8_t>& bytes, std::string& reason) {
+    std::error_code ec;
+    const std::filesystem::path file(reinterpret_cast<const char8_t*>(path));
+    // A folder opens as a stream on Linux; only regular files are images.
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        reason = "no such file";
+        return false;
     }
-    return {pixels, width, height};
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
+    if (ec || !in) {
+        reason = "cannot open the file";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        reason = "cannot read the file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+core::pixel_data decode_image_rgba(const std::uint8_t* data, std::size_t size, std::string* reason) {
+    std::string why;
+    core::pixel_data image;
+    if (data == nullptr || size == 0) {
+        why = "empty file";
+    } else if (starts_with(data, size, "\x89PNG\r\n\x1a\n", 8)) {
+        image = decode_png_rgba(data, size, &why);
+    } else if (starts_with(data, size, "\xFF\xD8\xFF", 3)) {
+        image = decode_jpeg_rgba(data, size, &why);
+    } else {
+        image = decode_other_image_rgba(data, size, &why);
+    }
+    if (image.pixels != nullptr && (image.width < 1 || image.height < 1 || image.width > max_decoded_image_side ||
+                                    image.height > max_decoded_image_side)) {
+        std::free(image.pixels);
+        image = {};
+        why = "image size out of range";
+    }
+    if (image.pixels == nullptr) {
+        image = {};
+        if (reason != nullptr) *reason = why.empty() ? "cannot decode" : why;
+    }
+    return image;
+}
+
+core::pixel_data load_image_rgba(const char* utf8_path) {
+    if (utf8_path == nullptr || utf8_path[0] == '\0') return {};
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    core::pixel_data image;
+    if (read_file(utf8_path, bytes, reason)) image = decode_image_rgba(bytes.data(), bytes.size(), &reason);
+    if (image.pixels == nullptr)
+        core::logger::instance().log(core::log_level::warning,
+                                     fmt::format("[image] cannot decode '{}': {}", utf8_path, reason), false);
+    return image;
 }
 
 }  // namespace velmar::gamedev::runtime

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "core/pixel_data.h"
 
 namespace velmar::gamedev::runtime {
@@ -7,8 +11,14 @@ namespace velmar::gamedev::runtime {
 // Largest side of a decoded image; larger files are refused rather than allocated.
 constexpr int max_decoded_image_side = 16384;
 
-// First frame of an image file as RGBA8 (alpha 255 where the file has none). The bytes are
-// released with free by the caller. Any failure gives {null, 0, 0}.
+// An image file's bytes as RGBA8 (alpha 255 where the file has none): PNG through libspng, JPEG through
+// libjpeg-turbo, the other formats through stb_image. No decoder allocates more than the file's size can
+// justify. The bytes are released with free by the caller; on failure {null, 0, 0} and *reason (when
+// given) says why.
+core::pixel_data decode_image_rgba(const std::uint8_t* data, std::size_t size, std::string* reason);
+
+// First frame of an image file as RGBA8, as decode_image_rgba. Any failure gives {null, 0, 0} and logs a
+// warning with the path and the reason.
 core::pixel_data load_image_rgba(const char* utf8_path);
 
 }  // namespace velmar::gamedev::runtime

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "core/pixel_data.h"
 
 namespace velmar::gamedev::runtime {
 
-// The one place that talks to the image library: RGBA8 bytes allocated with malloc, or null.
-std::uint8_t* decode_image_file_rgba8(const char* path, int* width, int* height);
+// The formats other than PNG and JPEG (BMP, TGA, GIF, PSD, HDR, PIC, PNM) through stb_image, decoded only
+// after the header's size is checked against the file's bytes. Null pixels and *reason set on failure.
+core::pixel_data decode_other_image_rgba(const std::uint8_t* data, std::size_t size, std::string* reason);
 
 }  // namespace velmar::gamedev::runtime

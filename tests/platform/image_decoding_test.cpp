@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "core/logger.h"
+#include "platform/hostile_images.h"
 #include "platform/test_png_writer.h"
 
 namespace velmar::gamedev::runtime {
@@ -88,6 +93,132 @@ TEST_F(ImageDecoding, FailuresGiveAnEmptyRecord) {
     }
     const core::pixel_data none = load_image_rgba(nullptr);
     EXPECT_EQ(none.pixels, nullptr);
+}
+
+struct decoded {
+    core::pixel_data image;
+    std::string reason;
+    explicit decoded(const std::vector<std::uint8_t>& bytes) {
+        image = decode_image_rgba(bytes.data(), bytes.size(), &reason);
+    }
+    ~decoded() { std::free(image.pixels); }
+    std::vector<std::uint8_t> pixel(int x, int y) const {
+        const std::uint8_t* p = image.pixels + (static_cast<std::size_t>(y) * image.width + x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+std::vector<std::uint8_t> fixture(const char* name) {
+    const char* root = std::getenv("TINDREL_SOURCE_DIR");
+    const fs::path path = fs::path(root != nullptr ? root : ".") / "tests/platform/fixtures" / name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Files that made the old decoder allocate gigabytes or read through a null pointer: each is refused
+// before any large allocation with a reason, or decodes correctly.
+TEST(HostileImages, RefusedBeforeAllocatingWithAReason) {
+    struct hostile_case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    const hostile_case cases[] = {
+        {"IDAT claiming 1.4 GB", testing::png_with_huge_idat_length(), "PNG data: "},
+        {"27-byte TGA claiming 11328 x 12808", testing::truncated_tga_claiming_huge_size(),
+         "image header claims more pixels than the file can hold"},
+        {"PNG header 16000 x 16000 over one pixel of data", testing::png_claiming_size(16000, 16000),
+         "PNG header claims more pixels than the file can hold"},
+        {"PNG header above the side limit", testing::png_claiming_size(16385, 1), "PNG header: "},
+        {"text", {'h', 'e', 'l', 'l', 'o'}, "unknown or damaged image format"},
+        {"empty", {}, "empty file"},
+    };
+    EXPECT_EQ(testing::png_with_huge_idat_length().size(), 75u);
+    EXPECT_EQ(testing::truncated_tga_claiming_huge_size().size(), 27u);
+    for (const hostile_case& c : cases) {
+        const decoded d(c.bytes);
+        EXPECT_EQ(d.image.pixels, nullptr) << c.name;
+        EXPECT_EQ(d.image.width, 0) << c.name;
+        EXPECT_EQ(d.reason.rfind(c.reason, 0), 0u) << c.name << ": " << d.reason;
+    }
+}
+
+TEST(HostileImages, EmptyFirstIdatDecodesTheImage) {
+    const std::vector<std::uint8_t> rgba = {10, 20, 30, 255, 40, 50, 60, 70};
+    const decoded d(testing::png_with_empty_first_idat(2, 1, rgba));
+    ASSERT_NE(d.image.pixels, nullptr) << d.reason;
+    EXPECT_EQ(std::vector<std::uint8_t>(d.image.pixels, d.image.pixels + 8), rgba);
+}
+
+TEST(JpegDecoding, BaselineAndProgressiveGiveOpaqueRgba) {
+    for (const char* name : {"two_colours_baseline.jpg", "two_colours_progressive.jpg"}) {
+        const decoded d(fixture(name));
+        ASSERT_NE(d.image.pixels, nullptr) << name << ": " << d.reason;
+        EXPECT_EQ(d.image.width, 16);
+        EXPECT_EQ(d.image.height, 8);
+        // The left half was (240, 30, 40), the right (20, 200, 40); quality 95 keeps them close.
+        const std::vector<std::uint8_t> left = d.pixel(2, 3);
+        const std::vector<std::uint8_t> right = d.pixel(13, 5);
+        EXPECT_NEAR(left[0], 240, 8);
+        EXPECT_NEAR(left[1], 30, 8);
+        EXPECT_NEAR(right[0], 20, 8);
+        EXPECT_NEAR(right[1], 200, 8);
+        EXPECT_EQ(left[3], 255);
+        EXPECT_EQ(right[3], 255);
+    }
+}
+
+TEST(JpegDecoding, TruncatedOrOversizedFilesAreRefused) {
+    const std::vector<std::uint8_t> whole = fixture("two_colours_baseline.jpg");
+    ASSERT_GT(whole.size(), 400u);
+    // Cut a few bytes into the entropy-coded data: the rest would only be guessed.
+    std::size_t scan = 0;
+    for (std::size_t i = 0; i + 3 < whole.size() && scan == 0; ++i)
+        if (whole[i] == 0xFF && whole[i + 1] == 0xDA) scan = i + 2 + (whole[i + 2] << 8 | whole[i + 3]);
+    ASSERT_GT(scan, 0u);
+    ASSERT_LT(scan + 4, whole.size() - 2);
+    const decoded cut(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(scan + 4)));
+    EXPECT_EQ(cut.image.pixels, nullptr);
+    EXPECT_EQ(cut.reason.rfind("JPEG data: ", 0), 0u) << cut.reason;
+    // The same data under a frame header claiming 16384 x 16384.
+    std::vector<std::uint8_t> big = whole;
+    bool patched = false;
+    for (std::size_t i = 0; i + 8 < big.size(); ++i) {
+        if (big[i] == 0xFF && big[i + 1] == 0xC0) {
+            big[i + 5] = 0x40, big[i + 6] = 0x00, big[i + 7] = 0x40, big[i + 8] = 0x00;
+            patched = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(patched);
+    const decoded huge(big);
+    EXPECT_EQ(huge.image.pixels, nullptr);
+    EXPECT_EQ(huge.reason, "JPEG header claims more pixels than the file can hold");
+}
+
+TEST(OtherImageFormats, TgaDecodesThroughTheGeneralDecoder) {
+    const decoded d(testing::test_tga_bytes(2, 1, {1, 2, 3, 250, 251, 252}));
+    ASSERT_NE(d.image.pixels, nullptr) << d.reason;
+    EXPECT_EQ(std::vector<std::uint8_t>(d.image.pixels, d.image.pixels + 8),
+              (std::vector<std::uint8_t>{1, 2, 3, 255, 250, 251, 252, 255}));
+}
+
+TEST_F(ImageDecoding, AFileThatCannotBeDecodedLogsItsPathAndReason) {
+    const fs::path file = dir / "hostile.tga";
+    {
+        const std::vector<std::uint8_t> bytes = testing::truncated_tga_claiming_huge_size();
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ::testing::internal::CaptureStdout();
+    const core::pixel_data image = load_image_rgba(file.string().c_str());
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_NE(log.find("[WARNING] [image] cannot decode '" + file.string() +
+                       "': image header claims more pixels than the file can hold\n"),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -11,17 +11,19 @@ namespace velmar::gamedev::testing {
 // Writes an uncompressed (stored-deflate) 8-bit PNG: colour type 6 (RGBA, 4 bytes a pixel), 2 (RGB, 3),
 // 0 (grey, 1) or 3 (palette indices, 1; the palette is RGB triples). Small fixtures only: one stored block
 // holds at most 65535 bytes.
-inline void write_test_png(const std::filesystem::path& path, int width, int height, int colour_type,
-                           const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& palette = {}) {
+inline std::uint32_t png_crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+inline std::vector<std::uint8_t> test_png_bytes(int width, int height, int colour_type,
+                                                const std::vector<std::uint8_t>& pixels,
+                                                const std::vector<std::uint8_t>& palette = {}) {
     const int channels = colour_type == 6 ? 4 : (colour_type == 2 ? 3 : 1);
-    auto crc32 = [](const std::vector<std::uint8_t>& data, std::size_t from) {
-        std::uint32_t crc = 0xFFFFFFFFu;
-        for (std::size_t i = from; i < data.size(); ++i) {
-            crc ^= data[i];
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        return crc ^ 0xFFFFFFFFu;
-    };
     auto put32 = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
         for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
     };
@@ -31,7 +33,7 @@ inline void write_test_png(const std::filesystem::path& path, int width, int hei
         std::vector<std::uint8_t> body(type, type + 4);
         body.insert(body.end(), data.begin(), data.end());
         file.insert(file.end(), body.begin(), body.end());
-        put32(file, crc32(body, 0));
+        put32(file, png_crc32(body.data(), body.size()));
     };
     std::vector<std::uint8_t> header;
     put32(header, static_cast<std::uint32_t>(width));
@@ -61,6 +63,12 @@ inline void write_test_png(const std::filesystem::path& path, int width, int hei
     put32(z, (b << 16) | a);
     chunk("IDAT", z);
     chunk("IEND", {});
+    return file;
+}
+
+inline void write_test_png(const std::filesystem::path& path, int width, int height, int colour_type,
+                           const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& palette = {}) {
+    const std::vector<std::uint8_t> file = test_png_bytes(width, height, colour_type, pixels, palette);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
