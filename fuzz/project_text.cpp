@@ -1,0 +1,19 @@
+// Project text as a ".qdy.txt" file holds it: parse, and a project that loads must write and load again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/project/project_file.h"
+
+using namespace velmar::gamedev;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    engine::project document;
+    std::string error;
+    if (!engine::parse_project(text, &document, &error)) return 0;
+    engine::project again;
+    if (!engine::parse_project(engine::write_project(document), &again, &error)) std::abort();
+    return 0;
+}
