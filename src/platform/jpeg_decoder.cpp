@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/decode_failure.h"
 #include "platform/image_decoding.h"
 #include "platform/image_size_limits.h"
 
@@ -19,32 +20,27 @@ struct handle_owner {
     }
 };
 
-core::pixel_data fail(std::string* reason, std::string text) {
-    if (reason != nullptr) *reason = std::move(text);
-    return {};
-}
-
 }  // namespace
 
 core::pixel_data decode_jpeg_rgba(const std::uint8_t* data, std::size_t size, std::string* reason) {
     handle_owner owner;
-    if (owner.handle == nullptr) return fail(reason, "out of memory");
-    if (size > static_cast<std::size_t>(~0ul)) return fail(reason, "JPEG file too large");
+    if (owner.handle == nullptr) return decode_failure(reason, "out of memory");
+    if (size > static_cast<std::size_t>(~0ul)) return decode_failure(reason, "JPEG file too large");
     int width = 0;
     int height = 0;
     int subsampling = 0;
     int colourspace = 0;
     if (tjDecompressHeader3(owner.handle, data, static_cast<unsigned long>(size), &width, &height, &subsampling,
                             &colourspace) != 0)
-        return fail(reason, std::string("JPEG header: ") + tjGetErrorStr2(owner.handle));
+        return decode_failure(reason, std::string("JPEG header: ") + tjGetErrorStr2(owner.handle));
     if (width < 1 || height < 1 || width > max_decoded_image_side || height > max_decoded_image_side)
-        return fail(reason, "JPEG size out of range");
+        return decode_failure(reason, "JPEG size out of range");
     if (!pixels_fit_file(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
                          jpeg_max_pixels_per_byte, size))
-        return fail(reason, "JPEG header claims more pixels than the file can hold");
+        return decode_failure(reason, "JPEG header claims more pixels than the file can hold");
     auto* pixels = static_cast<std::uint8_t*>(
         std::calloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 4));
-    if (pixels == nullptr) return fail(reason, "out of memory");
+    if (pixels == nullptr) return decode_failure(reason, "out of memory");
     // The scan limit keeps hostile progressive files from decoding for minutes.
     if (tjDecompress2(owner.handle, data, static_cast<unsigned long>(size), pixels, width, 0, height, TJPF_RGBA,
                       TJFLAG_LIMITSCANS) != 0) {
@@ -52,7 +48,7 @@ core::pixel_data decode_jpeg_rgba(const std::uint8_t* data, std::size_t size, st
         const std::string message = tjGetErrorStr2(owner.handle);
         if (tjGetErrorCode(owner.handle) != TJERR_WARNING || message.find("Premature end") != std::string::npos) {
             std::free(pixels);
-            return fail(reason, "JPEG data: " + message);
+            return decode_failure(reason, "JPEG data: " + message);
         }
     }
     return {pixels, width, height};

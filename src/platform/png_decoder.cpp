@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/decode_failure.h"
 #include "platform/image_decoding.h"
 #include "platform/image_size_limits.h"
 
@@ -25,35 +26,30 @@ struct context_owner {
     ~context_owner() { spng_ctx_free(ctx); }
 };
 
-core::pixel_data fail(std::string* reason, std::string text) {
-    if (reason != nullptr) *reason = std::move(text);
-    return {};
-}
-
 }  // namespace
 
 core::pixel_data decode_png_rgba(const std::uint8_t* data, std::size_t size, std::string* reason) {
     context_owner owner;
     spng_ctx* ctx = owner.ctx;
-    if (ctx == nullptr) return fail(reason, "out of memory");
+    if (ctx == nullptr) return decode_failure(reason, "out of memory");
     spng_set_image_limits(ctx, max_decoded_image_side, max_decoded_image_side);
     // No chunk can be longer than the file; ancillary chunks kept in memory stay below its size.
     spng_set_chunk_limits(ctx, size, size);
     int err = spng_set_png_buffer(ctx, data, size);
     spng_ihdr ihdr{};
     if (err == 0) err = spng_get_ihdr(ctx, &ihdr);
-    if (err != 0) return fail(reason, std::string("PNG header: ") + spng_strerror(err));
+    if (err != 0) return decode_failure(reason, std::string("PNG header: ") + spng_strerror(err));
     if (!png_fits_file(ihdr.width, ihdr.height, channels_of(ihdr.color_type) * ihdr.bit_depth, size))
-        return fail(reason, "PNG header claims more pixels than the file can hold");
+        return decode_failure(reason, "PNG header claims more pixels than the file can hold");
     std::size_t out_size = 0;
     err = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &out_size);
-    if (err != 0) return fail(reason, std::string("PNG: ") + spng_strerror(err));
+    if (err != 0) return decode_failure(reason, std::string("PNG: ") + spng_strerror(err));
     auto* pixels = static_cast<std::uint8_t*>(std::calloc(out_size, 1));
-    if (pixels == nullptr) return fail(reason, "out of memory");
+    if (pixels == nullptr) return decode_failure(reason, "out of memory");
     err = spng_decode_image(ctx, pixels, out_size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
     if (err != 0) {
         std::free(pixels);
-        return fail(reason, std::string("PNG data: ") + spng_strerror(err));
+        return decode_failure(reason, std::string("PNG data: ") + spng_strerror(err));
     }
     return {pixels, static_cast<std::int32_t>(ihdr.width), static_cast<std::int32_t>(ihdr.height)};
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/decode_failure.h"
 #include "platform/image_decoding.h"
 #include "platform/image_size_limits.h"
 
@@ -31,11 +32,6 @@ static_assert(max_decoded_image_side == STBI_MAX_DIMENSIONS);
 
 namespace {
 
-core::pixel_data fail(std::string* reason, std::string text) {
-    if (reason != nullptr) *reason = std::move(text);
-    return {};
-}
-
 std::string stb_reason(const char* what) {
     const char* why = stbi_failure_reason();
     return std::string(what) + (why != nullptr ? std::string(": ") + why : std::string());
@@ -44,26 +40,26 @@ std::string stb_reason(const char* what) {
 }  // namespace
 
 core::pixel_data decode_other_image_rgba(const std::uint8_t* data, std::size_t size, std::string* reason) {
-    if (size > static_cast<std::size_t>(INT_MAX)) return fail(reason, "image file too large");
+    if (size > static_cast<std::size_t>(INT_MAX)) return decode_failure(reason, "image file too large");
     const int length = static_cast<int>(size);
     int width = 0;
     int height = 0;
     int channels = 0;
     if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0)
-        return fail(reason, stb_reason("unknown or damaged image format"));
+        return decode_failure(reason, stb_reason("unknown or damaged image format"));
     if (width < 1 || height < 1 || width > max_decoded_image_side || height > max_decoded_image_side)
-        return fail(reason, "image size out of range");
+        return decode_failure(reason, "image size out of range");
     if (!pixels_fit_file(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
                          rle_max_pixels_per_byte, size))
-        return fail(reason, "image header claims more pixels than the file can hold");
+        return decode_failure(reason, "image header claims more pixels than the file can hold");
     int w = 0;
     int h = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
-    if (pixels == nullptr) return fail(reason, stb_reason("image data"));
+    if (pixels == nullptr) return decode_failure(reason, stb_reason("image data"));
     // The decode must agree with the header that was checked.
     if (w != width || h != height) {
         stbi_image_free(pixels);
-        return fail(reason, "image size changed while decoding");
+        return decode_failure(reason, "image size changed while decoding");
     }
     return {pixels, w, h};
 }
