@@ -1,0 +1,210 @@
+#include "platform/audio_decoding.h"
+
+#include "platform/ffmpeg_handles.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+namespace velmar::gamedev::runtime {
+namespace {
+
+// Only local files, and only audio containers: a project names the file, and the
+// library's other demuxers (playlists, concatenation) would open further paths or URLs.
+constexpr char audio_containers[] = "wav,w64,mp3,flac,ogg,aac,mov,asf,aiff,matroska,caf";
+// The output device takes one buffer with a 32-bit byte size.
+constexpr std::uint64_t max_clip_bytes = 0xFFFFFFFFull;
+constexpr int bytes_per_frame = decoded_channels * 2;
+
+ffmpeg::input_ptr open_input(const char* path) {
+    ffmpeg::quiet_library_log();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", audio_containers, 0);
+    const std::string url = std::string("file:") + path;
+    AVFormatContext* raw = nullptr;
+    const int result = avformat_open_input(&raw, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) return nullptr;
+    ffmpeg::input_ptr input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
+    return input;
+}
+
+// Turns whatever the decoder gives into interleaved 16-bit stereo at 44100 Hz.
+class pcm_converter {
+public:
+    explicit pcm_converter(std::vector<std::uint8_t>& out) : out(out) {}
+
+    bool append(const AVFrame* frame) {
+        if (!matches(frame) && !configure(frame)) return false;
+        return convert(const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+    }
+
+    bool flush() { return !resampler || convert(nullptr, 0); }
+
+private:
+    bool matches(const AVFrame* f) const {
+        return resampler && f->format == in_format && f->sample_rate == in_rate &&
+               f->ch_layout.nb_channels == in_channels;
+    }
+
+    bool configure(const AVFrame* f) {
+        resampler.reset();
+        if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->format < 0) return false;
+        AVChannelLayout in_layout{};
+        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&in_layout, f->ch_layout.nb_channels);
+        else if (av_channel_layout_copy(&in_layout, &f->ch_layout) < 0)
+            return false;
+        AVChannelLayout out_layout = AV_CHANNEL_LAYOUT_STEREO;
+        SwrContext* raw = nullptr;
+        const int made = swr_alloc_set_opts2(&raw, &out_layout, AV_SAMPLE_FMT_S16, decoded_sample_rate, &in_layout,
+                                             static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&in_layout);
+        ffmpeg::resampler_ptr swr(raw);
+        if (made < 0 || !swr) return false;
+        if (f->ch_layout.nb_channels == 1) {
+            // Mono goes to both sides at full level (the default mix lowers it by 3 dB).
+            const double both[2] = {1.0, 1.0};
+            if (swr_set_matrix(swr.get(), both, 1) < 0) return false;
+        }
+        if (swr_init(swr.get()) < 0) return false;
+        resampler = std::move(swr);
+        in_format = f->format;
+        in_rate = f->sample_rate;
+        in_channels = f->ch_layout.nb_channels;
+        return true;
+    }
+
+    bool convert(const std::uint8_t** in, int in_frames) {
+        for (;;) {
+            const int room = swr_get_out_samples(resampler.get(), in_frames);
+            if (room < 0) return false;
+            if (room == 0) return true;
+            const std::uint64_t used = out.size();
+            if (used + static_cast<std::uint64_t>(room) * bytes_per_frame > max_clip_bytes) return false;
+            out.resize(used + static_cast<std::size_t>(room) * bytes_per_frame);
+            std::uint8_t* dst = out.data() + used;
+            const int made = swr_convert(resampler.get(), &dst, room, in, in_frames);
+            if (made < 0) return false;
+            out.resize(used + static_cast<std::size_t>(made) * bytes_per_frame);
+            // Input is taken whole; when flushing, repeat until the delay line is empty.
+            if (in != nullptr || made == 0) return true;
+        }
+    }
+
+    std::vector<std::uint8_t>& out;
+    ffmpeg::resampler_ptr resampler;
+    int in_format = -1;
+    int in_rate = 0;
+    int in_channels = 0;
+};
+
+// Decodes the first audio stream of path into 16-bit stereo bytes; false on a failed read.
+bool decode_pcm(const char* path, std::vector<std::uint8_t>& data) {
+    ffmpeg::input_ptr input = open_input(path);
+    if (!input) return false;
+    int stream = -1;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            stream = static_cast<int>(i);
+            break;
+        }
+    }
+    if (stream < 0) return false;
+    const AVCodec* codec = avcodec_find_decoder(input->streams[stream]->codecpar->codec_id);
+    if (codec == nullptr) return false;
+    ffmpeg::codec_ptr decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), input->streams[stream]->codecpar) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return false;
+
+    ffmpeg::packet_ptr packet(av_packet_alloc());
+    ffmpeg::frame_ptr frame(av_frame_alloc());
+    if (!packet || !frame) return false;
+    pcm_converter converter(data);
+
+    // Corrupt packets are skipped, as players do; any other decoder error fails the file.
+    const auto drain = [&]() {
+        for (;;) {
+            const int got = avcodec_receive_frame(decoder.get(), frame.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF || got == AVERROR_INVALIDDATA) return true;
+            if (got < 0) return false;
+            const bool ok = converter.append(frame.get());
+            av_frame_unref(frame.get());
+            if (!ok) return false;
+        }
+    };
+
+    for (;;) {
+        const int read = av_read_frame(input.get(), packet.get());
+        if (read == AVERROR_EOF) break;
+        if (read < 0) return false;
+        if (packet->stream_index == stream) {
+            const int sent = avcodec_send_packet(decoder.get(), packet.get());
+            av_packet_unref(packet.get());
+            if (sent < 0 && sent != AVERROR_INVALIDDATA) return false;
+            if (!drain()) return false;
+        } else {
+            av_packet_unref(packet.get());
+        }
+    }
+    if (avcodec_send_packet(decoder.get(), nullptr) < 0 || !drain()) return false;
+    return converter.flush();
+}
+
+}  // namespace
+
+int decode_audio_file(decoded_audio* target, const char* utf8_path) {
+    if (target == nullptr || utf8_path == nullptr || utf8_path[0] == '\0') return -1;
+    auto clip = std::make_unique<pcm_clip>();
+    if (!decode_pcm(utf8_path, clip->data) || clip->data.empty()) return -1;
+
+    wave_format& f = clip->format;
+    f.format_tag = 1;
+    f.channels = decoded_channels;
+    f.samples_per_second = decoded_sample_rate;
+    f.bits_per_sample = 16;
+    f.block_align = static_cast<std::uint16_t>(f.bits_per_sample * f.channels / 8);
+    f.average_bytes_per_second = f.samples_per_second * f.block_align;
+    f.extra_size = 0;
+    clip->frame_count = static_cast<std::uint32_t>(clip->data.size() / f.block_align);
+
+    target->clip = std::move(clip);
+    target->duration = static_cast<double>(target->clip->data.size()) / f.average_bytes_per_second;
+    target->title = std::filesystem::path(utf8_path).stem().string();
+    target->artist.clear();
+    target->album.clear();
+    target->genre.clear();
+    target->comment.clear();
+    return 0;
+}
+
+int decode_audio_file_float(const char* utf8_path, float_pcm* target) {
+    if (utf8_path == nullptr || target == nullptr) return -1;
+    target->sample_rate = 0;
+    target->channels = 0;
+    target->samples.clear();
+    decoded_audio decoded;
+    if (decode_audio_file(&decoded, utf8_path) != 0) return -1;
+    const pcm_clip& clip = *decoded.clip;
+    if (clip.format.samples_per_second == 0 || clip.format.channels == 0 || clip.format.bits_per_sample != 16)
+        return -1;
+    const std::size_t count = clip.data.size() / 2;
+    target->samples.resize(count);
+    const std::uint8_t* bytes = clip.data.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto value = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        target->samples[i] = std::clamp(static_cast<float>(value) / 32768.0f, -1.0f, 1.0f);
+    }
+    target->sample_rate = static_cast<std::int32_t>(clip.format.samples_per_second);
+    target->channels = clip.format.channels;
+    return target->samples.empty() ? -1 : 0;
+}
+
+}  // namespace velmar::gamedev::runtime

@@ -1,0 +1,209 @@
+#include "platform/audio_encoding.h"
+
+#include "core/pcm_int16.h"
+#include "core/safe_file_write.h"
+#include "platform/ffmpeg_handles.h"
+#include "platform/hresult_error.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace velmar::gamedev::runtime {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char invalid_input[] = "invalid PCM input for audio encoder";
+constexpr char sink_failed[] = "could not create the Windows audio sink";
+constexpr char encoder_missing[] = "Windows does not provide the requested audio encoder";
+constexpr char encoding_failed[] = "Windows audio encoding failed";
+constexpr int max_flac_block = 4096;
+
+// The encoded file is built in memory and written in one safe replace at the end, so a
+// failure anywhere never leaves a partial file. Seekable, so the FLAC header gets its totals.
+struct memory_sink {
+    std::string bytes;
+    std::int64_t pos = 0;
+
+    static int write(void* opaque, std::uint8_t* buf, int size) {
+        auto* s = static_cast<memory_sink*>(opaque);
+        const auto end = static_cast<std::size_t>(s->pos) + static_cast<std::size_t>(size);
+        if (end > s->bytes.size()) s->bytes.resize(end);
+        std::memcpy(s->bytes.data() + s->pos, buf, static_cast<std::size_t>(size));
+        s->pos = static_cast<std::int64_t>(end);
+        return size;
+    }
+
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        auto* s = static_cast<memory_sink*>(opaque);
+        const auto size = static_cast<std::int64_t>(s->bytes.size());
+        std::int64_t base = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+            case AVSEEK_SIZE: return size;
+            case SEEK_SET: base = 0; break;
+            case SEEK_CUR: base = s->pos; break;
+            case SEEK_END: base = size; break;
+            default: return AVERROR(EINVAL);
+        }
+        if (offset < -base) return AVERROR(EINVAL);
+        s->pos = base + offset;
+        return s->pos;
+    }
+};
+
+struct output_closer {
+    void operator()(AVFormatContext* c) const {
+        if (c->pb != nullptr) {
+            av_freep(&c->pb->buffer);
+            avio_context_free(&c->pb);
+        }
+        avformat_free_context(c);
+    }
+};
+using output_ptr = std::unique_ptr<AVFormatContext, output_closer>;
+
+bool rate_supported(const AVCodec* codec, int rate) {
+    if (codec->supported_samplerates == nullptr) return true;
+    for (const int* r = codec->supported_samplerates; *r != 0; ++r)
+        if (*r == rate) return true;
+    return false;
+}
+
+// Sends one frame (or the flush) and writes every packet that comes out.
+int encode_and_write(AVCodecContext* encoder, AVFormatContext* out, AVStream* stream, const AVFrame* frame,
+                     AVPacket* packet) {
+    int result = avcodec_send_frame(encoder, frame);
+    if (result < 0) return result;
+    for (;;) {
+        result = avcodec_receive_packet(encoder, packet);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
+        if (result < 0) return result;
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        result = av_interleaved_write_frame(out, packet);
+        if (result < 0) return result;
+    }
+}
+
+}  // namespace
+
+bool encode_audio_file(const float* samples, std::size_t sample_count, int sample_rate, int channels,
+                       const std::string& path, bool flac, int mp3_bitrate_kbps, std::string* error) {
+    if (error != nullptr) error->clear();
+    const auto fail = [&](const std::string& message, int code) {
+        format_hresult_error(error, message, code);
+        return false;
+    };
+    if (samples == nullptr || sample_count == 0 || sample_rate <= 0 || channels <= 0 ||
+        sample_count % static_cast<std::size_t>(channels) != 0 || path.empty()) {
+        if (error != nullptr) *error = invalid_input;
+        return false;
+    }
+
+    std::error_code ec;
+    const fs::path target(path);
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) {
+            if (error != nullptr) *error = "could not create encoded audio directory: " + ec.message();
+            return false;
+        }
+    }
+    if (fs::is_directory(target, ec)) return fail(sink_failed, AVERROR(EISDIR));
+
+    ffmpeg::quiet_library_log();
+    memory_sink sink;
+    AVFormatContext* raw = nullptr;
+    int result = avformat_alloc_output_context2(&raw, nullptr, flac ? "flac" : "mp3", nullptr);
+    if (result < 0 || raw == nullptr) return fail(sink_failed, result < 0 ? result : hresult_fail);
+    output_ptr out(raw);
+    constexpr int io_buffer_size = 1 << 16;
+    auto* io_buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
+    if (io_buffer == nullptr) return fail(sink_failed, AVERROR(ENOMEM));
+    out->pb = avio_alloc_context(io_buffer, io_buffer_size, 1, &sink, nullptr, memory_sink::write, memory_sink::seek);
+    if (out->pb == nullptr) {
+        av_free(io_buffer);
+        return fail(sink_failed, AVERROR(ENOMEM));
+    }
+    out->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    // The stream's types; one the encoder cannot take counts as the generic failure.
+    const AVCodec* codec = flac ? avcodec_find_encoder(AV_CODEC_ID_FLAC) : avcodec_find_encoder_by_name("libmp3lame");
+    if (codec == nullptr) return fail(encoder_missing, AVERROR_ENCODER_NOT_FOUND);
+    if (!rate_supported(codec, sample_rate) || channels > (flac ? 8 : 2)) return fail(encoder_missing, hresult_fail);
+    ffmpeg::codec_ptr encoder(avcodec_alloc_context3(codec));
+    if (!encoder) return fail(encoder_missing, AVERROR(ENOMEM));
+    encoder->sample_rate = sample_rate;
+    encoder->time_base = AVRational{1, sample_rate};
+    av_channel_layout_default(&encoder->ch_layout, channels);
+    if (flac) {
+        encoder->sample_fmt = AV_SAMPLE_FMT_S16;
+        encoder->bits_per_raw_sample = 16;
+        encoder->frame_size = max_flac_block;
+    } else {
+        encoder->sample_fmt = AV_SAMPLE_FMT_S16P;
+        encoder->bit_rate = static_cast<std::int64_t>(std::clamp(mp3_bitrate_kbps, 192, 320)) * 1000;
+    }
+    if (out->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    result = avcodec_open2(encoder.get(), codec, nullptr);
+    if (result < 0) return fail(encoder_missing, result);
+    AVStream* stream = avformat_new_stream(out.get(), nullptr);
+    if (stream == nullptr) return fail(encoder_missing, AVERROR(ENOMEM));
+    stream->time_base = encoder->time_base;
+    result = avcodec_parameters_from_context(stream->codecpar, encoder.get());
+    if (result >= 0) result = avformat_write_header(out.get(), nullptr);
+    if (result < 0) return fail(encoder_missing, result);
+
+    // The encoder's own frame size (4096 for FLAC, 1152 for MP3); the last frame may be short.
+    const std::size_t frames = sample_count / static_cast<std::size_t>(channels);
+    const auto block = static_cast<std::size_t>(encoder->frame_size > 0 ? encoder->frame_size : max_flac_block);
+    ffmpeg::frame_ptr frame(av_frame_alloc());
+    ffmpeg::packet_ptr packet(av_packet_alloc());
+    if (!frame || !packet) return fail(encoding_failed, AVERROR(ENOMEM));
+    frame->format = encoder->sample_fmt;
+    frame->sample_rate = sample_rate;
+    frame->nb_samples = static_cast<int>(block);
+    result = av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+    if (result >= 0) result = av_frame_get_buffer(frame.get(), 0);
+    for (std::size_t first = 0; result >= 0 && first < frames; first += block) {
+        const std::size_t n = std::min(block, frames - first);
+        result = av_frame_make_writable(frame.get());
+        if (result < 0) break;
+        frame->nb_samples = static_cast<int>(n);
+        frame->pts = static_cast<std::int64_t>(first);
+        const float* in = samples + first * static_cast<std::size_t>(channels);
+        if (flac) {
+            auto* dst = reinterpret_cast<std::int16_t*>(frame->data[0]);
+            for (std::size_t i = 0; i < n * static_cast<std::size_t>(channels); ++i) dst[i] = core::float_to_int16(in[i]);
+        } else {
+            for (int c = 0; c < channels; ++c) {
+                auto* dst = reinterpret_cast<std::int16_t*>(frame->extended_data[c]);
+                for (std::size_t i = 0; i < n; ++i) dst[i] = core::float_to_int16(in[i * channels + c]);
+            }
+        }
+        result = encode_and_write(encoder.get(), out.get(), stream, frame.get(), packet.get());
+    }
+    if (result >= 0) result = encode_and_write(encoder.get(), out.get(), stream, nullptr, packet.get());
+    if (result >= 0) result = av_write_trailer(out.get());
+    if (result >= 0) {
+        avio_flush(out->pb);
+        result = out->pb->error;
+    }
+    if (result < 0) return fail(encoding_failed, result);
+
+    switch (core::write_file_replacing(target, sink.bytes)) {
+        case core::safe_write_result::ok: break;
+        case core::safe_write_result::open_failed: return fail(sink_failed, AVERROR(EACCES));
+        case core::safe_write_result::write_failed: return fail(encoding_failed, AVERROR(EIO));
+    }
+    if (!fs::is_regular_file(target, ec)) return fail(encoding_failed, hresult_fail);
+    return true;
+}
+
+}  // namespace velmar::gamedev::runtime

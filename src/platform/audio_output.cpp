@@ -1,0 +1,90 @@
+#include "platform/audio_output.h"
+
+#include "core/logger.h"
+
+#include <SDL.h>
+
+#include <mutex>
+
+namespace velmar::gamedev::runtime {
+namespace {
+
+struct output_state {
+    std::mutex lock;
+    audio_output_opener opener = nullptr;
+    bool open = false;
+    SDL_AudioDeviceID device = 0;
+};
+
+output_state& state() {
+    static output_state s;
+    return s;
+}
+
+void SDLCALL pull(void*, Uint8* stream, int length) {
+    audio_output_mixer().mix(reinterpret_cast<std::int16_t*>(stream),
+                             static_cast<std::uint32_t>(length) / (audio_mixer::output_channels * 2));
+}
+
+bool open_system_device(output_state& s, std::string* reason) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *reason = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(audio_mixer::output_rate);
+    want.format = AUDIO_S16SYS;
+    want.channels = audio_mixer::output_channels;
+    want.samples = 1024;
+    want.callback = pull;
+    SDL_AudioSpec have{};
+    // No allowed changes: the library converts to whatever the hardware takes.
+    s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (s.device == 0) {
+        *reason = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(s.device, 0);
+    return true;
+}
+
+}  // namespace
+
+audio_mixer& audio_output_mixer() {
+    static audio_mixer mixer;
+    return mixer;
+}
+
+bool ensure_audio_output(std::string* reason) {
+    output_state& s = state();
+    std::lock_guard guard(s.lock);
+    if (s.open) return true;
+    std::string why;
+    s.open = s.opener != nullptr ? s.opener(&why) : open_system_device(s, &why);
+    if (!s.open) {
+        core::logger::instance().log(core::log_level::error, "[audio] output device could not be opened: " + why, false);
+        if (reason != nullptr) *reason = why;
+    }
+    return s.open;
+}
+
+void close_audio_output() {
+    output_state& s = state();
+    std::lock_guard guard(s.lock);
+    if (s.device != 0) {
+        SDL_CloseAudioDevice(s.device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s.device = 0;
+    }
+    s.open = false;
+}
+
+void set_audio_output_opener(audio_output_opener opener) {
+    close_audio_output();
+    output_state& s = state();
+    std::lock_guard guard(s.lock);
+    s.opener = opener;
+}
+
+}  // namespace velmar::gamedev::runtime
