@@ -16,6 +16,11 @@ using testing::make_test_clip;
 using testing::ramp;
 
 bool fake_open(std::string*) { return true; }
+int opens = 0;
+bool counting_open(std::string*) {
+    ++opens;
+    return true;
+}
 bool refuse_open(std::string* reason) {
     *reason = "no such device";
     return false;
@@ -166,6 +171,24 @@ TEST_F(AudioPlayer, ClosingTakesTheVoiceOutAndThePlayerKeepsItsOwnPcm) {
     EXPECT_EQ(audio_output_mixer().voice_count(), 1u);
     p.reset();
     EXPECT_EQ(audio_output_mixer().voice_count(), 0u);
+}
+
+TEST_F(AudioPlayer, TheOutputOpensOnceForEveryPlayAndSeek) {
+    set_audio_output_opener(counting_open);
+    opens = 0;
+    const decoded_audio clip = make_test_clip(44100, 2, ramp(1000));
+    auto a = audio_player::create(&clip);
+    auto b = audio_player::create(&clip);
+    EXPECT_EQ(opens, 0);  // creating opens nothing
+    audio_player::play(a.get());
+    audio_player::play(b.get());
+    audio_player::seek(a.get(), 0.001);
+    audio_player::play(a.get());
+    audio_player::pause(b.get());
+    audio_player::resume(b.get());
+    a.reset();
+    audio_player::seek(b.get(), 0.0);
+    EXPECT_EQ(opens, 1);
 }
 
 TEST_F(AudioPlayer, AbsentPiecesAnswerMinusOne) {
