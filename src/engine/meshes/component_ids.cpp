@@ -12,6 +12,13 @@ std::uint64_t allocate_component_id(editable_mesh_topology& topology) {
     return id;
 }
 
+void fit_topology(const renderer::mesh& mesh, editable_mesh_topology& topology) {
+    if (topology.vertex_ids.size() != mesh.vertices.size() || topology.logical_ids.size() != mesh.vertices.size() ||
+        topology.face_ids.size() != mesh.triangles.size() || topology.face_corner_ids.size() != mesh.triangles.size()) {
+        refresh_topology_ids(mesh, topology);
+    }
+}
+
 id_list parse_sorted_id_list(const std::string& text) {
     id_list ids;
     constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();

@@ -19,6 +19,10 @@ std::uint64_t allocate_component_id(editable_mesh_topology& topology);
 // Brings every id list in line with the mesh; one function for the file reader and the edits.
 using engine::refresh_topology_ids;
 
+// Refreshes the ids when a list does not have one entry per vertex, face or
+// corner: the public edit routines may be handed any topology.
+void fit_topology(const renderer::mesh& mesh, editable_mesh_topology& topology);
+
 // Comma-separated decimal ids read as strtoull does; pieces without digits or
 // out of range are dropped. Ascending, without duplicates.
 id_list parse_sorted_id_list(const std::string& text);
