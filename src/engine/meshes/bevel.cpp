@@ -40,6 +40,14 @@ float cut_fraction(const renderer::mesh& mesh, std::uint32_t from, std::uint32_t
     return t < 0.45f ? t : 0.45f;  // a NaN side cuts the most
 }
 
+// The first corner vertex that is neither a nor b; -1 when there is none.
+std::int64_t first_corner_besides(const renderer::triangle& t, std::int64_t a, std::int64_t b) {
+    for (std::uint32_t v : t.indices) {
+        if (v != a && v != b) return v;
+    }
+    return -1;
+}
+
 struct adjacent_face {
     std::size_t face;
     std::uint32_t va, vb, vc;
@@ -161,13 +169,7 @@ void run_edge_chamfer(edit_context& ctx, const id_list& targets, float width, id
                 if (logical_of(v) == pb) vb = v;
             }
             if (va < 0 || vb < 0) continue;
-            std::int64_t vc = -1;
-            for (std::uint32_t v : t.indices) {
-                if (v != va && v != vb) {
-                    vc = v;
-                    break;
-                }
-            }
+            const std::int64_t vc = first_corner_besides(t, va, vb);
             // A face whose corners are only the edge's ends has no side to cut back.
             if (vc < 0) continue;
             adjacent.push_back({f, static_cast<std::uint32_t>(va), static_cast<std::uint32_t>(vb),
@@ -207,13 +209,7 @@ void run_edge_chamfer(edit_context& ctx, const id_list& targets, float width, id
                         if (y < 0 && logical_of(v) == lc) y = v;
                     }
                     if (x < 0 || y < 0) continue;
-                    std::int64_t z = -1;
-                    for (std::uint32_t v : t.indices) {
-                        if (v != x && v != y) {
-                            z = v;
-                            break;
-                        }
-                    }
+                    const std::int64_t z = first_corner_besides(t, x, y);
                     if (z < 0) break;
                     const renderer::triangle reference = t;
                     const auto X = static_cast<std::uint32_t>(x), Y = static_cast<std::uint32_t>(y),
