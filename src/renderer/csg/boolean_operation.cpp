@@ -11,6 +11,7 @@
 #include "renderer/csg/fragment_splitting.h"
 #include "renderer/csg/mesh_query.h"
 #include "renderer/csg/refinement.h"
+#include "renderer/csg/seam_closing.h"
 #include "renderer/csg/welding.h"
 
 namespace velmar::gamedev::renderer::csg {
@@ -356,6 +357,7 @@ operation_result boolean_operation(const renderer::mesh& primary, const renderer
     operand_pass.run(b, query_a);
 
     diagnostics& diag = result.diagnostics;
+    close_open_seams(out, seam_tolerance(out));
     weld_and_clean(out, diag, 1e-8f);
 
     std::vector<std::string>& log = diag.log_lines;

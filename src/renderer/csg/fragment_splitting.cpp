@@ -10,6 +10,8 @@ namespace velmar::gamedev::renderer::csg {
 namespace {
 
 constexpr float k_split_eps = 1e-5f;
+// Bound on the repeated passes; each one only refines what the last one cut.
+constexpr int k_extra_split_passes = 3;
 
 void add_unique(std::vector<core::vec3>& pts, const core::vec3& p, float eps) {
     for (const core::vec3& q : pts)
@@ -113,16 +115,16 @@ triangle_intersection intersect_triangles(const core::vec3& a1, const core::vec3
     pts.reserve(6);
     for (int k = 0; k < 3; ++k) {
         const segment_plane_hit h = intersect_segment_plane(t1[k], t1[(k + 1) % 3], p2, eps);
-        if (h.hit && !h.coplanar && point_in_triangle(h.point, a2, b2, c2, eps)) add_unique(pts, h.point, eps);
+        if (h.hit && !h.coplanar && on_triangle(h.point, a2, b2, c2, eps)) add_unique(pts, h.point, eps);
     }
     for (int k = 0; k < 3; ++k) {
         const segment_plane_hit h = intersect_segment_plane(t2[k], t2[(k + 1) % 3], p1, eps);
-        if (h.hit && !h.coplanar && point_in_triangle(h.point, a1, b1, c1, eps)) add_unique(pts, h.point, eps);
+        if (h.hit && !h.coplanar && on_triangle(h.point, a1, b1, c1, eps)) add_unique(pts, h.point, eps);
     }
     for (int k = 0; k < 3; ++k)
-        if (std::fabs(d1[k]) <= eps && point_in_triangle(t1[k], a2, b2, c2, eps)) add_unique(pts, t1[k], eps);
+        if (std::fabs(d1[k]) <= eps && on_triangle(t1[k], a2, b2, c2, eps)) add_unique(pts, t1[k], eps);
     for (int k = 0; k < 3; ++k)
-        if (std::fabs(d2[k]) <= eps && point_in_triangle(t2[k], a1, b1, c1, eps)) add_unique(pts, t2[k], eps);
+        if (std::fabs(d2[k]) <= eps && on_triangle(t2[k], a1, b1, c1, eps)) add_unique(pts, t2[k], eps);
 
     if (pts.empty()) return r;
     if (pts.size() == 1) {
@@ -277,6 +279,46 @@ std::vector<fragment> split_triangle_by_mesh(const renderer::mesh& source, const
             }
         }
         current.swap(next);
+    }
+
+    // A piece made by a later cutter was never offered to the earlier ones, and a
+    // crossing its parent only grazed can be a proper cut of the piece. Repeat
+    // until nothing splits; such late splits are recorded only when they happen.
+    for (int pass = 0; pass < k_extra_split_passes; ++pass) {
+        bool split_any = false;
+        for (std::uint32_t ui : candidates) {
+            const core::vec3* k = other.corners(ui);
+            next.clear();
+            for (const fragment& f : current) {
+                const triangle_intersection r = intersect_triangles(f.a, f.b, f.c, k[0], k[1], k[2], k_split_eps);
+                std::vector<corner_triangle> pieces;
+                if (r.kind == intersection_kind::segment)
+                    pieces = split_triangle_by_line(f.a, f.b, f.c, r.first, r.second, k_split_eps);
+                if (pieces.size() <= 1) {
+                    next.push_back(f);
+                    continue;
+                }
+                split_any = true;
+                if (diag) {
+                    diag->cut_segments.push_back({r.first, r.second, cut_colour});
+                    diag->splits += static_cast<std::int32_t>(pieces.size() - 1);
+                }
+                for (const corner_triangle& piece : pieces) {
+                    if (diag) {
+                        record_debug_triangle(*diag, piece.a, piece.b, piece.c, k_cut_piece_colour,
+                                              static_cast<int>(debug_category::cut_fragment), std::string(), 0, 0,
+                                              static_cast<int>(classification::ambiguous), cut_source);
+                    }
+                    fragment g = f;
+                    g.a = piece.a;
+                    g.b = piece.b;
+                    g.c = piece.c;
+                    next.push_back(g);
+                }
+            }
+            current.swap(next);
+        }
+        if (!split_any) break;
     }
     return current;
 }
