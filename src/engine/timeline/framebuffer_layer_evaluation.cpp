@@ -130,13 +130,8 @@ void apply_layer_channel(framebuffer_layer& layer, int channel, float v) {
 
 void apply_layer_modifier(framebuffer_layer& layer, const modifier& m, double s) {
     if (!m.effects.empty()) {
-        for (const modifier_effect& effect : m.effects) {
-            if (!effect.enabled || !(effect.local_start <= s)) continue;
-            const double e = s - effect.local_start;
-            double d = 0.0;
-            if (!loop_local_time(e, effect.duration, effect.loop, effect.repeat_count, &d)) continue;
-            apply_layer_modifier(layer, modifier_from_effect(effect, fade_envelope(effect, d, e)), d);
-        }
+        for_each_playing_effect(m, s,
+                                [&](const modifier& derived, double d) { apply_layer_modifier(layer, derived, d); });
         return;
     }
     const float st = static_cast<float>(s);

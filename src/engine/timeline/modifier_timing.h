@@ -23,3 +23,21 @@ namespace velmar::gamedev::engine::playback {
 modifier modifier_from_effect(const modifier_effect& effect, float f);
 
 }  // namespace velmar::gamedev::engine::playback
+
+namespace velmar::gamedev::engine {
+
+// A modifier with effects acts only through them: each enabled effect that
+// has started plays as a derived modifier at its own looped time, weighted
+// by its envelope. apply(derived_modifier, local_time) does the work.
+template <typename Apply>
+void for_each_playing_effect(const modifier& m, double l, Apply apply) {
+    for (const modifier_effect& effect : m.effects) {
+        if (!effect.enabled || !(effect.local_start <= l)) continue;
+        const double elapsed = l - effect.local_start;
+        double d = 0.0;
+        if (!loop_local_time(elapsed, effect.duration, effect.loop, effect.repeat_count, &d)) continue;
+        apply(playback::modifier_from_effect(effect, fade_envelope(effect, d, elapsed)), d);
+    }
+}
+
+}  // namespace velmar::gamedev::engine

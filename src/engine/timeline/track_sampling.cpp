@@ -59,13 +59,7 @@ void add_channel(object_transform& o, int channel, float v) { add_object_channel
 template <typename Value>
 void apply_modifier(Value& value, const modifier& m, double l) {
     if (!m.effects.empty()) {
-        for (const modifier_effect& effect : m.effects) {
-            if (!effect.enabled || !(effect.local_start <= l)) continue;
-            const double elapsed = l - effect.local_start;
-            double d = 0.0;
-            if (!loop_local_time(elapsed, effect.duration, effect.loop, effect.repeat_count, &d)) continue;
-            apply_modifier(value, playback::modifier_from_effect(effect, fade_envelope(effect, d, elapsed)), d);
-        }
+        for_each_playing_effect(m, l, [&](const modifier& derived, double d) { apply_modifier(value, derived, d); });
         return;
     }
     const float lt = static_cast<float>(l);
