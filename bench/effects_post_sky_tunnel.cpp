@@ -1,0 +1,140 @@
+// Full HD costs of the final post passes, the native sky and the tunnel effects, serial
+// and on 2, 4 and 8 workers. The worker count is set through the hardware thread count
+// every split reads (1 = serial).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "core/hardware_threads.h"
+#include "core/owned_pixels.h"
+#include "engine/effects/final_postprocess.h"
+#include "engine/effects/native_sky.h"
+#include "engine/effects/procedural_effect_registry.h"
+
+namespace {
+
+namespace core = velmar::gamedev::core;
+namespace engine = velmar::gamedev::engine;
+namespace playback = velmar::gamedev::engine::playback;
+
+constexpr int width = 1920;
+constexpr int height = 1080;
+
+void fill_pattern(core::pixel_data& image) {
+    std::uint32_t s = 7;
+    const std::size_t n = static_cast<std::size_t>(image.width) * image.height * 4;
+    for (std::size_t i = 0; i < n; ++i) {
+        s = s * 1664525u + 1013904223u;
+        image.pixels[i] = static_cast<std::uint8_t>(s >> 24);
+    }
+}
+
+struct thread_scope {
+    explicit thread_scope(int n) { core::set_hardware_thread_count_override(n); }
+    ~thread_scope() { core::set_hardware_thread_count_override(0); }
+};
+
+void run_pass(benchmark::State& state, const std::function<void(core::pixel_data*, playback::bloom_postprocess_buffers&)>& pass) {
+    thread_scope threads(static_cast<int>(state.range(0)));
+    core::owned_pixels frame(width, height);
+    fill_pattern(*frame);
+    playback::bloom_postprocess_buffers buffers;
+    for (auto _ : state) {
+        pass(frame.get(), buffers);
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+
+void post_bloom(benchmark::State& state) {
+    run_pass(state, [](auto* f, auto& b) { playback::apply_bloom_postprocess(f, b, 0.8f, 100); });
+}
+void post_blur(benchmark::State& state) {
+    run_pass(state, [](auto* f, auto& b) { playback::apply_final_gaussian_blur(f, b, 1.0f); });
+}
+void post_zoom_blur(benchmark::State& state) {
+    run_pass(state, [](auto* f, auto& b) { playback::apply_final_screen_distortions(f, b, 1.0f, 0.0f, 0.0f); });
+}
+void post_twirl_wave(benchmark::State& state) {
+    run_pass(state, [](auto* f, auto& b) { playback::apply_final_screen_distortions(f, b, 0.0f, 0.6f, 0.2f); });
+}
+void post_displacement(benchmark::State& state) {
+    run_pass(state, [](auto* f, auto& b) { playback::apply_final_composite_glitches(f, b, 0.7f, 0.0f, 1.3f); });
+}
+void post_vhs(benchmark::State& state) {
+    run_pass(state, [](auto* f, auto& b) { playback::apply_final_composite_glitches(f, b, 0.0f, 0.7f, 1.3f); });
+}
+void post_fade(benchmark::State& state) {
+    run_pass(state, [](auto* f, auto&) { playback::apply_final_fade(f, 0.4f, {10, 20, 30, 255}); });
+}
+void post_chain(benchmark::State& state) {
+    playback::final_postprocess_values v;
+    v.bloom_intensity = 0.8f;
+    v.bloom_threshold = 100;
+    v.blur_level = 1.0f;
+    v.zoom_blur_level = 0.5f;
+    v.twirl_level = 0.3f;
+    v.wave_level = 0.1f;
+    v.image_displacement_level = 0.4f;
+    v.vhs_glitch_level = 0.4f;
+    v.time = 1.3f;
+    v.fade_level = 0.2f;
+    run_pass(state, [&](auto* f, auto& b) { playback::apply_final_postprocess_chain(f, b, v); });
+}
+
+void cloudy_sky(benchmark::State& state) {
+    thread_scope threads(static_cast<int>(state.range(0)));
+    core::owned_pixels frame(width, height);
+    engine::scene_settings s;
+    s.sky_enabled = true;
+    s.sky_cloud_coverage = 0.6f;
+    s.sky_time_of_day = 16.0f;
+    s.sky_galactic_intensity = 0.3f;
+    velmar::gamedev::renderer::camera camera;
+    camera.target = {0.2f, 0.3f, 1.0f};
+    double t = 0.0;
+    for (auto _ : state) {
+        playback::draw_native_sky(frame.get(), camera, s, t, nullptr, nullptr);
+        t += 1.0 / 60.0;
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+
+void render_effect(benchmark::State& state, const char* id) {
+    thread_scope threads(static_cast<int>(state.range(0)));
+    core::owned_pixels frame(width, height);
+    engine::framebuffer_layer layer;
+    layer.source_type = engine::framebuffer_layer_source_type::procedural_effect;
+    layer.effect_id = id;
+    const playback::procedural_effect_definition* d =
+        playback::find_procedural_effect(playback::procedural_effect_registry(), id);
+    playback::procedural_effect_context context;
+    context.target = frame.get();
+    context.layer = &layer;
+    for (auto _ : state) {
+        d->renderer->render(context);
+        context.time += 1.0 / 60.0;
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+void twirl(benchmark::State& state) { render_effect(state, "twirl"); }
+void tunnel(benchmark::State& state) { render_effect(state, "effect.tunnel"); }
+
+}  // namespace
+
+#define WORKERS ArgName("workers")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
+BENCHMARK(post_bloom)->WORKERS;
+BENCHMARK(post_blur)->WORKERS;
+BENCHMARK(post_zoom_blur)->WORKERS;
+BENCHMARK(post_twirl_wave)->WORKERS;
+BENCHMARK(post_displacement)->WORKERS;
+BENCHMARK(post_vhs)->WORKERS;
+BENCHMARK(post_fade)->WORKERS;
+BENCHMARK(post_chain)->WORKERS;
+BENCHMARK(cloudy_sky)->WORKERS;
+BENCHMARK(twirl)->WORKERS;
+BENCHMARK(tunnel)->WORKERS;

@@ -1,0 +1,27 @@
+#include "core/gaussian_kernel.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace velmar::gamedev::core {
+
+float gaussian_kernel_5x5[25] = {};
+
+void fill_gaussian_kernel_5x5() {
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        constexpr float two_pi = 6.2831855f;
+        float sum = 0.0f;
+        for (int i = 0; i < 5; ++i) {
+            for (int j = 0; j < 5; ++j) {
+                const float d2 = static_cast<float>((i - 2) * (i - 2) + (j - 2) * (j - 2));
+                const float w = std::exp(-d2 / 2.0f) / two_pi;
+                gaussian_kernel_5x5[i * 5 + j] = w;
+                sum += w;
+            }
+        }
+        for (float& w : gaussian_kernel_5x5) w /= sum;
+    });
+}
+
+}  // namespace velmar::gamedev::core

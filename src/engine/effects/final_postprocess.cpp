@@ -1,0 +1,249 @@
+#include "engine/effects/final_postprocess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/channel_byte.h"
+#include "core/owned_pixels.h"
+#include "core/postprocess_rows.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+constexpr float pi = 3.14159265f;
+constexpr float two_pi = 6.2831855f;
+
+bool usable(const core::pixel_data* frame) { return core::has_pixels(frame); }
+
+std::size_t byte_count(const core::pixel_data& image) {
+    return static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u;
+}
+
+// Copies the frame into scratch (resized as needed); false when it cannot be allocated.
+bool copy_to_scratch(const core::pixel_data& frame, bloom_postprocess_buffers& buffers) {
+    if (!ensure_pixel_buffer(buffers.scratch, frame.width, frame.height)) return false;
+    std::memcpy(buffers.scratch.pixels, frame.pixels, byte_count(frame));
+    return true;
+}
+
+// floor(v) as a non-negative int; NaN and negatives give 0, huge values the int maximum.
+int floor_seed(float v) {
+    const float f = std::floor(v);
+    if (!(f > 0.0f)) return 0;
+    if (f >= 2147483520.0f) return 2147483647;
+    return static_cast<int>(f);
+}
+
+float clamp_level(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
+
+std::uint8_t rounded_alpha(float a) { return core::channel_byte(a + 0.5f); }
+
+std::uint8_t* row_of(core::pixel_data& image, int y) {
+    return image.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4u;
+}
+
+}  // namespace
+
+void bloom_postprocess_buffers::release() {
+    core::free_pixels(bright);
+    core::free_pixels(blurred);
+    core::free_pixels(scratch);
+}
+
+bool ensure_pixel_buffer(core::pixel_data& slot, int width, int height) {
+    if (slot.pixels != nullptr && slot.width == width && slot.height == height) return true;
+    core::free_pixels(slot);
+    slot = core::allocate_pixels(width, height);
+    return slot.pixels != nullptr;
+}
+
+void apply_bloom_postprocess(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float intensity,
+                             std::uint8_t threshold) {
+    if (!usable(frame) || !(intensity > 0.01f)) return;
+    const int w = frame->width;
+    const int h = frame->height;
+    if (!ensure_pixel_buffer(buffers.bright, w, h) || !ensure_pixel_buffer(buffers.blurred, w, h)) return;
+    core::pixel_data& bright = buffers.bright;
+    core::pixel_data& blurred = buffers.blurred;
+    run_postprocess_rows(w, h, 1, [&](int first, int end) {
+        core::bloom_threshold_rows(*frame, bright, threshold, first, end);
+    });
+    run_postprocess_rows(w, h, 9, [&](int first, int end) { core::gaussian_blur_rows(bright, blurred, first, end); });
+    const float strength = std::max(intensity, 0.0f) * 2.5f;
+    run_postprocess_rows(w, h, 1, [&](int first, int end) {
+        core::bloom_add_rows(*frame, blurred, strength, first, end);
+    });
+}
+
+void apply_final_gaussian_blur(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float level) {
+    if (!usable(frame) || !(level > 0.01f)) return;
+    const int passes = static_cast<int>(std::round(clamp_level(level, 1.0f, 8.0f)));
+    for (int p = 0; p < passes; ++p) {
+        if (!ensure_pixel_buffer(buffers.scratch, frame->width, frame->height)) return;
+        core::pixel_data& scratch = buffers.scratch;
+        run_postprocess_rows(frame->width, frame->height, 9,
+                             [&](int first, int end) { core::gaussian_blur_rows(*frame, scratch, first, end); });
+        std::memcpy(frame->pixels, scratch.pixels, byte_count(*frame));
+    }
+}
+
+void apply_final_screen_distortions(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float zoom,
+                                    float twirl, float wave) {
+    if (!usable(frame)) return;
+    const int w = frame->width;
+    const int h = frame->height;
+    if (zoom > 0.01f && copy_to_scratch(*frame, buffers)) {
+        const int samples = static_cast<int>(std::round(clamp_level(zoom * 24.0f + 8.0f, 8.0f, 40.0f)));
+        const float strength = clamp_level(zoom * 0.2f, 0.0f, 0.35f);
+        const core::pixel_data& scratch = buffers.scratch;
+        run_postprocess_rows(w, h, samples, [&](int first, int end) {
+            core::zoom_blur_rows(scratch, *frame, strength, samples, first, end);
+        });
+    }
+    const bool twirl_on = std::fabs(twirl) > 0.001f;
+    const bool wave_on = std::fabs(wave) > 0.001f;
+    if (!twirl_on && !wave_on) return;
+    if (!copy_to_scratch(*frame, buffers)) return;
+
+    const float cx = static_cast<float>(w - 1) * 0.5f;
+    const float cy = static_cast<float>(h - 1) * 0.5f;
+    const float max_radius = std::max(std::sqrt(cx * cx + cy * cy), 1.0f);
+    const float angle = clamp_level(twirl, -1.0f, 1.0f) * pi;
+    const float amplitude = clamp_level(wave, -1.0f, 1.0f) * 64.0f;
+    const float wave_w = static_cast<float>(std::max(w, 1));
+    const float wave_h = static_cast<float>(std::max(h, 1));
+    const core::pixel_data& scratch = buffers.scratch;
+    run_postprocess_rows(w, h, 6, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            std::uint8_t* d = row_of(*frame, y);
+            const float dy = static_cast<float>(y) - cy;
+            for (int x = 0; x < w; ++x, d += 4) {
+                float sx = static_cast<float>(x);
+                float sy = static_cast<float>(y);
+                const float dx = sx - cx;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                if (twirl_on && r > 0.001f) {
+                    const float t = clamp_level(r / max_radius, 0.0f, 1.0f);
+                    const float a = std::atan2(dy, dx) - (1.0f - t) * angle;
+                    sx = cx + std::cos(a) * r;
+                    sy = cy + std::sin(a) * r;
+                }
+                if (wave_on) {
+                    sx += std::sin(sy / wave_h * two_pi) * amplitude;
+                    sy += std::cos(sx / wave_w * two_pi) * amplitude;
+                }
+                const core::rgba_floats s = core::sample_rgba_bilinear_clamped(scratch, sx, sy);
+                d[0] = core::channel_byte(s.r);
+                d[1] = core::channel_byte(s.g);
+                d[2] = core::channel_byte(s.b);
+                d[3] = core::channel_byte(s.a);
+            }
+        }
+    });
+}
+
+void apply_final_composite_glitches(core::pixel_data* frame, bloom_postprocess_buffers& buffers,
+                                    float displacement, float vhs, float time) {
+    if (!usable(frame)) return;
+    const int w = frame->width;
+    const int h = frame->height;
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    const float d = clamp_level(displacement, 0.0f, 1.0f);
+    const float v = clamp_level(vhs, 0.0f, 1.0f);
+
+    if (d > 0.001f && copy_to_scratch(*frame, buffers)) {
+        const std::uint32_t seed = static_cast<std::uint32_t>(floor_seed(time * 8.0f));
+        const int band = std::max(h / 24, 3);
+        const core::pixel_data& scratch = buffers.scratch;
+        run_postprocess_rows(w, h, 5, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const std::uint32_t key = static_cast<std::uint32_t>(y / band) * 977u + seed * 131u;
+                float shift_x = 0.0f;
+                float shift_y = 0.0f;
+                if (hash_value(key + 17u) < 0.22f + d * 0.48f) {
+                    shift_x = (2.0f * hash_value(key + 18u) - 1.0f) * fw * 0.11f * d;
+                    shift_y = (2.0f * hash_value(key + 19u) - 1.0f) * static_cast<float>(band) * 0.8f * d;
+                }
+                const float wobble = std::sin(time * 4.2f + static_cast<float>(y) * 0.075f) * fw * 0.006f * d;
+                const float sy = static_cast<float>(y) + shift_y;
+                std::uint8_t* p = row_of(*frame, y);
+                for (int x = 0; x < w; ++x, p += 4) {
+                    const core::rgba_floats s =
+                        core::sample_rgba_bilinear_clamped(scratch, static_cast<float>(x) + shift_x + wobble, sy);
+                    p[0] = core::channel_byte(s.r);
+                    p[1] = core::channel_byte(s.g);
+                    p[2] = core::channel_byte(s.b);
+                    p[3] = rounded_alpha(s.a);
+                }
+            }
+        });
+    }
+
+    if (v > 0.001f && copy_to_scratch(*frame, buffers)) {
+        const std::uint32_t seed = static_cast<std::uint32_t>(floor_seed(time * 30.0f));
+        const float separation = std::max(fw * 0.012f * v, 1.0f);
+        const float roll = std::sin(time * 0.65f) * fh * 0.012f * v;
+        const int band_rows = std::max(h / 32, 2);
+        const core::pixel_data& scratch = buffers.scratch;
+        run_postprocess_rows(w, h, 12, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const std::uint32_t band = static_cast<std::uint32_t>(y / band_rows);
+                const std::uint32_t key = seed * 193u + band * 389u + 29u;
+                float tracking = 0.0f;
+                if (hash_value(key) < 0.12f + v * 0.18f) tracking = (2.0f * hash_value(key + 1u) - 1.0f) * fw * 0.045f * v;
+                const float offset = std::sin(time * 18.0f + static_cast<float>(y) * 0.19f) * fw * 0.0035f * v + tracking;
+                const float scanline = (y & 1) != 0 ? 1.0f - v * 0.16f : 1.0f;
+                const float sy = static_cast<float>(y) + roll;
+                const std::uint32_t noise_row = static_cast<std::uint32_t>(y) * 257u + seed * 65537u;
+                std::uint8_t* p = row_of(*frame, y);
+                for (int x = 0; x < w; ++x, p += 4) {
+                    const float px = static_cast<float>(x) + offset;
+                    const core::rgba_floats red = core::sample_rgba_bilinear_clamped(scratch, px + separation, sy);
+                    const core::rgba_floats green = core::sample_rgba_bilinear_clamped(scratch, px, sy);
+                    const core::rgba_floats blue = core::sample_rgba_bilinear_clamped(scratch, px - separation, sy);
+                    const float noise = (hash_value(noise_row + static_cast<std::uint32_t>(x)) - 0.5f) * 28.0f * v;
+                    p[0] = core::channel_byte(red.r * scanline + noise);
+                    p[1] = core::channel_byte(green.g * scanline + noise);
+                    p[2] = core::channel_byte(blue.b * scanline + noise);
+                    p[3] = rounded_alpha(green.a);
+                }
+            }
+        });
+    }
+}
+
+void apply_final_fade(core::pixel_data* frame, float level, renderer::color_u8 colour) {
+    if (!usable(frame) || !(level > 0.01f)) return;
+    const float f = std::min(level, 1.0f);
+    const float keep = 1.0f - f;
+    const float cr = static_cast<float>(colour.r) * f;
+    const float cg = static_cast<float>(colour.g) * f;
+    const float cb = static_cast<float>(colour.b) * f;
+    const int w = frame->width;
+    run_postprocess_rows(w, frame->height, 1, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            std::uint8_t* p = row_of(*frame, y);
+            for (int x = 0; x < w; ++x, p += 4) {
+                p[0] = core::channel_byte(keep * static_cast<float>(p[0]) + cr);
+                p[1] = core::channel_byte(keep * static_cast<float>(p[1]) + cg);
+                p[2] = core::channel_byte(keep * static_cast<float>(p[2]) + cb);
+                p[3] = 255;
+            }
+        }
+    });
+}
+
+void apply_final_postprocess_chain(core::pixel_data* frame, bloom_postprocess_buffers& buffers,
+                                   const final_postprocess_values& values) {
+    apply_bloom_postprocess(frame, buffers, values.bloom_intensity, values.bloom_threshold);
+    apply_final_gaussian_blur(frame, buffers, values.blur_level);
+    apply_final_screen_distortions(frame, buffers, values.zoom_blur_level, values.twirl_level, values.wave_level);
+    apply_final_composite_glitches(frame, buffers, values.image_displacement_level, values.vhs_glitch_level,
+                                   values.time);
+    apply_final_fade(frame, values.fade_level, {values.fade_r, values.fade_g, values.fade_b, 255});
+}
+
+}  // namespace velmar::gamedev::engine::playback

@@ -1,0 +1,225 @@
+#include "engine/effects/native_sky.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/channel_byte.h"
+#include "engine/assets/celestial_scene_params.h"
+#include "engine/assets/celestial_shading.h"
+#include "engine/effects/procedural_effect_accelerator.h"
+#include "engine/effects/row_slices.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+constexpr float pi = 3.14159265f;
+
+float length_of(const core::vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+core::vec3 normalise_or(const core::vec3& v, const core::vec3& fallback) {
+    const float len = length_of(v);
+    return len > 1e-5f ? core::vec3{v.x / len, v.y / len, v.z / len} : fallback;
+}
+
+core::vec3 cross_of(const core::vec3& a, const core::vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float dot_of(const core::vec3& a, const core::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+struct view_basis {
+    core::vec3 forward;
+    core::vec3 right;
+    core::vec3 up;
+};
+
+view_basis sky_view_basis(const renderer::camera& camera) {
+    view_basis b;
+    b.forward = normalise_or(camera.target - camera.position, {0.0f, 0.0f, 1.0f});
+    b.right = normalise_or({b.forward.z, 0.0f, -b.forward.x}, {1.0f, 0.0f, 0.0f});
+    b.up = normalise_or(cross_of(b.forward, b.right), {0.0f, 1.0f, 0.0f});
+    b.forward = rotate_around_axis(b.forward, b.up, camera.yaw);
+    b.right = normalise_or(cross_of(b.up, b.forward), b.right);
+    b.forward = rotate_around_axis(b.forward, b.right, camera.pitch);
+    b.up = normalise_or(cross_of(b.forward, b.right), b.up);
+    b.right = rotate_around_axis(b.right, b.forward, camera.roll);
+    b.up = rotate_around_axis(b.up, b.forward, camera.roll);
+    return b;
+}
+
+bool complete_cubemap(const native_sky_cubemap* cubemap) {
+    if (cubemap == nullptr) return false;
+    for (const core::pixel_data* face : cubemap->faces) {
+        if (!core::has_pixels(face)) return false;
+    }
+    return true;
+}
+
+enum class sky_mode { procedural, panorama, cubemap };
+
+}  // namespace
+
+rgb_bytes sample_cubemap(const native_sky_cubemap& faces, const core::vec3& direction) {
+    const core::vec3 n = celestial::normalize_direction(direction);
+    const float ax = std::fabs(n.x);
+    const float ay = std::fabs(n.y);
+    const float az = std::fabs(n.z);
+    int face;
+    float s;
+    float t;
+    if (ax >= ay && ax >= az) {
+        face = n.x >= 0.0f ? 0 : 1;
+        s = n.x >= 0.0f ? 1.0f - n.z / ax : 1.0f + n.z / ax;
+        t = 1.0f - n.y / ax;
+    } else if (ay >= az) {
+        s = 1.0f + n.x / ay;
+        face = n.y >= 0.0f ? 2 : 3;
+        t = n.y >= 0.0f ? 1.0f + n.z / ay : 1.0f - n.z / ay;
+    } else {
+        t = 1.0f - n.y / az;
+        face = n.z >= 0.0f ? 4 : 5;
+        s = n.z >= 0.0f ? 1.0f + n.x / az : 1.0f - n.x / az;
+    }
+    return sample_bilinear_wrap(faces.faces[face], s * 0.5f, t * 0.5f);
+}
+
+void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, const scene_settings& settings,
+                     double time, const core::pixel_data* panorama, const native_sky_cubemap* cubemap) {
+    if (!settings.sky_enabled || !core::has_pixels(target)) return;
+    const bool procedural_source = settings.sky_source == "procedural";
+    if (procedural_source) {
+        const auto accelerator = current_procedural_effect_accelerator();
+        if (accelerator && accelerator->draw_procedural_sky(target, camera, settings, time)) return;
+    }
+
+    const view_basis basis = sky_view_basis(camera);
+    float fov = camera.fov;
+    fov = fov > 1.0f ? (fov < 179.0f ? fov : 179.0f) : 1.0f;
+    const int width = target->width;
+    const int height = target->height;
+    const float tan_v = std::tan(fov * 0.5f * pi / 180.0f);
+    const float tan_h = tan_v * static_cast<float>(width) / static_cast<float>(height);
+    const float rotation = settings.sky_rotation_degrees * pi / 180.0f;
+    const celestial::params params = celestial_params_from_scene_settings(settings);
+
+    sky_mode mode = sky_mode::procedural;
+    if (settings.sky_source == "equirectangular" && panorama != nullptr) {
+        mode = sky_mode::panorama;
+    } else if (settings.sky_source == "cubemap" && complete_cubemap(cubemap)) {
+        mode = sky_mode::cubemap;
+    }
+    const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+    const int step = mode == sky_mode::procedural && pixels >= 180000 ? 2 : 1;
+    const int groups = (height + step - 1) / step;
+
+    // Per-frame values of the pixel loops.
+    const float texture_gain = std::fmax(settings.sky_intensity * settings.sky_exposure, 0.0f);
+    celestial::params live = params;
+    if (settings.sky_cloud_dome_enabled) live.cloud_coverage = 0.0f;
+    const bool dome = settings.sky_cloud_dome_enabled && params.cloud_coverage > 0.0f;
+    const float dome_radius = std::fmax(settings.sky_cloud_dome_radius, 1.0f);
+    const float parallax = settings.sky_cloud_dome_parallax > 0.0f
+                               ? (settings.sky_cloud_dome_parallax < 1.0f ? settings.sky_cloud_dome_parallax : 1.0f)
+                               : 0.0f;
+    const core::vec3 origin = camera.position * parallax;
+    const float origin_term = dot_of(origin, origin) - dome_radius * dome_radius;
+    const float t = static_cast<float>(time);
+    const core::vec3 y_axis{0.0f, 1.0f, 0.0f};
+
+    const auto shade_groups = [&](int first_group, int end_group) {
+        for (int g = first_group; g < end_group; ++g) {
+            const int y0 = g * step;
+            const float sy = 1.0f - (static_cast<float>(y0) + 0.5f) * 2.0f / static_cast<float>(height);
+            const int y_end = y0 + step < height ? y0 + step : height;
+            for (int x0 = 0; x0 < width; x0 += step) {
+                const float sx = (static_cast<float>(x0) + 0.5f) * 2.0f / static_cast<float>(width) - 1.0f;
+                const core::vec3 ray = normalise_or(
+                    basis.right * (sx * tan_h) + basis.forward + basis.up * (sy * tan_v), basis.forward);
+                const core::vec3 dir = rotate_around_axis(ray, y_axis, rotation);
+                std::uint8_t r, gr, b;
+                if (mode != sky_mode::procedural) {
+                    const rgb_bytes c = mode == sky_mode::cubemap ? sample_cubemap(*cubemap, dir)
+                                                                  : [&] {
+                                                                        const celestial::equirect_uv uv =
+                                                                            celestial::direction_to_equirect_uv(dir);
+                                                                        return sample_bilinear_wrap(panorama, uv.u, uv.v);
+                                                                    }();
+                    r = core::channel_byte(static_cast<float>(c.r) * texture_gain);
+                    gr = core::channel_byte(static_cast<float>(c.g) * texture_gain);
+                    b = core::channel_byte(static_cast<float>(c.b) * texture_gain);
+                } else {
+                    const celestial::sample s = celestial::sample_sky(dir, t, live);
+                    float cr = s.r;
+                    float cg = s.g;
+                    float cb = s.b;
+                    if (dome) {
+                        const float bb = dot_of(origin, dir);
+                        const float disc = bb * bb - origin_term;
+                        if (disc >= 0.0f) {
+                            const float hit = std::sqrt(disc) - bb;
+                            const core::vec3 h = origin + dir * hit;
+                            const float hl = length_of(h);
+                            const core::vec3 d2 = hl > 1e-5f ? core::vec3{h.x / hl, h.y / hl, h.z / hl} : dir;
+                            const celestial::sample k = celestial::sample_cloud_layer(d2, t, params);
+                            const float light = s.daylight * 0.85f + 0.15f;
+                            const float a = (s.daylight * 0.35f + 0.65f) * k.alpha;
+                            cr = k.r * light * params.exposure * a + s.r * (1.0f - a);
+                            cg = k.g * light * params.exposure * a + s.g * (1.0f - a);
+                            cb = k.b * light * params.exposure * a + s.b * (1.0f - a);
+                        }
+                    }
+                    r = core::channel_byte(cr * 255.0f);
+                    gr = core::channel_byte(cg * 255.0f);
+                    b = core::channel_byte(cb * 255.0f);
+                }
+                const int x_end = x0 + step < width ? x0 + step : width;
+                for (int y = y0; y < y_end; ++y) {
+                    std::uint8_t* p = target->pixels +
+                                      (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4u;
+                    for (int x = x0; x < x_end; ++x, p += 4) {
+                        p[0] = r;
+                        p[1] = gr;
+                        p[2] = b;
+                        p[3] = 255;
+                    }
+                }
+            }
+        }
+    };
+
+    const int threads = row_split_threads(groups);
+    if (pixels < 65536 || threads < 2) {
+        shade_groups(0, groups);
+    } else {
+        run_row_slices(groups, threads, shade_groups);
+    }
+}
+
+void render_procedural_sky_equirect(core::pixel_data* image, const scene_settings& settings, double time) {
+    if (!core::has_pixels(image)) return;
+    const celestial::params params = celestial_params_from_scene_settings(settings);
+    const float rotation = settings.sky_rotation_degrees * pi / 180.0f;
+    const float t = static_cast<float>(time);
+    const core::vec3 y_axis{0.0f, 1.0f, 0.0f};
+    std::uint8_t* p = image->pixels;
+    for (int y = 0; y < image->height; ++y) {
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(image->height);
+        const float latitude = (0.5f - celestial::clamp01(v)) * pi;
+        for (int x = 0; x < image->width; ++x, p += 4) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(image->width);
+            const float longitude = (u - std::floor(u) - 0.5f) * 2.0f * pi;
+            core::vec3 d = celestial::normalize_direction({std::sin(longitude) * std::cos(latitude), std::sin(latitude),
+                                                           std::cos(longitude) * std::cos(latitude)});
+            d = rotate_around_axis(d, y_axis, rotation);
+            const celestial::sample s = celestial::sample_sky(d, t, params);
+            p[0] = core::channel_byte(s.r * 255.0f);
+            p[1] = core::channel_byte(s.g * 255.0f);
+            p[2] = core::channel_byte(s.b * 255.0f);
+            p[3] = 255;
+        }
+    }
+}
+
+}  // namespace velmar::gamedev::engine::playback

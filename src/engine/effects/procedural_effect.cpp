@@ -1,0 +1,67 @@
+#include "engine/effects/procedural_effect.h"
+
+#include "engine/assets/resource_manager.h"
+#include "engine/effects/effect_texture_source.h"
+#include "engine/project/project.h"
+
+namespace velmar::gamedev::engine::playback {
+
+procedural_effect_parameter::procedural_effect_parameter(std::string key, std::string label, float default_value,
+                                                         float min_value, float max_value, float step)
+    : key(std::move(key)), label(std::move(label)), kind(0), default_value(default_value), min_value(min_value),
+      max_value(max_value), step(step), group("Effect") {}
+
+procedural_effect_parameter::procedural_effect_parameter(std::string key, std::string label, int default_value,
+                                                         int min_value, int max_value)
+    : key(std::move(key)), label(std::move(label)), kind(1), default_value(static_cast<float>(default_value)),
+      min_value(static_cast<float>(min_value)), max_value(static_cast<float>(max_value)), step(1.0f),
+      group("Effect") {}
+
+procedural_effect_definition::procedural_effect_definition(std::string id, std::string name, std::string description,
+                                                           std::shared_ptr<procedural_effect_renderer> renderer,
+                                                           std::vector<procedural_effect_parameter> parameters)
+    : id(std::move(id)), name(std::move(name)), category("Framebuffer"), description(std::move(description)),
+      parameters(std::move(parameters)), renderer(std::move(renderer)) {}
+
+std::string procedural_effect_context::effect_texture_id() const {
+    if (layer == nullptr) return {};
+    const parameter* p = find_parameter(layer->params, "effect_texture_id");
+    if (p != nullptr) {
+        if (const auto* text = std::get_if<std::string>(&p->value)) return *text;
+    }
+    return layer->source_asset_id;
+}
+
+int procedural_effect_context::effect_texture_wrap_mode() const {
+    int mode = layer != nullptr ? parameter_int(layer->params, "effect_texture_wrap_mode", -1) : -1;
+    if (mode < 0 && project != nullptr) {
+        const std::string id = effect_texture_id();
+        for (const texture_asset& texture : project->resources.textures) {
+            if (texture.id == id) {
+                mode = parameter_int(texture.params, "post_warp_mode", 1);
+                break;
+            }
+        }
+    }
+    return mode < 0 ? 1 : mode;
+}
+
+std::uint32_t procedural_effect_context::sample_effect_texture(float u, float v, int wrap_mode) const {
+    const std::string id = effect_texture_id();
+    if (resources == nullptr || id.empty()) return effect_texture_source::checker_texel(u, v);
+    const assets::texture_with_revision found = resources->find_texture_with_revision(id);
+    if (wrap_mode == 2) return effect_texture_source::mirrored_texel(found.texture.get(), u, v);
+    return sample_nearest_wrap(found.texture.get(), u, v);
+}
+
+effect_texture_source::effect_texture_source(const procedural_effect_context& context)
+    : wrap_mode_(context.effect_texture_wrap_mode()) {
+    const std::string id = context.effect_texture_id();
+    if (context.resources == nullptr || id.empty()) {
+        checkerboard_ = true;
+        return;
+    }
+    texture_ = context.resources->find_texture_with_revision(id).texture;
+}
+
+}  // namespace velmar::gamedev::engine::playback

@@ -1,0 +1,64 @@
+#include "engine/effects/procedural_effect_registry.h"
+
+#include <string>
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+constexpr std::string_view prefix = "effect.";
+
+const procedural_effect_definition* find_exact(const procedural_effect_list& registry, std::string_view id) {
+    for (const procedural_effect_definition& d : registry) {
+        if (d.id == id) return &d;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const procedural_effect_list& procedural_effect_registry() {
+    static const procedural_effect_list registry = build_procedural_effect_registry();
+    return registry;
+}
+
+const procedural_effect_definition* find_procedural_effect(const procedural_effect_list& registry, std::string_view id) {
+    if (const procedural_effect_definition* d = find_exact(registry, id)) return d;
+    std::string alternative;
+    if (id.size() >= prefix.size() && id.substr(0, prefix.size()) == prefix) {
+        alternative = std::string(id.substr(prefix.size()));
+    } else {
+        alternative = std::string(prefix) + std::string(id);
+    }
+    return find_exact(registry, alternative);
+}
+
+bool add_procedural_effect(procedural_effect_list& registry, procedural_effect_definition definition) {
+    if (definition.id.empty() || !definition.renderer) return false;
+    if (find_procedural_effect(registry, definition.id) != nullptr) return false;
+    registry.push_back(std::move(definition));
+    return true;
+}
+
+procedural_effect_list build_procedural_effect_registry() {
+    procedural_effect_list registry;
+    // The 22 places in their fixed order; families not built yet leave their
+    // places empty and the others keep their order.
+    //  1     effect.caustics
+    //  2, 3  effect.blobs_2d, effect.blobs_3d
+    //  4..10 effect.starfield, effect.star_trails, effect.meteor_shower, effect.nebula,
+    //        effect.aurora, effect.clouds, effect.celestial_glow
+    add_procedural_effect(registry, make_twirl_effect_definition());   // 11
+    add_procedural_effect(registry, make_tunnel_effect_definition());  // 12
+    // 13     plasma
+    // 14     flare_particles
+    // 15, 16 effect.glitch_vhs, effect.glitch_breakup
+    // 17     rings
+    // 18, 19 cube_particles, wired_cube_particles
+    // 20     model_particles
+    // 21     checker_scroll
+    // 22     textured_sphere
+    return registry;
+}
+
+}  // namespace velmar::gamedev::engine::playback

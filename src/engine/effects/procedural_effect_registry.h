@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/effects/procedural_effect.h"
+
+namespace velmar::gamedev::engine::playback {
+
+using procedural_effect_list = std::vector<procedural_effect_definition>;
+
+// The built-in effects in their fixed order, built on first use (thread-safe)
+// and read-only afterwards.
+const procedural_effect_list& procedural_effect_registry();
+
+// Exact id first, then the id with the "effect." prefix toggled; null when
+// neither is registered. Case-sensitive.
+const procedural_effect_definition* find_procedural_effect(const procedural_effect_list& registry, std::string_view id);
+
+// Appends a definition unless its id is empty, its renderer null, or the id
+// (either prefix form) is taken; false when rejected.
+bool add_procedural_effect(procedural_effect_list& registry, procedural_effect_definition definition);
+
+// Calls the definition functions in the registry's fixed order.
+procedural_effect_list build_procedural_effect_registry();
+
+// Definition functions of the effect families (one source file each).
+procedural_effect_definition make_twirl_effect_definition();
+procedural_effect_definition make_tunnel_effect_definition();
+
+}  // namespace velmar::gamedev::engine::playback

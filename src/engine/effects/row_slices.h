@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/hardware_threads.h"
+#include "core/worker_pool.h"
+
+namespace velmar::gamedev::engine::playback {
+
+// Threads a row split may use: the hardware count (below 2 counts as 1), at
+// most 8 and at most `rows`.
+inline int row_split_threads(std::int64_t rows) {
+    int n = core::hardware_thread_count();
+    if (n < 2) n = 1;
+    if (n > 8) n = 8;
+    if (rows < n) n = rows < 1 ? 1 : static_cast<int>(rows);
+    return n;
+}
+
+// Runs body(first, end) over `parts` contiguous slices of [0, count): slice i
+// covers [i * count / parts, (i + 1) * count / parts). With parts below 2 the
+// calling thread runs all of it; otherwise the pool keeps parts - 1 threads
+// and the slices are its items. Each slice is one whole range, so the bytes
+// do not depend on which thread ran it. The body is captured by one pointer,
+// which keeps the pool's job object free of allocation.
+template <typename Body>
+void run_row_slices(int count, int parts, const Body& body, core::parallel_for_stats* stats = nullptr) {
+    if (count <= 0) {
+        if (stats) *stats = {};
+        return;
+    }
+    if (parts < 2) {
+        body(0, count);
+        if (stats) *stats = {};
+        return;
+    }
+    struct slices {
+        const Body* body;
+        std::int64_t count;
+        std::int64_t parts;
+    } job{&body, count, parts};
+    core::worker_pool& pool = core::worker_pool::instance();
+    pool.ensure_threads(parts - 1);
+    const slices* j = &job;
+    pool.parallel_for(
+        parts,
+        [j](int i) {
+            const int first = static_cast<int>(i * j->count / j->parts);
+            const int end = static_cast<int>((i + 1) * j->count / j->parts);
+            (*j->body)(first, end);
+        },
+        stats);
+}
+
+}  // namespace velmar::gamedev::engine::playback
+
+namespace velmar::gamedev::engine::playback {
+
+// The split of the sky and the per-pixel effects: targets under 65536 pixels
+// stay on the calling thread, larger ones spread their rows over up to 8.
+template <typename Body>
+void run_effect_rows(int width, int height, const Body& body) {
+    if (width < 1 || height < 1) return;
+    const int threads = row_split_threads(height);
+    if (static_cast<std::int64_t>(width) * height < 65536 || threads < 2) {
+        body(0, height);
+        return;
+    }
+    run_row_slices(height, threads, body);
+}
+
+}  // namespace velmar::gamedev::engine::playback

@@ -1,0 +1,126 @@
+#include <cmath>
+
+#include "core/channel_byte.h"
+#include "engine/effects/effect_texture_source.h"
+#include "engine/effects/procedural_effect_registry.h"
+#include "engine/effects/row_slices.h"
+#include "engine/effects/tunnel_shape.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+float clamp_to(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
+
+// The layer's effect texture on the wall of an endless 2D tunnel.
+class textured_tunnel_effect_renderer final : public procedural_effect_renderer {
+public:
+    void render(const procedural_effect_context& context) const override {
+        core::pixel_data* target = context.target;
+        if (!core::has_pixels(target) || context.layer == nullptr) return;
+        const parameter_list& p = context.layer->params;
+        const int shape_a = parameter_int(p, "effect_shape_a", 0);
+        const int shape_b = parameter_int(p, "effect_shape_b", 1);
+        const float morph_speed = parameter_float(p, "effect_morph_speed", 0.25f);
+        const float move_speed = parameter_float(p, "effect_move_speed", 0.45f);
+        const float rotate_speed = parameter_float(p, "effect_rotate_speed", 0.12f);
+        const float zoom = parameter_float(p, "effect_zoom", 0.85f);
+        const float camera_x = parameter_float(p, "effect_camera_x", 0.0f);
+        const float camera_y = parameter_float(p, "effect_camera_y", 0.0f);
+        const float camera_depth = parameter_float(p, "effect_camera_depth", 0.0f);
+        const float fade = parameter_float(p, "effect_fade", 0.2f);
+        const float strength = parameter_float(p, "effect_strength", 1.0f);
+        const float fog_start = parameter_float(p, "effect_fog_start", 0.85f);
+        const float fog_end = parameter_float(p, "effect_fog_end", 3.5f);
+        const float fog_strength = clamp_to(parameter_float(p, "effect_fog_strength", 0.75f), 0.0f, 1.0f);
+        const float flash_hz = clamp_to(parameter_float(p, "effect_fog_flash_hz", 0.0f), 0.0f, 10.0f);
+        const float flash_amount = clamp_to(parameter_float(p, "effect_fog_flash_amount", 0.0f), 0.0f, 1.0f);
+        const float fog_alpha = clamp_to(parameter_float(p, "effect_fog_alpha", 0.0f), 0.0f, 1.0f);
+        const float fog_r = clamp_to(parameter_float(p, "effect_fog_r", 0.0f), 0.0f, 255.0f);
+        const float fog_g = clamp_to(parameter_float(p, "effect_fog_g", 0.0f), 0.0f, 255.0f);
+        const float fog_b = clamp_to(parameter_float(p, "effect_fog_b", 0.0f), 0.0f, 255.0f);
+        const float center_x = parameter_float(p, "effect_center_x", 0.0f);
+        const float center_y = parameter_float(p, "effect_center_y", 0.0f);
+
+        constexpr float two_pi = 6.2831855f;
+        const int width = target->width;
+        const float w = static_cast<float>(width);
+        const float h = static_cast<float>(target->height);
+        const float t = static_cast<float>(context.time);
+        const float cx = (w - 1.0f) * 0.5f + w * center_x;
+        const float cy = (h - 1.0f) * 0.5f + h * center_y;
+        const float scale = std::fmax(std::fmin(w, h) * 0.5f, 1.0f);
+        const float flash = flash_hz > 0.0f ? std::cos(two_pi * flash_hz * t) * 0.5f + 0.5f : 1.0f;
+        const float fog_scale = 1.0f - std::pow(flash, 6.0f) * flash_amount * 0.72f;
+        const float m = std::sin(two_pi * t * morph_speed) * 0.5f + 0.5f;
+        const float near = fog_start * fog_scale;
+        const float span = std::fmax(fog_end * fog_scale - near, 0.0001f);
+        const float drift = move_speed * t;
+        const float spin = rotate_speed * t;
+        const effect_texture_source texture(context);
+        const int wrap = texture.wrap_mode();
+
+        run_effect_rows(width, target->height, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const float ny = (static_cast<float>(y) - cy) / scale + camera_y;
+                for (int x = 0; x < width; ++x) {
+                    const float nx = (static_cast<float>(x) - cx) / scale + camera_x;
+                    const float r = std::sqrt(nx * nx + ny * ny);
+                    const float theta = std::atan2(ny, nx);
+                    const float a = tunnel_shape_distance(r, theta, t, shape_a, strength);
+                    const float b = tunnel_shape_distance(r, theta, t, shape_b, strength);
+                    const float depth = 1.0f / (a * (1.0f - m) + b * m + camera_depth + 0.0001f);
+                    const float u = zoom * depth + drift;
+                    float v = theta / two_pi + 0.5f + spin;
+                    if (wrap == 2) v *= 2.0f;
+                    const std::uint32_t texel = texture.sample(u, v, wrap);
+
+                    const float shade = clamp_to(fade * depth, 0.0f, 1.0f);
+                    const float light = clamp_to(1.2f - 0.35f * r, 0.0f, 1.2f);
+                    const float lit = ((1.0f - shade) * 0.75f + 0.25f) * light;
+                    const float f = clamp_to((depth - near) / span, 0.0f, 1.0f);
+                    const float fog = f * f * (3.0f - 2.0f * f) * fog_strength;
+                    const float keep = 1.0f - fog;
+                    const float red = static_cast<float>(texel & 0xFFu) * lit * keep + fog * fog_r;
+                    const float green = static_cast<float>((texel >> 8) & 0xFFu) * lit * keep + fog * fog_g;
+                    const float blue = static_cast<float>((texel >> 16) & 0xFFu) * lit * keep + fog * fog_b;
+                    const float alpha = std::fmax(fog * fog_alpha * 255.0f, static_cast<float>(texel >> 24));
+                    context.blend_pixel(x, y, core::channel_byte(red), core::channel_byte(green),
+                                        core::channel_byte(blue), core::channel_byte(alpha));
+                }
+            }
+        });
+    }
+};
+
+}  // namespace
+
+procedural_effect_definition make_tunnel_effect_definition() {
+    return procedural_effect_definition(
+        "effect.tunnel", "Tunnel", "Texture-mapped 2D tunnel with morphing shape functions.",
+        std::make_shared<textured_tunnel_effect_renderer>(),
+        {
+            {"effect_shape_a", "Shape A", 0, 0, 8},
+            {"effect_shape_b", "Shape B", 1, 0, 8},
+            {"effect_morph_speed", "Morph Speed", 0.25f, -4.0f, 4.0f, 0.01f},
+            {"effect_move_speed", "Move Speed", 0.45f, -4.0f, 4.0f, 0.01f},
+            {"effect_rotate_speed", "Rotate Speed", 0.12f, -2.0f, 2.0f, 0.01f},
+            {"effect_zoom", "Zoom", 0.85f, 0.1f, 4.0f, 0.01f},
+            {"effect_camera_x", "Camera X", 0.0f, -1.0f, 1.0f, 0.01f},
+            {"effect_camera_y", "Camera Y", 0.0f, -1.0f, 1.0f, 0.01f},
+            {"effect_camera_depth", "Camera Depth", 0.0f, -1.0f, 1.0f, 0.01f},
+            {"effect_fade", "Fade", 0.2f, 0.0f, 2.0f, 0.01f},
+            {"effect_strength", "Shape Strength", 1.0f, 0.0f, 4.0f, 0.01f},
+            {"effect_fog_start", "Fog Start", 0.85f, 0.0f, 8.0f, 0.01f},
+            {"effect_fog_end", "Fog End", 3.5f, 0.0f, 12.0f, 0.01f},
+            {"effect_fog_strength", "Fog Strength", 0.75f, 0.0f, 1.0f, 0.01f},
+            {"effect_fog_flash_hz", "Fog Flash Hz", 0.0f, 0.0f, 10.0f, 0.01f},
+            {"effect_fog_flash_amount", "Fog Flash Amount", 0.0f, 0.0f, 1.0f, 0.01f},
+            {"effect_fog_alpha", "Fog Alpha", 0.0f, 0.0f, 1.0f, 0.01f},
+            {"effect_fog_r", "Fog R", 0.0f, 0.0f, 255.0f, 0.01f},
+            {"effect_fog_g", "Fog G", 0.0f, 0.0f, 255.0f, 0.01f},
+            {"effect_fog_b", "Fog B", 0.0f, 0.0f, 255.0f, 0.01f},
+        });
+}
+
+}  // namespace velmar::gamedev::engine::playback

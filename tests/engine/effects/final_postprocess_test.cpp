@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "core/gaussian_kernel.h"
+#include "core/postprocess_rows.h"
+#include "effects_test_util.h"
+#include "engine/effects/final_postprocess.h"
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+using test::bytes_of;
+using test::fill;
+using test::fill_pattern;
+using test::pixel;
+
+TEST(GaussianKernel, NormalisedSymmetricSigmaOne) {
+    core::fill_gaussian_kernel_5x5();
+    const float* k = core::gaussian_kernel_5x5;
+    EXPECT_NEAR(std::accumulate(k, k + 25, 0.0f), 1.0f, 1e-6f);
+    // Centre: 1 / (1 + 2 e^-1/2 + 2 e^-2)^2.
+    EXPECT_NEAR(k[12], 0.16210282f, 1e-6f);
+    EXPECT_NEAR(k[13], 0.16210282f * std::exp(-0.5f), 1e-6f);
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) EXPECT_EQ(k[i * 5 + j], k[j * 5 + i]);
+    }
+    core::fill_gaussian_kernel_5x5();  // a second call changes nothing
+    EXPECT_NEAR(k[12], 0.16210282f, 1e-6f);
+}
+
+TEST(GaussianKernel, BlurRowsFillTheTableBeforeUse) {
+    // The chain never blurs to black, whether or not start-up filled the table.
+    core::owned_pixels src(5, 5);
+    core::owned_pixels dst(5, 5);
+    fill(*src, 100, 100, 100, 255);
+    core::gaussian_blur_rows(*src, *dst, 0, 5);
+    EXPECT_EQ(pixel(*dst, 2, 2)[0], 100);  // the full kernel sums to 1
+    EXPECT_LT(pixel(*dst, 0, 0)[0], 60);  // corner: 9 of 25 weights
+}
+
+TEST(FinalPostprocess, NegligibleLevelsChangeNothing) {
+    core::owned_pixels frame(16, 12);
+    fill_pattern(*frame);
+    const auto before = bytes_of(*frame);
+    bloom_postprocess_buffers buffers;
+    apply_bloom_postprocess(frame.get(), buffers, 0.01f, 0);
+    apply_final_gaussian_blur(frame.get(), buffers, 0.01f);
+    apply_final_screen_distortions(frame.get(), buffers, 0.01f, 0.001f, -0.001f);
+    apply_final_composite_glitches(frame.get(), buffers, 0.001f, 0.001f, 3.0f);
+    apply_final_fade(frame.get(), 0.01f, {255, 0, 0, 255});
+    apply_final_screen_distortions(frame.get(), buffers, NAN, NAN, NAN);
+    apply_final_fade(frame.get(), NAN, {255, 0, 0, 255});
+    EXPECT_EQ(bytes_of(*frame), before);
+    // Null frames are ignored.
+    apply_final_postprocess_chain(nullptr, buffers, final_postprocess_values{1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0});
+}
+
+TEST(FinalPostprocess, BloomOfOneBrightPixel) {
+    core::owned_pixels frame(9, 9);
+    fill(*frame, 0, 0, 0, 255);
+    std::uint8_t* centre = pixel(*frame, 4, 4);
+    centre[0] = centre[1] = centre[2] = 200;
+    bloom_postprocess_buffers buffers;
+    apply_bloom_postprocess(frame.get(), buffers, 1.0f, 100);
+    // Blurred 200 * weight, truncated, times 2.5 added: centre 32 -> 255; beside 19 -> 47;
+    // diagonal 11 -> 27; two away 4 -> 10.
+    EXPECT_EQ(pixel(*frame, 4, 4)[0], 255);
+    EXPECT_EQ(pixel(*frame, 5, 4)[1], 47);
+    EXPECT_EQ(pixel(*frame, 5, 5)[2], 27);
+    EXPECT_EQ(pixel(*frame, 4, 6)[0], 10);
+    EXPECT_EQ(pixel(*frame, 0, 0)[0], 0);
+    EXPECT_EQ(pixel(*frame, 0, 0)[3], 255);
+
+    // Threshold 255 finds nothing bright: the frame keeps its colours and alpha.
+    fill_pattern(*frame, 3);
+    const auto before = bytes_of(*frame);
+    apply_bloom_postprocess(frame.get(), buffers, 4.0f, 255);
+    EXPECT_EQ(bytes_of(*frame), before);
+}
+
+TEST(FinalPostprocess, BlurPassCountFollowsTheLevel) {
+    struct level_case {
+        float level;
+        int passes;
+    };
+    for (const level_case c : {level_case{0.3f, 1}, {2.5f, 3}, {20.0f, 8}}) {
+        core::owned_pixels frame(10, 7);
+        core::owned_pixels expected(10, 7);
+        core::owned_pixels tmp(10, 7);
+        fill_pattern(*frame, 5);
+        fill_pattern(*expected, 5);
+        for (int p = 0; p < c.passes; ++p) {
+            core::gaussian_blur_rows(*expected, *tmp, 0, 7);
+            std::swap(*expected, *tmp);
+        }
+        bloom_postprocess_buffers buffers;
+        apply_final_gaussian_blur(frame.get(), buffers, c.level);
+        EXPECT_EQ(bytes_of(*frame), bytes_of(*expected)) << c.level;
+    }
+}
+
+TEST(FinalPostprocess, FadeTowardsItsColour) {
+    core::owned_pixels frame(3, 2);
+    fill(*frame, 100, 100, 100, 10);
+    apply_final_fade(frame.get(), 0.5f, {200, 0, 0, 0});
+    EXPECT_EQ(pixel(*frame, 2, 1)[0], 150);
+    EXPECT_EQ(pixel(*frame, 2, 1)[1], 50);
+    EXPECT_EQ(pixel(*frame, 2, 1)[3], 255);
+    for (float level : {1.0f, 2.0f, INFINITY}) {
+        fill_pattern(*frame, 9);
+        apply_final_fade(frame.get(), level, {7, 8, 9, 0});
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(frame->pixels[i * 4 + 0], 7);
+            EXPECT_EQ(frame->pixels[i * 4 + 2], 9);
+            EXPECT_EQ(frame->pixels[i * 4 + 3], 255);
+        }
+    }
+}
+
+TEST(FinalPostprocess, ZoomBlurLeavesTheCentreAndEvensOutUniformImages) {
+    core::owned_pixels frame(8, 8);
+    fill_pattern(*frame, 2);
+    const std::uint8_t centre[4] = {pixel(*frame, 4, 4)[0], pixel(*frame, 4, 4)[1], pixel(*frame, 4, 4)[2],
+                                    pixel(*frame, 4, 4)[3]};
+    bloom_postprocess_buffers buffers;
+    apply_final_screen_distortions(frame.get(), buffers, 1.0f, 0.0f, 0.0f);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(pixel(*frame, 4, 4)[c], centre[c]);  // d = 0: every tap there
+    fill(*frame, 60, 70, 80, 90);
+    apply_final_screen_distortions(frame.get(), buffers, 2.0f, 0.0f, 0.0f);
+    EXPECT_EQ(pixel(*frame, 0, 7)[1], 70);
+}
+
+TEST(FinalPostprocess, TwirlTurnsTheMiddleAndKeepsTheCorners) {
+    core::owned_pixels frame(33, 33);
+    for (int y = 0; y < 33; ++y) {
+        for (int x = 0; x < 33; ++x) {
+            std::uint8_t* p = pixel(*frame, x, y);
+            p[0] = static_cast<std::uint8_t>(x * 7);
+            p[1] = static_cast<std::uint8_t>(y * 7);
+            p[2] = 0;
+            p[3] = 255;
+        }
+    }
+    bloom_postprocess_buffers buffers;
+    apply_final_screen_distortions(frame.get(), buffers, 0.0f, 1.0f, 0.0f);
+    // The exact centre (r = 0) stays; a pixel just right of it turns by almost pi.
+    EXPECT_EQ(pixel(*frame, 16, 16)[0], 112);
+    EXPECT_NEAR(pixel(*frame, 17, 16)[0], 105, 1);
+    EXPECT_NEAR(pixel(*frame, 0, 0)[0], 0, 1);
+    EXPECT_NEAR(pixel(*frame, 32, 32)[1], 224, 1);
+}
+
+TEST(FinalPostprocess, WaveShiftsRowsThenColumns) {
+    core::owned_pixels frame(64, 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* p = pixel(*frame, x, y);
+            p[0] = static_cast<std::uint8_t>(y * 4);
+            p[1] = static_cast<std::uint8_t>(x * 4);
+            p[2] = 0;
+            p[3] = 255;
+        }
+    }
+    bloom_postprocess_buffers buffers;
+    apply_final_screen_distortions(frame.get(), buffers, 0.0f, 0.0f, 0.5f);
+    // Pixel (0, 0): x stays (sin 0), then y += cos(0) * 32, so it shows row 32.
+    EXPECT_EQ(pixel(*frame, 0, 0)[0], 128);
+    EXPECT_EQ(pixel(*frame, 0, 0)[1], 0);
+}
+
+TEST(FinalPostprocess, GlitchesRepeatForTheSameTime) {
+    core::owned_pixels a(40, 30);
+    core::owned_pixels b(40, 30);
+    fill_pattern(*a, 4);
+    fill_pattern(*b, 4);
+    bloom_postprocess_buffers buffers;
+    apply_final_composite_glitches(a.get(), buffers, 0.8f, 0.6f, 2.01f);
+    apply_final_composite_glitches(b.get(), buffers, 0.8f, 0.6f, 2.01f);
+    EXPECT_EQ(bytes_of(*a), bytes_of(*b));
+    fill_pattern(*b, 4);
+    apply_final_composite_glitches(b.get(), buffers, 0.8f, 0.6f, 2.5f);
+    EXPECT_NE(bytes_of(*a), bytes_of(*b));
+    // Hostile times never reach an undefined conversion.
+    for (float t : {NAN, INFINITY, -INFINITY, 1e30f, -5.0f}) {
+        apply_final_composite_glitches(b.get(), buffers, 1.0f, 1.0f, t);
+    }
+}
+
+TEST(FinalPostprocess, SameBytesWithOneTwoAndEightThreads) {
+    final_postprocess_values values;
+    values.bloom_intensity = 0.7f;
+    values.bloom_threshold = 90;
+    values.blur_level = 1.0f;
+    values.zoom_blur_level = 0.4f;
+    values.twirl_level = 0.5f;
+    values.wave_level = 0.1f;
+    values.image_displacement_level = 0.5f;
+    values.vhs_glitch_level = 0.5f;
+    values.time = 1.3f;
+    values.fade_level = 0.2f;
+    values.fade_r = 30;
+    // 300 x 300: the cost-1 passes stay serial (90000), the others split.
+    const auto runs = test::bytes_for_thread_counts(300, 300, [&](core::pixel_data& frame) {
+        fill_pattern(frame, 8);
+        bloom_postprocess_buffers buffers;
+        apply_final_postprocess_chain(&frame, buffers, values);
+    });
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(runs[0], runs[2]);
+}
+
+TEST(FinalPostprocess, RowsSplitOnlyAboveTheWeightThreshold) {
+    test::thread_count_scope eight(8);
+    struct split_case {
+        int width, height, cost;
+        int calls;
+    };
+    for (const split_case c : {split_case{300, 300, 1, 1}, {300, 300, 9, 8}, {100000, 1, 9, 1}, {400, 300, 1, 8},
+                               {399, 300, 1, 1}, {100, 3, 1000, 3}}) {
+        std::atomic<int> calls{0};
+        std::atomic<int> rows{0};
+        run_postprocess_rows(c.width, c.height, c.cost, [&](int first, int end) {
+            calls.fetch_add(1);
+            rows.fetch_add(end - first);
+        });
+        EXPECT_EQ(calls.load(), c.calls) << c.width << "x" << c.height << " cost " << c.cost;
+        EXPECT_EQ(rows.load(), c.height);
+    }
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
