@@ -16,9 +16,10 @@ struct output_state {
     SDL_AudioDeviceID device = 0;
 };
 
+// Never destroyed: the device thread may still pull while the process exits.
 output_state& state() {
-    static output_state s;
-    return s;
+    static output_state* s = new output_state;
+    return *s;
 }
 
 void SDLCALL pull(void*, Uint8* stream, int length) {
@@ -52,8 +53,8 @@ bool open_system_device(output_state& s, std::string* reason) {
 }  // namespace
 
 audio_mixer& audio_output_mixer() {
-    static audio_mixer mixer;
-    return mixer;
+    static audio_mixer* mixer = new audio_mixer;
+    return *mixer;
 }
 
 bool ensure_audio_output(std::string* reason) {
