@@ -12,7 +12,7 @@ namespace velmar::gamedev::runtime {
 constexpr int max_decoded_image_side = 16384;
 
 // An image file's bytes as RGBA8 (alpha 255 where the file has none): PNG through libspng, JPEG through
-// libjpeg-turbo, the other formats through stb_image. No decoder allocates more than the file's size can
+// libjpeg-turbo, BMP, GIF and TGA through stb_image. No decoder allocates more than the file's size can
 // justify. The bytes are released with free by the caller; on failure {null, 0, 0} and *reason (when
 // given) says why.
 core::pixel_data decode_image_rgba(const std::uint8_t* data, std::size_t size, std::string* reason);

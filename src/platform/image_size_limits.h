@@ -11,7 +11,7 @@ namespace velmar::gamedev::runtime {
 constexpr std::uint64_t deflate_max_expansion = 1032;
 // A baseline JPEG block costs at least two bits (a DC and an end-of-block code) for 64 pixels.
 constexpr std::uint64_t jpeg_max_pixels_per_byte = 256;
-// Run-length formats (TGA, BMP, PSD, HDR, PIC) stay below this; GIF files flatter than it are refused.
+// Run-length formats (TGA, BMP) stay below this; GIF files flatter than it are refused.
 constexpr std::uint64_t rle_max_pixels_per_byte = 256;
 
 // PNG: the filtered rows of a width x height image of bits_per_pixel must fit the deflate bound of the

@@ -7,11 +7,16 @@
 #include "platform/image_decoding.h"
 #include "platform/image_size_limits.h"
 
-// Oversized dimensions are refused by the decoder itself before it allocates; PNG and JPEG have decoders
-// of their own.
+// Oversized dimensions are refused by the decoder itself before it allocates. PNG and JPEG have decoders
+// of their own; of the rest only BMP, GIF and TGA are read (PNM headers overflow stb's integer parsing,
+// and PSD, HDR and PIC are no texture formats the tool has ever read).
 #define STBI_MAX_DIMENSIONS 16384
 #define STBI_NO_PNG
 #define STBI_NO_JPEG
+#define STBI_NO_PNM
+#define STBI_NO_PSD
+#define STBI_NO_HDR
+#define STBI_NO_PIC
 #define STBI_NO_STDIO
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

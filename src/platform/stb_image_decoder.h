@@ -8,8 +8,8 @@
 
 namespace velmar::gamedev::runtime {
 
-// The formats other than PNG and JPEG (BMP, TGA, GIF, PSD, HDR, PIC, PNM) through stb_image, decoded only
-// after the header's size is checked against the file's bytes. Null pixels and *reason set on failure.
+// BMP, GIF and TGA through stb_image, decoded only after the header's size is checked against the file's
+// bytes. Null pixels and *reason set on failure.
 core::pixel_data decode_other_image_rgba(const std::uint8_t* data, std::size_t size, std::string* reason);
 
 }  // namespace velmar::gamedev::runtime
