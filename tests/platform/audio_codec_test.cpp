@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "platform/test_wav_writer.h"
 
@@ -134,6 +135,25 @@ TEST_F(AudioCodec, FailuresLeaveThePreviousClipInPlace) {
     EXPECT_EQ(pcm.channels, 0);
     EXPECT_TRUE(pcm.samples.empty());
     EXPECT_EQ(decode_audio_file_float(nullptr, &pcm), -1);
+}
+
+TEST_F(AudioCodec, Utf8PathsDecodeOnManyThreadsAtOnce) {
+    const std::vector<float> in = tone(3000, 2, 44100);
+    const fs::path file = dir / "m\u00fcsik \u266a #1.flac";
+    std::string error;
+    ASSERT_TRUE(encode_audio_file(in.data(), in.size(), 44100, 2, file.string(), true, 0, &error)) << error;
+    std::vector<decoded_audio> results(4);
+    std::vector<int> codes(4, 1);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { codes[i] = decode_audio_file(&results[i], file.c_str()); });
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        ASSERT_EQ(codes[i], 0) << i;
+        EXPECT_EQ(results[i].title, "m\u00fcsik \u266a #1");
+        EXPECT_EQ(results[i].clip->data, results[0].clip->data);
+    }
+    EXPECT_EQ(results[0].clip->frame_count, 3000u);
 }
 
 TEST_F(AudioCodec, FloatDecodeDividesBy32768) {
