@@ -1,0 +1,118 @@
+#include "engine/effects/effect_cache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/assets/resource_manager.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+std::int32_t clamp_side(std::int64_t v) {
+    if (v < 1) return 1;
+    if (v > max_effect_side) return max_effect_side;
+    return static_cast<std::int32_t>(v);
+}
+
+// round(v) half away from zero in 64 bits, or 0 when it does not fit (NaN too).
+std::int64_t round_to_int64(double v) {
+    if (!(std::fabs(v) < 9.2e18)) return 0;
+    return static_cast<std::int64_t>(std::llround(v));
+}
+
+std::string string_parameter(const parameter_list& params, std::string_view name) {
+    const parameter* p = find_parameter(params, name);
+    if (p != nullptr) {
+        if (const auto* text = std::get_if<std::string>(&p->value)) return *text;
+    }
+    return {};
+}
+
+std::uint64_t revision_of(const assets::resource_manager& resources, const std::string& id) {
+    if (id.empty()) return 0;
+    return resources.find_texture_with_revision(id).revision;
+}
+
+}  // namespace
+
+bool framebuffer_layer_effect_cache_entry::usable_for(std::int32_t w, std::int32_t h) const {
+    return width == w && height == h && w > 0 && h > 0 &&
+           pixels.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
+}
+
+layer_output_size compute_layer_output_size(const framebuffer_layer& layer, const core::pixel_data* target) {
+    const std::int64_t w = target != nullptr && target->width > 1 ? target->width : 1;
+    const std::int64_t h = target != nullptr && target->height > 1 ? target->height : 1;
+    const parameter_list& params = layer.params;
+    const std::string policy = string_parameter(params, "resolution_policy");
+    if (policy == "half") return {clamp_side(w / 2), clamp_side(h / 2)};
+    if (policy == "quarter") return {clamp_side(w / 4), clamp_side(h / 4)};
+    if (policy == "scaled") {
+        float scale = parameter_float(params, "resolution_scale", 1.0f);
+        if (!std::isfinite(scale)) scale = scale > 0.0f ? 4.0f : (scale < 0.0f ? 0.05f : 1.0f);
+        scale = std::clamp(scale, 0.05f, 4.0f);
+        return {clamp_side(std::llround(static_cast<float>(w) * scale)),
+                clamp_side(std::llround(static_cast<float>(h) * scale))};
+    }
+    if (policy == "native" || policy == "output") return {clamp_side(w), clamp_side(h)};
+    const std::int32_t fw = parameter_int(params, "framebuffer_width", 0);
+    const std::int32_t fh = parameter_int(params, "framebuffer_height", 0);
+    return {clamp_side(fw >= 1 ? fw : w), clamp_side(fh >= 1 ? fh : h)};
+}
+
+std::string layer_params_signature(const parameter_list& params) {
+    std::vector<const parameter*> sorted;
+    sorted.reserve(params.size());
+    for (const parameter& p : params) sorted.push_back(&p);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const parameter* a, const parameter* b) { return a->name < b->name; });
+    std::string out;
+    for (const parameter* p : sorted) {
+        out += p->name;
+        out += '=';
+        if (const auto* i = std::get_if<std::int32_t>(&p->value)) {
+            out += fmt::format("{}", *i);
+        } else if (const auto* f = std::get_if<float>(&p->value)) {
+            out += fmt::format("{:.6f}", *f);
+        } else {
+            out += std::get<std::string>(p->value);
+        }
+        out += ';';
+    }
+    return out;
+}
+
+std::string make_effect_cache_key(const framebuffer_layer& layer, std::string_view effect_id, std::int32_t width,
+                                  std::int32_t height, double time, const assets::resource_manager& resources) {
+    const std::int64_t ms = round_to_int64(time * 1000.0);
+    const parameter* texture_param = find_parameter(layer.params, "effect_texture_id");
+    const std::string* texture_text = texture_param != nullptr ? std::get_if<std::string>(&texture_param->value) : nullptr;
+    const std::string& texture_id = texture_text != nullptr ? *texture_text : layer.source_asset_id;
+    const std::string alpha_id = string_parameter(layer.params, "alpha_source_texture_id");
+    return fmt::format("{}|{}|{}x{}|{}|{}@{}|{}@{}|{}", layer.id, effect_id, width, height, ms, texture_id,
+                       revision_of(resources, texture_id), alpha_id, revision_of(resources, alpha_id),
+                       layer_params_signature(layer.params));
+}
+
+void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t frame_number) {
+    constexpr std::size_t keep = 96;
+    if (cache.size() <= keep) return;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.last_used_frame < frame_number && frame_number - it->second.last_used_frame > 360) {
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (cache.size() > keep) {
+        auto oldest = cache.begin();
+        for (auto it = cache.begin(); it != cache.end(); ++it) {
+            if (it->second.last_used_frame < oldest->second.last_used_frame) oldest = it;
+        }
+        cache.erase(oldest);
+    }
+}
+
+}  // namespace velmar::gamedev::engine::playback

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/pixel_data.h"
+#include "engine/project/framebuffer_layer.h"
+
+namespace velmar::gamedev::engine::assets {
+class resource_manager;
+}
+
+namespace velmar::gamedev::engine::playback {
+
+// One rendered effect picture (RGBA8, width * height * 4 bytes).
+struct framebuffer_layer_effect_cache_entry {
+    std::vector<std::uint8_t> pixels;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint64_t last_used_frame = 0;
+
+    // Usable for a request of this size: the array holds exactly its bytes.
+    bool usable_for(std::int32_t w, std::int32_t h) const;
+};
+
+// Rendered effect pictures by key; the runtime owns one for its whole life.
+using framebuffer_layer_effect_cache = std::unordered_map<std::string, framebuffer_layer_effect_cache_entry>;
+
+struct layer_output_size {
+    std::int32_t width;
+    std::int32_t height;
+};
+
+// Largest side an effect renders at; larger explicit sizes are used as this.
+constexpr std::int32_t max_effect_side = 16384;
+
+// The effect's render size by the layer's "resolution_policy" for the target
+// (each side 1 .. max_effect_side).
+layer_output_size compute_layer_output_size(const framebuffer_layer& layer, const core::pixel_data* target);
+
+// The parameters sorted by name as "name=value;" (floats with 6 decimals).
+std::string layer_params_signature(const parameter_list& params);
+
+// Everything the picture depends on: layer id, effect, size, time to the
+// millisecond, effect and alpha-source textures with their revisions, and the
+// parameters.
+std::string make_effect_cache_key(const framebuffer_layer& layer, std::string_view effect_id, std::int32_t width,
+                                  std::int32_t height, double time, const assets::resource_manager& resources);
+
+// Above 96 entries: drops entries unused for more than 360 frames, then the
+// least recently used until 96 remain.
+void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t frame_number);
+
+}  // namespace velmar::gamedev::engine::playback

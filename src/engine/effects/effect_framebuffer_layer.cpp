@@ -1,0 +1,206 @@
+#include "engine/effects/effect_framebuffer_layer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/worker_pool.h"
+#include "engine/assets/resource_manager.h"
+#include "engine/effects/image_framebuffer_layer.h"
+#include "engine/effects/procedural_effect_accelerator.h"
+#include "engine/effects/procedural_effect_registry.h"
+#include "engine/effects/row_slices.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+constexpr const char* default_effect = "effect.tunnel";
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::size_t picture_bytes(std::int32_t w, std::int32_t h) {
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
+}
+
+bool usable_target(const core::pixel_data* target) {
+    return target != nullptr && target->pixels != nullptr && target->width >= 1 && target->height >= 1;
+}
+
+// Renders one picture into `pixels` (w x h, zero-filled) and returns the milliseconds.
+double render_picture(const effect_render_job& job, const std::string& effect_id, std::uint8_t* pixels,
+                      const assets::resource_manager& resources, const engine::project& project, double time,
+                      procedural_effect_accelerator* accelerator) {
+    core::pixel_data picture{pixels, job.width, job.height};
+    procedural_effect_context context;
+    context.target = &picture;
+    context.layer = job.layer;
+    context.time = time;
+    context.seed = 0;
+    context.resources = &resources;
+    context.project = &project;
+    const auto start = std::chrono::steady_clock::now();
+    if (accelerator == nullptr || !accelerator->render_effect(effect_id, context)) job.definition->renderer->render(context);
+    return ms_since(start);
+}
+
+}  // namespace
+
+std::string layer_effect_id(const framebuffer_layer& layer) {
+    return layer.effect_id.empty() ? std::string(default_effect) : layer.effect_id;
+}
+
+const procedural_effect_definition* resolve_layer_effect(const std::string& effect_id) {
+    const procedural_effect_list& registry = procedural_effect_registry();
+    const procedural_effect_definition* d = find_procedural_effect(registry, effect_id);
+    if (d == nullptr || !d->renderer) d = find_procedural_effect(registry, default_effect);
+    if (d == nullptr || !d->renderer) return nullptr;
+    return d;
+}
+
+void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::resource_manager& resources,
+                            const engine::project& project, double time,
+                            const std::shared_ptr<procedural_effect_accelerator>& accelerator,
+                            core::parallel_for_stats* pool_stats) {
+    if (pool_stats != nullptr) *pool_stats = {};
+    if (jobs.empty()) return;
+    struct batch {
+        std::vector<effect_render_job>* jobs;
+        const assets::resource_manager* resources;
+        const engine::project* project;
+        double time;
+        procedural_effect_accelerator* accelerator;
+    } b{&jobs, &resources, &project, time, accelerator.get()};
+    const auto run = [](const batch& b, int i) {
+        effect_render_job& job = (*b.jobs)[static_cast<std::size_t>(i)];
+        job.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.pixels.data(), *b.resources,
+                                          *b.project, b.time, b.accelerator);
+    };
+    if (jobs.size() == 1) {
+        run(b, 0);
+        return;
+    }
+    const int count = static_cast<int>(jobs.size());
+    const int threads = row_split_threads(count);
+    core::worker_pool& pool = core::worker_pool::instance();
+    pool.ensure_threads(threads - 1);
+    const batch* p = &b;
+    pool.parallel_for(count, [p, run](int i) { run(*p, i); }, pool_stats);
+}
+
+void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_layer& layer,
+                                   const assets::resource_manager& resources, const engine::project& project,
+                                   double time, std::vector<std::uint8_t>& effect_scratch,
+                                   framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
+                                   framebuffer_layer_render_stats* stats, const core::float_data* depth) {
+    if (!usable_target(target) || !(layer.opacity > 0.0f)) return;
+    framebuffer_layer_render_stats local;
+    framebuffer_layer_render_stats& s = stats != nullptr ? *stats : local;
+    const std::string effect_id = layer_effect_id(layer);
+    const procedural_effect_definition* definition = resolve_layer_effect(effect_id);
+    if (definition == nullptr) {
+        ++s.missing_effects;
+        return;
+    }
+    const layer_output_size size = compute_layer_output_size(layer, target);
+    const std::string key = make_effect_cache_key(layer, effect_id, size.width, size.height, time, resources);
+
+    framebuffer_layer_effect_cache_entry* entry = nullptr;
+    const auto found = effect_cache.find(key);
+    if (found != effect_cache.end() && found->second.usable_for(size.width, size.height)) {
+        entry = &found->second;
+        entry->last_used_frame = frame_number;
+        ++s.cache_hits;
+    } else {
+        effect_scratch.assign(picture_bytes(size.width, size.height), 0);
+        effect_render_job job;
+        job.layer = &layer;
+        job.definition = definition;
+        job.width = size.width;
+        job.height = size.height;
+        const auto accelerator = current_procedural_effect_accelerator();
+        s.effect_generation_ms +=
+            render_picture(job, effect_id, effect_scratch.data(), resources, project, time, accelerator.get());
+        entry = &effect_cache[key];
+        entry->width = size.width;
+        entry->height = size.height;
+        entry->last_used_frame = frame_number;
+        entry->pixels.assign(effect_scratch.begin(), effect_scratch.end());
+        ++s.cache_misses;
+    }
+
+    assets::texture_with_revision alpha;
+    if (effect_id != "effect.glitch_vhs" && effect_id != "effect.glitch_breakup") {
+        const parameter* p = find_parameter(layer.params, "alpha_source_texture_id");
+        const std::string* id = p != nullptr ? std::get_if<std::string>(&p->value) : nullptr;
+        if (id != nullptr && !id->empty()) alpha = resources.find_texture_with_revision(*id);
+    }
+    const core::pixel_data picture{entry->pixels.data(), size.width, size.height};
+    draw_image_framebuffer_layer(target, picture, layer, &s, depth, alpha.texture.get());
+    // Trimmed only after drawing: the trim may pick this very entry, whose
+    // picture must stay valid until it is drawn.
+    trim_effect_cache(effect_cache, frame_number);
+
+    ++s.procedural_layers;
+    s.procedural_pixels += static_cast<std::int64_t>(size.width) * size.height;
+    s.scratch_bytes = std::max<std::uint64_t>(s.scratch_bytes, effect_scratch.capacity());
+}
+
+framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
+    const core::pixel_data* target, const std::vector<framebuffer_layer>& layers,
+    const assets::resource_manager& resources, const engine::project& project, double time,
+    framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number) {
+    framebuffer_layer_render_stats s;
+    if (!usable_target(target)) return s;
+    std::vector<effect_render_job> jobs;
+    for (const framebuffer_layer& layer : layers) {
+        if (!layer.enabled || !(layer.opacity > 0.0001f) ||
+            layer.source_type != framebuffer_layer_source_type::procedural_effect) {
+            continue;
+        }
+        const std::string effect_id = layer_effect_id(layer);
+        const procedural_effect_definition* definition = resolve_layer_effect(effect_id);
+        if (definition == nullptr) {
+            ++s.missing_effects;
+            continue;
+        }
+        const layer_output_size size = compute_layer_output_size(layer, target);
+        std::string key = make_effect_cache_key(layer, effect_id, size.width, size.height, time, resources);
+        const auto found = effect_cache.find(key);
+        if (found != effect_cache.end() && found->second.usable_for(size.width, size.height)) {
+            found->second.last_used_frame = frame_number;
+            continue;
+        }
+        effect_render_job& job = jobs.emplace_back();
+        job.layer = &layer;
+        job.definition = definition;
+        job.cache_key = std::move(key);
+        job.width = size.width;
+        job.height = size.height;
+        job.pixels.assign(picture_bytes(size.width, size.height), 0);
+    }
+    if (jobs.empty()) return s;
+
+    core::parallel_for_stats pool_stats;
+    run_effect_render_jobs(jobs, resources, project, time, current_procedural_effect_accelerator(), &pool_stats);
+    for (effect_render_job& job : jobs) {
+        framebuffer_layer_effect_cache_entry& entry = effect_cache[job.cache_key];
+        entry.width = job.width;
+        entry.height = job.height;
+        entry.last_used_frame = frame_number;
+        entry.pixels = std::move(job.pixels);
+        ++s.cache_misses;
+        s.procedural_pixels += static_cast<std::int64_t>(job.width) * job.height;
+        s.scratch_bytes = std::max<std::uint64_t>(s.scratch_bytes, entry.pixels.capacity());
+        s.effect_generation_ms += job.milliseconds;
+    }
+    s.parallel_jobs += pool_stats.items;
+    s.parallel_caller_items += pool_stats.caller_items;
+    s.parallel_worker_items += pool_stats.worker_items;
+    s.parallel_wall_ms += pool_stats.elapsed_ms;
+    trim_effect_cache(effect_cache, frame_number);
+    return s;
+}
+
+}  // namespace velmar::gamedev::engine::playback

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/float_data.h"
+#include "core/pixel_data.h"
+#include "core/worker_pool.h"
+#include "engine/effects/effect_cache.h"
+#include "engine/effects/framebuffer_layer_render_stats.h"
+#include "engine/effects/procedural_effect.h"
+
+namespace velmar::gamedev::engine::playback {
+
+class procedural_effect_accelerator;
+
+// One render of a pre-render: the layer, its definition, key, size and the
+// job's own zero-filled picture.
+struct effect_render_job {
+    const framebuffer_layer* layer = nullptr;
+    const procedural_effect_definition* definition = nullptr;
+    std::string cache_key;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+    double milliseconds = 0.0;
+};
+
+// The layer's effect id ("effect.tunnel" when it names none) and the
+// definition that renders it (the tunnel's for an unknown id); null when
+// neither is registered with a renderer.
+std::string layer_effect_id(const framebuffer_layer& layer);
+const procedural_effect_definition* resolve_layer_effect(const std::string& effect_id);
+
+// Renders every job into its own pixels: one job on the calling thread, more
+// as one worker-pool item each on up to 8 threads (pool statistics in
+// `pool_stats`, zeros for a single job). Each render is offered first to
+// `accelerator` (the one the calling thread sees), then to the definition's
+// renderer. The jobs touch nothing shared but their inputs.
+void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::resource_manager& resources,
+                            const engine::project& project, double time,
+                            const std::shared_ptr<procedural_effect_accelerator>& accelerator,
+                            core::parallel_for_stats* pool_stats);
+
+// Draws an effect layer: renders its picture at the layer's output size (or
+// takes it from the cache), then draws it like an image layer.
+void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_layer& layer,
+                                   const assets::resource_manager& resources, const engine::project& project,
+                                   double time, std::vector<std::uint8_t>& effect_scratch,
+                                   framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
+                                   framebuffer_layer_render_stats* stats, const core::float_data* depth);
+
+// Renders the pictures of the given effect layers that the cache lacks, in
+// parallel, and stores them; the caller passes only layers it wants rendered.
+framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
+    const core::pixel_data* target, const std::vector<framebuffer_layer>& layers,
+    const assets::resource_manager& resources, const engine::project& project, double time,
+    framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number);
+
+}  // namespace velmar::gamedev::engine::playback

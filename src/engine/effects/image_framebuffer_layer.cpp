@@ -1,0 +1,284 @@
+#include "engine/effects/image_framebuffer_layer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "engine/effects/framebuffer_blend.h"
+#include "engine/effects/row_slices.h"
+#include "engine/project/blend_methods.h"
+#include "engine/timeline/image_layer_layout.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+float clamp_or_low(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
+
+int clamp_int(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Everything a band needs, worked out once per layer.
+struct layer_draw {
+    core::pixel_data* target;
+    const core::pixel_data* source;
+    const core::pixel_data* alpha_source;  // null when absent or empty
+    const float* depth;                    // null unless occlusion is on
+    image_layer_layout layout;
+    float cos_a, sin_a;
+    float anchor_x, anchor_y;
+    float cu, cv, su, sv;
+    bool bilinear;
+    bool key_on;
+    int key_r, key_g, key_b, key_tolerance;
+    bool invert_alpha_source;
+    bool warp;
+    float twirl;  // radians
+    float pinch;
+    float opacity;
+};
+
+struct band_counts {
+    std::uint64_t blended = 0;
+    std::uint64_t rejected = 0;
+};
+
+template <int Mode>
+band_counts draw_rows(const layer_draw& d, int first_row, int end_row) {
+    band_counts counts;
+    const image_layer_layout& l = d.layout;
+    const int target_width = d.target->width;
+    for (int y = first_row; y < end_row; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        std::uint8_t* row = d.target->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(target_width) * 4u;
+        for (int x = l.clip_x0; x < l.clip_x1; ++x) {
+            if (d.depth != nullptr &&
+                d.depth[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(target_width)] < 1e8f) {
+                ++counts.rejected;
+                continue;
+            }
+            const float px = static_cast<float>(x) + 0.5f;
+            float lx, ly;
+            if (l.rotated) {
+                const float dx = px - l.center_x;
+                const float dy = py - l.center_y;
+                lx = d.cos_a * dx - d.sin_a * dy + d.anchor_x * l.width;
+                ly = d.sin_a * dx + d.cos_a * dy + d.anchor_y * l.height;
+            } else {
+                lx = px - l.left;
+                ly = py - l.top;
+            }
+            float u, v;
+            if (l.loop) {
+                u = std::fmod(lx / l.width, 1.0f);
+                if (u < 0.0f) u += 1.0f;
+                v = std::fmod(ly / l.height, 1.0f);
+                if (v < 0.0f) v += 1.0f;
+            } else {
+                if (!(lx >= 0.0f && ly >= 0.0f && lx < l.width && ly < l.height)) {
+                    ++counts.rejected;
+                    continue;
+                }
+                u = lx / l.width;
+                v = ly / l.height;
+            }
+            if (d.warp) {
+                const float du = u - 0.5f;
+                const float dv = v - 0.5f;
+                const float r = std::sqrt(du * du + dv * dv);
+                const float n = clamp_or_low(r / 0.70710677f, 0.0f, 1.0f);
+                float k = 1.0f;
+                if (std::fabs(d.pinch) > 0.00001f && r > 0.00001f) {
+                    k = std::pow(n, std::fmax(1.0f + d.pinch, 0.05f)) * 0.70710677f / r;
+                }
+                const float angle = -d.twirl * (1.0f - n);
+                const float ca = std::cos(angle);
+                const float sa = std::sin(angle);
+                u = 0.5f + (ca * du - sa * dv) * k;
+                v = 0.5f + (sa * du + ca * dv) * k;
+                if (l.loop) {
+                    u = u - std::floor(u);
+                    v = v - std::floor(v);
+                } else if (!(u >= 0.0f && v >= 0.0f && u <= 1.0f && v <= 1.0f)) {
+                    ++counts.rejected;
+                    continue;
+                }
+            }
+            const float tu = u * d.su + d.cu;
+            const float tv = v * d.sv + d.cv;
+            const layer_texel t = sample_layer_texture(*d.source, tu, tv, d.bilinear);
+            int alpha;
+            if (d.alpha_source != nullptr) {
+                const layer_texel m = sample_layer_texture(*d.alpha_source, tu, tv, d.bilinear);
+                float lum = 0.7152f * static_cast<float>(m.g) + 0.2126f * static_cast<float>(m.r) +
+                            0.0722f * static_cast<float>(m.b);
+                if (d.invert_alpha_source) lum = 255.0f - lum;
+                alpha = clamp_int(static_cast<int>(std::round(lum * static_cast<float>(m.a) / 255.0f)), 0, 255);
+            } else if (d.key_on && std::abs(t.r - d.key_r) <= d.key_tolerance &&
+                       std::abs(t.g - d.key_g) <= d.key_tolerance && std::abs(t.b - d.key_b) <= d.key_tolerance) {
+                ++counts.rejected;
+                continue;
+            } else {
+                alpha = t.a;
+            }
+            if (alpha == 0) {
+                ++counts.rejected;
+                continue;
+            }
+            ++counts.blended;
+            std::uint8_t* p = row + static_cast<std::size_t>(x) * 4u;
+            const renderer::color_u8 out = blend_mode_pixel<Mode>(
+                {t.r, t.g, t.b, static_cast<std::uint8_t>(alpha)}, {p[0], p[1], p[2], p[3]}, d.opacity, x, y);
+            p[0] = out.r;
+            p[1] = out.g;
+            p[2] = out.b;
+            p[3] = out.a;
+        }
+    }
+    return counts;
+}
+
+using draw_rows_fn = band_counts (*)(const layer_draw&, int, int);
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_data& source,
+                                  const framebuffer_layer& layer, framebuffer_layer_render_stats* stats,
+                                  const core::float_data* depth, const core::pixel_data* alpha_source) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool target_sized = target != nullptr && target->width >= 1 && target->height >= 1;
+    const std::uint64_t target_pixels =
+        target_sized ? static_cast<std::uint64_t>(target->width) * static_cast<std::uint64_t>(target->height) : 0;
+    if (!target_sized || target->pixels == nullptr || source.pixels == nullptr || source.width < 1 ||
+        source.height < 1 || !(layer.opacity > 0.0f)) {
+        if (stats != nullptr) stats->skipped_pixels += target_pixels;
+        return;
+    }
+    const parameter_list& params = layer.params;
+    layer_draw d{};
+    d.target = target;
+    d.source = &source;
+    d.opacity = layer.opacity;
+    d.bilinear = layer.filter_mode == 1;
+
+    // Crop rectangle in source coordinates.
+    const int sw = source.width;
+    const int sh = source.height;
+    const int crop_x = parameter_int(params, "crop_x", 0);
+    const int crop_y = parameter_int(params, "crop_y", 0);
+    const int crop_width = parameter_int(params, "crop_width", 0);
+    const int crop_height = parameter_int(params, "crop_height", 0);
+    float crop_w_px, crop_h_px;
+    if (crop_x >= 1 || crop_y >= 1 || crop_width >= 1 || crop_height >= 1) {
+        const int px = crop_x >= 1 ? (crop_x < sw - 1 ? crop_x : sw - 1) : 0;
+        const int py = crop_y >= 1 ? (crop_y < sh - 1 ? crop_y : sh - 1) : 0;
+        const int avail_w = sw - px > 1 ? sw - px : 1;
+        const int avail_h = sh - py > 1 ? sh - py : 1;
+        crop_w_px = static_cast<float>(crop_width >= 1 ? (crop_width < avail_w ? crop_width : avail_w) : avail_w);
+        crop_h_px = static_cast<float>(crop_height >= 1 ? (crop_height < avail_h ? crop_height : avail_h) : avail_h);
+        d.cu = static_cast<float>(px) / static_cast<float>(sw);
+        d.cv = static_cast<float>(py) / static_cast<float>(sh);
+    } else {
+        const float cw = clamp_or_low(parameter_float(params, "crop_w", 1.0f), 0.001f, 1.0f);
+        const float ch = clamp_or_low(parameter_float(params, "crop_h", 1.0f), 0.001f, 1.0f);
+        crop_w_px = static_cast<float>(std::max(1, static_cast<int>(std::round(cw * static_cast<float>(sw)))));
+        crop_h_px = static_cast<float>(std::max(1, static_cast<int>(std::round(ch * static_cast<float>(sh)))));
+        d.cu = clamp_or_low(parameter_float(params, "crop_u", 0.0f), 0.0f, 1.0f);
+        d.cv = clamp_or_low(parameter_float(params, "crop_v", 0.0f), 0.0f, 1.0f);
+    }
+    d.su = std::fmin(1.0f - d.cu, crop_w_px / static_cast<float>(sw));
+    d.sv = std::fmin(1.0f - d.cv, crop_h_px / static_cast<float>(sh));
+
+    // Key, alpha source and warp.
+    d.key_on = parameter_int(params, "alpha_key_enabled", 0) != 0;
+    d.key_r = clamp_int(parameter_int(params, "alpha_key_r", 0), 0, 255);
+    d.key_g = clamp_int(parameter_int(params, "alpha_key_g", 0), 0, 255);
+    d.key_b = clamp_int(parameter_int(params, "alpha_key_b", 0), 0, 255);
+    d.key_tolerance = clamp_int(parameter_int(params, "alpha_key_tolerance", 0), 0, 255);
+    d.invert_alpha_source = parameter_int(params, "alpha_source_invert", 0) != 0;
+    if (alpha_source != nullptr && alpha_source->pixels != nullptr && alpha_source->width >= 1 &&
+        alpha_source->height >= 1) {
+        d.alpha_source = alpha_source;
+    }
+    d.twirl = clamp_or_low(parameter_float(params, "warp_twirl_degrees", 0.0f), -720.0f, 720.0f) * 0.017453292f;
+    d.pinch = clamp_or_low(parameter_float(params, "warp_pinch_strength", 0.0f), -0.9f, 3.0f);
+    d.warp = std::fabs(d.twirl) > 0.00001f || std::fabs(d.pinch) > 0.00001f;
+    if (parameter_int(params, "occlude_by_scene", 0) != 0 && depth != nullptr && depth->width == target->width &&
+        depth->height == target->height && depth->values.size() >= target_pixels) {
+        d.depth = depth->values.data();
+    }
+
+    d.layout = compute_image_layer_layout(target->width, target->height, sw, sh, layer);
+    const float angle = -layer.rotation_degrees * 0.017453292f;
+    d.cos_a = std::cos(angle);
+    d.sin_a = std::sin(angle);
+    d.anchor_x = layer.anchor[0];
+    d.anchor_y = layer.anchor[1];
+    if (!d.layout.has_area) {
+        if (stats != nullptr) stats->skipped_pixels += target_pixels;
+        return;
+    }
+
+    const int y0 = d.layout.clip_y0;
+    const int rows = d.layout.clip_y1 - y0;
+    const std::uint64_t area = static_cast<std::uint64_t>(d.layout.clip_x1 - d.layout.clip_x0) * static_cast<std::uint64_t>(rows);
+    if (stats != nullptr) {
+        stats->dirty_pixels += area;
+        stats->skipped_pixels += target_pixels > area ? target_pixels - area : 0;
+    }
+
+    const draw_rows_fn rows_fn = with_blend_mode(
+        find_framebuffer_blend_method(framebuffer_blend_methods(), layer.blend_mode)->mode(),
+        [](auto m) -> draw_rows_fn { return &draw_rows<decltype(m)::value>; });
+    std::uint64_t cost = d.alpha_source != nullptr ? 6 : (d.bilinear ? 2 : 1);
+    if (d.warp) cost *= 4;
+    const int threads = row_split_threads(rows);
+    band_counts total;
+    if (area * cost < 160000 || threads < 2) {
+        total = rows_fn(d, y0, y0 + rows);
+    } else {
+        // One counter record per band, summed in band order afterwards.
+        band_counts bands[8];
+        core::parallel_for_stats pool_stats;
+        struct band_job {
+            const layer_draw* d;
+            draw_rows_fn fn;
+            band_counts* bands;
+            int y0;
+            int threads;
+            int rows;
+        } job{&d, rows_fn, bands, y0, threads, rows};
+        const band_job* j = &job;
+        run_row_slices(
+            threads, threads,
+            [j](int first, int end) {
+                for (int a = first; a < end; ++a) {
+                    const int from = j->y0 + static_cast<int>(static_cast<std::int64_t>(a) * j->rows / j->threads);
+                    const int to = j->y0 + static_cast<int>(static_cast<std::int64_t>(a + 1) * j->rows / j->threads);
+                    j->bands[a] = j->fn(*j->d, from, to);
+                }
+            },
+            &pool_stats);
+        for (int a = 0; a < threads; ++a) {
+            total.blended += bands[a].blended;
+            total.rejected += bands[a].rejected;
+        }
+        if (stats != nullptr) {
+            stats->parallel_jobs += pool_stats.items;
+            stats->parallel_caller_items += pool_stats.caller_items;
+            stats->parallel_worker_items += pool_stats.worker_items;
+            stats->parallel_wall_ms += pool_stats.elapsed_ms;
+        }
+    }
+    if (stats != nullptr) {
+        stats->blended_pixels += total.blended;
+        stats->skipped_pixels += total.rejected;
+        stats->image_blend_ms += ms_since(start);
+    }
+}
+
+}  // namespace velmar::gamedev::engine::playback
