@@ -1,0 +1,92 @@
+// Full HD framebuffer layers: one full-screen image layer per blend class (normal,
+// multiply, overlay, hue, and a warped normal layer) and 8 effect layers pre-rendered at
+// once, serial and on 2, 4 and 8 workers (the hardware thread count every split reads).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/hardware_threads.h"
+#include "core/owned_pixels.h"
+#include "engine/assets/resource_manager.h"
+#include "engine/effects/effect_framebuffer_layer.h"
+#include "engine/effects/image_framebuffer_layer.h"
+#include "engine/project/project.h"
+
+namespace {
+
+namespace core = velmar::gamedev::core;
+namespace engine = velmar::gamedev::engine;
+namespace playback = velmar::gamedev::engine::playback;
+
+constexpr int width = 1920;
+constexpr int height = 1080;
+
+void fill_pattern(core::pixel_data& image, std::uint32_t s) {
+    const std::size_t n = static_cast<std::size_t>(image.width) * image.height * 4;
+    for (std::size_t i = 0; i < n; ++i) {
+        s = s * 1664525u + 1013904223u;
+        image.pixels[i] = static_cast<std::uint8_t>(s >> 24);
+    }
+}
+
+struct thread_scope {
+    explicit thread_scope(int n) { core::set_hardware_thread_count_override(n); }
+    ~thread_scope() { core::set_hardware_thread_count_override(0); }
+};
+
+void full_screen_layer(benchmark::State& state, int mode, bool warped) {
+    thread_scope threads(static_cast<int>(state.range(0)));
+    core::owned_pixels frame(width, height);
+    core::owned_pixels source(1024, 1024);
+    fill_pattern(*frame, 1);
+    fill_pattern(*source, 2);
+    engine::framebuffer_layer layer;
+    layer.blend_mode = mode;
+    layer.opacity = 0.8f;
+    engine::set_parameter(layer.params, "fit", std::string("stretch"));
+    if (warped) engine::set_parameter(layer.params, "warp_twirl_degrees", 120.0f);
+    for (auto _ : state) {
+        playback::draw_image_framebuffer_layer(frame.get(), *source, layer, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+void layer_normal(benchmark::State& state) { full_screen_layer(state, 0, false); }
+void layer_multiply(benchmark::State& state) { full_screen_layer(state, 4, false); }
+void layer_overlay(benchmark::State& state) { full_screen_layer(state, 13, false); }
+void layer_hue(benchmark::State& state) { full_screen_layer(state, 24, false); }
+void layer_normal_warped(benchmark::State& state) { full_screen_layer(state, 0, true); }
+
+void eight_effects_prerendered(benchmark::State& state) {
+    thread_scope threads(static_cast<int>(state.range(0)));
+    core::owned_pixels frame(width, height);
+    engine::assets::resource_manager resources;
+    engine::project project;
+    std::vector<engine::framebuffer_layer> layers(8);
+    for (int i = 0; i < 8; ++i) {
+        layers[i].id = "fx" + std::to_string(i);
+        layers[i].source_type = engine::framebuffer_layer_source_type::procedural_effect;
+        layers[i].effect_id = i % 2 ? "twirl" : "effect.tunnel";
+    }
+    playback::framebuffer_layer_effect_cache cache;
+    double t = 0.0;
+    std::uint64_t frame_number = 0;
+    for (auto _ : state) {
+        playback::precache_procedural_framebuffer_layers(frame.get(), layers, resources, project, t, cache, ++frame_number);
+        t += 1.0 / 60.0;
+    }
+    state.SetItemsProcessed(state.iterations() * 8 * width * height);
+}
+
+}  // namespace
+
+#define WORKERS ArgName("workers")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
+BENCHMARK(layer_normal)->WORKERS;
+BENCHMARK(layer_multiply)->WORKERS;
+BENCHMARK(layer_overlay)->WORKERS;
+BENCHMARK(layer_hue)->WORKERS;
+BENCHMARK(layer_normal_warped)->WORKERS;
+BENCHMARK(eight_effects_prerendered)->WORKERS;

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "effects_test_util.h"
+#include "engine/assets/resource_manager.h"
+#include "engine/effects/effect_framebuffer_layer.h"
+#include "engine/project/project.h"
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+using test::bytes_of;
+using test::pixel;
+
+framebuffer_layer effect_layer(const std::string& id, const std::string& effect) {
+    framebuffer_layer layer;
+    layer.id = id;
+    layer.source_type = framebuffer_layer_source_type::procedural_effect;
+    layer.effect_id = effect;
+    layer.filter_mode = 0;
+    set_parameter(layer.params, "fit", std::string("stretch"));
+    return layer;
+}
+
+TEST(EffectOutputSize, ResolutionPolicies) {
+    struct size_case {
+        const char* what;
+        int tw, th;
+        std::vector<parameter> params;
+        int w, h;
+    };
+    const size_case cases[] = {
+        {"half of 1 x 1", 1, 1, {{"resolution_policy", std::string("half")}}, 1, 1},
+        {"half of 1921 x 1081", 1921, 1081, {{"resolution_policy", std::string("half")}}, 960, 540},
+        {"quarter", 100, 7, {{"resolution_policy", std::string("quarter")}}, 25, 1},
+        {"scaled 10 uses 4", 100, 50, {{"resolution_policy", std::string("scaled")}, {"resolution_scale", 10.0f}}, 400, 200},
+        {"scaled 0.01 uses 0.05", 100, 100, {{"resolution_policy", std::string("scaled")}, {"resolution_scale", 0.01f}}, 5, 5},
+        {"scaled NaN uses 1", 30, 20, {{"resolution_policy", std::string("scaled")}, {"resolution_scale", NAN}}, 30, 20},
+        {"native", 64, 48, {{"resolution_policy", std::string("native")}, {"framebuffer_width", 5}}, 64, 48},
+        {"explicit width only", 1280, 720, {{"resolution_policy", std::string("explicit")}, {"framebuffer_width", 320}}, 320, 720},
+        {"HALF in capitals is explicit", 64, 48, {{"resolution_policy", std::string("HALF")}, {"framebuffer_height", 9}}, 64, 9},
+        {"float width 99.5 rounds to 100", 64, 48, {{"framebuffer_width", 99.5f}}, 100, 48},
+        {"explicit above 16384 renders at 16384", 64, 48, {{"framebuffer_width", 100000}, {"framebuffer_height", 3e9f}}, 16384, 16384},
+    };
+    for (const size_case& c : cases) {
+        core::pixel_data target{nullptr, c.tw, c.th};
+        framebuffer_layer layer;
+        layer.params = c.params;
+        const layer_output_size size = compute_layer_output_size(layer, &target);
+        EXPECT_EQ(size.width, c.w) << c.what;
+        EXPECT_EQ(size.height, c.h) << c.what;
+    }
+    EXPECT_EQ(compute_layer_output_size(framebuffer_layer{}, nullptr).width, 1);
+}
+
+TEST(EffectCacheKey, ExactTextAndMilliseconds) {
+    assets::resource_manager resources;
+    framebuffer_layer layer;
+    layer.id = "fb_layer_1";
+    set_parameter(layer.params, "effect_speed", 1.0f);
+    EXPECT_EQ(make_effect_cache_key(layer, "plasma", 640, 360, 1.5, resources),
+              "fb_layer_1|plasma|640x360|1500|@0|@0|effect_speed=1.000000;");
+    EXPECT_EQ(make_effect_cache_key(layer, "plasma", 1, 1, 1.0004, resources).find("|1000|") != std::string::npos, true);
+    EXPECT_EQ(make_effect_cache_key(layer, "plasma", 1, 1, 1.0006, resources).find("|1001|") != std::string::npos, true);
+    EXPECT_EQ(make_effect_cache_key(layer, "plasma", 1, 1, -0.0025, resources).find("|-3|") != std::string::npos, true);
+    EXPECT_NE(make_effect_cache_key(layer, "plasma", 1, 1, 1e300, resources).find("|0|"), std::string::npos);
+    EXPECT_NE(make_effect_cache_key(layer, "plasma", 1, 1, NAN, resources).find("|0|"), std::string::npos);
+
+    // Texture ids with their revisions, parameters sorted by name.
+    core::owned_pixels image(1, 1);
+    resources.store_texture("wall", std::move(*image));
+    core::owned_pixels again(1, 1);
+    resources.store_texture("wall", std::move(*again));
+    framebuffer_layer textured;
+    textured.id = "L";
+    textured.source_asset_id = "ignored";
+    set_parameter(textured.params, "zeta", std::string("z"));
+    set_parameter(textured.params, "effect_texture_id", std::string("wall"));
+    set_parameter(textured.params, "alpha_source_texture_id", std::string("mask"));
+    set_parameter(textured.params, "count", 3);
+    EXPECT_EQ(make_effect_cache_key(textured, "effect.tunnel", 2, 3, 0.0, resources),
+              "L|effect.tunnel|2x3|0|wall@2|mask@0|alpha_source_texture_id=mask;count=3;effect_texture_id=wall;zeta=z;");
+    EXPECT_EQ(layer_params_signature({}), "");
+}
+
+framebuffer_layer_effect_cache cache_of(int entries, std::uint64_t first_frame) {
+    framebuffer_layer_effect_cache cache;
+    for (int i = 0; i < entries; ++i) {
+        framebuffer_layer_effect_cache_entry& e = cache["k" + std::to_string(i)];
+        e.last_used_frame = first_frame + static_cast<std::uint64_t>(i);
+    }
+    return cache;
+}
+
+TEST(EffectCacheTrim, KeepsNinetySixMostRecent) {
+    framebuffer_layer_effect_cache full = cache_of(96, 0);
+    trim_effect_cache(full, 5000);  // 96 very old entries: nothing happens
+    EXPECT_EQ(full.size(), 96u);
+    framebuffer_layer_effect_cache recent = cache_of(97, 1000);
+    trim_effect_cache(recent, 1100);
+    EXPECT_EQ(recent.size(), 96u);
+    EXPECT_EQ(recent.count("k0"), 0u);  // the least recently used
+    framebuffer_layer_effect_cache mixed = cache_of(120, 0);
+    trim_effect_cache(mixed, 470);  // frames 0..109 are more than 360 old
+    EXPECT_EQ(mixed.size(), 10u);
+    EXPECT_EQ(mixed.count("k110"), 1u);
+}
+
+struct effect_fixture {
+    assets::resource_manager resources;
+    engine::project project;
+    std::vector<std::uint8_t> scratch;
+    framebuffer_layer_effect_cache cache;
+    framebuffer_layer_render_stats stats;
+
+    void draw(core::pixel_data& target, const framebuffer_layer& layer, double time, std::uint64_t frame) {
+        draw_effect_framebuffer_layer(&target, layer, resources, project, time, scratch, cache, frame, &stats, nullptr);
+    }
+};
+
+TEST(EffectLayer, SecondDrawOfTheSamePictureIsACacheHit) {
+    effect_fixture f;
+    core::owned_pixels target(8, 6);
+    framebuffer_layer layer = effect_layer("a", "twirl");
+    f.draw(*target, layer, 1.0, 1);
+    f.draw(*target, layer, 1.0, 1);
+    EXPECT_EQ(f.stats.cache_misses, 1);
+    EXPECT_EQ(f.stats.cache_hits, 1);
+    EXPECT_EQ(f.stats.procedural_layers, 2);
+    EXPECT_EQ(f.stats.procedural_pixels, 96);
+    EXPECT_EQ(f.stats.scratch_bytes, 8u * 6u * 4u);
+    set_parameter(layer.params, "effect_speed", 2.0f);  // a new key: rendered again, old entry kept
+    f.draw(*target, layer, 1.0, 2);
+    EXPECT_EQ(f.stats.cache_misses, 2);
+    EXPECT_EQ(f.cache.size(), 2u);
+    // Twirl draws opaque pixels through the stretched layer.
+    EXPECT_EQ(pixel(*target, 3, 3)[3], 255);
+}
+
+TEST(EffectLayer, UnknownEffectsShowTheTunnel) {
+    effect_fixture f;
+    core::owned_pixels unknown(6, 6);
+    core::owned_pixels tunnel(6, 6);
+    f.draw(*unknown, effect_layer("x", "no_such_effect"), 0.5, 1);
+    f.draw(*tunnel, effect_layer("x", ""), 0.5, 1);
+    EXPECT_EQ(bytes_of(*unknown), bytes_of(*tunnel));
+    EXPECT_EQ(f.stats.missing_effects, 0);
+}
+
+TEST(EffectLayer, GlitchEffectsKeepTheirAlphaSourceToThemselves) {
+    effect_fixture f;
+    core::owned_pixels mask(1, 1);
+    test::fill(*mask, 0, 0, 0, 255);  // black: alpha 0 where it masks
+    f.resources.store_texture("mask", std::move(*mask));
+    for (const char* effect : {"effect.glitch_breakup", "twirl"}) {
+        framebuffer_layer layer = effect_layer("g", effect);
+        set_parameter(layer.params, "alpha_source_texture_id", std::string("mask"));
+        core::owned_pixels target(4, 4);
+        f.draw(*target, layer, 0.0, 1);
+        const bool masked = std::string(effect) == "twirl";
+        EXPECT_EQ(pixel(*target, 1, 1)[3], masked ? 0 : 255) << effect;
+    }
+}
+
+TEST(EffectLayer, HundredDistinctLayersInOneFrame) {
+    // Each draw may trim the entry it just made; its picture must survive the drawing.
+    effect_fixture f;
+    core::owned_pixels target(4, 4);
+    for (int i = 0; i < 100; ++i) {
+        framebuffer_layer layer = effect_layer("layer" + std::to_string(i), i % 2 ? "twirl" : "effect.tunnel");
+        layer.opacity = 0.5f;
+        f.draw(*target, layer, 2.0, 7);
+    }
+    EXPECT_EQ(f.cache.size(), 96u);
+    EXPECT_EQ(f.stats.cache_misses, 100);
+}
+
+TEST(EffectLayer, NothingForEmptyTargetsOrZeroOpacity) {
+    effect_fixture f;
+    core::owned_pixels empty;
+    f.draw(*empty, effect_layer("a", "twirl"), 0.0, 1);
+    framebuffer_layer hidden = effect_layer("a", "twirl");
+    hidden.opacity = 0.0f;
+    core::owned_pixels target(2, 2);
+    f.draw(*target, hidden, 0.0, 1);
+    EXPECT_EQ(f.stats.layers_sampled + f.stats.cache_misses + f.stats.procedural_layers, 0);
+    EXPECT_TRUE(f.cache.empty());
+}
+
+TEST(EffectPrecache, RendersMissingPicturesInParallelThenDrawsHit) {
+    test::thread_count_scope eight(8);
+    effect_fixture f;
+    core::owned_pixels target(16, 12);
+    std::vector<framebuffer_layer> layers;
+    for (int i = 0; i < 3; ++i) layers.push_back(effect_layer("p" + std::to_string(i), i == 1 ? "twirl" : ""));
+    framebuffer_layer image;
+    layers.push_back(image);  // not an effect: passed over
+    framebuffer_layer faint = effect_layer("faint", "twirl");
+    faint.opacity = 0.0001f;
+    layers.push_back(faint);
+    const framebuffer_layer_render_stats s = precache_procedural_framebuffer_layers(
+        target.get(), layers, f.resources, f.project, 0.25, f.cache, 3);
+    EXPECT_EQ(s.cache_misses, 3);
+    EXPECT_EQ(s.parallel_jobs, 3);
+    EXPECT_EQ(s.parallel_caller_items + s.parallel_worker_items, 3);
+    EXPECT_EQ(s.procedural_pixels, 3 * 16 * 12);
+    EXPECT_EQ(s.cache_hits, 0);
+    f.draw(*target, layers[0], 0.25, 3);
+    EXPECT_EQ(f.stats.cache_hits, 1);
+    EXPECT_EQ(f.stats.cache_misses, 0);
+
+    // A second pre-render finds everything: no jobs, all zero.
+    const framebuffer_layer_render_stats again = precache_procedural_framebuffer_layers(
+        target.get(), layers, f.resources, f.project, 0.25, f.cache, 4);
+    EXPECT_EQ(again.cache_misses + again.parallel_jobs, 0);
+    EXPECT_EQ(f.cache.at(make_effect_cache_key(layers[2], "effect.tunnel", 16, 12, 0.25, f.resources)).last_used_frame, 4u);
+
+    // One job runs on the calling thread and adds nothing to the parallel counters.
+    const framebuffer_layer_render_stats one = precache_procedural_framebuffer_layers(
+        target.get(), {effect_layer("solo", "twirl")}, f.resources, f.project, 0.25, f.cache, 5);
+    EXPECT_EQ(one.cache_misses, 1);
+    EXPECT_EQ(one.parallel_jobs, 0);
+}
+
+TEST(EffectPrecache, NoQualifyingLayersLeavesTheCacheUntrimmed) {
+    effect_fixture f;
+    f.cache = cache_of(100, 0);
+    core::owned_pixels target(4, 4);
+    const framebuffer_layer_render_stats s =
+        precache_procedural_framebuffer_layers(target.get(), {framebuffer_layer{}}, f.resources, f.project, 0.0, f.cache, 9999);
+    EXPECT_EQ(s.cache_misses + s.parallel_jobs + s.missing_effects, 0);
+    EXPECT_EQ(f.cache.size(), 100u);
+}
+
+TEST(EffectPrecache, SameBytesWithOneTwoAndEightThreads) {
+    std::vector<std::vector<std::uint8_t>> runs;
+    for (int threads : {1, 2, 8}) {
+        test::thread_count_scope scope(threads);
+        effect_fixture f;
+        core::owned_pixels target(40, 30);
+        std::vector<framebuffer_layer> layers;
+        for (int i = 0; i < 5; ++i) layers.push_back(effect_layer("q" + std::to_string(i), i % 2 ? "twirl" : ""));
+        precache_procedural_framebuffer_layers(target.get(), layers, f.resources, f.project, 1.5, f.cache, 1);
+        std::vector<std::uint8_t> all;
+        for (const framebuffer_layer& layer : layers) {
+            const auto& entry = f.cache.at(make_effect_cache_key(layer, layer.effect_id.empty() ? "effect.tunnel" : layer.effect_id,
+                                                                 40, 30, 1.5, f.resources));
+            all.insert(all.end(), entry.pixels.begin(), entry.pixels.end());
+        }
+        runs.push_back(all);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(runs[0], runs[2]);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
