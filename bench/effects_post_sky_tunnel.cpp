@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/hardware_threads.h"
+#include "effects_bench_util.h"
 #include "core/owned_pixels.h"
 #include "engine/effects/final_postprocess.h"
 #include "engine/effects/native_sky.h"
@@ -15,6 +15,8 @@
 
 namespace {
 
+using effects_bench::fill_pattern;
+using effects_bench::thread_scope;
 namespace core = velmar::gamedev::core;
 namespace engine = velmar::gamedev::engine;
 namespace playback = velmar::gamedev::engine::playback;
@@ -22,24 +24,10 @@ namespace playback = velmar::gamedev::engine::playback;
 constexpr int width = 1920;
 constexpr int height = 1080;
 
-void fill_pattern(core::pixel_data& image) {
-    std::uint32_t s = 7;
-    const std::size_t n = static_cast<std::size_t>(image.width) * image.height * 4;
-    for (std::size_t i = 0; i < n; ++i) {
-        s = s * 1664525u + 1013904223u;
-        image.pixels[i] = static_cast<std::uint8_t>(s >> 24);
-    }
-}
-
-struct thread_scope {
-    explicit thread_scope(int n) { core::set_hardware_thread_count_override(n); }
-    ~thread_scope() { core::set_hardware_thread_count_override(0); }
-};
-
 void run_pass(benchmark::State& state, const std::function<void(core::pixel_data*, playback::bloom_postprocess_buffers&)>& pass) {
     thread_scope threads(static_cast<int>(state.range(0)));
     core::owned_pixels frame(width, height);
-    fill_pattern(*frame);
+    fill_pattern(*frame, 7);
     playback::bloom_postprocess_buffers buffers;
     for (auto _ : state) {
         pass(frame.get(), buffers);

@@ -59,6 +59,41 @@ const procedural_effect_definition* resolve_layer_effect(const std::string& effe
     return d;
 }
 
+effect_job_outcome queue_effect_render_job(std::vector<effect_render_job>& jobs, const framebuffer_layer& layer,
+                                           const core::pixel_data* target, const assets::resource_manager& resources,
+                                           double time, framebuffer_layer_effect_cache& cache,
+                                           const std::uint64_t* touch_frame) {
+    const std::string effect_id = layer_effect_id(layer);
+    const procedural_effect_definition* definition = resolve_layer_effect(effect_id);
+    if (definition == nullptr) return effect_job_outcome::missing_effect;
+    const layer_output_size size = compute_layer_output_size(layer, target);
+    std::string key = make_effect_cache_key(layer, effect_id, size.width, size.height, time, resources);
+    const auto found = cache.find(key);
+    if (found != cache.end() && found->second.usable_for(size.width, size.height)) {
+        if (touch_frame != nullptr) found->second.last_used_frame = *touch_frame;
+        return effect_job_outcome::cached;
+    }
+    effect_render_job& job = jobs.emplace_back();
+    job.layer = &layer;
+    job.definition = definition;
+    job.cache_key = std::move(key);
+    job.width = size.width;
+    job.height = size.height;
+    job.pixels.assign(picture_bytes(size.width, size.height), 0);
+    return effect_job_outcome::queued;
+}
+
+framebuffer_layer_effect_cache_entry& store_effect_render_job(effect_render_job& job,
+                                                              framebuffer_layer_effect_cache& cache,
+                                                              std::uint64_t frame_number) {
+    framebuffer_layer_effect_cache_entry& entry = cache[job.cache_key];
+    entry.width = job.width;
+    entry.height = job.height;
+    entry.last_used_frame = frame_number;
+    entry.pixels = std::move(job.pixels);
+    return entry;
+}
+
 void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::resource_manager& resources,
                             const engine::project& project, double time,
                             const std::shared_ptr<procedural_effect_accelerator>& accelerator,
@@ -159,46 +194,23 @@ framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
             layer.source_type != framebuffer_layer_source_type::procedural_effect) {
             continue;
         }
-        const std::string effect_id = layer_effect_id(layer);
-        const procedural_effect_definition* definition = resolve_layer_effect(effect_id);
-        if (definition == nullptr) {
+        if (queue_effect_render_job(jobs, layer, target, resources, time, effect_cache, &frame_number) ==
+            effect_job_outcome::missing_effect) {
             ++s.missing_effects;
-            continue;
         }
-        const layer_output_size size = compute_layer_output_size(layer, target);
-        std::string key = make_effect_cache_key(layer, effect_id, size.width, size.height, time, resources);
-        const auto found = effect_cache.find(key);
-        if (found != effect_cache.end() && found->second.usable_for(size.width, size.height)) {
-            found->second.last_used_frame = frame_number;
-            continue;
-        }
-        effect_render_job& job = jobs.emplace_back();
-        job.layer = &layer;
-        job.definition = definition;
-        job.cache_key = std::move(key);
-        job.width = size.width;
-        job.height = size.height;
-        job.pixels.assign(picture_bytes(size.width, size.height), 0);
     }
     if (jobs.empty()) return s;
 
     core::parallel_for_stats pool_stats;
     run_effect_render_jobs(jobs, resources, project, time, current_procedural_effect_accelerator(), &pool_stats);
     for (effect_render_job& job : jobs) {
-        framebuffer_layer_effect_cache_entry& entry = effect_cache[job.cache_key];
-        entry.width = job.width;
-        entry.height = job.height;
-        entry.last_used_frame = frame_number;
-        entry.pixels = std::move(job.pixels);
+        const framebuffer_layer_effect_cache_entry& entry = store_effect_render_job(job, effect_cache, frame_number);
         ++s.cache_misses;
         s.procedural_pixels += static_cast<std::int64_t>(job.width) * job.height;
         s.scratch_bytes = std::max<std::uint64_t>(s.scratch_bytes, entry.pixels.capacity());
         s.effect_generation_ms += job.milliseconds;
     }
-    s.parallel_jobs += pool_stats.items;
-    s.parallel_caller_items += pool_stats.caller_items;
-    s.parallel_worker_items += pool_stats.worker_items;
-    s.parallel_wall_ms += pool_stats.elapsed_ms;
+    s.add_parallel_loop(pool_stats);
     trim_effect_cache(effect_cache, frame_number);
     return s;
 }

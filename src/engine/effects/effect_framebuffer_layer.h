@@ -34,6 +34,21 @@ struct effect_render_job {
 std::string layer_effect_id(const framebuffer_layer& layer);
 const procedural_effect_definition* resolve_layer_effect(const std::string& effect_id);
 
+enum class effect_job_outcome { missing_effect, cached, queued };
+
+// Appends the pre-render job of an effect layer (its picture zero-filled)
+// unless the cache already holds a usable picture; a cached entry gets
+// `touch_frame` as its last use when that is given.
+effect_job_outcome queue_effect_render_job(std::vector<effect_render_job>& jobs, const framebuffer_layer& layer,
+                                           const core::pixel_data* target, const assets::resource_manager& resources,
+                                           double time, framebuffer_layer_effect_cache& cache,
+                                           const std::uint64_t* touch_frame);
+
+// Moves a finished job's picture into its cache entry, used at frame_number.
+framebuffer_layer_effect_cache_entry& store_effect_render_job(effect_render_job& job,
+                                                              framebuffer_layer_effect_cache& cache,
+                                                              std::uint64_t frame_number);
+
 // Renders every job into its own pixels: one job on the calling thread, more
 // as one worker-pool item each on up to 8 threads (pool statistics in
 // `pool_stats`, zeros for a single job). Each render is offered first to

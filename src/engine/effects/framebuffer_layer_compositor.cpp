@@ -69,21 +69,10 @@ framebuffer_layer_render_stats draw_framebuffer_layers(core::pixel_data* target,
                 accelerator_supports_layer(layer)) {
                 continue;
             }
-            const std::string effect_id = layer_effect_id(layer);
-            const procedural_effect_definition* definition = resolve_layer_effect(effect_id);
-            if (definition == nullptr) continue;
-            const layer_output_size size = compute_layer_output_size(layer, target);
-            std::string key = make_effect_cache_key(layer, effect_id, size.width, size.height, time, resources);
-            const auto found = effect_cache.find(key);
-            if (found != effect_cache.end() && found->second.usable_for(size.width, size.height)) continue;
-            effect_render_job& job = jobs.emplace_back();
-            job.layer = &layer;
-            job.definition = definition;
-            job.cache_key = std::move(key);
-            job.width = size.width;
-            job.height = size.height;
-            job.pixels.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4u, 0);
-            job_layer.push_back(static_cast<std::size_t>(index));
+            if (queue_effect_render_job(jobs, layer, target, resources, time, effect_cache, nullptr) ==
+                effect_job_outcome::queued) {
+                job_layer.push_back(static_cast<std::size_t>(index));
+            }
         }
         if (!jobs.empty()) {
             core::parallel_for_stats pool_stats;
@@ -91,20 +80,13 @@ framebuffer_layer_render_stats draw_framebuffer_layers(core::pixel_data* target,
             // thread override (the video export's) reaches them too.
             run_effect_render_jobs(jobs, resources, project, time, current_procedural_effect_accelerator(), &pool_stats);
             for (std::size_t j = 0; j < jobs.size(); ++j) {
-                effect_render_job& job = jobs[j];
-                framebuffer_layer_effect_cache_entry& entry = effect_cache[job.cache_key];
-                entry.width = job.width;
-                entry.height = job.height;
-                entry.last_used_frame = frame_number;
-                entry.pixels = std::move(job.pixels);
+                const framebuffer_layer_effect_cache_entry& entry = store_effect_render_job(jobs[j], effect_cache, frame_number);
+                const effect_render_job& job = jobs[j];
                 prerendered[job_layer[j]] = true;
                 prerender_ms[job_layer[j]] = job.milliseconds;
                 total.scratch_bytes = std::max<std::uint64_t>(total.scratch_bytes, entry.pixels.capacity());
             }
-            total.parallel_jobs += pool_stats.items;
-            total.parallel_caller_items += pool_stats.caller_items;
-            total.parallel_worker_items += pool_stats.worker_items;
-            total.parallel_wall_ms += pool_stats.elapsed_ms;
+            total.add_parallel_loop(pool_stats);
             trim_effect_cache(effect_cache, frame_number);
         }
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/worker_pool.h"
+
 namespace velmar::gamedev::engine::playback {
 
 // What a layer-drawing operation did; callers add the records of a frame.
@@ -34,6 +36,14 @@ struct framebuffer_layer_render_stats {
 
     // Sums every field except scratch_bytes, which keeps the larger value.
     framebuffer_layer_render_stats& operator+=(const framebuffer_layer_render_stats& other);
+
+    // Adds a parallel loop's items, caller and worker shares and wall time.
+    void add_parallel_loop(const core::parallel_for_stats& loop) {
+        parallel_jobs += loop.items;
+        parallel_caller_items += loop.caller_items;
+        parallel_worker_items += loop.worker_items;
+        parallel_wall_ms += loop.elapsed_ms;
+    }
 };
 
 // The statistics page's six lines for the record (skipped_pixels not shown).

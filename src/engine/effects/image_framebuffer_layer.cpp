@@ -267,12 +267,7 @@ void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_da
             total.blended += bands[a].blended;
             total.rejected += bands[a].rejected;
         }
-        if (stats != nullptr) {
-            stats->parallel_jobs += pool_stats.items;
-            stats->parallel_caller_items += pool_stats.caller_items;
-            stats->parallel_worker_items += pool_stats.worker_items;
-            stats->parallel_wall_ms += pool_stats.elapsed_ms;
-        }
+        if (stats != nullptr) stats->add_parallel_loop(pool_stats);
     }
     if (stats != nullptr) {
         stats->blended_pixels += total.blended;
