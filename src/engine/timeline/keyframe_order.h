@@ -81,3 +81,48 @@ std::size_t last_key_at_or_before(const Keys& keys, double t) {
 }
 
 }  // namespace velmar::gamedev::engine
+
+namespace velmar::gamedev::engine {
+
+// The keys whose active flag is set, stably sorted by time (NaN last).
+template <typename Key>
+std::vector<const Key*> active_keys_by_time(const std::vector<Key>& keys) {
+    std::vector<const Key*> out;
+    for (const Key& k : keys) {
+        if (k.active) out.push_back(&k);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Key* a, const Key* b) { return time_before(a->time, b->time); });
+    return out;
+}
+
+// Linear sampling over such keys (not empty): the first key up to its time,
+// the last from its time on, else the pair around t with f = the fraction
+// between them (0 when they are within 1e-9 s). a == b when one key holds.
+template <typename Key>
+struct linear_key_span {
+    const Key* a;
+    const Key* b;
+    double f;
+};
+
+template <typename Key>
+linear_key_span<Key> linear_span_at(const std::vector<const Key*>& keys, double t) {
+    if (t <= keys.front()->time) return {keys.front(), keys.front(), 0.0};
+    if (t >= keys.back()->time) return {keys.back(), keys.back(), 0.0};
+    const auto at = std::find_if(keys.begin(), keys.end(), [t](const Key* k) { return k->time >= t; });
+    if (at == keys.begin()) return {keys.front(), keys.front(), 0.0};
+    if (at == keys.end()) {
+        // Past every key with a time (NaN times sort last): the last of them holds.
+        const auto last = std::find_if(keys.rbegin(), keys.rend(), [](const Key* k) { return !std::isnan(k->time); });
+        const Key* held = last != keys.rend() ? *last : keys.front();
+        return {held, held, 0.0};
+    }
+    const Key* k1 = *at;
+    const Key* k0 = *(at - 1);
+    const double span = k1->time - k0->time;
+    double f = std::fabs(span) > 1e-9 ? (t - k0->time) / span : 0.0;
+    f = !(f > 0.0) ? 0.0 : (f < 1.0 ? f : 1.0);
+    return {k0, k1, f};
+}
+
+}  // namespace velmar::gamedev::engine
