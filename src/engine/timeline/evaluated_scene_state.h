@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/project/object_track.h"
 #include "engine/project/scene_settings.h"
 #include "engine/timeline/light_state.h"
 #include "engine/timeline/postprocess_values.h"
@@ -26,63 +27,24 @@ struct scene_transition_state {
     std::string message;  // why an endpoint is missing
 };
 
-// The material of an object at one time.
-struct object_material_values {
-    std::uint8_t alpha = 255;
-    bool unlit = false;
-    float glow_strength = 1.0f;
-    bool double_sided = false;
-    bool per_pixel_shading = false;
-    std::string shader_id;
-    std::string env_texture_id;
-    float env_mix = 1.0f;
-    std::string bump_texture_id;
-    float bump_mix = 1.0f;
-    float bump_strength = 1.0f;
-    bool caustics_enabled = false;
-    std::string caustics_texture_id;
-    float caustics_mix = 1.0f;
-    float caustics_intensity = 1.0f;
-    float caustics_scale = 1.0f;
-    float caustics_speed = 0.0f;
-    std::string caustics_projection = "uv";
-
-    friend bool operator==(const object_material_values&, const object_material_values&) = default;
-};
+// The material of an object at one time: the material block of an object
+// track or material keyframe without their time and active flag.
+using object_material_values = material_fields;
 
 // One object of the scene: the track's transform and material at one time.
-struct evaluated_object {
+struct evaluated_object : material_fields {
     std::string id;
     std::string mesh_asset_id;
     std::uint64_t mesh_asset_index = 0;  // 0 also when no asset has the id
     float position[3] = {0.0f, 0.0f, 0.0f};
     float rotation[3] = {0.0f, 0.0f, 0.0f};
     float scale[3] = {1.0f, 1.0f, 1.0f};
-    // The material block, in the order of object_material_values.
-    std::uint8_t alpha = 255;
-    bool unlit = false;
-    float glow_strength = 1.0f;
-    bool double_sided = false;
-    bool per_pixel_shading = false;
     std::function<void()> callback;  // the runtime's; evaluation leaves it empty
-    std::string shader_id;
-    std::string env_texture_id;
-    float env_mix = 1.0f;
-    std::string bump_texture_id;
-    float bump_mix = 1.0f;
-    float bump_strength = 1.0f;
-    bool caustics_enabled = false;
-    std::string caustics_texture_id;
-    float caustics_mix = 1.0f;
-    float caustics_intensity = 1.0f;
-    float caustics_scale = 1.0f;
-    float caustics_speed = 0.0f;
-    std::string caustics_projection = "uv";
     double time = 0.0;
     std::string name;
 
-    object_material_values material() const;
-    void set_material(const object_material_values& m);
+    const object_material_values& material() const { return *this; }
+    void set_material(const object_material_values& m) { static_cast<material_fields&>(*this) = m; }
 };
 
 struct evaluated_audio_clip {

@@ -20,29 +20,6 @@ std::uint8_t alpha_byte(float v) {
     return static_cast<std::uint8_t>(std::round(v));
 }
 
-object_material_values material_from_fields(const material_fields& f) {
-    object_material_values m;
-    m.alpha = f.alpha;
-    m.unlit = f.unlit;
-    m.glow_strength = f.glow_strength;
-    m.double_sided = f.double_sided;
-    m.per_pixel_shading = f.per_pixel_shading;
-    m.shader_id = f.shader_id;
-    m.env_texture_id = f.env_texture_id;
-    m.env_mix = f.env_mix;
-    m.bump_texture_id = f.bump_texture_id;
-    m.bump_mix = f.bump_mix;
-    m.bump_strength = f.bump_strength;
-    m.caustics_enabled = f.caustics_enabled;
-    m.caustics_texture_id = f.caustics_texture_id;
-    m.caustics_mix = f.caustics_mix;
-    m.caustics_intensity = f.caustics_intensity;
-    m.caustics_scale = f.caustics_scale;
-    m.caustics_speed = f.caustics_speed;
-    m.caustics_projection = f.caustics_projection;
-    return m;
-}
-
 std::string first_non_empty(const parameter_list& params, const char* name, const char* fallback) {
     std::string v = parameter_string(params, name, "");
     if (v.empty()) v = parameter_string(params, fallback, "");
@@ -51,8 +28,8 @@ std::string first_non_empty(const parameter_list& params, const char* name, cons
 
 }  // namespace
 
-object_material_values material_from_keyframe(const material_keyframe& key) { return material_from_fields(key); }
-object_material_values material_of_track(const object_track& track) { return material_from_fields(track); }
+object_material_values material_from_keyframe(const material_keyframe& key) { return key; }
+object_material_values material_of_track(const object_track& track) { return track; }
 
 object_material_values lerp_object_material(const object_material_values& a, const object_material_values& b,
                                             double f) {
