@@ -248,61 +248,29 @@ std::vector<fragment> split_triangle_by_mesh(const renderer::mesh& source, const
 
     triangle cut_source;  // record of cut pieces: indices 0, alpha 255
     std::vector<fragment> next;
-    for (std::uint32_t ui : candidates) {
-        const core::vec3* k = other.corners(ui);
-        next.clear();
-        for (const fragment& f : current) {
-            const triangle_intersection r = intersect_triangles(f.a, f.b, f.c, k[0], k[1], k[2], k_split_eps);
-            if (r.kind != intersection_kind::segment) {
-                next.push_back(f);
-                continue;
-            }
-            if (diag) diag->cut_segments.push_back({r.first, r.second, cut_colour});
-            const std::vector<corner_triangle> pieces =
-                split_triangle_by_line(f.a, f.b, f.c, r.first, r.second, k_split_eps);
-            if (pieces.size() <= 1) {
-                next.push_back(f);
-                continue;
-            }
-            if (diag) diag->splits += static_cast<std::int32_t>(pieces.size() - 1);
-            for (const corner_triangle& piece : pieces) {
-                if (diag) {
-                    record_debug_triangle(*diag, piece.a, piece.b, piece.c, k_cut_piece_colour,
-                                          static_cast<int>(debug_category::cut_fragment), std::string(), 0, 0,
-                                          static_cast<int>(classification::ambiguous), cut_source);
-                }
-                fragment g = f;
-                g.a = piece.a;
-                g.b = piece.b;
-                g.c = piece.c;
-                next.push_back(g);
-            }
-        }
-        current.swap(next);
-    }
-
-    // A piece made by a later cutter was never offered to the earlier ones, and a
-    // crossing its parent only grazed can be a proper cut of the piece. Repeat
-    // until nothing splits; such late splits are recorded only when they happen.
-    for (int pass = 0; pass < k_extra_split_passes; ++pass) {
+    // One pass cuts the pieces by every candidate in order. The first records
+    // every segment it finds; later ones only those that split.
+    auto cut_pass = [&](bool first) {
         bool split_any = false;
         for (std::uint32_t ui : candidates) {
             const core::vec3* k = other.corners(ui);
             next.clear();
             for (const fragment& f : current) {
                 const triangle_intersection r = intersect_triangles(f.a, f.b, f.c, k[0], k[1], k[2], k_split_eps);
-                std::vector<corner_triangle> pieces;
-                if (r.kind == intersection_kind::segment)
-                    pieces = split_triangle_by_line(f.a, f.b, f.c, r.first, r.second, k_split_eps);
-                if (pieces.size() <= 1) {
+                if (r.kind != intersection_kind::segment) {
+                    next.push_back(f);
+                    continue;
+                }
+                const std::vector<corner_triangle> pieces =
+                    split_triangle_by_line(f.a, f.b, f.c, r.first, r.second, k_split_eps);
+                const bool split = pieces.size() > 1;
+                if (diag && (first || split)) diag->cut_segments.push_back({r.first, r.second, cut_colour});
+                if (!split) {
                     next.push_back(f);
                     continue;
                 }
                 split_any = true;
-                if (diag) {
-                    diag->cut_segments.push_back({r.first, r.second, cut_colour});
-                    diag->splits += static_cast<std::int32_t>(pieces.size() - 1);
-                }
+                if (diag) diag->splits += static_cast<std::int32_t>(pieces.size() - 1);
                 for (const corner_triangle& piece : pieces) {
                     if (diag) {
                         record_debug_triangle(*diag, piece.a, piece.b, piece.c, k_cut_piece_colour,
@@ -318,8 +286,13 @@ std::vector<fragment> split_triangle_by_mesh(const renderer::mesh& source, const
             }
             current.swap(next);
         }
-        if (!split_any) break;
-    }
+        return split_any;
+    };
+    // A piece made by a later cutter was never offered to the earlier ones, and a
+    // crossing its parent only grazed can be a proper cut of the piece: repeat
+    // while something splits.
+    bool split = cut_pass(true);
+    for (int pass = 0; split && pass < k_extra_split_passes; ++pass) split = cut_pass(false);
     return current;
 }
 

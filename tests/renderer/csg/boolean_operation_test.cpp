@@ -317,24 +317,7 @@ namespace {
 // Open triangle soups: the parity ray (towards +x) from some corners of a
 // triangle in the plane x = 0 crosses a far wall at x = 5 and from others does
 // not, while nothing touches or cuts: classic ambiguous fragments.
-renderer::mesh soup(std::initializer_list<core::vec3> corners, core::vec3 normal) {
-    renderer::mesh m;
-    for (const core::vec3& p : corners) {
-        vertex_pcu v;
-        v.position = p;
-        v.normal = normal;
-        m.vertices.push_back(v);
-    }
-    for (std::uint32_t i = 0; i + 2 < m.vertices.size(); i += 3) {
-        triangle t;
-        t.indices[0] = i;
-        t.indices[1] = i + 1;
-        t.indices[2] = i + 2;
-        m.triangles.push_back(t);
-    }
-    m.update_bounds();
-    return m;
-}
+using testing::soup;
 
 // The wall catches rays from points with y > 0 (near z = 0).
 const renderer::mesh k_wall = soup({{5, 0.685f, -50}, {5, 0.685f, 50}, {5, 100, 0}}, {1, 0, 0});

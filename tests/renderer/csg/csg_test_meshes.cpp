@@ -72,6 +72,25 @@ renderer::mesh make_sphere(core::vec3 c, float r, int segments, int rings) {
     return m;
 }
 
+renderer::mesh soup(std::initializer_list<core::vec3> corners, core::vec3 normal) {
+    renderer::mesh m;
+    for (const core::vec3& p : corners) {
+        vertex_pcu v;
+        v.position = p;
+        v.normal = normal;
+        m.vertices.push_back(v);
+    }
+    for (std::uint32_t i = 0; i + 2 < m.vertices.size(); i += 3) {
+        triangle t;
+        t.indices[0] = i;
+        t.indices[1] = i + 1;
+        t.indices[2] = i + 2;
+        m.triangles.push_back(t);
+    }
+    m.update_bounds();
+    return m;
+}
+
 renderer::mesh reversed(renderer::mesh m) {
     for (triangle& t : m.triangles) std::swap(t.indices[1], t.indices[2]);
     return m;

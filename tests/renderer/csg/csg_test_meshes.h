@@ -2,6 +2,7 @@
 // Small meshes and geometric checks shared by the CSG tests.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace velmar::gamedev::renderer::csg::testing {
 renderer::mesh make_box(core::vec3 lo, core::vec3 hi);
 // UV sphere, outward winding; seam and pole vertices repeat positions.
 renderer::mesh make_sphere(core::vec3 center, float radius, int segments, int rings);
+// One triangle per three corners, each vertex with the given normal, bounds updated.
+renderer::mesh soup(std::initializer_list<core::vec3> corners, core::vec3 normal = {0, 0, 1});
 // Reverses every triangle.
 renderer::mesh reversed(renderer::mesh m);
 // Both meshes in one (b's vertices after a's), bounds updated.

@@ -7,22 +7,7 @@
 namespace velmar::gamedev::renderer::csg {
 namespace {
 
-renderer::mesh soup(std::initializer_list<core::vec3> corners) {
-    renderer::mesh m;
-    for (const core::vec3& p : corners) {
-        vertex_pcu v;
-        v.position = p;
-        m.vertices.push_back(v);
-    }
-    for (std::uint32_t i = 0; i + 2 < m.vertices.size(); i += 3) {
-        triangle t;
-        t.indices[0] = i;
-        t.indices[1] = i + 1;
-        t.indices[2] = i + 2;
-        m.triangles.push_back(t);
-    }
-    return m;
-}
+using testing::soup;
 
 TEST(CsgSeamClosing, OpenEndsMoveOntoTheFirstNearbyOpenEnd) {
     // Two faces meant to share the edge (1,0,0)-(0,1,0); the second one's copy of
