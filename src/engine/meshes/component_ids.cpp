@@ -111,11 +111,16 @@ id_list resolve_vertex_targets(const renderer::mesh& mesh, const editable_mesh_t
             }
         }
     } else if (component == "edge") {
+        std::unordered_set<std::uint64_t> ends;
         for (const editable_mesh_edge& e : topology.edges) {
             if (wanted.count(e.id) == 0) continue;
             found.insert(e.id);
+            ends.insert(e.vertex_a);
+            ends.insert(e.vertex_b);
+        }
+        if (!ends.empty()) {
             for (std::size_t i = 0; i < id_count; ++i) {
-                if (topology.vertex_ids[i] == e.vertex_a || topology.vertex_ids[i] == e.vertex_b) selected[i] = 1;
+                if (ends.count(topology.vertex_ids[i]) != 0) selected[i] = 1;
             }
         }
     } else if (component == "face") {
