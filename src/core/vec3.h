@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace velmar::gamedev::core {
 
 // Three floats: positions, normals, directions and screen corners (x, y, depth).
@@ -41,12 +43,29 @@ struct screen_projection {
     float focal;  // 1 / tan(fov / 2)
 };
 screen_projection make_screen_projection(int width, int height, float fov);
-vec3 project_to_screen(const vec3& p, const screen_projection& view);
+inline vec3 project_to_screen(const vec3& p, const screen_projection& view) {
+    float z = p.z;
+    if (z < 0.0001f) z = 0.0001f;
+    // Divide by the aspect before dividing by z: results must match bit for bit.
+    const float x = (view.focal * p.x / view.aspect / z + 1.0f) * 0.5f * view.width;
+    const float y = (1.0f - view.focal * p.y / z) * 0.5f * view.height;
+    return {x, y, z};
+}
 
-float dot(const vec3& a, const vec3& b);
-vec3 cross(const vec3& a, const vec3& b);
-float length(const vec3& v);
+// Inline: these run per pixel and per vertex, and a call across files is not free.
+inline float dot(const vec3& a, const vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+inline vec3 cross(const vec3& a, const vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+inline float length(const vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
 // Unit vector, or (0, 0, 0) for a zero-length input.
-vec3 normalize(const vec3& v);
+inline vec3 normalize(const vec3& v) {
+    const float len = length(v);
+    if (len > 0.0f) return {v.x / len, v.y / len, v.z / len};
+    return {0.0f, 0.0f, 0.0f};
+}
 
 }  // namespace velmar::gamedev::core

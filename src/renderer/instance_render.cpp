@@ -334,8 +334,19 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     }
     if (timed) perf->geometry_ms += geometry_watch.ms();
 
-    std::shared_ptr<const std::vector<PreparedLight>> lights_snapshot;
-    if (plan.lit_commands) lights_snapshot = std::make_shared<const std::vector<PreparedLight>>(*lights);
+    // Lit commands point at a light list that outlives the frame's drawing: the frame's own
+    // when no light was dropped, else a copy in this thread's frame slots.
+    const std::vector<PreparedLight>* command_lights = nullptr;
+    if (plan.lit_commands) {
+        if (lights == &prepared || lights->size() == prepared.size()) {
+            command_lights = &prepared;
+        } else {
+            if (scratch.light_lists_used == scratch.light_lists.size()) scratch.light_lists.emplace_back();
+            std::vector<PreparedLight>& slot = scratch.light_lists[scratch.light_lists_used++];
+            slot.assign(lights->begin(), lights->end());
+            command_lights = &slot;
+        }
+    }
     if (backend == nullptr && perf != nullptr) {
         add_count(perf->fallbacks, 1u);
         add_count(perf->fallback_no_backend, 1u);
@@ -369,16 +380,16 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     const material_state& plain_material = (plan.has_material || plan.shader_only) ? inst.material : default_material;
     const fragment_shader* plain_shader = plan.shader_only ? &inst.shader : nullptr;
     const float near = cam.near;
-    prepared_triangle_work command;
-    vertex_pcu clipped[2][3];
     const core::screen_projection projection = viewport_projection(target, cam);
+    // Commands refer to textures and lights that live through the frame: they hold no owners.
+    static const std::shared_ptr<const core::pixel_data> no_owner;
 
-    const std::size_t pass_count = plan.blended ? scratch.triangle_order.size() : triangle_count;
-    for (std::size_t n = 0; n < pass_count; ++n) {
+    // One triangle into zero, one or two commands handed to `sink`; returns how many.
+    auto emit_triangle = [&](std::size_t n, prepared_triangle_work& command, auto&& sink) -> std::uint32_t {
         const std::size_t ti = plan.blended ? static_cast<std::size_t>(scratch.triangle_order[n].index) : n;
         const triangle& tri = m.triangles[ti];
         // Hostile meshes: a corner past the vertex list is skipped, never read.
-        if (!indices_valid(tri, vertex_count)) continue;
+        if (!indices_valid(tri, vertex_count)) return 0;
         stopwatch triangle_watch(timed);
 
         const core::pixel_data* texture = m.texture;
@@ -387,6 +398,7 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
         if (tri.material_slot < m.material_texture_owners.size()) {
             texture_owner = &m.material_texture_owners[tri.material_slot];
         }
+        if (*texture_owner) texture = texture_owner->get();
 
         vertex_pcu a = cv[tri.indices[0]];
         vertex_pcu b = cv[tri.indices[1]];
@@ -411,15 +423,17 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
 
         if (near >= a.position.z && near >= b.position.z && near >= c.position.z) {
             if (timed) perf->culling_ms += triangle_watch.ms();
-            continue;
+            return 0;
         }
-        const int parts = clip_triangle_near_plane(a, b, c, near, clipped);
+        vertex_pcu clipped[2][3];
+        const int parts = clip_or_pass_near_plane(a, b, c, near, clipped);
         if (parts == 0) {
             if (timed) perf->culling_ms += triangle_watch.ms();
-            continue;
+            return 0;
         }
         double culling_sum = triangle_watch.ms();
 
+        std::uint32_t emitted = 0;
         for (int part = 0; part < parts; ++part) {
             stopwatch part_watch(timed);
             vertex_pcu* corner = clipped[part];
@@ -451,32 +465,78 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
                     for (int k = 0; k < 3; ++k) apply_fake_phong(corner[k], plan.phong_image, plan.fake_phong_strength);
                 }
                 if (plan.plain_commands &&
-                    prepare_triangle_work(target, cam, projection, sc, corner[0], corner[1], corner[2], texture, *texture_owner,
-                                          plain_shader, plain_material, plan.blended, command)) {
-                    backend->submit(command);
+                    prepare_triangle_work(target, cam, projection, sc, corner[0], corner[1], corner[2], texture,
+                                          no_owner, plain_shader, plain_material, plan.blended, command)) {
+                    sink(command);
                 }
             } else if (plan.lit_commands) {
-                if (prepare_triangle_work(target, cam, projection, sc, corner[0], corner[1], corner[2], texture, *texture_owner,
-                                          nullptr, inst.material, plan.blended, command)) {
+                if (prepare_triangle_work(target, cam, projection, sc, corner[0], corner[1], corner[2], texture,
+                                          no_owner, nullptr, inst.material, plan.blended, command)) {
                     command.per_pixel_lighting = true;
                     command.specular_mode = plan.specular_mode;
                     command.fake_phong = plan.fake_phong;
                     command.fake_phong_intensity = plan.fake_phong_strength;
                     command.fake_phong_texture = plan.phong_image;
-                    command.fake_phong_texture_owner = sc.fake_phong_texture_owner;
                     command.scene = &sc;
-                    command.lights = lights_snapshot.get();
-                    command.lights_owner = lights_snapshot;
+                    command.lights = command_lights;
                     command.lighting = &lighting;
                     command.shadow_visibility = &shadow_visibility_callback;
                     command.shadow_context = &context;
-                    backend->submit(command);
+                    sink(command);
                 }
             }
             if (timed) perf->raster_ms += emit_watch.ms();
-            add_stat(frame.stats.triangles_rendered, 1);
+            ++emitted;
         }
         if (timed && culling_sum > 0.0) perf->culling_ms += culling_sum;
+        return emitted;
+    };
+
+    const std::size_t pass_count = plan.blended ? scratch.triangle_order.size() : triangle_count;
+    constexpr int min_triangles_per_job = 2048;
+    const int pass_items = static_cast<int>(std::min<std::size_t>(pass_count, 2147483647u));
+    const int workers =
+        backend != nullptr && !timed ? choose_parallel_workers(pass_items, min_triangles_per_job, renderer_parallel_policy)
+                                     : 1;
+    if (workers <= 1) {
+        prepared_triangle_work command;
+        std::uint32_t emitted = 0;
+        auto submit = [backend](const prepared_triangle_work& cmd) { backend->submit(cmd); };
+        for (std::size_t n = 0; n < pass_count; ++n) emitted += emit_triangle(n, command, submit);
+        add_stat(frame.stats.triangles_rendered, emitted);
+    } else {
+        // Ranges are prepared on the pool into their own lists, then handed over in range
+        // order: the back end sees the same commands in the same order as the serial pass.
+        const std::vector<index_range>& ranges = split_into_ranges(pass_items, workers * 4);
+        if (scratch.range_commands.size() < ranges.size()) scratch.range_commands.resize(ranges.size());
+        std::vector<prepared_triangle_work>* lists = scratch.range_commands.data();
+        std::uint32_t* counts = scratch.range_counts.data();
+        if (scratch.range_counts.size() < ranges.size()) {
+            scratch.range_counts.resize(ranges.size());
+            counts = scratch.range_counts.data();
+        }
+        const index_range* items = ranges.data();
+        core::worker_pool& pool = core::worker_pool::instance();
+        pool.ensure_threads(workers - 1);
+        auto run_range = [&](int i) {
+            std::vector<prepared_triangle_work>& out = lists[i];
+            out.clear();
+            prepared_triangle_work command;
+            auto keep = [&out](const prepared_triangle_work& cmd) { out.push_back(cmd); };
+            std::uint32_t emitted = 0;
+            for (int n = items[i].begin; n < items[i].end; ++n) {
+                emitted += emit_triangle(static_cast<std::size_t>(n), command, keep);
+            }
+            counts[i] = emitted;
+        };
+        // One reference captured: the job fits std::function's own storage, no allocation.
+        pool.parallel_for(static_cast<int>(ranges.size()), [&run_range](int i) { run_range(i); });
+        std::uint64_t emitted = 0;
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            for (const prepared_triangle_work& cmd : lists[i]) backend->submit(cmd);
+            emitted += counts[i];
+        }
+        add_stat(frame.stats.triangles_rendered, emitted);
     }
     if (timed) perf->raster_ms += raster_watch.ms();
 }

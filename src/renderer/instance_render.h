@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "core/pixel_data.h"
 #include "core/vec3.h"
 #include "renderer/geometry/mesh.h"
 #include "renderer/lighting_system.h"
+#include "renderer/prepared_triangle_work.h"
 
 namespace velmar::gamedev::renderer {
 
@@ -32,6 +35,13 @@ struct instance_scratch {
     std::vector<vertex_pcu> camera_vertices;
     std::vector<index_range> ranges;
     std::vector<triangle_order_key> triangle_order;
+    // Light lists that lit commands point at when an instance dropped some of the frame's
+    // lights; slots [0, light_lists_used) belong to frames being drawn on this thread.
+    std::deque<std::vector<PreparedLight>> light_lists;
+    std::size_t light_lists_used = 0;
+    // Commands of each range of a parallel triangle pass, and how many triangles each drew.
+    std::vector<std::vector<prepared_triangle_work>> range_commands;
+    std::vector<std::uint32_t> range_counts;
     std::uint64_t peak_bytes = 0;
 };
 

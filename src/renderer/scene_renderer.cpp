@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/render_backend_settings.h"
+#include "renderer/instance_render.h"
 #include "renderer/render_backend.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/transform.h"
@@ -70,6 +71,9 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
     const std::size_t blended_triangles = triangle_sum(sc, blended);
 
     const frame_context context{this, &frame};
+    // Light lists that this frame's commands point at are released when it is drawn.
+    instance_scratch& scratch = thread_instance_scratch();
+    const std::size_t light_lists_base = scratch.light_lists_used;
     std::unique_ptr<render_backend> backend = make_render_backend(settings, opaque_triangles + blended_triangles);
     core::render_target frame_target = target;  // the back end wants a mutable record; the buffers are the caller's
     const render_backend_context backend_context{&frame_target, &cam, perf};
@@ -84,6 +88,7 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
         render_instance(target, cam, sc, *item.instance, prepared, frame, perf, backend.get(), context);
     }
     if (backend) backend->end_frame();
+    scratch.light_lists_used = light_lists_base;
     if (perf != nullptr && !blended.empty()) add_count(perf->transparent_instances, blended.size());
     frame.active = false;
     return frame.stats;

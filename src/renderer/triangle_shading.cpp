@@ -9,6 +9,7 @@
 #include "engine/project/sample_bilinear_wrap.h"
 #include "renderer/drawable_target.h"
 #include "renderer/float_clamp.h"
+#include "renderer/lighting_evaluate.h"
 #include "renderer/material_shading.h"
 #include "renderer/normalize_or.h"
 #include "renderer/scene.h"
@@ -222,7 +223,8 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
     if (cmd.scene == nullptr || cmd.lights == nullptr || cmd.lighting == nullptr) return;
     const scene& s = *cmd.scene;
     const std::vector<PreparedLight>& lights = *cmd.lights;
-    const LightingSystem& lighting = *cmd.lighting;
+    const PreparedLight* light_list = lights.data();
+    const std::size_t light_count = lights.size();
     const corner_set c = gather_corners(cmd);
     const core::pixel_data* texture = command_texture(cmd);
     const core::pixel_data* env = cmd.fake_phong_texture_owner ? cmd.fake_phong_texture_owner.get()
@@ -241,15 +243,14 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
                       std::uint8_t& a) {
                       const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
                       const core::vec3 normal = normalize_or({w(c.nx), w(c.ny), w(c.nz)}, up);
-                      vertex_pcu lit;
-                      lit.color = {to_channel(w(c.r)), to_channel(w(c.g)), to_channel(w(c.b)), to_channel(w(c.a))};
-                      const lighting_result light = lighting.evaluate_prepared_shadowed(
-                          s, lights, normal, position, cam.position, visibility, &lookup);
-                      LightingSystem::apply_lighting(lit, light, cmd.specular_mode);
-                      r = lit.color.r;
-                      g = lit.color.g;
-                      b = lit.color.b;
-                      a = lit.color.a;
+                      color_u8 lit{to_channel(w(c.r)), to_channel(w(c.g)), to_channel(w(c.b)), to_channel(w(c.a))};
+                      const lighting_result light = evaluate_lighting(s, light_list, light_count, normal, position,
+                                                                      cam.position, visibility, &lookup);
+                      apply_lighting_to(lit, light, cmd.specular_mode);
+                      r = lit.r;
+                      g = lit.g;
+                      b = lit.b;
+                      a = lit.a;
 
                       if (fake_phong) {
                           float er = 1.0f, eg = 1.0f, eb = 1.0f;
@@ -282,7 +283,7 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
                               clamp_nan_low(level, 0.0f, 1.0f), u, v, r, g, b, a);
                           shade_surface(cmd, material ? nullptr : shader, f, r, g, b, a);
                       }
-                      s.apply_fog(w.d, r, g, b);
+                      if (s.fog_enabled) s.apply_fog(w.d, r, g, b);
                   });
 }
 

@@ -331,7 +331,8 @@ TEST(InstanceLighting, ShadingModelPicksTheLightingPath) {
             EXPECT_EQ(c.specular_mode, r.specular_mode);
             EXPECT_EQ(c.lighting, &f.renderer.lighting);
             ASSERT_NE(c.lights, nullptr);
-            EXPECT_EQ(c.lights, c.lights_owner.get());
+            // The list lives through the frame's drawing: commands carry no owner.
+            EXPECT_EQ(c.lights_owner, nullptr);
             EXPECT_EQ(c.lights->size(), 1u);
             EXPECT_EQ(c.scene, &f.sc);
             EXPECT_EQ(c.shadow_visibility, &shadow_visibility_callback);
@@ -376,7 +377,7 @@ TEST(InstanceLighting, FakePhongTravelsWithLitCommandsOrTintsShaderOnlyVertices)
             EXPECT_TRUE(c.fake_phong);
             EXPECT_EQ(c.fake_phong_intensity, 1.0f);
             EXPECT_EQ(c.fake_phong_texture, phong.get());
-            EXPECT_EQ(c.fake_phong_texture_owner, phong);
+            EXPECT_EQ(c.fake_phong_texture_owner, nullptr);  // the scene keeps it through the frame
             EXPECT_EQ(c.vertices[0].color, grey);
         }
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "render_test_target.h"
@@ -99,6 +101,33 @@ TEST(NearPlaneClip, CoincidingCornersAreDroppedAndMayLeaveNothing) {
     EXPECT_EQ(r::clip_triangle_near_plane(at(0, 0, 2), at(0, 0, 2), at(1, 0, 2), 1.0f, out), 0);
     // A corner behind the plane whose crossings coincide with the kept corner.
     EXPECT_EQ(r::clip_triangle_near_plane(at(0, 0, 1), at(0, 0, 0), at(0, 0, 0.5f), 1.0f, out), 0);
+}
+
+TEST(NearPlaneClip, ShortWayForTrianglesInFrontGivesTheClippersResult) {
+    // In front, on the plane, straddling, behind, with coinciding and nearly coinciding corners.
+    const r::vertex_pcu cases[][3] = {
+        {at(0, 0, 2, {10, 20, 30, 40}), at(1, 0, 3, {50, 60, 70, 80}), at(0, 1, 4, {90, 100, 110, 120})},
+        {at(0, 0, 1), at(1, 0, 1), at(0, 1, 1)},
+        {at(0, 0, 2), at(0, 0, 2), at(1, 0, 2)},
+        {at(0, 0, 2), at(1, 0, 2), at(0, 0, 2)},
+        {at(1, 0, 2), at(0, 0, 2), at(0, 0, 2)},
+        {at(0, 0, 2), at(0.000001f, 0, 2), at(1, 0, 2)},
+        {at(0, 0, -1), at(1, 0, 5), at(0, 1, 5)},
+        {at(0, 0, 0.5f), at(1, 0, 0.2f), at(0, 1, 0.9f)},
+        {at(0, 0, std::numeric_limits<float>::quiet_NaN()), at(1, 0, 2), at(0, 1, 2)},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const r::vertex_pcu* t = cases[i];
+        r::vertex_pcu expected[2][3];
+        r::vertex_pcu got[2][3];
+        const int n = r::clip_triangle_near_plane(t[0], t[1], t[2], 1.0f, expected);
+        ASSERT_EQ(r::clip_or_pass_near_plane(t[0], t[1], t[2], 1.0f, got), n) << "case " << i;
+        for (int k = 0; k < n; ++k) {
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_EQ(std::memcmp(&got[k][j], &expected[k][j], sizeof(r::vertex_pcu)), 0) << "case " << i;
+            }
+        }
+    }
 }
 
 TEST(NearPlaneClip, PolygonFollowsTheEdgeWalkAndFansFromItsFirstVertex) {
