@@ -335,8 +335,12 @@ void rasterize_shadow_triangle(shadow_map& map, const renderer::camera& camera, 
     rasterize_shadow_triangle(map, core::make_screen_projection(map.width, map.height, camera.fov), va, vb, vc);
 }
 
-void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& projection, const vertex_pcu& va,
-                               const vertex_pcu& vb, const vertex_pcu& vc) {
+namespace {
+
+// Rows [row_begin, row_end) of the triangle: bands of one map can be drawn at once, and each
+// texel still sees the same triangles in the same order.
+void rasterize_shadow_rows(shadow_map& map, const core::screen_projection& projection, const vertex_pcu& va,
+                           const vertex_pcu& vb, const vertex_pcu& vc, int row_begin, int row_end) {
     if (map.depth.empty() || map.width <= 0 || map.height <= 0) return;
     if (map.depth.size() < static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) return;
     const core::vec3 a = core::project_to_screen(va.position, projection);
@@ -351,8 +355,9 @@ void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& p
     if (!(fx0 <= fx1) || !(fy0 <= fy1)) return;
     const int x0 = static_cast<int>(fx0);
     const int x1 = static_cast<int>(fx1);
-    const int y0 = static_cast<int>(fy0);
-    const int y1 = static_cast<int>(fy1);
+    const int y0 = std::max(static_cast<int>(fy0), row_begin);
+    const int y1 = std::min(static_cast<int>(fy1), row_end - 1);
+    if (y1 < y0) return;
 
     const float area = (a.y - c.y) * (c.x - b.x) + (a.x - c.x) * (b.y - c.y);
     if (!(std::fabs(area) >= 0.000001f)) return;
@@ -371,6 +376,13 @@ void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& p
             if (z >= 0.0f && z < row[x]) row[x] = z;
         }
     }
+}
+
+}  // namespace
+
+void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& projection, const vertex_pcu& va,
+                               const vertex_pcu& vb, const vertex_pcu& vc) {
+    rasterize_shadow_rows(map, projection, va, vb, vc, 0, map.height);
 }
 
 render_frame_state::~render_frame_state() { stash_frame_shadows(*this); }
@@ -510,20 +522,38 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         add_count(perf->shadow_map_jobs, static_cast<std::uint64_t>(job_count));
     }
 
-    // Rasterise: again one job per map, each writing only its own run and depth array.
+    // Gather again, now storing each map's run; then rasterise every map in bands of rows,
+    // so even a single map is drawn by several workers. A texel belongs to one band, where it
+    // meets the map's triangles in their stored order: the same bytes for any worker count.
     run_shadow_jobs(job_count, perf, [&](int j) {
         const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
         if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) return;
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
         shadow_triangle* run = frame.shadow_triangles.data() + firsts[static_cast<std::size_t>(j)];
-        const std::size_t count = gather_shadow_triangles(sc, map, job.map, run);
+        counts[static_cast<std::size_t>(j)] = gather_shadow_triangles(sc, map, job.map, run);
         map.view = make_shadow_map_view(map);
         map.has_view = true;
-        for (std::size_t i = 0; i < count; ++i) {
-            rasterize_shadow_triangle(map, map.view.projection, run[i].v[0], run[i].v[1], run[i].v[2]);
-        }
-        map.ready = true;
     });
+    const int bands = std::clamp(res / 128, 1, 8);
+    run_shadow_jobs(job_count * bands, perf, [&](int item) {
+        const int j = item / bands;
+        const int band = item % bands;
+        const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
+        if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) return;
+        shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
+        const int row_begin = static_cast<int>(static_cast<std::int64_t>(map.height) * band / bands);
+        const int row_end = static_cast<int>(static_cast<std::int64_t>(map.height) * (band + 1) / bands);
+        const shadow_triangle* run = frame.shadow_triangles.data() + firsts[static_cast<std::size_t>(j)];
+        const std::size_t count = counts[static_cast<std::size_t>(j)];
+        for (std::size_t i = 0; i < count; ++i) {
+            rasterize_shadow_rows(map, map.view.projection, run[i].v[0], run[i].v[1], run[i].v[2], row_begin,
+                                  row_end);
+        }
+    });
+    for (const shadow_job& job : frame.shadow_jobs) {
+        if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) continue;
+        frame.shadow_maps[static_cast<std::size_t>(job.map)].ready = true;
+    }
 }
 
 shadow_map_view make_shadow_map_view(const shadow_map& map) {

@@ -186,6 +186,7 @@ void draw_shaded(const core::render_target& target, const camera& cam, const pre
     const core::pixel_data* texture = command_texture(cmd);
     const bool material = cmd.material.applies();
     const fragment_shader* shader = material ? nullptr : cmd.shader;
+    const bool textured = has_pixels(texture);
     walk_triangle(target, cmd, clip, c,
                   [&](const pixel_weights& w, float px, float py, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b,
                       std::uint8_t& a) {
@@ -194,7 +195,7 @@ void draw_shaded(const core::render_target& target, const camera& cam, const pre
                       b = to_channel(w(c.b));
                       a = to_channel(w(c.a));
                       const float u = w(c.u), v = w(c.v);
-                      modulate(texture, u, v, r, g, b);
+                      if (textured) modulate(texture, u, v, r, g, b);
                       if (!material && (shader == nullptr || !*shader)) return;
                       const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
                       const core::vec3 normal = unit_or_zero({w(c.nx), w(c.ny), w(c.nz)});
@@ -237,6 +238,7 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
     const shadow_lookup lookup{cmd.shadow_visibility, cmd.shadow_context, perf};
     const light_visibility_fn visibility = cmd.shadow_visibility != nullptr ? &shadow_lookup::call : nullptr;
     const core::vec3 up{0.0f, 0.0f, 1.0f};
+    const bool textured = has_pixels(texture);
 
     walk_triangle(target, cmd, clip, c,
                   [&](const pixel_weights& w, float px, float py, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b,
@@ -271,8 +273,13 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
                           b = to_channel(eb * k * b);
                       }
 
-                      const float u = w(c.u), v = w(c.v);
-                      modulate(texture, u, v, r, g, b);
+                      // Without an image the modulation is white: skip the lookup and its weights.
+                      float u = 0.0f, v = 0.0f;
+                      if (textured || run_shading) {
+                          u = w(c.u);
+                          v = w(c.v);
+                      }
+                      if (textured) modulate(texture, u, v, r, g, b);
 
                       if (run_shading) {
                           const float level = std::max({light.ambient.x + light.diffuse.x,
