@@ -10,6 +10,7 @@
 #include "renderer/drawable_target.h"
 #include "renderer/float_clamp.h"
 #include "renderer/lighting_evaluate.h"
+#include "renderer/lit_span.h"
 #include "renderer/material_shading.h"
 #include "renderer/normalize_or.h"
 #include "renderer/scene.h"
@@ -63,11 +64,29 @@ struct pixel_weights {
     float operator()(const float* a) const { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; }
 };
 
-// The pixel walk shared by both per-pixel paths. `shade` turns a covered,
-// depth-passing pixel into four bytes; blending, depth and the write follow here.
-template <class Shade>
-void walk_triangle(const core::render_target& target, const prepared_triangle_work& cmd,
-                   const core::viewport_rect& clip, const corner_set& c, Shade&& shade) {
+// Blends a pixel's colour over the target when its alpha is below 255, then stores depth
+// (opaque passes) and colour.
+inline void put_pixel(core::pixel_data* color, int x, int y, float& stored, float d, bool write_depth,
+                      std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    if (a != 255) {
+        const std::uint8_t* dst =
+            color->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(color->width) + x) * 4;
+        const float af = static_cast<float>(a) / 255.0f;
+        const float keep = 1.0f - af;
+        r = static_cast<std::uint8_t>(static_cast<int>(dst[0] * keep + r * af));
+        g = static_cast<std::uint8_t>(static_cast<int>(dst[1] * keep + g * af));
+        b = static_cast<std::uint8_t>(static_cast<int>(dst[2] * keep + b * af));
+    }
+    if (write_depth) stored = d;
+    core::blend_pixel_coverage(color, x, y, r, g, b, 255, 1.0f);
+}
+
+// The pixel walk shared by every per-pixel path: `visit(x, y, px, py, weights, stored depth)`
+// gets each covered pixel whose depth passes, row by row, left to right; `row_done(y)` follows
+// each row.
+template <class Visit, class RowDone>
+void walk_covered(const core::render_target& target, const core::viewport_rect& clip, const corner_set& c,
+                  Visit&& visit, RowDone&& row_done) {
     core::pixel_data* color = target.color;
     core::float_data* depth = target.depth;
 
@@ -97,7 +116,6 @@ void walk_triangle(const core::render_target& target, const prepared_triangle_wo
     const float inv_area = 1.0f / area;
     const float e0x = by - cy, e0y = cx - bx;
     const float e1x = cy - ay, e1y = ax - cx;
-    const bool write_depth = !cmd.blended;
     const int depth_width = depth->width;
 
     for (int y = y0; y <= y1; ++y) {
@@ -117,23 +135,27 @@ void walk_triangle(const core::render_target& target, const prepared_triangle_wo
             w.d = 1.0f / s;
             float& stored = depth_row[x];
             if (!(w.d >= 0.0f) || !(w.d < stored)) continue;
+            visit(x, y, px, py, w, stored);
+        }
+        row_done(y);
+    }
+}
 
+// `shade` turns a covered, depth-passing pixel into four bytes; blending, depth and the
+// write follow.
+template <class Shade>
+void walk_triangle(const core::render_target& target, const prepared_triangle_work& cmd,
+                   const core::viewport_rect& clip, const corner_set& c, Shade&& shade) {
+    core::pixel_data* color = target.color;
+    const bool write_depth = !cmd.blended;
+    walk_covered(
+        target, clip, c,
+        [&](int x, int y, float px, float py, const pixel_weights& w, float& stored) {
             std::uint8_t r, g, b, a;
             shade(w, px, py, r, g, b, a);
-
-            if (a != 255) {
-                const std::uint8_t* dst =
-                    color->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(color->width) + x) * 4;
-                const float af = static_cast<float>(a) / 255.0f;
-                const float keep = 1.0f - af;
-                r = static_cast<std::uint8_t>(static_cast<int>(dst[0] * keep + r * af));
-                g = static_cast<std::uint8_t>(static_cast<int>(dst[1] * keep + g * af));
-                b = static_cast<std::uint8_t>(static_cast<int>(dst[2] * keep + b * af));
-            }
-            if (write_depth) stored = w.d;
-            core::blend_pixel_coverage(color, x, y, r, g, b, 255, 1.0f);
-        }
-    }
+            put_pixel(color, x, y, stored, w.d, write_depth, r, g, b, a);
+        },
+        [](int) {});
 }
 
 // Texture modulation in integer arithmetic: c * texel / 255.
@@ -218,6 +240,61 @@ struct shadow_lookup {
     }
 };
 
+// The per-pixel lit walk in spans of pixels along a row; the same bytes as the pixel-by-pixel
+// form for triangles it serves.
+void draw_lit_spans(const core::render_target& target, const camera& cam, const prepared_triangle_work& cmd,
+                    const core::viewport_rect& clip, const corner_set& c, const scene& s,
+                    const PreparedLight* lights, std::size_t light_count) {
+    lit_span_setup setup;
+    setup.sc = &s;
+    setup.lights = lights;
+    setup.light_count = light_count;
+    setup.eye = cam.position;
+    setup.specular_mode = cmd.specular_mode;
+    for (int k = 0; k < 3; ++k) {
+        setup.wx[k] = c.wx[k];
+        setup.wy[k] = c.wy[k];
+        setup.wz[k] = c.wz[k];
+        setup.nx[k] = c.nx[k];
+        setup.ny[k] = c.ny[k];
+        setup.nz[k] = c.nz[k];
+        setup.r[k] = c.r[k];
+        setup.g[k] = c.g[k];
+        setup.b[k] = c.b[k];
+        setup.a[k] = c.a[k];
+    }
+    core::pixel_data* color = target.color;
+    const bool write_depth = !cmd.blended;
+    lit_span span;
+    int xs[lit_span_lanes];
+    float* stored_at[lit_span_lanes];
+    int row = 0;
+    auto flush = [&]() {
+        if (span.count == 0) return;
+        shade_lit_span(setup, span);
+        for (int i = 0; i < span.count; ++i) {
+            std::uint8_t r = span.r[i], g = span.g[i], b = span.b[i];
+            if (s.fog_enabled) s.apply_fog(span.d[i], r, g, b);
+            put_pixel(color, xs[i], row, *stored_at[i], span.d[i], write_depth, r, g, b, span.a[i]);
+        }
+        span.count = 0;
+    };
+    walk_covered(
+        target, clip, c,
+        [&](int x, int y, float, float, const pixel_weights& w, float& stored) {
+            row = y;
+            const int i = span.count++;
+            span.p0[i] = w.p0;
+            span.p1[i] = w.p1;
+            span.p2[i] = w.p2;
+            span.d[i] = w.d;
+            xs[i] = x;
+            stored_at[i] = &stored;
+            if (span.count == lit_span_lanes) flush();
+        },
+        [&](int) { flush(); });
+}
+
 void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, const camera& cam,
                                           const prepared_triangle_work& cmd, const core::viewport_rect& clip,
                                           render_perf_breakdown* perf) {
@@ -239,6 +316,16 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
     const light_visibility_fn visibility = cmd.shadow_visibility != nullptr ? &shadow_lookup::call : nullptr;
     const core::vec3 up{0.0f, 0.0f, 1.0f};
     const bool textured = has_pixels(texture);
+
+    // Lighting alone (no image, surface shading or shadow lookup): pixels go through in spans.
+    bool shadow_lookups = false;
+    if (visibility != nullptr) {
+        for (const PreparedLight& l : lights) shadow_lookups = shadow_lookups || l.casts_shadows;
+    }
+    if (!fake_phong && !textured && !run_shading && !shadow_lookups) {
+        draw_lit_spans(target, cam, cmd, clip, c, s, light_list, light_count);
+        return;
+    }
 
     walk_triangle(target, cmd, clip, c,
                   [&](const pixel_weights& w, float px, float py, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b,
