@@ -6,7 +6,11 @@
 #include <random>
 #include <unordered_set>
 
+#include "engine/meshes/bevel.h"
+#include "engine/meshes/element_actions.h"
+#include "engine/meshes/face_subdivision.h"
 #include "engine/meshes/mesh_edit.h"
+#include "engine/meshes/topology_cleanup.h"
 #include "mesh_fixtures.h"
 
 namespace velmar::gamedev::engine::assets {
@@ -120,6 +124,40 @@ TEST(MeshEditLimits, AnActionPastFourMillionFacesIsSkippedByName) {
     EXPECT_TRUE(r.changed);
     EXPECT_EQ(m.triangles.size(), 4000000u);  // exactly at the limit is allowed
     EXPECT_EQ(r.diagnostics.front(), "Mesh Edit skipped edit_subdivide: the mesh would pass 4000000 faces or 4000000 vertices.");
+}
+
+TEST(MeshEditRobustness, PublicRoutinesTakeAnyTopology) {
+    // Lists shorter than the mesh, and a face on a missing vertex: nothing is read or written outside.
+    const renderer::mesh base = mesh_of({{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}}, {{0, 1, 2}, {1, 3, 2}, {0, 1, 9}});
+    editable_mesh_topology short_lists;
+    short_lists.vertex_ids = {5};
+    short_lists.face_ids = {6, 7, 8, 9, 10};
+
+    renderer::mesh m = base;
+    editable_mesh_topology t = short_lists;
+    const vertex_index_set touched = subdivide_faces(m, t, {0, 2, 99});
+    EXPECT_FALSE(touched.empty());
+    EXPECT_EQ(t.face_ids.size(), m.triangles.size());
+    EXPECT_EQ(t.vertex_ids[0], 5u);
+
+    m = base;
+    t = short_lists;
+    EXPECT_EQ(remove_degenerate_faces(m, t), 1u);
+    EXPECT_EQ(m.triangles.size(), 2u);
+    EXPECT_EQ(t.vertex_ids.size(), m.vertices.size());
+
+    m = base;
+    apply_transform_action(m, {0, 3, 17}, action("edit_translate"));
+    EXPECT_THAT(vertex_centroid(m, {1, 3}), ::testing::ElementsAre(2.0f, 0.5f, 0.0f));
+    EXPECT_EQ(m.vertices[0].position, (core::vec3{0, 0, 0}));
+    vertex_centroid(m, {40});
+    EXPECT_FALSE(spherize_vertices(m, {40}, 1.0f));
+    EXPECT_FALSE(round_box_vertices(m, {40}, 1.0f));
+    const renderer::triangle dangling = make_oriented_face(m, 0, 9, 1, m.triangles[2]);
+    EXPECT_EQ(dangling.indices[1], 9u);
+    std::vector<std::string> messages;
+    validate_editable_topology(m, editable_mesh_topology{}, messages);
+    EXPECT_THAT(messages, ::testing::ElementsAre("Mesh contains 1 degenerate face(s)."));
 }
 
 }  // namespace
