@@ -7,6 +7,7 @@
 #include "core/channel_byte.h"
 #include "core/owned_pixels.h"
 #include "core/postprocess_rows.h"
+#include "engine/effects/procedural_effect_accelerator.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -244,6 +245,14 @@ void apply_final_postprocess_chain(core::pixel_data* frame, bloom_postprocess_bu
     apply_final_composite_glitches(frame, buffers, values.image_displacement_level, values.vhs_glitch_level,
                                    values.time);
     apply_final_fade(frame, values.fade_level, {values.fade_r, values.fade_g, values.fade_b, 255});
+}
+
+void apply_frame_postprocess(core::pixel_data* frame, bloom_postprocess_buffers& buffers,
+                             const final_postprocess_values& values) {
+    if (!usable(frame)) return;
+    const std::shared_ptr<procedural_effect_accelerator> accelerator = current_procedural_effect_accelerator();
+    if (accelerator && accelerator->apply_postprocess(frame, values)) return;
+    apply_final_postprocess_chain(frame, buffers, values);
 }
 
 }  // namespace velmar::gamedev::engine::playback

@@ -51,6 +51,11 @@ void apply_final_fade(core::pixel_data* frame, float level, renderer::color_u8 c
 void apply_final_postprocess_chain(core::pixel_data* frame, bloom_postprocess_buffers& buffers,
                                    const final_postprocess_values& values);
 
+// A played frame's post-processing: the whole chain offered to the current
+// accelerator first, the CPU chain when there is none or it declines.
+void apply_frame_postprocess(core::pixel_data* frame, bloom_postprocess_buffers& buffers,
+                             const final_postprocess_values& values);
+
 inline core::rgba_floats sample_rgba_bilinear_clamped(const core::pixel_data& image, float x, float y) {
     return core::sample_rgba_bilinear_clamped(image, x, y);
 }

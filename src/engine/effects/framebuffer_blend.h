@@ -23,6 +23,15 @@ struct rgb_color {
     float b;
 };
 
+// c / 255 for every byte, worked out once: the same floats as the division.
+struct unit_byte_table {
+    float value[256];
+    constexpr unit_byte_table() : value() {
+        for (int c = 0; c < 256; ++c) value[c] = static_cast<float>(c) / 255.0f;
+    }
+};
+inline constexpr unit_byte_table unit_bytes{};
+
 inline float clamp_unit(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 // Each channel clamped to 0..1, times 255, truncated (NaN gives 0); alpha 255.
@@ -142,19 +151,20 @@ inline float blend_channel_value(float s, float d) {
 template <int Mode>
 inline renderer::color_u8 blend_mode_pixel(renderer::color_u8 src, renderer::color_u8 dst, float opacity,
                                            std::int32_t x, std::int32_t y) {
-    float k = static_cast<float>(src.a) / 255.0f * opacity;
+    const float* unit = unit_bytes.value;
+    float k = unit[src.a] * opacity;
     if (!(k > 0.0f)) return dst;
     if (k > 1.0f) k = 1.0f;
-    const float sr = static_cast<float>(src.r) / 255.0f;
-    const float sg = static_cast<float>(src.g) / 255.0f;
-    const float sb = static_cast<float>(src.b) / 255.0f;
+    const float sr = unit[src.r];
+    const float sg = unit[src.g];
+    const float sb = unit[src.b];
     if constexpr (Mode == 1) {
         if (dissolve_threshold(x, y) > k) return dst;
         return blend_rgb_to_color(sr, sg, sb);
     } else {
-        const float dr = static_cast<float>(dst.r) / 255.0f;
-        const float dg = static_cast<float>(dst.g) / 255.0f;
-        const float db = static_cast<float>(dst.b) / 255.0f;
+        const float dr = unit[dst.r];
+        const float dg = unit[dst.g];
+        const float db = unit[dst.b];
         float vr, vg, vb;
         if constexpr (Mode == 7 || Mode == 12) {
             const float ls = blend_luma(sr, sg, sb);

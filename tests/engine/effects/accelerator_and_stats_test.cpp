@@ -3,6 +3,8 @@
 #include <memory>
 #include <thread>
 
+#include "core/owned_pixels.h"
+#include "engine/effects/final_postprocess.h"
 #include "engine/effects/framebuffer_layer_render_stats.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/effects/procedural_effect_accelerator.h"
@@ -24,8 +26,13 @@ public:
         ++batches;
         return {true, static_cast<std::int32_t>(layers.size()), 2, 3, 1, 0.5};
     }
-    bool apply_postprocess(core::pixel_data*, const final_postprocess_values&) override { return false; }
+    bool apply_postprocess(core::pixel_data*, const final_postprocess_values&) override {
+        ++postprocess_calls;
+        return accept_postprocess;
+    }
     int batches = 0;
+    int postprocess_calls = 0;
+    bool accept_postprocess = false;
 };
 
 // Leaves the process-wide holder empty however a test ends.
@@ -87,6 +94,28 @@ TEST(AcceleratorHolder, ReplacingKeepsACallersCopyAlive) {
     EXPECT_FALSE(watch.expired());
     held.reset();
     EXPECT_TRUE(watch.expired());
+}
+
+TEST(AcceleratorHolder, FramePostprocessFallsBackToTheCpuChain) {
+    final_postprocess_values fade;
+    fade.fade_level = 1.0f;
+    fade.fade_r = 77;
+    bloom_postprocess_buffers buffers;
+    core::owned_pixels frame(3, 3);
+    auto accelerator = std::make_shared<counting_accelerator>();
+    {
+        scoped_thread_accelerator scope({accelerator, true});
+        accelerator->accept_postprocess = true;
+        apply_frame_postprocess(frame.get(), buffers, fade);
+        EXPECT_EQ(frame->pixels[0], 0);  // the accelerator took it: the CPU chain did not run
+        accelerator->accept_postprocess = false;
+        apply_frame_postprocess(frame.get(), buffers, fade);
+        EXPECT_EQ(frame->pixels[0], 77);
+        EXPECT_EQ(accelerator->postprocess_calls, 2);
+    }
+    core::owned_pixels plain(3, 3);
+    apply_frame_postprocess(plain.get(), buffers, fade);  // no accelerator
+    EXPECT_EQ(plain->pixels[4 * 8], 77);
 }
 
 TEST(LayerRenderStats, AddingSumsAndKeepsTheLargestScratch) {

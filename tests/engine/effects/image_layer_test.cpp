@@ -274,3 +274,39 @@ TEST(ImageLayer, SameBytesWithOneTwoAndEightThreads) {
 
 }  // namespace
 }  // namespace velmar::gamedev::engine::playback
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+TEST(ImageLayer, HostileValuesStayDefined) {
+    const float values[] = {NAN, INFINITY, -INFINITY, 3e38f, -3e38f, 0.0f};
+    core::owned_pixels source = column_image(3, 2);
+    core::owned_pixels mask = column_image(3, 2);
+    core::owned_pixels target(9, 7);
+    const char* params[] = {"crop_x", "crop_y", "crop_width", "crop_height", "crop_u", "crop_v", "crop_w", "crop_h",
+                            "alpha_key_r", "alpha_key_tolerance", "warp_twirl_degrees", "warp_pinch_strength",
+                            "layout_base_width_ratio", "loop_transform"};
+    for (float v : values) {
+        for (int field = 0; field < 7; ++field) {
+            framebuffer_layer layer;
+            layer.filter_mode = field % 2;
+            set_parameter(layer.params, "alpha_key_enabled", 1);
+            switch (field) {
+                case 0: layer.opacity = v; break;
+                case 1: layer.rotation_degrees = v; break;
+                case 2: layer.position[0] = v; break;
+                case 3: layer.scale[1] = v; break;
+                case 4: layer.anchor[0] = v; break;
+                case 5: set_parameter(layer.params, "fit", std::string("tile")); layer.rotation_degrees = v; break;
+                default: break;
+            }
+            for (const char* name : params) set_parameter(layer.params, name, field == 6 ? v : 1.0f);
+            framebuffer_layer_render_stats stats;
+            draw_image_framebuffer_layer(target.get(), *source, layer, &stats, nullptr, field == 3 ? mask.get() : nullptr);
+        }
+    }
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
