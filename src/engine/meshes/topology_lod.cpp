@@ -35,13 +35,16 @@ struct candidate {
     std::uint64_t b = 0;
     core::vec3 position{};
     double cost = 0.0;
+    std::uint32_t order = 0;  // generation order
 };
 
-// Cheaper first; NaN costs last, so a sort over hostile positions stays a total order.
-bool cheaper(const candidate& l, const candidate& r) {
+// Cheaper first, equal costs in generation order; NaN costs last, so hostile
+// positions still give a total order.
+bool before(const candidate& l, const candidate& r) {
     const bool ln = std::isnan(l.cost), rn = std::isnan(r.cost);
-    if (ln || rn) return !ln && rn;
-    return l.cost < r.cost;
+    if (ln != rn) return rn;
+    if (!ln && l.cost != r.cost) return l.cost < r.cost;
+    return l.order < r.order;
 }
 
 struct side {
@@ -194,21 +197,25 @@ bool collapse_best_edge(renderer::mesh& mesh, editable_mesh_topology& topology,
         quadric q = pts.quadrics[ia];
         add_quadric(q, pts.quadrics[ib]);
         const core::vec3 pa = pts.position[ia], pb = pts.position[ib];
-        auto add = [&](const core::vec3& p) { candidates.push_back({a, b, p, quadric_cost(q, p)}); };
+        auto add = [&](const core::vec3& p) {
+            candidates.push_back({a, b, p, quadric_cost(q, p), static_cast<std::uint32_t>(candidates.size())});
+        };
         add(pa);
         add(pb);
         add((pa + pb) * 0.5f);
         const quadric_position best = solve_quadric_position(q);
         if (best.valid) add(best.position);
     }
-    // Stable, so equal costs keep their generation order and results repeat.
-    std::stable_sort(candidates.begin(), candidates.end(), cheaper);
-
-    // Orientation is tested only as candidates are reached: filtering first and
-    // trying in order would pick the same one.
+    // Candidates are taken in the order of a stable sort by cost, from a heap:
+    // usually one of the first few is accepted. Orientation is tested only as
+    // candidates are reached; filtering first would pick the same one.
+    auto later = [](const candidate& l, const candidate& r) { return before(r, l); };
+    std::make_heap(candidates.begin(), candidates.end(), later);
     const collapse_orientation_test orientation(mesh, topology);
-    const edge_counts before = count_open_and_nonmanifold_edges(mesh, topology);
-    for (const candidate& c : candidates) {
+    const edge_counts counts_now = count_open_and_nonmanifold_edges(mesh, topology);
+    for (auto end = candidates.end(); end != candidates.begin(); --end) {
+        std::pop_heap(candidates.begin(), end, later);
+        const candidate& c = *(end - 1);
         if (!orientation.keeps(c.a, c.b, c.position)) continue;
         renderer::mesh m = mesh;
         editable_mesh_topology t = topology;
@@ -220,7 +227,7 @@ bool collapse_best_edge(renderer::mesh& mesh, editable_mesh_topology& topology,
         }
         remove_degenerate_faces(m, t);
         const edge_counts after = count_open_and_nonmanifold_edges(m, t);
-        if (after.open <= before.open && after.non_manifold <= before.non_manifold) {
+        if (after.open <= counts_now.open && after.non_manifold <= counts_now.non_manifold) {
             mesh = std::move(m);
             topology = std::move(t);
             return true;

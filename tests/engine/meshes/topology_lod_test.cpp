@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -280,6 +281,44 @@ TEST(TopologyLodParts, QuadricOptimum) {
     far[0] = far[5] = far[10] = 1e-9;
     far[3] = far[12] = -1e35;
     EXPECT_FALSE(solve_quadric_position(far).valid);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::assets
+
+namespace velmar::gamedev::engine::assets {
+namespace {
+
+// Hostile content under the sanitizers: corners past the vertex list, NaN and
+// huge positions, id lists of the wrong length. Nothing may crash, and the
+// result has one id per vertex and face.
+TEST(TopologyLodRobustness, RandomHostileMeshesFinish) {
+    std::mt19937 rng(7);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 60; ++round) {
+        renderer::mesh m = renderer::create_sphere_mesh(nullptr, 1.0f, 4 + pick(6), 3 + pick(4));
+        const int n = static_cast<int>(m.vertices.size());
+        for (int k = pick(4); k > 0; --k) {
+            const float bad[] = {std::nanf(""), 1e30f, -3e38f, 0.0f};
+            m.vertices[pick(n)].position.x = bad[pick(4)];
+        }
+        if (pick(3) == 0) m.triangles[pick(int(m.triangles.size()))].indices[pick(3)] = n + 5;
+        editable_mesh_topology ids;
+        if (pick(2) == 0) {
+            ids = fresh_ids(m);
+            ids.logical_ids.resize(ids.logical_ids.size() / 2);
+            ids.face_ids.push_back(99);
+        }
+        mesh_recipe_operator op = lod(1 + pick(4));
+        if (pick(3) == 0) {
+            op.params.push_back({"scope", std::string("selection")});
+            op.params.push_back({"target_ids", std::string("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20")});
+        }
+        apply_topology_lod(m, &ids, op, nullptr);
+        EXPECT_EQ(ids.vertex_ids.size(), m.vertices.size());
+        EXPECT_EQ(ids.logical_ids.size(), m.vertices.size());
+        EXPECT_EQ(ids.face_ids.size(), m.triangles.size());
+    }
 }
 
 }  // namespace
