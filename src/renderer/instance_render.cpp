@@ -104,7 +104,7 @@ void transform_vertex(const vertex_pcu& in, vertex_pcu& out, const mesh_instance
 // grants several workers; the pass's statistics go into perf.
 template <typename Fn>
 void run_vertex_pass(int count, instance_scratch& scratch, render_perf_breakdown* perf, Fn&& fn) {
-    const int workers = choose_parallel_workers(count, 384, renderer_parallel_policy);
+    const int workers = scratch.serial_passes ? 1 : choose_parallel_workers(count, 384, renderer_parallel_policy);
     if (workers <= 1) {
         fn(0, count);
         return;
@@ -225,6 +225,14 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
                                     const mesh_instance& inst, const std::vector<PreparedLight>& prepared,
                                     render_frame_state& frame, render_perf_breakdown* perf, render_backend* backend,
                                     const frame_context& context) const {
+    render_instance(target, cam, sc, inst, prepared, frame, frame.stats, nullptr, perf, backend, context);
+}
+
+void SceneRenderer::render_instance(const core::render_target& target, const camera& cam, const scene& sc,
+                                    const mesh_instance& inst, const std::vector<PreparedLight>& prepared,
+                                    render_frame_state& frame, scene_stats& stats,
+                                    std::vector<PreparedLight>* light_store, render_perf_breakdown* perf,
+                                    render_backend* backend, const frame_context& context) const {
     if (target.color == nullptr || target.color->pixels == nullptr || target.depth == nullptr ||
         target.depth->values.empty()) {
         return;
@@ -273,12 +281,12 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     plan.lit_commands = backend != nullptr && plan.per_pixel_lighting && sc.active_lighting && !plan.shader_only;
     plan.plain_commands = backend != nullptr && !plan.lit_commands;
 
-    add_stat(frame.stats.triangles_total, m.triangles.size());
+    add_stat(stats.triangles_total, m.triangles.size());
     stopwatch cull_watch(timed);
     const bool visible = aabb_in_view(inst.world_bounds, cam, target.viewport.width, target.viewport.height);
     if (timed) perf->culling_ms += cull_watch.ms();
     if (!visible) return;
-    add_stat(frame.stats.meshes_rendered, 1);
+    add_stat(stats.meshes_rendered, 1);
 
     // Vertex pass: world space, normals, instance alpha.
     stopwatch geometry_watch(timed);
@@ -340,6 +348,9 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     if (plan.lit_commands) {
         if (lights == &prepared || lights->size() == prepared.size()) {
             command_lights = &prepared;
+        } else if (light_store != nullptr) {
+            light_store->assign(lights->begin(), lights->end());
+            command_lights = light_store;
         } else {
             if (scratch.light_lists_used == scratch.light_lists.size()) scratch.light_lists.emplace_back();
             std::vector<PreparedLight>& slot = scratch.light_lists[scratch.light_lists_used++];
@@ -493,17 +504,18 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     };
 
     const std::size_t pass_count = plan.blended ? scratch.triangle_order.size() : triangle_count;
-    constexpr int min_triangles_per_job = 2048;
+    constexpr int min_triangles_per_job = 256;
     const int pass_items = static_cast<int>(std::min<std::size_t>(pass_count, 2147483647u));
     const int workers =
-        backend != nullptr && !timed ? choose_parallel_workers(pass_items, min_triangles_per_job, renderer_parallel_policy)
-                                     : 1;
+        backend != nullptr && !timed && !scratch.serial_passes
+            ? choose_parallel_workers(pass_items, min_triangles_per_job, renderer_parallel_policy)
+            : 1;
     if (workers <= 1) {
         prepared_triangle_work command;
         std::uint32_t emitted = 0;
         auto submit = [backend](const prepared_triangle_work& cmd) { backend->submit(cmd); };
         for (std::size_t n = 0; n < pass_count; ++n) emitted += emit_triangle(n, command, submit);
-        add_stat(frame.stats.triangles_rendered, emitted);
+        add_stat(stats.triangles_rendered, emitted);
     } else {
         // Ranges are prepared on the pool into their own lists, then handed over in range
         // order: the back end sees the same commands in the same order as the serial pass.
@@ -536,7 +548,7 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
             for (const prepared_triangle_work& cmd : lists[i]) backend->submit(cmd);
             emitted += counts[i];
         }
-        add_stat(frame.stats.triangles_rendered, emitted);
+        add_stat(stats.triangles_rendered, emitted);
     }
     if (timed) perf->raster_ms += raster_watch.ms();
 }

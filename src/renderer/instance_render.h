@@ -42,6 +42,9 @@ struct instance_scratch {
     // Commands of each range of a parallel triangle pass, and how many triangles each drew.
     std::vector<std::vector<prepared_triangle_work>> range_commands;
     std::vector<std::uint32_t> range_counts;
+    // Set while this thread prepares whole instances as one item of a parallel pass: their own
+    // vertex and triangle passes then stay on this thread.
+    bool serial_passes = false;
     std::uint64_t peak_bytes = 0;
 };
 

@@ -5,25 +5,17 @@
 
 #include "renderer/float_clamp.h"
 #include "renderer/scene.h"
+#include "renderer/simd4.h"
 
 namespace velmar::gamedev::renderer {
 
 namespace {
 
-// Every stage below is a loop over the lanes written with selects only, no branches, so the
-// compiler can run it in vector registers. A division or square root is done on every lane and
-// its result picked or dropped afterwards: the lanes that use it get exactly the value the
-// per-pixel path computes, the others throw theirs away.
+// Every stage works on four lanes at once with selects, no branches. A division or square root
+// is done on every lane and its result picked or dropped afterwards: the lanes that use it get
+// exactly the value the per-pixel path computes, the others throw theirs away.
 constexpr int lanes = lit_span_lanes;
-
-// to_channel as a float: 0 for NaN and below, 255 at and above, else truncated.
-inline float channel_value(float v) {
-    const float c = v > 0.0f ? (v >= 255.0f ? 255.0f : v) : 0.0f;
-    return static_cast<float>(static_cast<int>(c));
-}
-
-// std::clamp(v, 0, 1), NaN passing through as it does there.
-inline float clamp01(float v) { return v < 0.0f ? 0.0f : (1.0f < v ? 1.0f : v); }
+using namespace simd4;
 
 struct alignas(16) span_state {
     float px[lanes], py[lanes], pz[lanes];  // world position
@@ -35,24 +27,6 @@ struct alignas(16) span_state {
     float spec[lanes], spc_r[lanes], spc_g[lanes], spc_b[lanes];
     float shine_weight[lanes], shine_sum[lanes];
 };
-
-// Four lanes at a time in SSE registers, which every x86-64 processor has. Each operator works
-// lane by lane with the scalar operation's IEEE result: the same floats as the per-pixel path.
-typedef float v4f __attribute__((vector_size(16)));
-typedef int v4i __attribute__((vector_size(16)));
-
-inline v4f load4(const float* p) {
-    v4f v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void store4(float* p, v4f v) { __builtin_memcpy(p, &v, sizeof v); }
-inline v4f splat(float x) { return v4f{x, x, x, x}; }
-inline v4f sqrt4(v4f v) { return __builtin_ia32_sqrtps(v); }
-// std::max(0.0f, v): NaN gives 0.
-inline v4f max0(v4f v) { return (splat(0.0f) < v) ? v : splat(0.0f); }
-inline v4f clamp01_4(v4f v) { return (v < splat(0.0f)) ? splat(0.0f) : ((splat(1.0f) < v) ? splat(1.0f) : v); }
-inline v4i all_lanes(bool b) { return b ? v4i{-1, -1, -1, -1} : v4i{0, 0, 0, 0}; }
 
 // One light's diffuse and ambient share; live lanes, attenuation and the specular base out.
 template <bool Directional, bool Spot>
@@ -142,49 +116,48 @@ void shade_lit_span(const lit_span_setup& s, lit_span& span) {
     }
 
     span_state t;
-    float alpha[lanes];
-    for (int i = 0; i < lanes; ++i) {
-        const float p0 = span.p0[i], p1 = span.p1[i], p2 = span.p2[i], d = span.d[i];
-        t.px[i] = (p0 * s.wx[0] + p1 * s.wx[1] + p2 * s.wx[2]) * d;
-        t.py[i] = (p0 * s.wy[0] + p1 * s.wy[1] + p2 * s.wy[2]) * d;
-        t.pz[i] = (p0 * s.wz[0] + p1 * s.wz[1] + p2 * s.wz[2]) * d;
+    alignas(16) float alpha[lanes];
+    const v4f zero = splat(0.0f);
+    for (int g = 0; g < lanes; g += 4) {
+        const v4f p0 = load4(span.p0 + g), p1 = load4(span.p1 + g), p2 = load4(span.p2 + g), d = load4(span.d + g);
+        auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
+        const v4f px = weigh(s.wx), py = weigh(s.wy), pz = weigh(s.wz);
+        store4(t.px + g, px);
+        store4(t.py + g, py);
+        store4(t.pz + g, pz);
         // normalize_or(normal, up)
-        const float rx = (p0 * s.nx[0] + p1 * s.nx[1] + p2 * s.nx[2]) * d;
-        const float ry = (p0 * s.ny[0] + p1 * s.ny[1] + p2 * s.ny[2]) * d;
-        const float rz = (p0 * s.nz[0] + p1 * s.nz[1] + p2 * s.nz[2]) * d;
-        const float rl = std::sqrt(rx * rx + ry * ry + rz * rz);
-        const float rux = rx / rl, ruy = ry / rl, ruz = rz / rl;
-        const bool usable = rl > 1e-5f;
-        const float ux = usable ? rux : 0.0f;
-        const float uy = usable ? ruy : 0.0f;
-        const float uz = usable ? ruz : 1.0f;
+        const v4f rx = weigh(s.nx), ry = weigh(s.ny), rz = weigh(s.nz);
+        const v4f rl = sqrt4(rx * rx + ry * ry + rz * rz);
+        const v4i usable = splat(1e-5f) < rl;
+        const v4f ux = usable ? rx / rl : zero;
+        const v4f uy = usable ? ry / rl : zero;
+        const v4f uz = usable ? rz / rl : splat(1.0f);
         // evaluate_lighting: normalize(normal)
-        const float ul = std::sqrt(ux * ux + uy * uy + uz * uz);
-        const float qux = ux / ul, quy = uy / ul, quz = uz / ul;
-        const bool unit_n = ul > 0.0f;
-        const float qx = unit_n ? qux : 0.0f;
-        const float qy = unit_n ? quy : 0.0f;
-        const float qz = unit_n ? quz : 0.0f;
+        const v4f ul = sqrt4(ux * ux + uy * uy + uz * uz);
+        const v4i unit_n = zero < ul;
+        const v4f qx = unit_n ? ux / ul : zero;
+        const v4f qy = unit_n ? uy / ul : zero;
+        const v4f qz = unit_n ? uz / ul : zero;
         // The view direction: straight on when too close, else normalised (zero when its length
         // is not a number).
-        const float ex = s.eye.x - t.px[i];
-        const float ey = s.eye.y - t.py[i];
-        const float ez = s.eye.z - t.pz[i];
-        const float el = std::sqrt(ex * ex + ey * ey + ez * ez);
-        const float eux = ex / el, euy = ey / el, euz = ez / el;
-        const bool close = el <= 1e-4f;
-        const bool unit_e = el > 0.0f;
-        t.vx[i] = close ? 0.0f : (unit_e ? eux : 0.0f);
-        t.vy[i] = close ? 0.0f : (unit_e ? euy : 0.0f);
-        t.vz[i] = close ? 1.0f : (unit_e ? euz : 0.0f);
-        const bool behind = qx * t.vx[i] + qy * t.vy[i] + qz * t.vz[i] < 0.0f;
-        t.nx[i] = behind ? -qx : qx;
-        t.ny[i] = behind ? -qy : qy;
-        t.nz[i] = behind ? -qz : qz;
-        t.cr[i] = channel_value((p0 * s.r[0] + p1 * s.r[1] + p2 * s.r[2]) * d);
-        t.cg[i] = channel_value((p0 * s.g[0] + p1 * s.g[1] + p2 * s.g[2]) * d);
-        t.cb[i] = channel_value((p0 * s.b[0] + p1 * s.b[1] + p2 * s.b[2]) * d);
-        alpha[i] = channel_value((p0 * s.a[0] + p1 * s.a[1] + p2 * s.a[2]) * d);
+        const v4f ex = s.eye.x - px, ey = s.eye.y - py, ez = s.eye.z - pz;
+        const v4f el = sqrt4(ex * ex + ey * ey + ez * ez);
+        const v4i close = el <= splat(1e-4f);
+        const v4i unit_e = zero < el;
+        const v4f vx = close ? zero : (unit_e ? ex / el : zero);
+        const v4f vy = close ? zero : (unit_e ? ey / el : zero);
+        const v4f vz = close ? splat(1.0f) : (unit_e ? ez / el : zero);
+        store4(t.vx + g, vx);
+        store4(t.vy + g, vy);
+        store4(t.vz + g, vz);
+        const v4i behind = qx * vx + qy * vy + qz * vz < zero;
+        store4(t.nx + g, behind ? -qx : qx);
+        store4(t.ny + g, behind ? -qy : qy);
+        store4(t.nz + g, behind ? -qz : qz);
+        store4(t.cr + g, channel4(weigh(s.r)));
+        store4(t.cg + g, channel4(weigh(s.g)));
+        store4(t.cb + g, channel4(weigh(s.b)));
+        store4(alpha + g, channel4(weigh(s.a)));
     }
 
     const scene& sc = *s.sc;
@@ -234,49 +207,48 @@ void shade_lit_span(const lit_span_setup& s, lit_span& span) {
     }
 
     // The clamps of evaluate_lighting, then apply_lighting_to.
-    float specular[lanes], gloss[lanes], sr[lanes], sg[lanes], sb[lanes];
-    for (int i = 0; i < lanes; ++i) {
-        auto combine = [](float cf, float ambient, float diffuse) {
-            const float a = clamp_nan_low(clamp_nan_low(ambient, 0.0f, 3.0f), 0.0f, 3.0f);
-            const float dd = clamp_nan_low(clamp_nan_low(diffuse, 0.0f, 3.0f), 0.0f, 3.0f);
-            const float b = clamp01(dd);
-            return channel_value((1.0f - b) * (cf * a) + cf * dd);
+    alignas(16) float specular[lanes], gloss[lanes], sr[lanes], sg[lanes], sb[lanes];
+    for (int g = 0; g < lanes; g += 4) {
+        auto combine = [&](v4f cf, v4f ambient, v4f diffuse) {
+            const v4f a = clamp4(clamp4(ambient, 3.0f), 3.0f);
+            const v4f dd = clamp4(clamp4(diffuse, 3.0f), 3.0f);
+            const v4f b = clamp01_4(dd);
+            return channel4((1.0f - b) * (cf * a) + cf * dd);
         };
-        t.cr[i] = combine(t.cr[i], t.amb_r[i], t.dif_r[i]);
-        t.cg[i] = combine(t.cg[i], t.amb_g[i], t.dif_g[i]);
-        t.cb[i] = combine(t.cb[i], t.amb_b[i], t.dif_b[i]);
-        sr[i] = clamp_nan_low(clamp_nan_low(t.spc_r[i], 0.0f, 1.0f), 0.0f, 1.0f);
-        sg[i] = clamp_nan_low(clamp_nan_low(t.spc_g[i], 0.0f, 1.0f), 0.0f, 1.0f);
-        sb[i] = clamp_nan_low(clamp_nan_low(t.spc_b[i], 0.0f, 1.0f), 0.0f, 1.0f);
-        specular[i] = clamp_nan_low(t.spec[i], 0.0f, 1.0f);
-        const float mean = t.shine_sum[i] / t.shine_weight[i];
-        const float shininess = t.shine_weight[i] > 0.0f ? mean : 0.0f;
-        gloss[i] = clamp_nan_low(shininess / 256.0f, 0.0f, 1.0f);
+        store4(t.cr + g, combine(load4(t.cr + g), load4(t.amb_r + g), load4(t.dif_r + g)));
+        store4(t.cg + g, combine(load4(t.cg + g), load4(t.amb_g + g), load4(t.dif_g + g)));
+        store4(t.cb + g, combine(load4(t.cb + g), load4(t.amb_b + g), load4(t.dif_b + g)));
+        store4(sr + g, clamp4(clamp4(load4(t.spc_r + g), 1.0f), 1.0f));
+        store4(sg + g, clamp4(clamp4(load4(t.spc_g + g), 1.0f), 1.0f));
+        store4(sb + g, clamp4(clamp4(load4(t.spc_b + g), 1.0f), 1.0f));
+        store4(specular + g, clamp4(load4(t.spec + g), 1.0f));
+        const v4f weight = load4(t.shine_weight + g);
+        const v4f mean = load4(t.shine_sum + g) / weight;
+        const v4f shininess = zero < weight ? mean : zero;
+        store4(gloss + g, clamp4(shininess / 256.0f, 1.0f));
     }
     if (s.specular_mode == 1) {
-        for (int i = 0; i < lanes; ++i) {
-            const bool on = specular[i] > 0.0f;
-            const float r = channel_value(t.cr[i] + (255.0f - t.cr[i]) * specular[i]);
-            const float g = channel_value(t.cg[i] + (255.0f - t.cg[i]) * specular[i]);
-            const float b = channel_value(t.cb[i] + (255.0f - t.cb[i]) * specular[i]);
-            t.cr[i] = on ? r : t.cr[i];
-            t.cg[i] = on ? g : t.cg[i];
-            t.cb[i] = on ? b : t.cb[i];
+        for (int g = 0; g < lanes; g += 4) {
+            const v4f sp = load4(specular + g);
+            const v4i on = zero < sp;
+            const v4f cr = load4(t.cr + g), cg = load4(t.cg + g), cb = load4(t.cb + g);
+            store4(t.cr + g, on ? channel4(cr + (255.0f - cr) * sp) : cr);
+            store4(t.cg + g, on ? channel4(cg + (255.0f - cg) * sp) : cg);
+            store4(t.cb + g, on ? channel4(cb + (255.0f - cb) * sp) : cb);
         }
     } else if (s.specular_mode != 0) {
-        float k[lanes];
+        alignas(16) float k[lanes];
         for (int i = 0; i < lanes; ++i) {
             k[i] = specular[i] > 0.0f && gloss[i] > 0.0f ? std::pow(specular[i], std::max(1.0f - gloss[i], 0.1f))
                                                          : specular[i];
         }
-        for (int i = 0; i < lanes; ++i) {
-            const bool on = specular[i] > 0.0f;
-            const float r = channel_value(t.cr[i] + k[i] * (sr[i] * 255.0f - t.cr[i]));
-            const float g = channel_value(t.cg[i] + k[i] * (sg[i] * 255.0f - t.cg[i]));
-            const float b = channel_value(t.cb[i] + k[i] * (sb[i] * 255.0f - t.cb[i]));
-            t.cr[i] = on ? r : t.cr[i];
-            t.cg[i] = on ? g : t.cg[i];
-            t.cb[i] = on ? b : t.cb[i];
+        for (int g = 0; g < lanes; g += 4) {
+            const v4i on = zero < load4(specular + g);
+            const v4f kk = load4(k + g);
+            const v4f cr = load4(t.cr + g), cg = load4(t.cg + g), cb = load4(t.cb + g);
+            store4(t.cr + g, on ? channel4(cr + kk * (load4(sr + g) * 255.0f - cr)) : cr);
+            store4(t.cg + g, on ? channel4(cg + kk * (load4(sg + g) * 255.0f - cg)) : cg);
+            store4(t.cb + g, on ? channel4(cb + kk * (load4(sb + g) * 255.0f - cb)) : cb);
         }
     }
     for (int i = 0; i < lanes; ++i) {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/render_backend_settings.h"
+#include "core/worker_pool.h"
 #include "renderer/instance_render.h"
 #include "renderer/render_backend.h"
 #include "renderer/render_perf_breakdown.h"
@@ -17,6 +18,32 @@ double ms_since(std::chrono::steady_clock::time_point start) {
     return static_cast<double>(
                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()) /
            1000000.0;
+}
+
+// Collects one instance's commands and counters when instances are prepared on the pool.
+class command_collector final : public render_backend {
+public:
+    std::vector<prepared_triangle_work> commands;
+    std::vector<PreparedLight> lights;  // the instance's light list when it dropped some
+    scene_stats stats{};
+
+    void begin_frame(const render_backend_context&) override {}
+    void reserve(std::size_t, std::size_t) override {}
+    void submit(const prepared_triangle_work& command) override { commands.push_back(command); }
+    scene_stats end_frame() override { return {}; }
+};
+
+// Collectors of this thread's frames; they keep their room from frame to frame. In use while a
+// frame prepares its instances, so a frame started meanwhile on this thread takes the serial way.
+struct collector_store {
+    std::vector<command_collector> collectors;
+    bool in_use = false;
+};
+thread_local collector_store collector_spare;
+
+void add_saturating(std::uint32_t& field, std::uint32_t amount) {
+    const std::uint64_t sum = std::uint64_t{field} + amount;
+    field = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, 0xffffffffu));
 }
 
 std::size_t triangle_sum(const scene& sc, const std::vector<draw_item>& items) {
@@ -81,13 +108,56 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
         backend->begin_frame(backend_context);
         backend->reserve(opaque_triangles, blended_triangles);
     }
-    for (const draw_item& item : opaque) {
-        render_instance(target, cam, sc, *item.instance, prepared, frame, perf, backend.get(), context);
-    }
-    for (const draw_item& item : blended) {
-        render_instance(target, cam, sc, *item.instance, prepared, frame, perf, backend.get(), context);
+    // Instances are prepared on the pool, each into its own collector, and handed to the back end
+    // in list order: the back end sees the very commands, in the very order, of the serial loop.
+    // A frame with a breakdown keeps the serial loop (its timers are per call), and so does one
+    // with few instances, whose large instances spread their own triangles over the pool.
+    const std::size_t item_count = opaque.size() + blended.size();
+    const int workers =
+        perf == nullptr && backend && !collector_spare.in_use && opaque_triangles + blended_triangles >= 4096
+            ? choose_parallel_workers(static_cast<int>(std::min<std::size_t>(item_count, 1u << 30)), 2,
+                                      renderer_parallel_policy)
+            : 1;
+    if (workers > 1) {
+        collector_store& store = collector_spare;
+        store.in_use = true;
+        if (store.collectors.size() < item_count) store.collectors.resize(item_count);
+        command_collector* collectors = store.collectors.data();
+        auto item_at = [&](std::size_t i) -> const draw_item& {
+            return i < opaque.size() ? opaque[i] : blended[i - opaque.size()];
+        };
+        auto prepare = [&](int i) {
+            command_collector& out = collectors[i];
+            out.commands.clear();
+            out.stats = {};
+            instance_scratch& own = thread_instance_scratch();
+            const bool was_serial = own.serial_passes;
+            own.serial_passes = true;
+            render_instance(target, cam, sc, *item_at(static_cast<std::size_t>(i)).instance, prepared, frame,
+                            out.stats, &out.lights, nullptr, &out, context);
+            own.serial_passes = was_serial;
+        };
+        core::worker_pool& pool = core::worker_pool::instance();
+        pool.ensure_threads(workers - 1);
+        pool.parallel_for(static_cast<int>(item_count), [&prepare](int i) { prepare(i); });
+        for (std::size_t i = 0; i < item_count; ++i) {
+            const command_collector& c = collectors[i];
+            for (const prepared_triangle_work& command : c.commands) backend->submit(command);
+            add_saturating(frame.stats.triangles_total, c.stats.triangles_total);
+            add_saturating(frame.stats.meshes_rendered, c.stats.meshes_rendered);
+            add_saturating(frame.stats.triangles_rendered, c.stats.triangles_rendered);
+        }
+    } else {
+        for (const draw_item& item : opaque) {
+            render_instance(target, cam, sc, *item.instance, prepared, frame, perf, backend.get(), context);
+        }
+        for (const draw_item& item : blended) {
+            render_instance(target, cam, sc, *item.instance, prepared, frame, perf, backend.get(), context);
+        }
     }
     if (backend) backend->end_frame();
+    // Commands drawn, the collectors' light lists may be reused.
+    if (workers > 1) collector_spare.in_use = false;
     scratch.light_lists_used = light_lists_base;
     if (perf != nullptr && !blended.empty()) add_count(perf->transparent_instances, blended.size());
     frame.active = false;

@@ -49,6 +49,12 @@ private:
                          const mesh_instance& instance, const std::vector<PreparedLight>& prepared,
                          render_frame_state& frame, render_perf_breakdown* perf, render_backend* backend,
                          const frame_context& context) const;
+    // The same, adding its counters to `stats`; a list an instance's dropped lights leave goes
+    // to `light_store` when given (else to a slot of this thread's scratch).
+    void render_instance(const core::render_target& target, const camera& cam, const scene& sc,
+                         const mesh_instance& instance, const std::vector<PreparedLight>& prepared,
+                         render_frame_state& frame, scene_stats& stats, std::vector<PreparedLight>* light_store,
+                         render_perf_breakdown* perf, render_backend* backend, const frame_context& context) const;
 };
 
 }  // namespace velmar::gamedev::renderer

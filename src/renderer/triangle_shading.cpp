@@ -14,6 +14,7 @@
 #include "renderer/material_shading.h"
 #include "renderer/normalize_or.h"
 #include "renderer/scene.h"
+#include "renderer/simd4.h"
 
 namespace velmar::gamedev::renderer {
 
@@ -123,19 +124,26 @@ void walk_covered(const core::render_target& target, const core::viewport_rect& 
         const float row0 = e0y * (py - cy);
         const float row1 = e1y * (py - cy);
         float* depth_row = depth->values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(depth_width);
-        for (int x = x0; x <= x1; ++x) {
-            const float px = static_cast<float>(x) + 0.5f;
-            const float b0 = (e0x * (px - cx) + row0) * inv_area;
-            const float b1 = (e1x * (px - cx) + row1) * inv_area;
-            const float b2 = 1.0f - b0 - b1;
-            if (!(b0 >= -1e-4f && b1 >= -1e-4f && b2 >= -1e-4f)) continue;
-            pixel_weights w{b0 * c.q[0], b1 * c.q[1], b2 * c.q[2], 0.0f};
-            const float s = w.p0 + w.p1 + w.p2;
-            if (!(s > 1e-8f)) continue;
-            w.d = 1.0f / s;
-            float& stored = depth_row[x];
-            if (!(w.d >= 0.0f) || !(w.d < stored)) continue;
-            visit(x, y, px, py, w, stored);
+        // Four pixels at a time: the same operations per pixel as one by one.
+        for (int xg = x0; xg <= x1; xg += 4) {
+            const simd4::v4f pxs = {static_cast<float>(xg) + 0.5f, static_cast<float>(xg + 1) + 0.5f,
+                                    static_cast<float>(xg + 2) + 0.5f, static_cast<float>(xg + 3) + 0.5f};
+            const simd4::v4f b0 = (e0x * (pxs - cx) + row0) * inv_area;
+            const simd4::v4f b1 = (e1x * (pxs - cx) + row1) * inv_area;
+            const simd4::v4f b2 = 1.0f - b0 - b1;
+            const simd4::v4i inside = (b0 >= -1e-4f) & (b1 >= -1e-4f) & (b2 >= -1e-4f);
+            const simd4::v4f w0 = b0 * c.q[0], w1 = b1 * c.q[1], w2 = b2 * c.q[2];
+            const simd4::v4f sum = w0 + w1 + w2;
+            const simd4::v4f inv = 1.0f / sum;
+            const int lanes = std::min(4, x1 - xg + 1);
+            for (int i = 0; i < lanes; ++i) {
+                if (inside[i] == 0 || !(sum[i] > 1e-8f)) continue;
+                const int x = xg + i;
+                const pixel_weights w{w0[i], w1[i], w2[i], inv[i]};
+                float& stored = depth_row[x];
+                if (!(w.d >= 0.0f) || !(w.d < stored)) continue;
+                visit(x, y, pxs[i], py, w, stored);
+            }
         }
         row_done(y);
     }

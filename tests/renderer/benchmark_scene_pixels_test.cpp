@@ -261,40 +261,48 @@ TEST(BenchmarkScenePixels, SameBytesAsBeforeOnEveryBackEndAndWorkerCount) {
 
 
 TEST(BenchmarkScenePixels, LargeInstancesDrawTheSameOnAnyWorkerCountAndWithABreakdown) {
-    // Spheres of about 4700 triangles: their triangles are prepared on several workers. A frame
-    // with a breakdown prepares them on one thread; every way must give the same bytes. One
-    // sphere is see-through, so its back-to-front order is prepared in parallel too.
-    bs::reference_params p;
-    p.grid = 2;
-    p.rings = 40;
-    p.segments = 60;
-    p.lights = 2;
-    std::unique_ptr<scene> s = bs::build_reference_scene(p);
-    s->instances[0].alpha = 160;
-    const camera cam = bs::reference_camera(p);
-    std::vector<std::uint8_t> first;
-    std::vector<float> first_depth;
-    for (int backend : {0, 3}) {
-        for (int workers : {1, 2, 8}) {
-            for (bool breakdown : {false, true}) {
-                core::set_hardware_thread_count_override(workers);
-                render_backend_settings settings;
-                settings.mode = backend;
-                const scoped_render_backend_settings scoped(settings);
-                bs::frame_target ft(64, 40);
-                ft.clear(bs::reference_clear);
-                SceneRenderer renderer;
-                render_perf_breakdown perf;
-                const scene_stats stats = renderer.render(ft.target(), cam, *s, breakdown ? &perf : nullptr);
-                core::set_hardware_thread_count_override(0);
-                EXPECT_GT(stats.triangles_rendered, 8000u);
-                if (first.empty()) {
-                    first = ft.bytes;
-                    first_depth = ft.depth.values;
-                    continue;
+    // Four spheres of about 4700 triangles: the instances are prepared on several workers, while a
+    // frame with a breakdown prepares them one by one on its own thread. Every way must give the
+    // same bytes and counts; one sphere is see-through, so its back-to-front order is covered too.
+    // With one sphere the frame keeps its instance loop and the sphere's triangles go over the pool.
+    for (int grid : {1, 2}) {
+        bs::reference_params p;
+        p.grid = grid;
+        p.rings = 40;
+        p.segments = 60;
+        p.lights = 2;
+        std::unique_ptr<scene> s = bs::build_reference_scene(p);
+        s->instances[0].alpha = 160;
+        const camera cam = bs::reference_camera(p);
+        std::vector<std::uint8_t> first;
+        std::vector<float> first_depth;
+        scene_stats first_stats{};
+        for (int backend : {0, 3}) {
+            for (int workers : {1, 2, 8}) {
+                for (bool breakdown : {false, true}) {
+                    core::set_hardware_thread_count_override(workers);
+                    render_backend_settings settings;
+                    settings.mode = backend;
+                    const scoped_render_backend_settings scoped(settings);
+                    bs::frame_target ft(64, 40);
+                    ft.clear(bs::reference_clear);
+                    SceneRenderer renderer;
+                    render_perf_breakdown perf;
+                    const scene_stats stats = renderer.render(ft.target(), cam, *s, breakdown ? &perf : nullptr);
+                    core::set_hardware_thread_count_override(0);
+                    EXPECT_GT(stats.triangles_rendered, grid * 1800u);
+                    if (first.empty()) {
+                        first = ft.bytes;
+                        first_depth = ft.depth.values;
+                        first_stats = stats;
+                        continue;
+                    }
+                    EXPECT_EQ(stats.triangles_total, first_stats.triangles_total);
+                    EXPECT_EQ(stats.triangles_rendered, first_stats.triangles_rendered);
+                    EXPECT_EQ(stats.meshes_rendered, first_stats.meshes_rendered);
+                    EXPECT_TRUE(ft.bytes == first) << "grid " << grid << ", back end " << backend << ", " << workers;
+                    EXPECT_TRUE(ft.depth.values == first_depth) << "grid " << grid << ", back end " << backend;
                 }
-                EXPECT_TRUE(ft.bytes == first) << "back end " << backend << ", " << workers << " workers";
-                EXPECT_TRUE(ft.depth.values == first_depth) << "back end " << backend << ", " << workers << " workers";
             }
         }
     }

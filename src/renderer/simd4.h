@@ -1,0 +1,32 @@
+#pragma once
+
+// Four floats at a time in SSE registers, which every x86-64 processor has, so no dispatch is
+// needed. Each operator works lane by lane with the scalar operation's IEEE result: code written
+// with these gives the same floats as its scalar form, operation for operation.
+
+namespace velmar::gamedev::renderer::simd4 {
+
+typedef float v4f __attribute__((vector_size(16)));
+typedef int v4i __attribute__((vector_size(16)));
+
+inline v4f load4(const float* p) {
+    v4f v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, v4f v) { __builtin_memcpy(p, &v, sizeof v); }
+inline v4f splat(float x) { return v4f{x, x, x, x}; }
+inline v4f sqrt4(v4f v) { return __builtin_ia32_sqrtps(v); }
+// std::max(0.0f, v): NaN gives 0.
+inline v4f max0(v4f v) { return (splat(0.0f) < v) ? v : splat(0.0f); }
+inline v4f clamp01_4(v4f v) { return (v < splat(0.0f)) ? splat(0.0f) : ((splat(1.0f) < v) ? splat(1.0f) : v); }
+inline v4i all_lanes(bool b) { return b ? v4i{-1, -1, -1, -1} : v4i{0, 0, 0, 0}; }
+// clamp_nan_low(v, 0, hi).
+inline v4f clamp4(v4f v, float hi) { return (splat(0.0f) < v) ? ((v < splat(hi)) ? v : splat(hi)) : splat(0.0f); }
+// to_channel as a float: 0 for NaN and below, 255 at and above, else truncated.
+inline v4f channel4(v4f v) {
+    const v4f c = (splat(0.0f) < v) ? ((v >= splat(255.0f)) ? splat(255.0f) : v) : splat(0.0f);
+    return __builtin_convertvector(__builtin_convertvector(c, v4i), v4f);
+}
+
+}  // namespace velmar::gamedev::renderer::simd4
