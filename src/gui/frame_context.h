@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/mouse_state.h"
+#include "core/pixel_data.h"
+#include "platform/keyboard_state.h"
+
+namespace velmar::gamedev::gui {
+
+// What a control gets in update_and_draw and draw_overlay. Owns nothing.
+struct frame_context {
+    core::pixel_data* surface = nullptr;
+    float delta_time = 0.0f;
+    // Null when this control gets no pointer this frame; positions in the control's own coordinates.
+    const core::mouse_state* pointer = nullptr;
+    // Text-taking controls remove what they consume from its typed text.
+    runtime::keyboard_state* keyboard = nullptr;
+    // update_and_draw: framebuffer position of the surface's top-left corner. draw_overlay: the offset
+    // from the control's coordinates to the surface's.
+    float origin_x = 0.0f;
+    float origin_y = 0.0f;
+};
+
+}  // namespace velmar::gamedev::gui

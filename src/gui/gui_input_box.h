@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/gui_control.h"
+#include "platform/font.h"
+
+namespace velmar::gamedev::gui {
+
+// One-line text or number field with caret, selection, horizontal scrolling, a per-edit change callback and
+// a commit callback. Positions are byte indices, always on UTF-8 character starts.
+class gui_input_box : public gui_control {
+public:
+    gui_input_box() = default;
+    ~gui_input_box() override;
+
+    void update_and_draw(const frame_context& ctx) override;
+
+    // No callback; the caret moves to the end.
+    void set_text(const std::string& value);
+    void set_read_only(bool r);
+    void set_input_mode(int mode) { input_mode = mode; }
+    void set_on_commit(std::function<void(const std::string&)> callback) { on_commit = std::move(callback); }
+    // Strips blanks in free-text mode, then calls on_commit when the text differs from the committed one.
+    void commit_text();
+    void update_scroll();
+
+    // Focus from outside (Tab): gaining keeps the caret (limited) with the selection collapsed onto it.
+    void gain_focus();
+    // Loses the focus (committing when it had it), ends selecting, collapses the selection, scroll 0.
+    void lose_focus();
+
+    // Index nearest to a pointer x in the box's coordinates.
+    std::size_t index_at(float px);
+
+    std::string text;
+    std::string placeholder;
+    int input_mode = 0;  // 0 free text, 1 numeric
+    const core::font* font = nullptr;
+    bool focused = false;
+    bool read_only = false;
+    std::size_t caret = 0;
+    std::size_t selection_anchor = 0;
+    std::size_t selection_end = 0;
+    bool selecting = false;
+    bool hovered = false;
+    std::function<void(const std::string&)> on_change;
+    std::function<void(const std::string&)> on_commit;
+    std::string committed_text;
+    float scroll = 0.0f;
+    // Place in the panel's Tab order; negative comes after all others.
+    int tab_index = -1;
+    // Tab links kept for owners; the toolkit never reads them.
+    gui_input_box* next_tab = nullptr;
+    gui_input_box* previous_tab = nullptr;
+
+private:
+    void insert_char(char c);
+    void delete_selection();
+    void collapse_selection();
+    std::size_t limited(std::size_t i) const;
+    float width_before(std::size_t bytes);
+    void changed();
+    void draw_field(core::pixel_data* surface);
+
+    // Prefix widths of the text, recomputed in one pass when the text or the font changes.
+    const std::vector<float>& prefixes();
+    std::vector<float> prefix_;
+    std::string prefix_text_;
+    const core::font* prefix_font_ = nullptr;
+    bool prefix_valid_ = false;
+};
+
+// Character of a key for text entry (the key table), or 0. Letters only when `letters`; upper case with shift.
+char letter_for_key(int code, bool shift);
+char top_row_digit_for_key(int code);
+char keypad_digit_for_key(int code);
+
+}  // namespace velmar::gamedev::gui

@@ -1,0 +1,114 @@
+#include "gui/gui_manager.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "gui/gui_menu_bar.h"
+#include "gui/gui_panel.h"
+#include "gui/keyboard_focus.h"
+
+namespace velmar::gamedev::gui {
+
+gui_manager::~gui_manager() {
+    pending_front.clear();
+    for (auto& control : controls) control.reset();
+}
+
+gui_panel* gui_manager::add_panel() { return add<gui_panel>(); }
+gui_menu_bar* gui_manager::add_menu_bar() { return add<gui_menu_bar>(); }
+
+bool gui_manager::blocks_pointer_at(float px, float py) const {
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        const gui_control* c = it->get();
+        if (c->visible && c->blocks_pointer() && c->contains(px, py)) return true;
+    }
+    return false;
+}
+
+void gui_manager::move_to_front(gui_control* control) {
+    if (!control) return;
+    if (dispatching) {
+        pending_front.push_back(control);
+        return;
+    }
+    move_now(control);
+}
+
+void gui_manager::move_now(gui_control* control) {
+    auto it = std::find_if(controls.begin(), controls.end(), [&](const auto& c) { return c.get() == control; });
+    if (it == controls.end() || it + 1 == controls.end()) return;
+    std::rotate(it, it + 1, controls.end());
+}
+
+void gui_manager::bring_to_front(gui_control* control) {
+    if (!control) return;
+    if (dispatching)
+        pending_front.push_back(control);
+    else
+        move_now(control);
+    control->front_requested = true;
+}
+
+void gui_manager::update_and_draw(const frame_context& ctx) {
+    dispatching = true;
+    if (overlay_owner && !overlay_owner->has_overlay()) overlay_owner = nullptr;
+
+    gui_control* hot = nullptr;
+    if (!overlay_owner) {
+        for (auto it = controls.rbegin(); it != controls.rend() && !hot; ++it)
+            if ((*it)->visible && (*it)->captures_input()) hot = it->get();
+        if (!hot && ctx.pointer) {
+            int best = std::numeric_limits<int>::min();
+            for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+                gui_control* c = it->get();
+                if (!c->visible || !c->contains(ctx.pointer->x, ctx.pointer->y)) continue;
+                const int layer = c->layer();
+                if (!hot || layer > best) {
+                    hot = c;
+                    best = layer;
+                }
+            }
+        }
+    }
+
+    // Controls appended by callbacks during the pass wait for the next one; the list is not reordered
+    // while the pass runs (moves are deferred), so indices stay valid.
+    const std::size_t count = controls.size();
+    gui_control* last_front = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        gui_control* control = controls[i].get();
+        frame_context local = ctx;
+        local.origin_x = 0.0f;
+        local.origin_y = 0.0f;
+        if (overlay_owner)
+            local.pointer = control == overlay_owner ? ctx.pointer : nullptr;
+        else if (hot)
+            local.pointer = control == hot ? ctx.pointer : nullptr;
+        if (control->fill_width && core::has_pixels(ctx.surface)) {
+            const float sw = static_cast<float>(ctx.surface->width);
+            control->w = std::max(0.0f, sw - std::max(0.0f, std::min(control->x, sw)));
+        }
+        control->update_and_draw(local);
+        if (control->front_requested) {
+            control->front_requested = false;
+            last_front = control;
+        }
+        if (control == overlay_owner && !control->has_overlay())
+            overlay_owner = nullptr;
+        else if (!overlay_owner && control->has_overlay())
+            overlay_owner = control;
+    }
+
+    if (overlay_owner && overlay_owner->has_overlay()) overlay_owner->draw_overlay(ctx);
+    if (last_front) pending_front.push_back(last_front);
+    apply_pending_tab();
+    dispatching = false;
+
+    if (!pending_front.empty()) {
+        std::vector<gui_control*> moves;
+        moves.swap(pending_front);
+        for (gui_control* c : moves) move_now(c);
+    }
+}
+
+}  // namespace velmar::gamedev::gui

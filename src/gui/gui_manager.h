@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "gui/gui_control.h"
+
+namespace velmar::gamedev::gui {
+
+class gui_panel;
+class gui_menu_bar;
+
+// Owns the top-level controls and runs them once per frame: picks the control that gets the pointer,
+// runs every control in list order (first drawn first), draws the one open popup last and raises
+// controls after the pass. Main thread only; not copied.
+class gui_manager {
+public:
+    gui_manager() = default;
+    ~gui_manager();
+    gui_manager(const gui_manager&) = delete;
+    gui_manager& operator=(const gui_manager&) = delete;
+
+    gui_panel* add_panel();
+    gui_menu_bar* add_menu_bar();
+    // Appends a control of any class; the manager owns it. Added during a pass, it runs from the next one.
+    template <typename Control, typename... Args>
+    Control* add(Args&&... args) {
+        auto control = std::make_unique<Control>(std::forward<Args>(args)...);
+        Control* raw = control.get();
+        controls.push_back(std::move(control));
+        return raw;
+    }
+
+    void update_and_draw(const frame_context& ctx);
+
+    // The first visible control from the top that blocks the pointer and contains (x, y).
+    bool blocks_pointer_at(float x, float y) const;
+    // Moves the control to the end of the list (the top); during a pass the move waits until it ends.
+    void move_to_front(gui_control* control);
+    // Raises the control now, or after the pass while one runs; sets its front_requested.
+    void bring_to_front(gui_control* control);
+
+    // Drawing order: first entry at the bottom.
+    std::vector<std::unique_ptr<gui_control>> controls;
+    std::vector<gui_control*> pending_front;
+    gui_control* overlay_owner = nullptr;
+    // True while update_and_draw runs.
+    bool dispatching = false;
+
+private:
+    void move_now(gui_control* control);
+};
+
+}  // namespace velmar::gamedev::gui

@@ -1,0 +1,43 @@
+#include "gui/keyboard_focus.h"
+
+#include "gui/gui_input_box.h"
+#include "gui/gui_panel.h"
+
+namespace velmar::gamedev::gui {
+
+namespace {
+gui_input_box* focused = nullptr;
+gui_panel* tab_target = nullptr;
+bool tab_shift = false;
+}  // namespace
+
+gui_input_box* focused_input_box() { return focused; }
+bool has_keyboard_focus() { return focused != nullptr; }
+
+void take_keyboard_focus(gui_input_box* box) {
+    if (focused == box) return;
+    gui_input_box* previous = focused;
+    focused = box;
+    if (previous) previous->lose_focus();
+}
+
+void drop_keyboard_focus(gui_input_box* box) {
+    if (focused == box) focused = nullptr;
+}
+
+void offer_tab_target(gui_panel* panel, bool shift) {
+    tab_target = panel;
+    tab_shift = shift;
+}
+
+void withdraw_tab_target(gui_panel* panel) {
+    if (tab_target == panel) tab_target = nullptr;
+}
+
+void apply_pending_tab() {
+    gui_panel* panel = tab_target;
+    tab_target = nullptr;
+    if (panel && !focused) panel->move_tab_focus(tab_shift);
+}
+
+}  // namespace velmar::gamedev::gui

@@ -1,0 +1,185 @@
+// The manager's pointer routing, drawing order, overlay and deferred moves, with scripted controls.
+
+#include "gui/gui_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/gui_test_util.h"
+
+namespace {
+
+using namespace gui_test;
+
+// Records what it got each frame and runs a scripted action in its update.
+struct probe : gui::gui_control {
+    std::string name;
+    std::vector<std::string>* log = nullptr;
+    bool got_pointer = false;
+    float pointer_x = -1;
+    bool capture = false;
+    bool overlay = false;
+    bool blocks = true;
+    int layer_value = 0;
+    std::function<void()> during_update;
+    std::vector<float> overlay_origins;
+
+    bool captures_input() const override { return capture; }
+    bool has_overlay() const override { return overlay; }
+    bool blocks_pointer() const override { return blocks; }
+    int layer() const override { return layer_value; }
+    void update_and_draw(const gui::frame_context& ctx) override {
+        if (!visible) return;
+        got_pointer = ctx.pointer != nullptr;
+        pointer_x = ctx.pointer ? ctx.pointer->x : -1;
+        if (log) log->push_back(name);
+        if (during_update) during_update();
+    }
+    void draw_overlay(const gui::frame_context& ctx) override {
+        overlay_origins.push_back(ctx.origin_x);
+        if (log) log->push_back(name + ":overlay");
+    }
+};
+
+struct manager_fixture : ::testing::Test {
+    gui::gui_manager manager;
+    ui_driver ui{200, 100};
+    std::vector<std::string> log;
+
+    probe* add(const std::string& name, float x, float y, float w, float h) {
+        probe* p = manager.add<probe>();
+        p->name = name;
+        p->log = &log;
+        p->x = x, p->y = y;
+        p->set_size(w, h);
+        return p;
+    }
+    std::vector<std::string> order() const {
+        std::vector<std::string> names;
+        for (const auto& c : manager.controls) names.push_back(static_cast<probe*>(c.get())->name);
+        return names;
+    }
+};
+
+TEST_F(manager_fixture, HotControlRules) {
+    probe* a = add("a", 0, 0, 100, 100);
+    probe* b = add("b", 50, 0, 100, 100);
+    probe* c = add("c", 150, 0, 50, 100);
+    // Overlap of equal layers: the later one.
+    ui.move(60, 10);
+    ui.frame(manager);
+    EXPECT_TRUE(!a->got_pointer && b->got_pointer && !c->got_pointer);
+    // A higher layer earlier in the list wins.
+    a->layer_value = 5;
+    ui.move(60, 10);
+    ui.frame(manager);
+    EXPECT_TRUE(a->got_pointer && !b->got_pointer);
+    // Capture wins everywhere, even outside itself, unless invisible.
+    c->capture = true;
+    ui.frame(manager);
+    EXPECT_TRUE(!a->got_pointer && !b->got_pointer && c->got_pointer);
+    c->visible = false;
+    ui.frame(manager);
+    EXPECT_TRUE(a->got_pointer);
+    c->visible = true;
+    c->capture = false;
+    // Over nothing: everyone gets the pointer (clicks outside are noticed).
+    a->layer_value = 0;
+    a->w = b->w = c->w = 1;
+    ui.move(199, 99);
+    ui.frame(manager);
+    EXPECT_TRUE(a->got_pointer && b->got_pointer && c->got_pointer);
+}
+
+TEST_F(manager_fixture, OverlayOwnerAloneGetsThePointerAndDrawsLastWithCallersOrigin) {
+    probe* a = add("a", 0, 0, 100, 100);
+    probe* b = add("b", 0, 0, 100, 100);
+    a->during_update = [&] { a->overlay = true; };  // opens its popup during the pass
+    ui.move(10, 10);
+    ui.frame(manager);
+    EXPECT_EQ(manager.overlay_owner, a);
+    EXPECT_FALSE(b->got_pointer) << "a popup opened mid-pass takes the pointer from the controls after it";
+    EXPECT_EQ(log.back(), "a:overlay");
+    log.clear();
+    ui.frame(manager);
+    EXPECT_TRUE(a->got_pointer && !b->got_pointer);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "a:overlay"}));
+    gui::frame_context ctx = ui.context();
+    ctx.origin_x = 33;
+    manager.update_and_draw(ctx);
+    EXPECT_EQ(a->overlay_origins.back(), 33.0f);
+    // The owner closes mid-pass: controls after it get the pointer again in the same pass.
+    a->during_update = [&] { a->overlay = false; };
+    ui.frame(manager);
+    EXPECT_EQ(manager.overlay_owner, nullptr);
+    EXPECT_TRUE(b->got_pointer);
+}
+
+TEST_F(manager_fixture, FrontRequestsAreAppliedAfterThePass) {
+    add("a", 0, 0, 100, 100);
+    probe* b = add("b", 0, 0, 100, 100);
+    probe* c = add("c", 0, 0, 100, 100);
+    probe* a = static_cast<probe*>(manager.controls[0].get());
+    a->during_update = [&] { a->front_requested = true; };
+    b->during_update = [&] {
+        b->front_requested = true;
+        EXPECT_EQ(order(), (std::vector<std::string>{"a", "b", "c"})) << "nothing moves during the pass";
+    };
+    ui.frame(manager);
+    EXPECT_EQ(order(), (std::vector<std::string>{"a", "c", "b"})) << "only the last request of the pass";
+    EXPECT_FALSE(a->front_requested || b->front_requested);
+    a->during_update = nullptr;
+    b->during_update = nullptr;
+    // bring_to_front and move_to_front during the pass are all applied, in order.
+    c->during_update = [&] {
+        manager.bring_to_front(a);
+        manager.move_to_front(c);
+    };
+    ui.frame(manager);
+    EXPECT_EQ(order(), (std::vector<std::string>{"b", "a", "c"}));
+    c->during_update = nullptr;
+    // Outside a pass: at once. Null, foreign and last controls change nothing.
+    manager.move_to_front(b);
+    probe foreign;
+    manager.move_to_front(&foreign);
+    manager.move_to_front(nullptr);
+    manager.move_to_front(b);
+    EXPECT_EQ(order(), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_TRUE(manager.pending_front.empty());
+}
+
+TEST_F(manager_fixture, ControlsAddedDuringThePassRunFromTheNextFrame) {
+    probe* a = add("a", 0, 0, 10, 10);
+    a->during_update = [&] {
+        for (int i = 0; i < 50; ++i) add("n" + std::to_string(i), 0, 0, 10, 10);  // grows the list
+        a->during_update = nullptr;
+    };
+    ui.frame(manager);
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+    log.clear();
+    ui.frame(manager);
+    EXPECT_EQ(log.size(), 51u);
+}
+
+TEST_F(manager_fixture, FillWidthAndBlockingQuery) {
+    probe* a = add("a", 30, 0, 10, 10);
+    a->fill_width = true;
+    probe* label = add("label", 0, 50, 50, 20);
+    label->blocks = false;
+    ui.frame(manager);
+    EXPECT_EQ(a->w, 170.0f);
+    a->x = 500;
+    ui.frame(manager);
+    EXPECT_EQ(a->w, 0.0f);
+    a->x = 30;
+    ui.frame(manager);
+    EXPECT_TRUE(manager.blocks_pointer_at(35, 5));
+    EXPECT_FALSE(manager.blocks_pointer_at(10, 60)) << "labels let the pointer through";
+    a->visible = false;
+    EXPECT_FALSE(manager.blocks_pointer_at(35, 5));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/mouse_state.h"
+#include "core/owned_pixels.h"
+#include "gui/frame_context.h"
+#include "gui/gui_manager.h"
+#include "platform/image_decoding.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_state.h"
+#include "platform/test_png_writer.h"
+
+namespace gui_test {
+
+namespace core = velmar::gamedev::core;
+namespace gui = velmar::gamedev::gui;
+namespace runtime = velmar::gamedev::runtime;
+
+// A headless frame loop: a surface, a pointer record and a keyboard record written by the test.
+struct ui_driver {
+    core::owned_pixels surface;
+    core::mouse_state mouse;
+    runtime::keyboard_state keys;
+    std::vector<std::uint16_t> taps;
+    double clock = 10.0;
+
+    explicit ui_driver(int w = 320, int h = 240) : surface(w, h) {}
+
+    gui::frame_context context() {
+        gui::frame_context ctx;
+        ctx.surface = surface.get();
+        ctx.delta_time = 1.0f / 60.0f;
+        ctx.pointer = &mouse;
+        ctx.keyboard = &keys;
+        return ctx;
+    }
+    void end_frame() {
+        core::clear_mouse_frame(mouse);
+        for (std::uint16_t code : taps) runtime::key_up(keys, code, 0);
+        taps.clear();
+        runtime::clear_keyboard_frame(keys);
+        clock += 1.0;  // never a double click
+    }
+    void frame(gui::gui_manager& m) {
+        m.update_and_draw(context());
+        end_frame();
+    }
+    template <typename Control>
+    void frame_of(Control& c) {
+        c.update_and_draw(context());
+        end_frame();
+    }
+    void move(float x, float y) { core::mouse_move_to(mouse, x, y); }
+    void press(float x, float y, int button = 0) {
+        core::mouse_button_down_at(mouse, static_cast<std::uint8_t>(button), x, y, clock);
+    }
+    void release(float x, float y, int button = 0) {
+        core::mouse_button_up_at(mouse, static_cast<std::uint8_t>(button), x, y);
+    }
+    void tap(std::uint16_t code, bool shift = false) {
+        runtime::key_down(keys, code, shift ? runtime::modifier_bit::shift : 0);
+        taps.push_back(code);
+    }
+    void type(const std::string& text) { keys.text_input += text; }
+    void clear_surface() {
+        std::fill(surface->pixels, surface->pixels + surface->width * surface->height * 4, std::uint8_t{0});
+    }
+    std::array<std::uint8_t, 4> pixel(int x, int y) const {
+        const std::uint8_t* p = surface->pixels + (y * surface->width + x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+// Compares the image with tests/gui/golden/<name>.png. TINDREL_REWRITE_GOLDEN=1 rewrites the file; a
+// mismatch writes <name>.diff.png (differing pixels red) and <name>.actual.png beside the test binary.
+inline void expect_golden(const core::pixel_data& image, const std::string& name) {
+    const char* root = std::getenv("TINDREL_SOURCE_DIR");
+    const std::filesystem::path folder = std::filesystem::path(root ? root : ".") / "tests/gui/golden";
+    const std::filesystem::path file = folder / (name + ".png");
+    const std::size_t n = static_cast<std::size_t>(image.width) * image.height * 4;
+    const std::vector<std::uint8_t> actual(image.pixels, image.pixels + n);
+    const auto write = [&](const std::filesystem::path& path, const std::vector<std::uint8_t>& pixels) {
+        const auto bytes = velmar::gamedev::testing::test_png_bytes(image.width, image.height, 6, pixels);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    };
+    const char* rewrite = std::getenv("TINDREL_REWRITE_GOLDEN");
+    if (rewrite && std::string(rewrite) == "1") {
+        std::filesystem::create_directories(folder);
+        write(file, actual);
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing golden image " << file << " (run with TINDREL_REWRITE_GOLDEN=1)";
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    core::pixel_data expected = runtime::decode_image_rgba(bytes.data(), bytes.size(), &reason);
+    ASSERT_TRUE(expected.pixels) << reason;
+    const bool same_size = expected.width == image.width && expected.height == image.height;
+    bool same = same_size && std::equal(actual.begin(), actual.end(), expected.pixels);
+    if (!same) {
+        std::vector<std::uint8_t> diff(n, 0);
+        for (std::size_t i = 0; i < n; i += 4) {
+            const bool differs = !same_size || !std::equal(actual.begin() + i, actual.begin() + i + 4, expected.pixels + i);
+            diff[i] = differs ? 255 : actual[i] / 4;
+            diff[i + 1] = differs ? 0 : actual[i + 1] / 4;
+            diff[i + 2] = differs ? 0 : actual[i + 2] / 4;
+            diff[i + 3] = 255;
+        }
+        write(name + ".diff.png", diff);
+        write(name + ".actual.png", actual);
+    }
+    std::free(expected.pixels);
+    EXPECT_TRUE(same) << "image differs from " << file << "; see " << name << ".diff.png";
+}
+
+}  // namespace gui_test
