@@ -7,11 +7,7 @@
 #include "core/pixel_data.h"
 #include "engine/project/parameter.h"
 #include "renderer/geometry/mesh.h"
-
-namespace velmar::gamedev::renderer {
-// Stateless primitive builder handed through mesh building; the generators do not read it.
-struct primitive_builder;
-}  // namespace velmar::gamedev::renderer
+#include "renderer/geometry/primitive_builder.h"
 
 namespace velmar::gamedev::engine::assets {
 

@@ -46,9 +46,6 @@ std::int32_t parse_source_kind(std::string_view text) {
 
 namespace {
 
-// Operand nesting is bounded so a hostile file cannot exhaust the stack.
-constexpr int k_max_operator_depth = 256;
-
 mesh_recipe_operator read_operator_at_depth(tokenizer& tok, int depth) {
     if (depth > k_max_operator_depth) {
         throw std::runtime_error(

@@ -17,6 +17,11 @@ namespace object_source_kind {
 enum : std::int32_t { legacy_template = 0, recipe = 1, file = 2, snapshot = 3, linked_object = 4 };
 }
 
+// How deep operand operators may nest, and how long a chain of linked assets may be:
+// the reader refuses deeper files and evaluation the same depth, so every project
+// that loads also evaluates, and a hostile one cannot exhaust the stack.
+inline constexpr int k_max_operator_depth = 256;
+
 struct mesh_recipe_operator {
     std::string id;
     bool enabled = true;
