@@ -6,16 +6,12 @@
 #include <string>
 
 #include "engine/assets/mesh_registry.h"
+#include "engine/meshes/template_fixture.h"
 
 namespace velmar::gamedev::engine::assets {
 namespace {
 
-const TemplateRegistry& templates() {
-    static TemplateRegistry registry;
-    static const bool loaded = registry.load_file("Resources/config/asset_templates.qdy.txt");
-    EXPECT_TRUE(loaded);
-    return registry;
-}
+const TemplateRegistry& templates() { return fixtures::shipped_templates(); }
 
 mesh_recipe_operator boolean(parameter_list params, const char* type = "boolean_subtract") {
     mesh_recipe_operator op;

@@ -10,16 +10,12 @@
 
 #include "engine/meshes/boolean_operand.h"
 #include "engine/meshes/mesh_fixtures.h"
+#include "engine/meshes/template_fixture.h"
 
 namespace velmar::gamedev::engine::assets {
 namespace {
 
-const TemplateRegistry& templates() {
-    static TemplateRegistry registry;
-    static const bool loaded = registry.load_file("Resources/config/asset_templates.qdy.txt");
-    EXPECT_TRUE(loaded);
-    return registry;
-}
+const TemplateRegistry& templates() { return fixtures::shipped_templates(); }
 
 mesh_recipe_operator make_op(const char* type, parameter_list params = {}, const char* id = "op_1") {
     mesh_recipe_operator op;
