@@ -1,6 +1,7 @@
 #include "engine/effects/procedural_effect_registry.h"
 
 #include <string>
+#include <utility>
 
 namespace velmar::gamedev::engine::playback {
 
@@ -44,19 +45,20 @@ procedural_effect_list build_procedural_effect_registry() {
     procedural_effect_list registry;
     // The 22 places in their fixed order; families not built yet leave their
     // places empty and the others keep their order.
-    //  1     effect.caustics
+    add_procedural_effect(registry, make_caustics_effect_definition());  // 1
     //  2, 3  effect.blobs_2d, effect.blobs_3d
-    //  4..10 effect.starfield, effect.star_trails, effect.meteor_shower, effect.nebula,
-    //        effect.aurora, effect.clouds, effect.celestial_glow
+    for (procedural_effect_definition& d : make_celestial_effect_definitions()) {  // 4..10
+        add_procedural_effect(registry, std::move(d));
+    }
     add_procedural_effect(registry, make_twirl_effect_definition());   // 11
     add_procedural_effect(registry, make_tunnel_effect_definition());  // 12
-    // 13     plasma
+    add_procedural_effect(registry, make_plasma_effect_definition());  // 13
     // 14     flare_particles
     // 15, 16 effect.glitch_vhs, effect.glitch_breakup
-    // 17     rings
+    add_procedural_effect(registry, make_rings_effect_definition());  // 17
     // 18, 19 cube_particles, wired_cube_particles
     // 20     model_particles
-    // 21     checker_scroll
+    add_procedural_effect(registry, make_checker_scroll_effect_definition());  // 21
     // 22     textured_sphere
     return registry;
 }

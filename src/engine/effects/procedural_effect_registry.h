@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,5 +29,17 @@ procedural_effect_list build_procedural_effect_registry();
 // Definition functions of the effect families (one source file each).
 procedural_effect_definition make_twirl_effect_definition();
 procedural_effect_definition make_tunnel_effect_definition();
+procedural_effect_definition make_caustics_effect_definition();
+procedural_effect_definition make_plasma_effect_definition();
+procedural_effect_definition make_rings_effect_definition();
+procedural_effect_definition make_checker_scroll_effect_definition();
+
+// The seven celestial effects in kind order 0..6; each starts with the common
+// parameters and appends its own.
+std::vector<procedural_effect_parameter> make_celestial_common_parameters();
+procedural_effect_definition make_celestial_effect_definition(std::int32_t kind, std::string id, std::string name,
+                                                              std::string description,
+                                                              std::vector<procedural_effect_parameter> own);
+std::vector<procedural_effect_definition> make_celestial_effect_definitions();
 
 }  // namespace velmar::gamedev::engine::playback

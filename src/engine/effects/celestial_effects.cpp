@@ -1,0 +1,272 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "core/channel_byte.h"
+#include "engine/assets/celestial_shading.h"
+#include "engine/assets/lowbias_hash.h"
+#include "engine/effects/procedural_effect_registry.h"
+#include "engine/effects/row_slices.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+constexpr float pi = 3.1415927f;
+constexpr float two_pi = 6.2831855f;
+constexpr int max_meteors = 64;
+
+inline float clamp_to(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Layer position to a sky direction: the inverse of the equirectangular map,
+// top row up, middle row on the horizon.
+inline core::vec3 sky_direction(float a, float b) {
+    const float lambda = (a - std::floor(a) - 0.5f) * two_pi;
+    const float phi = (0.5f - celestial::clamp01(b)) * pi;
+    const float cp = std::cos(phi);
+    return celestial::normalize_direction({std::sin(lambda) * cp, std::sin(phi), std::cos(lambda) * cp});
+}
+
+// The meteors' own unit hash: 24 bits of lowbias32.
+inline float meteor_unit(std::uint32_t x) { return static_cast<float>(assets::lowbias32(x) & 0xFFFFFFu) * 0x1p-24f; }
+
+struct meteor {
+    float head_x;
+    float head_y;
+    float cos_angle;
+    float sin_angle;
+    float length;
+};
+
+// Night-sky material over the whole layer; kind 0..6 picks the picture.
+class celestial_effect_renderer final : public procedural_effect_renderer {
+public:
+    explicit celestial_effect_renderer(std::int32_t kind) : kind_(kind) {}
+
+    void render(const procedural_effect_context& context) const override {
+        core::pixel_data* target = context.target;
+        if (!core::has_pixels(target) || context.layer == nullptr) return;
+        const parameter_list& params = context.layer->params;
+        const int width = target->width;
+        const int height = target->height;
+        const float t = static_cast<float>(context.time);
+
+        celestial::params P;
+        const std::int32_t seed = parameter_int(params, "effect_seed", context.seed);
+        P.star_seed = seed < 1 ? 0 : seed;
+        P.cloud_seed = P.star_seed;
+        P.star_density = clamp_to(parameter_float(params, "effect_density", 0.55f), 0.0f, 1.0f);
+        P.star_intensity = clamp_to(parameter_float(params, "effect_intensity", 1.0f), 0.0f, 8.0f);
+        P.star_twinkle = clamp_to(parameter_float(params, "effect_twinkle", 0.08f), 0.0f, 1.0f);
+        P.galactic_intensity = clamp_to(parameter_float(params, "effect_galactic", 0.0f), 0.0f, 8.0f);
+        P.cloud_coverage = clamp_to(parameter_float(params, "effect_coverage", 0.55f), 0.0f, 1.0f);
+        P.cloud_scale = clamp_to(parameter_float(params, "effect_scale", 3.0f), 0.25f, 32.0f);
+        P.cloud_detail = clamp_to(parameter_float(params, "effect_detail", 5.0f), 1.0f, 8.0f);
+        P.cloud_variance = clamp_to(parameter_float(params, "effect_variance", 0.65f), 0.0f, 2.0f);
+        P.cloud_speed = clamp_to(parameter_float(params, "effect_speed", 0.08f), -4.0f, 4.0f);
+        if (kind_ == 3) P.cloud_coverage = std::max(P.cloud_coverage, 0.45f);
+
+        const float alpha = clamp_to(parameter_float(params, "effect_alpha", 1.0f), 0.0f, 1.0f);
+        const float drift_x = parameter_float(params, "effect_drift_x", 0.0f);
+        const float drift_y = parameter_float(params, "effect_drift_y", 0.0f);
+        const float fw = static_cast<float>(width);
+        const float fh = static_cast<float>(height);
+
+        // Per-kind values that do not depend on the pixel.
+        const float exposure = clamp_to(parameter_float(params, "effect_exposure", 0.18f), 0.0f, 1.0f);
+        const float glow_x = parameter_float(params, "effect_center_x", 0.5f);
+        const float glow_y = parameter_float(params, "effect_center_y", 0.5f);
+        const float glow_r = std::max(parameter_float(params, "effect_radius", 0.22f), 0.01f);
+        meteor meteors[max_meteors];
+        int meteor_count = 0;
+        if (kind_ == 2) meteor_count = prepare_meteors(params, P, t, meteors);
+
+        run_effect_rows(width, height, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const float ny = (static_cast<float>(y) + 0.5f) / fh;
+                const float drifted_y = clamp_to(ny + t * drift_y, 0.0f, 1.0f);
+                for (int x = 0; x < width; ++x) {
+                    const float nx = (static_cast<float>(x) + 0.5f) / fw;
+                    float r = 0.0f;
+                    float g = 0.0f;
+                    float b = 0.0f;
+                    float c = 0.0f;
+                    switch (kind_) {
+                        case 0: {
+                            const celestial::sample s =
+                                celestial::sample_star_field(sky_direction(nx + t * drift_x, drifted_y), t, P);
+                            r = s.r;
+                            g = s.g;
+                            b = s.b;
+                            c = s.alpha;
+                            break;
+                        }
+                        case 1:
+                            for (int i = 0; i < 8; ++i) {
+                                const float fi = static_cast<float>(i);
+                                const celestial::sample s =
+                                    celestial::sample_star_field(sky_direction(nx - exposure * fi * 0.125f, ny), t, P);
+                                r += s.r * 0.125f;
+                                g += s.g * 0.125f;
+                                b += s.b * 0.125f;
+                                c = std::max(c, (1.0f - fi / 10.0f) * s.alpha);
+                            }
+                            break;
+                        case 2:
+                            for (int m = 0; m < meteor_count; ++m) {
+                                const meteor& e = meteors[m];
+                                const float dx = nx - e.head_x;
+                                const float dy = ny - e.head_y;
+                                const float behind = -(dx * e.cos_angle + dy * e.sin_angle);
+                                const float across = std::fabs(dy * e.cos_angle - dx * e.sin_angle);
+                                const float v = celestial::clamp01(1.0f - across / 0.006f) *
+                                                celestial::clamp01(1.0f - behind / e.length);
+                                if (behind >= 0.0f) c = std::max(c, v);
+                            }
+                            r = c;
+                            g = 0.78f * c;
+                            b = 0.52f * c;
+                            break;
+                        case 3: {
+                            const core::vec3 d = sky_direction(nx + t * drift_x, drifted_y);
+                            const celestial::sample k = celestial::sample_cloud_layer(d, t * 0.35f, P);
+                            const float m = k.alpha;
+                            const float w = std::sin(d.z * 3.0f + d.x * 5.0f + t * 0.08f) * 0.5f + 0.5f;
+                            c = m * 0.85f;
+                            r = (w * 0.55f + 0.25f) * m;
+                            g = ((1.0f - w) * 0.32f + 0.08f) * m;
+                            b = ((1.0f - w) * 0.5f + 0.45f) * m;
+                            break;
+                        }
+                        case 4: {
+                            const float centre = std::sin(t * P.cloud_speed * 3.0f + nx * 18.0f) * 0.08f +
+                                                 std::sin(nx * 41.0f - t * 0.11f) * 0.025f + 0.48f;
+                            const float band = celestial::clamp01((0.25f - std::fabs(ny - centre)) / 0.12f);
+                            const float q = std::sin(t * 0.6f + nx * 90.0f) * 0.45f + 0.55f;
+                            c = band * band * (3.0f - 2.0f * band) * (q * 0.45f + 0.55f);
+                            r = c * 0.08f;
+                            g = (q * 0.3f + 0.65f) * c;
+                            b = ((1.0f - q) * 0.45f + 0.45f) * c;
+                            break;
+                        }
+                        case 5: {
+                            const celestial::sample k =
+                                celestial::sample_cloud_layer(sky_direction(nx + t * drift_x, drifted_y), t, P);
+                            r = k.r;
+                            g = k.g;
+                            b = k.b;
+                            c = k.alpha;
+                            break;
+                        }
+                        default: {
+                            const float g0 = celestial::clamp01(1.0f - std::hypot(nx - glow_x, ny - glow_y) / glow_r);
+                            c = g0 * g0;
+                            r = c;
+                            g = 0.72f * c;
+                            b = 0.35f * c;
+                            break;
+                        }
+                    }
+                    context.blend_pixel(x, y, core::channel_byte(r * 255.0f), core::channel_byte(g * 255.0f),
+                                        core::channel_byte(b * 255.0f), core::channel_byte(c * alpha * 255.0f));
+                }
+            }
+        });
+    }
+
+private:
+    // Head positions and directions of the meteors at time t (the same for
+    // every pixel, so computed once per render).
+    static int prepare_meteors(const parameter_list& params, const celestial::params& P, float t, meteor* out) {
+        const std::int32_t count = std::clamp(parameter_int(params, "effect_count", 8), 1, max_meteors);
+        const float T = std::max(std::fabs(P.cloud_speed), 0.01f) * t;
+        const std::uint32_t s = static_cast<std::uint32_t>(P.star_seed);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::uint32_t m = static_cast<std::uint32_t>(i);
+            const float start = meteor_unit(s + 17u * m);
+            const float base = meteor_unit(s + 31u * m) * 0.84f + 0.08f;
+            const float angle = meteor_unit(s + 43u * m) * 0.84f - 0.42f;
+            const float rate = meteor_unit(s + 59u * m) * 1.15f + 0.55f;
+            const float length = meteor_unit(s + 71u * m) * 0.18f + 0.12f;
+            const float phase = std::fmod(rate * T * 0.12f + start, 1.0f);
+            meteor& e = out[i];
+            e.cos_angle = std::cos(angle);
+            e.sin_angle = std::sin(angle);
+            e.head_x = e.cos_angle * phase * 1.5f - 0.25f;
+            e.head_y = base + e.sin_angle * phase * 1.5f;
+            e.length = length;
+        }
+        return count;
+    }
+
+    std::int32_t kind_;
+};
+
+}  // namespace
+
+std::vector<procedural_effect_parameter> make_celestial_common_parameters() {
+    return {
+        {"effect_seed", "Seed", 0, 0, 65535},
+        {"effect_speed", "Speed", 0.08f, -4.0f, 4.0f, 0.01f},
+        {"effect_drift_x", "Horizontal Drift", 0.0f, -0.1f, 0.1f, 0.01f},
+        {"effect_drift_y", "Vertical Drift", 0.0f, -0.1f, 0.1f, 0.01f},
+        {"effect_intensity", "Intensity", 1.0f, 0.0f, 8.0f, 0.01f},
+        {"effect_alpha", "Effect Alpha", 1.0f, 0.0f, 1.0f, 0.01f},
+    };
+}
+
+procedural_effect_definition make_celestial_effect_definition(std::int32_t kind, std::string id, std::string name,
+                                                              std::string description,
+                                                              std::vector<procedural_effect_parameter> own) {
+    std::vector<procedural_effect_parameter> parameters = make_celestial_common_parameters();
+    parameters.insert(parameters.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    return procedural_effect_definition(std::move(id), std::move(name), std::move(description),
+                                        std::make_shared<celestial_effect_renderer>(kind), std::move(parameters));
+}
+
+std::vector<procedural_effect_definition> make_celestial_effect_definitions() {
+    std::vector<procedural_effect_definition> out;
+    out.push_back(make_celestial_effect_definition(0, "effect.starfield", "Starfield", "Deterministic animated star field.",
+                                                   {
+                                                       {"effect_density", "Density", 0.55f, 0.0f, 1.0f, 0.01f},
+                                                       {"effect_twinkle", "Twinkle", 0.08f, 0.0f, 1.0f, 0.01f},
+                                                       {"effect_galactic", "Galactic Dust", 0.0f, 0.0f, 8.0f, 0.01f},
+                                                   }));
+    out.push_back(make_celestial_effect_definition(1, "effect.star_trails", "Star Trails",
+                                                   "Long-exposure trails from stable stars.",
+                                                   {
+                                                       {"effect_density", "Density", 0.7f, 0.0f, 1.0f, 0.01f},
+                                                       {"effect_exposure", "Trail Length", 0.18f, 0.0f, 1.0f, 0.01f},
+                                                   }));
+    out.push_back(make_celestial_effect_definition(2, "effect.meteor_shower", "Meteor Shower",
+                                                   "Seeded meteor heads and trails.",
+                                                   {
+                                                       {"effect_count", "Meteor Count", 8, 1, 64},
+                                                   }));
+    out.push_back(make_celestial_effect_definition(3, "effect.nebula", "Nebula", "Layered drifting celestial gas.",
+                                                   {
+                                                       {"effect_coverage", "Coverage", 0.58f, 0.0f, 1.0f, 0.01f},
+                                                       {"effect_scale", "Scale", 3.0f, 0.25f, 32.0f, 0.01f},
+                                                       {"effect_detail", "Detail", 5.0f, 1.0f, 8.0f, 0.01f},
+                                                       {"effect_variance", "Variance", 0.8f, 0.0f, 2.0f, 0.01f},
+                                                   }));
+    out.push_back(make_celestial_effect_definition(4, "effect.aurora", "Aurora", "Animated polar-light curtains.", {}));
+    out.push_back(make_celestial_effect_definition(5, "effect.clouds", "Cloud Layer", "Directional procedural cloud mask.",
+                                                   {
+                                                       {"effect_coverage", "Coverage", 0.55f, 0.0f, 1.0f, 0.01f},
+                                                       {"effect_scale", "Scale", 3.0f, 0.25f, 32.0f, 0.01f},
+                                                       {"effect_detail", "Detail", 5.0f, 1.0f, 8.0f, 0.01f},
+                                                       {"effect_variance", "Variance", 0.65f, 0.0f, 2.0f, 0.01f},
+                                                   }));
+    out.push_back(make_celestial_effect_definition(6, "effect.celestial_glow", "Celestial Glow",
+                                                   "Soft sun, moon, and horizon glow overlay.",
+                                                   {
+                                                       {"effect_center_x", "Center X", 0.5f, 0.0f, 1.0f, 0.01f},
+                                                       {"effect_center_y", "Center Y", 0.5f, 0.0f, 1.0f, 0.01f},
+                                                       {"effect_radius", "Radius", 0.22f, 0.01f, 2.0f, 0.01f},
+                                                   }));
+    return out;
+}
+
+}  // namespace velmar::gamedev::engine::playback

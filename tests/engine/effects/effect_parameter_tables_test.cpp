@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "effect_render_util.h"
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+using param_value = std::variant<std::int32_t, float, std::string>;
+
+void render_effect_checked(const char* id, const framebuffer_layer& layer, core::pixel_data& target,
+                           const double (&times)[3]) {
+    for (double t : times) {
+        test::fill_pattern(target, 7);
+        test::render_effect(id, layer, target, t, -5);
+    }
+}
+
+struct row {
+    const char* key;
+    const char* label;
+    int kind;
+    float def;
+    float min;
+    float max;
+    float step;
+};
+
+struct table {
+    const char* id;
+    const char* name;
+    const char* description;
+    std::vector<row> rows;
+};
+
+std::vector<row> celestial(std::vector<row> own) {
+    std::vector<row> rows = {
+        {"effect_seed", "Seed", 1, 0, 0, 65535, 1},
+        {"effect_speed", "Speed", 0, 0.08f, -4, 4, 0.01f},
+        {"effect_drift_x", "Horizontal Drift", 0, 0, -0.1f, 0.1f, 0.01f},
+        {"effect_drift_y", "Vertical Drift", 0, 0, -0.1f, 0.1f, 0.01f},
+        {"effect_intensity", "Intensity", 0, 1, 0, 8, 0.01f},
+        {"effect_alpha", "Effect Alpha", 0, 1, 0, 1, 0.01f},
+    };
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
+
+const std::vector<table>& tables() {
+    static const std::vector<table> t = {
+        {"effect.caustics",
+         "Caustics",
+         "Tileable animated water and fluid light patterns.",
+         {{"effect_scale", "Scale", 0, 6, 0.25f, 64, 0.01f},
+          {"effect_speed", "Speed", 0, 0.35f, -8, 8, 0.01f},
+          {"effect_intensity", "Intensity", 0, 1, 0, 4, 0.01f},
+          {"effect_contrast", "Contrast", 0, 2, 0.1f, 8, 0.01f},
+          {"effect_turbulence", "Turbulence", 0, 0.65f, 0, 2, 0.01f},
+          {"effect_distortion", "Distortion", 0, 0.4f, 0, 2, 0.01f},
+          {"effect_seed", "Seed", 1, 0, 0, 65535, 1},
+          {"effect_mode", "Mode", 1, 0, 0, 3, 1},
+          {"effect_color_r", "Tint R", 1, 70, 0, 255, 1},
+          {"effect_color_g", "Tint G", 1, 180, 0, 255, 1},
+          {"effect_color_b", "Tint B", 1, 255, 0, 255, 1},
+          {"effect_time_offset", "Time Offset", 0, 0, -10000, 10000, 0.01f},
+          {"effect_tiles_x", "Tiles X", 0, 1, 0.25f, 16, 0.01f},
+          {"effect_tiles_y", "Tiles Y", 0, 1, 0.25f, 16, 0.01f},
+          {"effect_chromatic_split", "Chromatic Split", 0, 0, 0, 0.1f, 0.001f},
+          {"effect_mask_threshold", "Mask Threshold", 0, 0.1f, 0, 1, 0.01f},
+          {"effect_edge_softness", "Edge Softness", 0, 0.12f, 0.001f, 0.5f, 0.01f},
+          {"effect_alpha", "Effect Alpha", 0, 1, 0, 1, 0.01f}}},
+        {"effect.starfield", "Starfield", "Deterministic animated star field.",
+         celestial({{"effect_density", "Density", 0, 0.55f, 0, 1, 0.01f},
+                    {"effect_twinkle", "Twinkle", 0, 0.08f, 0, 1, 0.01f},
+                    {"effect_galactic", "Galactic Dust", 0, 0, 0, 8, 0.01f}})},
+        {"effect.star_trails", "Star Trails", "Long-exposure trails from stable stars.",
+         celestial({{"effect_density", "Density", 0, 0.7f, 0, 1, 0.01f},
+                    {"effect_exposure", "Trail Length", 0, 0.18f, 0, 1, 0.01f}})},
+        {"effect.meteor_shower", "Meteor Shower", "Seeded meteor heads and trails.",
+         celestial({{"effect_count", "Meteor Count", 1, 8, 1, 64, 1}})},
+        {"effect.nebula", "Nebula", "Layered drifting celestial gas.",
+         celestial({{"effect_coverage", "Coverage", 0, 0.58f, 0, 1, 0.01f},
+                    {"effect_scale", "Scale", 0, 3, 0.25f, 32, 0.01f},
+                    {"effect_detail", "Detail", 0, 5, 1, 8, 0.01f},
+                    {"effect_variance", "Variance", 0, 0.8f, 0, 2, 0.01f}})},
+        {"effect.aurora", "Aurora", "Animated polar-light curtains.", celestial({})},
+        {"effect.clouds", "Cloud Layer", "Directional procedural cloud mask.",
+         celestial({{"effect_coverage", "Coverage", 0, 0.55f, 0, 1, 0.01f},
+                    {"effect_scale", "Scale", 0, 3, 0.25f, 32, 0.01f},
+                    {"effect_detail", "Detail", 0, 5, 1, 8, 0.01f},
+                    {"effect_variance", "Variance", 0, 0.65f, 0, 2, 0.01f}})},
+        {"effect.celestial_glow", "Celestial Glow", "Soft sun, moon, and horizon glow overlay.",
+         celestial({{"effect_center_x", "Center X", 0, 0.5f, 0, 1, 0.01f},
+                    {"effect_center_y", "Center Y", 0, 0.5f, 0, 1, 0.01f},
+                    {"effect_radius", "Radius", 0, 0.22f, 0.01f, 2, 0.01f}})},
+        {"plasma",
+         "Plasma",
+         "Layered sine plasma color field.",
+         {{"effect_speed", "Speed", 0, 1, -4, 4, 0.01f},
+          {"effect_scale", "Scale", 0, 1, 0.05f, 8, 0.01f},
+          {"effect_intensity", "Intensity", 0, 1, 0, 4, 0.01f}}},
+        {"rings",
+         "Rings",
+         "Radial rings with angular spokes.",
+         {{"effect_speed", "Speed", 0, 1, -4, 4, 0.01f},
+          {"effect_ring_frequency", "Ring Frequency", 0, 42, 1, 128, 0.01f},
+          {"effect_spokes", "Spokes", 0, 12, 0, 64, 0.01f},
+          {"effect_intensity", "Intensity", 0, 1, 0, 4, 0.01f}}},
+        {"checker_scroll",
+         "Checker Scroll",
+         "Scrolling checkerboard framebuffer effect.",
+         {{"effect_cells", "Cells", 1, 10, 1, 64, 1},
+          {"effect_speed_x", "Speed X", 0, 0.08f, -1, 1, 0.01f},
+          {"effect_speed_y", "Speed Y", 0, -0.06f, -1, 1, 0.01f}}},
+    };
+    return t;
+}
+
+TEST(EffectParameterTables, EveryDefinitionMatchesItsTable) {
+    for (const table& t : tables()) {
+        const procedural_effect_definition* d = find_procedural_effect(procedural_effect_registry(), t.id);
+        ASSERT_NE(d, nullptr) << t.id;
+        EXPECT_EQ(d->id, t.id);
+        EXPECT_EQ(d->name, t.name) << t.id;
+        EXPECT_EQ(d->description, t.description) << t.id;
+        EXPECT_EQ(d->category, "Framebuffer") << t.id;
+        ASSERT_EQ(d->parameters.size(), t.rows.size()) << t.id;
+        for (std::size_t i = 0; i < t.rows.size(); ++i) {
+            const procedural_effect_parameter& p = d->parameters[i];
+            const row& r = t.rows[i];
+            EXPECT_EQ(p.key, r.key) << t.id << " #" << i;
+            EXPECT_EQ(p.label, r.label) << t.id << " " << r.key;
+            EXPECT_EQ(p.kind, r.kind) << t.id << " " << r.key;
+            EXPECT_EQ(p.default_value, r.def) << t.id << " " << r.key;
+            EXPECT_EQ(p.min_value, r.min) << t.id << " " << r.key;
+            EXPECT_EQ(p.max_value, r.max) << t.id << " " << r.key;
+            EXPECT_EQ(p.step, r.step) << t.id << " " << r.key;
+            EXPECT_EQ(p.group, "Effect") << t.id << " " << r.key;
+        }
+    }
+}
+
+// Every parameter of every effect above, and the keys the renderers read
+// beyond their own tables, set to hostile values: no render may crash or hit
+// undefined behaviour (the sanitizer build checks float-to-int casts too).
+TEST(EffectParameterTables, HostileValuesRenderEveryEffect) {
+    const param_value values[] = {std::numeric_limits<float>::quiet_NaN(),
+                                            std::numeric_limits<float>::infinity(),
+                                            -std::numeric_limits<float>::infinity(),
+                                            3.0e38f,
+                                            -3.0e38f,
+                                            -7.0f,
+                                            std::numeric_limits<std::int32_t>::max(),
+                                            std::numeric_limits<std::int32_t>::min(),
+                                            std::string("text")};
+    const char* extra_keys[] = {"effect_density", "effect_twinkle", "effect_galactic", "effect_exposure",
+                                "effect_count", "effect_coverage", "effect_scale", "effect_detail",
+                                "effect_variance", "effect_center_x", "effect_center_y", "effect_radius"};
+    const double times[] = {1.5, std::numeric_limits<double>::infinity(), -1e300};
+    core::owned_pixels target(5, 3);
+    for (const table& t : tables()) {
+        std::vector<std::string> keys;
+        for (const row& r : t.rows) keys.emplace_back(r.key);
+        for (const char* k : extra_keys) keys.emplace_back(k);
+        for (const std::string& key : keys) {
+            for (const param_value& v : values) {
+                framebuffer_layer layer = test::effect_layer(t.id);
+                set_parameter(layer.params, key, v);
+                render_effect_checked(t.id, layer, *target, times);
+            }
+        }
+        // Every parameter hostile at once.
+        for (const param_value& v : values) {
+            framebuffer_layer layer = test::effect_layer(t.id);
+            for (const std::string& key : keys) set_parameter(layer.params, key, v);
+            render_effect_checked(t.id, layer, *target, times);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
