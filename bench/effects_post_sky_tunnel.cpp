@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "effects_bench_util.h"
+#include "effects_render_bench.h"
 #include "core/owned_pixels.h"
 #include "engine/effects/final_postprocess.h"
 #include "engine/effects/native_sky.h"
@@ -91,26 +92,8 @@ void cloudy_sky(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * width * height);
 }
 
-void render_effect(benchmark::State& state, const char* id) {
-    thread_scope threads(static_cast<int>(state.range(0)));
-    core::owned_pixels frame(width, height);
-    engine::framebuffer_layer layer;
-    layer.source_type = engine::framebuffer_layer_source_type::procedural_effect;
-    layer.effect_id = id;
-    const playback::procedural_effect_definition* d =
-        playback::find_procedural_effect(playback::procedural_effect_registry(), id);
-    playback::procedural_effect_context context;
-    context.target = frame.get();
-    context.layer = &layer;
-    for (auto _ : state) {
-        d->renderer->render(context);
-        context.time += 1.0 / 60.0;
-        benchmark::DoNotOptimize(frame->pixels);
-    }
-    state.SetItemsProcessed(state.iterations() * width * height);
-}
-void twirl(benchmark::State& state) { render_effect(state, "twirl"); }
-void tunnel(benchmark::State& state) { render_effect(state, "effect.tunnel"); }
+void twirl(benchmark::State& state) { effects_bench::render_effect_frames(state, "twirl"); }
+void tunnel(benchmark::State& state) { effects_bench::render_effect_frames(state, "effect.tunnel"); }
 
 }  // namespace
 

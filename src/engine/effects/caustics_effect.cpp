@@ -10,11 +10,9 @@ namespace velmar::gamedev::engine::playback {
 
 namespace {
 
-inline float clamp_to(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // Tint channel from a 0..255 parameter.
 float tint(const parameter_list& params, const char* key, float fallback) {
-    return clamp_to(parameter_float(params, key, fallback) / 255.0f, 0.0f, 1.0f);
+    return std::clamp(parameter_float(params, key, fallback) / 255.0f, 0.0f, 1.0f);
 }
 
 // The caustics pattern over the whole layer, tiled, optionally split by
@@ -42,12 +40,12 @@ public:
         raw.mode = parameter_int(params, "effect_mode", 0);
         const caustics::params p = caustics::sanitize_params(raw);
 
-        const float tiles_x = clamp_to(parameter_float(params, "effect_tiles_x", 1.0f), 0.25f, 16.0f);
-        const float tiles_y = clamp_to(parameter_float(params, "effect_tiles_y", 1.0f), 0.25f, 16.0f);
-        const float split = clamp_to(parameter_float(params, "effect_chromatic_split", 0.0f), 0.0f, 0.1f);
-        const float threshold = clamp_to(parameter_float(params, "effect_mask_threshold", 0.1f), 0.0f, 1.0f);
-        const float softness = clamp_to(parameter_float(params, "effect_edge_softness", 0.12f), 0.001f, 0.5f);
-        const float alpha = clamp_to(parameter_float(params, "effect_alpha", 1.0f), 0.0f, 1.0f);
+        const float tiles_x = std::clamp(parameter_float(params, "effect_tiles_x", 1.0f), 0.25f, 16.0f);
+        const float tiles_y = std::clamp(parameter_float(params, "effect_tiles_y", 1.0f), 0.25f, 16.0f);
+        const float split = std::clamp(parameter_float(params, "effect_chromatic_split", 0.0f), 0.0f, 0.1f);
+        const float threshold = std::clamp(parameter_float(params, "effect_mask_threshold", 0.1f), 0.0f, 1.0f);
+        const float softness = std::clamp(parameter_float(params, "effect_edge_softness", 0.12f), 0.001f, 0.5f);
+        const float alpha = std::clamp(parameter_float(params, "effect_alpha", 1.0f), 0.0f, 1.0f);
         const float t = static_cast<float>(context.time);
 
         const int width = target->width;
@@ -67,7 +65,7 @@ public:
                         red = caustics::evaluate_pattern(u + split, v, t, p) * p.color[0];
                         blue = caustics::evaluate_pattern(u - split, v, t, p) * p.color[2];
                     }
-                    const float m = clamp_to((s.intensity - (threshold - softness)) / (2.0f * softness), 0.0f, 1.0f);
+                    const float m = std::clamp((s.intensity - (threshold - softness)) / (2.0f * softness), 0.0f, 1.0f);
                     const float a = m * m * (3.0f - 2.0f * m) * alpha * 255.0f;
                     context.blend_pixel(x, y, core::channel_byte(red * 255.0f), core::channel_byte(s.g * 255.0f),
                                         core::channel_byte(blue * 255.0f), core::channel_byte(a));

@@ -17,8 +17,6 @@ constexpr float pi = 3.1415927f;
 constexpr float two_pi = 6.2831855f;
 constexpr int max_meteors = 64;
 
-inline float clamp_to(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // Layer position to a sky direction: the inverse of the equirectangular map,
 // top row up, middle row on the horizon.
 inline core::vec3 sky_direction(float a, float b) {
@@ -56,25 +54,25 @@ public:
         const std::int32_t seed = parameter_int(params, "effect_seed", context.seed);
         P.star_seed = seed < 1 ? 0 : seed;
         P.cloud_seed = P.star_seed;
-        P.star_density = clamp_to(parameter_float(params, "effect_density", 0.55f), 0.0f, 1.0f);
-        P.star_intensity = clamp_to(parameter_float(params, "effect_intensity", 1.0f), 0.0f, 8.0f);
-        P.star_twinkle = clamp_to(parameter_float(params, "effect_twinkle", 0.08f), 0.0f, 1.0f);
-        P.galactic_intensity = clamp_to(parameter_float(params, "effect_galactic", 0.0f), 0.0f, 8.0f);
-        P.cloud_coverage = clamp_to(parameter_float(params, "effect_coverage", 0.55f), 0.0f, 1.0f);
-        P.cloud_scale = clamp_to(parameter_float(params, "effect_scale", 3.0f), 0.25f, 32.0f);
-        P.cloud_detail = clamp_to(parameter_float(params, "effect_detail", 5.0f), 1.0f, 8.0f);
-        P.cloud_variance = clamp_to(parameter_float(params, "effect_variance", 0.65f), 0.0f, 2.0f);
-        P.cloud_speed = clamp_to(parameter_float(params, "effect_speed", 0.08f), -4.0f, 4.0f);
+        P.star_density = std::clamp(parameter_float(params, "effect_density", 0.55f), 0.0f, 1.0f);
+        P.star_intensity = std::clamp(parameter_float(params, "effect_intensity", 1.0f), 0.0f, 8.0f);
+        P.star_twinkle = std::clamp(parameter_float(params, "effect_twinkle", 0.08f), 0.0f, 1.0f);
+        P.galactic_intensity = std::clamp(parameter_float(params, "effect_galactic", 0.0f), 0.0f, 8.0f);
+        P.cloud_coverage = std::clamp(parameter_float(params, "effect_coverage", 0.55f), 0.0f, 1.0f);
+        P.cloud_scale = std::clamp(parameter_float(params, "effect_scale", 3.0f), 0.25f, 32.0f);
+        P.cloud_detail = std::clamp(parameter_float(params, "effect_detail", 5.0f), 1.0f, 8.0f);
+        P.cloud_variance = std::clamp(parameter_float(params, "effect_variance", 0.65f), 0.0f, 2.0f);
+        P.cloud_speed = std::clamp(parameter_float(params, "effect_speed", 0.08f), -4.0f, 4.0f);
         if (kind_ == 3) P.cloud_coverage = std::max(P.cloud_coverage, 0.45f);
 
-        const float alpha = clamp_to(parameter_float(params, "effect_alpha", 1.0f), 0.0f, 1.0f);
+        const float alpha = std::clamp(parameter_float(params, "effect_alpha", 1.0f), 0.0f, 1.0f);
         const float drift_x = parameter_float(params, "effect_drift_x", 0.0f);
         const float drift_y = parameter_float(params, "effect_drift_y", 0.0f);
         const float fw = static_cast<float>(width);
         const float fh = static_cast<float>(height);
 
         // Per-kind values that do not depend on the pixel.
-        const float exposure = clamp_to(parameter_float(params, "effect_exposure", 0.18f), 0.0f, 1.0f);
+        const float exposure = std::clamp(parameter_float(params, "effect_exposure", 0.18f), 0.0f, 1.0f);
         const float glow_x = parameter_float(params, "effect_center_x", 0.5f);
         const float glow_y = parameter_float(params, "effect_center_y", 0.5f);
         const float glow_r = std::max(parameter_float(params, "effect_radius", 0.22f), 0.01f);
@@ -85,7 +83,7 @@ public:
         run_effect_rows(width, height, [&](int first, int end) {
             for (int y = first; y < end; ++y) {
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
-                const float drifted_y = clamp_to(ny + t * drift_y, 0.0f, 1.0f);
+                const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
                 for (int x = 0; x < width; ++x) {
                     const float nx = (static_cast<float>(x) + 0.5f) / fw;
                     float r = 0.0f;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/effects/centred_axes.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
 
@@ -30,17 +31,14 @@ public:
 
         const float t = static_cast<float>(context.time) * 2.0f;
         const int width = target->width;
-        const float cx = static_cast<float>(width) * 0.5f;
-        const float cy = static_cast<float>(target->height) * 0.5f;
-        const float norm_x = std::fmax(cx, 1.0f);
-        const float norm_y = std::fmax(cy, 1.0f);
+        const centred_axes axes(width, target->height);
 
         run_effect_rows(width, target->height, [&](int first, int end) {
             for (int y = first; y < end; ++y) {
-                const float ny = (static_cast<float>(y) - cy) / norm_y;
+                const float ny = axes.ny(static_cast<float>(y));
                 const float fy = std::floor((ny + 1.0f + speed_y * t) * n);
                 for (int x = 0; x < width; ++x) {
-                    const float nx = (static_cast<float>(x) - cx) / norm_x;
+                    const float nx = axes.nx(static_cast<float>(x));
                     const float fx = std::floor((nx + 1.0f + speed_x * t) * n);
                     if (cell_sum_is_odd(fx + fy)) {
                         context.blend_pixel(x, y, 20, 30, 80, 255);

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/channel_byte.h"
+#include "engine/effects/centred_axes.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
 
@@ -22,18 +23,15 @@ public:
         const float t = static_cast<float>(context.time);
         const float m = t * 2.0f * speed;
         const int width = target->width;
-        const float cx = static_cast<float>(width) * 0.5f;
-        const float cy = static_cast<float>(target->height) * 0.5f;
-        const float norm_x = std::fmax(cx, 1.0f);
-        const float norm_y = std::fmax(cy, 1.0f);
+        const centred_axes axes(width, target->height);
         constexpr float pi = 3.1415927f;
 
         run_effect_rows(width, target->height, [&](int first, int end) {
             for (int y = first; y < end; ++y) {
-                const float ny = (static_cast<float>(y) - cy) / norm_y;
+                const float ny = axes.ny(static_cast<float>(y));
                 const float v = std::sin(ny * 10.0f * scale - m * 0.8f);
                 for (int x = 0; x < width; ++x) {
-                    const float nx = (static_cast<float>(x) - cx) / norm_x;
+                    const float nx = axes.nx(static_cast<float>(x));
                     const float s1 = std::sin(nx * 8.0f * scale + m);
                     const float s3 = std::sin((nx + ny) * 7.0f * scale + m * 1.4f);
                     const float p = (s1 + v + s3) / 3.0f;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/channel_byte.h"
+#include "engine/effects/centred_axes.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
 
@@ -22,10 +23,7 @@ public:
 
         const float t = static_cast<float>(context.time) * 2.0f * speed;
         const int width = target->width;
-        const float cx = static_cast<float>(width) * 0.5f;
-        const float cy = static_cast<float>(target->height) * 0.5f;
-        const float norm_x = std::fmax(cx, 1.0f);
-        const float norm_y = std::fmax(cy, 1.0f);
+        const centred_axes axes(width, target->height);
 
         run_effect_rows(width, target->height, [&](int first, int end) {
             for (int y = first; y < end; ++y) {
@@ -35,10 +33,10 @@ public:
                     float blue = 0.0f;
                     for (int j = 0; j < 2; ++j) {
                         const float py = static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(j);
-                        const float dy = (py - cy) / norm_y;
+                        const float dy = axes.ny(py);
                         for (int i = 0; i < 2; ++i) {
                             const float px = static_cast<float>(x) + 0.25f + 0.5f * static_cast<float>(i);
-                            const float dx = (px - cx) / norm_x;
+                            const float dx = axes.nx(px);
                             const float r = std::sqrt(dx * dx + dy * dy);
                             const float theta = std::atan2(dy, dx);
                             red += ((std::sin(r * frequency - 3.0f * t) * 0.5f + 0.5f) * 200.0f + 35.0f) * intensity;

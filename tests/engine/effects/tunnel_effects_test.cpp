@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "effects_test_util.h"
+#include "effect_render_util.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/tunnel_shape.h"
 
@@ -12,23 +12,8 @@ namespace {
 
 using test::pixel;
 
-// Renders effect `id` for `layer` into a fresh zero-filled target.
-void render_effect(const char* id, const framebuffer_layer& layer, core::pixel_data& target, double time) {
-    const procedural_effect_definition* d = find_procedural_effect(procedural_effect_registry(), id);
-    ASSERT_NE(d, nullptr);
-    procedural_effect_context context;
-    context.target = &target;
-    context.layer = &layer;
-    context.time = time;
-    d->renderer->render(context);
-}
-
-framebuffer_layer effect_layer(const char* id) {
-    framebuffer_layer layer;
-    layer.source_type = framebuffer_layer_source_type::procedural_effect;
-    layer.effect_id = id;
-    return layer;
-}
+using test::effect_layer;
+using test::render_effect;
 
 TEST(TwirlEffect, OnePixelTargetSitsAtMinusHalf) {
     // cx = cy = 0.5, r = 0.7071, theta = -3/4 pi: s = 0.99349.
