@@ -177,8 +177,9 @@ int gui_dropdown::item_at(float px, float py) const {
     if (!open || px < popup_x || px > popup_x + popup_width) return -1;
     const float top = list_top();
     const float rh = row_height();
-    if (py < top || py - top > static_cast<float>(visible_rows) * rh) return -1;
-    const float row = std::floor((py - top) / rh);
+    const float offset = py - top;
+    if (!(offset >= 0.0f) || !(offset <= static_cast<float>(visible_rows) * rh)) return -1;  // NaN too
+    const float row = std::floor(offset / rh);
     const long position = scroll + static_cast<long>(row);
     if (position < 0 || position >= static_cast<long>(filtered.size())) return -1;
     return filtered[position];
