@@ -80,7 +80,8 @@ struct ui_driver {
 };
 
 // Compares the image with tests/gui/golden/<name>.png. TINDREL_REWRITE_GOLDEN=1 rewrites the file; a
-// mismatch writes <name>.diff.png (differing pixels red) and <name>.actual.png beside the test binary.
+// mismatch writes <name>.diff.png (differing pixels red) and <name>.actual.png under the temporary folder's
+// "tindrel-gui-golden".
 inline void expect_golden(const core::pixel_data& image, const std::string& name) {
     const char* root = std::getenv("TINDREL_SOURCE_DIR");
     const std::filesystem::path folder = std::filesystem::path(root ? root : ".") / "tests/gui/golden";
@@ -106,6 +107,8 @@ inline void expect_golden(const core::pixel_data& image, const std::string& name
     ASSERT_TRUE(expected.pixels) << reason;
     const bool same_size = expected.width == image.width && expected.height == image.height;
     bool same = same_size && std::equal(actual.begin(), actual.end(), expected.pixels);
+    const std::filesystem::path failures = std::filesystem::temp_directory_path() / "tindrel-gui-golden";
+    std::error_code ec;
     if (!same) {
         std::vector<std::uint8_t> diff(n, 0);
         for (std::size_t i = 0; i < n; i += 4) {
@@ -115,11 +118,12 @@ inline void expect_golden(const core::pixel_data& image, const std::string& name
             diff[i + 2] = differs ? 0 : actual[i + 2] / 4;
             diff[i + 3] = 255;
         }
-        write(name + ".diff.png", diff);
-        write(name + ".actual.png", actual);
+        std::filesystem::create_directories(failures, ec);
+        write(failures / (name + ".diff.png"), diff);
+        write(failures / (name + ".actual.png"), actual);
     }
     std::free(expected.pixels);
-    EXPECT_TRUE(same) << "image differs from " << file << "; see " << name << ".diff.png";
+    EXPECT_TRUE(same) << "image differs from " << file << "; see " << (failures / (name + ".diff.png"));
 }
 
 }  // namespace gui_test
