@@ -32,7 +32,7 @@ TEST(SampleProject, LoadsWithEveryKindOfRecord) {
     const scene_record& garden = p.scenes[0];
     EXPECT_FALSE(garden.camera_tracks.empty());
     EXPECT_EQ(garden.light_tracks.size(), 2u);
-    EXPECT_EQ(garden.object_tracks.size(), 5u);
+    EXPECT_EQ(garden.object_tracks.size(), 6u);
     EXPECT_EQ(garden.framebuffer_layers.size(), 2u);
     EXPECT_FALSE(garden.postprocess_tracks.empty());
     EXPECT_EQ(garden.audio_clips.size(), 1u);
@@ -44,7 +44,7 @@ TEST(SampleProject, LoadsWithEveryKindOfRecord) {
         if (a.source_kind == object_source_kind::recipe) ++recipes;
         if (a.source_kind == object_source_kind::snapshot) snapshot = &a;
     }
-    EXPECT_EQ(recipes, 2);
+    EXPECT_EQ(recipes, 3);
     ASSERT_NE(snapshot, nullptr);
     EXPECT_FALSE(snapshot->editable_mesh.triangles.empty());
     EXPECT_EQ(snapshot->editable_topology.vertex_ids.size(), snapshot->editable_mesh.vertices.size());
