@@ -33,11 +33,7 @@ object_asset link_to(const char* id, const char* source) {
 }
 
 mesh_recipe_operator op(const char* type, parameter_list params = {}, const char* id = "op_1") {
-    mesh_recipe_operator o;
-    o.id = id;
-    o.type = type;
-    o.params = std::move(params);
-    return o;
+    return fixtures::recipe_op(type, std::move(params), id);
 }
 
 struct builder_set {
@@ -58,13 +54,7 @@ struct builder_set {
     }
 };
 
-void store_texture(resource_manager& resources, const std::string& name) {
-    core::pixel_data pixels;
-    pixels.pixels = static_cast<std::uint8_t*>(std::calloc(4, 1));
-    pixels.width = 1;
-    pixels.height = 1;
-    resources.store_texture(name, std::move(pixels));
-}
+using fixtures::store_tiny_texture;
 
 TEST(MeshAssetEvaluation, GeneratorAppliesOperatorsOnlyForRecipeAssets) {
     builder_set b;
@@ -202,7 +192,7 @@ TEST(MeshAssetEvaluation, LinkChainsDeeperThanTheBoundFailNamingTheAsset) {
 
 TEST(MeshAssetEvaluation, SnapshotsResolveTheirSlotsAndLinksKeepCompatibleIds) {
     builder_set b;
-    store_texture(b.resources, "wood");
+    store_tiny_texture(b.resources, "wood");
     object_asset snap;
     snap.id = "snap";
     snap.source_kind = object_source_kind::snapshot;
@@ -239,7 +229,7 @@ TEST(MeshAssetEvaluation, SnapshotsResolveTheirSlotsAndLinksKeepCompatibleIds) {
 
     // A source whose own operator changed its counts hands no ids on.
     builder_set c;
-    store_texture(c.resources, "wood");
+    store_tiny_texture(c.resources, "wood");
     project_resources cut;
     cut.object_assets = {snap};
     cut.object_assets[0].recipe.operators.push_back(op("slice", {{"y", 0.5f}}));
@@ -253,7 +243,7 @@ TEST(MeshAssetEvaluation, SnapshotsResolveTheirSlotsAndLinksKeepCompatibleIds) {
 
 TEST(InlineSnapshots, ConvertedAssetsEvaluateToTheSameGeometryWithFreshIds) {
     builder_set b;
-    store_texture(b.resources, "wood");
+    store_tiny_texture(b.resources, "wood");
     object_asset source = generated("src", "mesh.primitive.sphere");
     source.params.push_back({"texture", std::string("wood")});
     source.params.push_back({"uv_mapping", std::string("spherical")});
@@ -319,7 +309,7 @@ TEST(MeshAssetEvaluation, EverySampleProjectAssetEvaluates) {
     std::string error;
     ASSERT_TRUE(load_project_file("Resources/projects/sample_demo.qdy.txt", &p, &error)) << error;
     builder_set b;
-    for (const char* name : {"texture_1", "texture_2"}) store_texture(b.resources, name);
+    for (const char* name : {"texture_1", "texture_2"}) store_tiny_texture(b.resources, name);
     for (object_asset& asset : p.resources.object_assets) {
         SCOPED_TRACE(asset.id);
         const renderer::mesh m = b.eval(asset, &p.resources);

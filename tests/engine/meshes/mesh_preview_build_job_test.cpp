@@ -48,12 +48,12 @@ snapshot read(mesh_preview_build_job& job) {
     return {job.state, job.progress, job.message, job.error};
 }
 
-void store(resource_manager& manager, const std::string& name) {
-    core::pixel_data pixels;
-    pixels.pixels = static_cast<std::uint8_t*>(std::calloc(4, 1));
-    pixels.width = 1;
-    pixels.height = 1;
-    manager.store_texture(name, std::move(pixels));
+void expect_failed(mesh_preview_build_job& job, const std::string& error) {
+    const snapshot s = read(job);
+    EXPECT_EQ(s.state, preview_failed);
+    EXPECT_EQ(s.message, "Modeler mesh build failed");
+    EXPECT_EQ(s.error, error);
+    EXPECT_FALSE(job.has_result);
 }
 
 TEST(MeshPreviewBuild, RunsOnItsThreadWhileTheOwnerPollsAndStoresTextures) {
@@ -77,7 +77,7 @@ TEST(MeshPreviewBuild, RunsOnItsThreadWhileTheOwnerPollsAndStoresTextures) {
         const snapshot s = read(job);
         EXPECT_GE(s.progress, last);
         last = s.progress;
-        store(manager, "tex");
+        fixtures::store_tiny_texture(manager, "tex");
         ++stores;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -112,11 +112,7 @@ TEST(MeshPreviewBuild, ProgressNeverDecreasesAndFailuresKeepNoResult) {
     EXPECT_EQ(s.state, preview_running);
     job.has_result = true;
     job.fail("");
-    s = read(job);
-    EXPECT_EQ(s.state, preview_failed);
-    EXPECT_EQ(s.message, "Modeler mesh build failed");
-    EXPECT_EQ(s.error, "Unknown modeler mesh build failure.");
-    EXPECT_FALSE(job.has_result);
+    expect_failed(job, "Unknown modeler mesh build failure.");
 
     // A build that fails ends failed with the evaluation's text, and can be started again.
     resource_manager manager;
@@ -125,11 +121,7 @@ TEST(MeshPreviewBuild, ProgressNeverDecreasesAndFailuresKeepNoResult) {
     broken.params = {{"template_id", std::string("mesh.primitive.blob")}};
     ASSERT_TRUE(job.start(1, broken, {}, fixtures::shipped_templates(), manager, nullptr));
     job.join();
-    s = read(job);
-    EXPECT_EQ(s.state, preview_failed);
-    EXPECT_EQ(s.message, "Modeler mesh build failed");
-    EXPECT_EQ(s.error, "Unknown mesh template 'mesh.primitive.blob'");
-    EXPECT_FALSE(job.has_result);
+    expect_failed(job, "Unknown mesh template 'mesh.primitive.blob'");
 
     // An asset missing from the resources still builds; its link resolves against the copies.
     project_resources resources;

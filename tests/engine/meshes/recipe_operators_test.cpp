@@ -17,13 +17,7 @@ namespace {
 
 const TemplateRegistry& templates() { return fixtures::shipped_templates(); }
 
-mesh_recipe_operator make_op(const char* type, parameter_list params = {}, const char* id = "op_1") {
-    mesh_recipe_operator op;
-    op.id = id;
-    op.type = type;
-    op.params = std::move(params);
-    return op;
-}
+using fixtures::recipe_op;
 
 struct runner {
     renderer::primitive_builder builder;
@@ -58,7 +52,7 @@ TEST(RecipeOperators, DisabledOperatorsLeaveTheMeshBitForBit) {
         const renderer::mesh before = m;
         editable_mesh_topology topology = fixtures::fresh_ids(m);
         const editable_mesh_topology topology_before = topology;
-        mesh_recipe_operator op = make_op(type, {{"x", 2.0f}, {"triangles", std::string("0,1")}, {"level", 2}});
+        mesh_recipe_operator op = recipe_op(type, {{"x", 2.0f}, {"triangles", std::string("0,1")}, {"level", 2}});
         op.enabled = false;
         r.run(m, op, &topology);
         EXPECT_TRUE(same_bytes(m, before));
@@ -74,7 +68,7 @@ TEST(RecipeOperators, UnknownTypeOnlyRecomputesBounds) {
         m.bounds.min = {7, 7, 7};
         renderer::mesh expected = m;
         expected.update_bounds();
-        r.run(m, make_op(type, {{"x", 3.0f}}));
+        r.run(m, recipe_op(type, {{"x", 3.0f}}));
         EXPECT_TRUE(same_bytes(m, expected)) << type;
     }
 }
@@ -87,29 +81,29 @@ TEST(RecipeOperators, TransformsScaleRotateTranslateAndKeepBasePositions) {
         return m;
     };
     renderer::mesh m = one_vertex();
-    r.run(m, make_op("scale", {{"x", 2}}));  // an int converts; y and z keep 1
+    r.run(m, recipe_op("scale", {{"x", 2}}));  // an int converts; y and z keep 1
     EXPECT_EQ(m.vertices[0].position, (core::vec3{2, 2, 3}));
     EXPECT_EQ(m.vertices[0].base_position, (core::vec3{1, 2, 3}));
     EXPECT_EQ(m.bounds.max, (core::vec3{2, 2, 3}));
 
     m = one_vertex();
-    r.run(m, make_op("translate", {{"y", -1.5f}, {"z", std::string("ignored")}}));
+    r.run(m, recipe_op("translate", {{"y", -1.5f}, {"z", std::string("ignored")}}));
     EXPECT_EQ(m.vertices[0].position, (core::vec3{1, 0.5f, 3}));
     EXPECT_EQ(m.vertices[0].normal, (core::vec3{1, 0, 0}));
 
     m = fixtures::mesh_of({{1, 0, 0}}, {});
     m.vertices[0].normal = {2, 0, 0};
-    r.run(m, make_op("rotate", {{"y", 90.0f}}));
+    r.run(m, recipe_op("rotate", {{"y", 90.0f}}));
     EXPECT_NEAR(m.vertices[0].position.x, 0.0f, 1e-6f);
     EXPECT_NEAR(m.vertices[0].position.z, 1.0f, 1e-6f);
     EXPECT_NEAR(m.vertices[0].normal.z, 1.0f, 1e-6f) << "normals rotate and are normalised";
 
     m = fixtures::mesh_of({{1, 1, 1}, {3, 5, 1}}, {});
-    r.run(m, make_op("normalize"));
+    r.run(m, recipe_op("normalize"));
     EXPECT_EQ(m.vertices[0].position, (core::vec3{-1, -2, 0}));
 
     m = fixtures::closed_cube();
-    r.run(m, make_op("double_sided"));
+    r.run(m, recipe_op("double_sided"));
     for (const auto& t : m.triangles) EXPECT_EQ(t.double_sided, 1);
 }
 
@@ -117,7 +111,7 @@ TEST(RecipeOperators, BendAndTwirlTakeDegreesAndTheirDefaults) {
     runner r;
     for (const char* type : {"bend", "twirl"}) {
         renderer::mesh by_operator = fixtures::closed_cube();
-        r.run(by_operator, make_op(type, {{"strength", 30.0f}, {"direction_x", 1.0f}, {"direction_y", 0.0f}}));
+        r.run(by_operator, recipe_op(type, {{"strength", 30.0f}, {"direction_x", 1.0f}, {"direction_y", 0.0f}}));
         renderer::mesh direct = fixtures::closed_cube();
         if (std::string(type) == "bend") direct.bend({0, 0, 0}, {1, 0, 0}, 30.0f * 0.017453292f);
         else direct.twirl({0, 0, 0}, {1, 0, 0}, 30.0f * 0.017453292f);
@@ -130,7 +124,7 @@ TEST(RecipeOperators, SliceKeepsASideCapsWithASlotAndReports) {
     runner r;
     renderer::mesh m = fixtures::closed_cube();
     editable_mesh_topology topology = fixtures::fresh_ids(m);
-    r.run(m, make_op("slice", {{"y", 0.25f}, {"cut_color_g", 300}}, "cut"), &topology);
+    r.run(m, recipe_op("slice", {{"y", 0.25f}, {"cut_color_g", 300}}, "cut"), &topology);
     ASSERT_FALSE(m.triangles.empty());
     for (const auto& v : m.vertices) EXPECT_GE(v.position.y, 0.25f - 1e-4f);
     EXPECT_EQ(m.material_texture_ids, std::vector<std::string>{""}) << "one empty cap slot appended";
@@ -140,13 +134,13 @@ TEST(RecipeOperators, SliceKeepsASideCapsWithASlotAndReports) {
               "Operator 'cut' changed topology; downstream Mesh Edit targets require repair or bake.");
 
     // Negative side, and a second slice without cut texture appends another slot.
-    r.run(m, make_op("slice", {{"y", 0.75f}, {"keep_side", std::string("negative")}}));
+    r.run(m, recipe_op("slice", {{"y", 0.75f}, {"keep_side", std::string("negative")}}));
     for (const auto& v : m.vertices) EXPECT_LE(v.position.y, 0.75f + 1e-4f);
     EXPECT_EQ(m.material_texture_ids.size(), 2u);
 
     // A tilted plane: rx 90 turns the normal (0,1,0) to (0,0,1).
     renderer::mesh tilted = fixtures::closed_cube();
-    r.run(tilted, make_op("slice", {{"rx", 90.0f}, {"cut_texture", std::string("stone")}}));
+    r.run(tilted, recipe_op("slice", {{"rx", 90.0f}, {"cut_texture", std::string("stone")}}));
     for (const auto& v : tilted.vertices) EXPECT_GE(v.position.z, -1e-4f);
     EXPECT_EQ(tilted.material_texture_ids, std::vector<std::string>{"stone"});
 }
@@ -159,7 +153,7 @@ TEST(RecipeOperators, MaterialSelectorParsesItsListAndMapsOnlyNewVertices) {
     m.material_texture_owners.resize(1);
     m.update_bounds();
     const std::size_t old_vertices = m.vertices.size();
-    r.run(m, make_op("material_selector", {{"texture", std::string("gold")},
+    r.run(m, recipe_op("material_selector", {{"texture", std::string("gold")},
                                            {"triangles", std::string("3, 1,abc,1,99")},
                                            {"color_r", 10},
                                            {"color_g", 300},
@@ -178,7 +172,7 @@ TEST(RecipeOperators, MaterialSelectorParsesItsListAndMapsOnlyNewVertices) {
     EXPECT_TRUE(mapped);
 
     // An empty texture name reuses the empty slot.
-    r.run(m, make_op("material_selector", {{"triangles", std::string("0")}}));
+    r.run(m, recipe_op("material_selector", {{"triangles", std::string("0")}}));
     EXPECT_EQ(m.triangles[0].material_slot, 0);
     EXPECT_EQ(m.material_texture_ids.size(), 2u);
 
@@ -190,7 +184,7 @@ TEST(RecipeOperators, TopologyRuleAndMeshEditWithoutTopology) {
     renderer::mesh m = fixtures::closed_cube();
     editable_mesh_topology topology = fixtures::fresh_ids(m);
     const editable_mesh_topology before = topology;
-    r.run(m, make_op("translate", {{"x", 1.0f}}), &topology);
+    r.run(m, recipe_op("translate", {{"x", 1.0f}}), &topology);
     EXPECT_EQ(topology, before) << "same counts: the ids stay";
 
     const renderer::mesh unchanged = m;
@@ -219,7 +213,7 @@ TEST(RecipeOperators, BooleansCombineWithTheOperandAndAddUpTheReport) {
     renderer::mesh m = fixtures::closed_cube(1.0f);
     editable_mesh_topology topology = fixtures::fresh_ids(m);
     // Default operand: the template's unit cube, moved to a corner by a legacy offset.
-    r.run(m, make_op("boolean_subtract", {{"x", 1.0f}, {"y", 1.0f}, {"z", 1.0f}}, "carve"), &topology);
+    r.run(m, recipe_op("boolean_subtract", {{"x", 1.0f}, {"y", 1.0f}, {"z", 1.0f}}, "carve"), &topology);
     EXPECT_GT(m.triangles.size(), 12u);
     EXPECT_GT(r.report.splits, 0);
     EXPECT_GT(r.report.kept_primary, 0);
@@ -230,12 +224,12 @@ TEST(RecipeOperators, BooleansCombineWithTheOperandAndAddUpTheReport) {
     EXPECT_EQ(r.report.log_lines.back(),
               "Operator 'carve' changed topology; downstream Mesh Edit targets require repair or bake.");
 
-    r.run(m, make_op("boolean_union", {{"primitive", std::string("sphere")}, {"radius", 0.3f}, {"x", -1.0f}}));
+    r.run(m, recipe_op("boolean_union", {{"primitive", std::string("sphere")}, {"radius", 0.3f}, {"x", -1.0f}}));
     EXPECT_GT(r.report.splits, splits) << "counters add up over operators";
     EXPECT_GT(r.report.log_lines.size(), lines);
 
     renderer::mesh inter = fixtures::closed_cube(1.0f);
-    r.run(inter, make_op("boolean_intersect", {{"size", 1.0f}}));
+    r.run(inter, recipe_op("boolean_intersect", {{"size", 1.0f}}));
     for (const auto& v : inter.vertices) EXPECT_LE(std::fabs(v.position.x), 0.5f + 1e-4f);
 }
 
@@ -245,17 +239,17 @@ TEST(RecipeOperators, LodRunsWithOrWithoutTopology) {
     renderer::mesh sphere = builder.sphere(nullptr, 1.0f, 16, 8);
     editable_mesh_topology topology = fixtures::fresh_ids(sphere);
     const std::size_t before = sphere.triangles.size();
-    r.run(sphere, make_op("lod", {{"level", 2}}), &topology);
+    r.run(sphere, recipe_op("lod", {{"level", 2}}), &topology);
     EXPECT_LT(sphere.triangles.size(), before);
     EXPECT_EQ(topology.face_ids.size(), sphere.triangles.size()) << "LOD keeps its own ids in step";
 }
 
 TEST(RecipeOperators, OperandNestingDeeperThanTheReaderAllowsFailsClearly) {
     runner r;
-    mesh_recipe_operator top = make_op("boolean_union", {}, "level_1");
+    mesh_recipe_operator top = recipe_op("boolean_union", {}, "level_1");
     mesh_recipe_operator* cursor = &top;
     for (int level = 2; level <= k_max_operator_depth + 1; ++level) {
-        cursor->operand_operators.push_back(make_op("boolean_union", {}, ("level_" + std::to_string(level)).c_str()));
+        cursor->operand_operators.push_back(recipe_op("boolean_union", {}, ("level_" + std::to_string(level)).c_str()));
         cursor = &cursor->operand_operators.back();
     }
     renderer::mesh m = fixtures::closed_cube();
