@@ -189,6 +189,9 @@ std::string open_edges(const renderer::mesh& m, float tol) {
     for (const triangle& t : m.triangles)
         for (int k = 0; k < 3; ++k)
             edges.push_back({m.vertices[t.indices[k]].position, m.vertices[t.indices[(k + 1) % 3]].position});
+    // All of them are counted: the count tells a seam that is nearly closed from one that is not.
+    std::size_t open = 0;
+    std::string first;
     for (const dedge& e : edges) {
         const core::vec3 d = e.q - e.p;
         const float len = core::length(d);
@@ -219,12 +222,15 @@ std::string open_edges(const renderer::mesh& m, float tol) {
             int fwd = 0, back = 0;
             for (const span& s : spans)
                 if (s.t0 < mid && mid < s.t1) (s.forward ? fwd : back)++;
-            if (fwd != 1 || back != 1)
-                return fmt::format("edge ({}, {}, {})-({}, {}, {}) at t={}: {} forward, {} back", e.p.x, e.p.y,
-                                   e.p.z, e.q.x, e.q.y, e.q.z, mid, fwd, back);
+            if (fwd == 1 && back == 1) continue;
+            if (open++ == 0)
+                first = fmt::format("edge ({}, {}, {})-({}, {}, {}) at t={}: {} forward, {} back", e.p.x, e.p.y,
+                                    e.p.z, e.q.x, e.q.y, e.q.z, mid, fwd, back);
+            break;
         }
     }
-    return {};
+    if (open == 0) return {};
+    return fmt::format("{} edges with an open stretch, the first {}", open, first);
 }
 
 }  // namespace velmar::gamedev::renderer::csg::testing

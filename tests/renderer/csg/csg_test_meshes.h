@@ -31,7 +31,7 @@ double volume(const renderer::mesh& m);
 double volume_by_rays(const renderer::mesh& a, const renderer::mesh& b, int kind, int n);
 // Closed and manifold by position: every stretch of every edge is covered by
 // exactly one edge running each way, T-junctions allowed. Empty when it holds,
-// else a description of the first open stretch.
+// else how many edges have an open stretch and where the first one is.
 std::string open_edges(const renderer::mesh& m, float tol = 1e-4f);
 
 }  // namespace velmar::gamedev::renderer::csg::testing
