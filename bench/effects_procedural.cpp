@@ -1,9 +1,13 @@
-// Full HD costs of the caustics, celestial, plasma, rings and checker scroll
-// effects, serial and on 2, 4 and 8 workers (the hardware thread count every
+// Full HD costs of the caustics, celestial, plasma, rings, checker scroll and
+// image glitch effects, serial and on 2, 4 and 8 workers (the hardware thread count every
 // row split reads; 1 = serial).
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <utility>
+
+#include "core/owned_pixels.h"
 #include "effects_render_bench.h"
 
 namespace {
@@ -25,6 +29,18 @@ void plasma(benchmark::State& state) { render_effect_frames(state, "plasma"); }
 void rings(benchmark::State& state) { render_effect_frames(state, "rings"); }
 void checker_scroll(benchmark::State& state) { render_effect_frames(state, "checker_scroll"); }
 
+// A 1024 x 576 image fitted into the frame, at full glitch strength.
+void image_glitch(benchmark::State& state, const char* id) {
+    namespace core = velmar::gamedev::core;
+    velmar::gamedev::engine::assets::resource_manager resources;
+    core::owned_pixels image(1024, 576);
+    effects_bench::fill_pattern(*image, 5);
+    resources.store_texture("img", std::move(*image));
+    render_effect_frames(state, id, {{"effect_texture_id", std::string("img")}, {"effect_strength", 1.0f}}, &resources);
+}
+void glitch_vhs(benchmark::State& state) { image_glitch(state, "effect.glitch_vhs"); }
+void glitch_breakup(benchmark::State& state) { image_glitch(state, "effect.glitch_breakup"); }
+
 }  // namespace
 
 #define WORKERS ArgName("workers")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
@@ -40,3 +56,5 @@ BENCHMARK(celestial_glow)->WORKERS;
 BENCHMARK(plasma)->WORKERS;
 BENCHMARK(rings)->WORKERS;
 BENCHMARK(checker_scroll)->WORKERS;
+BENCHMARK(glitch_vhs)->WORKERS;
+BENCHMARK(glitch_breakup)->WORKERS;

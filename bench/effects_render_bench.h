@@ -4,14 +4,17 @@
 
 #include "effects_bench_util.h"
 #include "core/owned_pixels.h"
+#include "engine/assets/resource_manager.h"
 #include "engine/effects/procedural_effect_registry.h"
 
 namespace effects_bench {
 
 // Renders registry effect `id` into a Full HD target once per iteration, a
-// frame (1/60 s) later each time, on state.range(0) workers.
+// frame (1/60 s) later each time, on state.range(0) workers; `resources`
+// supplies the textures an effect looks up.
 inline void render_effect_frames(benchmark::State& state, const char* id,
-                                 const velmar::gamedev::engine::parameter_list& params = {}) {
+                                 const velmar::gamedev::engine::parameter_list& params = {},
+                                 const velmar::gamedev::engine::assets::resource_manager* resources = nullptr) {
     namespace playback = velmar::gamedev::engine::playback;
     constexpr int width = 1920;
     constexpr int height = 1080;
@@ -30,6 +33,7 @@ inline void render_effect_frames(benchmark::State& state, const char* id,
     playback::procedural_effect_context context;
     context.target = frame.get();
     context.layer = &layer;
+    context.resources = resources;
     for (auto _ : state) {
         d->renderer->render(context);
         context.time += 1.0 / 60.0;

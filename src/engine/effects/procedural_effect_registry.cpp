@@ -54,7 +54,9 @@ procedural_effect_list build_procedural_effect_registry() {
     add_procedural_effect(registry, make_tunnel_effect_definition());  // 12
     add_procedural_effect(registry, make_plasma_effect_definition());  // 13
     // 14     flare_particles
-    // 15, 16 effect.glitch_vhs, effect.glitch_breakup
+    for (procedural_effect_definition& d : make_image_glitch_effect_definitions()) {  // 15, 16
+        add_procedural_effect(registry, std::move(d));
+    }
     add_procedural_effect(registry, make_rings_effect_definition());  // 17
     // 18, 19 cube_particles, wired_cube_particles
     // 20     model_particles

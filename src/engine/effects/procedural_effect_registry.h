@@ -42,4 +42,9 @@ procedural_effect_definition make_celestial_effect_definition(std::int32_t kind,
                                                               std::vector<procedural_effect_parameter> own);
 std::vector<procedural_effect_definition> make_celestial_effect_definitions();
 
+// "effect.glitch_vhs" then "effect.glitch_breakup", each with its own copy of
+// the common parameters.
+std::vector<procedural_effect_parameter> make_image_glitch_common_parameters();
+std::vector<procedural_effect_definition> make_image_glitch_effect_definitions();
+
 }  // namespace velmar::gamedev::engine::playback

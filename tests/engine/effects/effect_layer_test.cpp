@@ -149,18 +149,31 @@ TEST(EffectLayer, UnknownEffectsShowTheTunnel) {
 }
 
 TEST(EffectLayer, GlitchEffectsKeepTheirAlphaSourceToThemselves) {
+    // A grey alpha source halves the glitch image once (the effect applies it while
+    // sampling, the compositor leaves it alone); a black one masks the twirl in the compositor.
     effect_fixture f;
-    core::owned_pixels mask(1, 1);
-    test::fill(*mask, 0, 0, 0, 255);  // black: alpha 0 where it masks
-    f.resources.store_texture("mask", std::move(*mask));
-    for (const char* effect : {"effect.glitch_breakup", "twirl"}) {
-        framebuffer_layer layer = effect_layer("g", effect);
-        set_parameter(layer.params, "alpha_source_texture_id", std::string("mask"));
-        core::owned_pixels target(4, 4);
-        f.draw(*target, layer, 0.0, 1);
-        const bool masked = std::string(effect) == "twirl";
-        EXPECT_EQ(pixel(*target, 1, 1)[3], masked ? 0 : 255) << effect;
-    }
+    core::owned_pixels grey(1, 1);
+    test::fill(*grey, 128, 128, 128, 255);
+    f.resources.store_texture("grey", std::move(*grey));
+    core::owned_pixels black(1, 1);
+    test::fill(*black, 0, 0, 0, 255);
+    f.resources.store_texture("black", std::move(*black));
+    core::owned_pixels image(2, 2);
+    test::fill(*image, 255, 255, 255, 255);
+    f.resources.store_texture("img", std::move(*image));
+
+    framebuffer_layer glitch = effect_layer("g", "effect.glitch_breakup");
+    set_parameter(glitch.params, "effect_texture_id", std::string("img"));
+    set_parameter(glitch.params, "alpha_source_texture_id", std::string("grey"));
+    core::owned_pixels once(4, 4);
+    f.draw(*once, glitch, 0.0, 1);
+    EXPECT_NEAR(pixel(*once, 1, 1)[0], 128, 1);  // white at half opacity over black, not a quarter
+
+    framebuffer_layer twirl = effect_layer("t", "twirl");
+    set_parameter(twirl.params, "alpha_source_texture_id", std::string("black"));
+    core::owned_pixels masked(4, 4);
+    f.draw(*masked, twirl, 0.0, 1);
+    EXPECT_EQ(pixel(*masked, 1, 1)[3], 0);
 }
 
 TEST(EffectLayer, HundredDistinctLayersInOneFrame) {

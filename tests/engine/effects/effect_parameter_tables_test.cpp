@@ -8,17 +8,42 @@
 #include <vector>
 
 #include "effect_render_util.h"
+#include "engine/assets/resource_manager.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
 
 using param_value = std::variant<std::int32_t, float, std::string>;
 
-void render_effect_checked(const char* id, const framebuffer_layer& layer, core::pixel_data& target,
+// Resources with an image and an alpha source, for the glitch effects.
+const assets::resource_manager& glitch_resources() {
+    static assets::resource_manager resources;
+    static const bool filled = [] {
+        for (const char* name : {"img", "mask"}) {
+            core::owned_pixels image(3, 2);
+            test::fill_pattern(*image, 11);
+            resources.store_texture(name, std::move(*image));
+        }
+        return true;
+    }();
+    (void)filled;
+    return resources;
+}
+
+void render_effect_checked(const char* id, framebuffer_layer layer, core::pixel_data& target,
                            const double (&times)[3]) {
-    for (double t : times) {
-        test::fill_pattern(target, 7);
-        test::render_effect(id, layer, target, t, -5);
+    if (find_parameter(layer.params, "effect_texture_id") == nullptr) {
+        set_parameter(layer.params, "effect_texture_id", std::string("img"));
+    }
+    if (find_parameter(layer.params, "alpha_source_texture_id") == nullptr) {
+        set_parameter(layer.params, "alpha_source_texture_id", std::string("mask"));
+    }
+    for (int filter : {0, 1}) {
+        layer.filter_mode = filter;
+        for (double t : times) {
+            test::fill_pattern(target, 7);
+            test::render_effect(id, layer, target, t, -5, &glitch_resources());
+        }
     }
 }
 
@@ -38,6 +63,20 @@ struct table {
     const char* description;
     std::vector<row> rows;
 };
+
+std::vector<row> glitch(std::vector<row> own) {
+    std::vector<row> rows = {
+        {"effect_strength", "Glitch Strength", 0, 0, 0, 1, 0.01f},
+        {"effect_speed", "Glitch Speed", 0, 8, 0, 24, 0.01f},
+        {"effect_offset_x", "Image Offset X", 0, 0, -1, 1, 0.01f},
+        {"effect_offset_y", "Image Offset Y", 0, 0, -1, 1, 0.01f},
+        {"effect_noise", "Noise", 0, 0.12f, 0, 1, 0.01f},
+        {"alpha_source_invert", "Invert Alpha Source", 1, 0, 0, 1, 1},
+        {"effect_seed", "Seed", 1, 1, 0, 65535, 1},
+    };
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
 
 std::vector<row> celestial(std::vector<row> own) {
     std::vector<row> rows = {
@@ -105,6 +144,19 @@ const std::vector<table>& tables() {
          {{"effect_speed", "Speed", 0, 1, -4, 4, 0.01f},
           {"effect_scale", "Scale", 0, 1, 0.05f, 8, 0.01f},
           {"effect_intensity", "Intensity", 0, 1, 0, 4, 0.01f}}},
+        {"effect.glitch_vhs", "VHS Image Glitch",
+         "Image-backed scanline, tracking, jitter, noise, and RGB separation glitch.",
+         glitch({{"effect_scanline_count", "Scanline Count", 1, 90, 1, 240, 1},
+                 {"effect_horizontal_jitter", "Horizontal Jitter", 0, 0.08f, 0, 0.5f, 0.01f},
+                 {"effect_vertical_roll", "Vertical Roll", 0, 0, -1, 1, 0.01f},
+                 {"effect_color_separation", "Color Separation", 0, 0.012f, 0, 0.1f, 0.01f}})},
+        {"effect.glitch_breakup", "Image Breakup Glitch",
+         "Image-backed randomized block displacement and fragment dropout glitch.",
+         glitch({{"effect_block_size", "Block Size", 1, 24, 2, 256, 1},
+                 {"effect_block_probability", "Break Probability", 0, 0.55f, 0, 1, 0.01f},
+                 {"effect_block_motion_x", "Block Motion X", 0, 0.18f, -1, 1, 0.01f},
+                 {"effect_block_motion_y", "Block Motion Y", 0, 0.08f, -1, 1, 0.01f},
+                 {"effect_dropout", "Fragment Dropout", 0, 0.12f, 0, 1, 0.01f}})},
         {"rings",
          "Rings",
          "Radial rings with angular spokes.",
@@ -161,7 +213,9 @@ TEST(EffectParameterTables, HostileValuesRenderEveryEffect) {
                                             std::string("text")};
     const char* extra_keys[] = {"effect_density", "effect_twinkle", "effect_galactic", "effect_exposure",
                                 "effect_count", "effect_coverage", "effect_scale", "effect_detail",
-                                "effect_variance", "effect_center_x", "effect_center_y", "effect_radius"};
+                                "effect_variance", "effect_center_x", "effect_center_y", "effect_radius",
+                                "fit", "effect_texture_id", "alpha_source_texture_id", "effect_strength",
+                                "effect_scanline_count", "effect_block_size"};
     const double times[] = {1.5, std::numeric_limits<double>::infinity(), -1e300};
     core::owned_pixels target(5, 3);
     for (const table& t : tables()) {
@@ -171,6 +225,7 @@ TEST(EffectParameterTables, HostileValuesRenderEveryEffect) {
         for (const std::string& key : keys) {
             for (const param_value& v : values) {
                 framebuffer_layer layer = test::effect_layer(t.id);
+                set_parameter(layer.params, "effect_strength", 1.0f);  // the glitches scale everything by it
                 set_parameter(layer.params, key, v);
                 render_effect_checked(t.id, layer, *target, times);
             }

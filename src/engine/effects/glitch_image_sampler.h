@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/pixel_data.h"
+#include "engine/effects/procedural_effect.h"
+
+namespace velmar::gamedev::engine::playback {
+
+// Bilinear texel with repeat addressing over width - 1 intervals, packed RGBA8
+// (red lowest); opaque white for a missing or empty image. Callers pass u and
+// v in 0..1 (the glitch sampler screens them).
+inline std::uint32_t sample_bilinear_wrap_packed(const core::pixel_data* image, float u, float v) {
+    if (!core::has_pixels(image)) return 0xFFFFFFFFu;
+    float fu = u - std::floor(u);
+    if (fu < 0.0f) fu += 1.0f;
+    float fv = v - std::floor(v);
+    if (fv < 0.0f) fv += 1.0f;
+    const float xf = static_cast<float>(image->width - 1) * fu;
+    const float yf = static_cast<float>(image->height - 1) * fv;
+    const int x0 = static_cast<int>(std::floor(xf));
+    const int y0 = static_cast<int>(std::floor(yf));
+    const int x1 = (x0 + 1) % image->width;
+    const int y1 = (y0 + 1) % image->height;
+    const float tx = xf - static_cast<float>(x0);
+    const float ty = yf - static_cast<float>(y0);
+    const std::size_t w = static_cast<std::size_t>(image->width);
+    const std::uint8_t* p00 = image->pixels + (static_cast<std::size_t>(y0) * w + static_cast<std::size_t>(x0)) * 4u;
+    const std::uint8_t* p10 = image->pixels + (static_cast<std::size_t>(y0) * w + static_cast<std::size_t>(x1)) * 4u;
+    const std::uint8_t* p01 = image->pixels + (static_cast<std::size_t>(y1) * w + static_cast<std::size_t>(x0)) * 4u;
+    const std::uint8_t* p11 = image->pixels + (static_cast<std::size_t>(y1) * w + static_cast<std::size_t>(x1)) * 4u;
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        float v4 = static_cast<float>(p00[c]) * (1.0f - tx) * (1.0f - ty) + static_cast<float>(p10[c]) * tx * (1.0f - ty) +
+                   static_cast<float>(p01[c]) * (1.0f - tx) * ty + static_cast<float>(p11[c]) * tx * ty;
+        v4 = v4 > 0.0f ? (v4 < 255.0f ? v4 : 255.0f) : 0.0f;
+        out |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(v4)) << (8 * c);
+    }
+    return out;
+}
+
+// How the glitch effects read their image: fitted (letterboxed) or filled
+// (cropped) into the target, with an optional alpha source's brightness as
+// opacity. The fit rectangle is computed once, at construction.
+struct glitch_image_sampler {
+    const core::pixel_data* image = nullptr;
+    const core::pixel_data* alpha_source = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t filter_mode = 1;
+    bool fill = false;
+    bool invert_alpha = false;
+
+    glitch_image_sampler(const core::pixel_data* image_in, const core::pixel_data* alpha_in, std::int32_t w,
+                         std::int32_t h, std::int32_t filter, bool fill_in, bool invert)
+        : image(image_in), alpha_source(alpha_in), width(w), height(h), filter_mode(filter), fill(fill_in),
+          invert_alpha(invert) {
+        if (!core::has_pixels(image)) return;
+        const float tw = static_cast<float>(width);
+        const float th = static_cast<float>(height);
+        const float ta = tw / static_cast<float>(height > 1 ? height : 1);
+        const float ia = static_cast<float>(image->width) / static_cast<float>(image->height > 1 ? image->height : 1);
+        float dw;
+        float dh;
+        if (fill == (ia > ta)) {
+            dw = th * ia;
+            dh = th;
+        } else {
+            dw = tw;
+            dh = tw / ia;
+        }
+        left_ = (tw - dw) * 0.5f;
+        top_ = (th - dh) * 0.5f;
+        span_x_ = dw > 1.0f ? dw : 1.0f;
+        span_y_ = dh > 1.0f ? dh : 1.0f;
+        if (alpha_source != nullptr && !core::has_pixels(alpha_source)) alpha_source = nullptr;
+    }
+
+    // Packed RGBA of the fitted image at target position (px, py); 0 outside it
+    // (and for positions that are not numbers).
+    std::uint32_t sample(float px, float py) const {
+        if (!core::has_pixels(image)) return 0;
+        const float u = (px - left_) / span_x_;
+        const float v = (py - top_) / span_y_;
+        if (!(u >= 0.0f && v >= 0.0f && u <= 1.0f && v <= 1.0f)) return 0;
+        std::uint32_t c = texel(image, u, v);
+        if (alpha_source != nullptr) {
+            const std::uint32_t a = texel(alpha_source, u, v);
+            const float l = static_cast<float>((a >> 8) & 0xFFu) * 0.7152f + static_cast<float>(a & 0xFFu) * 0.2126f +
+                            static_cast<float>((a >> 16) & 0xFFu) * 0.0722f;
+            const float m = invert_alpha ? 255.0f - l : l;
+            float opacity = static_cast<float>(c >> 24) * m / 255.0f;
+            opacity = opacity > 0.0f ? (opacity < 255.0f ? opacity : 255.0f) : 0.0f;
+            c = (c & 0x00FFFFFFu) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(opacity)) << 24;
+        }
+        return c;
+    }
+
+private:
+    std::uint32_t texel(const core::pixel_data* from, float u, float v) const {
+        return filter_mode == 1 ? sample_bilinear_wrap_packed(from, u, v) : sample_nearest_wrap(from, u, v);
+    }
+
+    float left_ = 0.0f;
+    float top_ = 0.0f;
+    float span_x_ = 1.0f;
+    float span_y_ = 1.0f;
+};
+
+}  // namespace velmar::gamedev::engine::playback

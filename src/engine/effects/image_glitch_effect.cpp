@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "core/channel_byte.h"
+#include "engine/assets/lowbias_hash.h"
+#include "engine/assets/resource_manager.h"
+#include "engine/effects/glitch_image_sampler.h"
+#include "engine/effects/image_glitch_effect.h"
+#include "engine/effects/procedural_effect_registry.h"
+#include "engine/effects/row_slices.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+// The glitches' own unit hash: the low 24 bits of lowbias32.
+inline float unit(std::uint32_t h) { return static_cast<float>(h & 0xffffffu) * 5.9604645e-8f; }
+
+inline std::uint32_t bits(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+
+// The image, torn and rolled like a damaged tape (kind 0) or broken into
+// displaced blocks (any other kind).
+class image_glitch_renderer final : public procedural_effect_renderer {
+public:
+    explicit image_glitch_renderer(std::int32_t kind) : kind_(kind) {}
+
+    void render(const procedural_effect_context& context) const override {
+        core::pixel_data* target = context.target;
+        if (context.resources == nullptr || !core::has_pixels(target) || context.layer == nullptr) return;
+        const framebuffer_layer& layer = *context.layer;
+        const parameter_list& params = layer.params;
+        const std::shared_ptr<core::pixel_data> image =
+            context.resources->find_texture_with_revision(context.effect_texture_id()).texture;
+        if (!image) return;
+        const std::string alpha_id = parameter_string(params, "alpha_source_texture_id", std::string());
+        std::shared_ptr<core::pixel_data> alpha;
+        if (!alpha_id.empty()) alpha = context.resources->find_texture_with_revision(alpha_id).texture;
+
+        const int width = target->width;
+        const int height = target->height;
+        const float strength = std::clamp(parameter_float(params, "effect_strength", 0.0f), 0.0f, 1.0f);
+        const float speed = std::max(parameter_float(params, "effect_speed", 8.0f), 0.0f);
+        const float offset_x = static_cast<float>(width) * parameter_float(params, "effect_offset_x", 0.0f);
+        const float offset_y = static_cast<float>(height) * parameter_float(params, "effect_offset_y", 0.0f);
+        const std::int32_t seed = parameter_int(params, "effect_seed", 1);
+        const std::int32_t frame = glitch_frame_index(speed, context.time);
+        const glitch_image_sampler sampler(image.get(), alpha.get(), width, height, layer.filter_mode,
+                                           parameter_string(params, "fit", "fit") == "fill",
+                                           parameter_int(params, "alpha_source_invert", 0) != 0);
+        const glitch_pass_parameters pass = resolve_glitch_pass_parameters(params, kind_);
+
+        run_effect_rows(width, height, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    if (kind_ == 0) {
+                        glitch_vhs_pixel(context, sampler, pass, x, y, frame, seed, strength, offset_x, offset_y);
+                    } else {
+                        glitch_breakup_pixel(context, sampler, pass, x, y, frame, seed, strength, offset_x, offset_y);
+                    }
+                }
+            }
+        });
+    }
+
+private:
+    std::int32_t kind_;
+};
+
+}  // namespace
+
+std::int32_t glitch_frame_index(float speed, double time) {
+    const double f = std::floor(static_cast<double>(speed) * time * 12.0);
+    if (!(f == f)) return 0;
+    if (f <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    if (f >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(f);
+}
+
+glitch_pass_parameters resolve_glitch_pass_parameters(const parameter_list& params, std::int32_t kind) {
+    glitch_pass_parameters p;
+    p.scanline_count = std::max(parameter_int(params, "effect_scanline_count", 90), 1);
+    p.jitter = std::clamp(parameter_float(params, "effect_horizontal_jitter", 0.08f), 0.0f, 0.5f);
+    p.roll = parameter_float(params, "effect_vertical_roll", 0.0f);
+    p.separation = std::clamp(parameter_float(params, "effect_color_separation", 0.012f), 0.0f, 0.1f);
+    p.block_size = std::clamp(parameter_int(params, "effect_block_size", 24), 2, 256);
+    p.probability = std::clamp(parameter_float(params, "effect_block_probability", 0.55f), 0.0f, 1.0f);
+    p.motion_x = parameter_float(params, "effect_block_motion_x", 0.18f);
+    p.motion_y = parameter_float(params, "effect_block_motion_y", 0.08f);
+    p.dropout = std::clamp(parameter_float(params, "effect_dropout", 0.12f), 0.0f, 1.0f);
+    p.noise = std::clamp(parameter_float(params, "effect_noise", kind == 0 ? 0.18f : 0.08f), 0.0f, 1.0f);
+    return p;
+}
+
+void glitch_vhs_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
+                      const glitch_pass_parameters& pass, std::int32_t x, std::int32_t y, std::int32_t frame,
+                      std::int32_t seed, float strength, float offset_x, float offset_y) {
+    const std::int32_t w = sampler.width;
+    const std::int32_t h = sampler.height;
+    // 64-bit: the scanline count may be as large as the int range.
+    const auto band = static_cast<std::int32_t>(static_cast<std::int64_t>(pass.scanline_count) * y / std::max(h, 1));
+    const std::uint32_t hs = bits(seed) * 0x27d4eb2fu;
+    const std::uint32_t hf = bits(frame) * 0xc2b2ae35u;
+    const float r1 = unit(assets::lowbias32((bits(band) * 0x9e3779b9u) ^ hf ^ hs));
+    const float tear = r1 > 0.82f ? (r1 - 0.82f) / 0.18f : 0.0f;
+    const float sign = r1 > 0.91f ? -1.0f : 1.0f;
+    const float wave = std::sin(static_cast<float>(band) * 0.73f + static_cast<float>(frame) * 0.31f);
+    const float sx = (static_cast<float>(x) - offset_x) +
+                     (sign * tear + wave * 0.2f) * (pass.jitter * strength * static_cast<float>(w));
+    const float sy = (static_cast<float>(y) - offset_y) +
+                     std::sin(static_cast<float>(frame) * 0.08f) * (pass.roll * strength * static_cast<float>(h));
+    const float sep = pass.separation * strength * static_cast<float>(w);
+    const std::uint32_t c0 = sampler.sample(sx, sy);
+    const std::uint32_t cr = sampler.sample(sx + sep, sy);
+    const std::uint32_t cb = sampler.sample(sx - sep, sy);
+    const float dark = 1.0f - static_cast<float>((bits(y) + bits(frame)) & 1u) * (strength * 0.22f);
+    const float r2 = unit(assets::lowbias32((bits(x) * 0x9e3779b9u) ^ (bits(y) * 0x85ebca6bu) ^ hs ^ hf ^ 0xc909a539u));
+    const float n = (r2 - 0.5f) * 255.0f * pass.noise * strength;
+    const float red = static_cast<float>(cr & 0xFFu) * dark + n;
+    const float green = static_cast<float>((c0 >> 8) & 0xFFu) * dark + n;
+    const float blue = static_cast<float>((cb >> 16) & 0xFFu) * dark + n;
+    context.blend_pixel(x, y, core::channel_byte(red), core::channel_byte(green), core::channel_byte(blue),
+                        static_cast<std::uint8_t>(c0 >> 24));
+}
+
+void glitch_breakup_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
+                          const glitch_pass_parameters& pass, std::int32_t x, std::int32_t y, std::int32_t frame,
+                          std::int32_t seed, float strength, float offset_x, float offset_y) {
+    const float mx = static_cast<float>(sampler.width) * pass.motion_x;
+    const float my = static_cast<float>(sampler.height) * pass.motion_y;
+    const std::uint32_t hs = bits(seed) * 0x27d4eb2fu;
+    const std::uint32_t hf = bits(frame) * 0xc2b2ae35u;
+    const std::uint32_t hb =
+        (bits(y / pass.block_size) * 0x85ebca6bu) ^ (bits(x / pass.block_size) * 0x9e3779b9u) ^ hf ^ hs;
+    const float ra = unit(assets::lowbias32(hb));
+    const float rb = unit(assets::lowbias32(hb ^ 0x165667b1u));
+    const float rc = unit(assets::lowbias32(hb ^ 0x2caccf62u));
+    const float rd = unit(assets::lowbias32(hb ^ 0x43033713u));
+    std::uint32_t c;
+    std::uint8_t alpha;
+    if (pass.probability * strength > ra) {
+        c = sampler.sample((static_cast<float>(x) - offset_x) + (rb * 2.0f - 1.0f) * mx * strength,
+                           (static_cast<float>(y) - offset_y) + (rc * 2.0f - 1.0f) * my * strength);
+        alpha = pass.dropout * strength > rd ? 0 : static_cast<std::uint8_t>(c >> 24);
+    } else {
+        c = sampler.sample(static_cast<float>(x) - offset_x, static_cast<float>(y) - offset_y);
+        alpha = static_cast<std::uint8_t>(c >> 24);
+    }
+    const float rn = unit(assets::lowbias32((bits(y) * 0x85ebca6bu) ^ (bits(x) * 0x9e3779b9u) ^ hs ^ hf ^ 0x59599ec4u));
+    const float n = (rn - 0.5f) * 255.0f * pass.noise * strength;
+    context.blend_pixel(x, y, core::channel_byte(static_cast<float>(c & 0xFFu) + n),
+                        core::channel_byte(static_cast<float>((c >> 8) & 0xFFu) + n),
+                        core::channel_byte(static_cast<float>((c >> 16) & 0xFFu) + n), alpha);
+}
+
+std::vector<procedural_effect_parameter> make_image_glitch_common_parameters() {
+    return {
+        {"effect_strength", "Glitch Strength", 0.0f, 0.0f, 1.0f, 0.01f},
+        {"effect_speed", "Glitch Speed", 8.0f, 0.0f, 24.0f, 0.01f},
+        {"effect_offset_x", "Image Offset X", 0.0f, -1.0f, 1.0f, 0.01f},
+        {"effect_offset_y", "Image Offset Y", 0.0f, -1.0f, 1.0f, 0.01f},
+        {"effect_noise", "Noise", 0.12f, 0.0f, 1.0f, 0.01f},
+        {"alpha_source_invert", "Invert Alpha Source", 0, 0, 1},
+        {"effect_seed", "Seed", 1, 0, 65535},
+    };
+}
+
+std::vector<procedural_effect_definition> make_image_glitch_effect_definitions() {
+    std::vector<procedural_effect_parameter> vhs = make_image_glitch_common_parameters();
+    vhs.insert(vhs.end(), {
+                              {"effect_scanline_count", "Scanline Count", 90, 1, 240},
+                              {"effect_horizontal_jitter", "Horizontal Jitter", 0.08f, 0.0f, 0.5f, 0.01f},
+                              {"effect_vertical_roll", "Vertical Roll", 0.0f, -1.0f, 1.0f, 0.01f},
+                              {"effect_color_separation", "Color Separation", 0.012f, 0.0f, 0.1f, 0.01f},
+                          });
+    std::vector<procedural_effect_parameter> breakup = make_image_glitch_common_parameters();
+    breakup.insert(breakup.end(), {
+                                      {"effect_block_size", "Block Size", 24, 2, 256},
+                                      {"effect_block_probability", "Break Probability", 0.55f, 0.0f, 1.0f, 0.01f},
+                                      {"effect_block_motion_x", "Block Motion X", 0.18f, -1.0f, 1.0f, 0.01f},
+                                      {"effect_block_motion_y", "Block Motion Y", 0.08f, -1.0f, 1.0f, 0.01f},
+                                      {"effect_dropout", "Fragment Dropout", 0.12f, 0.0f, 1.0f, 0.01f},
+                                  });
+    std::vector<procedural_effect_definition> out;
+    out.emplace_back("effect.glitch_vhs", "VHS Image Glitch",
+                     "Image-backed scanline, tracking, jitter, noise, and RGB separation glitch.",
+                     std::make_shared<image_glitch_renderer>(0), std::move(vhs));
+    out.emplace_back("effect.glitch_breakup", "Image Breakup Glitch",
+                     "Image-backed randomized block displacement and fragment dropout glitch.",
+                     std::make_shared<image_glitch_renderer>(1), std::move(breakup));
+    return out;
+}
+
+}  // namespace velmar::gamedev::engine::playback
