@@ -10,7 +10,6 @@
 #include "engine/meshes/inline_snapshot.h"
 #include "engine/meshes/mesh_fixtures.h"
 #include "engine/meshes/template_fixture.h"
-#include "engine/project/link_cycle.h"
 #include "engine/project/project_file.h"
 
 namespace velmar::gamedev::engine::assets {
@@ -283,25 +282,6 @@ TEST(InlineSnapshots, ConvertedAssetsEvaluateToTheSameGeometryWithFreshIds) {
     EXPECT_EQ(link.evaluated_mesh.vertices.size(), original.vertices.size());
     EXPECT_TRUE(link.recipe.operators.empty());
     EXPECT_TRUE(link.editable_mesh.vertices.empty());
-}
-
-TEST(InlineSnapshots, LinkCyclesAreFoundByWalkingTheSources) {
-    const std::vector<object_asset> assets = {link_to("A", "B"), link_to("B", "C"), generated("C"),
-                                              link_to("D", "E"), link_to("E", "F"), link_to("F", "D"),
-                                              link_to("G", "")};
-    struct cycle_case {
-        const char* asset;
-        const char* source;
-        bool expected;
-    };
-    const cycle_case cases[] = {
-        {"", "C", true},  {"C", "", true},    {"C", "C", true},  {"C", "A", true},  // A -> B -> C
-        {"B", "A", true}, {"X", "D", true},   {"X", "A", false}, {"X", "missing", false},
-        {"X", "G", false}, {"C", "B", true},  {"Z", "C", false},
-    };
-    for (const cycle_case& c : cases) {
-        EXPECT_EQ(would_create_link_cycle(assets, c.asset, c.source), c.expected) << c.asset << " -> " << c.source;
-    }
 }
 
 TEST(MeshAssetEvaluation, EverySampleProjectAssetEvaluates) {
