@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "effect_render_util.h"
+#include "engine/assets/resource_manager.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/tunnel_shape.h"
 
@@ -52,7 +53,7 @@ TEST(TunnelEffect, CentrePixelTakesTheFullFogWeight) {
     EXPECT_EQ(c[3], 255);
 }
 
-TEST(TunnelEffect, FogColourFlashAndAlpha) {
+TEST(TunnelEffect, FogColourIsClampedAndFillsTheCentre) {
     framebuffer_layer layer = effect_layer("effect.tunnel");
     set_parameter(layer.params, "effect_fog_strength", 1.0f);
     set_parameter(layer.params, "effect_fog_r", 400.0f);  // clamped to 255
@@ -63,6 +64,44 @@ TEST(TunnelEffect, FogColourFlashAndAlpha) {
     EXPECT_EQ(pixel(*target, 2, 2)[0], 255);
     EXPECT_EQ(pixel(*target, 2, 2)[1], 100);
     EXPECT_EQ(pixel(*target, 2, 2)[2], 0);
+}
+
+// Pixel (4, 2) of a 5 x 5 target at t = 0: r = 0.8, theta = 0, both default shapes give
+// 0.8, depth 1.2498, lit 0.7475, fog 0.0461 (near 0.85, span 2.65).
+TEST(TunnelEffect, FlashAmountShrinksTheFogDistances) {
+    core::owned_pixels plain(5, 5);
+    render_effect("effect.tunnel", effect_layer("effect.tunnel"), *plain, 0.0);
+    EXPECT_NEAR(pixel(*plain, 4, 2)[0], 171, 1);  // checker light cell 240 x lit x (1 - fog)
+    framebuffer_layer flash = effect_layer("effect.tunnel");
+    set_parameter(flash.params, "effect_fog_flash_amount", 1.0f);  // Hz 0: flash stays 1, distances x 0.28
+    core::owned_pixels shrunk(5, 5);
+    render_effect("effect.tunnel", flash, *shrunk, 0.0);
+    EXPECT_EQ(pixel(*shrunk, 4, 2)[0], 44);  // past the shrunken fog end: full fog weight 0.75
+}
+
+TEST(TunnelEffect, MirroredWrapDoublesTheAngularCoordinate) {
+    assets::resource_manager resources;
+    core::owned_pixels rows(1, 4);
+    for (int y = 0; y < 4; ++y) {
+        std::uint8_t* p = pixel(*rows, 0, y);
+        p[0] = static_cast<std::uint8_t>(y * 60);
+        p[3] = 255;
+    }
+    resources.store_texture("rows", std::move(*rows));
+    const procedural_effect_definition* d = find_procedural_effect(procedural_effect_registry(), "effect.tunnel");
+    for (int wrap : {1, 2}) {
+        framebuffer_layer layer = effect_layer("effect.tunnel");
+        layer.source_asset_id = "rows";
+        set_parameter(layer.params, "effect_texture_wrap_mode", wrap);
+        core::owned_pixels target(5, 5);
+        procedural_effect_context context;
+        context.target = target.get();
+        context.layer = &layer;
+        context.resources = &resources;
+        d->renderer->render(context);
+        // v = 0.5: row 2 (120) with repeat; doubled to 1.0, the last row (180) mirrored.
+        EXPECT_NEAR(pixel(*target, 4, 2)[0], wrap == 1 ? 85 : 128, 1) << wrap;
+    }
 }
 
 TEST(TunnelShapes, DistanceTable) {
