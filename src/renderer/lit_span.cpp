@@ -24,7 +24,7 @@ struct alignas(16) span_state {
     float cr[lanes], cg[lanes], cb[lanes];  // colour channels
     float amb_r[lanes], amb_g[lanes], amb_b[lanes];
     float dif_r[lanes], dif_g[lanes], dif_b[lanes];
-    float spec[lanes], spc_r[lanes], spc_g[lanes], spc_b[lanes];
+    float spec_sum[lanes], spc_r[lanes], spc_g[lanes], spc_b[lanes];
     float shine_weight[lanes], shine_sum[lanes];
 };
 
@@ -170,7 +170,7 @@ void shade_lit_span(const lit_span_setup& s, lit_span& span) {
         t.amb_g[i] = ambient_g;
         t.amb_b[i] = ambient_b;
         t.dif_r[i] = t.dif_g[i] = t.dif_b[i] = 0.0f;
-        t.spec[i] = t.spc_r[i] = t.spc_g[i] = t.spc_b[i] = 0.0f;
+        t.spec_sum[i] = t.spc_r[i] = t.spc_g[i] = t.spc_b[i] = 0.0f;
         t.shine_weight[i] = t.shine_sum[i] = 0.0f;
     }
 
@@ -197,7 +197,7 @@ void shade_lit_span(const lit_span_setup& s, lit_span& span) {
         for (int i = 0; i < lanes; ++i) {
             const bool on = live[i] != 0;
             const float contribution = p[i] * light.intensity * atten[i] * 1.0f;
-            t.spec[i] = on ? t.spec[i] + contribution : t.spec[i];
+            t.spec_sum[i] = on ? t.spec_sum[i] + contribution : t.spec_sum[i];
             t.spc_r[i] = on ? t.spc_r[i] + light.color.x * contribution : t.spc_r[i];
             t.spc_g[i] = on ? t.spc_g[i] + light.color.y * contribution : t.spc_g[i];
             t.spc_b[i] = on ? t.spc_b[i] + light.color.z * contribution : t.spc_b[i];
@@ -221,7 +221,7 @@ void shade_lit_span(const lit_span_setup& s, lit_span& span) {
         store4(sr + g, clamp4(clamp4(load4(t.spc_r + g), 1.0f), 1.0f));
         store4(sg + g, clamp4(clamp4(load4(t.spc_g + g), 1.0f), 1.0f));
         store4(sb + g, clamp4(clamp4(load4(t.spc_b + g), 1.0f), 1.0f));
-        store4(specular + g, clamp4(load4(t.spec + g), 1.0f));
+        store4(specular + g, clamp4(load4(t.spec_sum + g), 1.0f));
         const v4f weight = load4(t.shine_weight + g);
         const v4f mean = load4(t.shine_sum + g) / weight;
         const v4f shininess = zero < weight ? mean : zero;
