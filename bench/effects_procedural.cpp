@@ -1,5 +1,5 @@
-// Full HD costs of the caustics, celestial, plasma, rings, checker scroll and
-// image glitch effects, serial and on 2, 4 and 8 workers (the hardware thread count every
+// Full HD costs of the caustics, celestial, plasma, rings, checker scroll,
+// image glitch and textured sphere effects, serial and on 2, 4 and 8 workers (the hardware thread count every
 // row split reads; 1 = serial).
 
 #include <benchmark/benchmark.h>
@@ -41,6 +41,16 @@ void image_glitch(benchmark::State& state, const char* id) {
 void glitch_vhs(benchmark::State& state) { image_glitch(state, "effect.glitch_vhs"); }
 void glitch_breakup(benchmark::State& state) { image_glitch(state, "effect.glitch_breakup"); }
 
+// The default sphere (R = 367 pixels) wrapped in a 512 x 512 texture.
+void textured_sphere(benchmark::State& state) {
+    namespace core = velmar::gamedev::core;
+    velmar::gamedev::engine::assets::resource_manager resources;
+    core::owned_pixels image(512, 512);
+    effects_bench::fill_pattern(*image, 9);
+    resources.store_texture("tex", std::move(*image));
+    render_effect_frames(state, "textured_sphere", {{"effect_texture_id", std::string("tex")}}, &resources);
+}
+
 }  // namespace
 
 #define WORKERS ArgName("workers")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
@@ -58,3 +68,4 @@ BENCHMARK(rings)->WORKERS;
 BENCHMARK(checker_scroll)->WORKERS;
 BENCHMARK(glitch_vhs)->WORKERS;
 BENCHMARK(glitch_breakup)->WORKERS;
+BENCHMARK(textured_sphere)->WORKERS;

@@ -41,6 +41,12 @@ struct procedural_effect_context {
     // One texel of the effect texture, packed RGBA8 with red lowest. Looks the
     // texture up on every call; pixel loops resolve an effect_texture_source once.
     std::uint32_t sample_effect_texture(float u, float v, int wrap_mode) const;
+
+    // A soft round spot centred on (cx, cy) whose weight falls from alpha at
+    // the centre to 0 at max(radius, 1), added over what lies beneath. Only
+    // the part of its box inside the target is visited; a negative radius or
+    // a centre that is not finite draws nothing.
+    void draw_shaded_primitive(float cx, float cy, float radius, float r, float g, float b, float alpha) const;
 };
 
 // A renderer draws one effect family into a context's target. Renderers are

@@ -61,7 +61,7 @@ procedural_effect_list build_procedural_effect_registry() {
     // 18, 19 cube_particles, wired_cube_particles
     // 20     model_particles
     add_procedural_effect(registry, make_checker_scroll_effect_definition());  // 21
-    // 22     textured_sphere
+    add_procedural_effect(registry, make_textured_sphere_effect_definition());  // 22
     return registry;
 }
 

@@ -33,6 +33,7 @@ procedural_effect_definition make_caustics_effect_definition();
 procedural_effect_definition make_plasma_effect_definition();
 procedural_effect_definition make_rings_effect_definition();
 procedural_effect_definition make_checker_scroll_effect_definition();
+procedural_effect_definition make_textured_sphere_effect_definition();
 
 // The seven celestial effects in kind order 0..6; each starts with the common
 // parameters and appends its own.

@@ -170,6 +170,15 @@ const std::vector<table>& tables() {
          {{"effect_cells", "Cells", 1, 10, 1, 64, 1},
           {"effect_speed_x", "Speed X", 0, 0.08f, -1, 1, 0.01f},
           {"effect_speed_y", "Speed Y", 0, -0.06f, -1, 1, 0.01f}}},
+        {"textured_sphere",
+         "Textured Sphere",
+         "Adapted fake-3D rotating textured sphere with flares.",
+         {{"effect_radius", "Radius", 0, 0.34f, 0.05f, 0.8f, 0.01f},
+          {"effect_speed_x", "Speed X", 0, 0.35f, -4, 4, 0.01f},
+          {"effect_speed_y", "Speed Y", 0, 0.6f, -4, 4, 0.01f},
+          {"effect_cells", "Cells", 0, 12, 2, 64, 0.01f},
+          {"effect_diffuse", "Diffuse", 0, 1.7f, 0, 4, 0.01f},
+          {"effect_specular", "Specular", 0, 0.8f, 0, 4, 0.01f}}},
     };
     return t;
 }
