@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/rect_drawing.h"
+#include "gui/gui_checkbox.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_menu_bar.h"
@@ -92,6 +93,7 @@ void gui_panel::set_min_size(float width, float height) {
     min_height = std::max(height, 40.0f);
 }
 
+gui_checkbox* gui_panel::add_checkbox(float cx, float cy) { return add<gui_checkbox>(cx, cy); }
 gui_dropdown* gui_panel::add_dropdown(float cx, float cy) { return add<gui_dropdown>(cx, cy); }
 gui_input_box* gui_panel::add_input_box(float cx, float cy) { return add<gui_input_box>(cx, cy); }
 gui_panel* gui_panel::add_panel(float cx, float cy) { return add<gui_panel>(cx, cy); }

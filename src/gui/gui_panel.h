@@ -14,6 +14,7 @@
 
 namespace velmar::gamedev::gui {
 
+class gui_checkbox;
 class gui_dropdown;
 class gui_input_box;
 class gui_menu_bar;
@@ -57,6 +58,7 @@ public:
         children.push_back(child{std::move(control), cx, cy, false});
         return raw;
     }
+    gui_checkbox* add_checkbox(float cx, float cy);
     gui_dropdown* add_dropdown(float cx, float cy);
     gui_input_box* add_input_box(float cx, float cy);
     gui_panel* add_panel(float cx, float cy);
