@@ -92,6 +92,44 @@ void procedural_effect_context::draw_shaded_primitive(float cx, float cy, float 
     }
 }
 
+void procedural_effect_context::draw_wire_primitive(float x0, float y0, float x1, float y1, std::uint8_t r,
+                                                    std::uint8_t g, std::uint8_t b) const {
+    if (!core::has_pixels(target) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
+        !std::isfinite(y1))
+        return;
+    int cx0 = 0, cx1 = 0, ry0 = 0, ry1 = 0;
+    if (!clipped_span(std::fmin(x0, x1) - 1.2f, std::fmax(x0, x1) + 1.2f, target->width, cx0, cx1)) return;
+    if (!clipped_span(std::fmin(y0, y1) - 1.2f, std::fmax(y0, y1) + 1.2f, target->height, ry0, ry1)) return;
+    const float dx = x1 - x0;
+    const float dy = y1 - y0;
+    const float len2 = dx * dx + dy * dy;
+    const bool segment = len2 > 0.000001f;
+    const std::size_t stride = static_cast<std::size_t>(target->width);
+    for (int y = ry0; y <= ry1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        std::uint8_t* row = target->pixels + static_cast<std::size_t>(y) * stride * 4u;
+        for (int x = cx0; x <= cx1; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            float nx = x0;
+            float ny = y0;
+            if (segment) {
+                float t = ((px - x0) * dx + (py - y0) * dy) / len2;
+                t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+                nx = x0 + t * dx;
+                ny = y0 + t * dy;
+            }
+            const float ex = px - nx;
+            const float ey = py - ny;
+            float coverage = 1.2f - std::sqrt(ex * ex + ey * ey);
+            if (!(coverage > 0.0f)) continue;
+            if (coverage > 1.0f) coverage = 1.0f;
+            float a = coverage * 217.0f;
+            a = a < 255.0f ? a : 255.0f;
+            core::blend_over_integer(row + static_cast<std::size_t>(x) * 4u, r, g, b, static_cast<std::uint32_t>(a));
+        }
+    }
+}
+
 effect_texture_source::effect_texture_source(const procedural_effect_context& context)
     : wrap_mode_(context.effect_texture_wrap_mode()) {
     const std::string id = context.effect_texture_id();

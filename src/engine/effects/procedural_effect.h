@@ -47,6 +47,13 @@ struct procedural_effect_context {
     // the part of its box inside the target is visited; a negative radius or
     // a centre that is not finite draws nothing.
     void draw_shaded_primitive(float cx, float cy, float radius, float r, float g, float b, float alpha) const;
+
+    // An anti-aliased segment: opacity 217 within 0.2 pixel of it, falling
+    // to 0 at 1.2 pixels, round ends; each pixel blended on its own with the
+    // integer "over". Only the part of its box inside the target is visited;
+    // an end point that is not finite draws nothing.
+    void draw_wire_primitive(float x0, float y0, float x1, float y1, std::uint8_t r, std::uint8_t g,
+                             std::uint8_t b) const;
 };
 
 // A renderer draws one effect family into a context's target. Renderers are
