@@ -5,6 +5,7 @@
 
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_toggle_button.h"
 #include "gui/keyboard_focus.h"
 
 namespace velmar::gamedev::gui {
@@ -16,6 +17,7 @@ gui_manager::~gui_manager() {
 
 gui_panel* gui_manager::add_panel() { return add<gui_panel>(); }
 gui_menu_bar* gui_manager::add_menu_bar() { return add<gui_menu_bar>(); }
+gui_toggle_button* gui_manager::add_toggle_button() { return add<gui_toggle_button>(); }
 
 bool gui_manager::blocks_pointer_at(float px, float py) const {
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {

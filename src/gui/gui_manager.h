@@ -10,6 +10,7 @@ namespace velmar::gamedev::gui {
 
 class gui_panel;
 class gui_menu_bar;
+class gui_toggle_button;
 
 // Owns the top-level controls and runs them once per frame: picks the control that gets the pointer,
 // runs every control in list order (first drawn first), draws the one open popup last and raises
@@ -23,6 +24,7 @@ public:
 
     gui_panel* add_panel();
     gui_menu_bar* add_menu_bar();
+    gui_toggle_button* add_toggle_button();
     // Appends a control of any class; the manager owns it. Added during a pass, it runs from the next one.
     template <typename Control, typename... Args>
     Control* add(Args&&... args) {

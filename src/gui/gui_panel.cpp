@@ -6,8 +6,10 @@
 
 #include "core/rect_drawing.h"
 #include "gui/gui_checkbox.h"
+#include "gui/gui_button.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
 #include "gui/gui_menu_bar.h"
 #include "gui/keyboard_focus.h"
 #include "gui/snapped_drawing.h"
@@ -94,6 +96,8 @@ void gui_panel::set_min_size(float width, float height) {
 }
 
 gui_checkbox* gui_panel::add_checkbox(float cx, float cy) { return add<gui_checkbox>(cx, cy); }
+gui_label* gui_panel::add_label(float cx, float cy) { return add<gui_label>(cx, cy); }
+gui_button* gui_panel::add_button(float cx, float cy) { return add<gui_button>(cx, cy); }
 gui_dropdown* gui_panel::add_dropdown(float cx, float cy) { return add<gui_dropdown>(cx, cy); }
 gui_input_box* gui_panel::add_input_box(float cx, float cy) { return add<gui_input_box>(cx, cy); }
 gui_panel* gui_panel::add_panel(float cx, float cy) { return add<gui_panel>(cx, cy); }

@@ -15,6 +15,8 @@
 namespace velmar::gamedev::gui {
 
 class gui_checkbox;
+class gui_button;
+class gui_label;
 class gui_dropdown;
 class gui_input_box;
 class gui_menu_bar;
@@ -59,6 +61,8 @@ public:
         return raw;
     }
     gui_checkbox* add_checkbox(float cx, float cy);
+    gui_label* add_label(float cx, float cy);
+    gui_button* add_button(float cx, float cy);
     gui_dropdown* add_dropdown(float cx, float cy);
     gui_input_box* add_input_box(float cx, float cy);
     gui_panel* add_panel(float cx, float cy);
