@@ -62,6 +62,16 @@ std::vector<int> run_script(Control& c, const std::vector<scripted>& script, int
     return fired;
 }
 
+// One frame with the pointer moved or pressed there.
+template <typename Control>
+void pointer_frame(ui_driver& ui, Control& c, const scripted& s) {
+    if (s.kind == step::press)
+        ui.press(s.x, s.y);
+    else
+        ui.move(s.x, s.y);
+    ui.frame_of(c);
+}
+
 struct click_case {
     const char* name;
     std::vector<scripted> script;
@@ -123,27 +133,23 @@ TEST(button, ColoursByState) {
     struct colour_case {
         const char* name;
         bool active;
-        std::vector<scripted> script;
+        scripted pointer;
         px body, edge;
     };
     const px base{18, 20, 30, 230};
     const std::vector<colour_case> cases{
-        {"normal", false, {{step::move, 130, 50}}, {26, 30, 46, 235}, {62, 72, 104, 160}},
-        {"hovered", false, {{step::move, 60, 25}}, {34, 39, 64, 235}, {86, 100, 158, 220}},
-        {"pressed", false, {{step::press, 60, 25}}, {22, 25, 42, 235}, {55, 64, 110, 160}},
-        {"active", true, {{step::move, 130, 50}}, {35, 47, 88, 235}, {104, 128, 220, 245}},
-        {"active and pressed", true, {{step::press, 60, 25}}, {22, 25, 42, 235}, {55, 64, 110, 245}},
+        {"normal", false, {step::move, 130, 50}, {26, 30, 46, 235}, {62, 72, 104, 160}},
+        {"hovered", false, {step::move, 60, 25}, {34, 39, 64, 235}, {86, 100, 158, 220}},
+        {"pressed", false, {step::press, 60, 25}, {22, 25, 42, 235}, {55, 64, 110, 160}},
+        {"active", true, {step::move, 130, 50}, {35, 47, 88, 235}, {104, 128, 220, 245}},
+        {"active and pressed", true, {step::press, 60, 25}, {22, 25, 42, 235}, {55, 64, 110, 245}},
     };
     for (const colour_case& c : cases) {
         gui::gui_button b;
         b.x = 10, b.y = 10;
         b.active = c.active;
         ui_driver ui(140, 60);
-        for (const scripted& s : c.script) {
-            if (s.kind == step::press) ui.press(s.x, s.y);
-            else ui.move(s.x, s.y);
-        }
-        ui.frame_of(b);
+        pointer_frame(ui, b, c.pointer);
         EXPECT_EQ(ui.pixel(60, 25), layered({base, c.body})) << c.name;
         EXPECT_EQ(ui.pixel(10, 25), layered({base, c.edge})) << c.name;
     }
@@ -242,28 +248,24 @@ TEST(toggle_button, ColoursByState) {
     struct colour_case {
         const char* name;
         bool on;
-        std::vector<scripted> script;
+        scripted pointer;
         px fill;
         bool edges;
     };
     const std::vector<colour_case> cases{
-        {"off", false, {{step::move, 130, 50}}, {60, 60, 70, 200}, false},
-        {"off hovered", false, {{step::move, 60, 25}}, {75, 75, 85, 200}, false},
-        {"off pressed", false, {{step::press, 60, 25}}, {50, 50, 60, 200}, false},
-        {"on", true, {{step::move, 130, 50}}, {70, 120, 85, 220}, true},
-        {"on hovered", true, {{step::move, 60, 25}}, {85, 135, 100, 220}, true},
-        {"on pressed", true, {{step::press, 60, 25}}, {60, 110, 75, 220}, true},
+        {"off", false, {step::move, 130, 50}, {60, 60, 70, 200}, false},
+        {"off hovered", false, {step::move, 60, 25}, {75, 75, 85, 200}, false},
+        {"off pressed", false, {step::press, 60, 25}, {50, 50, 60, 200}, false},
+        {"on", true, {step::move, 130, 50}, {70, 120, 85, 220}, true},
+        {"on hovered", true, {step::move, 60, 25}, {85, 135, 100, 220}, true},
+        {"on pressed", true, {step::press, 60, 25}, {60, 110, 75, 220}, true},
     };
     for (const colour_case& c : cases) {
         gui::gui_toggle_button t;
         t.x = 10, t.y = 10;
         t.on = c.on;
         ui_driver ui(140, 60);
-        for (const scripted& s : c.script) {
-            if (s.kind == step::press) ui.press(s.x, s.y);
-            else ui.move(s.x, s.y);
-        }
-        ui.frame_of(t);
+        pointer_frame(ui, t, c.pointer);
         EXPECT_EQ(ui.pixel(60, 25), layered({c.fill})) << c.name;
         const px edge{static_cast<std::uint8_t>(c.fill[0] + 30), static_cast<std::uint8_t>(c.fill[1] + 30),
                       static_cast<std::uint8_t>(c.fill[2] + 30), 230};
