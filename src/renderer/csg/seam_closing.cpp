@@ -11,6 +11,9 @@ namespace velmar::gamedev::renderer::csg {
 
 namespace {
 
+// A sliver's short edge is merged only when it is at most this many seam tolerances long.
+constexpr float k_sliver_edge = 2.0f;
+
 struct position_key {
     std::uint32_t x, y, z;
     bool operator==(const position_key&) const = default;
@@ -56,24 +59,61 @@ std::size_t close_open_seams(renderer::mesh& m, float tol) {
         if (fresh) where.push_back(p);
         point[i] = it->second;
     }
-    // Net use of each undirected edge: +1 for each side running low to high, -1 the other way.
-    std::unordered_map<std::uint64_t, int> net;
-    net.reserve(m.triangles.size() * 3);
+    // Ends of edges whose two sides do not cancel.
+    std::vector<std::uint8_t> open;
+    auto find_open_ends = [&]() {
+        std::unordered_map<std::uint64_t, int> net;
+        net.reserve(m.triangles.size() * 3);
+        for (const triangle& t : m.triangles) {
+            if (t.indices[0] >= vcount || t.indices[1] >= vcount || t.indices[2] >= vcount) continue;
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t p = point[t.indices[k]], q = point[t.indices[(k + 1) % 3]];
+                if (p == q) continue;
+                const std::uint64_t key = (std::uint64_t{std::min(p, q)} << 32) | std::max(p, q);
+                net[key] += p < q ? 1 : -1;
+            }
+        }
+        open.assign(where.size(), 0);
+        bool any = false;
+        for (const auto& [key, count] : net) {
+            if (count == 0) continue;
+            open[key >> 32] = 1;
+            open[key & 0xFFFFFFFFu] = 1;
+            any = true;
+        }
+        return any;
+    };
+    if (!find_open_ends()) return 0;
+    // A triangle thinner than tol reads as two edges on one seam line: its shortest edge is merged
+    // into one point (the earlier one) so the sliver vanishes before the seams are matched.
+    std::vector<std::uint32_t> root(where.size());
+    for (std::uint32_t p = 0; p < where.size(); ++p) root[p] = p;
+    auto find = [&root](std::uint32_t p) {
+        while (root[p] != p) p = root[p] = root[root[p]];
+        return p;
+    };
+    const std::vector<std::uint32_t> first_point = point;
     for (const triangle& t : m.triangles) {
         if (t.indices[0] >= vcount || t.indices[1] >= vcount || t.indices[2] >= vcount) continue;
+        std::uint32_t c[3];
+        for (int k = 0; k < 3; ++k) c[k] = find(point[t.indices[k]]);
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+        if (!open[c[0]] && !open[c[1]] && !open[c[2]]) continue;
+        float len[3], longest = 0.0f;
+        int shortest = 0;
         for (int k = 0; k < 3; ++k) {
-            const std::uint32_t p = point[t.indices[k]], q = point[t.indices[(k + 1) % 3]];
-            if (p == q) continue;
-            const std::uint64_t key = (std::uint64_t{std::min(p, q)} << 32) | std::max(p, q);
-            net[key] += p < q ? 1 : -1;
+            len[k] = core::length(where[c[(k + 1) % 3]] - where[c[k]]);
+            longest = std::max(longest, len[k]);
+            if (len[k] < len[shortest]) shortest = k;
         }
+        const float twice_area = core::length(core::cross(where[c[1]] - where[c[0]], where[c[2]] - where[c[0]]));
+        if (!(longest > 0.0f) || !(twice_area <= tol * longest) || !(len[shortest] <= k_sliver_edge * tol)) continue;
+        const std::uint32_t p = c[shortest], q = c[(shortest + 1) % 3];
+        if (!open[p] || !open[q]) continue;
+        root[std::max(p, q)] = std::min(p, q);
     }
-    std::vector<std::uint8_t> open(where.size(), 0);
-    for (const auto& [key, count] : net) {
-        if (count == 0) continue;
-        open[key >> 32] = 1;
-        open[key & 0xFFFFFFFFu] = 1;
-    }
+    for (std::size_t i = 0; i < vcount; ++i) point[i] = find(point[i]);
+    find_open_ends();
     // Each open end goes onto the first earlier open end within tol that stays put.
     std::vector<std::uint32_t> ends;
     for (std::uint32_t p = 0; p < where.size(); ++p)
@@ -105,11 +145,11 @@ std::size_t close_open_seams(renderer::mesh& m, float tol) {
     }
     std::size_t moved = 0;
     for (std::uint32_t p = 0; p < where.size(); ++p)
-        if (target[p] != p) ++moved;
+        if (target[find(p)] != p) ++moved;
     if (moved == 0) return 0;
     for (std::size_t i = 0; i < vcount; ++i) {
         const std::uint32_t to = target[point[i]];
-        if (to == point[i]) continue;
+        if (to == first_point[i]) continue;
         m.vertices[i].position = where[to];
         m.vertices[i].base_position = where[to];
     }
