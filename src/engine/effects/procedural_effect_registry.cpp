@@ -53,7 +53,7 @@ procedural_effect_list build_procedural_effect_registry() {
     add_procedural_effect(registry, make_twirl_effect_definition());   // 11
     add_procedural_effect(registry, make_tunnel_effect_definition());  // 12
     add_procedural_effect(registry, make_plasma_effect_definition());  // 13
-    // 14     flare_particles
+    add_procedural_effect(registry, make_flare_particles_effect_definition());  // 14
     for (procedural_effect_definition& d : make_image_glitch_effect_definitions()) {  // 15, 16
         add_procedural_effect(registry, std::move(d));
     }

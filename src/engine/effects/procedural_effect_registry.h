@@ -31,6 +31,7 @@ procedural_effect_definition make_twirl_effect_definition();
 procedural_effect_definition make_tunnel_effect_definition();
 procedural_effect_definition make_caustics_effect_definition();
 procedural_effect_definition make_plasma_effect_definition();
+procedural_effect_definition make_flare_particles_effect_definition();
 procedural_effect_definition make_rings_effect_definition();
 procedural_effect_definition make_checker_scroll_effect_definition();
 procedural_effect_definition make_textured_sphere_effect_definition();

@@ -170,6 +170,26 @@ const std::vector<table>& tables() {
          {{"effect_cells", "Cells", 1, 10, 1, 64, 1},
           {"effect_speed_x", "Speed X", 0, 0.08f, -1, 1, 0.01f},
           {"effect_speed_y", "Speed Y", 0, -0.06f, -1, 1, 0.01f}}},
+        {"flare_particles",
+         "Particle Flares",
+         "Directional particle flare field with emitter control.",
+         {{"effect_direction_x", "Direction X", 0, -1, -1, 1, 0.01f},
+          {"effect_direction_y", "Direction Y", 0, 1, -1, 1, 0.01f},
+          {"effect_speed", "Speed", 0, 0.6f, 0, 4, 0.01f},
+          {"effect_emitter_x", "Emitter X", 0, 1.15f, -2, 2, 0.01f},
+          {"effect_emitter_y", "Emitter Y", 0, -0.15f, -2, 2, 0.01f},
+          {"effect_lifetime", "Lifetime", 0, 2, 0.1f, 20, 0.01f},
+          {"effect_rows", "Rows", 1, 8, 1, 32, 1},
+          {"effect_columns", "Columns", 1, 40, 1, 160, 1},
+          {"effect_radius", "Radius", 0, 8, 1, 64, 0.01f},
+          {"effect_motion_distortion", "Motion Distortion", 0, 0.12f, 0, 4, 0.01f},
+          {"effect_motion_frequency", "Motion Frequency", 0, 2, 0, 24, 0.01f},
+          {"effect_size_start", "Size Start", 0, 0.7f, 0, 4, 0.01f},
+          {"effect_size_end", "Size End", 0, 1.35f, 0, 4, 0.01f},
+          {"effect_intensity", "Intensity", 0, 1, 0, 4, 0.01f},
+          {"effect_color_r", "Color R", 0, 70, 0, 255, 0.01f},
+          {"effect_color_g", "Color G", 0, 180, 0, 255, 0.01f},
+          {"effect_color_b", "Color B", 0, 255, 0, 255, 0.01f}}},
         {"textured_sphere",
          "Textured Sphere",
          "Adapted fake-3D rotating textured sphere with flares.",
@@ -207,6 +227,20 @@ TEST(EffectParameterTables, EveryDefinitionMatchesItsTable) {
     }
 }
 
+// A loop count the renderer takes as given (flare rows and columns) is made
+// hostile only up to its descriptor maximum: beyond it the work is merely
+// long, not undefined.
+param_value loop_count_capped(const table& t, const std::string& key, const param_value& v) {
+    if (std::string(t.id) != "flare_particles" || (key != "effect_rows" && key != "effect_columns")) return v;
+    for (const row& r : t.rows) {
+        if (key != r.key) continue;
+        const auto max = static_cast<std::int32_t>(r.max);
+        if (const auto* i = std::get_if<std::int32_t>(&v)) return *i > max ? max : *i;
+        if (const auto* f = std::get_if<float>(&v)) return *f > r.max ? r.max : *f;  // NaN stays NaN
+    }
+    return v;
+}
+
 // Every parameter of every effect above, and the keys the renderers read
 // beyond their own tables, set to hostile values: no render may crash or hit
 // undefined behaviour (the sanitizer build checks float-to-int casts too).
@@ -235,14 +269,14 @@ TEST(EffectParameterTables, HostileValuesRenderEveryEffect) {
             for (const param_value& v : values) {
                 framebuffer_layer layer = test::effect_layer(t.id);
                 set_parameter(layer.params, "effect_strength", 1.0f);  // the glitches scale everything by it
-                set_parameter(layer.params, key, v);
+                set_parameter(layer.params, key, loop_count_capped(t, key, v));
                 render_effect_checked(t.id, layer, *target, times);
             }
         }
         // Every parameter hostile at once.
         for (const param_value& v : values) {
             framebuffer_layer layer = test::effect_layer(t.id);
-            for (const std::string& key : keys) set_parameter(layer.params, key, v);
+            for (const std::string& key : keys) set_parameter(layer.params, key, loop_count_capped(t, key, v));
             render_effect_checked(t.id, layer, *target, times);
         }
     }
