@@ -1,6 +1,7 @@
 // Full HD costs of the caustics, celestial, plasma, rings, checker scroll,
-// image glitch and textured sphere effects, serial and on 2, 4 and 8 workers (the hardware thread count every
-// row split reads; 1 = serial).
+// particle flares, image glitch and textured sphere effects, serial and on 2,
+// 4 and 8 workers (the hardware thread count every row split reads; 1 =
+// serial; the flares stay on the calling thread whatever the count).
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,10 @@ void celestial_glow(benchmark::State& state) { render_effect_frames(state, "effe
 void plasma(benchmark::State& state) { render_effect_frames(state, "plasma"); }
 void rings(benchmark::State& state) { render_effect_frames(state, "rings"); }
 void checker_scroll(benchmark::State& state) { render_effect_frames(state, "checker_scroll"); }
+// The inspector's largest field, 32 rows of 160: 5120 spots on the calling thread.
+void flares_5120(benchmark::State& state) {
+    render_effect_frames(state, "flare_particles", {{"effect_rows", 32}, {"effect_columns", 160}, {"effect_lifetime", 2.0f}});
+}
 
 // A 1024 x 576 image fitted into the frame, at full glitch strength.
 void image_glitch(benchmark::State& state, const char* id) {
@@ -66,6 +71,7 @@ BENCHMARK(celestial_glow)->WORKERS;
 BENCHMARK(plasma)->WORKERS;
 BENCHMARK(rings)->WORKERS;
 BENCHMARK(checker_scroll)->WORKERS;
+BENCHMARK(flares_5120)->WORKERS;
 BENCHMARK(glitch_vhs)->WORKERS;
 BENCHMARK(glitch_breakup)->WORKERS;
 BENCHMARK(textured_sphere)->WORKERS;
