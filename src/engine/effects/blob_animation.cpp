@@ -1,0 +1,127 @@
+#include "engine/effects/blob_animation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "core/hardware_threads.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+constexpr float two_pi = 6.2831855f;
+
+constexpr blob_path fallback_paths[3] = {
+    {0.78f, 0.72f, 0.0f, 245.0f, 55.0f, 175.0f},
+    {0.66f, 0.93f, 1.9f, 65.0f, 175.0f, 255.0f},
+    {0.84f, 0.58f, 3.8f, 150.0f, 70.0f, 255.0f},
+};
+
+}  // namespace
+
+blob_paths read_blob_paths(const procedural_effect_context& context) {
+    blob_paths out;
+    for (int n = 0; n < 3; ++n) {
+        const blob_path& f = fallback_paths[n];
+        if (context.layer == nullptr) {
+            out.path[n] = f;
+            continue;
+        }
+        const parameter_list& params = context.layer->params;
+        const std::string base = "effect_path_" + std::to_string(n + 1);
+        blob_path& p = out.path[n];
+        p.amplitude = parameter_float(params, base + "_amplitude", f.amplitude);
+        p.frequency = parameter_float(params, base + "_frequency", f.frequency);
+        p.phase = parameter_float(params, base + "_phase", f.phase);
+        p.r = parameter_float(params, base + "_color_r", f.r);
+        p.g = parameter_float(params, base + "_color_g", f.g);
+        p.b = parameter_float(params, base + "_color_b", f.b);
+    }
+    return out;
+}
+
+std::vector<blob> compute_blobs(const procedural_effect_context& context) {
+    std::int32_t count = 12;
+    std::int32_t paths = 3;
+    float speed = 0.7f;
+    if (context.layer != nullptr) {
+        const parameter_list& params = context.layer->params;
+        count = parameter_int(params, "effect_blob_count", 12);
+        paths = parameter_int(params, "effect_blob_path_count", 3);
+        speed = parameter_float(params, "effect_speed", 0.7f);
+    }
+    count = std::clamp(count, 1, 32);
+    paths = std::clamp(paths, 2, 3);
+    const float s = static_cast<float>(context.time) * speed;
+    const blob_paths P = read_blob_paths(context);
+
+    std::vector<blob> blobs(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int p = i % paths;
+        const int k = i / paths;
+        const int D = (paths + count - p - 1) / paths;
+        const blob_path& path = P.path[p];
+        const float A = path.amplitude;
+        const float F = static_cast<float>(k) * two_pi / static_cast<float>(std::max(D, 1)) + s * path.frequency + path.phase;
+        blob& b = blobs[static_cast<std::size_t>(i)];
+        if (p == 0) {
+            b.x = std::sin(F) * A;
+            b.y = std::sin(2.0f * F + 0.65f) * A * 0.62f;
+            b.z = std::sin(1.35f * F + 0.4f) * 0.62f;
+        } else if (p == 1) {
+            b.x = std::sin(1.55f * F + 1.1f) * A * 0.72f;
+            b.y = std::sin(0.78f * F) * A;
+            b.z = std::cos(1.12f * F + 1.7f) * 0.68f;
+        } else {
+            b.x = std::sin(0.73f * F + 2.2f) * A;
+            b.y = std::sin(1.31f * F + 2.8f) * A * 0.76f;
+            b.z = std::sin(0.91f * F + 3.1f) * 0.72f;
+        }
+        b.size = std::sin(0.61f * static_cast<float>(i) + 1.7f * F) * 0.18f + 0.82f;
+        b.path = p;
+        b.r = path.r;
+        b.g = path.g;
+        b.b = path.b;
+    }
+    return blobs;
+}
+
+void run_blob_rows(int rows, const std::function<void(int)>& row) {
+    if (rows <= 0) return;
+    int threads = core::hardware_thread_count();
+    if (threads < 2) threads = 1;
+    if (rows < 128 || threads == 1) {
+        for (int y = 0; y < rows; ++y) row(y);
+        return;
+    }
+    const int n = std::min(threads, 8);
+    std::thread workers[8];
+    bool started[8] = {};
+    for (int k = 0; k < n; ++k) {
+        try {
+            workers[k] = std::thread([&row, k, n, rows] {
+                for (int y = k; y < rows; y += n) row(y);
+            });
+            started[k] = true;
+        } catch (...) {
+            started[k] = false;
+        }
+    }
+    // Rows of threads that did not start: the caller draws them itself.
+    for (int k = 0; k < n; ++k) {
+        if (started[k]) continue;
+        for (int y = k; y < rows; y += n) row(y);
+    }
+    for (int k = 0; k < n; ++k) {
+        if (started[k] && workers[k].joinable()) {
+            try {
+                workers[k].join();
+            } catch (...) {
+            }
+        }
+    }
+}
+
+}  // namespace velmar::gamedev::engine::playback
