@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "gui/gui_context_menu.h"
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_toggle_button.h"
@@ -18,6 +19,12 @@ gui_manager::~gui_manager() {
 gui_panel* gui_manager::add_panel() { return add<gui_panel>(); }
 gui_menu_bar* gui_manager::add_menu_bar() { return add<gui_menu_bar>(); }
 gui_toggle_button* gui_manager::add_toggle_button() { return add<gui_toggle_button>(); }
+gui_context_menu* gui_manager::add_context_menu() {
+    // Hidden, so that a menu nobody opened never takes every input.
+    gui_context_menu* menu = add<gui_context_menu>();
+    menu->visible = false;
+    return menu;
+}
 
 bool gui_manager::blocks_pointer_at(float px, float py) const {
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {

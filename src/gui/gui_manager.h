@@ -11,6 +11,7 @@ namespace velmar::gamedev::gui {
 class gui_panel;
 class gui_menu_bar;
 class gui_toggle_button;
+class gui_context_menu;
 
 // Owns the top-level controls and runs them once per frame: picks the control that gets the pointer,
 // runs every control in list order (first drawn first), draws the one open popup last and raises
@@ -25,6 +26,8 @@ public:
     gui_panel* add_panel();
     gui_menu_bar* add_menu_bar();
     gui_toggle_button* add_toggle_button();
+    // Hidden: shown by opening it with items.
+    gui_context_menu* add_context_menu();
     // Appends a control of any class; the manager owns it. Added during a pass, it runs from the next one.
     template <typename Control, typename... Args>
     Control* add(Args&&... args) {
