@@ -11,6 +11,9 @@ namespace velmar::gamedev::engine::playback {
 // The context's shaded spot, inline: thousands of flares a frame must not pay
 // an out-of-line blend per pixel. Same float steps in the same order, so the
 // same bytes; only the part of the spot's box inside the target is visited.
+
+// The integer box [floor(lo), ceil(hi)] cut to [0, size - 1]; false when
+// nothing of it is inside (or an end is not a number).
 inline bool flare_spot_span(float lo, float hi, int size, int& first, int& last) {
     const float a = std::floor(lo);
     const float b = std::ceil(hi);

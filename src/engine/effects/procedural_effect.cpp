@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/pixel_blend.h"
+#include "engine/effects/flare_spot.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/effects/effect_texture_source.h"
 #include "engine/project/project.h"
@@ -57,39 +58,9 @@ std::uint32_t procedural_effect_context::sample_effect_texture(float u, float v,
     return sample_nearest_wrap(found.texture.get(), u, v);
 }
 
-namespace {
-
-// The integer box [floor(lo), ceil(hi)] cut to [0, size - 1]; false when
-// nothing of it is inside (or an end is not a number).
-bool clipped_span(float lo, float hi, int size, int& first, int& last) {
-    const float a = std::floor(lo);
-    const float b = std::ceil(hi);
-    if (!(a <= b) || !(b >= 0.0f) || !(a <= static_cast<float>(size - 1))) return false;
-    first = a > 0.0f ? static_cast<int>(a) : 0;
-    last = b < static_cast<float>(size - 1) ? static_cast<int>(b) : size - 1;
-    return first <= last;
-}
-
-}  // namespace
-
 void procedural_effect_context::draw_shaded_primitive(float cx, float cy, float radius, float r, float g, float b,
                                                       float alpha) const {
-    if (!core::has_pixels(target) || !std::isfinite(cx) || !std::isfinite(cy) || !(radius >= 0.0f)) return;
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (!clipped_span(cx - radius, cx + radius, target->width, x0, x1)) return;
-    if (!clipped_span(cy - radius, cy + radius, target->height, y0, y1)) return;
-    const float k = 1.0f / std::fmax(radius, 1.0f);
-    for (int y = y0; y <= y1; ++y) {
-        const float dy = (static_cast<float>(y) - cy) * k;
-        for (int x = x0; x <= x1; ++x) {
-            const float dx = (static_cast<float>(x) - cx) * k;
-            const float q = dx * dx + dy * dy;
-            if (q > 1.0f) continue;
-            const float d = std::sqrt(q);
-            const float weight = (1.0f - d) * (1.0f - q) * alpha;
-            core::blend_pixel_float(target, x, y, r, g, b, weight);
-        }
-    }
+    draw_flare_spot(target, cx, cy, radius, r, g, b, alpha);
 }
 
 void procedural_effect_context::draw_wire_primitive(float x0, float y0, float x1, float y1, std::uint8_t r,
@@ -98,8 +69,8 @@ void procedural_effect_context::draw_wire_primitive(float x0, float y0, float x1
         !std::isfinite(y1))
         return;
     int cx0 = 0, cx1 = 0, ry0 = 0, ry1 = 0;
-    if (!clipped_span(std::fmin(x0, x1) - 1.2f, std::fmax(x0, x1) + 1.2f, target->width, cx0, cx1)) return;
-    if (!clipped_span(std::fmin(y0, y1) - 1.2f, std::fmax(y0, y1) + 1.2f, target->height, ry0, ry1)) return;
+    if (!flare_spot_span(std::fmin(x0, x1) - 1.2f, std::fmax(x0, x1) + 1.2f, target->width, cx0, cx1)) return;
+    if (!flare_spot_span(std::fmin(y0, y1) - 1.2f, std::fmax(y0, y1) + 1.2f, target->height, ry0, ry1)) return;
     const float dx = x1 - x0;
     const float dy = y1 - y0;
     const float len2 = dx * dx + dy * dy;
