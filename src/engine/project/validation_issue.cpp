@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/project/scene_record.h"
+
 namespace velmar::gamedev::engine::project_validation {
 
 namespace {
@@ -15,6 +17,23 @@ void add_part(std::string& parts, const char* label, const std::string& value) {
 }
 
 }  // namespace
+
+issue_location::issue_location(const scene_record& scene) : scene_id(scene.id), scene_name(scene.name) {}
+
+issue_location::issue_location(const scene_record& scene, std::string kind_, std::string item_id_,
+                               std::string item_name_)
+    : scene_id(scene.id),
+      scene_name(scene.name),
+      kind(std::move(kind_)),
+      item_id(std::move(item_id_)),
+      item_name(std::move(item_name_)) {}
+
+issue_location::issue_location(const scene_record& scene, std::string kind_, std::string item_id_,
+                               std::string item_name_, double time_)
+    : issue_location(scene, std::move(kind_), std::move(item_id_), std::move(item_name_)) {
+    time = time_;
+    has_time = true;
+}
 
 void add_issue(std::vector<issue>& issues, std::string message, issue_location location) {
     issues.push_back(issue{std::move(message), std::move(location)});

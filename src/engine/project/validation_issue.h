@@ -3,10 +3,21 @@
 #include <string>
 #include <vector>
 
+namespace velmar::gamedev::engine {
+struct scene_record;
+}
+
 namespace velmar::gamedev::engine::project_validation {
 
 // Where a finding sits; all empty for project-level findings.
 struct issue_location {
+    issue_location() = default;
+    // The scene's id and name; an item of the scene; that item at a keyframe time.
+    explicit issue_location(const scene_record& scene);
+    issue_location(const scene_record& scene, std::string kind, std::string item_id, std::string item_name);
+    issue_location(const scene_record& scene, std::string kind, std::string item_id, std::string item_name,
+                   double time);
+
     std::string scene_id;
     std::string scene_name;
     std::string kind;  // "audio_track", "framebuffer_layer", "object", ...

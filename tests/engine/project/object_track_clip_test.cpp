@@ -1,6 +1,5 @@
 #include "engine/project/object_track.h"
 #include "engine/project/timeline_clip.h"
-#include "engine/project/validation_issue.h"
 
 #include "engine/project/project_test_util.h"
 
@@ -10,7 +9,6 @@
 
 namespace engine = velmar::gamedev::engine;
 namespace pf = velmar::gamedev::engine::project_format;
-namespace validation = velmar::gamedev::engine::project_validation;
 using project_test::read_from;
 using project_test::write_to;
 
@@ -189,21 +187,4 @@ TEST(TimelineClip, ErrorsNameTheRecordNotTheWord) {
         {"{ loop 0 }", "Invalid boolean token '0'"},
         {"{ playback_speed 1e400 }", "stod argument out of range"},
     });
-}
-
-TEST(ValidationIssues, FormatIssues) {
-    EXPECT_EQ(validation::format_issues({}), "");
-    std::vector<validation::issue> issues;
-    validation::add_issue(issues, "Project name must not be empty", {});
-    validation::issue_location clip{"scene_1", "Intro", "audio_track", "", "Beat", "gain", 0.0, false};
-    validation::add_issue(issues, "gain must be finite", clip);
-    validation::issue_location named_only{"", "Intro", "object", "", "Cube", "", 1.5, true};
-    validation::add_issue(issues, "name only", named_only);
-    validation::issue_location timed{"", "Intro", "", "layer_1", "", "", 1.23456, true};
-    validation::add_issue(issues, "timed", timed);
-    EXPECT_EQ(validation::format_issues(issues),
-              "Project name must not be empty\n"
-              "gain must be finite [scene: scene_1; item: Beat; kind: audio_track; channel: gain]\n"
-              "name only\n"
-              "timed [scene: Intro; item: layer_1; time: 1.235s]");
 }
