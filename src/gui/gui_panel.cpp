@@ -11,6 +11,7 @@
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_menu_bar.h"
+#include "gui/gui_slider.h"
 #include "gui/keyboard_focus.h"
 #include "gui/snapped_drawing.h"
 
@@ -99,6 +100,7 @@ gui_checkbox* gui_panel::add_checkbox(float cx, float cy) { return add<gui_check
 gui_label* gui_panel::add_label(float cx, float cy) { return add<gui_label>(cx, cy); }
 gui_button* gui_panel::add_button(float cx, float cy) { return add<gui_button>(cx, cy); }
 gui_dropdown* gui_panel::add_dropdown(float cx, float cy) { return add<gui_dropdown>(cx, cy); }
+gui_slider* gui_panel::add_slider(float cx, float cy) { return add<gui_slider>(cx, cy); }
 gui_input_box* gui_panel::add_input_box(float cx, float cy) { return add<gui_input_box>(cx, cy); }
 gui_panel* gui_panel::add_panel(float cx, float cy) { return add<gui_panel>(cx, cy); }
 
