@@ -5,18 +5,9 @@
 #include <vector>
 
 #include "core/pixel_data.h"
+#include "renderer/bump_height_cache.h"
 
 namespace velmar::gamedev::renderer {
-
-// Height grid made from a bump image; valid only when both sides exceed 1
-// and the vector holds exactly width * height values.
-struct bump_height_cache {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::vector<float> heights;  // row-major
-
-    bool is_valid() const;
-};
 
 // Environment, bump and caustics material of an object, copied into every
 // triangle command of it.

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/float_data.h"
+#include "core/pixel_data.h"
+#include "engine/effects/effect_cache.h"
+#include "engine/playback/owned_sky_snapshot.h"
+#include "engine/playback/runtime_host_callbacks.h"
+#include "renderer/bump_height_cache.h"
+
+namespace velmar::gamedev::engine {
+struct project;
+}
+namespace velmar::gamedev::engine::assets {
+class TemplateRegistry;
+}
+namespace velmar::gamedev::renderer {
+struct primitive_builder;
+}
+
+namespace velmar::gamedev::engine::playback {
+
+struct runtime_context;
+
+// What a host works on; nothing here is owned by the host.
+struct runtime_host_dependencies {
+    runtime_context* context = nullptr;
+    engine::project* project = nullptr;
+    assets::TemplateRegistry* templates = nullptr;
+    renderer::primitive_builder* primitive_builder = nullptr;
+    float* fake_phong_intensity = nullptr;
+    std::vector<std::string>* instance_labels = nullptr;
+    std::vector<std::string>* light_names = nullptr;
+};
+
+// A bump image as it was at one revision.
+struct bump_cache_key {
+    const core::pixel_data* pixels = nullptr;
+    std::uint64_t revision = 0;
+
+    friend bool operator==(const bump_cache_key&, const bump_cache_key&) = default;
+};
+
+struct bump_cache_key_hash {
+    std::size_t operator()(const bump_cache_key& key) const {
+        const std::size_t a = std::hash<const void*>{}(key.pixels);
+        const std::size_t b = std::hash<std::uint64_t>{}(key.revision);
+        return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+    }
+};
+
+// Turns a project into the runtime state of its context and keeps that state
+// in step with edits; owns the caches and scratch buffers of rendering.
+class RuntimeHost {
+public:
+    using owned_sky_snapshot = playback::owned_sky_snapshot;
+
+    RuntimeHost(const runtime_host_dependencies& dependencies, runtime_host_callbacks callbacks);
+    RuntimeHost(const RuntimeHost&) = delete;
+    RuntimeHost& operator=(const RuntimeHost&) = delete;
+
+    runtime_host_dependencies deps;
+    runtime_host_callbacks callbacks;
+    std::vector<std::uint8_t> effect_scratch;
+    std::vector<std::uint8_t> layer_scratch;
+    std::vector<std::uint8_t> transition_from;
+    std::vector<std::uint8_t> transition_to;
+    core::float_data transition_depth;
+    framebuffer_layer_effect_cache effect_cache;
+    std::uint64_t frame_counter = 0;  // one per rendered frame; ages the effect cache
+    // Luminance maps by image and revision; the instances hold the only strong references.
+    std::unordered_map<bump_cache_key, std::weak_ptr<const renderer::bump_height_cache>, bump_cache_key_hash>
+        bump_cache;
+    std::shared_ptr<owned_sky_snapshot> sky_cache;  // kept across resets
+};
+
+}  // namespace velmar::gamedev::engine::playback
