@@ -1,10 +1,11 @@
-// Project text throughput: parsing (with migration checks, id repair and the
-// editable-mesh id refresh) and writing of a large project.
+// Project text throughput: parsing (with migration checks, id repair, the
+// editable-mesh id refresh and validation) and writing of a large project.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "engine/project/project_file.h"
+#include "engine/project_validation/validated_project_file.h"
 #include "renderer/geometry/mesh_primitives.h"
 
 namespace {
@@ -87,7 +88,7 @@ BENCHMARK(BM_ParseLargeProject)->Unit(benchmark::kMillisecond);
 void BM_WriteLargeProject(benchmark::State& state) {
     project document;
     std::string error;
-    parse_project(large_text(), &document, &error);
+    if (!parse_project(large_text(), &document, &error)) state.SkipWithError(error.c_str());
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string text = write_project(document);

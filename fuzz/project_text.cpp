@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/project/project_file.h"
+#include "engine/project_validation/validated_project_file.h"
 
 using namespace velmar::gamedev;
 

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     engine::project p;
     std::string error;
-    if (!engine::parse_project(text, &p, &error)) return 0;
+    if (!engine::read_project_text(text, &p, &error)) return 0;
     double end = 0.0;
     for (const engine::scene_record& s : p.scenes) end = std::max({end, s.start_time, s.end_time});
     end = std::min(end, 1000.0);

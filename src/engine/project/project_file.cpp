@@ -10,7 +10,6 @@
 #include "core/safe_file_write.h"
 #include "engine/project/project_format.h"
 #include "engine/project/project_migration.h"
-#include "engine/project/validate_project.h"
 
 namespace velmar::gamedev::engine {
 
@@ -51,7 +50,7 @@ project read_project_document(project_format::tokenizer& tok) {
 
 }  // namespace
 
-bool parse_project(std::string_view text, project* out, std::string* error) {
+bool read_project_text(std::string_view text, project* out, std::string* error) {
     if (out == nullptr) {
         set_error(error, "Null project output");
         return false;
@@ -65,11 +64,6 @@ bool parse_project(std::string_view text, project* out, std::string* error) {
         doc.version = 3;
         doc.normalize_ids();
         project_format::fill_project_audio_from_clips(doc);
-        const std::vector<project_validation::issue> issues = project_validation::validate_project(doc);
-        if (!issues.empty()) {
-            set_error(error, project_validation::format_issues(issues));
-            return false;
-        }
         *out = std::move(doc);
         return true;
     } catch (const std::exception& e) {
@@ -100,10 +94,10 @@ bool save_project_file(const project& document, const fs::path& file, std::strin
     return project_format::save_text_file(file, write_project(document), error);
 }
 
-bool load_project_file(const fs::path& file, project* out, std::string* error) {
+bool read_project_file(const fs::path& file, project* out, std::string* error) {
     std::string text;
     if (!project_format::load_text_file(file, text, error)) return false;
-    return parse_project(text, out, error);
+    return read_project_text(text, out, error);
 }
 
 }  // namespace velmar::gamedev::engine

@@ -8,17 +8,19 @@
 
 namespace velmar::gamedev::engine {
 
-// Parses, migrates, repairs ids, cross-fills audio and validates; on success
-// moves the document into *out. On failure *out is untouched and *error (when
-// given) holds the reason.
-bool parse_project(std::string_view text, project* out, std::string* error);
+// Parses, migrates, repairs ids and cross-fills audio, without validating: on
+// success moves the document into *out. On failure *out is untouched and
+// *error (when given) holds the reason. Loading a project for use goes through
+// the validating parse_project and load_project_file of the validation
+// library; tests of reading alone call these.
+bool read_project_text(std::string_view text, project* out, std::string* error);
 // The complete text of the document; neither validates nor changes it.
 std::string write_project(const project& document);
 
 // Save through a temporary file renamed over the target, so a failed save
 // keeps the last good file; parent folders are created.
 bool save_project_file(const project& document, const std::filesystem::path& file, std::string* error);
-bool load_project_file(const std::filesystem::path& file, project* out, std::string* error);
+bool read_project_file(const std::filesystem::path& file, project* out, std::string* error);
 
 }  // namespace velmar::gamedev::engine
 

@@ -287,7 +287,7 @@ TEST(InlineSnapshots, ConvertedAssetsEvaluateToTheSameGeometryWithFreshIds) {
 TEST(MeshAssetEvaluation, EverySampleProjectAssetEvaluates) {
     project p;
     std::string error;
-    ASSERT_TRUE(load_project_file("Resources/projects/sample_demo.qdy.txt", &p, &error)) << error;
+    ASSERT_TRUE(read_project_file("Resources/projects/sample_demo.qdy.txt", &p, &error)) << error;
     builder_set b;
     for (const char* name : {"texture_1", "texture_2"}) store_tiny_texture(b.resources, name);
     for (object_asset& asset : p.resources.object_assets) {

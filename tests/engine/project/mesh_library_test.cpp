@@ -104,7 +104,7 @@ TEST_F(FileSandbox, SaveCreatesFoldersAndLoadReadsBack) {
     p.name = "Saved";
     ASSERT_TRUE(save_project_file(p, root / "projects/x.qdy.txt", &error)) << error;
     project loaded;
-    ASSERT_TRUE(load_project_file(root / "projects/x.qdy.txt", &loaded, &error)) << error;
+    ASSERT_TRUE(read_project_file(root / "projects/x.qdy.txt", &loaded, &error)) << error;
     EXPECT_EQ(loaded.name, "Saved");
 }
 
@@ -153,19 +153,19 @@ TEST_F(FileSandbox, FailuresSayWhyAndKeepTheLastGoodFile) {
 
     project out;
     out.name = "untouched";
-    EXPECT_FALSE(load_project_file(root / "missing.qdy.txt", &out, &error));
+    EXPECT_FALSE(read_project_file(root / "missing.qdy.txt", &out, &error));
     EXPECT_EQ(error, "Failed to open '" + (root / "missing.qdy.txt").string() + "' for reading");
-    EXPECT_FALSE(load_project_file(root, &out, &error));
+    EXPECT_FALSE(read_project_file(root, &out, &error));
     EXPECT_EQ(error, "Failed to open '" + root.string() + "' for reading");
     std::ofstream(root / "empty.qdy.txt");
-    EXPECT_FALSE(load_project_file(root / "empty.qdy.txt", &out, &error));
+    EXPECT_FALSE(read_project_file(root / "empty.qdy.txt", &out, &error));
     EXPECT_EQ(error, "Expected 'project' at line 1, got ''");
     // The kernel refuses reads of unmapped memory: the read itself fails, not the parse.
     if (std::ifstream("/proc/self/mem").is_open()) {
-        EXPECT_FALSE(load_project_file("/proc/self/mem", &out, &error));
+        EXPECT_FALSE(read_project_file("/proc/self/mem", &out, &error));
         EXPECT_EQ(error, "Failed while reading '/proc/self/mem'");
     }
-    EXPECT_FALSE(load_project_file(root / "missing.qdy.txt", &out, nullptr));
+    EXPECT_FALSE(read_project_file(root / "missing.qdy.txt", &out, nullptr));
     EXPECT_EQ(out.name, "untouched");
 }
 
@@ -173,7 +173,7 @@ TEST_F(FileSandbox, CrLfFilesReadLikeLf) {
     std::ofstream(root / "crlf.qdy.txt", std::ios::binary) << "project {\r\n  version 3\r\n  name \"Win\"\r\n}\r\n";
     project out;
     std::string error;
-    ASSERT_TRUE(load_project_file(root / "crlf.qdy.txt", &out, &error)) << error;
+    ASSERT_TRUE(read_project_file(root / "crlf.qdy.txt", &out, &error)) << error;
     EXPECT_EQ(out.name, "Win");
 }
 

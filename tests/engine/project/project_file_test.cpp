@@ -11,7 +11,7 @@ namespace {
 project parsed(const std::string& text) {
     project out;
     std::string error;
-    EXPECT_TRUE(parse_project(text, &out, &error)) << error;
+    EXPECT_TRUE(read_project_text(text, &out, &error)) << error;
     return out;
 }
 
@@ -19,12 +19,12 @@ std::string parse_error(const std::string& text) {
     project out;
     out.name = "untouched";
     std::string error;
-    EXPECT_FALSE(parse_project(text, &out, &error));
+    EXPECT_FALSE(read_project_text(text, &out, &error));
     EXPECT_EQ(out.name, "untouched");
     return error;
 }
 
-TEST(ParseProject, StructuralErrorsWordForWord) {
+TEST(ReadProjectText, StructuralErrorsWordForWord) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "Expected 'project' at line 1, got ''"},
         {"  \n\n ", "Expected 'project' at line 3, got ''"},
@@ -42,17 +42,17 @@ TEST(ParseProject, StructuralErrorsWordForWord) {
     for (const auto& [text, message] : cases) EXPECT_EQ(parse_error(text), message) << text;
 }
 
-TEST(ParseProject, NullOutputAndNullErrorPointer) {
+TEST(ReadProjectText, NullOutputAndNullErrorPointer) {
     std::string error;
-    EXPECT_FALSE(parse_project("project { }", nullptr, &error));
+    EXPECT_FALSE(read_project_text("project { }", nullptr, &error));
     EXPECT_EQ(error, "Null project output");
     project out;
-    EXPECT_FALSE(parse_project("garbage", &out, nullptr));
-    EXPECT_TRUE(parse_project("project { }\n\n", &out, nullptr));
-    EXPECT_TRUE(parse_project("project { } \"\"", &out, nullptr));  // a trailing quoted "" reads as the end
+    EXPECT_FALSE(read_project_text("garbage", &out, nullptr));
+    EXPECT_TRUE(read_project_text("project { }\n\n", &out, nullptr));
+    EXPECT_TRUE(read_project_text("project { } \"\"", &out, nullptr));  // a trailing quoted "" reads as the end
 }
 
-TEST(ParseProject, VersionsAreBroughtToThree) {
+TEST(ReadProjectText, VersionsAreBroughtToThree) {
     EXPECT_EQ(parsed("project { }").version, 3);
     EXPECT_EQ(parsed("project { version 7 }").version, 3);
     // No version line: version 1, so layer positions are pixels of the default size.
@@ -67,7 +67,7 @@ TEST(ParseProject, VersionsAreBroughtToThree) {
     EXPECT_TRUE(v7.scenes[0].framebuffer_layers[0].params.empty());
 }
 
-TEST(ParseProject, SettingsBlockReplacesAndSizeRepair) {
+TEST(ReadProjectText, SettingsBlockReplacesAndSizeRepair) {
     const project twice = parsed(R"(project { version 3
       settings { default_render_width 800 bloom_threshold 7 }
       settings { default_render_height 600 }
@@ -85,7 +85,7 @@ TEST(ParseProject, SettingsBlockReplacesAndSizeRepair) {
     EXPECT_EQ(kept.settings.default_render_height, 351);
 }
 
-TEST(ParseProject, IdsRepairedAudioRefsAndCrossFill) {
+TEST(ReadProjectText, IdsRepairedAudioRefsAndCrossFill) {
     const project p = parsed(R"(project { version 3
       name "Demo"
       audio_track { id "music" }

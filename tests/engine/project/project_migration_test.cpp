@@ -172,7 +172,7 @@ TEST(FixLayerSizes, Repairs640By350Only) {
 TEST(ParseMigrations, Version3FileStillGetsTheSizeRepairPerKeyframe) {
     project out;
     std::string error;
-    ASSERT_TRUE(parse_project(R"(project { version 3 scene {
+    ASSERT_TRUE(read_project_text(R"(project { version 3 scene {
       framebuffer_layer { id "l"
         param "framebuffer_width" int 640
         param "framebuffer_height" int 350
@@ -192,7 +192,7 @@ TEST(ParseMigrations, Version3FileStillGetsTheSizeRepairPerKeyframe) {
 TEST(ParseMigrations, Version1At640By350MigratesWith350ThenRepairs) {
     project out;
     std::string error;
-    ASSERT_TRUE(parse_project(R"(project { version 1
+    ASSERT_TRUE(read_project_text(R"(project { version 1
       settings { default_render_width 640 default_render_height 350 }
       scene { framebuffer_layer { id "l" source_type procedural_effect position 320 175 } } })",
                               &out, &error))

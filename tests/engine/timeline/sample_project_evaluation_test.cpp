@@ -72,7 +72,7 @@ void evaluate_everything(const e::project& p, double t, e::assets::resource_mana
 TEST(SampleProjectEvaluation, EveryTimeGivesAConsistentState) {
     e::project p;
     std::string error;
-    ASSERT_TRUE(e::parse_project(read_sample(), &p, &error)) << error;
+    ASSERT_TRUE(e::read_project_text(read_sample(), &p, &error)) << error;
     ASSERT_FALSE(p.scenes.empty());
     e::assets::resource_manager resources;
     const double end = timeline_end(p);
@@ -136,7 +136,7 @@ TEST(SampleProjectEvaluation, DamagedCopiesThatLoadAlsoEvaluate) {
         const std::string text = i % 2 == 0 ? mutate(sample, rng) : with_hostile_numbers(sample, rng);
         e::project p;
         std::string error;
-        if (!e::parse_project(text, &p, &error)) continue;
+        if (!e::read_project_text(text, &p, &error)) continue;
         ++loaded;
         const double end = std::clamp(timeline_end(p), 0.0, 100.0);
         for (int k = -2; k <= 24; ++k) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/project/project_file.h"
+#include "engine/project_validation/validated_project_file.h"
 #include "engine/project/resource_usage.h"
 
 namespace velmar::gamedev::engine {

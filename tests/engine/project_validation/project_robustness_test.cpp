@@ -12,6 +12,7 @@
 
 #include "engine/project/mesh_library.h"
 #include "engine/project/project_file.h"
+#include "engine/project_validation/validated_project_file.h"
 
 namespace velmar::gamedev::engine {
 namespace {
@@ -31,7 +32,8 @@ const char* const k_legacy_project = R"(project {
   audio_track { id "song" }
   object_asset { id "m" source_kind recipe mesh_recipe { source { primitive "cube" param "size" float 2 }
     operator { type "boolean_union" secondary_mesh_id "m2" operand_operator { type "scale" param "x" float 1.5 } } } }
-  object_asset { id "m2" source_kind snapshot editable_mesh { next_component_id 4
+  object_asset { id "m2" source_kind snapshot param "template_id" string "mesh.snapshot.inline"
+    editable_mesh { next_component_id 4
     vertex { id 1 position 0 0 0 } vertex { id 2 position 1 0 0 } vertex { position 0 1 0 color 255 0 0 255 }
     face { indices 0 1 2 alpha 200 material_slot 1 } edge { id 9 vertices 1 2 } material_texture_id "tex" } }
   scene { id "s" start_time 0 end_time 1e1 transition_out_type crossfade transition_out_duration 0.5

@@ -1,0 +1,69 @@
+#include "engine/project_validation/validate_project.h"
+
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/project/project.h"
+#include "engine/project_validation/framebuffer_layer_check.h"
+#include "engine/project_validation/identifier_checks.h"
+#include "engine/project_validation/project_checks.h"
+#include "engine/project_validation/template_check.h"
+
+namespace velmar::gamedev::engine::project_validation {
+
+namespace {
+
+void check_scene(const project& document, const scene_record& scene, std::vector<issue>& issues) {
+    (void)document;
+    check_keyframe_times(scene.settings_keyframes, fmt::format("Scene '{}' scene settings", scene.name), issues);
+
+    for (const framebuffer_layer& layer : scene.framebuffer_layers) check_framebuffer_layer(layer, scene, issues);
+
+    for (const object_track& track : scene.object_tracks) {
+        check_keyframe_times(track.keyframes, fmt::format("Scene '{}' object track '{}'", scene.name, track.name),
+                             issues);
+        check_modifier_ids(track.modifiers, fmt::format("object track '{}'", track.name), issues);
+    }
+    for (const camera_track& track : scene.camera_tracks) {
+        check_keyframe_times(track.keyframes, fmt::format("Scene '{}' camera track '{}'", scene.name, track.name),
+                             issues);
+        check_modifier_ids(track.modifiers, fmt::format("camera track '{}'", track.name), issues);
+    }
+    for (const light_track& track : scene.light_tracks) {
+        check_keyframe_times(track.keyframes, fmt::format("Scene '{}' light track '{}'", scene.name, track.name),
+                             issues);
+        check_modifier_ids(track.modifiers, fmt::format("light track '{}'", track.name), issues);
+    }
+    for (const postprocess_track& track : scene.postprocess_tracks) {
+        const std::string label = fmt::format("Scene '{}' postprocess track '{}'", scene.name, track.name);
+        check_keyframe_times(track.keyframes, label, issues);
+    }
+}
+
+}  // namespace
+
+std::vector<issue> validate_project(const project& document, const validation_context& context) {
+    std::vector<issue> issues;
+    check_project_values(document, context.project_path, issues);
+
+    const project_resources& resources = document.resources;
+    check_duplicate_ids(resources.textures, "texture", "", issues);
+    check_duplicate_ids(resources.object_assets, "object asset", "", issues);
+    check_duplicate_ids(resources.audio_tracks, "audio track", "", issues);
+    check_duplicate_ids(document.scenes, "scene", "", issues);
+
+    for (const texture_asset& texture : resources.textures)
+        check_template_reference(texture.params, "Texture", texture, context.registry, true, issues);
+    for (const object_asset& asset : resources.object_assets) {
+        if (asset.source_kind == object_source_kind::legacy_template ||
+            asset.source_kind == object_source_kind::snapshot)
+            check_template_reference(asset.params, "Object asset", asset, context.registry, false, issues);
+    }
+
+    for (const scene_record& scene : document.scenes) check_scene(document, scene, issues);
+    return issues;
+}
+
+}  // namespace velmar::gamedev::engine::project_validation

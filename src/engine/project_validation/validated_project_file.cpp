@@ -1,0 +1,40 @@
+#include "engine/project_validation/validated_project_file.h"
+
+#include <exception>
+#include <vector>
+
+#include "engine/project/project_file.h"
+#include "engine/project_validation/validate_project.h"
+
+namespace velmar::gamedev::engine {
+
+bool parse_project(std::string_view text, project* out, std::string* error) {
+    if (out == nullptr) {
+        if (error != nullptr) *error = "Null project output";
+        return false;
+    }
+    project document;
+    if (!read_project_text(text, &document, error)) return false;
+    try {
+        // No template registry and no file yet: unknown templates are judged
+        // by the loader that has both.
+        const std::vector<project_validation::issue> issues = project_validation::validate_project(document, {});
+        if (!issues.empty()) {
+            if (error != nullptr) *error = project_validation::format_issues(issues);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        if (error != nullptr) *error = e.what();
+        return false;
+    }
+    *out = std::move(document);
+    return true;
+}
+
+bool load_project_file(const std::filesystem::path& file, project* out, std::string* error) {
+    std::string text;
+    if (!project_format::load_text_file(file, text, error)) return false;
+    return parse_project(text, out, error);
+}
+
+}  // namespace velmar::gamedev::engine
