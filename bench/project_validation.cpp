@@ -11,6 +11,17 @@ namespace {
 
 using namespace velmar::gamedev::engine;
 
+// A named track of 1,000 keyframes 0.06 s apart.
+template <class Track>
+Track& add_track(std::vector<Track>& tracks, const std::string& id, double start) {
+    Track& track = tracks.emplace_back();
+    track.id = id;
+    track.name = id;
+    track.keyframes.resize(1000);
+    for (std::size_t k = 0; k < track.keyframes.size(); ++k) track.keyframes[k].time = start + k * 0.06;
+    return track;
+}
+
 project large_project() {
     project p;
     p.name = "Validation benchmark";
@@ -57,40 +68,13 @@ project large_project() {
         for (int t = 0; t < 50; ++t) {
             const std::string id = "track_" + std::to_string(t);
             switch (t % 4) {
-                case 0: {
-                    object_track track;
-                    track.id = id;
-                    track.name = id;
-                    track.mesh_asset_id = "asset_" + std::to_string((s * 50 + t) % 500);
-                    track.keyframes.resize(1000);
-                    for (int k = 0; k < 1000; ++k) track.keyframes[k].time = scene.start_time + k * 0.06;
-                    scene.object_tracks.push_back(std::move(track));
+                case 0:
+                    add_track(scene.object_tracks, id, scene.start_time).mesh_asset_id =
+                        "asset_" + std::to_string((s * 50 + t) % 500);
                     break;
-                }
-                case 1: {
-                    camera_track track;
-                    track.id = id;
-                    track.keyframes.resize(1000);
-                    for (int k = 0; k < 1000; ++k) track.keyframes[k].time = scene.start_time + k * 0.06;
-                    scene.camera_tracks.push_back(std::move(track));
-                    break;
-                }
-                case 2: {
-                    light_track track;
-                    track.id = id;
-                    track.keyframes.resize(1000);
-                    for (int k = 0; k < 1000; ++k) track.keyframes[k].time = scene.start_time + k * 0.06;
-                    scene.light_tracks.push_back(std::move(track));
-                    break;
-                }
-                default: {
-                    postprocess_track track;
-                    track.id = id;
-                    track.keyframes.resize(1000);
-                    for (int k = 0; k < 1000; ++k) track.keyframes[k].time = scene.start_time + k * 0.06;
-                    scene.postprocess_tracks.push_back(std::move(track));
-                    break;
-                }
+                case 1: add_track(scene.camera_tracks, id, scene.start_time); break;
+                case 2: add_track(scene.light_tracks, id, scene.start_time); break;
+                default: add_track(scene.postprocess_tracks, id, scene.start_time); break;
             }
         }
         p.scenes.push_back(std::move(scene));
