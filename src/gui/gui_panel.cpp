@@ -12,6 +12,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_slider.h"
+#include "gui/gui_tree_view.h"
 #include "gui/keyboard_focus.h"
 #include "gui/snapped_drawing.h"
 
@@ -101,6 +102,7 @@ gui_label* gui_panel::add_label(float cx, float cy) { return add<gui_label>(cx, 
 gui_button* gui_panel::add_button(float cx, float cy) { return add<gui_button>(cx, cy); }
 gui_dropdown* gui_panel::add_dropdown(float cx, float cy) { return add<gui_dropdown>(cx, cy); }
 gui_slider* gui_panel::add_slider(float cx, float cy) { return add<gui_slider>(cx, cy); }
+gui_tree_view* gui_panel::add_tree_view(float cx, float cy) { return add<gui_tree_view>(cx, cy); }
 gui_input_box* gui_panel::add_input_box(float cx, float cy) { return add<gui_input_box>(cx, cy); }
 gui_panel* gui_panel::add_panel(float cx, float cy) { return add<gui_panel>(cx, cy); }
 

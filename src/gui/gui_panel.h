@@ -21,6 +21,7 @@ class gui_dropdown;
 class gui_input_box;
 class gui_menu_bar;
 class gui_slider;
+class gui_tree_view;
 
 // A window of child controls drawn into its own buffer, then composited with shadow and edges: header bar
 // with title and close button, dragging, resize grips, scrolling by wheel, right drag and scroll bars,
@@ -66,6 +67,7 @@ public:
     gui_button* add_button(float cx, float cy);
     gui_dropdown* add_dropdown(float cx, float cy);
     gui_slider* add_slider(float cx, float cy);
+    gui_tree_view* add_tree_view(float cx, float cy);
     gui_input_box* add_input_box(float cx, float cy);
     gui_panel* add_panel(float cx, float cy);
 

@@ -2,11 +2,13 @@
 
 #include "gui/gui_input_box.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_tree_view.h"
 
 namespace velmar::gamedev::gui {
 
 namespace {
 gui_input_box* focused = nullptr;
+gui_tree_view* focused_view = nullptr;
 gui_panel* tab_target = nullptr;
 bool tab_shift = false;
 }  // namespace
@@ -15,6 +17,7 @@ gui_input_box* focused_input_box() { return focused; }
 bool has_keyboard_focus() { return focused != nullptr; }
 
 void take_keyboard_focus(gui_input_box* box) {
+    if (box && focused_view) drop_tree_focus(focused_view);
     if (focused == box) return;
     gui_input_box* previous = focused;
     focused = box;
@@ -23,6 +26,23 @@ void take_keyboard_focus(gui_input_box* box) {
 
 void drop_keyboard_focus(gui_input_box* box) {
     if (focused == box) focused = nullptr;
+}
+
+gui_tree_view* focused_tree_view() { return focused_view; }
+
+void take_tree_focus(gui_tree_view* view) {
+    if (!view) return;
+    if (focused_view && focused_view != view) focused_view->focused = false;
+    focused_view = view;
+    view->focused = true;
+    // A box losing the focus commits, and its owner's code may run: done last.
+    take_keyboard_focus(nullptr);
+}
+
+void drop_tree_focus(gui_tree_view* view) {
+    if (!view) return;
+    view->focused = false;
+    if (focused_view == view) focused_view = nullptr;
 }
 
 void offer_tab_target(gui_panel* panel, bool shift) {

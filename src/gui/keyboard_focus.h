@@ -4,9 +4,10 @@ namespace velmar::gamedev::gui {
 
 class gui_input_box;
 class gui_panel;
+class gui_tree_view;
 
-// One keyboard focus for the whole GUI: focusing an input box unfocuses (and commits) whichever other box
-// had it, wherever that box lives. Main thread only.
+// One keyboard focus for the whole GUI, held by an input box or a tree view: focusing one unfocuses
+// whichever other had it, wherever it lives (a box losing it commits its text). Main thread only.
 gui_input_box* focused_input_box();
 // Whether a box has the keyboard focus (shortcuts stay off while one does).
 bool has_keyboard_focus();
@@ -14,6 +15,13 @@ bool has_keyboard_focus();
 void take_keyboard_focus(gui_input_box* box);
 // Forgets `box` as the focused one (it lost focus or is being destroyed).
 void drop_keyboard_focus(gui_input_box* box);
+
+// The tree view whose arrow keys are live, or null.
+gui_tree_view* focused_tree_view();
+// Gives the focus to `view` (its `focused` is set); the box or view that had it loses it.
+void take_tree_focus(gui_tree_view* view);
+// Clears `view`'s `focused` and forgets it as the focused one.
+void drop_tree_focus(gui_tree_view* view);
 
 // Tab with no focused box anywhere goes to the topmost visible panel with boxes: each such panel offers
 // itself during the pass (later ones are drawn above), and the manager applies the last offer after it.
