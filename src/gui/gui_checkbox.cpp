@@ -10,14 +10,6 @@ namespace velmar::gamedev::gui {
 
 namespace {
 
-struct rgba {
-    std::uint8_t r, g, b, a;
-};
-
-void fill(core::pixel_data* s, float x0, float y0, float x1, float y1, rgba c) {
-    fill_rect_snapped(s, x0, y0, x1, y1, c.r, c.g, c.b, c.a);
-}
-
 // One-row strips, one per whole row offset; NaN, infinite or non-positive radii draw nothing.
 void fill_disc(core::pixel_data* s, float cx, float cy, float r, rgba c) {
     if (!s || !(r > 0.0f) || !std::isfinite(r)) return;
@@ -25,13 +17,13 @@ void fill_disc(core::pixel_data* s, float cx, float cy, float r, rgba c) {
     for (int i = -n; i <= n; ++i) {
         const float fi = static_cast<float>(i);
         const float half = std::sqrt(std::max(r * r - fi * fi, 0.0f));
-        fill(s, cx - half, cy + fi, cx + half, cy + fi + 1.0f, c);
+        fill_rect_snapped(s, cx - half, cy + fi, cx + half, cy + fi + 1.0f, c);
     }
 }
 
 void fill_pill(core::pixel_data* s, float x0, float y0, float x1, float y1, rgba c) {
     const float r = std::max((y1 - y0) / 2.0f, 1.0f);
-    fill(s, x0 + r, y0, x1 - r, y1, c);
+    fill_rect_snapped(s, x0 + r, y0, x1 - r, y1, c);
     fill_disc(s, x0 + r, y0 + r, r, c);
     fill_disc(s, x1 - r, y0 + r, r, c);
 }
@@ -76,22 +68,22 @@ void gui_checkbox::draw_switch(core::pixel_data* s, bool hovered) const {
     const rgba inner = checked ? (hovered ? rgba{60, 92, 185, 235} : rgba{45, 75, 155, 235})
                                : (hovered ? rgba{40, 46, 72, 235} : rgba{28, 33, 54, 235});
     fill_pill(s, x + 1.0f, st + 1.0f, sr - 1.0f, sb - 1.0f, inner);
-    fill(s, x + sh / 2.0f, st + 2.0f, sr - sh / 2.0f, st + 4.0f, {120, 140, 220, checked ? std::uint8_t{90} : std::uint8_t{45}});
+    fill_rect_snapped(s, x + sh / 2.0f, st + 2.0f, sr - sh / 2.0f, st + 4.0f, {120, 140, 220, checked ? std::uint8_t{90} : std::uint8_t{45}});
     const rgba frame = checked ? (hovered ? rgba{96, 128, 230, 220} : rgba{72, 100, 190, 160})
                                : (hovered ? rgba{84, 98, 150, 220} : rgba{58, 70, 104, 160});
-    fill(s, x, st, sr, st + 1.0f, frame);
-    fill(s, x, sb - 1.0f, sr, sb, frame);
-    fill(s, x, st, x + 1.0f, sb, frame);
-    fill(s, sr - 1.0f, st, sr, sb, frame);
+    fill_rect_snapped(s, x, st, sr, st + 1.0f, frame);
+    fill_rect_snapped(s, x, sb - 1.0f, sr, sb, frame);
+    fill_rect_snapped(s, x, st, x + 1.0f, sb, frame);
+    fill_rect_snapped(s, sr - 1.0f, st, sr, sb, frame);
 
     const float kx = g.knob_x, ky = g.knob_y, kw = g.knob_half_w, kh = g.knob_half_h;
-    fill(s, kx - kw - 1.0f, ky - kh + 1.0f, kx + kw + 1.0f, ky + kh + 1.0f, {3, 5, 12, 100});
-    fill(s, kx - kw, ky - kh, kx + kw, ky + kh, {38, 45, 70, 255});
-    fill(s, kx - kw + 2.0f, ky - kh + 2.0f, kx + kw - 2.0f, ky + kh - 2.0f,
+    fill_rect_snapped(s, kx - kw - 1.0f, ky - kh + 1.0f, kx + kw + 1.0f, ky + kh + 1.0f, {3, 5, 12, 100});
+    fill_rect_snapped(s, kx - kw, ky - kh, kx + kw, ky + kh, {38, 45, 70, 255});
+    fill_rect_snapped(s, kx - kw + 2.0f, ky - kh + 2.0f, kx + kw - 2.0f, ky + kh - 2.0f,
          checked ? rgba{120, 145, 255, 255} : rgba{92, 108, 162, 255});
     if (hovered) {
-        fill(s, kx - kw - 2.0f, ky - kh - 2.0f, kx + kw + 2.0f, ky - kh, {140, 160, 255, 150});
-        fill(s, kx - kw - 2.0f, ky + kh, kx + kw + 2.0f, ky + kh + 2.0f, {30, 36, 70, 170});
+        fill_rect_snapped(s, kx - kw - 2.0f, ky - kh - 2.0f, kx + kw + 2.0f, ky - kh, {140, 160, 255, 150});
+        fill_rect_snapped(s, kx - kw - 2.0f, ky + kh, kx + kw + 2.0f, ky + kh + 2.0f, {30, 36, 70, 170});
     }
 
     if (font && !label.empty()) {

@@ -21,10 +21,8 @@ float clamp_between(float v, float lo, float hi) { return std::min(std::max(v, l
 // 0..1, NaN as 0.
 float unit(float t) { return std::isnan(t) ? 0.0f : clamp_between(t, 0.0f, 1.0f); }
 
-bool key_pressed(const runtime::keyboard_state* kb, int code) {
-    if (!kb) return false;
-    auto it = kb->keys.find(static_cast<std::uint16_t>(code));
-    return it != kb->keys.end() && it->second.pressed;
+bool key_pressed(const runtime::keyboard_state* kb, std::uint16_t code) {
+    return kb && runtime::is_key_pressed(*kb, code);
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -56,13 +54,6 @@ bool parse_leading_float(const std::string& text, float& out) {
     return true;
 }
 
-struct rgba {
-    std::uint8_t r, g, b, a;
-};
-
-void fill(core::pixel_data* s, float x0, float y0, float x1, float y1, rgba c) {
-    fill_rect_snapped(s, x0, y0, x1, y1, c.r, c.g, c.b, c.a);
-}
 
 }  // namespace
 
@@ -241,21 +232,22 @@ void gui_slider::draw_slider(core::pixel_data* s, bool lit) const {
     if (!s) return;
     const float right = x + w, bottom = y + h;
     const layout g = geometry();
-    fill(s, x, y, right, bottom, {18, 20, 30, 120});
-    fill(s, x, y, right, y + 1.0f, {74, 86, 126, lit ? std::uint8_t{220} : std::uint8_t{120}});
-    fill(s, x, bottom - 1.0f, right, bottom, {4, 6, 12, 160});
+    fill_rect_snapped(s, x, y, right, bottom, {18, 20, 30, 120});
+    fill_rect_snapped(s, x, y, right, y + 1.0f, {74, 86, 126, lit ? std::uint8_t{220} : std::uint8_t{120}});
+    fill_rect_snapped(s, x, bottom - 1.0f, right, bottom, {4, 6, 12, 160});
 
     if (orientation == 1) {
         const float range = std::max(max_value - min_value, 1e-5f);
         const float tt = g.track_top, tb = g.track_bottom, cx = g.centre_x;
         const float zero = tb - (tb - tt) * unit((0.0f - min_value) / range);
         const float level = tb - (tb - tt) * unit((value - min_value) / range);
-        fill(s, cx - 4.0f, tt, cx + 4.0f, tb, {33, 37, 55, 235});
-        fill(s, cx - 3.0f, std::min(level, zero), cx + 3.0f, std::max(level, zero), {58, 92, 235, 240});
-        fill(s, cx - 4.0f, tt, cx - 3.0f, tb, {90, 102, 142, 140});
+        fill_rect_snapped(s, cx - 4.0f, tt, cx + 4.0f, tb, {33, 37, 55, 235});
+        fill_rect_snapped(s, cx - 3.0f, std::min(level, zero), cx + 3.0f, std::max(level, zero), {58, 92, 235, 240});
+        fill_rect_snapped(s, cx - 4.0f, tt, cx - 3.0f, tb, {90, 102, 142, 140});
         const float hw = std::max(0.62f * w, 16.0f) / 2.0f, hh = lit ? 9.0f : 8.0f;
-        fill(s, cx - hw, level - hh, cx + hw, level + hh, {38, 45, 70, 255});
-        fill(s, cx - hw + 2.0f, level - hh + 2.0f, cx + hw - 2.0f, level + hh - 2.0f, {120, 145, 255, 255});
+        fill_rect_snapped(s, cx - hw, level - hh, cx + hw, level + hh, {38, 45, 70, 255});
+        fill_rect_snapped(s, cx - hw + 2.0f, level - hh + 2.0f, cx + hw - 2.0f, level + hh - 2.0f,
+                          {120, 145, 255, 255});
         if (!font) return;
         if (!label.empty()) {
             const float tw = font->measure_text(label).w;
@@ -270,18 +262,18 @@ void gui_slider::draw_slider(core::pixel_data* s, bool lit) const {
     const float tl = g.track_left, tr = g.track_right, cy = g.centre_y;
     const float t = unit((value - min_value) / std::max(max_value - min_value, 1e-5f));
     const float fx = tl + (tr - tl) * t;
-    fill(s, tl, cy - 4.0f, tr, cy + 4.0f, {33, 37, 55, 235});
-    fill(s, tl, cy - 3.0f, fx, cy + 3.0f, {58, 92, 235, 240});
-    fill(s, tl, cy - 4.0f, tr, cy - 3.0f, {90, 102, 142, 140});
+    fill_rect_snapped(s, tl, cy - 4.0f, tr, cy + 4.0f, {33, 37, 55, 235});
+    fill_rect_snapped(s, tl, cy - 3.0f, fx, cy + 3.0f, {58, 92, 235, 240});
+    fill_rect_snapped(s, tl, cy - 4.0f, tr, cy - 3.0f, {90, 102, 142, 140});
     const float hw = lit ? 8.0f : 7.0f, hh = std::max(0.56f * h, 14.0f) / 2.0f;
-    fill(s, fx - hw, cy - hh, fx + hw, cy + hh, {38, 45, 70, 255});
-    fill(s, fx - hw + 2.0f, cy - hh + 2.0f, fx + hw - 2.0f, cy + hh - 2.0f, {120, 145, 255, 255});
+    fill_rect_snapped(s, fx - hw, cy - hh, fx + hw, cy + hh, {38, 45, 70, 255});
+    fill_rect_snapped(s, fx - hw + 2.0f, cy - hh + 2.0f, fx + hw - 2.0f, cy + hh - 2.0f, {120, 145, 255, 255});
     if (lit) {
-        fill(s, fx - hw - 2.0f, cy - hh - 2.0f, fx + hw + 2.0f, cy - hh, {140, 160, 255, 170});
-        fill(s, fx - hw - 2.0f, cy + hh, fx + hw + 2.0f, cy + hh + 2.0f, {30, 36, 70, 180});
+        fill_rect_snapped(s, fx - hw - 2.0f, cy - hh - 2.0f, fx + hw + 2.0f, cy - hh, {140, 160, 255, 170});
+        fill_rect_snapped(s, fx - hw - 2.0f, cy + hh, fx + hw + 2.0f, cy + hh + 2.0f, {30, 36, 70, 180});
     }
-    fill(s, g.value_x, y + 4.0f, g.value_x + g.value_w, bottom - 4.0f, {25, 29, 44, 230});
-    fill(s, g.value_x, y + 4.0f, g.value_x + g.value_w, y + 5.0f, {90, 105, 150, 130});
+    fill_rect_snapped(s, g.value_x, y + 4.0f, g.value_x + g.value_w, bottom - 4.0f, {25, 29, 44, 230});
+    fill_rect_snapped(s, g.value_x, y + 4.0f, g.value_x + g.value_w, y + 5.0f, {90, 105, 150, 130});
     if (!font) return;
     if (!label.empty()) font->draw_text(s, label, x + 2.0f, y + 2.0f, 0.85f, 0.88f, 1.0f, 1.0f);
     const std::string text = format_value(value);

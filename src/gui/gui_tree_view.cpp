@@ -14,19 +14,6 @@ namespace velmar::gamedev::gui {
 
 namespace {
 
-struct rgba {
-    std::uint8_t r, g, b, a;
-};
-
-void fill(core::pixel_data* s, float x0, float y0, float x1, float y1, rgba c) {
-    fill_rect_snapped(s, x0, y0, x1, y1, c.r, c.g, c.b, c.a);
-}
-
-bool key_pressed(const runtime::keyboard_state& kb, int code) {
-    auto it = kb.keys.find(static_cast<std::uint16_t>(code));
-    return it != kb.keys.end() && it->second.pressed;
-}
-
 bool has_icon(const gui_tree_view::tree_node& n) { return n.icon && n.icon->pixels; }
 
 float unit(float t) { return std::isnan(t) ? 0.0f : std::min(std::max(t, 0.0f), 1.0f); }
@@ -219,9 +206,9 @@ void gui_tree_view::update_and_draw(const frame_context& ctx) {
         if (!*alive) return;
     }
     if (focused && ctx.keyboard) {
-        if (key_pressed(*ctx.keyboard, runtime::key_code::up))
+        if (runtime::is_key_pressed(*ctx.keyboard, runtime::key_code::up))
             move_selection(-1);
-        else if (key_pressed(*ctx.keyboard, runtime::key_code::down))
+        else if (runtime::is_key_pressed(*ctx.keyboard, runtime::key_code::down))
             move_selection(+1);
         if (!*alive) return;
     }
@@ -315,10 +302,10 @@ void gui_tree_view::release_on_row(int r, bool toggled, bool double_flag) {
 void gui_tree_view::draw_tree(core::pixel_data* s) const {
     if (!s || !s->pixels) return;
     const float right = x + w, bottom = y + h;
-    fill(s, x, y, right, bottom,
+    fill_rect_snapped(s, x, y, right, bottom,
          {static_cast<std::uint8_t>(background & 0xFFu), static_cast<std::uint8_t>((background >> 8) & 0xFFu),
           static_cast<std::uint8_t>((background >> 16) & 0xFFu), static_cast<std::uint8_t>(background >> 24)});
-    fill(s, x + 1.0f, y + 1.0f, right - 1.0f, y + 34.0f, {17, 21, 35, 72});
+    fill_rect_snapped(s, x + 1.0f, y + 1.0f, right - 1.0f, y + 34.0f, {17, 21, 35, 72});
     draw_frame(s, x, y, right, bottom, 50, 58, 92, 120);
 
     if (rows.empty()) {
@@ -348,11 +335,11 @@ void gui_tree_view::draw_tree(core::pixel_data* s) const {
     }
 
     if (content_height > h + 1.0f) {
-        fill(s, right - 7.0f, y + 4.0f, right - 3.0f, bottom - 4.0f, {18, 22, 36, 170});
+        fill_rect_snapped(s, right - 7.0f, y + 4.0f, right - 3.0f, bottom - 4.0f, {18, 22, 36, 170});
         const float thumb_h = std::max((h - 8.0f) * unit(h / std::max(content_height, 1.0f)), 18.0f);
         const float thumb_y = y + 4.0f + (h - 8.0f - thumb_h) * unit(scroll / std::max(content_height - h, 1.0f));
-        fill(s, right - 7.0f, thumb_y, right - 3.0f, thumb_y + thumb_h, {96, 116, 210, 230});
-        fill(s, right - 7.0f, thumb_y, right - 3.0f, thumb_y + 1.0f, {150, 170, 255, 180});
+        fill_rect_snapped(s, right - 7.0f, thumb_y, right - 3.0f, thumb_y + thumb_h, {96, 116, 210, 230});
+        fill_rect_snapped(s, right - 7.0f, thumb_y, right - 3.0f, thumb_y + 1.0f, {150, 170, 255, 180});
     }
 }
 
@@ -364,26 +351,26 @@ void gui_tree_view::draw_row(core::pixel_data* s, int i) const {
     const bool hovered = i == hover_row;
     const bool selected = n.id == selected_id;
 
-    if (i % 2 == 0) fill(s, x + 1.0f, top, right - 1.0f, row_bottom, {255, 255, 255, 5});
+    if (i % 2 == 0) fill_rect_snapped(s, x + 1.0f, top, right - 1.0f, row_bottom, {255, 255, 255, 5});
     if (hovered) {
-        fill(s, x + 5.0f, top + 2.0f, right - 8.0f, row_bottom - 2.0f, {48, 58, 86, 205});
-        fill(s, x + 5.0f, top + 2.0f, x + 8.0f, row_bottom - 2.0f, {100, 128, 230, 160});
+        fill_rect_snapped(s, x + 5.0f, top + 2.0f, right - 8.0f, row_bottom - 2.0f, {48, 58, 86, 205});
+        fill_rect_snapped(s, x + 5.0f, top + 2.0f, x + 8.0f, row_bottom - 2.0f, {100, 128, 230, 160});
     } else if (selected) {
-        fill(s, x + 5.0f, top + 2.0f, right - 8.0f, row_bottom - 2.0f, {58, 72, 112, 218});
-        fill(s, x + 5.0f, top + 2.0f, x + 8.0f, row_bottom - 2.0f, {112, 146, 255, 220});
+        fill_rect_snapped(s, x + 5.0f, top + 2.0f, right - 8.0f, row_bottom - 2.0f, {58, 72, 112, 218});
+        fill_rect_snapped(s, x + 5.0f, top + 2.0f, x + 8.0f, row_bottom - 2.0f, {112, 146, 255, 220});
     }
-    fill(s, x + 6.0f, row_bottom - 1.0f, right - 9.0f, row_bottom, {255, 255, 255, 8});
+    fill_rect_snapped(s, x + 6.0f, row_bottom - 1.0f, right - 9.0f, row_bottom, {255, 255, 255, 8});
     const float surface_right = static_cast<float>(s->width);
     for (int k = 1; k <= r.depth; ++k) {
         const float gx = x + static_cast<float>(k) * indent + 5.0f;
         if (gx > surface_right) break;  // the rest lies beyond the surface too
-        fill(s, gx, top + 4.0f, gx + 1.0f, row_bottom - 4.0f, {80, 95, 140, 62});
+        fill_rect_snapped(s, gx, top + 4.0f, gx + 1.0f, row_bottom - 4.0f, {80, 95, 140, 62});
     }
 
     const float j = x + static_cast<float>(r.depth) * indent + 10.0f;
     const float centre = top + r.height / 2.0f;
     if (n.children.empty())
-        fill(s, j + 4.0f, centre - 2.0f, j + 8.0f, centre + 2.0f, {82, 108, 170, 170});
+        fill_rect_snapped(s, j + 4.0f, centre - 2.0f, j + 8.0f, centre + 2.0f, {82, 108, 170, 170});
     else
         draw_chevron(s, j + 6.0f, centre, n.expanded, hovered || selected ? 255 : 210);
 
@@ -412,7 +399,7 @@ void gui_tree_view::draw_row(core::pixel_data* s, int i) const {
     if (!n.detail.empty() && font) {
         const core::text_size size = font->measure_text(n.detail);
         const float dx = std::max(rx - size.w, j + 18.0f + 40.0f);
-        fill(s, dx - 5.0f, top + 4.0f, rx + 3.0f, row_bottom - 4.0f, {8, 10, 18, 42});
+        fill_rect_snapped(s, dx - 5.0f, top + 4.0f, rx + 3.0f, row_bottom - 4.0f, {8, 10, 18, 42});
         font->draw_text(s, n.detail, dx, top + std::max((r.height - size.h) / 2.0f, 2.0f), 0.70f, 0.74f, 0.86f, 1.0f);
     }
 }

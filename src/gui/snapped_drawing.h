@@ -11,6 +11,14 @@ namespace velmar::gamedev::gui {
 void fill_rect_snapped(core::pixel_data* target, float x0, float y0, float x1, float y1, std::uint8_t r,
                        std::uint8_t g, std::uint8_t b, std::uint8_t a);
 
+// A rectangle colour as the widgets' tables give it.
+struct rgba {
+    std::uint8_t r, g, b, a;
+};
+inline void fill_rect_snapped(core::pixel_data* target, float x0, float y0, float x1, float y1, rgba c) {
+    fill_rect_snapped(target, x0, y0, x1, y1, c.r, c.g, c.b, c.a);
+}
+
 // Four snapped strips: top, bottom, left, right, each one pixel thick before snapping.
 void draw_frame(core::pixel_data* target, float x0, float y0, float x1, float y1, std::uint8_t r, std::uint8_t g,
                 std::uint8_t b, std::uint8_t a);

@@ -20,6 +20,11 @@ bool is_key_down(const keyboard_state& state, std::uint16_t code) {
     return it != state.keys.end() && it->second.down;
 }
 
+bool is_key_pressed(const keyboard_state& state, std::uint16_t code) {
+    const auto it = state.keys.find(code);
+    return it != state.keys.end() && it->second.pressed;
+}
+
 void key_down(keyboard_state& state, std::uint16_t code, int modifiers) {
     key_state& key = state.keys[code];
     key.pressed = !key.down;

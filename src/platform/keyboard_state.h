@@ -35,6 +35,8 @@ struct keyboard_state {
 extern keyboard_state keyboard;
 
 bool is_key_down(const keyboard_state& state, std::uint16_t code);
+// The key went down since the last frame clear.
+bool is_key_pressed(const keyboard_state& state, std::uint16_t code);
 
 // A key went down (auto-repeat included: pressed is set only when it was up) or up (released only when
 // it was down). modifiers holds modifier_bit values.
