@@ -111,6 +111,9 @@ std::vector<procedural_effect_definition> make_blob_effect_definitions() {
     std::vector<procedural_effect_definition> out;
     out.emplace_back("effect.blobs_2d", "2D Blobs", "Fused transparent 2D blobs following two or three configurable paths.",
                      std::make_shared<blob_2d_effect_renderer>(), make_blob_parameters(false));
+    out.emplace_back("effect.blobs_3d", "3D Blobs",
+                     "Raymarched 3D metaballs with fused surfaces, textures, reflections, lighting, and shadows.",
+                     make_blob_3d_effect_renderer(), make_blob_parameters(true));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/effects/procedural_effect.h"
@@ -81,5 +82,8 @@ inline blob_field_sample sample_blob_field_2d(float x, float y, const std::vecto
 // interleaved rows. A thread that cannot start leaves its rows to the caller;
 // every started thread is joined before returning. Never throws.
 void run_blob_rows(int rows, const std::function<void(int)>& row);
+
+// The raymarched 3D blob renderer, for make_blob_effect_definitions.
+std::shared_ptr<procedural_effect_renderer> make_blob_3d_effect_renderer();
 
 }  // namespace velmar::gamedev::engine::playback

@@ -46,7 +46,7 @@ procedural_effect_list build_procedural_effect_registry() {
     // The 22 places in their fixed order; families not built yet leave their
     // places empty and the others keep their order.
     add_procedural_effect(registry, make_caustics_effect_definition());  // 1
-    for (procedural_effect_definition& d : make_blob_effect_definitions()) {  // 2, 3 (effect.blobs_3d to come)
+    for (procedural_effect_definition& d : make_blob_effect_definitions()) {  // 2, 3
         add_procedural_effect(registry, std::move(d));
     }
     for (procedural_effect_definition& d : make_celestial_effect_definitions()) {  // 4..10

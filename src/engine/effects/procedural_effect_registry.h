@@ -35,7 +35,7 @@ procedural_effect_definition make_flare_particles_effect_definition();
 procedural_effect_definition make_rings_effect_definition();
 procedural_effect_definition make_checker_scroll_effect_definition();
 procedural_effect_definition make_textured_sphere_effect_definition();
-// Blob effects: 2D blobs (3D blobs to follow).
+// Blob effects: "effect.blobs_2d" then "effect.blobs_3d".
 std::vector<procedural_effect_parameter> make_blob_parameters(bool three_d);
 std::vector<procedural_effect_definition> make_blob_effect_definitions();
 

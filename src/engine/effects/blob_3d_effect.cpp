@@ -1,0 +1,254 @@
+#include <cmath>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "core/channel_byte.h"
+#include "engine/assets/resource_manager.h"
+#include "engine/effects/blob_animation.h"
+#include "engine/effects/blob_distance_grid.h"
+#include "engine/project/sample_bilinear_wrap.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+using core::vec3;
+
+constexpr float two_pi = 6.2831855f;
+constexpr float pi = 3.14159265f;
+
+inline float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+inline vec3 normalized_at_least(const vec3& v, float floor_length) {
+    const float len = core::length(v);
+    return v / (len > floor_length ? len : floor_length);
+}
+
+// Equirectangular coordinates of a unit direction.
+inline float longitude_u(const vec3& d) { return std::atan2(d.z, d.x) / two_pi + 0.5f; }
+inline float latitude_v(const vec3& d) {
+    const float y = d.y > -1.0f ? (d.y < 1.0f ? d.y : 1.0f) : -1.0f;
+    return 0.5f - std::asin(y) / pi;
+}
+
+// The text of a parameter, or null when it is missing or not text.
+const std::string* text_parameter(const parameter_list& params, std::string_view key) {
+    const parameter* p = find_parameter(params, key);
+    return p != nullptr ? std::get_if<std::string>(&p->value) : nullptr;
+}
+
+std::shared_ptr<core::pixel_data> find_texture(const procedural_effect_context& context, const std::string& id) {
+    if (id.empty()) return nullptr;
+    return context.resources->find_texture_with_revision(id).texture;
+}
+
+// The blobs as raymarched 3D metaballs over a distance grid: textured or
+// coloured per path, lit by a point light with soft shadows, a specular
+// highlight and an optional environment reflection.
+class blob_3d_effect_renderer final : public procedural_effect_renderer {
+public:
+    void render(const procedural_effect_context& context) const override {
+        core::pixel_data* target = context.target;
+        if (!core::has_pixels(target) || context.layer == nullptr) return;
+        const parameter_list& params = context.layer->params;
+        std::vector<blob> blobs = compute_blobs(context);
+        const float m = parameter_float(params, "effect_blob_radius", 0.16f) * 2.8f;
+        for (blob& b : blobs) {
+            b.x = b.x * 1.45f;
+            b.y = -b.y * 1.08f;
+            b.z = b.z * 0.72f + 3.1f;
+            const float radius = m * b.size;
+            b.size = radius > 0.04f ? radius : 0.04f;  // NaN takes the floor too
+        }
+
+        // Looked up once; the held pointers keep the pixels alive for the row threads.
+        std::shared_ptr<core::pixel_data> path_texture[3];
+        std::shared_ptr<core::pixel_data> environment;
+        if (context.resources != nullptr) {
+            for (int n = 0; n < 3; ++n) {
+                const std::string key = "effect_path_" + std::to_string(n + 1) + "_texture_id";
+                if (const std::string* id = text_parameter(params, key)) {
+                    path_texture[n] = find_texture(context, *id);
+                } else if (n == 0) {
+                    path_texture[n] = find_texture(context, context.layer->source_asset_id);
+                }
+            }
+            if (const std::string* id = text_parameter(params, "effect_environment_texture_id")) {
+                environment = find_texture(context, *id);
+            }
+        }
+
+        const int width = target->width;
+        const int height = target->height;
+        const float fw = static_cast<float>(width);
+        const float fh = static_cast<float>(height);
+        const float aspect = fw / fh;
+        const float fusion_in = parameter_float(params, "effect_blob_fusion", 0.34f) * m * 1.6f;
+        const float fusion = fusion_in > 0.01f ? fusion_in : 0.01f;
+        const float shininess = parameter_float(params, "effect_blob_shininess", 1.4f);
+        const float ambient = parameter_float(params, "effect_light_ambient", 0.18f);
+        const float diffuse = parameter_float(params, "effect_light_diffuse", 1.05f);
+        const float shadow_strength = parameter_float(params, "effect_shadow_strength", 0.72f);
+        const float environment_mix = parameter_float(params, "effect_environment_mix", 0.45f);
+        const float texture_angle =
+            static_cast<float>(context.time) * parameter_float(params, "effect_texture_rotation", 0.08f);
+        const blob_paths paths = read_blob_paths(context);
+        const vec3 light{parameter_float(params, "effect_light_x", -2.8f),
+                         parameter_float(params, "effect_light_y", -3.2f),
+                         parameter_float(params, "effect_light_z", -1.0f)};
+        float path_colour[3][3];
+        for (int n = 0; n < 3; ++n) {
+            path_colour[n][0] = static_cast<float>(core::channel_byte(paths.path[n].r));
+            path_colour[n][1] = static_cast<float>(core::channel_byte(paths.path[n].g));
+            path_colour[n][2] = static_cast<float>(core::channel_byte(paths.path[n].b));
+        }
+
+        const vec3 camera{0.0f, 0.0f, 0.0f};
+        blob_scene_bound bound;
+        bound.centre = {0.0f, 0.0f, 3.1f};
+        bool finite = true;
+        for (const blob& b : blobs) {
+            const float reach = core::length(vec3{b.x, b.y, b.z} - bound.centre) + b.size + fusion;
+            if (reach > bound.half_extent) bound.half_extent = reach;
+            finite = finite && std::isfinite(reach);
+        }
+        // A blob that is not finite turns every blended distance into NaN (or
+        // the bound into infinity), so no ray could hit: skip the grid's work.
+        if (!finite || !std::isfinite(bound.half_extent)) return;
+        // One grid per rendering thread, kept between frames: no 442 KB allocation a frame.
+        thread_local blob_distance_grid grid;
+        build_blob_distance_grid(bound, blobs, fusion, grid);
+
+        const vec3 to_camera = camera - bound.centre;
+        const float camera_term = core::dot(to_camera, to_camera) - bound.half_extent * bound.half_extent;
+        const float epsilon = grid.cell * 0.08f > 0.0025f ? grid.cell * 0.08f : 0.0025f;
+        const float e = grid.cell * 0.55f;
+        const float exponent = shininess * 32.0f + 8.0f;
+        const bool reflect = static_cast<bool>(environment);
+        const core::pixel_data* environment_image = environment.get();
+        const core::pixel_data* path_image[3] = {path_texture[0].get(), path_texture[1].get(),
+                                                 path_texture[2].get()};
+        // The row threads read the caller's grid through this reference: the
+        // name `grid` would mean each thread's own (empty) grid.
+        const blob_distance_grid& field = grid;
+
+        run_blob_rows(height, [&](int y) {
+            const float ry = (1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / fh) * 0.57735026f;
+            for (int x = 0; x < width; ++x) {
+                const float rx = ((static_cast<float>(x) + 0.5f) * 2.0f / fw - 1.0f) * aspect * 0.57735026f;
+                const vec3 dir = normalized_at_least({rx, ry, 1.0f}, 0.0001f);
+
+                // Rays that cannot reach the bound, tested without a grid sample.
+                const float b = core::dot(to_camera, dir);
+                const float disc = b * b - camera_term;
+                if (!(disc >= 0.0f)) continue;
+                const float root = std::sqrt(disc);
+                const float far = root - b;
+                if (!(far > 0.001f)) continue;
+                float t = -b - root > 0.0f ? -b - root : 0.0f;
+
+                bool hit = false;
+                vec3 p{};
+                for (int step = 0; step < 64 && t <= far; ++step) {
+                    p = camera + dir * t;
+                    const float d = field.sample(p);
+                    if (d < epsilon) {
+                        hit = true;
+                        break;
+                    }
+                    t += d * 0.72f > epsilon ? d * 0.72f : epsilon;
+                }
+                if (!hit) continue;
+
+                const vec3 normal = normalized_at_least(
+                    {field.sample({p.x + e, p.y, p.z}) - field.sample({p.x - e, p.y, p.z}),
+                     field.sample({p.x, p.y + e, p.z}) - field.sample({p.x, p.y - e, p.z}),
+                     field.sample({p.x, p.y, p.z + e}) - field.sample({p.x, p.y, p.z - e})},
+                    0.0001f);
+
+                const vec3 lv = light - p;
+                const float dl = core::length(lv);
+                const vec3 l = lv / (dl > 0.0001f ? dl : 0.0001f);
+                const float ndl = core::dot(normal, l);
+                const float shadow =
+                    ndl > 0.0f ? blob_soft_shadow(p + normal * 0.008f, l, dl, field, shadow_strength) : 1.0f;
+
+                // Sixth-power nearness weights pick the paths' colours and the
+                // centre the surface coordinates turn around.
+                float path_weight[3] = {0.0f, 0.0f, 0.0f};
+                float total = 0.0f;
+                vec3 centre_sum{0.0f, 0.0f, 0.0f};
+                for (const blob& bl : blobs) {
+                    const vec3 c{bl.x, bl.y, bl.z};
+                    const float dist = core::length(p - c);
+                    const float q = bl.size / (dist > 0.001f ? dist : 0.001f);
+                    const float q2 = q * q;
+                    const float w = q2 * q2 * q2;
+                    path_weight[bl.path] += w;
+                    total += w;
+                    centre_sum += c * w;
+                }
+                const vec3 q = normalized_at_least(p - centre_sum / (total > 0.001f ? total : 0.001f), 0.0001f);
+                const float u = wrap01(longitude_u(q) + texture_angle);
+                const float v = latitude_v(q);
+
+                float sum[3] = {0.0f, 0.0f, 0.0f};
+                float weight_sum = 0.0f;
+                for (int n = 0; n < 3; ++n) {
+                    const float w = path_weight[n];
+                    if (!(w > 0.0001f)) continue;
+                    float c[3] = {path_colour[n][0], path_colour[n][1], path_colour[n][2]};
+                    if (path_image[n] != nullptr) {
+                        const rgb_bytes s = sample_bilinear_wrap(path_image[n], u, v);
+                        c[0] = s.r;
+                        c[1] = s.g;
+                        c[2] = s.b;
+                    }
+                    sum[0] += c[0] * w;
+                    sum[1] += c[1] * w;
+                    sum[2] += c[2] * w;
+                    weight_sum += w;
+                }
+                const float divisor = weight_sum > 0.001f ? weight_sum : 0.001f;
+                float base[3];
+                for (int c = 0; c < 3; ++c) base[c] = static_cast<float>(core::channel_byte(sum[c] / divisor));
+
+                const float diffuse_term = (ndl > 0.0f ? ndl : 0.0f) * diffuse * shadow;
+                const vec3 half = normalized_at_least(l - dir, 0.0001f);
+                const float nh = core::dot(normal, half);
+                const float specular = std::pow(nh > 0.0f ? nh : 0.0f, exponent) * shininess * shadow * 255.0f;
+                const float lit = diffuse_term + ambient;
+                const float light_factor = lit > 0.0f ? lit : 0.0f;
+
+                float env[3] = {0.0f, 0.0f, 0.0f};
+                float mix = 0.0f;
+                if (reflect) {
+                    const vec3 r = dir - normal * (2.0f * core::dot(normal, dir));
+                    const rgb_bytes s = sample_bilinear_wrap(environment_image, longitude_u(r), latitude_v(r));
+                    env[0] = s.r;
+                    env[1] = s.g;
+                    env[2] = s.b;
+                    const float facing = core::dot(normal, -dir);
+                    const float f1 = 1.0f - (facing > 0.0f ? facing : 0.0f);
+                    const float fresnel = f1 * f1 * f1 * f1 * f1;
+                    mix = clamp01(((fresnel * 0.92f + 0.08f) * 0.75f + 0.25f) * environment_mix);
+                }
+                std::uint8_t out[3];
+                for (int c = 0; c < 3; ++c) {
+                    const float lit_c = base[c] * light_factor + specular;
+                    out[c] = core::channel_byte(lit_c + (env[c] - lit_c) * mix);
+                }
+                context.blend_pixel(x, y, out[0], out[1], out[2], 255);
+            }
+        });
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<procedural_effect_renderer> make_blob_3d_effect_renderer() {
+    return std::make_shared<blob_3d_effect_renderer>();
+}
+
+}  // namespace velmar::gamedev::engine::playback
