@@ -1,0 +1,85 @@
+// Full HD costs of the 2D and 3D blob effects, serial and on 2, 4 and 8
+// workers (the hardware thread count the blob row threads read; 1 = the
+// calling thread alone), and 8 blob layers pre-rendered at once.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/owned_pixels.h"
+#include "effects_render_bench.h"
+#include "engine/effects/effect_framebuffer_layer.h"
+#include "engine/project/project.h"
+
+namespace {
+
+using effects_bench::render_effect_frames;
+namespace core = velmar::gamedev::core;
+namespace engine = velmar::gamedev::engine;
+namespace playback = velmar::gamedev::engine::playback;
+
+void blobs_2d(benchmark::State& state) { render_effect_frames(state, "effect.blobs_2d"); }
+void blobs_2d_32(benchmark::State& state) {
+    render_effect_frames(state, "effect.blobs_2d", {{"effect_blob_count", 32}});
+}
+void blobs_3d(benchmark::State& state) { render_effect_frames(state, "effect.blobs_3d"); }
+void blobs_3d_32(benchmark::State& state) {
+    render_effect_frames(state, "effect.blobs_3d", {{"effect_blob_count", 32}});
+}
+
+// Every path wrapped in a 256 x 256 texture and a 512 x 256 environment reflected.
+void blobs_3d_textured(benchmark::State& state) {
+    engine::assets::resource_manager resources;
+    core::owned_pixels surface(256, 256);
+    core::owned_pixels environment(512, 256);
+    effects_bench::fill_pattern(*surface, 3);
+    effects_bench::fill_pattern(*environment, 4);
+    resources.store_texture("surface", std::move(*surface));
+    resources.store_texture("environment", std::move(*environment));
+    render_effect_frames(state, "effect.blobs_3d",
+                         {{"effect_path_1_texture_id", std::string("surface")},
+                          {"effect_path_2_texture_id", std::string("surface")},
+                          {"effect_path_3_texture_id", std::string("surface")},
+                          {"effect_environment_texture_id", std::string("environment")}},
+                         &resources);
+}
+
+// Four 2D and four 3D blob layers at frame size, each pre-rendered as one pool
+// item that starts its own row threads.
+void eight_blob_layers_prerendered(benchmark::State& state) {
+    constexpr int width = 1920;
+    constexpr int height = 1080;
+    effects_bench::thread_scope threads(static_cast<int>(state.range(0)));
+    core::owned_pixels frame(width, height);
+    engine::assets::resource_manager resources;
+    engine::project project;
+    std::vector<engine::framebuffer_layer> layers(8);
+    for (int i = 0; i < 8; ++i) {
+        layers[i].id = "blobs" + std::to_string(i);
+        layers[i].source_type = engine::framebuffer_layer_source_type::procedural_effect;
+        layers[i].effect_id = i % 2 ? "effect.blobs_3d" : "effect.blobs_2d";
+        engine::set_parameter(layers[i].params, "effect_speed", 0.4f + 0.1f * static_cast<float>(i));
+    }
+    playback::framebuffer_layer_effect_cache cache;
+    double t = 0.0;
+    std::uint64_t frame_number = 0;
+    for (auto _ : state) {
+        playback::precache_procedural_framebuffer_layers(frame.get(), layers, resources, project, t, cache,
+                                                         ++frame_number);
+        t += 1.0 / 60.0;
+    }
+    state.SetItemsProcessed(state.iterations() * 8 * width * height);
+}
+
+}  // namespace
+
+#define WORKERS ArgName("workers")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
+BENCHMARK(blobs_2d)->WORKERS;
+BENCHMARK(blobs_2d_32)->WORKERS;
+BENCHMARK(blobs_3d)->WORKERS;
+BENCHMARK(blobs_3d_32)->WORKERS;
+BENCHMARK(blobs_3d_textured)->WORKERS;
+BENCHMARK(eight_blob_layers_prerendered)->WORKERS;
