@@ -4,22 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/owned_pixels.h"
+#include "effects_prerender_bench.h"
 #include "effects_render_bench.h"
-#include "engine/effects/effect_framebuffer_layer.h"
-#include "engine/project/project.h"
 
 namespace {
 
 using effects_bench::render_effect_frames;
 namespace core = velmar::gamedev::core;
 namespace engine = velmar::gamedev::engine;
-namespace playback = velmar::gamedev::engine::playback;
 
 void blobs_2d(benchmark::State& state) { render_effect_frames(state, "effect.blobs_2d"); }
 void blobs_2d_32(benchmark::State& state) {
@@ -50,28 +47,13 @@ void blobs_3d_textured(benchmark::State& state) {
 // Four 2D and four 3D blob layers at frame size, each pre-rendered as one pool
 // item that starts its own row threads.
 void eight_blob_layers_prerendered(benchmark::State& state) {
-    constexpr int width = 1920;
-    constexpr int height = 1080;
-    effects_bench::thread_scope threads(static_cast<int>(state.range(0)));
-    core::owned_pixels frame(width, height);
-    engine::assets::resource_manager resources;
-    engine::project project;
-    std::vector<engine::framebuffer_layer> layers(8);
+    std::vector<engine::framebuffer_layer> layers;
     for (int i = 0; i < 8; ++i) {
-        layers[i].id = "blobs" + std::to_string(i);
-        layers[i].source_type = engine::framebuffer_layer_source_type::procedural_effect;
-        layers[i].effect_id = i % 2 ? "effect.blobs_3d" : "effect.blobs_2d";
-        engine::set_parameter(layers[i].params, "effect_speed", 0.4f + 0.1f * static_cast<float>(i));
+        layers.push_back(effects_bench::effect_layer("blobs" + std::to_string(i),
+                                                     i % 2 ? "effect.blobs_3d" : "effect.blobs_2d"));
+        engine::set_parameter(layers.back().params, "effect_speed", 0.4f + 0.1f * static_cast<float>(i));
     }
-    playback::framebuffer_layer_effect_cache cache;
-    double t = 0.0;
-    std::uint64_t frame_number = 0;
-    for (auto _ : state) {
-        playback::precache_procedural_framebuffer_layers(frame.get(), layers, resources, project, t, cache,
-                                                         ++frame_number);
-        t += 1.0 / 60.0;
-    }
-    state.SetItemsProcessed(state.iterations() * 8 * width * height);
+    effects_bench::prerender_effect_layers(state, layers);
 }
 
 }  // namespace

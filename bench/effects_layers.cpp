@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects_bench_util.h"
+#include "effects_prerender_bench.h"
 #include "core/owned_pixels.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/effects/effect_framebuffer_layer.h"
@@ -50,24 +51,11 @@ void layer_hue(benchmark::State& state) { full_screen_layer(state, 24, false); }
 void layer_normal_warped(benchmark::State& state) { full_screen_layer(state, 0, true); }
 
 void eight_effects_prerendered(benchmark::State& state) {
-    thread_scope threads(static_cast<int>(state.range(0)));
-    core::owned_pixels frame(width, height);
-    engine::assets::resource_manager resources;
-    engine::project project;
-    std::vector<engine::framebuffer_layer> layers(8);
+    std::vector<engine::framebuffer_layer> layers;
     for (int i = 0; i < 8; ++i) {
-        layers[i].id = "fx" + std::to_string(i);
-        layers[i].source_type = engine::framebuffer_layer_source_type::procedural_effect;
-        layers[i].effect_id = i % 2 ? "twirl" : "effect.tunnel";
+        layers.push_back(effects_bench::effect_layer("fx" + std::to_string(i), i % 2 ? "twirl" : "effect.tunnel"));
     }
-    playback::framebuffer_layer_effect_cache cache;
-    double t = 0.0;
-    std::uint64_t frame_number = 0;
-    for (auto _ : state) {
-        playback::precache_procedural_framebuffer_layers(frame.get(), layers, resources, project, t, cache, ++frame_number);
-        t += 1.0 / 60.0;
-    }
-    state.SetItemsProcessed(state.iterations() * 8 * width * height);
+    effects_bench::prerender_effect_layers(state, layers);
 }
 
 }  // namespace
