@@ -13,6 +13,7 @@
 #include "engine/effects/effect_cache.h"
 #include "engine/playback/owned_sky_snapshot.h"
 #include "engine/playback/runtime_host_callbacks.h"
+#include "engine/timeline/evaluated_scene_state.h"
 #include "renderer/bump_height_cache.h"
 
 namespace velmar::gamedev::engine {
@@ -65,6 +66,20 @@ public:
     RuntimeHost(const runtime_host_dependencies& dependencies, runtime_host_callbacks callbacks);
     RuntimeHost(const RuntimeHost&) = delete;
     RuntimeHost& operator=(const RuntimeHost&) = delete;
+
+    // Evaluates the project at t into the context's state, prepares the scene
+    // from it and, when asked, brings the timeline audio in step.
+    const evaluated_scene_state& evaluate_at(double t, bool update_audio, bool force_audio_seek);
+    // Copies an evaluated state into the renderer's scene: camera, lighting,
+    // lights, one instance per object with its material, post levels and sky.
+    void prepare_scene(const evaluated_scene_state& state);
+    // The same with a given sky image (environment and ambient source) in
+    // place of the state's sky snapshot.
+    void prepare_scene(const evaluated_scene_state& state, std::shared_ptr<const core::pixel_data> sky);
+
+    // The shared height map of a bump image at one revision, made on first use.
+    std::shared_ptr<const renderer::bump_height_cache> bump_heights(const core::pixel_data& texture,
+                                                                    std::uint64_t revision);
 
     runtime_host_dependencies deps;
     runtime_host_callbacks callbacks;
