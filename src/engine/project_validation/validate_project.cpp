@@ -1,6 +1,7 @@
 #include "engine/project_validation/validate_project.h"
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include <fmt/format.h>
@@ -8,22 +9,43 @@
 #include "engine/project/project.h"
 #include "engine/project_validation/framebuffer_layer_check.h"
 #include "engine/project_validation/identifier_checks.h"
+#include "engine/project_validation/material_checks.h"
+#include "engine/project_validation/object_asset_checks.h"
 #include "engine/project_validation/project_checks.h"
+#include "engine/project_validation/scene_clip_checks.h"
+#include "engine/project_validation/scene_settings_checks.h"
 #include "engine/project_validation/template_check.h"
 
 namespace velmar::gamedev::engine::project_validation {
 
 namespace {
 
-void check_scene(const project& document, const scene_record& scene, std::vector<issue>& issues) {
-    (void)document;
+void check_scene(const project& document, const scene_record& scene, std::size_t index, std::vector<issue>& issues) {
+    check_scene_duplicate_ids(scene, issues);
+    check_scene_times(document, scene, index, issues);
+    check_scene_settings(scene, document, issues);
     check_keyframe_times(scene.settings_keyframes, fmt::format("Scene '{}' scene settings", scene.name), issues);
+    for (const scene_settings_keyframe& keyframe : scene.settings_keyframes)
+        check_settings_keyframe_values(scene, keyframe, issues);
+    check_scene_texture_references(document, scene, issues);
 
-    for (const framebuffer_layer& layer : scene.framebuffer_layers) check_framebuffer_layer(layer, scene, issues);
+    for (const audio_track& clip : scene.audio_clips) {
+        check_audio_reference(document, scene, clip, issues);
+        check_audio_clip(scene, clip, issues);
+    }
+    for (const timeline_clip& clip : scene.animation_clips) check_timeline_clip(scene, clip, "animation_clip", issues);
+    for (const timeline_clip& clip : scene.material_clips) check_timeline_clip(scene, clip, "material_clip", issues);
+
+    for (const framebuffer_layer& layer : scene.framebuffer_layers) {
+        check_framebuffer_layer(layer, scene, issues);
+        check_layer_texture_references(document, scene, layer, issues);
+    }
 
     for (const object_track& track : scene.object_tracks) {
         check_keyframe_times(track.keyframes, fmt::format("Scene '{}' object track '{}'", scene.name, track.name),
                              issues);
+        const object_asset* asset = check_object_asset_reference(document, scene, track, issues);
+        check_object_track_material(document, scene, track, asset, issues);
         check_modifier_ids(track.modifiers, fmt::format("object track '{}'", track.name), issues);
     }
     for (const camera_track& track : scene.camera_tracks) {
@@ -39,6 +61,10 @@ void check_scene(const project& document, const scene_record& scene, std::vector
     for (const postprocess_track& track : scene.postprocess_tracks) {
         const std::string label = fmt::format("Scene '{}' postprocess track '{}'", scene.name, track.name);
         check_keyframe_times(track.keyframes, label, issues);
+        for (const postprocess_keyframe& keyframe : track.keyframes) {
+            if (std::isfinite(keyframe.time))
+                check_postprocess_keyframe(keyframe, scene, track, label, keyframe.time, issues);
+        }
     }
 }
 
@@ -60,9 +86,10 @@ std::vector<issue> validate_project(const project& document, const validation_co
         if (asset.source_kind == object_source_kind::legacy_template ||
             asset.source_kind == object_source_kind::snapshot)
             check_template_reference(asset.params, "Object asset", asset, context.registry, false, issues);
+        check_object_asset(asset, document, issues);
     }
 
-    for (const scene_record& scene : document.scenes) check_scene(document, scene, issues);
+    for (std::size_t i = 0; i < document.scenes.size(); ++i) check_scene(document, document.scenes[i], i, issues);
     return issues;
 }
 

@@ -45,6 +45,7 @@ const char* const k_legacy_project = R"(project {
     camera_track { id "c" keyframe { time 0 pos 0 1 -5 fov 60 } }
     object_track { id "o" mesh_asset_id "m" keyframe { time 0 scl 1 1 1 } } }
   scene { id "s" enabled false }
+  scene { id "next" start_time 9.5 end_time 20 }
 }
 )";
 

@@ -171,7 +171,9 @@ TEST(ValidateProject, ResourceIdsAndTemplatesWithAndWithoutRegistry) {
         "audio track has empty id",
         "audio track has empty id",
         "Texture 'u' is missing template_id",
+        "Object asset 'recipe' recipe is missing primitive source",
         "Object asset 'snap' is missing template_id",
+        "Object asset 'snap' editable mesh is empty",
     };
     EXPECT_EQ(messages(validation::validate_project(p)), without);
 
@@ -184,7 +186,9 @@ TEST(ValidateProject, ResourceIdsAndTemplatesWithAndWithoutRegistry) {
         "Texture 't' references unknown template 'tex.unknown'",
         "Texture 'u' is missing template_id",
         "Object asset 'legacy' references unknown template 'mesh.unknown'",
+        "Object asset 'recipe' recipe is missing primitive source",
         "Object asset 'snap' is missing template_id",
+        "Object asset 'snap' editable mesh is empty",
     };
     EXPECT_EQ(messages(validation::validate_project(p, {&registry, {}})), with);
 }
@@ -294,4 +298,97 @@ TEST(LoadProjectFile, ValidatesWhatItReads) {
     // The reader alone accepts what validation rejects.
     EXPECT_TRUE(engine::read_project_file(root / "bad.qdy.txt", &out, &error)) << error;
     std::filesystem::remove_all(root);
+}
+
+TEST(ValidateProject, WholeProjectReportInCheckOrder) {
+    engine::project p;  // no name
+    auto texture = [](const char* id, const char* template_id) {
+        engine::texture_asset t;
+        t.id = id;
+        if (template_id != nullptr) t.params.push_back({"template_id", std::string(template_id)});
+        return t;
+    };
+    p.resources.textures = {texture("t1", "tex.a"), texture("t1", "tex.a"), texture("t2", nullptr)};
+    engine::object_asset asset;
+    asset.id = "a1";
+    asset.source_kind = engine::object_source_kind::recipe;
+    asset.recipe.source.primitive = "cube";
+    asset.recipe.operators.resize(1);
+    asset.recipe.operators[0].id = "op_1";
+    asset.recipe.operators[0].type = "warp";
+    p.resources.object_assets.push_back(asset);
+    engine::audio_track song;
+    song.id = "song";
+    p.resources.audio_tracks.push_back(song);
+
+    engine::scene_record intro;
+    intro.id = "s1";
+    intro.name = "Intro";
+    intro.end_time = 10.0;
+    intro.transition_in_duration = -1.0;
+    intro.settings.sky_exposure = 9.0f;
+    intro.settings_keyframes.resize(1);
+    intro.settings_keyframes[0].time = -1.0;
+    intro.texture_refs = {"t1", "nope"};
+    intro.camera_tracks.resize(2);
+    intro.camera_tracks[0].id = intro.camera_tracks[1].id = "cam";
+    engine::audio_track clip;
+    clip.id = "clip";
+    clip.name = "Beat";
+    clip.source_audio_id = "song";
+    clip.gain = -1.0f;
+    intro.audio_clips.push_back(clip);
+    engine::framebuffer_layer layer;
+    layer.id = "L";
+    layer.opacity = 2.0f;
+    intro.framebuffer_layers.push_back(layer);
+    engine::object_track cube;
+    cube.id = "o";
+    cube.name = "Cube";
+    cube.mesh_asset_id = "a1";
+    cube.shader_id = "weird";
+    cube.modifiers.resize(1);
+    cube.modifiers[0].id = "m";
+    cube.modifiers[0].type = engine::modifier_type::orbit;
+    cube.modifiers[0].angular_speed = 1.0f;
+    intro.object_tracks.push_back(cube);
+    engine::postprocess_track grade;
+    grade.id = "p";
+    grade.name = "Grade";
+    grade.keyframes.resize(1);
+    grade.keyframes[0].time = 1.0;
+    grade.keyframes[0].bloom_intensity = -1.0f;
+    intro.postprocess_tracks.push_back(grade);
+    p.scenes.push_back(intro);
+
+    engine::scene_record outro;
+    outro.id = "s2";
+    outro.name = "Outro";
+    outro.start_time = 10.0;
+    outro.end_time = 20.0;
+    outro.framebuffer_layers.resize(1);
+    p.scenes.push_back(outro);
+
+    EXPECT_EQ(validation::format_issues(validation::validate_project(p)),
+              "Project name is required\n"
+              "Duplicate texture id 't1'\n"
+              "Texture 't2' is missing template_id\n"
+              "Object asset 'a1' has unknown mesh recipe operator 'warp'\n"
+              "Scene 'Intro' (s1): Duplicate camera track id 'cam'\n"
+              "Scene 'Intro' transition_in duration must not be negative [scene: s1]\n"
+              "Scene 'Intro' settings sky_exposure must be finite and within 0..8 [scene: s1; channel: scene.sky_exposure]\n"
+              "Scene 'Intro' scene settings: keyframe time -1.000s must not be negative\n"
+              "Scene 'Intro' references missing texture 'nope' [scene: s1]\n"
+              "Scene 'Intro' audio clip 'Beat' gain must be finite and non-negative "
+              "[scene: s1; item: clip; kind: audio_track; channel: gain]\n"
+              "Scene 'Intro' framebuffer layer 'L': opacity must be finite and within 0..1 "
+              "[scene: s1; item: L; kind: framebuffer_layer]\n"
+              "Scene 'Intro' object track 'Cube' references unknown shader 'weird' "
+              "[scene: s1; item: o; kind: object]\n"
+              "Modifier '' on 'object track 'Cube'' has zero orbit radius\n"
+              "Scene 'Intro' postprocess track 'Grade' keyframe 1.000s: bloom_intensity must be finite and non-negative "
+              "[scene: s1; item: p; kind: postprocess; channel: bloom_intensity; time: 1.000s]\n"
+              "Scene 'Outro' (s2): framebuffer layer has empty id\n"
+              "Scene 'Outro' framebuffer layer '<unnamed>': id must be non-empty "
+              "[scene: s2; item: <unnamed>; kind: framebuffer_layer]");
 }
