@@ -31,6 +31,34 @@ engine::project named_project() {
     return p;
 }
 
+// A texture naming `template_id`, or none when it is null.
+engine::texture_asset texture(const char* id, const char* template_id) {
+    engine::texture_asset t;
+    t.id = id;
+    if (template_id != nullptr) t.params.push_back({"template_id", std::string(template_id)});
+    return t;
+}
+
+// Scene s1 "Intro" with layer L at opacity 2 and track Cube whose orbit modifier has no radius.
+engine::scene_record intro_with_layer_and_cube() {
+    engine::scene_record scene;
+    scene.id = "s1";
+    scene.name = "Intro";
+    engine::framebuffer_layer layer;
+    layer.id = "L";
+    layer.opacity = 2.0f;
+    scene.framebuffer_layers.push_back(layer);
+    engine::object_track cube;
+    cube.id = "o";
+    cube.name = "Cube";
+    cube.modifiers.resize(1);
+    cube.modifiers[0].id = "m";
+    cube.modifiers[0].type = engine::modifier_type::orbit;
+    cube.modifiers[0].angular_speed = 1.0f;
+    scene.object_tracks.push_back(cube);
+    return scene;
+}
+
 strings project_messages(const engine::project& p, const std::filesystem::path& path = {}) {
     const std::vector<validation::issue> issues = validation::validate_project(p, {nullptr, path});
     EXPECT_TRUE(validation_test::all_unlocated(issues));
@@ -144,12 +172,6 @@ TEST(ValidateProject, IconAndSplashFileTypes) {
 
 TEST(ValidateProject, ResourceIdsAndTemplatesWithAndWithoutRegistry) {
     engine::project p = named_project();
-    auto texture = [](const char* id, const char* template_id) {
-        engine::texture_asset t;
-        t.id = id;
-        if (template_id != nullptr) t.params.push_back({"template_id", std::string(template_id)});
-        return t;
-    };
     p.resources.textures = {texture("t", "tex.known"), texture("t", "tex.unknown"), texture("u", nullptr)};
     auto asset = [](const char* id, std::int32_t kind) {
         engine::object_asset a;
@@ -195,24 +217,10 @@ TEST(ValidateProject, ResourceIdsAndTemplatesWithAndWithoutRegistry) {
 
 TEST(ValidateProject, SceneTracksInDriverOrder) {
     engine::project p = named_project();
-    engine::scene_record scene;
-    scene.id = "s1";
-    scene.name = "Intro";
+    engine::scene_record scene = intro_with_layer_and_cube();
     scene.settings_keyframes.resize(2);
-    engine::framebuffer_layer layer;
-    layer.id = "L";
-    layer.opacity = 2.0f;
-    scene.framebuffer_layers.push_back(layer);
-    engine::object_track object;
-    object.id = "o";
-    object.name = "Cube";
-    object.keyframes.resize(1);
-    object.keyframes[0].time = -1.0;
-    object.modifiers.resize(1);
-    object.modifiers[0].id = "m";
-    object.modifiers[0].type = engine::modifier_type::orbit;
-    object.modifiers[0].angular_speed = 1.0f;
-    scene.object_tracks.push_back(object);
+    scene.object_tracks[0].keyframes.resize(1);
+    scene.object_tracks[0].keyframes[0].time = -1.0;
     engine::camera_track camera;
     camera.name = "Main";
     camera.keyframes.resize(1);
@@ -302,12 +310,6 @@ TEST(LoadProjectFile, ValidatesWhatItReads) {
 
 TEST(ValidateProject, WholeProjectReportInCheckOrder) {
     engine::project p;  // no name
-    auto texture = [](const char* id, const char* template_id) {
-        engine::texture_asset t;
-        t.id = id;
-        if (template_id != nullptr) t.params.push_back({"template_id", std::string(template_id)});
-        return t;
-    };
     p.resources.textures = {texture("t1", "tex.a"), texture("t1", "tex.a"), texture("t2", nullptr)};
     engine::object_asset asset;
     asset.id = "a1";
@@ -321,9 +323,7 @@ TEST(ValidateProject, WholeProjectReportInCheckOrder) {
     song.id = "song";
     p.resources.audio_tracks.push_back(song);
 
-    engine::scene_record intro;
-    intro.id = "s1";
-    intro.name = "Intro";
+    engine::scene_record intro = intro_with_layer_and_cube();
     intro.end_time = 10.0;
     intro.transition_in_duration = -1.0;
     intro.settings.sky_exposure = 9.0f;
@@ -338,20 +338,8 @@ TEST(ValidateProject, WholeProjectReportInCheckOrder) {
     clip.source_audio_id = "song";
     clip.gain = -1.0f;
     intro.audio_clips.push_back(clip);
-    engine::framebuffer_layer layer;
-    layer.id = "L";
-    layer.opacity = 2.0f;
-    intro.framebuffer_layers.push_back(layer);
-    engine::object_track cube;
-    cube.id = "o";
-    cube.name = "Cube";
-    cube.mesh_asset_id = "a1";
-    cube.shader_id = "weird";
-    cube.modifiers.resize(1);
-    cube.modifiers[0].id = "m";
-    cube.modifiers[0].type = engine::modifier_type::orbit;
-    cube.modifiers[0].angular_speed = 1.0f;
-    intro.object_tracks.push_back(cube);
+    intro.object_tracks[0].mesh_asset_id = "a1";
+    intro.object_tracks[0].shader_id = "weird";
     engine::postprocess_track grade;
     grade.id = "p";
     grade.name = "Grade";
