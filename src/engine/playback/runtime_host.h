@@ -81,6 +81,9 @@ public:
     std::shared_ptr<const renderer::bump_height_cache> bump_heights(const core::pixel_data& texture,
                                                                     std::uint64_t revision);
 
+    // The environment image of the state's sky through `sky_cache` (scene_sky.h).
+    std::shared_ptr<const core::pixel_data> sky_snapshot(const evaluated_scene_state& state);
+
     runtime_host_dependencies deps;
     runtime_host_callbacks callbacks;
     std::vector<std::uint8_t> effect_scratch;

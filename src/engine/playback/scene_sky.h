@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "core/pixel_data.h"
+#include "engine/effects/native_sky.h"
+#include "engine/project/scene_settings.h"
+#include "engine/timeline/evaluated_scene_state.h"
+
+namespace velmar::gamedev::engine::assets {
+class resource_manager;
+}
+
+namespace velmar::gamedev::engine::playback {
+
+struct runtime_context;
+struct owned_sky_snapshot;
+
+// The environment image of the state's sky, empty unless the sky is enabled
+// and lights the environment or the ambient: a panorama texture as it is; a
+// cube map or the procedural sky rendered into `cache` when its key changed
+// (a cube map with a missing or empty face leaves the cache alone). The
+// pointer shares ownership with the snapshot, so it outlives a cache change.
+std::shared_ptr<const core::pixel_data> make_sky_snapshot(const evaluated_scene_state& state,
+                                                          const assets::resource_manager& resources,
+                                                          std::shared_ptr<owned_sky_snapshot>& cache);
+
+// Draws the sky background of the state's scene through the context's camera:
+// the panorama or the six faces are looked up and handed to the native sky,
+// which decides whether and how to draw.
+void draw_scene_sky(core::pixel_data* target, const evaluated_scene_state& state, const runtime_context& context,
+                    double t);
+
+}  // namespace velmar::gamedev::engine::playback
