@@ -133,113 +133,138 @@ public:
         // name `grid` would mean each thread's own (empty) grid.
         const blob_distance_grid& field = grid;
 
+        // Shades the hit at p of the ray along dir into (x, y).
+        const auto shade = [&](int x, int y, const vec3& dir, const vec3& p) {
+            const vec3 normal = normalized_at_least(
+                {field.sample({p.x + e, p.y, p.z}) - field.sample({p.x - e, p.y, p.z}),
+                 field.sample({p.x, p.y + e, p.z}) - field.sample({p.x, p.y - e, p.z}),
+                 field.sample({p.x, p.y, p.z + e}) - field.sample({p.x, p.y, p.z - e})},
+                0.0001f);
+
+            const vec3 lv = light - p;
+            const float dl = core::length(lv);
+            const vec3 l = lv / (dl > 0.0001f ? dl : 0.0001f);
+            const float ndl = core::dot(normal, l);
+            const float shadow =
+                ndl > 0.0f ? blob_soft_shadow(p + normal * 0.008f, l, dl, field, shadow_strength) : 1.0f;
+
+            // Sixth-power nearness weights pick the paths' colours and the
+            // centre the surface coordinates turn around.
+            float path_weight[3] = {0.0f, 0.0f, 0.0f};
+            float total = 0.0f;
+            vec3 centre_sum{0.0f, 0.0f, 0.0f};
+            for (const blob& bl : blobs) {
+                const vec3 c{bl.x, bl.y, bl.z};
+                const float dist = core::length(p - c);
+                const float q = bl.size / (dist > 0.001f ? dist : 0.001f);
+                const float q2 = q * q;
+                const float w = q2 * q2 * q2;
+                path_weight[bl.path] += w;
+                total += w;
+                centre_sum += c * w;
+            }
+            const vec3 q = normalized_at_least(p - centre_sum / (total > 0.001f ? total : 0.001f), 0.0001f);
+            const float u = wrap01(longitude_u(q) + texture_angle);
+            const float v = latitude_v(q);
+
+            float sum[3] = {0.0f, 0.0f, 0.0f};
+            float weight_sum = 0.0f;
+            for (int n = 0; n < 3; ++n) {
+                const float w = path_weight[n];
+                if (!(w > 0.0001f)) continue;
+                float c[3] = {path_colour[n][0], path_colour[n][1], path_colour[n][2]};
+                if (path_image[n] != nullptr) {
+                    const rgb_bytes s = sample_bilinear_wrap(path_image[n], u, v);
+                    c[0] = s.r;
+                    c[1] = s.g;
+                    c[2] = s.b;
+                }
+                sum[0] += c[0] * w;
+                sum[1] += c[1] * w;
+                sum[2] += c[2] * w;
+                weight_sum += w;
+            }
+            const float divisor = weight_sum > 0.001f ? weight_sum : 0.001f;
+            float base[3];
+            for (int c = 0; c < 3; ++c) base[c] = static_cast<float>(core::channel_byte(sum[c] / divisor));
+
+            const float diffuse_term = (ndl > 0.0f ? ndl : 0.0f) * diffuse * shadow;
+            const vec3 half = normalized_at_least(l - dir, 0.0001f);
+            const float nh = core::dot(normal, half);
+            const float specular = std::pow(nh > 0.0f ? nh : 0.0f, exponent) * shininess * shadow * 255.0f;
+            const float lit = diffuse_term + ambient;
+            const float light_factor = lit > 0.0f ? lit : 0.0f;
+
+            float env[3] = {0.0f, 0.0f, 0.0f};
+            float mix = 0.0f;
+            if (reflect) {
+                const vec3 r = dir - normal * (2.0f * core::dot(normal, dir));
+                const rgb_bytes s = sample_bilinear_wrap(environment_image, longitude_u(r), latitude_v(r));
+                env[0] = s.r;
+                env[1] = s.g;
+                env[2] = s.b;
+                const float facing = core::dot(normal, -dir);
+                const float f1 = 1.0f - (facing > 0.0f ? facing : 0.0f);
+                const float fresnel = f1 * f1 * f1 * f1 * f1;
+                mix = clamp01(((fresnel * 0.92f + 0.08f) * 0.75f + 0.25f) * environment_mix);
+            }
+            std::uint8_t out[3];
+            for (int c = 0; c < 3; ++c) {
+                const float lit_c = base[c] * light_factor + specular;
+                out[c] = core::channel_byte(lit_c + (env[c] - lit_c) * mix);
+            }
+            context.blend_pixel(x, y, out[0], out[1], out[2], 255);
+        };
+
         run_blob_rows(height, [&](int y) {
             const float ry = (1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / fh) * 0.57735026f;
-            for (int x = 0; x < width; ++x) {
-                const float rx = ((static_cast<float>(x) + 0.5f) * 2.0f / fw - 1.0f) * aspect * 0.57735026f;
-                const vec3 dir = normalized_at_least({rx, ry, 1.0f}, 0.0001f);
-
-                // Rays that cannot reach the bound, tested without a grid sample.
-                const float b = core::dot(to_camera, dir);
-                const float disc = b * b - camera_term;
-                if (!(disc >= 0.0f)) continue;
-                const float root = std::sqrt(disc);
-                const float far = root - b;
-                if (!(far > 0.001f)) continue;
-                float t = -b - root > 0.0f ? -b - root : 0.0f;
-
-                bool hit = false;
-                vec3 p{};
-                for (int step = 0; step < 64 && t <= far; ++step) {
-                    p = camera + dir * t;
-                    const float d = field.sample(p);
-                    if (d < epsilon) {
-                        hit = true;
-                        break;
+            // Four rays march side by side: each step waits on the previous
+            // one's grid sample, and independent rays fill that wait.
+            for (int x0 = 0; x0 < width; x0 += 4) {
+                const int lanes = width - x0 < 4 ? width - x0 : 4;
+                vec3 dir[4];
+                vec3 p[4];
+                float t[4];
+                float far[4];
+                bool active[4];
+                bool hit[4];
+                for (int l = 0; l < lanes; ++l) {
+                    const float rx =
+                        ((static_cast<float>(x0 + l) + 0.5f) * 2.0f / fw - 1.0f) * aspect * 0.57735026f;
+                    dir[l] = normalized_at_least({rx, ry, 1.0f}, 0.0001f);
+                    hit[l] = false;
+                    // Rays that cannot reach the bound, told without a grid sample.
+                    const float b = core::dot(to_camera, dir[l]);
+                    const float disc = b * b - camera_term;
+                    const float root = std::sqrt(disc > 0.0f ? disc : 0.0f);
+                    far[l] = root - b;
+                    active[l] = disc >= 0.0f && far[l] > 0.001f;
+                    t[l] = -b - root > 0.0f ? -b - root : 0.0f;
+                }
+                for (int step = 0; step < 64; ++step) {
+                    bool any = false;
+                    for (int l = 0; l < lanes; ++l) {
+                        if (!active[l]) continue;
+                        if (!(t[l] <= far[l])) {
+                            active[l] = false;
+                            continue;
+                        }
+                        const vec3 q = camera + dir[l] * t[l];
+                        const float d = field.sample(q);
+                        if (d < epsilon) {
+                            hit[l] = true;
+                            p[l] = q;
+                            active[l] = false;
+                            continue;
+                        }
+                        t[l] += d * 0.72f > epsilon ? d * 0.72f : epsilon;
+                        any = true;
                     }
-                    t += d * 0.72f > epsilon ? d * 0.72f : epsilon;
+                    if (!any) break;
                 }
-                if (!hit) continue;
-
-                const vec3 normal = normalized_at_least(
-                    {field.sample({p.x + e, p.y, p.z}) - field.sample({p.x - e, p.y, p.z}),
-                     field.sample({p.x, p.y + e, p.z}) - field.sample({p.x, p.y - e, p.z}),
-                     field.sample({p.x, p.y, p.z + e}) - field.sample({p.x, p.y, p.z - e})},
-                    0.0001f);
-
-                const vec3 lv = light - p;
-                const float dl = core::length(lv);
-                const vec3 l = lv / (dl > 0.0001f ? dl : 0.0001f);
-                const float ndl = core::dot(normal, l);
-                const float shadow =
-                    ndl > 0.0f ? blob_soft_shadow(p + normal * 0.008f, l, dl, field, shadow_strength) : 1.0f;
-
-                // Sixth-power nearness weights pick the paths' colours and the
-                // centre the surface coordinates turn around.
-                float path_weight[3] = {0.0f, 0.0f, 0.0f};
-                float total = 0.0f;
-                vec3 centre_sum{0.0f, 0.0f, 0.0f};
-                for (const blob& bl : blobs) {
-                    const vec3 c{bl.x, bl.y, bl.z};
-                    const float dist = core::length(p - c);
-                    const float q = bl.size / (dist > 0.001f ? dist : 0.001f);
-                    const float q2 = q * q;
-                    const float w = q2 * q2 * q2;
-                    path_weight[bl.path] += w;
-                    total += w;
-                    centre_sum += c * w;
+                for (int l = 0; l < lanes; ++l) {
+                    if (hit[l]) shade(x0 + l, y, dir[l], p[l]);
                 }
-                const vec3 q = normalized_at_least(p - centre_sum / (total > 0.001f ? total : 0.001f), 0.0001f);
-                const float u = wrap01(longitude_u(q) + texture_angle);
-                const float v = latitude_v(q);
-
-                float sum[3] = {0.0f, 0.0f, 0.0f};
-                float weight_sum = 0.0f;
-                for (int n = 0; n < 3; ++n) {
-                    const float w = path_weight[n];
-                    if (!(w > 0.0001f)) continue;
-                    float c[3] = {path_colour[n][0], path_colour[n][1], path_colour[n][2]};
-                    if (path_image[n] != nullptr) {
-                        const rgb_bytes s = sample_bilinear_wrap(path_image[n], u, v);
-                        c[0] = s.r;
-                        c[1] = s.g;
-                        c[2] = s.b;
-                    }
-                    sum[0] += c[0] * w;
-                    sum[1] += c[1] * w;
-                    sum[2] += c[2] * w;
-                    weight_sum += w;
-                }
-                const float divisor = weight_sum > 0.001f ? weight_sum : 0.001f;
-                float base[3];
-                for (int c = 0; c < 3; ++c) base[c] = static_cast<float>(core::channel_byte(sum[c] / divisor));
-
-                const float diffuse_term = (ndl > 0.0f ? ndl : 0.0f) * diffuse * shadow;
-                const vec3 half = normalized_at_least(l - dir, 0.0001f);
-                const float nh = core::dot(normal, half);
-                const float specular = std::pow(nh > 0.0f ? nh : 0.0f, exponent) * shininess * shadow * 255.0f;
-                const float lit = diffuse_term + ambient;
-                const float light_factor = lit > 0.0f ? lit : 0.0f;
-
-                float env[3] = {0.0f, 0.0f, 0.0f};
-                float mix = 0.0f;
-                if (reflect) {
-                    const vec3 r = dir - normal * (2.0f * core::dot(normal, dir));
-                    const rgb_bytes s = sample_bilinear_wrap(environment_image, longitude_u(r), latitude_v(r));
-                    env[0] = s.r;
-                    env[1] = s.g;
-                    env[2] = s.b;
-                    const float facing = core::dot(normal, -dir);
-                    const float f1 = 1.0f - (facing > 0.0f ? facing : 0.0f);
-                    const float fresnel = f1 * f1 * f1 * f1 * f1;
-                    mix = clamp01(((fresnel * 0.92f + 0.08f) * 0.75f + 0.25f) * environment_mix);
-                }
-                std::uint8_t out[3];
-                for (int c = 0; c < 3; ++c) {
-                    const float lit_c = base[c] * light_factor + specular;
-                    out[c] = core::channel_byte(lit_c + (env[c] - lit_c) * mix);
-                }
-                context.blend_pixel(x, y, out[0], out[1], out[2], 255);
             }
         });
     }
