@@ -222,6 +222,34 @@ TEST(Blobs3d, BaseColourFromPathColourTextureOrEnvironment) {
     }
 }
 
+// Rays are marched four at a time: the last group of a width that is not a
+// multiple of four, and a target narrower than four, still hit, unshaded.
+TEST(Blobs3d, ShortLastGroupOfColumnsHits) {
+    struct item {
+        int width;
+        float phase;  // pi/2 moves the blob to the right edge
+    } cases[] = {{19, 1.5708f}, {3, 0.0f}};
+    for (const item& c : cases) {
+        framebuffer_layer layer = flat_single_blob();
+        set_parameter(layer.params, "effect_blob_radius", 0.35f);
+        set_parameter(layer.params, "effect_path_1_amplitude", 1.5f);
+        set_parameter(layer.params, "effect_path_1_phase", c.phase);
+        core::owned_pixels target(c.width, 10);
+        test::render_effect("effect.blobs_3d", layer, *target, 0.0);
+        int tail_hits = 0;
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint8_t* p = test::pixel(*target, x, y);
+                if (p[3] == 0) continue;
+                tail_hits += x >= c.width / 4 * 4;
+                EXPECT_EQ(p[0], 245) << c.width << " wide, at " << x << "," << y;
+                EXPECT_EQ(p[3], 255) << c.width << " wide, at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(tail_hits, 1) << c.width << " wide";
+    }
+}
+
 TEST(Blobs3d, RadiusAtMostTheFloorGivesTheFloorBlob) {
     std::vector<std::uint8_t> first;
     for (float radius : {0.0f, -1.0f, 0.004f}) {  // 0.004 * 2.8 * size stays below 0.04
