@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/gui_context_menu.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_test_util.h"
@@ -343,6 +344,40 @@ TEST_F(tree_fixture, right_press_asks_for_a_context_menu_in_screen_coordinates) 
     EXPECT_EQ(spots[0][0], 400.0f);
     EXPECT_EQ(spots[0][1], 40.0f + row_y(4));
     EXPECT_TRUE(selected.empty());
+}
+
+TEST(tree_context_menu, a_right_press_in_a_panel_opens_the_menu_at_the_pointer_until_a_press_outside) {
+    gui::gui_manager manager;
+    gui::gui_panel* panel = manager.add_panel();
+    panel->x = 20;
+    panel->y = 10;
+    panel->set_size(200, 150);
+    gui::gui_tree_view* view = panel->add_tree_view(0, 0);  // at (26, 42) on the screen
+    view->set_size(180, 100);
+    view->set_nodes(forest());
+    gui::gui_context_menu* menu = manager.add_context_menu();
+    std::vector<std::string> actions;
+    view->set_on_context_menu([&](const node& n, float sx, float sy) {
+        menu->open_at({{"Rename " + n.id, true, [&actions, id = n.id] { actions.push_back(id); }}}, sx, sy);
+    });
+    ui_driver ui{320, 200};
+    ui.press(60, 42 + 22 * 3 + 5, 1);  // row 3, "b"
+    ui.frame(manager);
+    ASSERT_TRUE(menu->visible);
+    EXPECT_EQ(menu->x, 60.0f);
+    EXPECT_EQ(menu->y, 42.0f + 22 * 3 + 5);
+    EXPECT_EQ(menu->items.at(0).label, "Rename b");
+    ui.release(60, 42 + 22 * 3 + 5, 1);
+    ui.frame(manager);
+    EXPECT_TRUE(menu->visible);
+    EXPECT_EQ(manager.controls.back().get(), menu);  // raised after the pass
+
+    // The menu now takes the pointer alone: a press outside it closes it and reaches nothing else.
+    ui.press(300, 190);
+    ui.frame(manager);
+    EXPECT_FALSE(menu->visible);
+    EXPECT_TRUE(actions.empty());
+    EXPECT_TRUE(view->selected_id.empty());
 }
 
 TEST_F(tree_fixture, callbacks_may_replace_the_nodes_or_destroy_the_view) {
