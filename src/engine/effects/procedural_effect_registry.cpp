@@ -60,7 +60,8 @@ procedural_effect_list build_procedural_effect_registry() {
         add_procedural_effect(registry, std::move(d));
     }
     add_procedural_effect(registry, make_rings_effect_definition());  // 17
-    // 18, 19 cube_particles, wired_cube_particles
+    add_procedural_effect(registry, make_cube_particles_effect_definition());        // 18
+    add_procedural_effect(registry, make_wired_cube_particles_effect_definition());  // 19
     // 20     model_particles
     add_procedural_effect(registry, make_checker_scroll_effect_definition());  // 21
     add_procedural_effect(registry, make_textured_sphere_effect_definition());  // 22

@@ -115,6 +115,21 @@ std::vector<row> blobs(float radius, row fifth, float shininess, std::vector<row
     return rows;
 }
 
+// Both cube streams: the count, five shared settings, the two sizes and their own last one.
+std::vector<row> cube_stream(std::vector<row> rows, float size_start, float size_end, row last) {
+    const std::vector<row> shared = {
+        {"effect_speed", "Speed", 0, 1, -4, 4, 0.01f},
+        {"effect_scale", "Scale", 0, 1, 0.1f, 4, 0.01f},
+        {"effect_motion_distortion", "Motion Distortion", 0, 0.18f, 0, 4, 0.01f},
+        {"effect_motion_frequency", "Motion Frequency", 0, 1.7f, 0, 24, 0.01f},
+        {"effect_size_start", "Size Start", 0, size_start, 0, 4, 0.01f},
+        {"effect_size_end", "Size End", 0, size_end, 0, 4, 0.01f},
+    };
+    rows.insert(rows.end(), shared.begin(), shared.end());
+    rows.push_back(last);
+    return rows;
+}
+
 const std::vector<table>& tables() {
     static const std::vector<table> t = {
         {"effect.caustics",
@@ -236,6 +251,16 @@ const std::vector<table>& tables() {
           {"effect_color_r", "Color R", 0, 70, 0, 255, 0.01f},
           {"effect_color_g", "Color G", 0, 180, 0, 255, 0.01f},
           {"effect_color_b", "Color B", 0, 255, 0, 255, 0.01f}}},
+        {"cube_particles",
+         "Cube Particles",
+         "Dense flat-shaded specular cube flow.",
+         cube_stream({{"effect_count", "Count", 1, 27, 1, 96, 1}}, 0.85f, 1.25f,
+                     {"effect_specular", "Specular", 0, 1.2f, 0, 4, 0.01f})},
+        {"wired_cube_particles",
+         "Wired Cube Particles",
+         "Wireframe fake-3D cube particle stream.",
+         cube_stream({{"effect_count", "Count", 1, 18, 1, 96, 1}}, 1.25f, 0.55f,
+                     {"effect_intensity", "Intensity", 0, 1, 0, 4, 0.01f})},
         {"textured_sphere",
          "Textured Sphere",
          "Adapted fake-3D rotating textured sphere with flares.",
@@ -273,11 +298,18 @@ TEST(EffectParameterTables, EveryDefinitionMatchesItsTable) {
     }
 }
 
-// A loop count the renderer takes as given (flare rows and columns) is made
-// hostile only up to its descriptor maximum: beyond it the work is merely
-// long, not undefined.
+// A loop count the renderer takes as given (flare rows and columns, cube and
+// model particle counts) is made hostile only up to its descriptor maximum:
+// beyond it the work is merely long, not undefined.
+bool is_loop_count(const table& t, const std::string& key) {
+    const std::string id = t.id;
+    if (id == "flare_particles") return key == "effect_rows" || key == "effect_columns";
+    if (id == "cube_particles" || id == "wired_cube_particles" || id == "model_particles") return key == "effect_count";
+    return false;
+}
+
 param_value loop_count_capped(const table& t, const std::string& key, const param_value& v) {
-    if (std::string(t.id) != "flare_particles" || (key != "effect_rows" && key != "effect_columns")) return v;
+    if (!is_loop_count(t, key)) return v;
     for (const row& r : t.rows) {
         if (key != r.key) continue;
         const auto max = static_cast<std::int32_t>(r.max);
