@@ -72,4 +72,10 @@ core::pixel_data resource_manager::take_texture(const std::string& name) {
     return out;
 }
 
+void resource_manager::retain_only(const std::unordered_set<std::string>& names) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(textures_, [&](const auto& entry) { return names.count(entry.first) == 0; });
+    std::erase_if(revisions_, [&](const auto& entry) { return names.count(entry.first) == 0; });
+}
+
 }  // namespace velmar::gamedev::engine::assets

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/pixel_data.h"
 #include "engine/assets/texture_factory.h"
@@ -37,6 +38,8 @@ public:
     // Removes a texture that nothing else holds and hands its buffer to the caller (who frees it);
     // {null, 0, 0} when the name is not stored or the texture is shared.
     core::pixel_data take_texture(const std::string& name);
+    // Drops every texture and revision count whose name is not in the set, under one lock.
+    void retain_only(const std::unordered_set<std::string>& names);
 
     texture_factory& factory() { return factory_; }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/effects/effect_cache.h"
 #include "engine/playback/owned_sky_snapshot.h"
 #include "engine/playback/runtime_host_callbacks.h"
+#include "engine/project/record_ids.h"
 #include "engine/timeline/evaluated_scene_state.h"
 #include "renderer/bump_height_cache.h"
 
@@ -67,6 +69,19 @@ public:
     RuntimeHost(const RuntimeHost&) = delete;
     RuntimeHost& operator=(const RuntimeHost&) = delete;
 
+    // Builds every texture and mesh of the project into the context, then
+    // evaluates at 0. A build that throws leaves the runtime empty and not
+    // ready: the result is false and the reason goes to *error (when given).
+    bool rebuild(const std::filesystem::path& project_file, std::string* error, bool reset_audio, bool keep_textures);
+    // The reset phase of a rebuild. Keeps the sky snapshot; keeps the main
+    // audio unless reset_audio.
+    void rebuild_resources(bool reset_audio, bool keep_textures);
+    // Drops the caches this kind of edit can have made stale; callers re-evaluate.
+    void fast_sync(timeline_change_kind kind);
+    void reset_material_caches();
+    void reset_layer_caches();
+    void reset_timeline_audio();
+
     // Evaluates the project at t into the context's state, prepares the scene
     // from it and, when asked, brings the timeline audio in step.
     const evaluated_scene_state& evaluate_at(double t, bool update_audio, bool force_audio_seek);
@@ -84,6 +99,14 @@ public:
     // The environment image of the state's sky through `sky_cache` (scene_sky.h).
     std::shared_ptr<const core::pixel_data> sky_snapshot(const evaluated_scene_state& state);
 
+private:
+    void build_textures(const std::filesystem::path& project_file);
+    void build_meshes();
+    void drop_partial_build();
+    void clear_scene_contents();  // meshes, instances, lights, Phong lookup
+    void clear_current_state();   // the evaluated state and what preparation copied from it
+
+public:
     runtime_host_dependencies deps;
     runtime_host_callbacks callbacks;
     std::vector<std::uint8_t> effect_scratch;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "core/decoded_audio.h"
 #include "core/owned_pixels.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/playback/runtime_host.h"
@@ -11,6 +13,20 @@
 namespace velmar::gamedev::engine::playback::testing {
 
 // A plain runtime context, a project and a host over both.
+// Decoded silence: 16-bit stereo at 8000 Hz, `seconds` long.
+inline runtime::decoded_audio silent_audio(std::uint32_t seconds) {
+    runtime::decoded_audio audio;
+    audio.clip = std::make_unique<runtime::pcm_clip>();
+    audio.clip->format.channels = 2;
+    audio.clip->format.samples_per_second = 8000;
+    audio.clip->format.block_align = 4;
+    audio.clip->format.average_bytes_per_second = 32000;
+    audio.clip->frame_count = 8000 * seconds;
+    audio.clip->data.assign(32000u * seconds, 0);
+    audio.duration = seconds;
+    return audio;
+}
+
 struct runtime_fixture {
     runtime_context ctx;
     project proj;

@@ -1,5 +1,6 @@
 #include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
+#include "engine/playback/runtime_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,23 +29,10 @@ TEST(RuntimeContext, PlainConstructionHasNoOwnedObjectsAndDefaultsTheRendererFac
     EXPECT_EQ(ctx.playback_state, playback_state::stopped);
 }
 
-runtime::decoded_audio one_second_of_silence() {
-    runtime::decoded_audio audio;
-    audio.clip = std::make_unique<runtime::pcm_clip>();
-    audio.clip->format.channels = 2;
-    audio.clip->format.samples_per_second = 8000;
-    audio.clip->format.block_align = 4;
-    audio.clip->format.average_bytes_per_second = 32000;
-    audio.clip->frame_count = 8000;
-    audio.clip->data.assign(32000, 0);
-    audio.duration = 1.0;
-    return audio;
-}
-
 TEST(RuntimeContext, StoppingClipPlayersClosesThemButKeepsTheEntries) {
     runtime_context ctx;
     timeline_clip_player& entry = ctx.clip_players["a"];
-    entry.audio = one_second_of_silence();
+    entry.audio = testing::silent_audio(1);
     entry.player = runtime::audio_player::create(&entry.audio);
     ASSERT_NE(entry.player, nullptr);
     ASSERT_EQ(runtime::audio_player::seek(entry.player.get(), 0.5), 0);

@@ -1,0 +1,329 @@
+#include "engine/playback/texture_retention.h"
+#include "engine/playback/runtime_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+constexpr const char* templates = R"(
+texture_template { id tex.checker kind procedural generator_id texture.checkerboard
+                   default width int 8 default height int 8 default grid_cells int 2 }
+mesh_template { id mesh.primitive.cube kind generator generator_id mesh.cube default size float 1
+                default axis_scale_x float 1 default axis_scale_y float 1 default axis_scale_z float 1
+                default segments_x int 1 default segments_y int 1 default segments_z int 1 }
+)";
+
+texture_asset checker(const std::string& id) {
+    texture_asset t;
+    t.id = id;
+    t.params = {{"template_id", std::string("tex.checker")}};
+    return t;
+}
+
+object_asset cube(const std::string& id, const std::string& shader = "") {
+    object_asset a;
+    a.id = id;
+    a.params = {{"template_id", std::string("mesh.primitive.cube")}};
+    a.shader_id = shader;
+    return a;
+}
+
+// A fixture whose host reports every callback into one log.
+struct rebuild_fixture : testing::runtime_fixture {
+    std::vector<std::string> calls;
+
+    rebuild_fixture() {
+        std::string error;
+        EXPECT_TRUE(ctx.templates.load_text(templates, &error)) << error;
+        runtime_host_callbacks cb;
+        cb.texture_built = [this](core::pixel_data* p, const std::string& id) {
+            calls.push_back("texture " + id + (p != nullptr ? "" : " null"));
+        };
+        cb.texture_origin = [this](const core::pixel_data*, TextureOrigin o) {
+            calls.push_back("origin " + std::to_string(o.params.size()));
+        };
+        cb.mesh_origin = [this](std::uint64_t index, MeshOrigin o) {
+            calls.push_back("mesh " + std::to_string(index) + " " + o.shader_id);
+        };
+        cb.rebuild_timeline_entries = [this] { calls.push_back("timeline"); };
+        cb.refresh_editors = [this] { calls.push_back("editors"); };
+        cb.refresh_stats = [this] { calls.push_back("stats"); };
+        host.callbacks = cb;
+
+        proj.resources.textures = {checker("a"), checker("b")};
+        proj.resources.object_assets = {cube("box", "bump"), cube("unused")};
+        scene_record scene;
+        scene.id = "s";
+        scene.end_time = 5.0;
+        object_track track;
+        track.id = "t";
+        track.name = "Box";
+        track.mesh_asset_id = "box";
+        track.keyframes.resize(1);
+        scene.object_tracks = {track};
+        proj.scenes = {scene};
+    }
+
+    bool rebuild(bool reset_audio = true, bool keep_textures = false) {
+        error = "stale";
+        return host.rebuild("/projects/demo.qdy.txt", &error, reset_audio, keep_textures);
+    }
+
+    std::string error;
+};
+
+TEST(RuntimeRebuild, BuildsTexturesAndMeshesThenEvaluatesAtZero) {
+    rebuild_fixture f;
+    ASSERT_TRUE(f.rebuild()) << f.error;
+    EXPECT_EQ(f.error, "");
+    EXPECT_TRUE(f.ctx.ready);
+    EXPECT_EQ(f.calls, (std::vector<std::string>{"texture a", "origin 1", "texture b", "origin 1", "mesh 0 bump",
+                                                  "mesh 1 ", "timeline", "editors", "stats"}));
+    EXPECT_EQ(f.ctx.project_path, "/projects/demo.qdy.txt");
+    EXPECT_EQ(f.ctx.rebuild_project_path, f.ctx.project_path);
+    EXPECT_EQ(f.ctx.rebuild_revision, 1);
+    EXPECT_EQ(f.ctx.scene_count, 1);
+    EXPECT_EQ(f.ctx.textures_built, 2);
+    EXPECT_EQ(f.ctx.meshes_built, 2);
+    EXPECT_EQ(f.ctx.mesh_evaluations, 2);
+    EXPECT_EQ(f.ctx.mesh_cache_hits, 0);
+    EXPECT_TRUE(f.ctx.last_rebuild_reset_audio);
+    ASSERT_EQ(f.ctx.scene.meshes.size(), 2u);
+    EXPECT_FALSE(f.ctx.scene.meshes[1].vertices.empty());  // built although no scene uses it
+    EXPECT_TRUE(f.ctx.state.has_scene);
+    EXPECT_DOUBLE_EQ(f.ctx.state.timeline.time, 0.0);
+    ASSERT_EQ(f.ctx.scene.instances.size(), 1u);
+    EXPECT_EQ(f.ctx.instance_labels, std::vector<std::string>{"Box"});
+    for (int counter : {f.ctx.texture_resets, f.ctx.scene_resets, f.ctx.layer_cache_resets,
+                        f.ctx.material_cache_resets, f.ctx.main_audio_resets}) {
+        EXPECT_EQ(counter, 1);
+    }
+
+    // A second rebuild replaces the meshes under the same indices.
+    f.calls.clear();
+    ASSERT_TRUE(f.rebuild(false));
+    EXPECT_EQ(f.ctx.rebuild_revision, 2);
+    EXPECT_EQ(f.ctx.scene.meshes.size(), 2u);
+    EXPECT_EQ(f.calls[4], "mesh 0 bump");
+    EXPECT_EQ(f.ctx.main_audio_resets, 1);
+    EXPECT_FALSE(f.ctx.last_rebuild_reset_audio);
+}
+
+TEST(RuntimeRebuild, KeptTexturesSurviveOnlyWhileTheProjectStillHasThem) {
+    rebuild_fixture f;
+    ASSERT_TRUE(f.rebuild()) << f.error;
+    const auto a = f.ctx.resource_manager.find_texture_with_revision("a");
+    f.ctx.resource_manager.store_texture("b", core::allocate_pixels(2, 2));  // b at revision 2
+    f.proj.resources.textures = {checker("a")};
+
+    ASSERT_TRUE(f.rebuild(true, true));
+    const auto kept = f.ctx.resource_manager.find_texture_with_revision("a");
+    EXPECT_EQ(kept.texture, a.texture);  // not built again
+    EXPECT_EQ(kept.revision, 1u);
+    EXPECT_EQ(f.ctx.resource_manager.find_texture("b"), nullptr);
+    // The dropped name's revision count went with it.
+    f.ctx.resource_manager.store_texture("b", core::allocate_pixels(2, 2));
+    EXPECT_EQ(f.ctx.resource_manager.find_texture_with_revision("b").revision, 1u);
+    EXPECT_EQ(f.ctx.textures_built, 1);
+
+    ASSERT_TRUE(f.rebuild(true, false));
+    EXPECT_NE(f.ctx.resource_manager.find_texture_with_revision("a").texture, a.texture);
+    EXPECT_EQ(f.ctx.resource_manager.find_texture("b"), nullptr);
+}
+
+TEST(RuntimeRebuild, AProjectWithoutScenesBuildsTexturesButIsNotReady) {
+    rebuild_fixture f;
+    f.proj.scenes.clear();
+    ASSERT_TRUE(f.rebuild()) << f.error;
+    EXPECT_FALSE(f.ctx.ready);
+    EXPECT_EQ(f.error, "");
+    EXPECT_EQ(f.calls, (std::vector<std::string>{"texture a", "origin 1", "texture b", "origin 1", "timeline",
+                                                  "editors", "stats"}));
+    EXPECT_TRUE(f.ctx.scene.meshes.empty());
+    EXPECT_EQ(f.ctx.meshes_built, 0);
+    EXPECT_EQ(f.ctx.scene_count, 0);
+}
+
+TEST(RuntimeRebuild, AFailingBuildLeavesNoHalfBuiltRuntimeAndReportsWhy) {
+    rebuild_fixture f;
+    ASSERT_TRUE(f.rebuild()) << f.error;
+    ASSERT_TRUE(f.ctx.ready);
+
+    texture_asset broken = checker("broken");
+    broken.params = {{"template_id", std::string("tex.missing")}};
+    f.proj.resources.textures.push_back(broken);
+    f.calls.clear();
+    EXPECT_FALSE(f.rebuild());
+    EXPECT_FALSE(f.ctx.ready);
+    EXPECT_NE(f.error.find("tex.missing"), std::string::npos) << f.error;
+    EXPECT_TRUE(f.ctx.scene.meshes.empty());
+    EXPECT_TRUE(f.ctx.scene.instances.empty());
+    EXPECT_FALSE(f.ctx.state.has_scene);
+    EXPECT_TRUE(f.ctx.instance_labels.empty());
+    // The owner still hears that the rebuild ended.
+    ASSERT_GE(f.calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(f.calls.end() - 3, f.calls.end()),
+              (std::vector<std::string>{"timeline", "editors", "stats"}));
+
+    // A later good rebuild recovers; no error pointer is needed.
+    f.proj.resources.textures.pop_back();
+    EXPECT_TRUE(f.host.rebuild("p", nullptr, true, false));
+    EXPECT_TRUE(f.ctx.ready);
+}
+
+TEST(RuntimeRebuild, HostsWithoutCallbacksRebuildToo) {
+    rebuild_fixture f;
+    f.host.callbacks = runtime_host_callbacks{};
+    EXPECT_TRUE(f.rebuild());
+    EXPECT_TRUE(f.ctx.ready);
+}
+
+TEST(RuntimeRebuild, MainAudioGoesOnlyWhenAsked) {
+    rebuild_fixture f;
+    f.ctx.main_audio = testing::silent_audio(1);
+    f.ctx.main_audio.title = "theme";
+    f.ctx.main_audio.samples = {0.5f};
+    f.ctx.main_player = runtime::audio_player::create(&f.ctx.main_audio);
+    f.ctx.clip_players["clip"].player = runtime::audio_player::create(&f.ctx.main_audio);
+    f.ctx.now_playing_path = "theme.wav";
+    f.ctx.now_playing_offset = 2.0;
+    f.ctx.audio_running = true;
+
+    ASSERT_TRUE(f.rebuild(false));
+    EXPECT_NE(f.ctx.main_player, nullptr);
+    EXPECT_EQ(f.ctx.main_audio.title, "theme");
+    EXPECT_TRUE(f.ctx.clip_players.empty());
+    EXPECT_EQ(f.ctx.now_playing_path, "");
+    EXPECT_DOUBLE_EQ(f.ctx.now_playing_offset, 0.0);
+    EXPECT_FALSE(f.ctx.audio_running);
+    EXPECT_EQ(f.ctx.main_audio_resets, 0);
+
+    ASSERT_TRUE(f.rebuild(true));
+    EXPECT_EQ(f.ctx.main_player, nullptr);
+    EXPECT_EQ(f.ctx.main_audio.clip, nullptr);
+    EXPECT_EQ(f.ctx.main_audio.title, "");
+    EXPECT_TRUE(f.ctx.main_audio.samples.empty());
+    EXPECT_DOUBLE_EQ(f.ctx.main_audio.duration, 0.0);
+    EXPECT_EQ(f.ctx.main_audio_resets, 1);
+}
+
+// Fills every cache a frame would, so a reset shows what it dropped.
+void fill_caches(rebuild_fixture& f, std::shared_ptr<const renderer::bump_height_cache>& hold) {
+    f.host.effect_scratch.assign(16, 1);
+    f.host.layer_scratch.assign(16, 1);
+    f.host.transition_from.assign(16, 1);
+    f.host.transition_to.assign(16, 1);
+    f.host.transition_depth.values.assign(4, 1.0f);
+    f.host.effect_cache["key"].width = 1;
+    core::pixel_data bump{};
+    hold = std::make_shared<renderer::bump_height_cache>();
+    f.host.bump_cache[{&bump, 1}] = hold;
+    f.host.sky_cache = std::make_shared<RuntimeHost::owned_sky_snapshot>();
+    f.ctx.clip_players["clip"].used = true;
+    f.ctx.now_playing_clip = "clip";
+    f.ctx.now_playing_path = "music.wav";
+    f.ctx.audio_stats.active_clips = 1;
+    f.ctx.binding_stats.env_missing = 1;
+    f.ctx.last_scene_stats.triangles_total = 9;
+    f.ctx.perf.max_workers = 8;
+}
+
+TEST(RuntimeFastSync, EachChangeKindDropsOnlyWhatItCanStale) {
+    struct row {
+        std::int32_t kind;
+        const char* scope;
+        bool counted;
+        bool material;
+        bool layers;
+        bool audio;
+        bool frame;
+    };
+    const row rows[] = {
+        {0, "none", false, false, false, false, false},
+        {1, "selection", false, false, false, false, false},
+        {2, "scene_structure", true, true, true, true, true},
+        {3, "track_structure", true, true, true, true, true},
+        {4, "transform", true, false, false, false, true},
+        {5, "material", true, true, false, false, true},
+        {6, "audio", true, false, false, true, false},
+        {7, "framebuffer", true, false, true, false, true},
+        {8, "postprocess", true, false, true, false, true},
+        {9, "marker", true, false, false, false, true},
+        {10, "value", true, true, true, true, true},
+        {11, "none", true, false, false, false, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        rebuild_fixture f;
+        std::shared_ptr<const renderer::bump_height_cache> hold;
+        fill_caches(f, hold);
+        const auto sky = f.host.sky_cache;
+        f.host.fast_sync(static_cast<timeline_change_kind>(r.kind));
+
+        EXPECT_EQ(f.ctx.last_sync_scope, r.scope);
+        EXPECT_EQ(f.ctx.fast_sync_count, r.counted ? 1 : 0);
+        EXPECT_EQ(f.ctx.fast_sync_material_resets, r.material ? 1 : 0);
+        EXPECT_EQ(f.ctx.material_cache_resets, r.material ? 1 : 0);
+        EXPECT_EQ(f.host.bump_cache.empty(), r.material);
+        EXPECT_EQ(f.ctx.binding_stats.env_missing, r.material ? 0 : 1);
+
+        EXPECT_EQ(f.ctx.fast_sync_layer_resets, r.layers ? 1 : 0);
+        EXPECT_EQ(f.ctx.layer_cache_resets, r.layers ? 1 : 0);
+        EXPECT_EQ(f.host.effect_cache.empty(), r.layers);
+        EXPECT_EQ(f.host.effect_scratch.empty(), r.layers);
+        EXPECT_EQ(f.host.layer_scratch.empty(), r.layers);
+        EXPECT_EQ(f.host.transition_from.empty(), r.layers);
+        EXPECT_EQ(f.host.transition_to.empty(), r.layers);
+        EXPECT_EQ(f.host.transition_depth.values.empty(), r.layers);
+
+        EXPECT_EQ(f.ctx.fast_sync_audio_resets, r.audio ? 1 : 0);
+        EXPECT_EQ(f.ctx.clip_players.empty(), r.audio);
+        EXPECT_EQ(f.ctx.now_playing_clip.empty(), r.audio);
+        EXPECT_EQ(f.ctx.audio_stats.active_clips, r.audio ? 0 : 1);
+        EXPECT_EQ(f.ctx.now_playing_path, "music.wav");  // the main audio's, never touched here
+
+        EXPECT_EQ(f.ctx.fast_sync_frame_resets, r.frame ? 1 : 0);
+        EXPECT_EQ(f.ctx.last_scene_stats.triangles_total, r.frame ? 0u : 9u);
+        EXPECT_EQ(f.ctx.perf.max_workers, r.frame ? 1 : 8);
+
+        EXPECT_EQ(f.host.sky_cache, sky);
+        EXPECT_EQ(f.ctx.rebuild_revision, 0);
+    }
+}
+
+TEST(RuntimeFastSync, TheSkySnapshotSurvivesEveryResetOfARebuild) {
+    rebuild_fixture f;
+    std::shared_ptr<const renderer::bump_height_cache> hold;
+    fill_caches(f, hold);
+    const auto sky = f.host.sky_cache;
+    ASSERT_TRUE(f.rebuild(true, false));
+    EXPECT_EQ(f.host.sky_cache, sky);
+    EXPECT_TRUE(f.host.effect_cache.empty());
+    EXPECT_TRUE(f.host.bump_cache.empty());
+    EXPECT_TRUE(f.host.transition_from.empty());
+    EXPECT_EQ(f.ctx.perf.max_workers, 1);
+    EXPECT_EQ(f.ctx.audio_stats.active_clips, 0);
+}
+
+TEST(TextureRetention, KeepsListedNamesAndTheirRevisionsOnly) {
+    assets::resource_manager resources;
+    for (const char* name : {"a", "b", "c"}) {
+        resources.store_texture(name, core::allocate_pixels(1, 1));
+        resources.store_texture(name, core::allocate_pixels(1, 1));
+    }
+    retain_project_textures(resources, {"a", "c", "never built"});
+    EXPECT_EQ(resources.find_texture_with_revision("a").revision, 2u);
+    EXPECT_EQ(resources.find_texture_with_revision("c").revision, 2u);
+    EXPECT_EQ(resources.find_texture("b"), nullptr);
+    resources.store_texture("b", core::allocate_pixels(1, 1));
+    EXPECT_EQ(resources.find_texture_with_revision("b").revision, 1u);
+    retain_project_textures(resources, {});
+    EXPECT_EQ(resources.find_texture("a"), nullptr);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
