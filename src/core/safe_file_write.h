@@ -14,6 +14,9 @@ enum class safe_write_result {
 // Replaces the file's content without ever leaving it half-written: the text
 // goes to a temporary file beside the target, which is then renamed over it.
 // On failure the temporary file is removed and the old file stays as it was.
+// The temporary is flushed to disk before the rename and the folder after it,
+// and temporaries of this file left by a save whose process is gone (killed
+// mid-save) are removed first.
 safe_write_result write_file_replacing(const std::filesystem::path& target, std::string_view content);
 
 }  // namespace velmar::gamedev::core

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
+
 #include "foundation_test_util.h"
 
 namespace velmar::gamedev::core {
@@ -52,6 +56,36 @@ TEST_F(SafeFileWrite, ThePermissionsOfTheOldFileAreKept) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_EQ(write_file_replacing(file, "still secret\n"), safe_write_result::ok);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A save killed before its rename leaves "<name>.tmp-<pid>-<n>" behind.
+TEST_F(SafeFileWrite, AKilledSavesTemporaryIsRemovedByTheNextSaveOfThatFile) {
+    const fs::path file = folder / "demo.qdy.txt";
+    write_file(file, "old\n");
+    // No process can have this id: pids stop far below it.
+    const fs::path stale = folder / "demo.qdy.txt.tmp-2147483646-7";
+    const fs::path live = folder / ("demo.qdy.txt.tmp-" + std::to_string(::getpid()) + "-900");
+    const fs::path other_file = folder / "other.txt.tmp-2147483646-0";
+    const fs::path not_ours = folder / "demo.qdy.txt.tmp-2147483646-x";
+    for (const fs::path& p : {stale, live, other_file, not_ours}) write_file(p, "partial");
+
+    ASSERT_EQ(write_file_replacing(file, "new\n"), safe_write_result::ok);
+    EXPECT_EQ(read_file(file), "new\n");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live)) << "a live process may still be saving";
+    EXPECT_TRUE(fs::exists(other_file)) << "only temporaries of the saved file are touched";
+    EXPECT_TRUE(fs::exists(not_ours));
+    EXPECT_EQ(entries(), 4);
+}
+
+TEST_F(SafeFileWrite, AStaleTemporaryGoesAlsoWhenTheTargetWasNeverWritten) {
+    // Killed during the very first save: only the temporary exists.
+    const fs::path file = folder / "cfg.txt";
+    const fs::path stale = folder / "cfg.txt.tmp-2147483646-3";
+    write_file(stale, "partial");
+    ASSERT_EQ(write_file_replacing(file, "x"), safe_write_result::ok);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(read_file(file), "x");
 }
 
 }  // namespace
