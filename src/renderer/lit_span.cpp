@@ -193,7 +193,10 @@ void shade_lit_span(const lit_span_setup& s, lit_span& span) {
         }
         if (!(light.shininess > 0.0f)) continue;
         float p[lanes];
-        for (int i = 0; i < lanes; ++i) p[i] = live[i] != 0 ? std::pow(base[i], light.shininess) : 0.0f;
+        // Padding lanes are thrown away: no power for them.
+        for (int i = 0; i < lanes; ++i) {
+            p[i] = live[i] != 0 && i < span.count ? std::pow(base[i], light.shininess) : 0.0f;
+        }
         for (int i = 0; i < lanes; ++i) {
             const bool on = live[i] != 0;
             const float contribution = p[i] * light.intensity * atten[i] * 1.0f;
@@ -239,7 +242,7 @@ void shade_lit_span(const lit_span_setup& s, lit_span& span) {
     } else if (s.specular_mode != 0) {
         alignas(16) float k[lanes];
         for (int i = 0; i < lanes; ++i) {
-            k[i] = specular[i] > 0.0f && gloss[i] > 0.0f ? std::pow(specular[i], std::max(1.0f - gloss[i], 0.1f))
+            k[i] = i < span.count && specular[i] > 0.0f && gloss[i] > 0.0f ? std::pow(specular[i], std::max(1.0f - gloss[i], 0.1f))
                                                          : specular[i];
         }
         for (int g = 0; g < lanes; g += 4) {

@@ -10,7 +10,7 @@ namespace velmar::gamedev::renderer {
 
 struct scene;
 
-// Pixels shaded together: the per-pixel lighting of up to this many covered pixels of one row
+// Pixels shaded together: the per-pixel lighting of up to this many covered pixels of a triangle
 // runs stage by stage over all of them, so the compiler can use vector registers.
 inline constexpr int lit_span_lanes = 8;
 
@@ -27,8 +27,8 @@ struct lit_span_setup {
     float r[3], g[3], b[3], a[3];
 };
 
-// Covered pixels of one row: perspective weights in, colour bytes out. Lanes past `count`
-// are scratch.
+// Covered pixels of one triangle, from one row or several: perspective weights in, colour
+// bytes out. Lanes past `count` are scratch.
 struct lit_span {
     int count = 0;
     float p0[lit_span_lanes], p1[lit_span_lanes], p2[lit_span_lanes], d[lit_span_lanes];

@@ -274,33 +274,35 @@ void draw_lit_spans(const core::render_target& target, const camera& cam, const 
     core::pixel_data* color = target.color;
     const bool write_depth = !cmd.blended;
     lit_span span;
-    int xs[lit_span_lanes];
+    int xs[lit_span_lanes], ys[lit_span_lanes];
     float* stored_at[lit_span_lanes];
-    int row = 0;
+    // A span gathers covered pixels across rows: every pixel is shaded on its own lanes and each
+    // is a different pixel, so no depth test or blend of the triangle depends on another's write.
     auto flush = [&]() {
         if (span.count == 0) return;
         shade_lit_span(setup, span);
         for (int i = 0; i < span.count; ++i) {
             std::uint8_t r = span.r[i], g = span.g[i], b = span.b[i];
             if (s.fog_enabled) s.apply_fog(span.d[i], r, g, b);
-            put_pixel(color, xs[i], row, *stored_at[i], span.d[i], write_depth, r, g, b, span.a[i]);
+            put_pixel(color, xs[i], ys[i], *stored_at[i], span.d[i], write_depth, r, g, b, span.a[i]);
         }
         span.count = 0;
     };
     walk_covered(
         target, clip, c,
         [&](int x, int y, float, float, const pixel_weights& w, float& stored) {
-            row = y;
             const int i = span.count++;
             span.p0[i] = w.p0;
             span.p1[i] = w.p1;
             span.p2[i] = w.p2;
             span.d[i] = w.d;
             xs[i] = x;
+            ys[i] = y;
             stored_at[i] = &stored;
             if (span.count == lit_span_lanes) flush();
         },
-        [&](int) { flush(); });
+        [](int) {});
+    flush();
 }
 
 void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, const camera& cam,
