@@ -11,10 +11,11 @@ namespace effects_bench {
 
 // Renders registry effect `id` into a Full HD target once per iteration, a
 // frame (1/60 s) later each time, on state.range(0) workers; `resources`
-// supplies the textures an effect looks up.
+// supplies the textures an effect looks up, `project` the meshes.
 inline void render_effect_frames(benchmark::State& state, const char* id,
                                  const velmar::gamedev::engine::parameter_list& params = {},
-                                 const velmar::gamedev::engine::assets::resource_manager* resources = nullptr) {
+                                 const velmar::gamedev::engine::assets::resource_manager* resources = nullptr,
+                                 const velmar::gamedev::engine::project* project = nullptr) {
     namespace playback = velmar::gamedev::engine::playback;
     constexpr int width = 1920;
     constexpr int height = 1080;
@@ -34,6 +35,7 @@ inline void render_effect_frames(benchmark::State& state, const char* id,
     context.target = frame.get();
     context.layer = &layer;
     context.resources = resources;
+    context.project = project;
     for (auto _ : state) {
         d->renderer->render(context);
         context.time += 1.0 / 60.0;

@@ -43,8 +43,7 @@ bool add_procedural_effect(procedural_effect_list& registry, procedural_effect_d
 
 procedural_effect_list build_procedural_effect_registry() {
     procedural_effect_list registry;
-    // The 22 places in their fixed order; families not built yet leave their
-    // places empty and the others keep their order.
+    // The 22 places in their fixed order.
     add_procedural_effect(registry, make_caustics_effect_definition());  // 1
     for (procedural_effect_definition& d : make_blob_effect_definitions()) {  // 2, 3
         add_procedural_effect(registry, std::move(d));
@@ -62,7 +61,7 @@ procedural_effect_list build_procedural_effect_registry() {
     add_procedural_effect(registry, make_rings_effect_definition());  // 17
     add_procedural_effect(registry, make_cube_particles_effect_definition());        // 18
     add_procedural_effect(registry, make_wired_cube_particles_effect_definition());  // 19
-    // 20     model_particles
+    add_procedural_effect(registry, make_model_particles_effect_definition());       // 20
     add_procedural_effect(registry, make_checker_scroll_effect_definition());  // 21
     add_procedural_effect(registry, make_textured_sphere_effect_definition());  // 22
     return registry;

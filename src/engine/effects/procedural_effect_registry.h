@@ -35,6 +35,7 @@ procedural_effect_definition make_flare_particles_effect_definition();
 procedural_effect_definition make_rings_effect_definition();
 procedural_effect_definition make_cube_particles_effect_definition();
 procedural_effect_definition make_wired_cube_particles_effect_definition();
+procedural_effect_definition make_model_particles_effect_definition();
 procedural_effect_definition make_checker_scroll_effect_definition();
 procedural_effect_definition make_textured_sphere_effect_definition();
 // Blob effects: "effect.blobs_2d" then "effect.blobs_3d".

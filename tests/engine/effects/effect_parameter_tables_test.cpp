@@ -9,6 +9,8 @@
 
 #include "effect_render_util.h"
 #include "engine/assets/resource_manager.h"
+#include "engine/project/project.h"
+#include "renderer/geometry/mesh_primitives.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
@@ -30,8 +32,24 @@ const assets::resource_manager& glitch_resources() {
     return resources;
 }
 
+// A project with one small mesh asset "m", for the model particles.
+const project& particle_project() {
+    static const project p = [] {
+        project out;
+        object_asset mesh;
+        mesh.id = "m";
+        mesh.evaluated_mesh = renderer::create_cube_mesh(nullptr, 1.0f, {1, 1, 1}, 1, 1, 1);
+        out.resources.object_assets.push_back(std::move(mesh));
+        return out;
+    }();
+    return p;
+}
+
 void render_effect_checked(const char* id, framebuffer_layer layer, core::pixel_data& target,
                            const double (&times)[3]) {
+    if (find_parameter(layer.params, "effect_mesh_id") == nullptr) {
+        set_parameter(layer.params, "effect_mesh_id", std::string("m"));
+    }
     if (find_parameter(layer.params, "effect_texture_id") == nullptr) {
         set_parameter(layer.params, "effect_texture_id", std::string("img"));
     }
@@ -42,7 +60,7 @@ void render_effect_checked(const char* id, framebuffer_layer layer, core::pixel_
         layer.filter_mode = filter;
         for (double t : times) {
             test::fill_pattern(target, 7);
-            test::render_effect(id, layer, target, t, -5, &glitch_resources());
+            test::render_effect(id, layer, target, t, -5, &glitch_resources(), &particle_project());
         }
     }
 }
@@ -261,6 +279,30 @@ const std::vector<table>& tables() {
          "Wireframe fake-3D cube particle stream.",
          cube_stream({{"effect_count", "Count", 1, 18, 1, 96, 1}}, 1.25f, 0.55f,
                      {"effect_intensity", "Intensity", 0, 1, 0, 4, 0.01f})},
+        {"model_particles",
+         "Model Particles",
+         "Particle stream that instantiates a mesh asset from the modeler.",
+         {{"effect_count", "Count", 1, 18, 1, 64, 1},
+          {"effect_direction_x", "Direction X", 0, 1, -1, 1, 0.01f},
+          {"effect_direction_y", "Direction Y", 0, 0, -1, 1, 0.01f},
+          {"effect_direction_z", "Direction Z", 0, -0.2f, -1, 1, 0.01f},
+          {"effect_speed", "Speed", 0, 1, -4, 4, 0.01f},
+          {"effect_emitter_x", "Emitter X", 0, -0.65f, -2, 2, 0.01f},
+          {"effect_emitter_y", "Emitter Y", 0, 0, -2, 2, 0.01f},
+          {"effect_emitter_z", "Emitter Z", 0, 4.7f, 0.2f, 10, 0.01f},
+          {"effect_lifetime", "Lifetime", 0, 2.8f, 0.1f, 20, 0.01f},
+          {"effect_scale", "Scale", 0, 1, 0.1f, 4, 0.01f},
+          {"effect_motion_distortion", "Motion Distortion", 0, 0.18f, 0, 4, 0.01f},
+          {"effect_motion_frequency", "Motion Frequency", 0, 1.7f, 0, 24, 0.01f},
+          {"effect_size_start", "Size Start", 0, 0.85f, 0, 4, 0.01f},
+          {"effect_size_end", "Size End", 0, 1.25f, 0, 4, 0.01f},
+          {"effect_alpha", "Alpha", 0, 1, 0, 1, 0.01f},
+          {"effect_light_x", "Light X", 0, 1.2f, -5, 5, 0.01f},
+          {"effect_light_y", "Light Y", 0, -0.8f, -5, 5, 0.01f},
+          {"effect_light_z", "Light Z", 0, 1.8f, -5, 10, 0.01f},
+          {"effect_light_ambient", "Light Ambient", 0, 0.28f, 0, 2, 0.01f},
+          {"effect_light_diffuse", "Light Diffuse", 0, 0.8f, 0, 4, 0.01f},
+          {"effect_specular", "Specular", 0, 1, 0, 4, 0.01f}}},
         {"textured_sphere",
          "Textured Sphere",
          "Adapted fake-3D rotating textured sphere with flares.",
@@ -338,7 +380,7 @@ TEST(EffectParameterTables, HostileValuesRenderEveryEffect) {
                                 "fit", "effect_texture_id", "alpha_source_texture_id", "effect_strength",
                                 "effect_scanline_count", "effect_block_size", "effect_path_1_color_r",
                                 "effect_path_2_color_g", "effect_path_3_color_b", "effect_path_1_texture_id",
-                                "effect_path_2_texture_id", "effect_environment_texture_id"};
+                                "effect_path_2_texture_id", "effect_environment_texture_id", "effect_mesh_id"};
     const double times[] = {1.5, std::numeric_limits<double>::infinity(), -1e300};
     core::owned_pixels target(5, 3);
     for (const table& t : tables()) {

@@ -21,7 +21,8 @@ inline framebuffer_layer effect_layer(const char* id) {
 
 // Renders registry effect `id` for `layer` into `target` as the compositor would.
 inline void render_effect(const char* id, const framebuffer_layer& layer, core::pixel_data& target, double time,
-                          std::int32_t seed = 0, const assets::resource_manager* resources = nullptr) {
+                          std::int32_t seed = 0, const assets::resource_manager* resources = nullptr,
+                          const engine::project* project = nullptr) {
     const procedural_effect_definition* d = find_procedural_effect(procedural_effect_registry(), id);
     ASSERT_NE(d, nullptr) << id;
     procedural_effect_context context;
@@ -30,6 +31,7 @@ inline void render_effect(const char* id, const framebuffer_layer& layer, core::
     context.time = time;
     context.seed = seed;
     context.resources = resources;
+    context.project = project;
     d->renderer->render(context);
 }
 

@@ -58,8 +58,7 @@ TEST(ProceduralEffectRegistry, RejectsEmptyIdsNullRenderersAndTakenIds) {
     EXPECT_EQ(list[1].id, "effect.tunnel");
 }
 
-TEST(ProceduralEffectRegistry, BuiltInsKeepTheirPlacesAndDescriptors) {
-    // The 22 places in order; the registry holds a subsequence of them.
+TEST(ProceduralEffectRegistry, AllTwentyTwoBuiltInsInTheirPlaces) {
     const char* places[] = {"effect.caustics", "effect.blobs_2d", "effect.blobs_3d", "effect.starfield",
                             "effect.star_trails", "effect.meteor_shower", "effect.nebula", "effect.aurora",
                             "effect.clouds", "effect.celestial_glow", "twirl", "effect.tunnel", "plasma",
@@ -67,17 +66,16 @@ TEST(ProceduralEffectRegistry, BuiltInsKeepTheirPlacesAndDescriptors) {
                             "cube_particles", "wired_cube_particles", "model_particles", "checker_scroll",
                             "textured_sphere"};
     const procedural_effect_list& registry = procedural_effect_registry();
-    std::size_t next = 0;
-    for (const procedural_effect_definition& d : registry) {
-        while (next < std::size(places) && d.id != places[next]) ++next;
-        ASSERT_LT(next, std::size(places)) << d.id << " out of place";
-        EXPECT_EQ(d.category, "Framebuffer");
-        EXPECT_NE(d.renderer, nullptr);
+    ASSERT_EQ(registry.size(), std::size(places));
+    for (std::size_t i = 0; i < registry.size(); ++i) {
+        const procedural_effect_definition& d = registry[i];
+        EXPECT_EQ(d.id, places[i]) << "place " << i + 1;
+        EXPECT_EQ(d.category, "Framebuffer") << d.id;
+        EXPECT_NE(d.renderer, nullptr) << d.id;
+        EXPECT_FALSE(d.name.empty()) << d.id;
         for (const procedural_effect_parameter& p : d.parameters) EXPECT_EQ(p.group, "Effect") << p.key;
+        EXPECT_EQ(find_procedural_effect(registry, places[i]), &d) << d.id;
     }
-    ASSERT_NE(find_procedural_effect(registry, "twirl"), nullptr);
-    ASSERT_NE(find_procedural_effect(registry, "effect.tunnel"), nullptr);
-    EXPECT_LT(find_procedural_effect(registry, "twirl"), find_procedural_effect(registry, "effect.tunnel"));
 }
 
 TEST(ProceduralEffectParameter, ConstructorsFillKindAndStep) {
