@@ -96,7 +96,9 @@ const evaluated_scene_state& RuntimeHost::evaluate_at(double t, bool update_audi
     return ctx.state;
 }
 
-void RuntimeHost::prepare_scene(const evaluated_scene_state& state) { prepare_scene(state, nullptr); }
+void RuntimeHost::prepare_scene(const evaluated_scene_state& state) {
+    prepare_scene(state, state.has_scene ? sky_snapshot(state) : nullptr);
+}
 
 void RuntimeHost::prepare_scene(const evaluated_scene_state& state, std::shared_ptr<const core::pixel_data> sky) {
     runtime_context& ctx = *deps.context;

@@ -160,6 +160,29 @@ TEST(ScenePreparation, ReflectionsTakeTheSkyOnlyWhenItAffectsTheEnvironment) {
     }
 }
 
+TEST(ScenePreparation, TheStatesOwnSkySnapshotLightsReflectionsAndAmbientAsAsked) {
+    runtime_fixture f;
+    f.store("env", 4, 4, 0xFF0000FFu);
+    evaluated_object o = object("ball", "env_mapped_reflection");
+    o.env_texture_id = "env";
+    evaluated_scene_state s = scene_state({o});
+    s.settings.sky_enabled = true;  // the procedural sky at its defaults: a lit daytime sky
+    s.settings.sky_affects_environment = true;
+    f.host.prepare_scene(s);
+    ASSERT_NE(f.host.sky_cache, nullptr);
+    const renderer::material_state& m = f.ctx.scene.instances.at(0).material;
+    EXPECT_EQ(m.env_texture.get(), &f.host.sky_cache->pixels);
+    EXPECT_EQ(m.env_texture_revision, 0u);
+    EXPECT_FLOAT_EQ(f.ctx.scene.ambient.r + f.ctx.scene.ambient.g + f.ctx.scene.ambient.b, 0.0f);
+
+    s.settings.sky_affects_environment = false;
+    s.settings.sky_affects_ambient = true;
+    f.host.prepare_scene(s);
+    EXPECT_EQ(f.ctx.scene.instances.at(0).material.env_texture,
+              f.ctx.resource_manager.find_texture_with_revision("env").texture);
+    EXPECT_GT(f.ctx.scene.ambient.r + f.ctx.scene.ambient.g + f.ctx.scene.ambient.b, 0.0f);
+}
+
 TEST(ScenePreparation, InstancesFollowObjectsAndAMissingAssetDrawsNothing) {
     runtime_fixture f;
     object_asset a;
