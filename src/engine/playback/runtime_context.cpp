@@ -1,5 +1,7 @@
 #include "engine/playback/runtime_context.h"
 
+#include "engine/playback/audio_player_backend.h"
+
 namespace velmar::gamedev::engine::playback {
 
 runtime_context::runtime_context() = default;
@@ -13,16 +15,13 @@ runtime_context::~runtime_context() {
 
 void runtime_context::stop_clip_players() {
     for (auto& [key, entry] : clip_players) {
-        if (runtime::audio_player* player = entry.player.get()) {
-            player->device.close();
-            player->device.start_frame = 0;
-            player->playing = false;
-            player->paused = false;
-            player->position_base = 0.0;
-            player->finished = true;
-        }
+        if (entry.player) audio_backend().stop(entry.player.get());
         entry.used = false;
     }
+}
+
+audio_player_backend& runtime_context::audio_backend() const {
+    return audio_output != nullptr ? *audio_output : platform_audio_backend();
 }
 
 void runtime_context::reset_audio_stats() { audio_stats = timeline_audio_stats{}; }

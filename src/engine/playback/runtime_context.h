@@ -34,6 +34,7 @@ class render_driver;
 
 namespace velmar::gamedev::engine::playback {
 
+class audio_player_backend;
 class playback_transport;
 class runtime_frame_controller;
 
@@ -55,6 +56,8 @@ struct runtime_context {
     void stop_clip_players();
     // Zeroes the audio statistics and empties their strings.
     void reset_audio_stats();
+    // The players' operations: audio_output when set (tests put a fake there), else the platform's.
+    audio_player_backend& audio_backend() const;
 
     renderer::render_driver* render_driver = nullptr;  // not owned; set before every frame
     renderer::scene scene;
@@ -74,6 +77,7 @@ struct runtime_context {
     double now_playing_offset = 0.0;
     std::unique_ptr<runtime::audio_player> main_player;
     std::unordered_map<std::string, timeline_clip_player> clip_players;
+    audio_player_backend* audio_output = nullptr;  // not owned
     float wall_seconds = 0.0f;
     float position = 0.0f;
     float previous_wall_seconds = 0.0f;

@@ -31,6 +31,7 @@ struct primitive_builder;
 namespace velmar::gamedev::engine::playback {
 
 struct runtime_context;
+struct evaluated_scene_state;
 
 // What a host works on; nothing here is owned by the host.
 struct runtime_host_dependencies {
@@ -98,6 +99,10 @@ public:
 
     // The environment image of the state's sky through `sky_cache` (scene_sky.h).
     std::shared_ptr<const core::pixel_data> sky_snapshot(const evaluated_scene_state& state);
+
+    // Keeps one player per sounding timeline audio clip of the state in step with the transport:
+    // carry-over across keys, crossfades, seeks on jumps, retirement and the statistics.
+    void update_timeline_audio(const evaluated_scene_state& state, bool force_seek);
 
 private:
     void build_textures(const std::filesystem::path& project_file);

@@ -90,9 +90,7 @@ const evaluated_scene_state& RuntimeHost::evaluate_at(double t, bool update_audi
     defaults.camera = ctx.camera;
     ctx.state = evaluate_timeline(*deps.project, t, defaults);
     prepare_scene(ctx.state);
-    // The timeline audio follows the state once its update exists.
-    (void)update_audio;
-    (void)force_audio_seek;
+    if (update_audio) update_timeline_audio(ctx.state, force_audio_seek);
     return ctx.state;
 }
 

@@ -38,6 +38,9 @@ struct timeline_clip_player {
     bool has_history = false;
     runtime::decoded_audio audio;
     std::unique_ptr<runtime::audio_player> player;
+    // What `file` was resolved from: a clip that keeps its path is not looked up on disk every frame.
+    std::string resolved_from_path;
+    std::string resolved_from_project;
 };
 
 }  // namespace velmar::gamedev::engine::playback
