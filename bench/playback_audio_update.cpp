@@ -16,6 +16,7 @@
 #include "engine/project/project.h"
 #include "engine/timeline/evaluated_scene_state.h"
 #include "platform/audio_output.h"
+#include "../tests/platform/test_wav_writer.h"
 
 namespace {
 
@@ -28,41 +29,12 @@ constexpr int clip_count = 50;
 
 bool open_without_device(std::string*) { return true; }
 
-// A 16-bit stereo WAV of the given length filled with a quiet constant.
-void write_wav(const fs::path& file, int seconds) {
-    const std::uint32_t frames = 44100u * static_cast<std::uint32_t>(seconds);
-    std::vector<std::uint8_t> bytes;
-    const auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    const auto u16 = [&](std::uint16_t v) {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    const std::uint32_t data = frames * 4u;
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
-    u32(36 + data);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(44100);
-    u32(44100 * 4);
-    u16(4);
-    u16(16);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-    u32(data);
-    for (std::uint32_t i = 0; i < frames * 2u; ++i) u16(64);
-    FILE* out = std::fopen(file.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-}
-
 void BM_TimelineAudioUpdate50Clips(benchmark::State& state) {
     rt::set_audio_output_opener(open_without_device);
     const fs::path dir = fs::temp_directory_path() / ("tindrel_bench_timeline_audio_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    write_wav(dir / "stem.wav", 10);
+    // Ten seconds of a quiet constant.
+    velmar::gamedev::testing::write_test_wav(dir / "stem.wav", 44100, 2, std::vector<std::int16_t>(44100 * 2 * 10, 64));
 
     project proj;
     proj.scenes.emplace_back();

@@ -14,6 +14,19 @@
 
 namespace velmar::gamedev::engine::playback::testing {
 
+// A four-frame clip that claims the given duration: the fake's players never read their PCM.
+inline runtime::decoded_audio tiny_audio(double duration) {
+    runtime::decoded_audio audio;
+    audio.clip = std::make_unique<runtime::pcm_clip>();
+    audio.clip->format.channels = 2;
+    audio.clip->format.samples_per_second = 44100;
+    audio.clip->format.block_align = 4;
+    audio.clip->data.assign(16, 0);
+    audio.clip->frame_count = 4;
+    audio.duration = duration;
+    return audio;
+}
+
 // Players whose position the test sets, and a record of every call made on them. Files decode
 // when their path is listed in `files` (with a duration); players are named p1, p2, ... in order
 // of creation. The fake never opens the real output.
@@ -37,14 +50,7 @@ public:
         calls.push_back("decode " + path);
         auto it = files.find(path);
         if (it == files.end()) return -1;
-        target.reset();
-        target.clip = std::make_unique<runtime::pcm_clip>();
-        target.clip->format.channels = 2;
-        target.clip->format.samples_per_second = 44100;
-        target.clip->format.block_align = 4;
-        target.clip->data.assign(16, 0);
-        target.clip->frame_count = 4;
-        target.duration = it->second;
+        target = tiny_audio(it->second);
         return 0;
     }
     std::unique_ptr<runtime::audio_player> create(const runtime::decoded_audio& audio) override {

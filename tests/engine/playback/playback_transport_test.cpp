@@ -13,18 +13,7 @@ namespace velmar::gamedev::engine::playback {
 namespace {
 
 using calls = std::vector<std::string>;
-
-runtime::decoded_audio tiny_audio(double duration) {
-    runtime::decoded_audio audio;
-    audio.clip = std::make_unique<runtime::pcm_clip>();
-    audio.clip->format.channels = 2;
-    audio.clip->format.samples_per_second = 44100;
-    audio.clip->format.block_align = 4;
-    audio.clip->data.assign(16, 0);
-    audio.clip->frame_count = 4;
-    audio.duration = duration;
-    return audio;
-}
+using testing::tiny_audio;
 
 class Transport : public ::testing::Test {
 protected:
