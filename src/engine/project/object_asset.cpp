@@ -14,11 +14,32 @@ std::string next_operator_id(const std::vector<mesh_recipe_operator>& operators,
     return next_record_id(operators, prefix);
 }
 
-bool normalize_operator_ids(std::vector<mesh_recipe_operator>& operators, std::string_view prefix) {
+namespace {
+
+bool normalize_each_list(std::vector<mesh_recipe_operator>& operators, std::string_view prefix) {
     bool changed = assign_unique_ids(operators, prefix);
     for (mesh_recipe_operator& op : operators) {
-        if (normalize_operator_ids(op.operand_operators, "operand_op")) changed = true;
+        if (normalize_each_list(op.operand_operators, "operand_op")) changed = true;
     }
+    return changed;
+}
+
+// Each list's ids, then the lists below each of its operators, in order.
+void collect_ids(std::vector<mesh_recipe_operator>& operators, std::vector<std::string*>& ids) {
+    for (mesh_recipe_operator& op : operators) ids.push_back(&op.id);
+    for (mesh_recipe_operator& op : operators) collect_ids(op.operand_operators, ids);
+}
+
+}  // namespace
+
+bool normalize_operator_ids(std::vector<mesh_recipe_operator>& operators, std::string_view prefix) {
+    bool changed = normalize_each_list(operators, prefix);
+    // Numbering each list by itself repeats ids across lists ("operand_op_1" under two
+    // operators), and a recipe's ids must be unique over the whole tree: a repeat of an
+    // earlier id anywhere in the tree takes the next free operand id.
+    std::vector<std::string*> ids;
+    collect_ids(operators, ids);
+    if (assign_unique_id_texts(ids, "operand_op")) changed = true;
     return changed;
 }
 

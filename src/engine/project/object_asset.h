@@ -70,7 +70,8 @@ struct object_asset {
 
 // Next free generated id of an operator list ("op" top level, "operand_op" nested).
 std::string next_operator_id(const std::vector<mesh_recipe_operator>& operators, std::string_view prefix);
-// Unique ids for the list, then "operand_op" ids for every nested list, to any depth.
+// Unique ids for the list, then "operand_op" ids for every nested list, to any depth;
+// an id repeated anywhere in the tree then takes the next free "operand_op" id.
 bool normalize_operator_ids(std::vector<mesh_recipe_operator>& operators, std::string_view prefix);
 
 }  // namespace velmar::gamedev::engine

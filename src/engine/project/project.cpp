@@ -69,10 +69,7 @@ bool project::normalize_ids() {
     step(assign_unique_ids(resources.audio_tracks, "audio"));
     step(assign_unique_ids(scenes, "scene"));
     for (object_asset& asset : resources.object_assets) {
-        step(assign_unique_ids(asset.recipe.operators, "op"));
-        for (mesh_recipe_operator& op : asset.recipe.operators) {
-            step(normalize_operator_ids(op.operand_operators, "operand_op"));
-        }
+        step(normalize_operator_ids(asset.recipe.operators, "op"));
     }
     for (scene_record& scene : scenes) {
         step(assign_unique_ids(scene.camera_tracks, "cam"));

@@ -226,7 +226,7 @@ TEST(ObjectAssetValue, CopiesEverything) {
     EXPECT_EQ(a.csg_diagnostics.splits, 0);
 }
 
-TEST(OperatorIds, NormalizeNestedListsEachNumberedByItself) {
+TEST(OperatorIds, NormalizeNumbersEachListThenRenamesRepeatsAcrossTheTree) {
     std::vector<mesh_recipe_operator> ops = {make_op("op_1", "bend"), make_op("op_1", "twirl"), make_op(" ", "x")};
     mesh_recipe_operator& first = ops[0];
     first.operand_operators = {make_op("", "scale"), make_op("", "scale")};
@@ -238,10 +238,25 @@ TEST(OperatorIds, NormalizeNestedListsEachNumberedByItself) {
     EXPECT_EQ(ops[2].id, "op_3");
     EXPECT_EQ(first.operand_operators[0].id, "operand_op_1");
     EXPECT_EQ(first.operand_operators[1].id, "operand_op_2");
-    EXPECT_EQ(first.operand_operators[0].operand_operators[0].id, "operand_op_1");
+    // Its own list would number it 1, which the first nested list already holds.
+    EXPECT_EQ(first.operand_operators[0].operand_operators[0].id, "operand_op_6");
+    EXPECT_EQ(first.operand_operators[0].operand_operators[0].operand_operators[0].id, "operand_op_4");
     EXPECT_EQ(first.operand_operators[0].operand_operators[0].operand_operators[1].id, "operand_op_5");
     EXPECT_FALSE(normalize_operator_ids(ops, "op"));
     EXPECT_EQ(next_operator_id(ops, "op"), "op_4");
+}
+
+TEST(OperatorIds, OperandsOfDifferentOperatorsGetDistinctIds) {
+    // Blank operand ids under two top-level operators, and an explicit repeat across them.
+    std::vector<mesh_recipe_operator> ops = {make_op("op_1", "boolean"), make_op("op_2", "boolean")};
+    ops[0].operand_operators = {make_op("", "scale"), make_op("shared", "move")};
+    ops[1].operand_operators = {make_op("", "scale"), make_op("shared", "move")};
+    EXPECT_TRUE(normalize_operator_ids(ops, "op"));
+    EXPECT_EQ(ops[0].operand_operators[0].id, "operand_op_1");
+    EXPECT_EQ(ops[0].operand_operators[1].id, "shared");
+    EXPECT_EQ(ops[1].operand_operators[0].id, "operand_op_2");
+    EXPECT_EQ(ops[1].operand_operators[1].id, "operand_op_3");
+    EXPECT_FALSE(normalize_operator_ids(ops, "op"));
 }
 
 }  // namespace

@@ -56,6 +56,25 @@ TEST(SampleProject, LoadsWithEveryKindOfRecord) {
     EXPECT_TRUE(project_validation::find_unused_resources(p).empty());
 }
 
+// Operand ids numbered list by list repeat across operators; the loader's repair must make
+// them unique over the recipe, or such a file could never load.
+TEST(SampleProject, OperandIdsRepeatedAcrossOperatorsAreRenumberedAndLoad) {
+    std::string text = read_file(sample_path());
+    const std::string second = "id \"operand_op_2\"";
+    const std::size_t at = text.find(second);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, second.size(), "id \"operand_op_1\"");
+    project p;
+    std::string error;
+    ASSERT_TRUE(parse_project(text, &p, &error)) << error;
+    const object_asset* workshop = nullptr;
+    for (const object_asset& a : p.resources.object_assets)
+        if (a.id == "mesh_7") workshop = &a;
+    ASSERT_NE(workshop, nullptr);
+    EXPECT_EQ(workshop->recipe.operators[0].operand_operators[0].id, "operand_op_1");
+    EXPECT_EQ(workshop->recipe.operators[2].operand_operators[0].id, "operand_op_2");
+}
+
 TEST(SampleProject, RoundTripsToTheSameText) {
     const std::string text = read_file(sample_path());
     project first;
