@@ -1,5 +1,7 @@
 #include "core/runner_config.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <locale>
 #include <string>
 
@@ -266,6 +268,25 @@ TEST_F(RunnerConfig, WriteFailuresKeepTheOldFile) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1);
     EXPECT_EQ(read_file(file()).substr(0, 10), "project=p\n");
+}
+
+// The configuration shipped in Resources/ points the runner at the sample.
+TEST(ShippedRunnerConfig, ReadsBackWithTheSampleAndSoftwareDrawing) {
+    const char* root = std::getenv("TINDREL_SOURCE_DIR");
+    const std::filesystem::path resources = std::filesystem::path(root ? root : ".") / "Resources";
+    runner_config c;
+    std::string error;
+    ASSERT_TRUE(read_runner_config(resources / "config/runner_config.qdy.txt", &c, &error)) << error;
+
+    runner_config expected;
+    expected.project = "projects/sample_demo.qdy.txt";
+    expected.render_settings.mode = 3;  // parallel_tile
+    expected.graphics.backend = renderer::software;
+    expected.graphics.backend_windows = renderer::automatic;
+    expected.graphics.backend_macos = renderer::automatic;
+    expected.graphics.fallback = 0;
+    EXPECT_EQ(c, expected);
+    EXPECT_TRUE(std::filesystem::is_regular_file(resources / c.project)) << c.project;
 }
 
 }  // namespace
