@@ -16,6 +16,7 @@
 #include "core/owned_pixels.h"
 #include "engine/assets/texture_asset_builder.h"
 #include "engine/playback/runtime_context.h"
+#include "engine/playback/tiny_asset_templates.h"
 #include "engine/project/project_file.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -23,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* templates_text = R"(
-texture_template { id tex.checker kind procedural generator_id texture.checkerboard
-                   default width int 8 default height int 8 default grid_cells int 2 }
-mesh_template { id mesh.primitive.cube kind generator generator_id mesh.cube default size float 1
-                default axis_scale_x float 1 default axis_scale_y float 1 default axis_scale_z float 1
-                default segments_x int 1 default segments_y int 1 default segments_z int 1 }
-)";
 
 texture_asset checker(const char* id) {
     texture_asset t;
@@ -75,7 +69,7 @@ class ProjectLoad : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(runtime.templates.load_text(templates_text, &error)) << error;
+        ASSERT_TRUE(runtime.templates.load_text(testing::tiny_asset_templates, &error)) << error;
         dir = fs::temp_directory_path() / ("tindrel_project_load_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);

@@ -1,5 +1,6 @@
 #include "engine/playback/texture_retention.h"
 #include "engine/playback/runtime_fixture.h"
+#include "engine/playback/tiny_asset_templates.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,7 @@
 namespace velmar::gamedev::engine::playback {
 namespace {
 
-constexpr const char* templates = R"(
-texture_template { id tex.checker kind procedural generator_id texture.checkerboard
-                   default width int 8 default height int 8 default grid_cells int 2 }
-mesh_template { id mesh.primitive.cube kind generator generator_id mesh.cube default size float 1
-                default axis_scale_x float 1 default axis_scale_y float 1 default axis_scale_z float 1
-                default segments_x int 1 default segments_y int 1 default segments_z int 1 }
-)";
+constexpr const char* templates = testing::tiny_asset_templates;
 
 texture_asset checker(const std::string& id) {
     texture_asset t;

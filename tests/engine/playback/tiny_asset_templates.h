@@ -1,0 +1,15 @@
+#pragma once
+
+namespace velmar::gamedev::engine::playback::testing {
+
+// An 8x8 checker texture template and a unit cube mesh template: the
+// smallest registry that builds real textures and meshes.
+inline constexpr const char* tiny_asset_templates = R"(
+texture_template { id tex.checker kind procedural generator_id texture.checkerboard
+                   default width int 8 default height int 8 default grid_cells int 2 }
+mesh_template { id mesh.primitive.cube kind generator generator_id mesh.cube default size float 1
+                default axis_scale_x float 1 default axis_scale_y float 1 default axis_scale_z float 1
+                default segments_x int 1 default segments_y int 1 default segments_z int 1 }
+)";
+
+}  // namespace velmar::gamedev::engine::playback::testing
