@@ -29,4 +29,20 @@ inline v4f channel4(v4f v) {
     return __builtin_convertvector(__builtin_convertvector(c, v4i), v4f);
 }
 
+// The helpers above under the names the width-generic stages use (see simd8.h).
+struct ops {
+    using f = v4f;
+    using i = v4i;
+    static constexpr int width = 4;
+    static f load(const float* p) { return load4(p); }
+    static void store(float* p, f v) { store4(p, v); }
+    static f splat(float x) { return simd4::splat(x); }
+    static f sqrt(f v) { return sqrt4(v); }
+    static f max0(f v) { return simd4::max0(v); }
+    static f clamp01(f v) { return clamp01_4(v); }
+    static i all_lanes(bool b) { return simd4::all_lanes(b); }
+    static f clamp(f v, float hi) { return clamp4(v, hi); }
+    static f channel(f v) { return channel4(v); }
+};
+
 }  // namespace velmar::gamedev::renderer::simd4

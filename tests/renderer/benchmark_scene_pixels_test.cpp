@@ -18,6 +18,7 @@
 #include "renderer/benchmark_scenes.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
+#include "renderer/vector_path.h"
 
 namespace velmar::gamedev::renderer {
 namespace {
@@ -257,6 +258,43 @@ TEST(BenchmarkScenePixels, SameBytesAsBeforeOnEveryBackEndAndWorkerCount) {
             }
         }
     }
+}
+
+
+TEST(BenchmarkScenePixels, EveryVectorPathDrawsTheSameBytesAsBefore) {
+    // The lit spans run on the widest vector path the processor has; every other path it has
+    // must draw the same bytes. Shadows off and maps: the cases where spans serve the pixels.
+    const vector_path before = active_vector_path();
+    phong_image phong;
+    for (vector_path path : {vector_path::sse, vector_path::avx2}) {
+        if (!force_vector_path(path)) continue;
+        for (bool reference : {true, false}) {
+            for (int shadows : {bs::shadows_off, bs::shadow_maps}) {
+                std::unique_ptr<scene> s = make_scene(reference, shadows);
+                const camera cam = reference ? bs::reference_camera({3, 6, 10, 4}) : bs::frame_camera();
+                for (int shading = 0; shading < shading_cases; ++shading) {
+                    s->default_shading_model = shading < 4 ? shading + 1 : 4;
+                    s->fake_phong_texture = shading == 4 ? &phong.data : nullptr;
+                    const std::string name = case_name(reference, shading, shadows, 0);
+                    render_backend_settings settings;
+                    settings.mode = 0;
+                    const scoped_render_backend_settings scoped(settings);
+                    bs::frame_target ft(frame_width, frame_height);
+                    SceneRenderer renderer;
+                    ft.clear(bs::reference_clear);
+                    renderer.render(ft.target(), cam, *s);
+                    ft.clear(bs::reference_clear);
+                    renderer.render(ft.target(), cam, *s);
+                    std::uint64_t h = fnv1a(14695981039346656037ull, ft.bytes.data(), ft.bytes.size());
+                    h = fnv1a(h, ft.depth.values.data(), ft.depth.values.size() * sizeof(float));
+                    const auto it = golden_hashes().find(name);
+                    ASSERT_NE(it, golden_hashes().end()) << "no hash for " << name;
+                    EXPECT_EQ(h, it->second) << name << " changed its pixels on path " << static_cast<int>(path);
+                }
+            }
+        }
+    }
+    force_vector_path(before);
 }
 
 

@@ -1,0 +1,24 @@
+// The lit-span stages eight lanes at a time. Only this file's own functions are compiled for
+// AVX2: every header is included before the target switch, so no inline function shared with
+// other files gets AVX2 code. Called only when the processor has AVX2 (vector_path.h).
+
+#include <algorithm>
+#include <cmath>
+
+#include "renderer/float_clamp.h"
+#include "renderer/lit_span.h"
+#include "renderer/scene.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#include "renderer/simd8.h"
+#include "renderer/lit_span_stages.h"
+
+namespace velmar::gamedev::renderer {
+
+void shade_lit_span_avx2(const lit_span_setup& setup, lit_span& span) {
+    lit_span_stages::shade_lit_span_with<simd8::ops>(setup, span);
+}
+
+}  // namespace velmar::gamedev::renderer
+#pragma GCC pop_options

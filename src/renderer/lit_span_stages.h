@@ -1,0 +1,269 @@
+#pragma once
+
+// The lit-span stages, written once for any vector width: `S` is simd4::ops or simd8::ops.
+// Included by lit_span.cpp and, under an AVX2 target, by lit_span_avx2.cpp; every header these
+// stages use is included before, so no shared inline function is compiled for AVX2.
+
+#include <algorithm>
+#include <cmath>
+
+#include "renderer/float_clamp.h"
+#include "renderer/lit_span.h"
+#include "renderer/scene.h"
+
+namespace velmar::gamedev::renderer::lit_span_stages {
+
+// Every stage works on S::width lanes at once with selects, no branches. A division or square root
+// is done on every lane and its result picked or dropped afterwards: the lanes that use it get
+// exactly the value the per-pixel path computes, the others throw theirs away.
+constexpr int lanes = lit_span_lanes;
+
+struct alignas(32) span_state {
+    float px[lanes], py[lanes], pz[lanes];  // world position
+    float nx[lanes], ny[lanes], nz[lanes];  // normal, turned to the eye
+    float vx[lanes], vy[lanes], vz[lanes];  // view direction
+    float cr[lanes], cg[lanes], cb[lanes];  // colour channels
+    float amb_r[lanes], amb_g[lanes], amb_b[lanes];
+    float dif_r[lanes], dif_g[lanes], dif_b[lanes];
+    float spec_sum[lanes], spc_r[lanes], spc_g[lanes], spc_b[lanes];
+    float shine_weight[lanes], shine_sum[lanes];
+};
+
+// One light's diffuse and ambient share; live lanes, attenuation and the specular base out.
+template <class S, bool Directional, bool Spot>
+void light_stage(const PreparedLight& light, span_state& t, int* live_out, float* atten_out, float* base_out) {
+    using vf = typename S::f;
+    using vi = typename S::i;
+    const vi ranged = S::all_lanes(light.range > 0.0f);
+    const vi decay_small = S::all_lanes(light.decay <= 1e-4f);
+    const vi has_ambient = S::all_lanes(light.ambient > 0.0f);
+    const float ambient_k = std::max(0.0f, light.intensity) * light.ambient;
+    const float band = light.cos_inner - light.cos_outer;
+    const bool band_wide = band > 1e-4f;
+    const vf zero = S::splat(0.0f), one = S::splat(1.0f);
+    for (int g = 0; g < lanes; g += S::width) {
+        const vf px = S::load(t.px + g), py = S::load(t.py + g), pz = S::load(t.pz + g);
+        const vf nx = S::load(t.nx + g), ny = S::load(t.ny + g), nz = S::load(t.nz + g);
+        vf tx, ty, tz;
+        vf distance = zero;
+        vi live = S::all_lanes(true);
+        if constexpr (Directional) {
+            tx = S::splat(light.to_light.x);
+            ty = S::splat(light.to_light.y);
+            tz = S::splat(light.to_light.z);
+        } else {
+            const vf dx = light.position.x - px;
+            const vf dy = light.position.y - py;
+            const vf dz = light.position.z - pz;
+            distance = S::sqrt(dx * dx + dy * dy + dz * dz);
+            live = ~(distance <= S::splat(1e-4f));
+            tx = dx / distance;
+            ty = dy / distance;
+            tz = dz / distance;
+        }
+
+        const vf ramp = S::clamp01((light.range - distance) / light.decay);
+        const vf ranged_atten =
+            (distance <= light.radius) ? one : ((decay_small | (distance >= light.range)) ? zero : ramp);
+        vf atten = S::clamp01(ranged ? ranged_atten : one);
+
+        if constexpr (Spot) {
+            const vf cone = -tx * light.direction.x + -ty * light.direction.y + -tz * light.direction.z;
+            live &= ~(light.cos_outer >= cone);
+            const vi inner = light.cos_inner > cone;
+            const vf factor = S::clamp01(band_wide ? (cone - light.cos_outer) / band : zero);
+            const vf reduced = atten * factor;
+            live &= ~(inner & (reduced <= zero));
+            atten = inner ? reduced : atten;
+        }
+
+        const vi add_ambient = live & has_ambient;
+        const vf ka = ambient_k * atten;
+        const vf ar = S::load(t.amb_r + g), ag = S::load(t.amb_g + g), ab = S::load(t.amb_b + g);
+        S::store(t.amb_r + g, add_ambient ? ar + light.color.x * ka : ar);
+        S::store(t.amb_g + g, add_ambient ? ag + light.color.y * ka : ag);
+        S::store(t.amb_b + g, add_ambient ? ab + light.color.z * ka : ab);
+
+        const vf wrapped = S::max0((nx * tx + ny * ty + nz * tz + light.wrap) / (light.wrap + 1.0f));
+        live &= ~(wrapped <= zero);
+
+        // The shadow factor is 1: spans serve only triangles without shadow lookups.
+        const vf k = wrapped * light.intensity * atten * 1.0f;
+        const vf dr = S::load(t.dif_r + g), dg = S::load(t.dif_g + g), db = S::load(t.dif_b + g);
+        S::store(t.dif_r + g, live ? dr + light.color.x * k : dr);
+        S::store(t.dif_g + g, live ? dg + light.color.y * k : dg);
+        S::store(t.dif_b + g, live ? db + light.color.z * k : db);
+
+        const vf hx = tx + S::load(t.vx + g);
+        const vf hy = ty + S::load(t.vy + g);
+        const vf hz = tz + S::load(t.vz + g);
+        const vf hl = S::sqrt(hx * hx + hy * hy + hz * hz);
+        const vi unit = zero < hl;
+        const vf sx = unit ? hx / hl : zero, sy = unit ? hy / hl : zero, sz = unit ? hz / hl : zero;
+        S::store(base_out + g, S::max0(nx * sx + ny * sy + nz * sz));
+        S::store(atten_out + g, atten);
+        for (int i = 0; i < S::width; ++i) live_out[g + i] = live[i] != 0 ? 1 : 0;
+    }
+}
+
+template <class S>
+void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
+    using vf = typename S::f;
+    using vi = typename S::i;
+    // Pad to full width with copies of the last pixel: every lane holds sane numbers.
+    const int last = span.count > 0 ? span.count - 1 : 0;
+    for (int i = span.count; i < lanes; ++i) {
+        span.p0[i] = span.p0[last];
+        span.p1[i] = span.p1[last];
+        span.p2[i] = span.p2[last];
+        span.d[i] = span.d[last];
+    }
+
+    span_state t;
+    alignas(32) float alpha[lanes];
+    const vf zero = S::splat(0.0f);
+    for (int g = 0; g < lanes; g += S::width) {
+        const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g), d = S::load(span.d + g);
+        auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
+        const vf px = weigh(s.wx), py = weigh(s.wy), pz = weigh(s.wz);
+        S::store(t.px + g, px);
+        S::store(t.py + g, py);
+        S::store(t.pz + g, pz);
+        // normalize_or(normal, up)
+        const vf rx = weigh(s.nx), ry = weigh(s.ny), rz = weigh(s.nz);
+        const vf rl = S::sqrt(rx * rx + ry * ry + rz * rz);
+        const vi usable = S::splat(1e-5f) < rl;
+        const vf ux = usable ? rx / rl : zero;
+        const vf uy = usable ? ry / rl : zero;
+        const vf uz = usable ? rz / rl : S::splat(1.0f);
+        // evaluate_lighting: normalize(normal)
+        const vf ul = S::sqrt(ux * ux + uy * uy + uz * uz);
+        const vi unit_n = zero < ul;
+        const vf qx = unit_n ? ux / ul : zero;
+        const vf qy = unit_n ? uy / ul : zero;
+        const vf qz = unit_n ? uz / ul : zero;
+        // The view direction: straight on when too close, else normalised (zero when its length
+        // is not a number).
+        const vf ex = s.eye.x - px, ey = s.eye.y - py, ez = s.eye.z - pz;
+        const vf el = S::sqrt(ex * ex + ey * ey + ez * ez);
+        const vi close = el <= S::splat(1e-4f);
+        const vi unit_e = zero < el;
+        const vf vx = close ? zero : (unit_e ? ex / el : zero);
+        const vf vy = close ? zero : (unit_e ? ey / el : zero);
+        const vf vz = close ? S::splat(1.0f) : (unit_e ? ez / el : zero);
+        S::store(t.vx + g, vx);
+        S::store(t.vy + g, vy);
+        S::store(t.vz + g, vz);
+        const vi behind = qx * vx + qy * vy + qz * vz < zero;
+        S::store(t.nx + g, behind ? -qx : qx);
+        S::store(t.ny + g, behind ? -qy : qy);
+        S::store(t.nz + g, behind ? -qz : qz);
+        S::store(t.cr + g, S::channel(weigh(s.r)));
+        S::store(t.cg + g, S::channel(weigh(s.g)));
+        S::store(t.cb + g, S::channel(weigh(s.b)));
+        S::store(alpha + g, S::channel(weigh(s.a)));
+    }
+
+    const scene& sc = *s.sc;
+    const float extra = sc.active_lighting ? 0.0f : 1.0f;
+    const float ambient_r = std::max(0.0f, sc.ambient.r) + extra;
+    const float ambient_g = std::max(0.0f, sc.ambient.g) + extra;
+    const float ambient_b = std::max(0.0f, sc.ambient.b) + extra;
+    for (int i = 0; i < lanes; ++i) {
+        t.amb_r[i] = ambient_r;
+        t.amb_g[i] = ambient_g;
+        t.amb_b[i] = ambient_b;
+        t.dif_r[i] = t.dif_g[i] = t.dif_b[i] = 0.0f;
+        t.spec_sum[i] = t.spc_r[i] = t.spc_g[i] = t.spc_b[i] = 0.0f;
+        t.shine_weight[i] = t.shine_sum[i] = 0.0f;
+    }
+
+    for (std::size_t li = 0; li < s.light_count; ++li) {
+        const PreparedLight& light = s.lights[li];
+        if (light.is_directional && core::length(light.to_light) <= 1e-4f) continue;
+        int live[lanes];
+        alignas(32) float atten[lanes];
+        alignas(32) float base[lanes];
+        if (light.is_directional) {
+            if (light.is_spot) {
+                light_stage<S, true, true>(light, t, live, atten, base);
+            } else {
+                light_stage<S, true, false>(light, t, live, atten, base);
+            }
+        } else if (light.is_spot) {
+            light_stage<S, false, true>(light, t, live, atten, base);
+        } else {
+            light_stage<S, false, false>(light, t, live, atten, base);
+        }
+        if (!(light.shininess > 0.0f)) continue;
+        float p[lanes];
+        // Padding lanes are thrown away: no power for them.
+        for (int i = 0; i < lanes; ++i) {
+            p[i] = live[i] != 0 && i < span.count ? std::pow(base[i], light.shininess) : 0.0f;
+        }
+        for (int i = 0; i < lanes; ++i) {
+            const bool on = live[i] != 0;
+            const float contribution = p[i] * light.intensity * atten[i] * 1.0f;
+            t.spec_sum[i] = on ? t.spec_sum[i] + contribution : t.spec_sum[i];
+            t.spc_r[i] = on ? t.spc_r[i] + light.color.x * contribution : t.spc_r[i];
+            t.spc_g[i] = on ? t.spc_g[i] + light.color.y * contribution : t.spc_g[i];
+            t.spc_b[i] = on ? t.spc_b[i] + light.color.z * contribution : t.spc_b[i];
+            t.shine_weight[i] = on ? t.shine_weight[i] + p[i] : t.shine_weight[i];
+            t.shine_sum[i] = on ? t.shine_sum[i] + p[i] * light.shininess : t.shine_sum[i];
+        }
+    }
+
+    // The clamps of evaluate_lighting, then apply_lighting_to.
+    alignas(32) float specular[lanes], gloss[lanes], sr[lanes], sg[lanes], sb[lanes];
+    for (int g = 0; g < lanes; g += S::width) {
+        auto combine = [&](vf cf, vf ambient, vf diffuse) {
+            const vf a = S::clamp(S::clamp(ambient, 3.0f), 3.0f);
+            const vf dd = S::clamp(S::clamp(diffuse, 3.0f), 3.0f);
+            const vf b = S::clamp01(dd);
+            return S::channel((1.0f - b) * (cf * a) + cf * dd);
+        };
+        S::store(t.cr + g, combine(S::load(t.cr + g), S::load(t.amb_r + g), S::load(t.dif_r + g)));
+        S::store(t.cg + g, combine(S::load(t.cg + g), S::load(t.amb_g + g), S::load(t.dif_g + g)));
+        S::store(t.cb + g, combine(S::load(t.cb + g), S::load(t.amb_b + g), S::load(t.dif_b + g)));
+        S::store(sr + g, S::clamp(S::clamp(S::load(t.spc_r + g), 1.0f), 1.0f));
+        S::store(sg + g, S::clamp(S::clamp(S::load(t.spc_g + g), 1.0f), 1.0f));
+        S::store(sb + g, S::clamp(S::clamp(S::load(t.spc_b + g), 1.0f), 1.0f));
+        S::store(specular + g, S::clamp(S::load(t.spec_sum + g), 1.0f));
+        const vf weight = S::load(t.shine_weight + g);
+        const vf mean = S::load(t.shine_sum + g) / weight;
+        const vf shininess = zero < weight ? mean : zero;
+        S::store(gloss + g, S::clamp(shininess / 256.0f, 1.0f));
+    }
+    if (s.specular_mode == 1) {
+        for (int g = 0; g < lanes; g += S::width) {
+            const vf sp = S::load(specular + g);
+            const vi on = zero < sp;
+            const vf cr = S::load(t.cr + g), cg = S::load(t.cg + g), cb = S::load(t.cb + g);
+            S::store(t.cr + g, on ? S::channel(cr + (255.0f - cr) * sp) : cr);
+            S::store(t.cg + g, on ? S::channel(cg + (255.0f - cg) * sp) : cg);
+            S::store(t.cb + g, on ? S::channel(cb + (255.0f - cb) * sp) : cb);
+        }
+    } else if (s.specular_mode != 0) {
+        alignas(32) float k[lanes];
+        for (int i = 0; i < lanes; ++i) {
+            k[i] = i < span.count && specular[i] > 0.0f && gloss[i] > 0.0f ? std::pow(specular[i], std::max(1.0f - gloss[i], 0.1f))
+                                                         : specular[i];
+        }
+        for (int g = 0; g < lanes; g += S::width) {
+            const vi on = zero < S::load(specular + g);
+            const vf kk = S::load(k + g);
+            const vf cr = S::load(t.cr + g), cg = S::load(t.cg + g), cb = S::load(t.cb + g);
+            S::store(t.cr + g, on ? S::channel(cr + kk * (S::load(sr + g) * 255.0f - cr)) : cr);
+            S::store(t.cg + g, on ? S::channel(cg + kk * (S::load(sg + g) * 255.0f - cg)) : cg);
+            S::store(t.cb + g, on ? S::channel(cb + kk * (S::load(sb + g) * 255.0f - cb)) : cb);
+        }
+    }
+    for (int i = 0; i < lanes; ++i) {
+        span.r[i] = static_cast<std::uint8_t>(t.cr[i]);
+        span.g[i] = static_cast<std::uint8_t>(t.cg[i]);
+        span.b[i] = static_cast<std::uint8_t>(t.cb[i]);
+        span.a[i] = static_cast<std::uint8_t>(alpha[i]);
+    }
+}
+
+}  // namespace velmar::gamedev::renderer::lit_span_stages

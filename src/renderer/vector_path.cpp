@@ -1,0 +1,34 @@
+#include "renderer/vector_path.h"
+
+#include <atomic>
+
+namespace velmar::gamedev::renderer {
+
+namespace {
+
+vector_path widest_supported() {
+    return vector_path_supported(vector_path::avx2) ? vector_path::avx2 : vector_path::sse;
+}
+
+std::atomic<vector_path>& current() {
+    static std::atomic<vector_path> path{widest_supported()};
+    return path;
+}
+
+}  // namespace
+
+bool vector_path_supported(vector_path path) {
+    if (path == vector_path::sse) return true;  // x86-64 baseline
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+vector_path active_vector_path() { return current().load(std::memory_order_relaxed); }
+
+bool force_vector_path(vector_path path) {
+    if (!vector_path_supported(path)) return false;
+    current().store(path, std::memory_order_relaxed);
+    return true;
+}
+
+}  // namespace velmar::gamedev::renderer

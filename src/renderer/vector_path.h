@@ -1,0 +1,15 @@
+#pragma once
+
+namespace velmar::gamedev::renderer {
+
+// Which vector code the hot pixel loops run. Every path gives the same bytes; the widest one
+// the processor has is chosen once, at first use.
+enum class vector_path { sse, avx2 };
+
+bool vector_path_supported(vector_path path);
+vector_path active_vector_path();
+// Runs `path` from now on (tests and benchmarks compare paths). False, and no change, when the
+// processor lacks it.
+bool force_vector_path(vector_path path);
+
+}  // namespace velmar::gamedev::renderer

@@ -1,0 +1,162 @@
+// The lit spans on every vector path the processor has must give, pixel for pixel, the bytes
+// of the one-pixel path (normal, evaluate_lighting, apply_lighting_to), awkward pixels included.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "renderer/lighting_evaluate.h"
+#include "renderer/lit_span.h"
+#include "renderer/normalize_or.h"
+#include "renderer/vector_path.h"
+
+namespace velmar::gamedev::renderer {
+namespace {
+
+std::vector<PreparedLight> awkward_lights() {
+    std::vector<PreparedLight> lights(4);
+    PreparedLight& point = lights[0];  // ranged, with ambient and a highlight
+    point.position = {0.5f, 2.0f, 1.0f};
+    point.color = {1.0f, 0.8f, 0.6f};
+    point.intensity = 1.3f;
+    point.radius = 1.0f;
+    point.decay = 3.0f;
+    point.range = 4.0f;
+    point.ambient = 0.2f;
+    point.shininess = 40.0f;
+    point.wrap = 0.3f;
+    PreparedLight& spot = lights[1];  // sits on a corner of the triangle
+    spot.is_spot = true;
+    spot.position = {0.0f, 0.0f, 0.0f};
+    spot.direction = core::normalize(core::vec3{0.2f, -1.0f, 0.1f});
+    spot.color = {0.3f, 0.5f, 1.0f};
+    spot.intensity = 2.0f;
+    spot.cos_inner = 0.95f;
+    spot.cos_outer = 0.6f;
+    spot.shininess = 300.0f;
+    PreparedLight& sun = lights[2];
+    sun.is_directional = true;
+    sun.direction = core::normalize(core::vec3{-0.3f, -1.0f, 0.4f});
+    sun.to_light = -sun.direction;
+    sun.color = {0.9f, 0.9f, 0.7f};
+    sun.intensity = 0.8f;
+    sun.shininess = 8.0f;
+    PreparedLight& dull = lights[3];  // no highlight, overbright
+    dull.position = {-1.0f, 1.0f, -2.0f};
+    dull.color = {1.0f, 1.0f, 1.0f};
+    dull.intensity = 5.0f;
+    return lights;
+}
+
+struct span_case {
+    const char* name;
+    float p[3];
+    float d;
+};
+
+TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
+    scene s;
+    s.active_lighting = true;
+    s.ambient = {0.1f, 0.05f, 0.2f};
+    const std::vector<PreparedLight> lights = awkward_lights();
+    const core::vec3 eye{0.3f, 0.4f, 3.0f};
+    const core::vec3 up{0.0f, 0.0f, 1.0f};
+
+    lit_span_setup setup;
+    setup.sc = &s;
+    setup.lights = lights.data();
+    setup.light_count = lights.size();
+    setup.eye = eye;
+    // Corner 0 at the spot light, corner 2 with a zero normal; one corner faces away.
+    const float wx[3] = {0.0f, 1.0f, 0.0f}, wy[3] = {0.0f, 0.0f, 1.0f}, wz[3] = {0.0f, 0.5f, 0.0f};
+    const float nx[3] = {0.0f, 0.1f, 0.0f}, ny[3] = {1.0f, 0.0f, 0.0f}, nz[3] = {0.0f, -1.0f, 0.0f};
+    const float r[3] = {255.0f, 10.0f, 128.0f}, g[3] = {0.0f, 200.0f, 64.0f}, b[3] = {30.0f, 30.0f, 255.0f};
+    const float a[3] = {255.0f, 128.0f, 0.0f};
+    for (int k = 0; k < 3; ++k) {
+        setup.wx[k] = wx[k];
+        setup.wy[k] = wy[k];
+        setup.wz[k] = wz[k];
+        setup.nx[k] = nx[k];
+        setup.ny[k] = ny[k];
+        setup.nz[k] = nz[k];
+        setup.r[k] = r[k];
+        setup.g[k] = g[k];
+        setup.b[k] = b[k];
+        setup.a[k] = a[k];
+    }
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const span_case cases[] = {
+        {"corner at the spot light", {1.0f, 0.0f, 0.0f}, 1.0f},
+        {"zero-normal corner", {0.0f, 0.0f, 1.0f}, 1.0f},
+        {"middle", {0.33f, 0.33f, 0.34f}, 1.0f},
+        {"perspective weights", {0.6f, 1.1f, 0.9f}, 0.4f},
+        {"normals cancel", {0.0f, 0.5f, 0.5f}, 1.0f},
+        {"outside the range", {0.0f, 4.0f, -3.0f}, 1.0f},
+        {"at the eye", {0.0f, 0.0f, 0.0f}, 0.0f},
+        {"not a number", {nan, 0.2f, 0.3f}, 1.0f},
+        {"huge", {1e30f, -1e30f, 1e30f}, 1e10f},
+        {"behind the surface", {0.1f, 0.85f, 0.05f}, 1.0f},
+    };
+    const int case_count = static_cast<int>(std::size(cases));
+
+    const vector_path before = active_vector_path();
+    for (vector_path path : {vector_path::sse, vector_path::avx2}) {
+        if (!force_vector_path(path)) continue;
+        for (int mode : {0, 1, 2}) {
+            setup.specular_mode = mode;
+            // Every case in every lane of spans of 1 to 8 pixels.
+            for (int count = 1; count <= lit_span_lanes; ++count) {
+                for (int first = 0; first < case_count; ++first) {
+                    lit_span span;
+                    span.count = count;
+                    for (int i = 0; i < count; ++i) {
+                        const span_case& c = cases[(first + i) % case_count];
+                        span.p0[i] = c.p[0];
+                        span.p1[i] = c.p[1];
+                        span.p2[i] = c.p[2];
+                        span.d[i] = c.d;
+                    }
+                    shade_lit_span(setup, span);
+                    for (int i = 0; i < count; ++i) {
+                        const span_case& c = cases[(first + i) % case_count];
+                        auto weigh = [&](const float* v) { return (c.p[0] * v[0] + c.p[1] * v[1] + c.p[2] * v[2]) * c.d; };
+                        const core::vec3 position{weigh(wx), weigh(wy), weigh(wz)};
+                        const core::vec3 normal = normalize_or({weigh(nx), weigh(ny), weigh(nz)}, up);
+                        color_u8 want{to_channel(weigh(r)), to_channel(weigh(g)), to_channel(weigh(b)),
+                                      to_channel(weigh(a))};
+                        const lighting_result light = evaluate_lighting(s, lights.data(), lights.size(), normal,
+                                                                        position, eye, nullptr, nullptr);
+                        apply_lighting_to(want, light, mode);
+                        const std::uint8_t got[4] = {span.r[i], span.g[i], span.b[i], span.a[i]};
+                        const std::uint8_t expected[4] = {want.r, want.g, want.b, want.a};
+                        for (int ch = 0; ch < 4; ++ch) {
+                            EXPECT_EQ(got[ch], expected[ch])
+                                << c.name << ", channel " << ch << ", lane " << i << " of " << count
+                                << ", specular mode " << mode << ", path " << static_cast<int>(path);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    force_vector_path(before);
+}
+
+TEST(LitSpan, ThePathCanBeForcedOnlyWhenTheProcessorHasIt) {
+    const vector_path before = active_vector_path();
+    EXPECT_TRUE(vector_path_supported(vector_path::sse));
+    EXPECT_TRUE(force_vector_path(vector_path::sse));
+    EXPECT_EQ(active_vector_path(), vector_path::sse);
+    EXPECT_EQ(force_vector_path(vector_path::avx2), vector_path_supported(vector_path::avx2));
+    EXPECT_EQ(active_vector_path(),
+              vector_path_supported(vector_path::avx2) ? vector_path::avx2 : vector_path::sse);
+    force_vector_path(before);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::renderer
