@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "effect_render_util.h"
@@ -187,7 +189,36 @@ TEST(ModelParticlesEffect, HalfAlphaMixesOverTheBackground) {
     EXPECT_NE(pixel(*full.get(), 16, 14)[0], pixel(*none.get(), 16, 14)[0]);
 }
 
-// 5. Golden image 01_model_particle_stream: 16x12, a cube of the modeler at time 1.1
+// 5. Settings that fall back or are raised render like their stand-ins: a count of 0 or
+// below is one particle and a text count the default 18; a lifetime below 0.1 (or not a
+// number) is 0.1; alpha above 1 is 1.
+TEST(ModelParticlesEffect, RaisedAndFallbackSettings) {
+    const project p = project_with({asset("m", renderer::create_cube_mesh(nullptr, 1.0f, {1, 1, 1}, 1, 1, 1))});
+    struct same_case {
+        const char* key;
+        std::variant<std::int32_t, float, std::string> value;
+        std::variant<std::int32_t, float, std::string> stand_in;
+    };
+    const same_case cases[] = {{"effect_count", 0, 1},
+                               {"effect_count", -7, 1},
+                               {"effect_count", std::string("many"), 18},
+                               {"effect_lifetime", 0.0f, 0.1f},
+                               {"effect_lifetime", std::numeric_limits<float>::quiet_NaN(), 0.1f},
+                               {"effect_alpha", 3.0f, 1.0f}};
+    for (const same_case& c : cases) {
+        framebuffer_layer a = particles(), b = particles();
+        set_parameter(a.params, c.key, c.value);
+        set_parameter(b.params, c.key, c.stand_in);
+        EXPECT_EQ(render_bytes(a, &p, 48, 32, 0.9), render_bytes(b, &p, 48, 32, 0.9)) << c.key;
+    }
+    framebuffer_layer two = particles();
+    set_parameter(two.params, "effect_count", 2);
+    framebuffer_layer one = particles();
+    set_parameter(one.params, "effect_count", 1);
+    EXPECT_NE(render_bytes(two, &p, 48, 32, 0.9), render_bytes(one, &p, 48, 32, 0.9));
+}
+
+// 6. Golden image 01_model_particle_stream: 16x12, a cube of the modeler at time 1.1
 // with the defaults; 1, 2 and 8 reported threads give the same bytes.
 TEST(ModelParticlesEffect, GoldenImageAndThreadCounts) {
     const project p = project_with({asset("m", renderer::create_cube_mesh(nullptr, 1.0f, {1, 1, 1}, 1, 1, 1))});
