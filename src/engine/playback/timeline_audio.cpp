@@ -4,7 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/logger.h"
 #include "engine/playback/audio_player_backend.h"
@@ -99,6 +101,23 @@ std::unordered_map<std::string, timeline_clip_player>::iterator find_carry_over(
     return players.end();
 }
 
+// Lets the output mix while a file decodes and its PCM is copied: mix() waits while the hold is kept.
+class released_hold {
+public:
+    explicit released_hold(std::unique_lock<std::recursive_mutex>& hold) : hold_(hold), held_(hold.owns_lock()) {
+        if (held_) hold_.unlock();
+    }
+    ~released_hold() {
+        if (held_) hold_.lock();
+    }
+    released_hold(const released_hold&) = delete;
+    released_hold& operator=(const released_hold&) = delete;
+
+private:
+    std::unique_lock<std::recursive_mutex>& hold_;
+    bool held_;
+};
+
 }  // namespace
 
 void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool force_seek) {
@@ -123,8 +142,10 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
 
     const std::size_t n = state.audio_clips.size();
     const double clock = ctx.position;
-    // Players started in this update start on the same output sample.
+    // Seeks and starts of this update land on the same output sample; the hold is let go only
+    // while a file decodes.
     auto hold = audio.hold();
+    std::vector<timeline_clip_player*> starting;
     for (std::size_t i = 0; i < n; ++i) {
         const evaluated_audio_clip& c = state.audio_clips[i];
         const double t = c.scene_time;
@@ -191,7 +212,13 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
             if (e.player) audio.stop(e.player.get());
             e.player.reset();
             e.audio.reset();
-            if (audio.decode(resolved, e.audio) != 0) {
+            bool decoded = false;
+            {
+                released_hold unheld(hold);
+                decoded = audio.decode(resolved, e.audio) == 0;
+                if (decoded) e.player = audio.create(e.audio);
+            }
+            if (!decoded) {
                 e.load_failed = true;
                 log_error(fmt::format("[audio] failed to load timeline clip '{}' from '{}'", key, resolved));
                 continue;
@@ -199,7 +226,6 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
             e.duration = e.audio.duration;
             if (audio_track* track = deps.project->resources.find_audio_track(c.source_id))
                 track->decoded.duration = e.audio.duration;
-            e.player = audio.create(e.audio);
             if (!e.player) {
                 e.load_failed = true;
                 log_error(fmt::format("[audio] failed to create timeline player for '{}'", key));
@@ -232,10 +258,7 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
             // a player that ran out just before: it still has to start again.
             const bool finished = player->finished || (e.loop && finished_before_seek);
             if (finished && e.loop && !seeked) audio.seek(player, c.position);
-            if (is_new || (e.loop && finished) || (!ctx.audio_running && !finished)) {
-                if (audio.play(player) != 0)
-                    log_error(fmt::format("[audio] output device failed to start timeline clip '{}'", key));
-            }
+            if (is_new || (e.loop && finished) || (!ctx.audio_running && !finished)) starting.push_back(&e);
         } else if (audio.output_open(player) && player->playing && !player->paused) {
             audio.pause(player);
         }
@@ -245,6 +268,13 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
         e.last_player_position = audio.position(player);
         e.has_history = true;
     }
+    // Every start of this update on one output sample (entries keep their address in the map).
+    for (timeline_clip_player* e : starting) {
+        if (audio.play(e->player.get()) != 0)
+            log_error(fmt::format("[audio] output device failed to start timeline clip '{}'", e->key));
+        e->last_player_position = audio.position(e->player.get());
+    }
+    if (hold.owns_lock()) hold.unlock();
 
     timeline_audio_stats stats;
     bool counted = false;

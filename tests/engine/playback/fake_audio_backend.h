@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,7 @@ public:
 
     int decode(const std::string& path, runtime::decoded_audio& target) override {
         calls.push_back("decode " + path);
+        if (held_elsewhere()) calls.push_back("decode while the output is held");
         auto it = files.find(path);
         if (it == files.end()) return -1;
         target = tiny_audio(it->second);
@@ -142,6 +144,16 @@ public:
     int holds = 0;
 
 private:
+    // Whether another thread (the output's) would have to wait for the hold.
+    bool held_elsewhere() {
+        bool free = false;
+        std::thread([&] {
+            free = mutex.try_lock();
+            if (free) mutex.unlock();
+        }).join();
+        return !free;
+    }
+
     std::unordered_map<const runtime::audio_player*, player_state> states;
     int created = 0;
     std::recursive_mutex mutex;

@@ -378,8 +378,9 @@ TEST_F(TimelineAudio, EvaluationAtATimeBringsTheClipsInStepWhenAsked) {
 TEST_F(TimelineAudio, ClipsStartedTogetherStartUnderOneHold) {
     update({clip_at("a", 0, 10, 1), clip_at("b", 0, 10, 1)}, 1);
     EXPECT_EQ(fake.holds, 1);
-    EXPECT_EQ(fake.take_calls(), (calls{"decode /clips/music.wav", "create p1", "seek p1 1", "play p1",
-                                        "decode /clips/music.wav", "create p2", "seek p2 1", "play p2"}));
+    // Files decode with the output free to mix; the starts come last, together.
+    EXPECT_EQ(fake.take_calls(), (calls{"decode /clips/music.wav", "create p1", "seek p1 1", "decode /clips/music.wav",
+                                        "create p2", "seek p2 1", "play p1", "play p2"}));
 }
 
 }  // namespace
