@@ -70,6 +70,9 @@ struct render_perf_breakdown {
 
     // Every field to zero, then max_workers to 1.
     void reset();
+    // Adds another render's times and counts (saturating); maxima, peaks,
+    // capacities and the tile shape keep the larger value.
+    void add(const render_perf_breakdown& other);
 };
 
 // Counts are summed in 64 bits and clamped before they reach an int field.

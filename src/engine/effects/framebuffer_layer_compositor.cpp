@@ -46,6 +46,40 @@ framebuffer_layer_render_stats draw_framebuffer_layer(core::pixel_data* target, 
     return s;
 }
 
+framebuffer_layer_render_stats draw_framebuffer_layer_batch(core::pixel_data* target,
+                                                            const std::vector<const framebuffer_layer*>& batch,
+                                                            const assets::resource_manager& resources,
+                                                            const engine::project& project, double time,
+                                                            std::vector<std::uint8_t>& effect_scratch,
+                                                            framebuffer_layer_effect_cache& effect_cache,
+                                                            std::uint64_t frame_number) {
+    framebuffer_layer_render_stats total;
+    if (batch.empty() || !usable_target(target)) return total;
+    const layer_batch_result r = accelerator_draw_layers(target, batch, resources, project, time, nullptr);
+    if (r.drawn) {
+        const auto n = static_cast<std::int32_t>(batch.size());
+        total.layers_sampled += n;
+        total.gpu_layers += n;
+        total.gpu_passes += r.passes;
+        total.gpu_uploads += r.uploads;
+        total.gpu_readbacks += r.readbacks;
+        total.gpu_ms += r.milliseconds;
+        for (const framebuffer_layer* layer : batch) {
+            if (layer->source_type == framebuffer_layer_source_type::image) {
+                ++total.image_layers;
+            } else {
+                ++total.procedural_layers;
+            }
+        }
+    } else {
+        for (const framebuffer_layer* layer : batch) {
+            total += draw_framebuffer_layer(target, *layer, resources, project, time, effect_scratch, effect_cache,
+                                            frame_number, nullptr);
+        }
+    }
+    return total;
+}
+
 framebuffer_layer_render_stats draw_framebuffer_layers(core::pixel_data* target, const scene_record& scene,
                                                        const assets::resource_manager& resources,
                                                        const engine::project& project, bool below_scene, double time,
@@ -94,28 +128,8 @@ framebuffer_layer_render_stats draw_framebuffer_layers(core::pixel_data* target,
     std::vector<const framebuffer_layer*> batch;
     const auto flush = [&] {
         if (batch.empty() || !usable_target(target)) return;
-        const layer_batch_result r = accelerator_draw_layers(target, batch, resources, project, time, nullptr);
-        if (r.drawn) {
-            const auto n = static_cast<std::int32_t>(batch.size());
-            total.layers_sampled += n;
-            total.gpu_layers += n;
-            total.gpu_passes += r.passes;
-            total.gpu_uploads += r.uploads;
-            total.gpu_readbacks += r.readbacks;
-            total.gpu_ms += r.milliseconds;
-            for (const framebuffer_layer* layer : batch) {
-                if (layer->source_type == framebuffer_layer_source_type::image) {
-                    ++total.image_layers;
-                } else {
-                    ++total.procedural_layers;
-                }
-            }
-        } else {
-            for (const framebuffer_layer* layer : batch) {
-                total += draw_framebuffer_layer(target, *layer, resources, project, time, effect_scratch, effect_cache,
-                                                frame_number, nullptr);
-            }
-        }
+        total += draw_framebuffer_layer_batch(target, batch, resources, project, time, effect_scratch, effect_cache,
+                                              frame_number);
         batch.clear();
     };
 

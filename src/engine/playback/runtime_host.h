@@ -13,10 +13,13 @@
 #include "core/pixel_data.h"
 #include "engine/effects/effect_cache.h"
 #include "engine/playback/owned_sky_snapshot.h"
+#include "engine/playback/playback_frame.h"
 #include "engine/playback/runtime_host_callbacks.h"
 #include "engine/project/record_ids.h"
 #include "engine/timeline/evaluated_scene_state.h"
 #include "renderer/bump_height_cache.h"
+#include "renderer/render_perf_breakdown.h"
+#include "renderer/scene.h"
 
 namespace velmar::gamedev::engine {
 struct project;
@@ -103,6 +106,20 @@ public:
     // Keeps one player per sounding timeline audio clip of the state in step with the transport:
     // carry-over across keys, crossfades, seeks on jumps, retirement and the statistics.
     void update_timeline_audio(const evaluated_scene_state& state, bool force_seek);
+
+    // One playback frame into target: evaluation at t, a crossfade or the
+    // active scene with its layers, then the layers of the other active
+    // scenes. Seconds since the previous frame while playing, else 0.
+    float render_frame(float t, core::pixel_data* target, const playback_frame_callbacks& callbacks,
+                       bool update_audio);
+    // The state's 3D picture with its sky and the scene's layers around it.
+    renderer::scene_stats render_scene(const evaluated_scene_state& state, core::pixel_data* target,
+                                       core::float_data& depth, const playback_frame_callbacks& callbacks, double t,
+                                       renderer::render_perf_breakdown* perf);
+    // The current crossfade; false when there is none to draw.
+    bool render_scene_transition(core::pixel_data* target, const playback_frame_callbacks& callbacks, double t);
+    // The layers of every other scene active at t (not their 3D pictures).
+    void draw_scene_layers(core::pixel_data* target, double t, std::size_t current);
 
 private:
     void build_textures(const std::filesystem::path& project_file);

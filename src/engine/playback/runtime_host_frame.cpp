@@ -1,0 +1,268 @@
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/image_scaling.h"
+#include "core/render_target.h"
+#include "engine/effects/effect_framebuffer_layer.h"
+#include "engine/effects/framebuffer_layer_compositor.h"
+#include "engine/effects/procedural_effect_accelerator.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/playback/runtime_host.h"
+#include "engine/playback/scene_sky.h"
+#include "engine/playback/scratch_pixels.h"
+#include "engine/project/project.h"
+#include "engine/timeline/framebuffer_layer_evaluation.h"
+#include "engine/timeline/scene_evaluation.h"
+#include "renderer/render_driver.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+double milliseconds_between(steady::time_point a, steady::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void clear_transparent(core::pixel_data* target) {
+    if (!core::has_pixels(target)) return;
+    std::memset(target->pixels, 0,
+                static_cast<std::size_t>(target->width) * static_cast<std::size_t>(target->height) * 4u);
+}
+
+// Sizes a depth buffer like the target (+infinity everywhere) unless it already is.
+void fit_depth(core::float_data& depth, const core::pixel_data* target) {
+    const std::int32_t w = target != nullptr && target->width > 0 ? target->width : 0;
+    const std::int32_t h = target != nullptr && target->height > 0 ? target->height : 0;
+    const std::uint64_t n = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    if (!depth.values.empty() && depth.width == w && depth.height == h && depth.values.size() == n) return;
+    depth.width = w;
+    depth.height = h;
+    depth.values.assign(static_cast<std::size_t>(n), std::numeric_limits<float>::infinity());
+}
+
+bool is_scene_layer(const framebuffer_layer& layer) {
+    return layer.source_type == framebuffer_layer_source_type::scene_3d;
+}
+
+bool has_scene_layer(const std::vector<framebuffer_layer>& layers) {
+    return std::any_of(layers.begin(), layers.end(), is_scene_layer);
+}
+
+framebuffer_layer implicit_scene_layer() {
+    framebuffer_layer layer;
+    layer.id = "__implicit_scene_3d";
+    layer.name = "3D Scene";
+    layer.z_order = 0;
+    layer.source_type = framebuffer_layer_source_type::scene_3d;
+    return layer;
+}
+
+}  // namespace
+
+float RuntimeHost::render_frame(float t, core::pixel_data* target, const playback_frame_callbacks& callbacks,
+                                bool update_audio) {
+    runtime_context& ctx = *deps.context;
+    const double wall = ctx.wall_seconds;
+    clear_transparent(target);
+    fit_depth(ctx.depth, target);
+    float dt = 0.0f;
+    if (ctx.playback_state == engine::playback_state::playing && ctx.last_frame_time > 0.0f) {
+        dt = t - ctx.last_frame_time;
+    }
+    if (!ctx.ready) {
+        ctx.last_scene_stats = {};
+        ctx.perf = runtime_context::reset_perf();
+        ctx.layer_stats = {};
+        ctx.last_frame_time = t;
+        return dt;
+    }
+
+    const steady::time_point start = steady::now();
+    evaluate_at(t, update_audio, false);
+    const steady::time_point evaluated = steady::now();
+    if (callbacks.on_frame_phase) {
+        callbacks.on_frame_phase(frame_phase::update, milliseconds_between(start, evaluated), wall);
+    }
+    ctx.layer_stats = {};
+    ++frame_counter;
+    if (!render_scene_transition(target, callbacks, t)) {
+        ctx.last_scene_stats = render_scene(ctx.state, target, ctx.depth, callbacks, t, &ctx.perf);
+    }
+    draw_scene_layers(target, t, static_cast<std::size_t>(ctx.state.scene_index));
+    if (callbacks.on_frame_phase) {
+        callbacks.on_frame_phase(frame_phase::render, milliseconds_between(evaluated, steady::now()), wall);
+    }
+    if (callbacks.on_render_perf_phase) {
+        callbacks.on_render_perf_phase(render_perf_phase::lighting, ctx.perf.lighting_ms, wall);
+        callbacks.on_render_perf_phase(render_perf_phase::culling, ctx.perf.culling_ms, wall);
+        callbacks.on_render_perf_phase(render_perf_phase::geometry, ctx.perf.geometry_ms, wall);
+        callbacks.on_render_perf_phase(render_perf_phase::raster, ctx.perf.raster_ms, wall);
+    }
+    ctx.last_frame_time = t;
+    return dt;
+}
+
+renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& state, core::pixel_data* target,
+                                                core::float_data& depth, const playback_frame_callbacks& callbacks,
+                                                double t, renderer::render_perf_breakdown* perf) {
+    renderer::scene_stats stats{};
+    if (!core::has_pixels(target) || !state.has_scene) return stats;
+    runtime_context& ctx = *deps.context;
+    const engine::project& project = *deps.project;
+    prepare_scene(state);
+    clear_transparent(target);
+    fit_depth(depth, target);
+    core::render_target{target, &depth, {0, 0, target->width, target->height}}.clear_depth(1e9f);
+    if (state.scene_index >= project.scenes.size()) return stats;
+    const scene_record& scene = project.scenes[static_cast<std::size_t>(state.scene_index)];
+    std::vector<framebuffer_layer> layers = evaluate_framebuffer_layers(scene, t, true);
+
+    // Effects the accelerator will not take are rendered up front, in parallel.
+    std::vector<framebuffer_layer> precache;
+    for (const framebuffer_layer& layer : layers) {
+        if (layer.source_type == framebuffer_layer_source_type::procedural_effect && !accelerator_supports_layer(layer)) {
+            precache.push_back(layer);
+        }
+    }
+    if (!precache.empty()) {
+        ctx.layer_stats += precache_procedural_framebuffer_layers(target, precache, ctx.resource_manager, project, t,
+                                                                  effect_cache, frame_counter);
+    }
+
+    if (!has_scene_layer(scene.framebuffer_layers) && !has_scene_layer(layers)) {
+        layers.push_back(implicit_scene_layer());
+    }
+    // The 3D picture goes first among layers of its z order.
+    std::stable_sort(layers.begin(), layers.end(), [](const framebuffer_layer& a, const framebuffer_layer& b) {
+        if (a.z_order != b.z_order) return a.z_order < b.z_order;
+        return is_scene_layer(a) && !is_scene_layer(b);
+    });
+
+    core::pixel_data group = scratch_pixels(layer_scratch, target->width, target->height);
+    core::pixel_data* batch_target = nullptr;
+    std::vector<const framebuffer_layer*> batch;
+    const auto flush = [&] {
+        if (!batch.empty() && batch_target != nullptr) {
+            ctx.layer_stats += draw_framebuffer_layer_batch(batch_target, batch, ctx.resource_manager, project, t,
+                                                            effect_scratch, effect_cache, frame_counter);
+        }
+        batch.clear();
+        batch_target = nullptr;
+    };
+    const auto draw_3d = [&](core::pixel_data* into) {
+        flush();
+        draw_scene_sky(into, state, ctx, t);
+        const core::render_target view{into, &depth, {0, 0, into->width, into->height}};
+        renderer::render_driver* driver = ctx.render_driver;
+        if (driver != nullptr && driver->capabilities().renders_scenes) {
+            const renderer::render_scene_result r = driver->render_scene(view, ctx.camera, ctx.scene, perf);
+            if (r.ok) {
+                stats = r.stats;
+                return;
+            }
+        }
+        stats = ctx.software_renderer.render(view, ctx.camera, ctx.scene, perf);
+    };
+    const auto draw_2d = [&](core::pixel_data* into, const framebuffer_layer& layer) {
+        if (!layer.enabled || !(layer.opacity > 1e-4f)) return;
+        if (accelerator_supports_layer(layer)) {
+            if (batch_target != into) flush();
+            batch_target = into;
+            batch.push_back(&layer);
+            return;
+        }
+        flush();
+        ctx.layer_stats += draw_framebuffer_layer(into, layer, ctx.resource_manager, project, t, effect_scratch,
+                                                  effect_cache, frame_counter, nullptr);
+    };
+    bool group_open = false;
+    const auto close_group = [&] {
+        if (!group_open) return;
+        flush();
+        if (callbacks.on_frame_rendered) callbacks.on_frame_rendered(&group);
+        core::blend_scaled(&group, target, 1.0f);
+        group_open = false;
+    };
+
+    for (const framebuffer_layer& layer : layers) {
+        if (layer.postprocess_enabled) {
+            if (!group_open) {
+                clear_transparent(&group);
+                group_open = true;
+            }
+            if (is_scene_layer(layer)) {
+                draw_3d(&group);
+            } else {
+                draw_2d(&group, layer);
+            }
+        } else {
+            close_group();
+            if (is_scene_layer(layer)) {
+                draw_3d(target);
+            } else {
+                draw_2d(target, layer);
+            }
+        }
+    }
+    close_group();
+    flush();
+    return stats;
+}
+
+bool RuntimeHost::render_scene_transition(core::pixel_data* target, const playback_frame_callbacks& callbacks,
+                                          double t) {
+    runtime_context& ctx = *deps.context;
+    const engine::project& project = *deps.project;
+    const scene_transition_state& transition = ctx.state.transition;
+    if (!core::has_pixels(target) || !transition.active || transition.type != scene_transition_type::crossfade ||
+        transition.from_scene_index >= project.scenes.size() || transition.to_scene_index >= project.scenes.size()) {
+        return false;
+    }
+    scene_evaluation_defaults defaults;
+    defaults.resources = &ctx.resource_manager;
+    defaults.camera = ctx.camera;
+    const evaluated_scene_state from = evaluate_scene(project, transition.from_scene_index, t, defaults);
+    const evaluated_scene_state to = evaluate_scene(project, transition.to_scene_index, t, defaults);
+    if (!from.has_scene || !to.has_scene) return false;
+    const double progress = std::clamp(transition.progress, 0.0, 1.0);
+
+    core::pixel_data from_pixels = scratch_pixels(transition_from, target->width, target->height);
+    core::pixel_data to_pixels = scratch_pixels(transition_to, target->width, target->height);
+    renderer::render_perf_breakdown from_perf;
+    renderer::render_perf_breakdown to_perf;
+    const renderer::scene_stats from_stats =
+        render_scene(from, &from_pixels, transition_depth, callbacks, t, &from_perf);
+    render_scene(to, &to_pixels, transition_depth, callbacks, t, &to_perf);
+    core::crossfade_scaled(&from_pixels, &to_pixels, target, static_cast<float>(progress));
+    ctx.last_scene_stats = from_stats;
+    from_perf.add(to_perf);
+    ctx.perf = from_perf;
+    prepare_scene(ctx.state);
+    return true;
+}
+
+void RuntimeHost::draw_scene_layers(core::pixel_data* target, double t, std::size_t current) {
+    if (!core::has_pixels(target)) return;
+    runtime_context& ctx = *deps.context;
+    const engine::project& project = *deps.project;
+    const scene_transition_state& transition = ctx.state.transition;
+    const bool crossfade = transition.active && transition.type == scene_transition_type::crossfade;
+    for (std::size_t i = 0; i < project.scenes.size(); ++i) {
+        if (i == current) continue;
+        if (crossfade && (i == transition.from_scene_index || i == transition.to_scene_index)) continue;
+        const scene_record& scene = project.scenes[i];
+        if (!scene.enabled || !(scene.start_time <= t + 1e-6)) continue;
+        if (!(scene.end_time <= scene.start_time || t <= scene.end_time + 1e-6)) continue;
+        for (const bool below : {true, false}) {
+            ctx.layer_stats += draw_framebuffer_layers(target, scene, ctx.resource_manager, project, below, t,
+                                                       effect_scratch, effect_cache, frame_counter, nullptr);
+        }
+    }
+}
+
+}  // namespace velmar::gamedev::engine::playback

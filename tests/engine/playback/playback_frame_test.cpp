@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/playback/playback_frame.h"
+#include "engine/playback/scratch_pixels.h"
+#include "frame_fakes.h"
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+using test::bytes_of;
+using test::fake_accelerator;
+using test::fake_render_driver;
+using test::image_layer;
+using test::rgba;
+using test::runtime_fixture;
+using test::scene_layer;
+
+const std::vector<int> red{255, 0, 0, 255};
+const std::vector<int> green{0, 255, 0, 255};
+const std::vector<int> blue{0, 0, 255, 255};
+const std::vector<int> white{255, 255, 255, 255};
+const std::vector<int> clear{0, 0, 0, 0};
+
+// Solid textures: a frame-covering red, a 2x2 red, 1x1 green and white.
+void store_textures(assets::resource_manager& resources) {
+    test::store_solid(resources, "red", 4, 2, 255, 0, 0);
+    test::store_solid(resources, "red2", 2, 2, 255, 0, 0);
+    test::store_solid(resources, "green1", 1, 1, 0, 255, 0);
+    test::store_solid(resources, "white1", 1, 1, 255, 255, 255);
+}
+
+struct frame_fixture : runtime_fixture {
+    fake_render_driver driver;
+    std::vector<std::vector<std::uint8_t>> groups;  // what on_frame_rendered saw
+    playback_frame_callbacks callbacks;
+
+    frame_fixture() {
+        store_textures(context.resource_manager);
+        add_scene(0.0, 10.0);
+        context.render_driver = &driver;
+        callbacks.on_frame_rendered = [this](core::pixel_data* group) { groups.push_back(bytes_of(*group)); };
+    }
+    scene_record& scene() { return project.scenes[0]; }
+    void render_at(float t) { render(t, callbacks); }
+};
+
+std::vector<std::uint8_t> image_bytes(std::initializer_list<std::vector<int>> pixels) {
+    std::vector<std::uint8_t> out;
+    for (const std::vector<int>& p : pixels) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(PlaybackFrame, PostProcessedRunsAreHandedOnAndBlendedInOrder) {
+    // The implicit 3D layer (blue) and A open a run; B breaks it; C opens another.
+    frame_fixture f;
+    f.scene().framebuffer_layers = {image_layer("A", "red2", 0, true, "original"),
+                                    image_layer("B", "green1", 1, false, "original", 0.5f, 0.0f),
+                                    image_layer("C", "white1", 2, true, "original", 0.75f, 0.5f)};
+    f.render_at(1.0f);
+    ASSERT_EQ(f.groups.size(), 2u);
+    EXPECT_EQ(f.groups[0], image_bytes({red, red, blue, blue, red, red, blue, blue}));
+    EXPECT_EQ(f.groups[1], image_bytes({clear, clear, clear, clear, clear, clear, clear, white}));
+    EXPECT_EQ(bytes_of(*f.frame), image_bytes({red, red, green, blue, red, red, blue, white}));
+    EXPECT_EQ(f.driver.scene_calls, 1);
+    EXPECT_EQ(f.context.layer_stats.layers_sampled, 3);
+    EXPECT_EQ(f.context.last_scene_stats.meshes_total, 77u);
+}
+
+TEST(PlaybackFrame, ImplicitSceneLayerSitsFirstAtZeroAfterNegativeOrders) {
+    frame_fixture f;
+    // Below: a frame-covering red at -1 (not post-processed); at 0 a white pixel.
+    f.scene().framebuffer_layers = {image_layer("under", "red", -1, false),
+                                    image_layer("dot", "white1", 0, true, "original")};
+    f.render_at(1.0f);
+    EXPECT_EQ(bytes_of(*f.frame), image_bytes({white, blue, blue, blue, blue, blue, blue, blue}));
+    EXPECT_EQ(f.groups.size(), 1u);  // the implicit layer is post-processed
+}
+
+TEST(PlaybackFrame, SceneLayerRecordsDecideWhetherTheScenesPictureIsDrawn) {
+    struct row {
+        const char* name;
+        std::vector<framebuffer_layer> layers;
+        int scene_calls;
+        std::vector<int> corner;
+    };
+    framebuffer_layer unkeyed = scene_layer(0, true);
+    unkeyed.keyframes.clear();
+    const std::vector<row> rows = {
+        {"explicit, not post-processed", {scene_layer(0, false)}, 1, blue},
+        {"explicit above a layer", {image_layer("r", "red", 0, false), scene_layer(1, false)}, 1, blue},
+        {"disabled record and no visible one", {scene_layer(0, true, false)}, 0, clear},
+        {"record without keyframes", {unkeyed}, 0, clear},
+    };
+    for (const row& r : rows) {
+        frame_fixture f;
+        f.scene().framebuffer_layers = r.layers;
+        f.render_at(1.0f);
+        EXPECT_EQ(f.driver.scene_calls, r.scene_calls) << r.name;
+        EXPECT_EQ(rgba(*f.frame, 3, 1), r.corner) << r.name;
+    }
+}
+
+TEST(PlaybackFrame, FaintLayersAreSkipped) {
+    for (const float opacity : {0.00005f, 0.0001f, 0.0002f}) {
+        frame_fixture f;
+        framebuffer_layer layer = image_layer("faint", "red", 1, false);
+        layer.keyframes[0].state.opacity = opacity;
+        f.scene().framebuffer_layers = {layer};
+        f.render_at(1.0f);
+        EXPECT_EQ(f.context.layer_stats.layers_sampled, opacity > 1e-4f ? 1 : 0) << opacity;
+    }
+}
+
+TEST(PlaybackFrame, AcceleratedLayersGoInBatchesPerBuffer) {
+    auto accelerator = std::make_shared<fake_accelerator>();
+    scoped_thread_accelerator scope({accelerator, true});
+    frame_fixture f;
+    f.scene().framebuffer_layers = {
+        image_layer("g1", "red", 1, false),  image_layer("g2", "red", 2, false),
+        image_layer("c3", "white1", 3, false, "original"), image_layer("g4", "red", 4, false),
+        image_layer("g5", "red", 5, true),   image_layer("g6", "red", 6, true)};
+    for (framebuffer_layer& l : f.scene().framebuffer_layers) {
+        if (l.id[0] == 'g') l.name = "gpu " + l.id;
+    }
+    f.render_at(1.0f);
+    ASSERT_EQ(accelerator->batches.size(), 3u);
+    EXPECT_EQ(accelerator->batches[0].ids, (std::vector<std::string>{"g1", "g2"}));
+    EXPECT_EQ(accelerator->batches[1].ids, (std::vector<std::string>{"g4"}));
+    EXPECT_EQ(accelerator->batches[2].ids, (std::vector<std::string>{"g5", "g6"}));
+    EXPECT_EQ(accelerator->batches[0].target, f.frame.get());
+    EXPECT_EQ(accelerator->batches[1].target, f.frame.get());
+    EXPECT_NE(accelerator->batches[2].target, f.frame.get());
+    const framebuffer_layer_render_stats& s = f.context.layer_stats;
+    EXPECT_EQ(s.gpu_layers, 5);
+    EXPECT_EQ(s.layers_sampled, 6);
+    EXPECT_EQ(s.image_layers, 6);
+    EXPECT_EQ(s.gpu_passes, 3);
+    EXPECT_DOUBLE_EQ(s.gpu_ms, 0.75);
+    // Over the implicit 3D picture only c3 reached the frame on the CPU; the
+    // fake drew nothing for the rest.
+    EXPECT_EQ(bytes_of(*f.frame), image_bytes({white, blue, blue, blue, blue, blue, blue, blue}));
+    // The run of g5 and g6 was still handed on and blended, though empty.
+    EXPECT_EQ(f.groups.size(), 2u);
+}
+
+TEST(PlaybackFrame, DeclinedBatchIsDrawnOnTheCpuAloneAndLooksLikeNoAccelerator) {
+    const auto layers = [] {
+        std::vector<framebuffer_layer> out = {image_layer("g1", "red", 1, false),
+                                              image_layer("c2", "white1", 2, false, "original"),
+                                              image_layer("g3", "green1", 3, false, "original", 0.75f, 0.5f)};
+        out[0].name = "gpu g1";
+        out[2].name = "gpu g3";
+        return out;
+    };
+    frame_fixture plain;
+    plain.scene().framebuffer_layers = layers();
+    plain.render_at(1.0f);
+    EXPECT_EQ(bytes_of(*plain.frame), image_bytes({white, red, red, red, red, red, red, green}));
+
+    auto declines = std::make_shared<fake_accelerator>();
+    declines->script = {false, false};
+    {
+        scoped_thread_accelerator scope({declines, true});
+        frame_fixture f;
+        f.scene().framebuffer_layers = layers();
+        f.render_at(1.0f);
+        EXPECT_EQ(bytes_of(*f.frame), bytes_of(*plain.frame));
+        EXPECT_EQ(declines->batches.size(), 2u);
+        EXPECT_EQ(f.context.layer_stats.gpu_layers, 0);
+        EXPECT_EQ(f.context.layer_stats.layers_sampled, 3);
+    }
+
+    // Declining the first batch only: g1 falls back, g3 stays with the accelerator.
+    auto first_only = std::make_shared<fake_accelerator>();
+    first_only->script = {false, true};
+    scoped_thread_accelerator scope({first_only, true});
+    frame_fixture f;
+    f.scene().framebuffer_layers = layers();
+    f.render_at(1.0f);
+    EXPECT_EQ(bytes_of(*f.frame), image_bytes({white, red, red, red, red, red, red, red}));
+    EXPECT_EQ(f.context.layer_stats.gpu_layers, 1);
+}
+
+TEST(PlaybackFrame, SceneFallsBackToSoftwarePerDraw) {
+    struct row {
+        const char* name;
+        bool with_driver;
+        bool renders_scenes;
+        bool scene_ok;
+        int driver_calls;
+        bool software;
+    };
+    const row rows[] = {
+        {"driver draws", true, true, true, 1, false},
+        {"driver fails", true, true, false, 1, true},
+        {"driver without 3D", true, false, true, 0, true},
+        {"no driver", false, true, true, 0, true},
+    };
+    for (const row& r : rows) {
+        frame_fixture f;
+        f.driver.caps.renders_scenes = r.renders_scenes;
+        f.driver.scene_ok = r.scene_ok;
+        if (!r.with_driver) f.context.render_driver = nullptr;
+        const std::uint64_t before = f.context.software_renderer.frame_counter.load();
+        f.render_at(1.0f);
+        EXPECT_EQ(f.driver.scene_calls, r.driver_calls) << r.name;
+        EXPECT_EQ(f.context.software_renderer.frame_counter.load() - before, r.software ? 1u : 0u) << r.name;
+        EXPECT_EQ(rgba(*f.frame, 0, 0), r.software ? clear : blue) << r.name;
+        EXPECT_EQ(f.context.last_scene_stats.meshes_total, r.software ? 0u : 77u) << r.name;
+    }
+}
+
+TEST(PlaybackFrame, CrossfadeClampsItsProgress) {
+    runtime_fixture f;
+    store_textures(f.context.resource_manager);
+    test::store_solid(f.context.resource_manager, "green", 4, 2, 0, 255, 0);
+    f.add_scene(0.0, 10.0).framebuffer_layers = {image_layer("r", "red", 1, false)};
+    f.add_scene(0.0, 10.0).framebuffer_layers = {image_layer("g", "green", 1, false)};
+    core::owned_pixels red_frame(4, 2);
+    test::fill(*red_frame, 255, 0, 0, 255);
+    core::owned_pixels green_frame(4, 2);
+    test::fill(*green_frame, 0, 255, 0, 255);
+    core::owned_pixels half(4, 2);
+    core::crossfade_scaled(red_frame.get(), green_frame.get(), half.get(), 0.5f);
+
+    struct row {
+        double progress;
+        const core::pixel_data* expected;
+    };
+    for (const row r : {row{-0.2, red_frame.get()}, row{0.5, half.get()}, row{1.3, green_frame.get()}}) {
+        f.context.state = evaluated_scene_state{};
+        f.context.state.has_scene = true;
+        f.context.state.camera.fov = 45.0f;
+        f.context.state.transition = {true, scene_transition_type::crossfade, 0, 1, r.progress, 0, 0, 1, ""};
+        test::fill(*f.frame, 9, 9, 9, 9);
+        ASSERT_TRUE(f.host.render_scene_transition(f.frame.get(), {}, 1.0)) << r.progress;
+        EXPECT_EQ(bytes_of(*f.frame), bytes_of(*r.expected)) << r.progress;
+        EXPECT_EQ(f.context.camera.fov, 45.0f);  // the current state is prepared again
+    }
+
+    // Nothing to draw: a cut, a missing scene, or no transition.
+    for (const scene_transition_state t : {scene_transition_state{true, scene_transition_type::cut, 0, 1, 0.5},
+                                           scene_transition_state{true, scene_transition_type::crossfade, 0, 2, 0.5},
+                                           scene_transition_state{false, scene_transition_type::crossfade, 0, 1, 0.5}}) {
+        f.context.state.transition = t;
+        EXPECT_FALSE(f.host.render_scene_transition(f.frame.get(), {}, 1.0));
+    }
+}
+
+TEST(PlaybackFrame, OtherActiveScenesAddOnlyTheirLayers) {
+    frame_fixture f;
+    f.scene().framebuffer_layers = {image_layer("below", "red", -1, false),
+                                    image_layer("above", "white1", 1, false, "original"),
+                                    scene_layer(0, false)};
+    // The evaluated scene is the latest-starting one still running.
+    f.add_scene(1.0, 10.0);
+    scene_record& ended = f.add_scene(0.0, 3.0);
+    ended.framebuffer_layers = {image_layer("late", "green1", 1, false, "original", 0.25f, 0.0f)};
+    scene_record& disabled = f.add_scene(0.0, 10.0);
+    disabled.enabled = false;
+    disabled.framebuffer_layers = {image_layer("off", "green1", 1, false, "original", 0.5f, 0.0f)};
+    f.render_at(5.0f);
+    EXPECT_EQ(f.context.state.scene_index, 1u);
+    EXPECT_EQ(f.driver.scene_calls, 1);
+    EXPECT_EQ(bytes_of(*f.frame), image_bytes({white, red, red, red, red, red, red, red}));
+}
+
+TEST(PlaybackFrame, FrameTimingAndPhases) {
+    frame_fixture f;
+    std::vector<std::string> calls;
+    f.callbacks.on_frame_phase = [&](frame_phase p, double ms, double wall) {
+        calls.push_back(std::string(frame_phase_name(p)) + "@" + std::to_string(static_cast<int>(wall)));
+        EXPECT_GE(ms, 0.0);
+    };
+    f.callbacks.on_render_perf_phase = [&](render_perf_phase p, double, double) {
+        calls.push_back(render_perf_phase_name(p));
+    };
+    f.context.wall_seconds = 7.0f;
+    f.context.playback_state = engine::playback_state::playing;
+    f.context.last_frame_time = 0.0f;  // the first frame after a rewinding stop
+    EXPECT_EQ(f.host.render_frame(2.0f, f.frame.get(), f.callbacks, false), 0.0f);
+    f.context.ready = true;
+    EXPECT_EQ(calls.size(), 0u);  // nothing evaluated while not ready
+    EXPECT_EQ(bytes_of(*f.frame), std::vector<std::uint8_t>(32, 0));
+    EXPECT_EQ(f.host.render_frame(2.5f, f.frame.get(), f.callbacks, false), 0.5f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Update@7", "Render@7", "Lighting", "Culling", "Geometry", "Raster"}));
+    EXPECT_EQ(f.host.frame_counter, 1u);
+    f.context.playback_state = engine::playback_state::paused;
+    EXPECT_EQ(f.host.render_frame(3.0f, f.frame.get(), f.callbacks, false), 0.0f);
+    EXPECT_EQ(f.context.last_frame_time, 3.0f);
+}
+
+TEST(PlaybackFrame, BuffersKeepTheirStorageWhileTheSizeHolds) {
+    frame_fixture f;
+    f.scene().framebuffer_layers = {image_layer("A", "red2", 0, true, "original")};
+    f.render_at(1.0f);
+    const float* depth = f.context.depth.values.data();
+    const std::uint8_t* group = f.host.layer_scratch.data();
+    ASSERT_EQ(f.context.depth.values.size(), 8u);
+    ASSERT_EQ(f.host.layer_scratch.size(), 32u);
+    f.render_at(1.1f);
+    EXPECT_EQ(f.context.depth.values.data(), depth);
+    EXPECT_EQ(f.host.layer_scratch.data(), group);
+
+    runtime_fixture other(3, 5);
+    f.context.ready = true;
+    f.host.render_frame(1.2f, other.frame.get(), f.callbacks, false);
+    EXPECT_EQ(f.context.depth.width, 3);
+    EXPECT_EQ(f.context.depth.height, 5);
+    EXPECT_EQ(f.context.depth.values.size(), 15u);
+    EXPECT_EQ(f.host.layer_scratch.size(), 60u);
+}
+
+TEST(ScratchPixels, ResizesAndZeroesOnlyOnAChangeOfSize) {
+    std::vector<std::uint8_t> buffer;
+    core::pixel_data view = scratch_pixels(buffer, 2, 3);
+    ASSERT_EQ(buffer.size(), 24u);
+    EXPECT_EQ(view.pixels, buffer.data());
+    EXPECT_EQ(view.width, 2);
+    view.pixels[5] = 7;
+    EXPECT_EQ(scratch_pixels(buffer, 2, 3).pixels[5], 7);  // unchanged size keeps its bytes
+    EXPECT_EQ(scratch_pixels(buffer, 3, 2).pixels[5], 7);  // same byte count, new shape
+    EXPECT_EQ(scratch_pixels(buffer, 4, 4).pixels[5], 0);
+    for (const auto& [w, h] : {std::pair{0, 5}, std::pair{-3, 2}, std::pair{4, -1}}) {
+        const core::pixel_data empty = scratch_pixels(buffer, w, h);
+        EXPECT_EQ(empty.pixels, nullptr);
+        EXPECT_EQ(empty.width, 0);
+        EXPECT_EQ(empty.height, 0);
+        EXPECT_TRUE(buffer.empty());
+    }
+}
+
+TEST(RenderPlaybackFrame, UnusableRequestsGiveOpaqueBlack) {
+    runtime_fixture f;
+    f.add_scene(0.0, 10.0);
+    f.context.ready = true;
+    core::owned_pixels scratch(4, 2);
+    playback_frame_render_request request;
+    request.context = &f.context;
+    request.host = &f.host;
+    request.target = f.frame.get();
+    request.scratch = scratch.get();
+    request.width = 4;
+    request.height = 2;
+    const std::vector<std::uint8_t> black = image_bytes({{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255},
+                                                         {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255},
+                                                         {0, 0, 0, 255}, {0, 0, 0, 255}});
+
+    struct row {
+        const char* name;
+        void (*spoil)(playback_frame_render_request&, runtime_fixture&);
+    };
+    const row rows[] = {
+        {"zero width", [](playback_frame_render_request& r, runtime_fixture&) { r.width = 0; }},
+        {"negative height", [](playback_frame_render_request& r, runtime_fixture&) { r.height = -2; }},
+        {"scratch of another size", [](playback_frame_render_request& r, runtime_fixture&) { r.width = 3; }},
+        {"no scratch", [](playback_frame_render_request& r, runtime_fixture&) { r.scratch = nullptr; }},
+        {"not ready", [](playback_frame_render_request&, runtime_fixture& g) { g.context.ready = false; }},
+    };
+    for (const row& r : rows) {
+        playback_frame_render_request spoilt = request;
+        f.context.ready = true;
+        r.spoil(spoilt, f);
+        test::fill(*f.frame, 1, 2, 3, 4);
+        const playback_frame_render_result result = render_playback_frame(0.5f, spoilt);
+        EXPECT_FALSE(result.rendered) << r.name;
+        EXPECT_FLOAT_EQ(result.frame_seconds, 1.0f / 60.0f) << r.name;
+        EXPECT_EQ(bytes_of(*f.frame), black) << r.name;
+    }
+
+    // No target at all: nothing happens.
+    playback_frame_render_request none = request;
+    none.target = nullptr;
+    EXPECT_FALSE(render_playback_frame(0.5f, none).rendered);
+}
+
+TEST(RenderPlaybackFrame, ResizeMakesTheScratchAndTheDriverHostsTheFrame) {
+    runtime_fixture f;
+    store_textures(f.context.resource_manager);
+    f.add_scene(0.0, 10.0).framebuffer_layers = {image_layer("r", "red", 1, false)};
+    f.context.ready = true;
+    core::owned_pixels scratch;
+    fake_render_driver driver;
+    int resizes = 0;
+    playback_frame_render_request request;
+    request.context = &f.context;
+    request.host = &f.host;
+    request.target = f.frame.get();
+    request.scratch = scratch.get();
+    request.width = 2;
+    request.height = 1;
+    request.resize = [&](int w, int h) {
+        ++resizes;
+        scratch = core::owned_pixels(w, h);
+    };
+    // Without a driver the 2x1 scratch is scaled into the 4x2 target.
+    playback_frame_render_result r = render_playback_frame(0.5f, request);
+    EXPECT_TRUE(r.rendered);
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(f.context.render_driver, nullptr);
+    EXPECT_EQ(bytes_of(*f.frame), image_bytes({red, red, red, red, red, red, red, red}));
+
+    request.driver = &driver;
+    f.context.playback_state = engine::playback_state::playing;
+    test::fill(*f.frame, 0, 0, 0, 0);
+    r = render_playback_frame(0.75f, request);
+    EXPECT_TRUE(r.rendered);
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(driver.frame_calls, 1);
+    EXPECT_EQ(f.context.render_driver, &driver);
+    EXPECT_FLOAT_EQ(r.frame_seconds, 0.25f);
+    EXPECT_EQ(bytes_of(*f.frame), image_bytes({red, red, red, red, red, red, red, red}));
+
+    driver.accept_frames = false;
+    EXPECT_FALSE(render_playback_frame(1.0f, request).rendered);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
