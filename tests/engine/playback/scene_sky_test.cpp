@@ -11,23 +11,12 @@
 #include "engine/assets/resource_manager.h"
 #include "engine/playback/owned_sky_snapshot.h"
 #include "engine/playback/scene_sky.h"
+#include "frame_fakes.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
 
 const char* const face_ids[6] = {"px", "nx", "py", "ny", "pz", "nz"};
-
-void store_solid(assets::resource_manager& resources, const std::string& id, int w, int h, std::uint8_t r,
-                 std::uint8_t g, std::uint8_t b) {
-    core::pixel_data image = core::allocate_pixels(w, h);
-    for (int i = 0; i < w * h; ++i) {
-        image.pixels[i * 4 + 0] = r;
-        image.pixels[i * 4 + 1] = g;
-        image.pixels[i * 4 + 2] = b;
-        image.pixels[i * 4 + 3] = 255;
-    }
-    resources.store_texture(id, std::move(image));
-}
 
 const std::uint8_t* texel(const core::pixel_data& image, int x, int y) {
     return image.pixels + (static_cast<std::size_t>(y) * image.width + x) * 4u;
@@ -48,7 +37,7 @@ struct sky_fixture {
         state.settings.sky_source = "cubemap";
         for (int i = 0; i < 6; ++i) {
             state.settings.sky_cubemap_ids[i] = face_ids[i];
-            store_solid(resources, face_ids[i], 4, 4, static_cast<std::uint8_t>(10 * (i + 1)), 0, 0);
+            test::store_solid(resources, face_ids[i], 4, 4, static_cast<std::uint8_t>(10 * (i + 1)), 0, 0);
         }
     }
 
@@ -80,7 +69,7 @@ TEST(SkySnapshot, PanoramaIsTheTextureItselfAndNeverCached) {
     f.state.settings.sky_source = "equirectangular";
     f.state.settings.sky_texture_id = "pano";
     EXPECT_EQ(f.snapshot(), nullptr);  // not built
-    store_solid(f.resources, "pano", 8, 4, 1, 2, 3);
+    test::store_solid(f.resources, "pano", 8, 4, 1, 2, 3);
     const std::shared_ptr<const core::pixel_data> s = f.snapshot();
     EXPECT_EQ(s.get(), f.resources.find_texture_with_revision("pano").texture.get());
     EXPECT_EQ(f.cache, nullptr);
@@ -117,7 +106,7 @@ TEST(SkySnapshot, CubemapKeyAndFaceDirections) {
 TEST(SkySnapshot, CubemapGainScalesAndClampsEveryChannel) {
     sky_fixture f;
     f.use_cubemap();
-    for (int i = 0; i < 6; ++i) store_solid(f.resources, face_ids[i], 2, 2, 200, 100, 50);
+    for (int i = 0; i < 6; ++i) test::store_solid(f.resources, face_ids[i], 2, 2, 200, 100, 50);
     const std::shared_ptr<const core::pixel_data> unit = f.snapshot();
     f.state.settings.sky_intensity = 2.0f;
     const std::shared_ptr<const core::pixel_data> doubled = f.snapshot();
@@ -151,7 +140,7 @@ TEST(SkySnapshot, CubemapCacheFollowsTheKey) {
     EXPECT_EQ(f.snapshot(), first);
 
     // Rebuilding one face raises its revision and renders again.
-    store_solid(f.resources, "ny", 4, 4, 99, 0, 0);
+    test::store_solid(f.resources, "ny", 4, 4, 99, 0, 0);
     const std::shared_ptr<const core::pixel_data> rebuilt = f.snapshot();
     EXPECT_NE(rebuilt, first);
     EXPECT_EQ(f.cache->key, "cubemap:px:1:nx:1:py:1:ny:2:pz:1:nz:1:0:1");
@@ -209,6 +198,56 @@ TEST(SkySnapshot, CubemapAndProceduralShareTheOneSlot) {
     const std::shared_ptr<const core::pixel_data> again = f.snapshot();
     EXPECT_NE(again, procedural);
     EXPECT_EQ(texel(*again, 64, 32)[0], 50);
+}
+
+TEST(SceneSky, BackgroundComesFromTheSettingsSource) {
+    test::runtime_fixture f;
+    assets::resource_manager& resources = f.context.resource_manager;
+    for (int i = 0; i < 6; ++i) test::store_solid(resources, face_ids[i], 2, 2, 40, 80, 120);
+    test::store_solid(resources, "pano", 8, 4, 200, 10, 20);
+    evaluated_scene_state state;
+    for (int i = 0; i < 6; ++i) state.settings.sky_cubemap_ids[i] = face_ids[i];
+    state.settings.sky_texture_id = "pano";
+    struct row {
+        const char* name;
+        bool enabled;
+        const char* source;
+        std::vector<int> corner;
+    };
+    const row rows[] = {
+        {"disabled: untouched", false, "cubemap", {9, 9, 9, 9}},
+        {"cube map faces", true, "cubemap", {40, 80, 120, 255}},
+        {"panorama", true, "equirectangular", {200, 10, 20, 255}},
+    };
+    for (const row& r : rows) {
+        state.settings.sky_enabled = r.enabled;
+        state.settings.sky_source = r.source;
+        test::fill(*f.frame, 9, 9, 9, 9);
+        draw_scene_sky(f.frame.get(), state, f.context, 0.0);
+        EXPECT_EQ(test::rgba(*f.frame, 1, 1), r.corner) << r.name;
+    }
+}
+
+TEST(SceneSky, PreparationLightsTheSceneWithTheSnapshot) {
+    test::runtime_fixture f;
+    f.add_scene(0.0, 10.0);
+    for (int i = 0; i < 6; ++i) test::store_solid(f.context.resource_manager, face_ids[i], 2, 2, 255, 255, 255);
+    evaluated_scene_state state;
+    state.has_scene = true;
+    state.settings.sky_enabled = true;
+    state.settings.sky_source = "cubemap";
+    for (int i = 0; i < 6; ++i) state.settings.sky_cubemap_ids[i] = face_ids[i];
+    state.settings.sky_affects_ambient = true;
+    f.host.prepare_scene(state);
+    // A white cube map: 0.35 less what bilinear truncation loses (254 here and there).
+    EXPECT_NEAR(f.context.scene.ambient.r, 0.35f, 0.001f);
+    EXPECT_NEAR(f.context.scene.ambient.b, 0.35f, 0.001f);
+    ASSERT_NE(f.host.sky_cache, nullptr);
+    EXPECT_EQ(f.host.sky_cache->key.rfind("cubemap:", 0), 0u);
+
+    state.settings.sky_affects_ambient = false;
+    f.host.prepare_scene(state);
+    EXPECT_FLOAT_EQ(f.context.scene.ambient.r, 0.0f);
 }
 
 }  // namespace
