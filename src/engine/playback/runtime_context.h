@@ -37,6 +37,7 @@ namespace velmar::gamedev::engine::playback {
 class audio_player_backend;
 class playback_transport;
 class runtime_frame_controller;
+struct runtime_callbacks;
 
 // An index that names nothing.
 constexpr std::uint64_t no_index = std::numeric_limits<std::uint64_t>::max();
@@ -48,6 +49,10 @@ struct runtime_context {
     // Members at their defaults and none of the four owned objects: the form
     // the video export drives with a host of its own.
     runtime_context();
+    // The application's form: the members at their defaults, then the host,
+    // the transport, the project loader (from the installed hook) and the
+    // frame controller, in that order.
+    explicit runtime_context(const runtime_callbacks& callbacks);
     ~runtime_context();
     runtime_context(const runtime_context&) = delete;
     runtime_context& operator=(const runtime_context&) = delete;
