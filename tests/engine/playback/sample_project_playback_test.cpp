@@ -1,0 +1,111 @@
+// The sample project played through the application's runtime: the frame
+// controller moves the transport over the whole timeline and its callback
+// renders every frame at 160x90, under the sanitizers in the test build.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "core/logger.h"
+#include "core/owned_pixels.h"
+#include "engine/playback/playback_frame.h"
+#include "engine/playback/playback_transport.h"
+#include "engine/playback/runtime_callbacks.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/playback/runtime_frame_controller.h"
+#include "engine/playback/runtime_host.h"
+#include "engine/project/project_file.h"
+#include "renderer/render_driver_software.h"
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+std::filesystem::path source_dir() {
+    const char* root = std::getenv("TINDREL_SOURCE_DIR");
+    return root != nullptr ? std::filesystem::path(root) : std::filesystem::current_path();
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SampleProjectPlayback, WholeTimelineAt160x90) {
+    const std::filesystem::path resources = source_dir() / "Resources";
+    std::filesystem::path path = resources / "projects/sample_demo.qdy.txt";
+    engine::project project;
+    std::string error;
+    ASSERT_TRUE(read_project_file(path, &project, &error)) << error;
+
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / "tindrel_sample_playback.log";
+    std::filesystem::remove(log);
+    ASSERT_TRUE(core::logger::instance().open_file(log));
+
+    runtime_callbacks callbacks;
+    callbacks.project = &project;
+    callbacks.project_path = &path;
+    int rebuilds = 0;
+    callbacks.host.refresh_stats = [&] { ++rebuilds; };
+    runtime_context runtime(callbacks);
+    ASSERT_TRUE(runtime.templates.load_file(resources / "config/asset_templates.qdy.txt", &error)) << error;
+    ASSERT_TRUE(runtime.host->rebuild(path, &error, true, false)) << error;
+    ASSERT_TRUE(runtime.ready);
+    EXPECT_EQ(rebuilds, 1);
+
+    const std::unique_ptr<renderer::render_driver> driver = renderer::make_software_render_driver();
+    core::owned_pixels frame(160, 90);
+    core::owned_pixels scratch(160, 90);
+    int frames = 0;
+    int groups = 0;
+    int painted_frames = 0;
+    playback_frame_render_request request;
+    request.context = &runtime;
+    request.host = runtime.host.get();
+    request.driver = driver.get();
+    request.target = frame.get();
+    request.scratch = scratch.get();
+    request.width = 160;
+    request.height = 90;
+    request.callbacks.on_frame_rendered = [&](core::pixel_data*) { ++groups; };
+    runtime.timeline_callbacks.push_back({0.0f, std::numeric_limits<float>::max(), [&](float t) {
+                                              const playback_frame_render_result r = render_playback_frame(t, request);
+                                              EXPECT_TRUE(r.rendered) << t;
+                                              ++frames;
+                                              for (int i = 0; i < 160 * 90; ++i) {
+                                                  if (frame->pixels[i * 4 + 3] != 0) {
+                                                      ++painted_frames;
+                                                      break;
+                                                  }
+                                              }
+                                          }});
+
+    runtime.transport->set_state(playback_state::playing, false);
+    float end = 0.0f;
+    // Four frames a second of wall clock, past the end of the timeline.
+    for (int step = 1; step <= 130; ++step) end = runtime.frame_controller->update(0.25f * static_cast<float>(step));
+    core::logger::instance().close_file();
+
+    EXPECT_FLOAT_EQ(end, 30.0f);
+    EXPECT_EQ(runtime.playback_state, playback_state::stopped);
+    EXPECT_GE(frames, 115);
+    EXPECT_GT(groups, 0);
+    EXPECT_GT(painted_frames, 0);
+
+    // The music file is not shipped yet: a clip whose file cannot be loaded
+    // reports at most once, never once per frame.
+    std::map<std::string, int> failures;
+    std::ifstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("[audio] failed to load timeline clip");
+        if (at != std::string::npos) ++failures[line.substr(at)];
+    }
+    for (const auto& [text, count] : failures) EXPECT_EQ(count, 1) << text;
+    std::filesystem::remove(log);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
