@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/playback/playback_state.h"
+
+namespace velmar::gamedev::engine {
+
+// The runner's course: loading, then loaded and playing, or failed. The load events move it;
+// the frame body reads it to draw the status screen and to decide when the demo is over.
+struct runner_state {
+    std::filesystem::path project_path;
+    std::string status;  // for diagnostics; never drawn
+    std::string error;   // why the runner cannot play
+    float progress = 0.0f;
+    bool project_loaded = false;
+    bool failed = false;
+    bool playback_started = false;
+
+    void on_progress(const std::string& text, float fraction);
+    void on_started();
+    // The flags and texts of a successful load; starting playback is the caller's.
+    void on_loaded();
+    void on_failed(const std::string& reason);
+    // The runner cannot play at all: no project, a bad configuration, no graphics back end.
+    void fail(const std::string& reason);
+};
+
+// What the frame body reads from the transport to decide whether the demo is over.
+struct runner_playback_view {
+    playback_state state = playback_state::stopped;
+    bool main_audio_playing = false;
+    bool clips_playing = false;
+    float position = 0.0f;
+};
+
+// True once a loaded, started demo has stopped at its end (end > 0, within 50 ms, no audio).
+bool runner_demo_finished(const runner_state& runner, float end, const runner_playback_view& playback);
+
+}  // namespace velmar::gamedev::engine
