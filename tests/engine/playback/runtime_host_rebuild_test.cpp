@@ -170,6 +170,25 @@ TEST(RuntimeRebuild, AFailingBuildLeavesNoHalfBuiltRuntimeAndReportsWhy) {
     EXPECT_TRUE(f.ctx.ready);
 }
 
+TEST(RuntimeRebuild, LeavesTimelineAudioToEvaluationsThatAskForIt) {
+    rebuild_fixture f;
+    audio_track music;
+    music.id = "music";
+    music.path = "missing_music.wav";
+    music.clip_end_time = 5.0;
+    f.proj.scenes[0].audio_clips = {music};
+    f.ctx.playback_state = playback_state::playing;
+    ASSERT_TRUE(f.rebuild()) << f.error;
+    EXPECT_EQ(f.ctx.state.audio_clips.size(), 1u);
+    EXPECT_TRUE(f.ctx.clip_players.empty());
+    EXPECT_EQ(f.ctx.now_playing_clip, "");
+
+    // An evaluation that asks for audio brings the clips in step.
+    f.host.evaluate_at(1.0, true, false);
+    ASSERT_EQ(f.ctx.clip_players.size(), 1u);
+    EXPECT_TRUE(f.ctx.clip_players.begin()->second.load_failed);
+}
+
 TEST(RuntimeRebuild, HostsWithoutCallbacksRebuildToo) {
     rebuild_fixture f;
     f.host.callbacks = runtime_host_callbacks{};
