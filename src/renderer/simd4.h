@@ -20,6 +20,7 @@ inline v4f sqrt4(v4f v) { return __builtin_ia32_sqrtps(v); }
 // std::max(0.0f, v): NaN gives 0.
 inline v4f max0(v4f v) { return (splat(0.0f) < v) ? v : splat(0.0f); }
 inline v4f clamp01_4(v4f v) { return (v < splat(0.0f)) ? splat(0.0f) : ((splat(1.0f) < v) ? splat(1.0f) : v); }
+inline bool any(v4i m) { return __builtin_ia32_movmskps(reinterpret_cast<v4f>(m)) != 0; }
 inline v4i all_lanes(bool b) { return b ? v4i{-1, -1, -1, -1} : v4i{0, 0, 0, 0}; }
 // clamp_nan_low(v, 0, hi).
 inline v4f clamp4(v4f v, float hi) { return (splat(0.0f) < v) ? ((v < splat(hi)) ? v : splat(hi)) : splat(0.0f); }

@@ -134,10 +134,12 @@ void walk_covered(const core::render_target& target, const core::viewport_rect& 
             const simd4::v4i inside = (b0 >= -1e-4f) & (b1 >= -1e-4f) & (b2 >= -1e-4f);
             const simd4::v4f w0 = b0 * c.q[0], w1 = b1 * c.q[1], w2 = b2 * c.q[2];
             const simd4::v4f sum = w0 + w1 + w2;
+            const simd4::v4i covered = inside & (sum > 1e-8f);
+            if (!simd4::any(covered)) continue;  // most groups of a large triangle's box
             const simd4::v4f inv = 1.0f / sum;
             const int lanes = std::min(4, x1 - xg + 1);
             for (int i = 0; i < lanes; ++i) {
-                if (inside[i] == 0 || !(sum[i] > 1e-8f)) continue;
+                if (covered[i] == 0) continue;
                 const int x = xg + i;
                 const pixel_weights w{w0[i], w1[i], w2[i], inv[i]};
                 float& stored = depth_row[x];
