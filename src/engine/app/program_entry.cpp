@@ -1,0 +1,102 @@
+#include "engine/app/program_entry.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "core/resource_directory.h"
+#include "engine/app/window_host.h"
+#include "engine/app/zudadedudo_app.h"
+#include "engine/export/archive_mount.h"
+#include "platform/window_loop.h"
+
+namespace velmar::gamedev::app {
+
+namespace fs = std::filesystem;
+
+runtime::window_host* current_window_host = nullptr;
+
+void window_init_hook() {
+    if (current_window_host != nullptr && current_window_host->on_init) current_window_host->on_init();
+}
+
+void window_frame_hook() {
+    if (current_window_host == nullptr) return;
+    if (current_window_host->on_frame) current_window_host->on_frame();
+    if (current_window_host->on_after_frame) current_window_host->on_after_frame();
+}
+
+fs::path archive_base(const fs::path& base) {
+    std::error_code ec;
+    if (fs::exists(base / "demo.dat", ec)) return base;
+    fs::path trimmed = base;
+    while (trimmed.has_relative_path() && !trimmed.has_filename()) trimmed = trimmed.parent_path();
+    const fs::path parent = trimmed.has_relative_path() ? trimmed.parent_path() : trimmed;
+    if (fs::exists(parent / "demo.dat", ec)) return parent;
+    return base;
+}
+
+namespace {
+
+// Clears the current host however the loop ends.
+struct host_scope {
+    explicit host_scope(runtime::window_host* host) { current_window_host = host; }
+    ~host_scope() { current_window_host = nullptr; }
+    host_scope(const host_scope&) = delete;
+    host_scope& operator=(const host_scope&) = delete;
+};
+
+int play(int argc, const char** argv) {
+    auto application = std::make_unique<engine::ZudaDedudoApp>(argc, argv, engine::zudadedudo_app_config{1});
+    runtime::window_host& host = application->host();
+    if (!host.created) throw std::runtime_error("No window created before app::run()");
+    int loop_result = 0;
+    std::exception_ptr failure;
+    try {
+        const host_scope scope(&host);
+        const runtime::window_callbacks callbacks{&window_init_hook, &window_frame_hook};
+        loop_result = runtime::run_window_loop(host.window.width, host.window.height, &callbacks);
+    } catch (...) {
+        failure = std::current_exception();  // reported after the same teardown as a normal end
+    }
+    if (host.on_shutdown) host.on_shutdown();
+    application.reset();
+    if (failure) std::rethrow_exception(failure);
+    // A run that showed nothing is no success: the loop has logged SDL's reason.
+    return loop_result == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int run(int argc, const char** argv) {
+    std::string base_text = runtime::resource_directory();
+    fs::path base = base_text.empty() ? fs::path() : fs::path(base_text);
+    if (base.empty()) {
+        std::error_code ec;
+        base = fs::current_path(ec);
+    }
+    base = archive_base(base);
+
+    int exit_code = 0;
+    engine::resource_archive::archive_mount mount;
+    std::string error;
+    if (!mount.mount(base, "demo.dat", &error)) {
+        std::fprintf(stderr, "Runner resource archive mount failed: %s\n", error.c_str());
+        return 2;  // the mount object's destructor unmounts
+    }
+    try {
+        exit_code = play(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Runner stopped by an error: %s\n", e.what());
+        exit_code = 3;
+    } catch (...) {
+        std::fprintf(stderr, "Runner stopped by an unknown error\n");
+        exit_code = 3;
+    }
+    return exit_code;
+}
+
+}  // namespace velmar::gamedev::app

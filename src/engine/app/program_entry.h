@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+
+namespace velmar::gamedev::runtime {
+struct window_host;
+}
+
+namespace velmar::gamedev::app {
+
+// The window host whose hooks the window loop drives; set only while the loop runs.
+extern runtime::window_host* current_window_host;
+
+// Hooks handed to the window loop: forward to the current host's hooks when they are set.
+void window_init_hook();
+void window_frame_hook();
+
+// The folder "demo.dat" is mounted from: `base` when it holds one, else its parent when that does,
+// else `base`.
+std::filesystem::path archive_base(const std::filesystem::path& base);
+
+// The runner: mounts the exported demo's archive when there is one, plays it in a window and tears
+// everything down. Exit code 0; 1 when no window or presenter could be made (SDL's reason is
+// logged); 2 when the archive cannot be mounted; 3 when an exception escapes (printed).
+int run(int argc, const char** argv);
+
+}  // namespace velmar::gamedev::app

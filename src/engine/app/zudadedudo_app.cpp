@@ -1,0 +1,326 @@
+#include "engine/app/zudadedudo_app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include <SDL2/SDL.h>
+#include <fmt/format.h>
+
+#include "core/gaussian_kernel.h"
+#include "core/logger.h"
+#include "core/mouse_state.h"
+#include "core/resource_directory.h"
+#include "engine/app/runner_start.h"
+#include "engine/app/runner_status_screen.h"
+#include "engine/app/staged_project_load_controller.h"
+#include "engine/assets/texture_build_queue.h"
+#include "engine/effects/procedural_effect_accelerator.h"
+#include "engine/playback/playback_transport.h"
+#include "engine/playback/project_load_controller.h"
+#include "engine/playback/runtime_callbacks.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/playback/runtime_frame_controller.h"
+#include "engine/project/app_paths.h"
+#include "engine/project/parameter.h"
+#include "platform/keyboard_state.h"
+#include "platform/key_codes.h"
+#include "platform/window_loop.h"
+#include "renderer/render_driver.h"
+#include "renderer/render_driver_selection.h"
+#include "renderer/render_driver_software.h"
+
+namespace velmar::gamedev::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void log_line(core::log_level level, const std::string& text) { core::logger::instance().log(level, text, true); }
+
+// The resource folder, or the working directory when none is known.
+fs::path resource_base() {
+    const std::string dir = runtime::resource_directory();
+    if (!dir.empty()) return fs::path(dir);
+    std::error_code ec;
+    return fs::current_path(ec);
+}
+
+}  // namespace
+
+ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app_config config)
+    : mode_(config.mode), host_(std::make_unique<runtime::window_host>()) {
+    host_->window.title = runner() ? "RovoRozuda" : "Tindrel";
+    host_->window.width = 1920;
+    host_->window.height = 1080;
+    host_->window.flag = false;
+    host_->created = true;
+    window_.title = host_->window.title;
+    window_.width = host_->window.width;
+    window_.height = host_->window.height;
+    window_.flag = host_->window.flag;
+
+    if (!runner()) project_path_ = core::default_project_path();
+    render_driver_ = renderer::make_software_render_driver();
+    if (!runner()) {
+        fs::path log_file;
+        if (core::open_session_log(log_file)) log_path_ = log_file;
+    }
+    log_line(core::log_level::info, fmt::format("[startup] project_save_path={}", project_path_.string()));
+
+    host_->on_init = [this] { on_init(); };
+    host_->on_frame = [this] { on_frame(); };
+    host_->on_shutdown = [this] { shutdown(); };
+
+    // The runtime builds its loader through the hook; the staged loader is the one the application uses.
+    playback::install_staged_project_load_controller();
+
+    playback::runtime_callbacks callbacks;
+    callbacks.project = &project_;
+    callbacks.project_path = &project_path_;
+    callbacks.host.texture_built = [this](core::pixel_data* pixels, const std::string& id) {
+        if (pixels != nullptr && !id.empty()) texture_ids_[pixels] = id;
+    };
+    callbacks.host.texture_origin = [this](const core::pixel_data* pixels, TextureOrigin origin) {
+        record_texture_origin(pixels, std::move(origin));
+    };
+    callbacks.host.mesh_origin = [this](std::uint64_t id, MeshOrigin origin) { record_mesh_origin(id, std::move(origin)); };
+    callbacks.host.rebuild_timeline_entries = [this] { timeline_rebuild_pending = true; };
+    callbacks.host.refresh_editors = [this] { editor_refresh_pending = true; };
+    callbacks.host.refresh_stats = [this] { stats_refresh_pending = true; };
+    callbacks.on_playback_state = [](playback_state) {};  // the editor's transport buttons come with the GUI
+    callbacks.rewind_on_stop = !runner();
+    callbacks.load_runtime.set_playback_state = [this](playback_state state) {
+        if (runtime_ && runtime_->transport) runtime_->transport->set_state(state, true);
+    };
+    callbacks.load_runtime.reset_runtime = [] {};  // the project lifecycle controller comes later
+    callbacks.load_runtime.texture_built = callbacks.host.texture_built;
+    callbacks.load_runtime.texture_origin = callbacks.host.texture_origin;
+    callbacks.load_runtime.mesh_built = callbacks.host.mesh_origin;
+    callbacks.load_runtime.evaluate_scene = [this](double t) {
+        return playback::evaluated_scene_state(runtime_->host->evaluate_at(t, false, false));
+    };
+    callbacks.load_runtime.apply_scene_state = [this](const playback::evaluated_scene_state& state) {
+        runtime_->host->prepare_scene(state);
+    };
+    callbacks.load.on_progress = [this](const std::string& text, float fraction) { on_load_progress(text, fraction); };
+    callbacks.load.on_started = [this] { on_load_started(); };
+    callbacks.load.on_loaded = [this] { on_project_loaded(); };
+    callbacks.load.on_failed = [this](const std::string& error) { on_project_load_failed(error); };
+    callbacks.load.on_finished = [this] { on_load_finished(); };
+    runtime_ = std::make_unique<playback::runtime_context>(callbacks);
+
+    texture_build_callbacks builds;
+    builds.record_texture_name = [this](const core::pixel_data* pixels, const std::string& id) {
+        if (pixels != nullptr && !id.empty()) texture_ids_[pixels] = id;
+    };
+    builds.record_texture_origin = [this](const core::pixel_data* pixels, parameter_list parameters) {
+        record_texture_origin(pixels, TextureOrigin{std::move(parameters)});
+    };
+    builds.request_updates = [this](bool) {
+        editor_refresh_pending = true;
+        stats_refresh_pending = true;
+    };
+    texture_builds_ = std::make_unique<texture_build_queue>(runtime_->templates, runtime_->resource_manager,
+                                                            std::move(builds));
+}
+
+ZudaDedudoApp::~ZudaDedudoApp() {
+    playback::set_procedural_effect_accelerator(nullptr);
+    // The worker reads the runtime's templates and stores into its resource manager: it stops first,
+    // and what it built but nobody applied is freed with it.
+    texture_builds_.reset();
+    if (runtime_) {
+        if (runtime_->main_player) runtime_->main_player->device.close();
+        runtime_->main_player.reset();
+    }
+    framebuffer_ = core::owned_pixels();
+    splash_ = core::owned_pixels();
+    if (runtime_) {
+        runtime_->main_audio = runtime::decoded_audio{};
+        runtime_->resource_manager.clear();
+    }
+    // The rest goes in reverse declaration order; the runtime context tears down its frame
+    // controller, loader, transport and host before its own members.
+}
+
+void ZudaDedudoApp::shutdown() {
+    if (runtime_ && runtime_->main_player) runtime_->main_player->device.close();
+    if (runtime_) runtime_->audio_running = false;
+    if (runner() && !runtime::cursor_visible) {
+        runtime::cursor_visible = true;
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+}
+
+void ZudaDedudoApp::on_init() {
+    resize_framebuffer(1920, 1080, 0);
+    core::fill_gaussian_kernel_5x5();
+    std::string error;
+    if (!runtime_->templates.load_file(core::asset_templates_path(), &error)) {
+        log_line(core::log_level::error, fmt::format("Asset template load failed: {}", error));
+    }
+    if (runner()) {
+        start_runner();
+        return;
+    }
+    new_project();
+}
+
+void ZudaDedudoApp::resize_framebuffer(int width, int height, int resolution_index) {
+    resolution_index_ = resolution_index;
+    render_width_ = width;
+    render_height_ = height;
+    if (runner()) runtime::resize_framebuffer(std::max(width, 1), std::max(height, 1));
+    if (framebuffer_->width != width || framebuffer_->height != height || framebuffer_->pixels == nullptr) {
+        framebuffer_ = core::owned_pixels(width, height);
+        framebuffer_->width = width;  // a refused size still records what was asked for
+        framebuffer_->height = height;
+    }
+    if (runtime_) {
+        const int w = std::max(width, 0);
+        const int h = std::max(height, 0);
+        runtime_->depth.values.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                                      std::numeric_limits<float>::infinity());
+        runtime_->depth.width = w;
+        runtime_->depth.height = h;
+    }
+}
+
+void ZudaDedudoApp::record_texture_origin(const core::pixel_data* pixels, TextureOrigin origin) {
+    if (pixels == nullptr) return;
+    if (find_parameter(origin.params, "width") == nullptr) {
+        origin.params.push_back(parameter{"width", std::int32_t{pixels->width}});
+    }
+    if (find_parameter(origin.params, "height") == nullptr) {
+        origin.params.push_back(parameter{"height", std::int32_t{pixels->height}});
+    }
+    texture_origins_[pixels] = std::move(origin);
+}
+
+void ZudaDedudoApp::record_mesh_origin(std::uint64_t mesh_id, MeshOrigin origin) {
+    mesh_origins_[mesh_id] = std::move(origin);
+}
+
+void ZudaDedudoApp::install_main_timeline_callback() {
+    runtime_->timeline_callbacks.clear();
+    runtime_->timeline_callbacks.push_back(playback::timeline_callback{
+        0.0f, std::numeric_limits<float>::max(), [this](float local) { run_timeline_effect(local, false); }});
+}
+
+void ZudaDedudoApp::new_project() {
+    // The lifecycle controller, the edit history and the scene manager arrive with the editor.
+    current_scene_ = 0;
+}
+
+void ZudaDedudoApp::run_timeline_effect(float, bool) {
+    // The playback frame is drawn here once the frame timing lands.
+}
+
+void ZudaDedudoApp::apply_graphics_backend() {
+    // The back-end switch (driver kind and render size from the project settings) lands with
+    // runtime synchronisation; until then the software driver stays.
+}
+
+void ZudaDedudoApp::start_runner() {
+    const runner_config_outcome config =
+        load_runner_config(resource_base(), &runner_config_, renderer::available_render_drivers());
+    if (!config.session_log.empty()) log_path_ = config.session_log;
+    if (config.failed) runner_.fail(config.error);
+    runner_.project_path = config.project;
+
+    std::error_code ec;
+    if (!runner_.project_path.empty() && fs::exists(runner_.project_path, ec)) {
+        project_path_ = runner_.project_path;
+        runner_splash splash = load_runner_splash(runner_.project_path);
+        if (!splash.title.empty()) window_.title = splash.title;
+        splash_ = std::move(splash.image);
+        install_main_timeline_callback();
+        runner_.status = fmt::format("Loading {}", runner_.project_path.filename().string());
+        runner_.progress = 0.0f;
+        if (runtime_->loader) {
+            runtime_->loader->start(runner_.project_path);
+        } else {
+            runner_.fail("no project loader is installed");
+            log_line(core::log_level::error, runner_.error);
+        }
+        return;
+    }
+    runner_.fail(fmt::format("runner project file not found: {}", runner_.project_path.string()));
+    log_line(core::log_level::error, runner_.error);
+}
+
+void ZudaDedudoApp::on_frame() {
+    using clock = std::chrono::steady_clock;
+    static const clock::time_point first = clock::now();
+    const float t = std::chrono::duration<float>(clock::now() - first).count();
+
+    const float end = runtime_->frame_controller ? runtime_->frame_controller->update(t) : 0.0f;
+    if (runner()) {
+        runner_frame(end);
+        return;
+    }
+    if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) quit();
+    clear_frame_input();
+}
+
+void ZudaDedudoApp::runner_frame(float end_time) {
+    const bool busy = runtime_->loader && runtime_->loader->busy();
+    if (busy || runner_.failed) draw_runner_status();
+    if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) quit();
+    const runner_playback_view view{runtime_->playback_state, runtime_->audio_running, false, runtime_->position};
+    if (runner_demo_finished(runner_, end_time, view)) quit();
+    clear_frame_input();
+}
+
+void ZudaDedudoApp::draw_runner_status() {
+    engine::draw_runner_status(&runtime::framebuffer, runner_.progress, splash_.get());
+}
+
+void ZudaDedudoApp::quit() {
+    runtime::window_running = false;
+    if (runtime::main_window != nullptr) {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    }
+}
+
+void ZudaDedudoApp::clear_frame_input() {
+    runtime::clear_keyboard_frame(runtime::keyboard);
+    core::clear_mouse_frame(core::mouse);
+}
+
+void ZudaDedudoApp::on_load_progress(const std::string& text, float fraction) {
+    if (runner()) runner_.on_progress(text, fraction);
+}
+
+void ZudaDedudoApp::on_load_started() {
+    if (runner()) runner_.on_started();
+}
+
+void ZudaDedudoApp::on_project_loaded() {
+    if (!runner()) return;  // the editor's loading dialog and missing-media report come with the GUI
+    runner_.on_loaded();
+    apply_graphics_backend();
+    install_main_timeline_callback();
+    if (runtime_->transport) runtime_->transport->set_state(playback_state::playing, true);
+    runner_.playback_started = true;
+}
+
+void ZudaDedudoApp::on_project_load_failed(const std::string& error) {
+    if (runner()) runner_.on_failed(error);
+}
+
+void ZudaDedudoApp::on_load_finished() {
+    log_missing_optional_project_files(project_, project_path_);
+    current_scene_ = project_.scenes.empty() ? 0 : std::min(current_scene_, project_.scenes.size() - 1);
+    apply_graphics_backend();
+    if (!runner()) {
+        timeline_rebuild_pending = true;
+        editor_refresh_pending = true;
+        stats_refresh_pending = true;
+    }
+}
+
+}  // namespace velmar::gamedev::engine

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/owned_pixels.h"
+#include "core/pixel_data.h"
+#include "core/runner_config.h"
+#include "engine/app/runner_state.h"
+#include "engine/app/window_host.h"
+#include "engine/playback/asset_origin.h"
+#include "engine/project/project.h"
+
+namespace velmar::gamedev::renderer {
+class render_driver;
+}
+namespace velmar::gamedev::engine::playback {
+struct runtime_context;
+}
+
+namespace velmar::gamedev::engine {
+
+class texture_build_queue;
+
+// Which face the application shows: 1 the runner, anything else the editor.
+struct zudadedudo_app_config {
+    std::int32_t mode = 1;
+};
+
+constexpr std::int32_t runner_mode = 1;
+
+// The one application object: window description and hooks, the playback runtime, the project,
+// the render driver and the texture-build worker. Main thread only; never copied or moved.
+class ZudaDedudoApp {
+public:
+    // The arguments are not interpreted.
+    ZudaDedudoApp(int argc, const char** argv, zudadedudo_app_config config);
+    ~ZudaDedudoApp();
+    ZudaDedudoApp(const ZudaDedudoApp&) = delete;
+    ZudaDedudoApp& operator=(const ZudaDedudoApp&) = delete;
+
+    // The hooks.
+    void on_init();
+    void on_frame();
+    void shutdown();
+
+    void resize_framebuffer(int width, int height, int resolution_index);
+    void record_texture_origin(const core::pixel_data* pixels, TextureOrigin origin);
+    void record_mesh_origin(std::uint64_t mesh_id, MeshOrigin origin);
+    void install_main_timeline_callback();
+    void new_project();
+
+    // The runner face.
+    void start_runner();
+    void runner_frame(float end_time);
+    void draw_runner_status();
+
+    // Load events.
+    void on_load_progress(const std::string& text, float fraction);
+    void on_load_started();
+    void on_project_loaded();
+    void on_project_load_failed(const std::string& error);
+    void on_load_finished();
+
+    // Draws the timeline's frame at the local time; `force` draws even while nothing plays.
+    void run_timeline_effect(float local_time, bool force);
+    // Chooses the render driver and size from the loaded project's settings.
+    void apply_graphics_backend();
+
+    std::int32_t mode() const { return mode_; }
+    bool runner() const { return mode_ == runner_mode; }
+    runtime::window_host& host() { return *host_; }
+    const runtime::window& window_copy() const { return window_; }
+    playback::runtime_context* runtime() { return runtime_.get(); }
+    engine::project& project() { return project_; }
+    const std::filesystem::path& project_path() const { return project_path_; }
+    const runner_state& runner_status() const { return runner_; }
+    const core::runner_config& runner_configuration() const { return runner_config_; }
+    const core::pixel_data& framebuffer() const { return *framebuffer_; }
+    const core::pixel_data* splash() const { return splash_.get(); }
+    const std::filesystem::path& log_path() const { return log_path_; }
+    std::size_t current_scene() const { return current_scene_; }
+    texture_build_queue& texture_builds() { return *texture_builds_; }
+    const std::unordered_map<const core::pixel_data*, std::string>& texture_ids() const { return texture_ids_; }
+    const std::unordered_map<const core::pixel_data*, TextureOrigin>& texture_origins() const {
+        return texture_origins_;
+    }
+    const std::unordered_map<std::uint64_t, MeshOrigin>& mesh_origins() const { return mesh_origins_; }
+    int render_width() const { return render_width_; }
+    int render_height() const { return render_height_; }
+
+    // Deferred-update requests raised by the runtime's callbacks.
+    bool timeline_rebuild_pending = false;
+    bool editor_refresh_pending = false;
+    bool stats_refresh_pending = false;
+
+private:
+    void quit();
+    void clear_frame_input();
+
+    std::int32_t mode_;
+    std::unique_ptr<runtime::window_host> host_;
+    runtime::window window_;
+    std::unique_ptr<playback::runtime_context> runtime_;
+    engine::project project_;
+    std::size_t current_scene_ = 0;
+    std::filesystem::path project_path_;
+    std::unordered_map<const core::pixel_data*, std::string> texture_ids_;
+    std::unordered_map<const core::pixel_data*, TextureOrigin> texture_origins_;
+    std::unordered_map<std::uint64_t, MeshOrigin> mesh_origins_;
+    std::filesystem::path log_path_;
+    int render_width_ = 1920;
+    int render_height_ = 1080;
+    int resolution_index_ = 0;
+    core::owned_pixels framebuffer_;
+    std::unique_ptr<renderer::render_driver> render_driver_;
+    core::owned_pixels splash_;
+    core::runner_config runner_config_;
+    runner_state runner_;
+    // Built after the runtime (it reads its templates and fills its resource manager) and
+    // stopped before anything else is torn down.
+    std::unique_ptr<texture_build_queue> texture_builds_;
+};
+
+}  // namespace velmar::gamedev::engine
