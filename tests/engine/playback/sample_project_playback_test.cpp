@@ -3,6 +3,8 @@
 // renders every frame at 160x90, under the sanitizers in the test build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +64,8 @@ TEST(SampleProjectPlayback, WholeTimelineAt160x90) {
     int frames = 0;
     int groups = 0;
     int painted_frames = 0;
+    int scene2_frames = 0;
+    int scene2_varied_frames = 0;
     playback_frame_render_request request;
     request.context = &runtime;
     request.host = runtime.host.get();
@@ -81,6 +85,18 @@ TEST(SampleProjectPlayback, WholeTimelineAt160x90) {
                                                       break;
                                                   }
                                               }
+                                              // Scene 2 (12 s to 24 s) is its effect layers over a tunnel:
+                                              // away from its cuts a frame there is never one flat colour.
+                                              if (t >= 13.0f && t < 23.0f) {
+                                                  ++scene2_frames;
+                                                  const std::uint8_t* px = frame->pixels;
+                                                  for (int i = 1; i < 160 * 90; ++i) {
+                                                      if (!std::equal(px, px + 4, px + i * 4)) {
+                                                          ++scene2_varied_frames;
+                                                          break;
+                                                      }
+                                                  }
+                                              }
                                           }});
 
     runtime.transport->set_state(playback_state::playing, false);
@@ -94,6 +110,8 @@ TEST(SampleProjectPlayback, WholeTimelineAt160x90) {
     EXPECT_GE(frames, 115);
     EXPECT_GT(groups, 0);
     EXPECT_GT(painted_frames, 0);
+    EXPECT_GT(scene2_frames, 0);
+    EXPECT_GT(scene2_varied_frames, 0);
 
     // The music file is not shipped yet: a clip whose file cannot be loaded
     // reports at most once, never once per frame.
