@@ -117,9 +117,13 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     builds.record_texture_origin = [this](const core::pixel_data* pixels, parameter_list parameters) {
         record_texture_origin(pixels, TextureOrigin{std::move(parameters)});
     };
-    builds.request_updates = [this](bool) {
+    builds.request_updates = [this](bool sync_runtime) {
         editor_refresh_pending = true;
         stats_refresh_pending = true;
+        if (sync_runtime) {
+            runtime_sync_pending = true;
+            timeline_rebuild_pending = true;
+        }
     };
     texture_builds_ = std::make_unique<texture_build_queue>(runtime_->templates, runtime_->resource_manager,
                                                             std::move(builds));
@@ -215,11 +219,6 @@ void ZudaDedudoApp::new_project() {
 
 void ZudaDedudoApp::run_timeline_effect(float, bool) {
     // The playback frame is drawn here once the frame timing lands.
-}
-
-void ZudaDedudoApp::apply_graphics_backend() {
-    // The back-end switch (driver kind and render size from the project settings) lands with
-    // runtime synchronisation; until then the software driver stays.
 }
 
 void ZudaDedudoApp::start_runner() {

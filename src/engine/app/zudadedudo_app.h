@@ -13,12 +13,14 @@
 #include "engine/app/window_host.h"
 #include "engine/playback/asset_origin.h"
 #include "engine/project/project.h"
+#include "engine/project/timeline_command_result.h"
 
 namespace velmar::gamedev::renderer {
 class render_driver;
 }
 namespace velmar::gamedev::engine::playback {
 struct runtime_context;
+class procedural_effect_accelerator;
 }
 
 namespace velmar::gamedev::engine {
@@ -67,8 +69,6 @@ public:
 
     // Draws the timeline's frame at the local time; `force` draws even while nothing plays.
     void run_timeline_effect(float local_time, bool force);
-    // Chooses the render driver and size from the loaded project's settings.
-    void apply_graphics_backend();
 
     std::int32_t mode() const { return mode_; }
     bool runner() const { return mode_ == runner_mode; }
@@ -97,6 +97,39 @@ public:
     bool editor_refresh_pending = false;
     bool stats_refresh_pending = false;
 
+    // ---- Runtime synchronisation and graphics back end (zudadedudo_app_sync.cpp) ----
+    // Asks for a runtime catch-up at the next deferred update; a full rebuild, once asked
+    // for, stays asked for until it is done.
+    void request_runtime_sync(bool full_rebuild);
+    // Once per editor frame while no load runs: texture results, runtime sync, refreshes.
+    void process_deferred_updates();
+    // Fast synchronisation for local edits with a ready runtime, else a full rebuild that
+    // keeps the playback position and, when anything sounds or may sound, the audio.
+    void sync_runtime(bool full_rebuild);
+    // Pushes the project's driver, render, post-processing, size and cursor settings into
+    // the running system.
+    void apply_graphics_backend();
+    // Empty runtime scene and state; the first also empties the resource manager.
+    void reset_runtime_state();
+    void reset_runtime_scene();
+    int resolution_menu_index() const;
+    int shading_model_menu_index() const;
+    void sync_menu_checks();
+
+    renderer::render_driver* render_driver() const { return render_driver_.get(); }
+    const std::shared_ptr<playback::procedural_effect_accelerator>& effect_accelerator() const {
+        return accelerator_;
+    }
+    float bloom_intensity() const { return bloom_intensity_; }
+    std::uint8_t bloom_threshold() const { return bloom_threshold_; }
+
+    // Stands for the edit history's last result until the history exists; editing
+    // operations (and tests) set it before asking for a sync.
+    timeline_command_result last_edit_result;
+    bool runtime_sync_pending = false;
+    bool full_rebuild_wanted = false;
+    // ---- end of runtime synchronisation ----
+
 private:
     void quit();
     void clear_frame_input();
@@ -123,6 +156,12 @@ private:
     // Built after the runtime (it reads its templates and fills its resource manager) and
     // stopped before anything else is torn down.
     std::unique_ptr<texture_build_queue> texture_builds_;
+
+    // ---- Runtime synchronisation and graphics back end ----
+    std::shared_ptr<playback::procedural_effect_accelerator> accelerator_;  // the GPU back end's, when active
+    float bloom_intensity_ = 0.5f;   // the preview post chain's, from the project settings
+    std::uint8_t bloom_threshold_ = 120;
+    // ---- end of runtime synchronisation ----
 };
 
 }  // namespace velmar::gamedev::engine

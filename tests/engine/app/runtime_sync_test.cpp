@@ -1,0 +1,377 @@
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/editor_app_fixture.h"
+#include "engine/effects/procedural_effect_accelerator.h"
+#include "engine/playback/runtime_host.h"
+#include "renderer/render_driver.h"
+
+namespace velmar::gamedev::engine {
+namespace {
+
+using testing::contains;
+using testing::editor_app_fixture;
+
+texture_asset checker(const std::string& id) {
+    texture_asset t;
+    t.id = id;
+    t.params = {{"template_id", std::string("tex.checker")}};
+    return t;
+}
+
+object_asset cube(const std::string& id) {
+    object_asset a;
+    a.id = id;
+    a.params = {{"template_id", std::string("mesh.primitive.cube")}};
+    return a;
+}
+
+object_asset linked(const std::string& id, const std::string& source) {
+    object_asset a;
+    a.id = id;
+    a.source_kind = object_source_kind::linked_object;
+    a.source_object_id = source;
+    return a;
+}
+
+// One ten-second scene with a textured cube and a timeline audio clip (its file need not exist:
+// nothing here plays it, but it makes the timeline audio follow evaluations).
+project tiny_project() {
+    project p;
+    p.name = "Tiny";
+    p.resources.textures = {checker("tex_a")};
+    p.resources.object_assets = {cube("box")};
+    scene_record scene;
+    scene.id = "scene_1";
+    scene.end_time = 10.0;
+    object_track track;
+    track.id = "track_1";
+    track.mesh_asset_id = "box";
+    track.keyframes.resize(1);
+    scene.object_tracks = {track};
+    audio_track clip;
+    clip.id = "clip_1";
+    clip.path = "missing_theme.wav";
+    clip.clip_end_time = 10.0;
+    scene.audio_clips = {clip};
+    p.scenes = {scene};
+    return p;
+}
+
+timeline_command_result edit(timeline_change_kind kind, bool ok = true, bool changed = true) {
+    timeline_command_result r;
+    r.ok = ok;
+    r.changed = changed;
+    r.change_kind = kind;
+    return r;
+}
+
+// A fixture holding the tiny project, rebuilt once so the runtime is ready.
+struct synced_editor : editor_app_fixture {
+    explicit synced_editor(const std::string& name) : editor_app_fixture(name) {
+        app->project() = tiny_project();
+        app->sync_runtime(true);
+        EXPECT_TRUE(runtime().ready);
+    }
+};
+
+TEST(RuntimeSync, LocalEditsWithAReadyRuntimeTakeTheFastPath) {
+    synced_editor f("fast");
+    playback::runtime_context& ctx = f.runtime();
+    for (int k = 4; k <= 9; ++k) {
+        const auto kind = static_cast<timeline_change_kind>(k);
+        const std::string name(timeline_change_kind_name(kind));
+        SCOPED_TRACE(name);
+        const std::int32_t revision = ctx.rebuild_revision;
+        const std::int32_t fast_syncs = ctx.fast_sync_count;
+        // Cleared only by an evaluation that updates the timeline audio (stopped: it stops).
+        ctx.now_playing_path = "theme.wav";
+        f.app->last_edit_result = edit(kind);
+        f.app->request_runtime_sync(false);
+        const std::string log = editor_app_fixture::logged([&] { f.app->process_deferred_updates(); });
+        EXPECT_EQ(ctx.rebuild_revision, revision) << "no rebuild";
+        EXPECT_EQ(ctx.fast_sync_count, fast_syncs + 1);
+        EXPECT_EQ(ctx.last_sync_scope, name);
+        EXPECT_TRUE(ctx.ready);
+        EXPECT_TRUE(contains(log, "[INFO] [runtime] fast sync scope=" + name)) << log;
+        EXPECT_FALSE(contains(log, "rebuild success")) << log;
+        EXPECT_EQ(ctx.now_playing_path.empty(), kind == timeline_change_kind::audio)
+            << "only an audio edit brings the timeline audio in step";
+        EXPECT_FALSE(f.app->runtime_sync_pending || f.app->full_rebuild_wanted || f.app->timeline_rebuild_pending ||
+                     f.app->editor_refresh_pending || f.app->stats_refresh_pending);
+    }
+}
+
+// Which edits fall through to a full rebuild, and whether the fast sync ran first.
+TEST(RuntimeSync, OtherEditsRebuildAfterTheirFastSync) {
+    struct row {
+        const char* what;
+        timeline_command_result result;
+        bool make_unready;
+        int fast_syncs;  // counted by the host for kinds other than none and selection
+        const char* scope;
+    };
+    const std::vector<row> rows = {
+        {"scene structure", edit(timeline_change_kind::scene_structure), false, 1, "scene_structure"},
+        {"track structure", edit(timeline_change_kind::track_structure), false, 1, "track_structure"},
+        {"value", edit(timeline_change_kind::value), false, 1, "value"},
+        {"selection", edit(timeline_change_kind::selection), false, 0, "selection"},
+        {"transform, runtime not ready", edit(timeline_change_kind::transform), true, 1, "transform"},
+        {"transform, nothing changed", edit(timeline_change_kind::transform, true, false), false, 0, "transform"},
+        {"failed edit", edit(timeline_change_kind::transform, false, true), false, 0, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        synced_editor f("rebuild");
+        playback::runtime_context& ctx = f.runtime();
+        if (r.make_unready) ctx.ready = false;
+        const std::int32_t revision = ctx.rebuild_revision;
+        const std::int32_t fast_syncs = ctx.fast_sync_count;
+        f.app->last_edit_result = r.result;
+        f.app->request_runtime_sync(false);
+        const std::string log = editor_app_fixture::logged([&] { f.app->process_deferred_updates(); });
+        EXPECT_EQ(ctx.fast_sync_count, fast_syncs + r.fast_syncs);
+        EXPECT_EQ(ctx.rebuild_revision, revision + 1);
+        EXPECT_EQ(ctx.last_sync_scope, r.scope);
+        EXPECT_TRUE(ctx.ready);
+        EXPECT_TRUE(contains(log, "[runtime] rebuild begin")) << log;
+        EXPECT_TRUE(contains(log, "[INFO] [runtime] rebuild success")) << log;
+        EXPECT_FALSE(contains(log, "fast sync scope=")) << log;
+    }
+}
+
+TEST(RuntimeSync, AFullRequestAndALocalOneInTheSameFrameRebuildOnce) {
+    synced_editor f("one-rebuild");
+    playback::runtime_context& ctx = f.runtime();
+    const std::int32_t revision = ctx.rebuild_revision;
+    f.app->last_edit_result = edit(timeline_change_kind::transform);
+    f.app->request_runtime_sync(true);
+    f.app->request_runtime_sync(false);
+    EXPECT_TRUE(f.app->full_rebuild_wanted) << "a later local request does not cancel the full one";
+    const std::string log = editor_app_fixture::logged([&] {
+        f.app->process_deferred_updates();
+        f.app->process_deferred_updates();  // nothing is left for the next frame
+    });
+    EXPECT_EQ(ctx.rebuild_revision, revision + 1);
+    EXPECT_EQ(ctx.fast_sync_count, 0);
+    EXPECT_FALSE(contains(log, "fast sync")) << log;
+    EXPECT_FALSE(f.app->full_rebuild_wanted);
+}
+
+// The rebuild keeps the main audio whenever anything sounds, may sound or was edited, and puts an
+// active playback back where it was.
+TEST(RuntimeSync, RebuildKeepsAudioAndPositionOfAnActivePlayback) {
+    struct row {
+        const char* what;
+        playback_state state;
+        float position;
+        const char* audio_path;
+        timeline_command_result last;
+        bool preserved;
+        bool restored;
+    };
+    const std::vector<row> rows = {
+        {"stopped at 0, nothing sounding", playback_state::stopped, 0.0f, "", timeline_command_result{}, false, false},
+        {"paused at 3.5", playback_state::paused, 3.5f, "", timeline_command_result{}, true, true},
+        {"stopped at 2", playback_state::stopped, 2.0f, "", timeline_command_result{}, true, true},
+        {"stopped at 0 with a main audio path", playback_state::stopped, 0.0f, "theme.wav", timeline_command_result{},
+         true, false},
+        {"stopped at 0 after a track edit", playback_state::stopped, 0.0f, "",
+         edit(timeline_change_kind::track_structure), true, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        synced_editor f("audio");
+        playback::runtime_context& ctx = f.runtime();
+        ctx.main_audio.samples = {1, -1, 1, -1};
+        ctx.main_audio.duration = 1.0;
+        ctx.playback_state = r.state;
+        ctx.position = r.position;
+        ctx.wall_seconds = 7.0f;
+        ctx.now_playing_path = r.audio_path;
+        f.app->last_edit_result = r.last;
+        const std::string log = editor_app_fixture::logged([&] { f.app->sync_runtime(false); });
+        EXPECT_EQ(contains(log, "[runtime] rebuild success (audio preserved)"), r.preserved) << log;
+        EXPECT_EQ(ctx.last_rebuild_reset_audio, !r.preserved);
+        EXPECT_EQ(ctx.main_audio.samples.empty(), !r.preserved);
+        EXPECT_EQ(ctx.playback_state, r.state);
+        EXPECT_EQ(ctx.position, r.position);
+        if (r.restored) {
+            EXPECT_EQ(ctx.last_frame_time, r.position) << "evaluation time";
+            EXPECT_EQ(ctx.previous_wall_seconds, 7.0f);
+        } else {
+            EXPECT_EQ(ctx.last_frame_time, 0.0f);
+            EXPECT_EQ(ctx.previous_wall_seconds, 0.0f);
+        }
+    }
+}
+
+// A throwing rebuild (a linked-asset cycle in the mesh build, a failing callback after it) is
+// reported as a failed rebuild and never escapes into the frame loop.
+TEST(RuntimeSync, RebuildFailuresAreLoggedNotThrown) {
+    {
+        editor_app_fixture f("cycle");
+        project p = tiny_project();
+        p.resources.object_assets = {linked("a", "b"), linked("b", "a")};
+        f.app->project() = p;
+        std::string log;
+        EXPECT_NO_THROW(log = editor_app_fixture::logged([&] { f.app->sync_runtime(true); }));
+        EXPECT_TRUE(contains(log, "[ERROR] [runtime] rebuild failed: Linked object asset cycle reaches 'a'")) << log;
+        EXPECT_FALSE(contains(log, "rebuild success")) << log;
+        EXPECT_FALSE(f.runtime().ready);
+    }
+    {
+        editor_app_fixture f("callback");
+        f.app->project() = tiny_project();
+        f.runtime().host->callbacks.refresh_editors = [] { throw std::runtime_error("editor refresh broke"); };
+        std::string log;
+        EXPECT_NO_THROW(log = editor_app_fixture::logged([&] { f.app->sync_runtime(true); }));
+        EXPECT_TRUE(contains(log, "[ERROR] [runtime] rebuild failed: editor refresh broke")) << log;
+    }
+}
+
+TEST(GraphicsBackend, PostLevelsAreClampedAndSizesFollowTheProject) {
+    editor_app_fixture f("post");
+    project_settings& s = f.app->project().settings;
+    f.app->project().scenes = tiny_project().scenes;
+    s.bloom_intensity = 7.0f;
+    s.bloom_threshold = 300;
+    s.post_twirl_level = -3.0f;
+    s.post_wave_level = 2.0f;
+    s.post_zoom_blur_level = std::numeric_limits<float>::quiet_NaN();
+    s.post_blur_level = -1.0f;
+    s.post_fade_level = 0.25f;
+    s.post_fade_color = 0xFF336699u;
+    s.default_shading_model = 4;
+    s.default_render_width = 640;
+    s.default_render_height = 360;
+    f.app->apply_graphics_backend();
+    EXPECT_EQ(f.app->bloom_intensity(), 5.0f);
+    EXPECT_EQ(f.app->bloom_threshold(), 255);
+    const postprocess_values& post = f.runtime().post_levels;
+    EXPECT_EQ(post.bloom_intensity, 5.0f);
+    EXPECT_EQ(post.twirl_level, -1.0f);
+    EXPECT_EQ(post.wave_level, 1.0f);
+    EXPECT_EQ(post.zoom_blur_level, 0.0f) << "NaN from a file";
+    EXPECT_EQ(post.blur_level, 0.0f);
+    EXPECT_EQ(post.fade_level, 0.25f);
+    EXPECT_EQ(post.fade_color, 0xFF336699u);
+    EXPECT_EQ(f.runtime().scene.default_shading_model, 4);
+    EXPECT_EQ(f.app->project().scenes[0].settings.shading_model, 4);
+    EXPECT_EQ(f.app->shading_model_menu_index(), 3);
+    EXPECT_EQ(f.app->render_width(), 640);
+    EXPECT_EQ(f.app->render_height(), 360);
+    EXPECT_EQ(f.app->framebuffer().width, 640);
+
+    s.bloom_threshold = -4;
+    f.app->apply_graphics_backend();
+    EXPECT_EQ(f.app->bloom_threshold(), 0);
+
+    struct size_row {
+        int width, height, index;
+    };
+    for (const size_row r : {size_row{1920, 1080, 0}, size_row{1280, 720, 1}, size_row{1000, 500, 1},
+                             size_row{854, 480, 2}, size_row{640, 360, 3}, size_row{480, 270, 4},
+                             size_row{320, 180, 5}, size_row{1080, 1920, 1}}) {
+        s.default_render_width = r.width;
+        s.default_render_height = r.height;
+        EXPECT_EQ(f.app->resolution_menu_index(), r.index) << r.width << "x" << r.height;
+    }
+    for (const auto [model, index] : std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}, {4, 3}, {0, 2}, {9, 2}}) {
+        s.default_shading_model = model;
+        EXPECT_EQ(f.app->shading_model_menu_index(), index) << model;
+    }
+
+    // A side beyond what a pixel buffer may have is clamped, not allocated.
+    s.default_render_width = 100000;
+    s.default_render_height = 0;
+    f.app->apply_graphics_backend();
+    EXPECT_EQ(f.app->render_width(), 16384);
+    EXPECT_EQ(f.app->render_height(), 1);
+}
+
+// The GPU driver does not exist in this build: every request for it ends on the CPU.
+TEST(GraphicsBackend, DriverSelectionFallsBackToSoftware) {
+    struct row {
+        const char* what;
+        int backend, windows, fallback;
+        bool has_driver;
+        std::vector<std::string> lines;
+    };
+    const std::vector<row> rows = {
+        {"software", 1, 0, 0, true, {"[INFO] [runtime] graphics backend render driver 'software' selected"}},
+        {"auto", 0, 0, 0, true, {"[INFO] [runtime] graphics backend render driver 'software' selected"}},
+        {"gpu with fallback",
+         2,
+         0,
+         0,
+         true,
+         {"[WARNING] [runtime] graphics backend render driver 'dx11' unavailable; using software fallback"}},
+        {"auto asking the gpu on this platform",
+         0,
+         2,
+         0,
+         true,
+         {"[WARNING] [runtime] graphics backend render driver 'dx11' unavailable; using software fallback"}},
+        {"gpu required",
+         2,
+         0,
+         1,
+         false,
+         {"[INFO] [runtime] graphics backend required render driver 'dx11' is unavailable",
+          "[WARNING] [runtime] DX11 procedural accelerator unavailable; using CPU effects"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        editor_app_fixture f("driver");
+        const renderer::render_driver* before = f.app->render_driver();
+        ASSERT_NE(before, nullptr);
+        project_settings& s = f.app->project().settings;
+        s.graphics_backend = r.backend;
+        s.graphics_backend_windows = r.windows;
+        s.graphics_backend_fallback = r.fallback;
+        const std::string log = editor_app_fixture::logged([&] { f.app->apply_graphics_backend(); });
+        for (const std::string& line : r.lines) EXPECT_TRUE(contains(log, line)) << line << "\n" << log;
+        EXPECT_EQ(contains(log, "DX11 procedural accelerator"), r.lines.size() > 1) << log;
+        if (r.has_driver) {
+            EXPECT_EQ(f.app->render_driver(), before) << "the software driver is kept, not made again";
+        } else {
+            EXPECT_EQ(f.app->render_driver(), nullptr) << "the runtime draws without a driver";
+        }
+        EXPECT_EQ(f.app->effect_accelerator(), nullptr);
+        EXPECT_EQ(playback::current_procedural_effect_accelerator(), nullptr);
+        EXPECT_EQ(f.app->window_copy().title, "Untitled - Tindrel [software]");
+
+        // Back to software: a driver is installed again.
+        s.graphics_backend = 1;
+        f.app->project().name = "Night Drive";
+        editor_app_fixture::logged([&] { f.app->apply_graphics_backend(); });
+        ASSERT_NE(f.app->render_driver(), nullptr);
+        EXPECT_EQ(f.app->render_driver()->kind(), 1);
+        EXPECT_EQ(f.app->window_copy().title, "Night Drive - Tindrel [software]");
+    }
+}
+
+TEST(GraphicsBackend, RenderSettingsAreNormalisedInstalledAndLogged) {
+    editor_app_fixture f("render-settings");
+    renderer::render_backend_settings& rs = f.app->project().settings.render_backend;
+    rs.mode = renderer::single_thread_tile;
+    rs.tile_width = 4000;
+    rs.tile_height = 16;
+    rs.worker_count = 4;
+    rs.min_parallel_commands = 32;
+    const std::string log = editor_app_fixture::logged([&] { f.app->apply_graphics_backend(); });
+    EXPECT_EQ(rs.tile_width, 512) << "normalised in the project";
+    EXPECT_EQ(renderer::effective_render_backend_settings(), rs);
+    EXPECT_TRUE(
+        contains(log, "[INFO] [runtime] render backend single_thread_tile tile=512x16 workers=4 min_parallel=32"))
+        << log;
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine
