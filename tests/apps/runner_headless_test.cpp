@@ -1,0 +1,249 @@
+// Runs the real runner executable under SDL's dummy video and audio drivers on the two-second
+// demo of tests/apps/runner_demo, loose and packed into "demo.dat", and checks how it ends.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/export/archive_writer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path required_path_from_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        ADD_FAILURE() << name << " is not set (CTest sets it)";
+        return {};
+    }
+    return fs::path(value);
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void put_le(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFFu);
+}
+
+// 2.5 s of a quiet 440 Hz tone, 22050 Hz mono 16-bit: longer than the demo's one scene.
+void write_tone_wav(const fs::path& file) {
+    constexpr std::uint32_t rate = 22050;
+    constexpr std::uint32_t frames = rate * 5 / 2;
+    std::string data;
+    data.reserve(frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const double s = std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate);
+        put_le(data, static_cast<std::uint32_t>(static_cast<std::int16_t>(s * 6000.0)) & 0xFFFFu, 2);
+    }
+    std::string out = "RIFF";
+    put_le(out, static_cast<std::uint32_t>(36 + data.size()), 4);
+    out += "WAVEfmt ";
+    put_le(out, 16, 4);
+    put_le(out, 1, 2);  // PCM
+    put_le(out, 1, 2);  // mono
+    put_le(out, rate, 4);
+    put_le(out, rate * 2, 4);
+    put_le(out, 2, 2);
+    put_le(out, 16, 2);
+    out += "data";
+    put_le(out, static_cast<std::uint32_t>(data.size()), 4);
+    out += data;
+    std::ofstream(file, std::ios::binary) << out;
+}
+
+// The demo's resource folder: the committed fixture, the shipped asset templates and the tone.
+void make_demo_resources(const fs::path& folder) {
+    const fs::path source = required_path_from_env("TINDREL_SOURCE_DIR");
+    fs::create_directories(folder);
+    fs::copy(source / "tests" / "apps" / "runner_demo", folder, fs::copy_options::recursive);
+    fs::copy_file(source / "Resources" / "config" / "asset_templates.qdy.txt",
+                  folder / "config" / "asset_templates.qdy.txt");
+    fs::create_directories(folder / "audio");
+    write_tone_wav(folder / "audio" / "fixture_tone.wav");
+}
+
+// A copy of the runner in `folder`, as an exported demo ships it.
+fs::path place_runner(const fs::path& folder) {
+    const fs::path runner = required_path_from_env("TINDREL_RUNNER");
+    const fs::path copy = folder / "RovoRozuda";
+    fs::create_directories(folder);
+    std::error_code ec;
+    fs::create_hard_link(runner, copy, ec);
+    if (ec) fs::copy_file(runner, copy);
+    return copy;
+}
+
+struct run_result {
+    bool finished = false;  // false: killed after the time limit
+    int exit_code = -1;     // -1 when it ended by a signal
+    std::string output;     // standard output and error together
+};
+
+// Runs `program` in `directory` with SDL's dummy drivers and TMPDIR at `temporary`; output goes to
+// `log`. Killed after `limit`.
+run_result run_headless(const fs::path& program, const fs::path& directory, const fs::path& temporary,
+                        const fs::path& log, std::chrono::seconds limit) {
+    const std::vector<std::string> overrides = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                                "TMPDIR=" + temporary.string()};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0 || text.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
+                              text.rfind("TMPDIR=", 0) == 0;
+        if (!replaced) environment.push_back(text);
+    }
+    environment.insert(environment.end(), overrides.begin(), overrides.end());
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program_text = program.string();
+    char* argv[] = {program_text.data(), nullptr};
+    const std::string directory_text = directory.string();
+
+    run_result result;
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ADD_FAILURE() << "cannot create " << log << ": " << std::strerror(errno);
+        return result;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        if (::chdir(directory_text.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(126);
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+        return result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            result.finished = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (result.finished && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    result.output = read_file(log);
+    return result;
+}
+
+std::vector<std::string> entries_named_like_a_mount(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("tindrel-demo-", 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+constexpr std::chrono::seconds time_limit{180};
+
+class RunnerHeadless : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tindrel-runner-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        root_ = fs::canonical(pattern);
+        temporary_ = root_ / "tmp";
+        fs::create_directories(temporary_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    fs::path root_;
+    fs::path temporary_;  // the runner's TMPDIR: empty before each run
+};
+
+TEST_F(RunnerHeadless, PlaysALooseResourceFolderToItsEndAndExitsZero) {
+    const fs::path demo = root_ / "demo";
+    make_demo_resources(demo / "Resources");
+    const fs::path runner = place_runner(demo);
+
+    const run_result run = run_headless(runner, root_, temporary_, root_ / "runner.log", time_limit);
+
+    ASSERT_TRUE(run.finished) << "still running after " << time_limit.count() << " s:\n" << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const fs::path project = demo / "Resources" / "projects" / "fixture_demo.qdy.txt";
+    EXPECT_NE(run.output.find("Project loaded from " + project.string()), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(temporary_)) << "nothing is mounted without demo.dat";
+}
+
+TEST_F(RunnerHeadless, PlaysThePackedDemoFromItsMountAndRemovesTheMount) {
+    const fs::path loose = root_ / "loose";
+    make_demo_resources(loose);
+    const fs::path demo = root_ / "demo";
+    const fs::path runner = place_runner(demo);
+    fs::create_directories(demo / "Resources");  // an exported demo ships it empty
+    std::string error;
+    ASSERT_TRUE(velmar::gamedev::engine::resource_archive::write_archive(loose, demo / "demo.dat", {}, &error))
+        << error;
+
+    const run_result run = run_headless(runner, root_, temporary_, root_ / "runner.log", time_limit);
+
+    ASSERT_TRUE(run.finished) << "still running after " << time_limit.count() << " s:\n" << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    // The project came from the unpacked copy, not from a loose folder.
+    const std::string mounted_project_prefix = "Project loaded from " + (temporary_ / "tindrel-demo-").string();
+    EXPECT_NE(run.output.find(mounted_project_prefix), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("/projects/fixture_demo.qdy.txt"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    EXPECT_EQ(entries_named_like_a_mount(temporary_), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(demo / "demo.dat")) << "the archive is only read";
+}
+
+TEST_F(RunnerHeadless, ADamagedArchiveExitsTwoAndLeavesNoMountBehind) {
+    const fs::path loose = root_ / "loose";
+    make_demo_resources(loose);
+    const fs::path demo = root_ / "demo";
+    const fs::path runner = place_runner(demo);
+    std::string error;
+    ASSERT_TRUE(velmar::gamedev::engine::resource_archive::write_archive(loose, demo / "demo.dat", {}, &error))
+        << error;
+    // Cut inside the last entry's data: the mount folder is made, then must be removed again.
+    fs::resize_file(demo / "demo.dat", fs::file_size(demo / "demo.dat") - 10);
+
+    const run_result run = run_headless(runner, root_, temporary_, root_ / "runner.log", time_limit);
+
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exit_code, 2) << run.output;
+    EXPECT_NE(run.output.find("Runner resource archive mount failed: truncated resource data for: "),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Project load started"), std::string::npos) << run.output;
+    EXPECT_EQ(entries_named_like_a_mount(temporary_), std::vector<std::string>{});
+}
+
+}  // namespace
