@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/render_target.h"
 #include "core/vec3.h"
+#include "core/viewport_rect.h"
 #include "renderer/lighting_system.h"
 
 namespace velmar::gamedev::renderer {
@@ -27,16 +29,39 @@ struct lit_span_setup {
     float r[3], g[3], b[3], a[3];
 };
 
-// Covered pixels of one triangle, from one row or several: perspective weights in, colour
-// bytes out. Lanes past `count` are scratch.
+// Room for a full span plus one more group of pixels from the walk, before the span is shaded.
+inline constexpr int lit_span_capacity = 2 * lit_span_lanes;
+
+// Covered pixels of one triangle, from one row or several: perspective weights and pixel
+// positions in, colour bytes out. Shading reads the first `count` (at most lit_span_lanes); lanes
+// past `count` are scratch.
 struct lit_span {
     int count = 0;
-    float p0[lit_span_lanes], p1[lit_span_lanes], p2[lit_span_lanes], d[lit_span_lanes];
+    alignas(32) float p0[lit_span_capacity];
+    alignas(32) float p1[lit_span_capacity];
+    alignas(32) float p2[lit_span_capacity];
+    alignas(32) float d[lit_span_capacity];
+    alignas(32) int x[lit_span_capacity];
+    alignas(32) int y[lit_span_capacity];
     std::uint8_t r[lit_span_lanes], g[lit_span_lanes], b[lit_span_lanes], a[lit_span_lanes];
 };
 
 // Lights and colours the span's pixels with the very float operations, in the same order, of
 // one pixel of the per-pixel path (normal, evaluate_lighting, apply_lighting_to).
 void shade_lit_span(const lit_span_setup& setup, lit_span& span);
+
+// A per-pixel lit triangle served by spans, clipped to `clip`: screen corners (pixel x, y and
+// 1 / view depth) and what its pixels share.
+struct lit_span_triangle {
+    const core::render_target* target = nullptr;
+    core::viewport_rect clip{};
+    float x[3], y[3], q[3];
+    lit_span_setup setup;
+    bool write_depth = true;
+};
+
+// Walks, shades and stores the triangle's pixels: the same bytes as the pixel-by-pixel walk with
+// the one-pixel lighting, on every vector path.
+void draw_lit_span_triangle(const lit_span_triangle& triangle);
 
 }  // namespace velmar::gamedev::renderer

@@ -1,23 +1,35 @@
-// The lit-span stages eight lanes at a time. Only this file's own functions are compiled for
-// AVX2: every header is included before the target switch, so no inline function shared with
+// The lit-span walk and stages eight lanes at a time. Only this file's own functions are compiled
+// for AVX2: every header is included before the target switch, so no inline function shared with
 // other files gets AVX2 code. Called only when the processor has AVX2 (vector_path.h).
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
+#include "core/pixel_blend.h"
+#include "core/render_target.h"
+#include "core/viewport_rect.h"
 #include "renderer/float_clamp.h"
 #include "renderer/lit_span.h"
+#include "renderer/pixel_put.h"
 #include "renderer/scene.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #include "renderer/simd8.h"
 #include "renderer/lit_span_stages.h"
+#include "renderer/pixel_walk.h"
+#include "renderer/lit_span_walk.h"
 
 namespace velmar::gamedev::renderer {
 
 void shade_lit_span_avx2(const lit_span_setup& setup, lit_span& span) {
     lit_span_stages::shade_lit_span_with<simd8::ops>(setup, span);
+}
+
+void draw_lit_span_triangle_avx2(const lit_span_triangle& triangle) {
+    lit_span_walk::draw_lit_span_triangle_with<simd8::ops>(triangle);
 }
 
 }  // namespace velmar::gamedev::renderer

@@ -44,6 +44,32 @@ struct ops {
     static i all_lanes(bool b) { return simd4::all_lanes(b); }
     static f clamp(f v, float hi) { return clamp4(v, hi); }
     static f channel(f v) { return channel4(v); }
+    static i iota() { return i{0, 1, 2, 3}; }
+    static i splat_int(int x) { return i{x, x, x, x}; }
+    static f to_float(i v) { return __builtin_convertvector(v, f); }
+    // One bit per lane, lane 0 lowest.
+    static unsigned mask_bits(i m) { return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<f>(m))); }
+    // The first `n` floats at p (n below the width), zeros after.
+    static f load_partial(const float* p, int n) {
+        f v = splat(0.0f);
+        for (int k = 0; k < n; ++k) v[k] = p[k];
+        return v;
+    }
+    // Writes the lanes whose bit is set, in lane order, to p[0], p[1], ...; returns how many.
+    static int compress_store(float* p, f v, unsigned bits) {
+        int n = 0;
+        for (int k = 0; k < width; ++k) {
+            if ((bits >> k) & 1u) p[n++] = v[k];
+        }
+        return n;
+    }
+    static int compress_store(int* p, i v, unsigned bits) {
+        int n = 0;
+        for (int k = 0; k < width; ++k) {
+            if ((bits >> k) & 1u) p[n++] = v[k];
+        }
+        return n;
+    }
 };
 
 }  // namespace velmar::gamedev::renderer::simd4

@@ -9,6 +9,24 @@ namespace velmar::gamedev::renderer::simd8 {
 typedef float v8f __attribute__((vector_size(32)));
 typedef int v8i __attribute__((vector_size(32)));
 
+// For each 8-bit lane mask, the set lanes' indices in order, four bits each, lowest first, and
+// how many lanes are set.
+struct compress_table {
+    unsigned order[256];
+    unsigned char count[256];
+    constexpr compress_table() : order{}, count{} {
+        for (unsigned m = 0; m < 256; ++m) {
+            unsigned packed = 0, n = 0;
+            for (unsigned k = 0; k < 8; ++k) {
+                if ((m >> k) & 1u) packed |= k << (4 * n++);
+            }
+            order[m] = packed;
+            count[m] = static_cast<unsigned char>(n);
+        }
+    }
+};
+inline constexpr compress_table compress_orders{};
+
 struct ops {
     using f = v8f;
     using i = v8i;
@@ -31,6 +49,33 @@ struct ops {
     static f channel(f v) {
         const f c = (splat(0.0f) < v) ? ((v >= splat(255.0f)) ? splat(255.0f) : v) : splat(0.0f);
         return __builtin_convertvector(__builtin_convertvector(c, i), f);
+    }
+    static i iota() { return i{0, 1, 2, 3, 4, 5, 6, 7}; }
+    static i splat_int(int x) { return i{x, x, x, x, x, x, x, x}; }
+    static f to_float(i v) { return __builtin_convertvector(v, f); }
+    // One bit per lane, lane 0 lowest.
+    static unsigned mask_bits(i m) {
+        return static_cast<unsigned>(__builtin_ia32_movmskps256(reinterpret_cast<f>(m)));
+    }
+    // The first `n` floats at p (n below the width), zeros after; reads nothing past them.
+    static f load_partial(const float* p, int n) {
+        const i mask = iota() < splat_int(n);
+        return __builtin_ia32_maskloadps256(reinterpret_cast<const f*>(p), mask);
+    }
+    // Writes the lanes whose bit is set, in lane order, to p[0], p[1], ...; returns how many.
+    // Stores all eight lanes: p must have room for eight.
+    static i compress_order(unsigned bits) {
+        const i packed = splat_int(static_cast<int>(compress_orders.order[bits & 255u]));
+        return (packed >> i{0, 4, 8, 12, 16, 20, 24, 28}) & 7;
+    }
+    static int compress_store(float* p, f v, unsigned bits) {
+        store(p, __builtin_ia32_permvarsf256(v, compress_order(bits)));
+        return compress_orders.count[bits & 255u];
+    }
+    static int compress_store(int* p, i v, unsigned bits) {
+        const i packed = __builtin_ia32_permvarsi256(v, compress_order(bits));
+        __builtin_memcpy(p, &packed, sizeof packed);
+        return compress_orders.count[bits & 255u];
     }
 };
 

@@ -13,14 +13,14 @@
 #include "renderer/lit_span.h"
 #include "renderer/material_shading.h"
 #include "renderer/normalize_or.h"
+#include "renderer/pixel_put.h"
+#include "renderer/pixel_walk.h"
 #include "renderer/scene.h"
 #include "renderer/simd4.h"
 
 namespace velmar::gamedev::renderer {
 
 namespace {
-
-int to_pixel(float v) { return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f)); }
 
 // The kept-alive texture when there is one, else the plain pointer.
 const core::pixel_data* command_texture(const prepared_triangle_work& cmd) {
@@ -65,90 +65,25 @@ struct pixel_weights {
     float operator()(const float* a) const { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; }
 };
 
-// Blends a pixel's colour over the target when its alpha is below 255, then stores depth
-// (opaque passes) and colour.
-inline void put_pixel(core::pixel_data* color, int x, int y, float& stored, float d, bool write_depth,
-                      std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-    if (a != 255) {
-        const std::uint8_t* dst =
-            color->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(color->width) + x) * 4;
-        const float af = static_cast<float>(a) / 255.0f;
-        const float keep = 1.0f - af;
-        r = static_cast<std::uint8_t>(static_cast<int>(dst[0] * keep + r * af));
-        g = static_cast<std::uint8_t>(static_cast<int>(dst[1] * keep + g * af));
-        b = static_cast<std::uint8_t>(static_cast<int>(dst[2] * keep + b * af));
-    }
-    if (write_depth) stored = d;
-    core::blend_pixel_coverage(color, x, y, r, g, b, 255, 1.0f);
-}
-
-// The pixel walk shared by every per-pixel path: `visit(x, y, px, py, weights, stored depth)`
-// gets each covered pixel whose depth passes, row by row, left to right; `row_done(y)` follows
-// each row.
-template <class Visit, class RowDone>
+// The pixel walk shared by the per-pixel paths that do not go through spans: `visit(x, y, px, py,
+// weights, stored depth)` gets each covered pixel whose depth passes, row by row, left to right.
+template <class Visit>
 void walk_covered(const core::render_target& target, const core::viewport_rect& clip, const corner_set& c,
-                  Visit&& visit, RowDone&& row_done) {
-    core::pixel_data* color = target.color;
-    core::float_data* depth = target.depth;
-
-    const float lo_x = std::min({c.x[0], c.x[1], c.x[2]});
-    const float hi_x = std::max({c.x[0], c.x[1], c.x[2]});
-    const float lo_y = std::min({c.y[0], c.y[1], c.y[2]});
-    const float hi_y = std::max({c.y[0], c.y[1], c.y[2]});
-    if (std::isnan(lo_x + hi_x + lo_y + hi_y)) return;
-
-    // A depth buffer whose list is shorter than its size claims limits the rows drawn.
-    if (depth->width <= 0) return;
-    const std::int64_t depth_rows = std::min<std::int64_t>(
-        depth->height, static_cast<std::int64_t>(depth->values.size() / static_cast<std::size_t>(depth->width)));
-    const std::int64_t clip_right = static_cast<std::int64_t>(clip.x) + clip.width;
-    const std::int64_t clip_bottom = static_cast<std::int64_t>(clip.y) + clip.height;
-    const int x0 = std::max({clip.x, 0, to_pixel(std::floor(lo_x))});
-    const int x1 = static_cast<int>(std::min<std::int64_t>(
-        {std::min<std::int64_t>(clip_right, color->width) - 1, to_pixel(std::ceil(hi_x)), depth->width - 1}));
-    const int y0 = std::max({clip.y, 0, to_pixel(std::floor(lo_y))});
-    const int y1 = static_cast<int>(std::min<std::int64_t>(
-        {std::min<std::int64_t>(clip_bottom, color->height) - 1, to_pixel(std::ceil(hi_y)), depth_rows - 1}));
-    if (x1 < x0 || y1 < y0) return;
-
-    const float ax = c.x[0], ay = c.y[0], bx = c.x[1], by = c.y[1], cx = c.x[2], cy = c.y[2];
-    const float area = (ax - cx) * (by - cy) + (ay - cy) * (cx - bx);
-    if (!(std::fabs(area) >= 1e-6f)) return;
-    const float inv_area = 1.0f / area;
-    const float e0x = by - cy, e0y = cx - bx;
-    const float e1x = cy - ay, e1y = ax - cx;
-    const int depth_width = depth->width;
-
-    for (int y = y0; y <= y1; ++y) {
-        const float py = static_cast<float>(y) + 0.5f;
-        const float row0 = e0y * (py - cy);
-        const float row1 = e1y * (py - cy);
-        float* depth_row = depth->values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(depth_width);
-        // Four pixels at a time: the same operations per pixel as one by one.
-        for (int xg = x0; xg <= x1; xg += 4) {
-            const simd4::v4f pxs = {static_cast<float>(xg) + 0.5f, static_cast<float>(xg + 1) + 0.5f,
-                                    static_cast<float>(xg + 2) + 0.5f, static_cast<float>(xg + 3) + 0.5f};
-            const simd4::v4f b0 = (e0x * (pxs - cx) + row0) * inv_area;
-            const simd4::v4f b1 = (e1x * (pxs - cx) + row1) * inv_area;
-            const simd4::v4f b2 = 1.0f - b0 - b1;
-            const simd4::v4i inside = (b0 >= -1e-4f) & (b1 >= -1e-4f) & (b2 >= -1e-4f);
-            const simd4::v4f w0 = b0 * c.q[0], w1 = b1 * c.q[1], w2 = b2 * c.q[2];
-            const simd4::v4f sum = w0 + w1 + w2;
-            const simd4::v4i covered = inside & (sum > 1e-8f);
-            if (!simd4::any(covered)) continue;  // most groups of a large triangle's box
-            const simd4::v4f inv = 1.0f / sum;
-            const int lanes = std::min(4, x1 - xg + 1);
-            for (int i = 0; i < lanes; ++i) {
-                if (covered[i] == 0) continue;
-                const int x = xg + i;
-                const pixel_weights w{w0[i], w1[i], w2[i], inv[i]};
-                float& stored = depth_row[x];
-                if (!(w.d >= 0.0f) || !(w.d < stored)) continue;
-                visit(x, y, pxs[i], py, w, stored);
-            }
-        }
-        row_done(y);
+                  Visit&& visit) {
+    pixel_walk::corner_xyq corners;
+    for (int k = 0; k < 3; ++k) {
+        corners.x[k] = c.x[k];
+        corners.y[k] = c.y[k];
+        corners.q[k] = c.q[k];
     }
+    pixel_walk::walk_groups<simd4::ops>(target, clip, corners, [&](const pixel_walk::pixel_group<simd4::ops>& g) {
+        for (unsigned bits = g.passed; bits != 0; bits &= bits - 1) {
+            const int i = __builtin_ctz(bits);
+            const int x = g.x + i;
+            const pixel_weights w{g.w0[i], g.w1[i], g.w2[i], g.d[i]};
+            visit(x, g.y, g.px[i], g.py, w, g.depth_row[x]);
+        }
+    });
 }
 
 // `shade` turns a covered, depth-passing pixel into four bytes; blending, depth and the
@@ -164,8 +99,7 @@ void walk_triangle(const core::render_target& target, const prepared_triangle_wo
             std::uint8_t r, g, b, a;
             shade(w, px, py, r, g, b, a);
             put_pixel(color, x, y, stored, w.d, write_depth, r, g, b, a);
-        },
-        [](int) {});
+        });
 }
 
 // Texture modulation in integer arithmetic: c * texel / 255.
@@ -250,18 +184,25 @@ struct shadow_lookup {
     }
 };
 
-// The per-pixel lit walk in spans of pixels along a row; the same bytes as the pixel-by-pixel
-// form for triangles it serves.
+// The per-pixel lit walk in spans of pixels; the same bytes as the pixel-by-pixel form for
+// triangles it serves.
 void draw_lit_spans(const core::render_target& target, const camera& cam, const prepared_triangle_work& cmd,
                     const core::viewport_rect& clip, const corner_set& c, const scene& s,
                     const PreparedLight* lights, std::size_t light_count) {
-    lit_span_setup setup;
+    lit_span_triangle t;
+    t.target = &target;
+    t.clip = clip;
+    t.write_depth = !cmd.blended;
+    lit_span_setup& setup = t.setup;
     setup.sc = &s;
     setup.lights = lights;
     setup.light_count = light_count;
     setup.eye = cam.position;
     setup.specular_mode = cmd.specular_mode;
     for (int k = 0; k < 3; ++k) {
+        t.x[k] = c.x[k];
+        t.y[k] = c.y[k];
+        t.q[k] = c.q[k];
         setup.wx[k] = c.wx[k];
         setup.wy[k] = c.wy[k];
         setup.wz[k] = c.wz[k];
@@ -273,38 +214,7 @@ void draw_lit_spans(const core::render_target& target, const camera& cam, const 
         setup.b[k] = c.b[k];
         setup.a[k] = c.a[k];
     }
-    core::pixel_data* color = target.color;
-    const bool write_depth = !cmd.blended;
-    lit_span span;
-    int xs[lit_span_lanes], ys[lit_span_lanes];
-    float* stored_at[lit_span_lanes];
-    // A span gathers covered pixels across rows: every pixel is shaded on its own lanes and each
-    // is a different pixel, so no depth test or blend of the triangle depends on another's write.
-    auto flush = [&]() {
-        if (span.count == 0) return;
-        shade_lit_span(setup, span);
-        for (int i = 0; i < span.count; ++i) {
-            std::uint8_t r = span.r[i], g = span.g[i], b = span.b[i];
-            if (s.fog_enabled) s.apply_fog(span.d[i], r, g, b);
-            put_pixel(color, xs[i], ys[i], *stored_at[i], span.d[i], write_depth, r, g, b, span.a[i]);
-        }
-        span.count = 0;
-    };
-    walk_covered(
-        target, clip, c,
-        [&](int x, int y, float, float, const pixel_weights& w, float& stored) {
-            const int i = span.count++;
-            span.p0[i] = w.p0;
-            span.p1[i] = w.p1;
-            span.p2[i] = w.p2;
-            span.d[i] = w.d;
-            xs[i] = x;
-            ys[i] = y;
-            stored_at[i] = &stored;
-            if (span.count == lit_span_lanes) flush();
-        },
-        [](int) {});
-    flush();
+    draw_lit_span_triangle(t);
 }
 
 void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, const camera& cam,

@@ -9,9 +9,13 @@
 #include <limits>
 #include <vector>
 
+#include "render_test_target.h"
+#include "renderer/camera.h"
 #include "renderer/lighting_evaluate.h"
 #include "renderer/lit_span.h"
 #include "renderer/normalize_or.h"
+#include "renderer/scene.h"
+#include "renderer/triangle_shading.h"
 #include "renderer/vector_path.h"
 
 namespace velmar::gamedev::renderer {
@@ -140,6 +144,99 @@ TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
                                 << ", specular mode " << mode << ", path " << static_cast<int>(path);
                         }
                     }
+                }
+            }
+        }
+    }
+    force_vector_path(before);
+}
+
+// A lit triangle drawn through spans on each vector path against the same triangle drawn pixel by
+// pixel (a shadow lookup that always sees the light sends it down the one-pixel walk): the same
+// colour and depth bytes, for whole and partial groups of pixels, tile clips of odd widths,
+// depth tests that fail here and there, translucent corners and the blended pass.
+TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
+    scene s;
+    s.active_lighting = true;
+    s.ambient = {0.1f, 0.05f, 0.2f};
+    const std::vector<PreparedLight> lights = awkward_lights();
+    std::vector<PreparedLight> looked_up = lights;
+    for (PreparedLight& l : looked_up) l.casts_shadows = true;
+    camera cam;
+    cam.position = {0.3f, 0.4f, 3.0f};
+
+    struct triangle_case {
+        const char* name;
+        float x[3], y[3], z[3];
+        std::uint8_t alpha;
+    };
+    const triangle_case triangles[] = {
+        {"covers the target", {-5.0f, 60.0f, 10.0f}, {-3.0f, 2.0f, 40.0f}, {1.0f, 2.0f, 3.0f}, 255},
+        {"sliver", {0.2f, 36.7f, 36.9f}, {0.3f, 21.9f, 22.4f}, {1.5f, 1.5f, 1.5f}, 255},
+        {"inside one pixel", {5.1f, 5.9f, 5.3f}, {5.1f, 5.2f, 5.8f}, {1.0f, 1.0f, 1.0f}, 255},
+        {"corners far outside", {-1e6f, 1e6f, 3.0f}, {-1e6f, 5.0f, 1e6f}, {2.0f, 0.5f, 4.0f}, 255},
+        {"translucent corner", {1.0f, 35.0f, 18.0f}, {21.0f, 20.0f, 1.0f}, {0.8f, 2.5f, 1.2f}, 128},
+    };
+    const core::viewport_rect clips[] = {{0, 0, 37, 23}, {3, 2, 1, 20}, {5, 1, 7, 9}, {9, 4, 9, 13}, {30, 0, 7, 23}};
+
+    auto command = [&](const triangle_case& tc, const std::vector<PreparedLight>* list) {
+        prepared_triangle_work cmd;
+        for (int k = 0; k < 3; ++k) {
+            vertex_pcu& v = cmd.vertices[k];
+            v.position = {tc.x[k], tc.y[k], tc.z[k]};
+            v.base_position = {tc.x[k] / 20.0f, tc.y[k] / 20.0f, -tc.z[k]};
+            v.base_normal = {0.3f * static_cast<float>(k) - 0.2f, 1.0f - 0.4f * static_cast<float>(k), 0.5f};
+            v.color = {static_cast<std::uint8_t>(60 + 90 * k), 200, static_cast<std::uint8_t>(250 - 100 * k),
+                       k == 1 ? tc.alpha : static_cast<std::uint8_t>(255)};
+        }
+        cmd.per_pixel_lighting = true;
+        cmd.scene = &s;
+        cmd.lights = list;
+        cmd.lighting = nullptr;
+        return cmd;
+    };
+    // Depths that some pixels of every triangle fail, and colours a blend shows.
+    auto fresh_target = [](int w, int h) {
+        render_test::target t(w, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                t.depth.values[static_cast<std::size_t>(y) * w + x] = (x * 7 + y * 3) % 5 == 0 ? 0.9f : 1e9f;
+                std::uint8_t* p = t.color->pixels + (static_cast<std::size_t>(y) * w + x) * 4;
+                p[0] = static_cast<std::uint8_t>(x * 6);
+                p[1] = static_cast<std::uint8_t>(y * 11);
+                p[2] = 90;
+                p[3] = 255;
+            }
+        }
+        return t;
+    };
+
+    LightingSystem lighting;
+    const vector_path before = active_vector_path();
+    for (vector_path path : {vector_path::sse, vector_path::avx2}) {
+        if (!force_vector_path(path)) continue;
+        for (const triangle_case& tc : triangles) {
+            for (const core::viewport_rect& clip : clips) {
+                for (bool blended : {false, true}) {
+                    render_test::target spans = fresh_target(37, 23);
+                    render_test::target pixels = fresh_target(37, 23);
+                    prepared_triangle_work cmd = command(tc, &lights);
+                    cmd.lighting = &lighting;
+                    cmd.blended = blended;
+                    prepared_triangle_work one_by_one = command(tc, &looked_up);
+                    one_by_one.lighting = &lighting;
+                    one_by_one.blended = blended;
+                    one_by_one.shadow_visibility = [](const void*, int, const core::vec3&, render_perf_breakdown*) {
+                        return 1.0f;
+                    };
+                    draw_prepared_triangle(spans.rt, cam, cmd, clip, nullptr);
+                    draw_prepared_triangle(pixels.rt, cam, one_by_one, clip, nullptr);
+                    EXPECT_EQ(spans.bytes(), pixels.bytes())
+                        << tc.name << ", clip x " << clip.x << " width " << clip.width << ", blended " << blended
+                        << ", path " << static_cast<int>(path);
+                    EXPECT_EQ(spans.depth.values, pixels.depth.values)
+                        << tc.name << ", clip x " << clip.x << " width " << clip.width << ", blended " << blended
+                        << ", path " << static_cast<int>(path);
                 }
             }
         }

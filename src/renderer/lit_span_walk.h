@@ -1,0 +1,74 @@
+#pragma once
+
+// A span-lit triangle from walk to stored pixels, written once for any vector width: `S` is
+// simd4::ops or simd8::ops. Included by lit_span.cpp and, under an AVX2 target, by
+// lit_span_avx2.cpp (every header it uses is included there before the target switch).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "renderer/lit_span.h"
+#include "renderer/lit_span_stages.h"
+#include "renderer/pixel_put.h"
+#include "renderer/pixel_walk.h"
+#include "renderer/scene.h"
+
+namespace velmar::gamedev::renderer::lit_span_walk {
+
+// The walk's passing pixels are packed into the span group by group; every full span of
+// lit_span_lanes pixels is shaded and stored at once. Each pixel is shaded on its own lanes and
+// each is a different pixel, so no depth test or blend of the triangle depends on another's write.
+template <class S>
+void draw_lit_span_triangle_with(const lit_span_triangle& t) {
+    constexpr int lanes = lit_span_lanes;
+    core::pixel_data* color = t.target->color;
+    float* depth = t.target->depth->values.data();
+    const std::size_t depth_width = static_cast<std::size_t>(t.target->depth->width);
+    const scene& sc = *t.setup.sc;
+    const bool fog = sc.fog_enabled;
+    const bool write_depth = t.write_depth;
+
+    lit_span span;
+    auto flush = [&](int n) {
+        span.count = n;
+        lit_span_stages::shade_lit_span_with<S>(t.setup, span);
+        for (int i = 0; i < n; ++i) {
+            std::uint8_t r = span.r[i], g = span.g[i], b = span.b[i];
+            if (fog) sc.apply_fog(span.d[i], r, g, b);
+            float& stored = depth[static_cast<std::size_t>(span.y[i]) * depth_width + static_cast<std::size_t>(span.x[i])];
+            put_pixel(color, span.x[i], span.y[i], stored, span.d[i], write_depth, r, g, b, span.a[i]);
+        }
+    };
+
+    pixel_walk::corner_xyq corners;
+    for (int k = 0; k < 3; ++k) {
+        corners.x[k] = t.x[k];
+        corners.y[k] = t.y[k];
+        corners.q[k] = t.q[k];
+    }
+    int count = 0;
+    pixel_walk::walk_groups<S>(*t.target, t.clip, corners, [&](const pixel_walk::pixel_group<S>& g) {
+        const unsigned bits = g.passed;
+        S::compress_store(span.p0 + count, g.w0, bits);
+        S::compress_store(span.p1 + count, g.w1, bits);
+        S::compress_store(span.p2 + count, g.w2, bits);
+        S::compress_store(span.x + count, S::splat_int(g.x) + S::iota(), bits);
+        const int n = S::compress_store(span.d + count, g.d, bits);
+        for (int k = 0; k < S::width; ++k) span.y[count + k] = g.y;
+        count += n;
+        if (count < lanes) return;
+        flush(lanes);
+        count -= lanes;
+        for (int k = 0; k < lanes; ++k) {
+            span.p0[k] = span.p0[lanes + k];
+            span.p1[k] = span.p1[lanes + k];
+            span.p2[k] = span.p2[lanes + k];
+            span.d[k] = span.d[lanes + k];
+            span.x[k] = span.x[lanes + k];
+            span.y[k] = span.y[lanes + k];
+        }
+    });
+    if (count > 0) flush(count);
+}
+
+}  // namespace velmar::gamedev::renderer::lit_span_walk
