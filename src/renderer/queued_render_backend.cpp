@@ -17,16 +17,20 @@ queued_render_backend::queued_render_backend(int min_opaque, int min_blended)
     : min_opaque_capacity(std::max(min_opaque, 0)), min_blended_capacity(std::max(min_blended, 0)) {
     lists.opaque = std::move(spare_lists.opaque);
     lists.blended = std::move(spare_lists.blended);
+    lists.copies = std::move(spare_lists.copies);
     lists.opaque.clear();
     lists.blended.clear();
+    lists.copies.clear();
 }
 
 queued_render_backend::~queued_render_backend() {
-    // Release the commands' textures and lights now; keep only the room.
+    // Release the copies' textures and lights now; keep only the room.
     lists.opaque.clear();
     lists.blended.clear();
+    lists.copies.clear();
     if (lists.opaque.capacity() > spare_lists.opaque.capacity()) spare_lists.opaque = std::move(lists.opaque);
     if (lists.blended.capacity() > spare_lists.blended.capacity()) spare_lists.blended = std::move(lists.blended);
+    if (lists.copies.blocks.size() > spare_lists.copies.blocks.size()) spare_lists.copies = std::move(lists.copies);
 }
 
 double queued_render_backend::elapsed_ms(clock::time_point from, clock::time_point to) {
@@ -37,6 +41,7 @@ void queued_render_backend::begin_frame(const render_backend_context& ctx) {
     context = &ctx;
     lists.opaque.clear();
     lists.blended.clear();
+    lists.copies.clear();
     lists.peak_commands = 0;
     lists.growth_count = 0;
     stats = {};
@@ -52,11 +57,20 @@ void queued_render_backend::reserve(std::size_t opaque, std::size_t blended) {
 void queued_render_backend::submit(const prepared_triangle_work& command) {
     if (context == nullptr) return;
     const std::size_t before = lists.capacity();
-    if (command.blended) {
-        lists.blended.push_back(command);
-    } else {
-        lists.opaque.push_back(command);
-    }
+    const prepared_triangle_work* copy = lists.copies.add(command);
+    (command.blended ? lists.blended : lists.opaque).push_back(copy);
+    lists.peak_commands = std::max(lists.peak_commands, lists.size());
+    if (lists.capacity() > before) ++lists.growth_count;
+}
+
+void queued_render_backend::submit_kept(const prepared_triangle_work* commands, std::size_t count, bool blended) {
+    if (context == nullptr || count == 0) return;
+    const std::size_t before = lists.capacity();
+    std::vector<const prepared_triangle_work*>& list = blended ? lists.blended : lists.opaque;
+    const std::size_t start = list.size();
+    list.resize(start + count);
+    const prepared_triangle_work** out = list.data() + start;
+    for (std::size_t i = 0; i < count; ++i) out[i] = commands + i;
     lists.peak_commands = std::max(lists.peak_commands, lists.size());
     if (lists.capacity() > before) ++lists.growth_count;
 }

@@ -7,10 +7,11 @@
 
 namespace velmar::gamedev::renderer {
 
-// What the command and tile back ends share: the queue of copied commands,
-// the frame's context and the bookkeeping around them. A back end lives for
-// one frame, so its command vectors are handed on to the next back end made
-// on the same thread: a steady frame then queues without allocating.
+// What the command and tile back ends share: the queue of commands (copies, or
+// pointers to commands the submitter keeps), the frame's context and the
+// bookkeeping around them. A back end lives for one frame, so its command
+// storage is handed on to the next back end made on the same thread: a steady
+// frame then queues without allocating.
 class queued_render_backend : public render_backend {
 public:
     queued_render_backend(int min_opaque, int min_blended);
@@ -21,6 +22,7 @@ public:
     void begin_frame(const render_backend_context& context) override;
     void reserve(std::size_t opaque, std::size_t blended) override;
     void submit(const prepared_triangle_work& command) override;
+    void submit_kept(const prepared_triangle_work* commands, std::size_t count, bool blended) override;
 
 protected:
     using clock = std::chrono::steady_clock;

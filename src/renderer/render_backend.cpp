@@ -29,6 +29,10 @@ std::unique_ptr<render_backend> make_render_backend(const render_backend_setting
     }
 }
 
+void render_backend::submit_kept(const prepared_triangle_work* commands, std::size_t count, bool) {
+    for (std::size_t i = 0; i < count; ++i) submit(commands[i]);
+}
+
 void record_command_shading_statistics(const prepared_triangle_work& command, render_perf_breakdown& perf) {
     if (command.shader != nullptr) {
         add_count(perf.shader_commands, 1);

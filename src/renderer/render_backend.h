@@ -28,6 +28,9 @@ public:
     virtual void begin_frame(const render_backend_context& context) = 0;
     virtual void reserve(std::size_t opaque, std::size_t blended) = 0;
     virtual void submit(const prepared_triangle_work& command) = 0;
+    // As submit for each of `count` commands in order, each with `blended` as its flag; the
+    // caller keeps them alive and unchanged until end_frame, so a back end may keep pointers.
+    virtual void submit_kept(const prepared_triangle_work* commands, std::size_t count, bool blended);
     // Draws what is still queued; fills only triangles_rendered of the result.
     virtual scene_stats end_frame() = 0;
 };

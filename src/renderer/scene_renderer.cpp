@@ -20,16 +20,20 @@ double ms_since(std::chrono::steady_clock::time_point start) {
            1000000.0;
 }
 
-// Collects one instance's commands and counters when instances are prepared on the pool.
+// Collects one instance's commands and counters when instances are prepared on the pool. The
+// back end is then handed them by pointer: they stay here, unchanged, until the frame is drawn.
 class command_collector final : public render_backend {
 public:
-    std::vector<prepared_triangle_work> commands;
+    std::vector<prepared_triangle_work> opaque;
+    std::vector<prepared_triangle_work> blended;
     std::vector<PreparedLight> lights;  // the instance's light list when it dropped some
     scene_stats stats{};
 
     void begin_frame(const render_backend_context&) override {}
     void reserve(std::size_t, std::size_t) override {}
-    void submit(const prepared_triangle_work& command) override { commands.push_back(command); }
+    void submit(const prepared_triangle_work& command) override {
+        (command.blended ? blended : opaque).push_back(command);
+    }
     scene_stats end_frame() override { return {}; }
 };
 
@@ -128,7 +132,8 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
         };
         auto prepare = [&](int i) {
             command_collector& out = collectors[i];
-            out.commands.clear();
+            out.opaque.clear();
+            out.blended.clear();
             out.stats = {};
             instance_scratch& own = thread_instance_scratch();
             const bool was_serial = own.serial_passes;
@@ -142,7 +147,9 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
         pool.parallel_for(static_cast<int>(item_count), [&prepare](int i) { prepare(i); });
         for (std::size_t i = 0; i < item_count; ++i) {
             const command_collector& c = collectors[i];
-            for (const prepared_triangle_work& command : c.commands) backend->submit(command);
+            // One instance's commands share their blended flag, so the split keeps their order.
+            backend->submit_kept(c.opaque.data(), c.opaque.size(), false);
+            backend->submit_kept(c.blended.data(), c.blended.size(), true);
             add_saturating(frame.stats.triangles_total, c.stats.triangles_total);
             add_saturating(frame.stats.meshes_rendered, c.stats.meshes_rendered);
             add_saturating(frame.stats.triangles_rendered, c.stats.triangles_rendered);

@@ -14,9 +14,9 @@ scene_stats single_thread_command_render_backend::end_frame() {
     render_perf_breakdown* perf = context->perf;
 
     const clock::time_point t0 = clock::now();
-    for (const prepared_triangle_work& cmd : lists.opaque) draw_prepared_triangle(target, cam, cmd, target.viewport, perf);
+    for (const prepared_triangle_work* cmd : lists.opaque) draw_prepared_triangle(target, cam, *cmd, target.viewport, perf);
     const clock::time_point t1 = clock::now();
-    for (const prepared_triangle_work& cmd : lists.blended) draw_prepared_triangle(target, cam, cmd, target.viewport, perf);
+    for (const prepared_triangle_work* cmd : lists.blended) draw_prepared_triangle(target, cam, *cmd, target.viewport, perf);
     const clock::time_point t2 = clock::now();
 
     if (perf != nullptr) {
@@ -25,7 +25,7 @@ scene_stats single_thread_command_render_backend::end_frame() {
         add_count(perf->opaque_commands, lists.opaque.size());
         add_count(perf->transparent_commands, lists.blended.size());
         record_command_statistics(*perf);
-        for (const prepared_triangle_work& cmd : lists.opaque) record_command_shading_statistics(cmd, *perf);
+        for (const prepared_triangle_work* cmd : lists.opaque) record_command_shading_statistics(*cmd, *perf);
     }
     return finish_frame(true);
 }

@@ -31,7 +31,7 @@ void draw_tile(const tile_grid& grid, int tile_index, const render_command_lists
                const core::render_target& target, const camera& cam, render_perf_breakdown* perf) {
     const tile_bin& bin = grid.tiles[static_cast<std::size_t>(tile_index)];
     const core::viewport_rect clip{bin.x, bin.y, bin.width, bin.height};
-    for (std::size_t index : bin.commands) draw_prepared_triangle(target, cam, lists.opaque[index], clip, perf);
+    for (std::size_t index : bin.commands) draw_prepared_triangle(target, cam, *lists.opaque[index], clip, perf);
 }
 
 }  // namespace
@@ -50,12 +50,18 @@ single_thread_tile_render_backend::single_thread_tile_render_backend(int min_opa
       min_tile_capacity(std::max(min_tile, 0)) {
     grid.tiles = std::move(spare_grid.tiles);
     grid.active_tiles = std::move(spare_grid.active_tiles);
+    grid.part_bins = std::move(spare_grid.part_bins);
+    grid.job_growth = std::move(spare_grid.job_growth);
 }
 
 single_thread_tile_render_backend::~single_thread_tile_render_backend() {
     if (grid.tiles.size() >= spare_grid.tiles.size()) {
         spare_grid.tiles = std::move(grid.tiles);
         spare_grid.active_tiles = std::move(grid.active_tiles);
+    }
+    if (grid.part_bins.size() >= spare_grid.part_bins.size()) {
+        spare_grid.part_bins = std::move(grid.part_bins);
+        spare_grid.job_growth = std::move(grid.job_growth);
     }
 }
 
@@ -70,13 +76,15 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
     const clock::time_point t0 = clock::now();
     const std::size_t capacity = std::max(lists.opaque.size(), static_cast<std::size_t>(min_tile_capacity));
     grid.build(drawable_area(target), tile_width, tile_height, clamp_count(static_cast<std::uint64_t>(capacity)));
-    bin_commands_into_tiles(grid, lists);
     int threads = 0;
     core::worker_pool* pool = nullptr;
     if (parallel) {
         threads = tile_pool_threads(workers);
         pool = &core::worker_pool::instance();
         pool->ensure_threads(threads);
+        bin_commands_into_tiles(grid, lists, *pool, threads + 1);
+    } else {
+        bin_commands_into_tiles(grid, lists);
     }
     const clock::time_point t1 = clock::now();
     const int active = static_cast<int>(grid.active_tiles.size());
@@ -102,15 +110,15 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
         add_count(drawn_once ? perf->bin_growth_steady : perf->bin_growth_warm,
                   static_cast<std::uint64_t>(grid.bin_growth));
         add_count(perf->transparent_commands, lists.blended.size());
-        for (const prepared_triangle_work& cmd : lists.opaque) record_command_shading_statistics(cmd, *perf);
+        for (const prepared_triangle_work* cmd : lists.opaque) record_command_shading_statistics(*cmd, *perf);
 
         if (parallel) {
             add_count(perf->threaded_triangles, lists.opaque.size());
             add_count(perf->parallel_jobs, static_cast<std::uint64_t>(active));
             perf->max_workers = std::max(perf->max_workers, std::min(std::max(threads + 1, 1), active));
             std::uint64_t shadowed = 0;
-            for (const prepared_triangle_work& cmd : lists.opaque) {
-                if (cmd.per_pixel_lighting && cmd.scene != nullptr && cmd.scene->shadows) ++shadowed;
+            for (const prepared_triangle_work* cmd : lists.opaque) {
+                if (cmd->per_pixel_lighting && cmd->scene != nullptr && cmd->scene->shadows) ++shadowed;
             }
             add_count(perf->shadow_threaded_triangles, shadowed);
             if (shadowed > 0) add_count(perf->shadow_jobs, static_cast<std::uint64_t>(active));
@@ -136,7 +144,7 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
         for (int tile : grid.active_tiles) draw_tile(grid, tile, lists, target, cam, perf);
     }
     const clock::time_point t3 = clock::now();
-    for (const prepared_triangle_work& cmd : lists.blended) draw_prepared_triangle(target, cam, cmd, target.viewport, perf);
+    for (const prepared_triangle_work* cmd : lists.blended) draw_prepared_triangle(target, cam, *cmd, target.viewport, perf);
     const clock::time_point t4 = clock::now();
 
     if (perf != nullptr) {

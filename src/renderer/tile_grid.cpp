@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/worker_pool.h"
 #include "renderer/render_command_lists.h"
 #include "renderer/render_perf_breakdown.h"
 
@@ -15,6 +16,33 @@ int tiles_across(int extent, int tile) {
     // 64-bit so a huge viewport cannot overflow the rounding term.
     return static_cast<int>((static_cast<std::int64_t>(extent) + tile - 1) / tile);
 }
+
+// Tiles (columns c0..c1, rows r0..r1) a command's pixel bounds touch.
+struct tile_span {
+    int c0 = 0;
+    int c1 = -1;
+    int r0 = 0;
+    int r1 = -1;
+};
+
+// False when the bounds miss the grid.
+bool touched_tiles(const tile_grid& grid, const prepared_triangle_work& cmd, tile_span& out) {
+    const int right = grid.origin_x + grid.width - 1;
+    const int bottom = grid.origin_y + grid.height - 1;
+    const int x0 = std::max(cmd.min_x, grid.origin_x);
+    const int x1 = std::min(cmd.max_x, right);
+    const int y0 = std::max(cmd.min_y, grid.origin_y);
+    const int y1 = std::min(cmd.max_y, bottom);
+    if (x1 < x0 || y1 < y0) return false;
+    out.c0 = std::clamp((x0 - grid.origin_x) / grid.tile_width, 0, grid.columns - 1);
+    out.c1 = std::clamp((x1 - grid.origin_x) / grid.tile_width, 0, grid.columns - 1);
+    out.r0 = std::clamp((y0 - grid.origin_y) / grid.tile_height, 0, grid.rows - 1);
+    out.r1 = std::clamp((y1 - grid.origin_y) / grid.tile_height, 0, grid.rows - 1);
+    return true;
+}
+
+// Fewest commands worth a binning job of their own.
+constexpr std::size_t min_commands_per_part = 4096;
 
 }  // namespace
 
@@ -60,22 +88,12 @@ void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_
 
 void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists) {
     if (grid.columns < 1 || grid.rows < 1 || grid.tiles.empty()) return;
-    const int right = grid.origin_x + grid.width - 1;
-    const int bottom = grid.origin_y + grid.height - 1;
     const auto& opaque = lists.opaque;
     for (std::size_t i = 0; i < opaque.size(); ++i) {
-        const prepared_triangle_work& cmd = opaque[i];
-        const int x0 = std::max(cmd.min_x, grid.origin_x);
-        const int x1 = std::min(cmd.max_x, right);
-        const int y0 = std::max(cmd.min_y, grid.origin_y);
-        const int y1 = std::min(cmd.max_y, bottom);
-        if (x1 < x0 || y1 < y0) continue;
-        const int c0 = std::clamp((x0 - grid.origin_x) / grid.tile_width, 0, grid.columns - 1);
-        const int c1 = std::clamp((x1 - grid.origin_x) / grid.tile_width, 0, grid.columns - 1);
-        const int r0 = std::clamp((y0 - grid.origin_y) / grid.tile_height, 0, grid.rows - 1);
-        const int r1 = std::clamp((y1 - grid.origin_y) / grid.tile_height, 0, grid.rows - 1);
-        for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) {
+        tile_span span;
+        if (!touched_tiles(grid, *opaque[i], span)) continue;
+        for (int r = span.r0; r <= span.r1; ++r) {
+            for (int c = span.c0; c <= span.c1; ++c) {
                 const int t = c + r * grid.columns;
                 tile_bin& bin = grid.tiles[static_cast<std::size_t>(t)];
                 if (bin.commands.empty()) grid.active_tiles.push_back(t);
@@ -88,6 +106,83 @@ void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists)
         }
     }
     std::sort(grid.active_tiles.begin(), grid.active_tiles.end());
+}
+
+void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists, core::worker_pool& pool, int parts) {
+    const std::size_t count = lists.opaque.size();
+    const std::size_t most = count / min_commands_per_part;
+    const int part_count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(parts, 1)), most));
+    // A grid that already holds commands is binned serially, which appends to them.
+    if (part_count <= 1 || grid.columns < 1 || grid.rows < 1 || grid.tiles.empty() || grid.bin_references != 0) {
+        bin_commands_into_tiles(grid, lists);
+        return;
+    }
+    const std::size_t tile_count = grid.tiles.size();
+    const std::size_t part_lists = static_cast<std::size_t>(part_count) * tile_count;
+    if (grid.part_bins.size() < part_lists) grid.part_bins.resize(part_lists);
+    grid.job_growth.assign(static_cast<std::size_t>(std::max(part_count, grid.rows)), 0);
+    std::vector<std::size_t>* part_bins = grid.part_bins.data();
+    int* job_growth = grid.job_growth.data();
+    const prepared_triangle_work* const* opaque = lists.opaque.data();
+
+    // Runs of commands, each into its own lists.
+    auto bin_part = [&](int k) {
+        std::vector<std::size_t>* bins = part_bins + static_cast<std::size_t>(k) * tile_count;
+        for (std::size_t t = 0; t < tile_count; ++t) bins[t].clear();
+        const std::size_t begin = count * static_cast<std::size_t>(k) / static_cast<std::size_t>(part_count);
+        const std::size_t end = count * (static_cast<std::size_t>(k) + 1) / static_cast<std::size_t>(part_count);
+        int growth = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            tile_span span;
+            if (!touched_tiles(grid, *opaque[i], span)) continue;
+            for (int r = span.r0; r <= span.r1; ++r) {
+                for (int c = span.c0; c <= span.c1; ++c) {
+                    std::vector<std::size_t>& bin = bins[static_cast<std::size_t>(c + r * grid.columns)];
+                    const std::size_t before = bin.capacity();
+                    bin.push_back(i);
+                    if (bin.capacity() > before) ++growth;
+                }
+            }
+        }
+        job_growth[k] = growth;
+    };
+    pool.parallel_for(part_count, [&bin_part](int k) { bin_part(k); });
+    int growth = 0;
+    for (int k = 0; k < part_count; ++k) growth += job_growth[k];
+
+    // Each tile joins its runs' lists in run order: the submission order of the serial binning.
+    std::fill(job_growth, job_growth + grid.rows, 0);
+    auto join_row = [&](int r) {
+        int row_growth = 0;
+        for (int c = 0; c < grid.columns; ++c) {
+            const std::size_t t = static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * grid.columns;
+            std::size_t total = 0;
+            for (int k = 0; k < part_count; ++k) total += part_bins[static_cast<std::size_t>(k) * tile_count + t].size();
+            std::vector<std::size_t>& commands = grid.tiles[t].commands;
+            if (commands.capacity() < total) {
+                commands.reserve(total);
+                ++row_growth;
+            }
+            for (int k = 0; k < part_count; ++k) {
+                const std::vector<std::size_t>& part = part_bins[static_cast<std::size_t>(k) * tile_count + t];
+                commands.insert(commands.end(), part.begin(), part.end());
+            }
+        }
+        job_growth[r] = row_growth;
+    };
+    pool.parallel_for(grid.rows, [&join_row](int r) { join_row(r); });
+    for (int r = 0; r < grid.rows; ++r) growth += job_growth[r];
+
+    std::uint64_t references = 0;
+    for (std::size_t t = 0; t < tile_count; ++t) {
+        const std::size_t n = grid.tiles[t].commands.size();
+        if (n == 0) continue;
+        grid.active_tiles.push_back(static_cast<int>(t));
+        references += n;
+    }
+    grid.bin_references = static_cast<int>(std::min<std::uint64_t>(references, INT32_MAX));
+    grid.peak_bin_references = std::max(grid.peak_bin_references, grid.bin_references);
+    grid.bin_growth += growth;
 }
 
 void tile_grid::record_tile_statistics(int tile_w, int tile_h, render_perf_breakdown& perf) const {

@@ -9,6 +9,13 @@ namespace velmar::gamedev::renderer {
 
 struct render_perf_breakdown;
 struct render_command_lists;
+}  // namespace velmar::gamedev::renderer
+
+namespace velmar::gamedev::core {
+class worker_pool;
+}  // namespace velmar::gamedev::core
+
+namespace velmar::gamedev::renderer {
 
 // One screen tile: its rectangle in target pixels and the opaque commands touching it.
 struct tile_bin {
@@ -34,6 +41,10 @@ struct tile_grid {
     int bin_growth = 0;
     std::vector<tile_bin> tiles;     // row-major: (c, r) at c + r * columns
     std::vector<int> active_tiles;   // tiles holding at least one command, ascending after binning
+    // Working room of a parallel binning: part k's list for tile t at k * tiles.size() + t,
+    // and a count per job of lists that grew.
+    std::vector<std::vector<std::size_t>> part_bins;
+    std::vector<int> job_growth;
 
     void build(const core::viewport_rect& viewport, int tile_w, int tile_h, int capacity);
     void record_tile_statistics(int tile_w, int tile_h, render_perf_breakdown& perf) const;
@@ -41,5 +52,10 @@ struct tile_grid {
 
 // Sorts the opaque commands of `lists` into the tiles their pixel bounds touch.
 void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists);
+
+// The same on the pool for a grid just built: the commands are cut into at most `parts` runs,
+// each binned by one job, and every tile joins its runs' lists in run order, so the bins come
+// out exactly as above.
+void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists, core::worker_pool& pool, int parts);
 
 }  // namespace velmar::gamedev::renderer

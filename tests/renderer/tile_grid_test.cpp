@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "core/worker_pool.h"
 #include "render_test_target.h"
 #include "renderer/render_command_lists.h"
 #include "renderer/render_perf_breakdown.h"
@@ -50,7 +53,7 @@ TEST(TileGrid, ZeroWidthViewportHasNoTilesAndBinsNothing) {
     EXPECT_EQ(grid.columns, 0);
     EXPECT_TRUE(grid.tiles.empty());
     r::render_command_lists lists;
-    lists.opaque.push_back(bounds(0, 0, 10, 10));
+    lists.opaque.push_back(lists.copies.add(bounds(0, 0, 10, 10)));
     r::bin_commands_into_tiles(grid, lists);
     EXPECT_EQ(grid.bin_references, 0);
     EXPECT_TRUE(grid.active_tiles.empty());
@@ -70,9 +73,9 @@ TEST(TileGrid, BinningClipsToTheViewport) {
     r::tile_grid grid;
     grid.build({0, 0, 64, 64}, 32, 32, 16);
     r::render_command_lists lists;
-    lists.opaque.push_back(bounds(-50, -50, 10, 10));    // reaches into tile 0 only
-    lists.opaque.push_back(bounds(100, 100, 120, 120));  // entirely outside
-    lists.opaque.push_back(bounds(31, 0, 32, 0));        // straddles tiles 0 and 1
+    lists.opaque.push_back(lists.copies.add(bounds(-50, -50, 10, 10)));    // reaches into tile 0 only
+    lists.opaque.push_back(lists.copies.add(bounds(100, 100, 120, 120)));  // entirely outside
+    lists.opaque.push_back(lists.copies.add(bounds(31, 0, 32, 0)));        // straddles tiles 0 and 1
     r::bin_commands_into_tiles(grid, lists);
     EXPECT_EQ(grid.tiles[0].commands, (std::vector<std::size_t>{0, 2}));
     EXPECT_EQ(grid.tiles[1].commands, (std::vector<std::size_t>{2}));
@@ -86,8 +89,8 @@ TEST(TileGrid, ActiveTilesAreSortedWhateverTheTouchOrder) {
     r::tile_grid grid;
     grid.build({0, 0, 96, 64}, 32, 32, 16);  // 3 x 2
     r::render_command_lists lists;
-    lists.opaque.push_back(bounds(70, 40, 80, 50));  // tile 5
-    lists.opaque.push_back(bounds(70, 5, 80, 10));   // tile 2
+    lists.opaque.push_back(lists.copies.add(bounds(70, 40, 80, 50)));  // tile 5
+    lists.opaque.push_back(lists.copies.add(bounds(70, 5, 80, 10)));   // tile 2
     r::bin_commands_into_tiles(grid, lists);
     EXPECT_EQ(grid.active_tiles, (std::vector<int>{2, 5}));
 }
@@ -96,9 +99,9 @@ TEST(TileGrid, OccupancyHistogram) {
     r::tile_grid grid;
     grid.build({0, 0, 64, 64}, 32, 32, 0);  // 4 tiles
     r::render_command_lists lists;
-    lists.opaque.push_back(bounds(40, 0, 41, 1));  // tile 1
-    for (int i = 0; i < 3; ++i) lists.opaque.push_back(bounds(0, 40, 1, 41));   // tile 2
-    for (int i = 0; i < 20; ++i) lists.opaque.push_back(bounds(40, 40, 41, 41));  // tile 3
+    lists.opaque.push_back(lists.copies.add(bounds(40, 0, 41, 1)));  // tile 1
+    for (int i = 0; i < 3; ++i) lists.opaque.push_back(lists.copies.add(bounds(0, 40, 1, 41)));   // tile 2
+    for (int i = 0; i < 20; ++i) lists.opaque.push_back(lists.copies.add(bounds(40, 40, 41, 41)));  // tile 3
     r::bin_commands_into_tiles(grid, lists);
     r::render_perf_breakdown perf;
     perf.tile_columns = 9;
@@ -119,7 +122,7 @@ TEST(TileGrid, RebuildClearsTheBinningButKeepsThePeak) {
     EXPECT_EQ(grid.peak_bin_references, 0);
     grid.build({0, 0, 64, 64}, 32, 32, 0);
     r::render_command_lists lists;
-    lists.opaque.push_back(bounds(0, 0, 63, 63));  // all four tiles
+    lists.opaque.push_back(lists.copies.add(bounds(0, 0, 63, 63)));  // all four tiles
     r::bin_commands_into_tiles(grid, lists);
     EXPECT_EQ(grid.bin_references, 4);
     EXPECT_GT(grid.bin_growth, 0) << "lists without reserved room grew while binning";
@@ -136,9 +139,54 @@ TEST(TileGrid, RebuildClearsTheBinningButKeepsThePeak) {
     EXPECT_EQ(grid.tiles[1].width, 8);
     EXPECT_EQ(grid.tiles[1].height, 20);
 
-    lists.opaque.assign(1, bounds(9, 1, 10, 2));
+    lists.opaque.assign(1, lists.copies.add(bounds(9, 1, 10, 2)));
     r::bin_commands_into_tiles(grid, lists);
     EXPECT_EQ(grid.bin_references, 1);
     EXPECT_EQ(grid.peak_bin_references, 4);
     EXPECT_EQ(grid.bin_growth, 0) << "tile 0 kept its room from the first build";
+}
+
+TEST(TileGrid, ParallelBinningGivesTheSerialBinsForAnyPartCount) {
+    // Commands of every shape: single pixels, tile straddlers, off-screen, whole-screen,
+    // inverted bounds. Enough of them that the parallel form really splits the work.
+    r::render_command_lists lists;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    for (int i = 0; i < 40000; ++i) {
+        const int x = next(260) - 30;
+        const int y = next(180) - 30;
+        const int kind = next(10);
+        const int w = kind == 0 ? 300 : kind == 1 ? -5 : next(40);
+        const int h = kind == 0 ? 200 : next(40);
+        lists.opaque.push_back(lists.copies.add(bounds(x, y, x + w, y + h)));
+    }
+    const core::viewport_rect viewport{3, 5, 200, 130};
+    r::tile_grid serial;
+    serial.build(viewport, 32, 16, 0);
+    r::bin_commands_into_tiles(serial, lists);
+    ASSERT_GT(serial.bin_references, 40000);
+
+    core::worker_pool& pool = core::worker_pool::instance();
+    pool.ensure_threads(3);
+    for (int parts : {1, 2, 3, 8, 64}) {
+        SCOPED_TRACE(parts);
+        r::tile_grid grid;
+        for (int frame = 0; frame < 2; ++frame) {  // the second frame reuses the kept room
+            grid.build(viewport, 32, 16, 0);
+            r::bin_commands_into_tiles(grid, lists, pool, parts);
+            ASSERT_EQ(grid.tiles.size(), serial.tiles.size());
+            for (std::size_t t = 0; t < grid.tiles.size(); ++t) {
+                ASSERT_EQ(grid.tiles[t].commands, serial.tiles[t].commands) << "tile " << t;
+            }
+            EXPECT_EQ(grid.active_tiles, serial.active_tiles);
+            EXPECT_EQ(grid.bin_references, serial.bin_references);
+            EXPECT_EQ(grid.peak_bin_references, serial.peak_bin_references);
+            if (frame == 1) {
+                EXPECT_EQ(grid.bin_growth, 0) << "a steady frame bins without growing";
+            }
+        }
+    }
 }
