@@ -11,6 +11,7 @@
 #include "core/logger.h"
 #include "core/mouse_state.h"
 #include "core/resource_directory.h"
+#include "engine/app/project_lifecycle_controller.h"
 #include "engine/app/runner_start.h"
 #include "engine/app/runner_status_screen.h"
 #include "engine/app/staged_project_load_controller.h"
@@ -93,7 +94,9 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     callbacks.load_runtime.set_playback_state = [this](playback_state state) {
         if (runtime_ && runtime_->transport) runtime_->transport->set_state(state, true);
     };
-    callbacks.load_runtime.reset_runtime = [] {};  // the project lifecycle controller comes later
+    callbacks.load_runtime.reset_runtime = [this] {
+        if (lifecycle_) lifecycle_->reset_runtime();
+    };
     callbacks.load_runtime.texture_built = callbacks.host.texture_built;
     callbacks.load_runtime.texture_origin = callbacks.host.texture_origin;
     callbacks.load_runtime.mesh_built = callbacks.host.mesh_origin;
@@ -127,6 +130,7 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     };
     texture_builds_ = std::make_unique<texture_build_queue>(runtime_->templates, runtime_->resource_manager,
                                                             std::move(builds));
+    make_lifecycle_controller();
 }
 
 ZudaDedudoApp::~ZudaDedudoApp() {
@@ -213,8 +217,10 @@ void ZudaDedudoApp::install_main_timeline_callback() {
 }
 
 void ZudaDedudoApp::new_project() {
-    // The lifecycle controller, the edit history and the scene manager arrive with the editor.
+    if (lifecycle_) lifecycle_->new_project();
+    last_edit_result = timeline_command_result{};  // the edit history's clear
     current_scene_ = 0;
+    // The scene manager dialog is handed the new project here once it exists.
 }
 
 void ZudaDedudoApp::run_timeline_effect(float, bool) {

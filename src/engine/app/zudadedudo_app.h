@@ -26,6 +26,7 @@ class procedural_effect_accelerator;
 namespace velmar::gamedev::engine {
 
 class texture_build_queue;
+class project_lifecycle_controller;
 
 // Which face the application shows: 1 the runner, anything else the editor.
 struct zudadedudo_app_config {
@@ -130,7 +131,11 @@ public:
     bool full_rebuild_wanted = false;
     // ---- end of runtime synchronisation ----
 
+    // Save, runtime reset and new project; built by the constructor.
+    project_lifecycle_controller* lifecycle() { return lifecycle_.get(); }
+
 private:
+    void make_lifecycle_controller();
     void quit();
     void clear_frame_input();
 
@@ -162,6 +167,7 @@ private:
     float bloom_intensity_ = 0.5f;   // the preview post chain's, from the project settings
     std::uint8_t bloom_threshold_ = 120;
     // ---- end of runtime synchronisation ----
+    std::unique_ptr<project_lifecycle_controller> lifecycle_;
 };
 
 }  // namespace velmar::gamedev::engine

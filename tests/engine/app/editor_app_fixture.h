@@ -15,6 +15,7 @@
 #include "engine/app/zudadedudo_app.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/playback/tiny_asset_templates.h"
+#include "engine/project/project.h"
 
 namespace velmar::gamedev::engine::testing {
 
@@ -72,6 +73,44 @@ private:
     std::optional<std::string> old_home_;
     renderer::render_backend_settings settings_;
 };
+
+inline texture_asset checker(const std::string& id) {
+    texture_asset t;
+    t.id = id;
+    t.params = {{"template_id", std::string("tex.checker")}};
+    return t;
+}
+
+inline object_asset cube(const std::string& id) {
+    object_asset a;
+    a.id = id;
+    a.params = {{"template_id", std::string("mesh.primitive.cube")}};
+    return a;
+}
+
+// One ten-second scene with a textured cube and a timeline audio clip (its file need not exist:
+// nothing here plays it, but it makes the timeline audio follow evaluations).
+inline project tiny_project() {
+    project p;
+    p.name = "Tiny";
+    p.resources.textures = {checker("tex_a")};
+    p.resources.object_assets = {cube("box")};
+    scene_record scene;
+    scene.id = "scene_1";
+    scene.end_time = 10.0;
+    object_track track;
+    track.id = "track_1";
+    track.mesh_asset_id = "box";
+    track.keyframes.resize(1);
+    scene.object_tracks = {track};
+    audio_track clip;
+    clip.id = "clip_1";
+    clip.path = "missing_theme.wav";
+    clip.clip_end_time = 10.0;
+    scene.audio_clips = {clip};
+    p.scenes = {scene};
+    return p;
+}
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -16,20 +16,7 @@ namespace {
 
 using testing::contains;
 using testing::editor_app_fixture;
-
-texture_asset checker(const std::string& id) {
-    texture_asset t;
-    t.id = id;
-    t.params = {{"template_id", std::string("tex.checker")}};
-    return t;
-}
-
-object_asset cube(const std::string& id) {
-    object_asset a;
-    a.id = id;
-    a.params = {{"template_id", std::string("mesh.primitive.cube")}};
-    return a;
-}
+using testing::tiny_project;
 
 object_asset linked(const std::string& id, const std::string& source) {
     object_asset a;
@@ -37,30 +24,6 @@ object_asset linked(const std::string& id, const std::string& source) {
     a.source_kind = object_source_kind::linked_object;
     a.source_object_id = source;
     return a;
-}
-
-// One ten-second scene with a textured cube and a timeline audio clip (its file need not exist:
-// nothing here plays it, but it makes the timeline audio follow evaluations).
-project tiny_project() {
-    project p;
-    p.name = "Tiny";
-    p.resources.textures = {checker("tex_a")};
-    p.resources.object_assets = {cube("box")};
-    scene_record scene;
-    scene.id = "scene_1";
-    scene.end_time = 10.0;
-    object_track track;
-    track.id = "track_1";
-    track.mesh_asset_id = "box";
-    track.keyframes.resize(1);
-    scene.object_tracks = {track};
-    audio_track clip;
-    clip.id = "clip_1";
-    clip.path = "missing_theme.wav";
-    clip.clip_end_time = 10.0;
-    scene.audio_clips = {clip};
-    p.scenes = {scene};
-    return p;
 }
 
 timeline_command_result edit(timeline_change_kind kind, bool ok = true, bool changed = true) {
@@ -282,7 +245,7 @@ TEST(GraphicsBackend, PostLevelsAreClampedAndSizesFollowTheProject) {
         s.default_render_height = r.height;
         EXPECT_EQ(f.app->resolution_menu_index(), r.index) << r.width << "x" << r.height;
     }
-    for (const auto [model, index] : std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}, {4, 3}, {0, 2}, {9, 2}}) {
+    for (const auto& [model, index] : std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}, {4, 3}, {0, 2}, {9, 2}}) {
         s.default_shading_model = model;
         EXPECT_EQ(f.app->shading_model_menu_index(), index) << model;
     }

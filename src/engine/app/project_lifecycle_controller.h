@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/pixel_data.h"
+#include "engine/playback/asset_origin.h"
+#include "engine/playback/playback_state.h"
+
+namespace velmar::gamedev::engine {
+
+struct project;
+
+namespace assets {
+class TemplateRegistry;
+}
+namespace playback {
+struct runtime_context;
+}
+
+// What the controller works on; nothing here is owned by it.
+struct project_lifecycle_dependencies {
+    playback::runtime_context* runtime = nullptr;
+    engine::project* project = nullptr;
+    std::filesystem::path* project_path = nullptr;
+    std::vector<std::string>* instance_labels = nullptr;
+    std::vector<std::string>* light_names = nullptr;
+    std::unordered_map<const core::pixel_data*, std::string>* texture_ids = nullptr;
+    std::unordered_map<const core::pixel_data*, TextureOrigin>* texture_origins = nullptr;
+    std::unordered_map<std::uint64_t, MeshOrigin>* mesh_origins = nullptr;
+    assets::TemplateRegistry* templates = nullptr;
+};
+
+// What the application does for the controller. All but the icon path are required by the
+// operation that uses them: an empty one throws std::bad_function_call.
+struct project_lifecycle_callbacks {
+    std::function<void(playback_state, bool)> set_playback_state;
+    std::function<void()> install_timeline_callback;
+    std::function<void()> request_timeline_rebuild;
+    std::function<void()> request_editor_refresh;
+    std::function<void()> request_stats_refresh;
+    std::function<void()> apply_graphics_backend;
+    std::function<void()> sync_modeler_scene;
+    std::function<bool(const std::filesystem::path&, std::string*)> rebuild;
+    std::function<std::string()> icon_path;  // empty: no icon
+};
+
+// The whole-project operations of the application: save, reset the runtime to empty, and
+// start a new default project. Keeps no state between calls. Main thread only.
+class project_lifecycle_controller {
+public:
+    project_lifecycle_controller(const project_lifecycle_dependencies& dependencies,
+                                 project_lifecycle_callbacks callbacks);
+
+    // Writes the modeler scene into the project first; logs the outcome.
+    bool save_project(const std::filesystem::path& path);
+    // Stops and rewinds playback, drops the main audio, and empties the scene, the origin
+    // maps and the resource manager.
+    void reset_runtime();
+    // Resets the runtime and replaces the project by a default one with one ten-second scene.
+    void new_project();
+
+    const project_lifecycle_callbacks& callbacks() const { return callbacks_; }
+
+private:
+    project_lifecycle_dependencies deps_;
+    project_lifecycle_callbacks callbacks_;
+};
+
+}  // namespace velmar::gamedev::engine

@@ -1,0 +1,44 @@
+// The application's side of the project lifecycle: what the controller is given.
+#include "engine/app/zudadedudo_app.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/app/project_lifecycle_controller.h"
+#include "engine/playback/playback_transport.h"
+#include "engine/playback/runtime_context.h"
+
+namespace velmar::gamedev::engine {
+
+namespace fs = std::filesystem;
+
+void ZudaDedudoApp::make_lifecycle_controller() {
+    project_lifecycle_dependencies deps;
+    deps.runtime = runtime_.get();
+    deps.project = &project_;
+    deps.project_path = &project_path_;
+    deps.instance_labels = &runtime_->instance_labels;
+    deps.light_names = &runtime_->light_names;
+    deps.texture_ids = &texture_ids_;
+    deps.texture_origins = &texture_origins_;
+    deps.mesh_origins = &mesh_origins_;
+    deps.templates = &runtime_->templates;
+    project_lifecycle_callbacks cb;
+    cb.set_playback_state = [this](playback_state state, bool rewind) {
+        if (runtime_ && runtime_->transport) runtime_->transport->set_state(state, rewind);
+    };
+    cb.install_timeline_callback = [this] { install_main_timeline_callback(); };
+    cb.request_timeline_rebuild = [this] { timeline_rebuild_pending = true; };
+    cb.request_editor_refresh = [this] { editor_refresh_pending = true; };
+    cb.request_stats_refresh = [this] { stats_refresh_pending = true; };
+    cb.apply_graphics_backend = [this] { apply_graphics_backend(); };
+    cb.sync_modeler_scene = [] {};  // the modeler scene sync arrives with the editor workspace
+    cb.rebuild = [this](const fs::path& path, std::string* error) {
+        lifecycle_->reset_runtime();
+        return runtime_->host->rebuild(path, error, true, false);
+    };
+    // No icon path until the editor shell has one: new projects get none.
+    lifecycle_ = std::make_unique<project_lifecycle_controller>(deps, std::move(cb));
+}
+
+}  // namespace velmar::gamedev::engine
