@@ -14,6 +14,7 @@
 
 #include "engine/app/editor_app_fixture.h"
 #include "engine/playback/playback_transport.h"
+#include "engine/project/app_paths.h"
 #include "engine/project/project.h"
 #include "engine/project/project_file.h"
 
@@ -77,6 +78,18 @@ struct playing_editor : editor_app_fixture {
         EXPECT_EQ(ctx.timeline_callbacks.size(), 1u) << "the main timeline callback is back, once";
     }
 };
+
+// The editor face keeps its session log in the user's home (here the fixture's scratch folder)
+// and starts from the default project path.
+TEST(EditorFace, ConstructionOpensTheSessionLogUnderHome) {
+    editor_app_fixture f("construct");
+    EXPECT_EQ(f.app->window_copy().title, "Tindrel");
+    EXPECT_EQ(f.app->host().window.title, "Tindrel");
+    EXPECT_EQ(f.app->project_path(), core::default_project_path());
+    EXPECT_EQ(f.app->log_path(), f.home() / ".quendry" / "zudadedudo.log");
+    EXPECT_TRUE(std::filesystem::is_regular_file(f.app->log_path()));
+    ASSERT_NE(f.app->lifecycle(), nullptr);
+}
 
 TEST(ProjectLifecycle, NewProjectResetsTheRuntimeAndMakesTheDefaultProject) {
     playing_editor f("new");
