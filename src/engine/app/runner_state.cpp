@@ -39,7 +39,7 @@ void runner_state::fail(const std::string& reason) {
 
 bool runner_demo_finished(const runner_state& runner, float end, const runner_playback_view& playback) {
     return runner.project_loaded && runner.playback_started && end > 0.0f &&
-           playback.state == playback_state::stopped && !playback.main_audio_playing && !playback.clips_playing &&
+           playback.state == playback_state::stopped && !playback.audio_running && !playback.players_paused &&
            playback.position >= end - 0.05f;
 }
 

@@ -30,8 +30,8 @@ struct runner_state {
 // What the frame body reads from the transport to decide whether the demo is over.
 struct runner_playback_view {
     playback_state state = playback_state::stopped;
-    bool main_audio_playing = false;
-    bool clips_playing = false;
+    bool audio_running = false;   // audio was started for the current play
+    bool players_paused = false;  // players are held paused, ready to resume
     float position = 0.0f;
 };
 

@@ -1,7 +1,6 @@
 #include "engine/app/zudadedudo_app.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 #include <SDL2/SDL.h>
@@ -11,6 +10,7 @@
 #include "core/logger.h"
 #include "core/mouse_state.h"
 #include "core/resource_directory.h"
+#include "engine/app/missing_media_report.h"
 #include "engine/app/project_lifecycle_controller.h"
 #include "engine/app/runner_start.h"
 #include "engine/app/runner_status_screen.h"
@@ -223,10 +223,6 @@ void ZudaDedudoApp::new_project() {
     // The scene manager dialog is handed the new project here once it exists.
 }
 
-void ZudaDedudoApp::run_timeline_effect(float, bool) {
-    // The playback frame is drawn here once the frame timing lands.
-}
-
 void ZudaDedudoApp::start_runner() {
     const runner_config_outcome config =
         load_runner_config(resource_base(), &runner_config_, renderer::available_render_drivers());
@@ -256,15 +252,21 @@ void ZudaDedudoApp::start_runner() {
 }
 
 void ZudaDedudoApp::on_frame() {
-    using clock = std::chrono::steady_clock;
-    static const clock::time_point first = clock::now();
-    const float t = std::chrono::duration<float>(clock::now() - first).count();
-
-    const float end = runtime_->frame_controller ? runtime_->frame_controller->update(t) : 0.0f;
+    const float t = frame_seconds_since_first_frame();
     if (runner()) {
-        runner_frame(end);
+        runner_frame(runtime_->frame_controller ? runtime_->frame_controller->update(t) : 0.0f);
         return;
     }
+
+    if (!(runtime_->loader && runtime_->loader->busy())) process_deferred_updates();
+    // The mesh build, video export and demo export jobs are polled here once they exist.
+    if (runtime_->frame_controller) {
+        runtime_->frame_controller->update(t);
+        // The timeline callbacks do not run while a project loads: keep the frame drawn.
+        if (runtime_->frame_controller->loading) run_timeline_effect(runtime_->position, true);
+    }
+    // Audio feedback, the time label (time_display_text), the cursor image and the quit
+    // confirmation come with the editor workspace. Without a message dialog Escape quits at once.
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) quit();
     clear_frame_input();
 }
@@ -273,7 +275,8 @@ void ZudaDedudoApp::runner_frame(float end_time) {
     const bool busy = runtime_->loader && runtime_->loader->busy();
     if (busy || runner_.failed) draw_runner_status();
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) quit();
-    const runner_playback_view view{runtime_->playback_state, runtime_->audio_running, false, runtime_->position};
+    const runner_playback_view view{runtime_->playback_state, runtime_->audio_running, runtime_->players_paused,
+                                    runtime_->position};
     if (runner_demo_finished(runner_, end_time, view)) quit();
     clear_frame_input();
 }
@@ -305,7 +308,12 @@ void ZudaDedudoApp::on_load_started() {
 }
 
 void ZudaDedudoApp::on_project_loaded() {
-    if (!runner()) return;  // the editor's loading dialog and missing-media report come with the GUI
+    if (!runner()) {
+        // The loading dialog closes and the message dialog shows this report once they exist.
+        const missing_media_report missing = scan_missing_media(project_, project_path_);
+        if (missing.any()) log_line(core::log_level::warning, missing_media_message(missing, project_path_));
+        return;
+    }
     runner_.on_loaded();
     apply_graphics_backend();
     install_main_timeline_callback();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -9,9 +10,13 @@
 #include "core/owned_pixels.h"
 #include "core/pixel_data.h"
 #include "core/runner_config.h"
+#include "engine/app/perf_sample_window.h"
 #include "engine/app/runner_state.h"
+#include "engine/app/workspace_mode.h"
 #include "engine/app/window_host.h"
+#include "engine/effects/final_postprocess.h"
 #include "engine/playback/asset_origin.h"
+#include "engine/playback/frame_phase.h"
 #include "engine/project/project.h"
 #include "engine/project/timeline_command_result.h"
 
@@ -68,8 +73,6 @@ public:
     void on_project_load_failed(const std::string& error);
     void on_load_finished();
 
-    // Draws the timeline's frame at the local time; `force` draws even while nothing plays.
-    void run_timeline_effect(float local_time, bool force);
 
     std::int32_t mode() const { return mode_; }
     bool runner() const { return mode_ == runner_mode; }
@@ -92,6 +95,28 @@ public:
     const std::unordered_map<std::uint64_t, MeshOrigin>& mesh_origins() const { return mesh_origins_; }
     int render_width() const { return render_width_; }
     int render_height() const { return render_height_; }
+
+    // --- Playback frame and frame timing (zudadedudo_app_frame.cpp) ---
+    // The main timeline callback: renders the frame at t (runner: into the window framebuffer;
+    // editor: at the render size, scaled by the runtime); `force` draws a black frame instead.
+    void run_timeline_effect(float t, bool force);
+    // Moves the playback position (never below 0) and evaluates the project there.
+    void set_playback_time(float t);
+    // One sample of a timing row (milliseconds at `time` seconds of the runtime clock).
+    void record_perf_sample(frame_phase row, double ms, double time);
+    void record_render_perf_sample(render_perf_phase row, double ms, double time);
+    // The final post chain of a rendered frame, with the application's bloom level and threshold.
+    void apply_preview_postprocess(core::pixel_data* pixels);
+    const perf_sample_window& frame_timing(frame_phase row) const;
+    const perf_sample_window& render_timing(render_perf_phase row) const;
+    float smoothed_fps() const { return fps_; }
+    engine::workspace_mode workspace() const { return workspace_mode_; }
+    // The editor's menus ask for these; the frame applies them after the GUI has run.
+    void request_workspace_switch(engine::workspace_mode mode);
+    void set_pending_edit(bool pending) { pending_edit_ = pending; }
+    bool pending_edit() const { return pending_edit_; }
+    void set_layer_bounds_overlay(bool on) { layer_bounds_overlay_ = on; }
+    // --- end of playback frame ---
 
     // Deferred-update requests raised by the runtime's callbacks.
     bool timeline_rebuild_pending = false;
@@ -158,6 +183,23 @@ private:
     core::owned_pixels splash_;
     core::runner_config runner_config_;
     runner_state runner_;
+    // --- Playback frame and frame timing state ---
+    float frame_seconds_since_first_frame();
+    bool first_frame_taken_ = false;
+    std::chrono::steady_clock::time_point first_frame_{};
+    std::int64_t previous_frame_stamp_ns_ = 0;  // 0 before the first playback frame
+    float fps_ = 0.0f;
+    perf_sample_window frame_phase_rows_[4];
+    perf_sample_window render_phase_rows_[4];
+    engine::workspace_mode workspace_mode_ = engine::workspace_mode::layout;
+    bool deferred_workspace_switch_ = false;
+    engine::workspace_mode deferred_workspace_target_ = engine::workspace_mode::layout;
+    bool pending_edit_ = false;
+    bool layer_bounds_overlay_ = false;
+    bool stats_panel_shown_ = false;
+    bool stats_logging_ = false;
+    playback::bloom_postprocess_buffers preview_post_buffers_;
+    // --- end of playback frame state ---
     // Built after the runtime (it reads its templates and fills its resource manager) and
     // stopped before anything else is torn down.
     std::unique_ptr<texture_build_queue> texture_builds_;

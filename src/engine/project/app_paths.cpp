@@ -135,13 +135,25 @@ bool open_session_log(fs::path& log_file) {
 
 namespace velmar::gamedev::engine {
 
+const std::string* file_texture_path(const texture_asset& texture) {
+    const parameter* template_id = find_parameter(texture.params, "template_id");
+    const std::string* id_text = template_id ? std::get_if<std::string>(&template_id->value) : nullptr;
+    if (id_text == nullptr || *id_text != "texture.file") return nullptr;
+    const parameter* path = find_parameter(texture.params, "path");
+    return path ? std::get_if<std::string>(&path->value) : nullptr;
+}
+
+bool project_file_exists(const std::filesystem::path& project_file, std::string_view referenced) {
+    const std::filesystem::path resolved = core::resolve_project_resource_path(project_file, referenced);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(resolved, ec);
+}
+
 namespace {
 
 void check_optional_file(std::string_view kind, const std::string& path, const std::filesystem::path& project_file) {
-    if (path.empty()) return;
+    if (path.empty() || project_file_exists(project_file, path)) return;
     const std::filesystem::path resolved = core::resolve_project_resource_path(project_file, path);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(resolved, ec)) return;
     core::logger::instance().log(core::log_level::warning,
                                  fmt::format("Optional project {} missing: '{}' -> '{}'", kind, path,
                                              resolved.string()),
@@ -152,12 +164,7 @@ void check_optional_file(std::string_view kind, const std::string& path, const s
 
 void log_missing_optional_project_files(const project& document, const std::filesystem::path& project_file) {
     for (const texture_asset& texture : document.resources.textures) {
-        const parameter* template_id = find_parameter(texture.params, "template_id");
-        const std::string* id_text = template_id ? std::get_if<std::string>(&template_id->value) : nullptr;
-        if (id_text == nullptr || *id_text != "texture.file") continue;
-        const parameter* path = find_parameter(texture.params, "path");
-        const std::string* path_text = path ? std::get_if<std::string>(&path->value) : nullptr;
-        check_optional_file("texture", path_text ? *path_text : std::string(), project_file);
+        if (const std::string* path = file_texture_path(texture)) check_optional_file("texture", *path, project_file);
     }
     for (const audio_track& audio : document.resources.audio_tracks) check_optional_file("audio", audio.path, project_file);
 }

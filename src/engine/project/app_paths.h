@@ -44,6 +44,14 @@ bool open_session_log(std::filesystem::path& log_file);
 namespace velmar::gamedev::engine {
 
 struct project;
+struct texture_asset;
+
+// The "path" parameter of a texture made from an image file (template "texture.file"); null for
+// any other texture or a path that is not text.
+const std::string* file_texture_path(const texture_asset& texture);
+
+// A path as written in the project resolves to an existing regular file.
+bool project_file_exists(const std::filesystem::path& project_file, std::string_view referenced);
 
 // Warns about every file texture and project audio file that does not resolve
 // to an existing regular file; empty paths are skipped.

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velmar::gamedev::engine {
+
+struct project;
+
+// The media files a loaded project names but that cannot be found.
+struct missing_media_report {
+    std::int32_t textures = 0;
+    std::int32_t audio = 0;
+    std::int32_t presentation = 0;    // app icon and splash image
+    std::vector<std::string> examples;  // at most 3, as written in the project, in the order found
+
+    bool any() const { return textures > 0 || audio > 0 || presentation > 0; }
+};
+
+// Checks the app icon and splash image, every file texture ("texture.file" with a non-empty path)
+// and every audio track's path, each resolved against the project file.
+missing_media_report scan_missing_media(const project& document, const std::filesystem::path& project_file);
+
+// The warning the editor shows after a load with missing media.
+std::string missing_media_message(const missing_media_report& report, const std::filesystem::path& project_file);
+
+}  // namespace velmar::gamedev::engine

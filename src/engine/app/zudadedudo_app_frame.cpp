@@ -1,0 +1,178 @@
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/pixel_data.h"
+#include "engine/app/preview_postprocess.h"
+#include "engine/app/zudadedudo_app.h"
+#include "engine/playback/playback_frame.h"
+#include "engine/playback/playback_transport.h"
+#include "engine/playback/project_load_controller.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/playback/runtime_host.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_state.h"
+#include "platform/window_loop.h"
+
+namespace velmar::gamedev::engine {
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+std::int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now().time_since_epoch()).count();
+}
+
+double ms_since(std::int64_t start_ns) { return static_cast<double>(steady_ns() - start_ns) / 1e6; }
+
+void fill_opaque(core::pixel_data* target, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    if (!core::has_pixels(target)) return;
+    const std::size_t n = static_cast<std::size_t>(target->width) * static_cast<std::size_t>(target->height);
+    std::uint8_t* p = target->pixels;
+    for (std::size_t i = 0; i < n; ++i, p += 4) {
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = 255;
+    }
+}
+
+}  // namespace
+
+float ZudaDedudoApp::frame_seconds_since_first_frame() {
+    const steady::time_point now = steady::now();
+    if (!first_frame_taken_) {
+        first_frame_ = now;
+        first_frame_taken_ = true;
+    }
+    return std::chrono::duration<float>(now - first_frame_).count();
+}
+
+void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
+    const std::int64_t entry = steady_ns();
+    const float delta =
+        previous_frame_stamp_ns_ != 0 ? static_cast<float>(static_cast<double>(entry - previous_frame_stamp_ns_) / 1e9)
+                                      : 0.0f;
+    previous_frame_stamp_ns_ = entry;
+    const double sample_time = static_cast<double>(runtime_->wall_seconds);
+
+    core::pixel_data* window = &runtime::framebuffer;
+    core::pixel_data* scratch = runner() ? window : framebuffer_.get();
+    if (!core::has_pixels(scratch) || scratch->width != render_width_ || scratch->height != render_height_) {
+        resize_framebuffer(render_width_, render_height_, resolution_index_);
+        scratch = runner() ? window : framebuffer_.get();
+    }
+
+    float frame_time = 1.0f / 60.0f;
+    const bool loading = runtime_->loader && runtime_->loader->busy();
+    if (force || loading) {
+        fill_opaque(window, 0, 0, 0);
+    } else if (workspace_mode_ != workspace_mode::layout) {
+        // The asset editors draw over this.
+        fill_opaque(window, 5, 5, 8);
+    } else if (runtime_->ready) {
+        playback::playback_frame_render_request request;
+        request.context = runtime_.get();
+        request.host = runtime_->host.get();
+        request.driver = render_driver_.get();
+        request.target = window;
+        request.scratch = scratch;
+        request.width = render_width_;
+        request.height = render_height_;
+        request.resize = [this](int w, int h) { resize_framebuffer(w, h, resolution_index_); };
+        request.callbacks.on_frame_phase = [this](frame_phase row, double ms, double time) {
+            record_perf_sample(row, ms, time);
+        };
+        request.callbacks.on_render_perf_phase = [this](render_perf_phase row, double ms, double time) {
+            record_render_perf_sample(row, ms, time);
+        };
+        request.callbacks.on_frame_rendered = [this](core::pixel_data* pixels) { apply_preview_postprocess(pixels); };
+        frame_time = playback::render_playback_frame(t, request).frame_seconds;
+        // The editor's framebuffer layer bounds overlay is drawn here once its font exists.
+    } else {
+        fill_opaque(window, 0, 0, 0);
+    }
+
+    const std::int64_t gui_start = steady_ns();
+    if (runner()) {
+        record_perf_sample(frame_phase::frame, ms_since(entry), sample_time);
+        if (delta > 0.0f) fps_ = 0.1f * (1.0f / delta) + 0.9f * fps_;
+        return;
+    }
+
+    // Editor. The GUI (frame context with frame_time, F1 layout toggle, panel layout and the GUI
+    // manager's update_and_draw) is drawn here once the editor workspace exists; until then no
+    // popup or panel can hold the pointer, so Space always reaches the transport.
+    (void)frame_time;
+    if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::space) && runtime_->transport) {
+        const playback_state state = runtime_->playback_state;
+        if (state == playback_state::playing) {
+            runtime_->transport->set_state(playback_state::paused, false);
+        } else {
+            runtime_->transport->set_state(playback_state::playing, state == playback_state::stopped);
+        }
+    }
+
+    if (deferred_workspace_switch_) {
+        deferred_workspace_switch_ = false;
+        // The workspace's menus and panels follow the mode once they exist.
+        workspace_mode_ = deferred_workspace_target_;
+    }
+    if (pending_edit_) {
+        // The timeline editor rebuilds its entries through the deferred updates.
+        timeline_rebuild_pending = true;
+        pending_edit_ = false;
+    }
+
+    record_perf_sample(frame_phase::gui, ms_since(gui_start), sample_time);
+    record_perf_sample(frame_phase::frame, ms_since(entry), sample_time);
+    if (delta > 0.0f) fps_ = 0.1f * (1.0f / delta) + 0.9f * fps_;
+    if (stats_panel_shown_ || stats_logging_) {
+        // The stats panel refreshes here once it exists.
+    }
+}
+
+void ZudaDedudoApp::set_playback_time(float t) {
+    if (!runtime_ || !runtime_->host) return;
+    runtime_->previous_wall_seconds = runtime_->wall_seconds;
+    const float time = std::max(t, 0.0f);
+    runtime_->position = time;
+    runtime_->host->evaluate_at(time, true, true);
+    // The stats panel refreshes here once it exists.
+}
+
+void ZudaDedudoApp::record_perf_sample(frame_phase row, double ms, double time) {
+    const auto i = static_cast<std::size_t>(row);
+    if (i < 4) frame_phase_rows_[i].record(time, ms);
+}
+
+void ZudaDedudoApp::record_render_perf_sample(render_perf_phase row, double ms, double time) {
+    const auto i = static_cast<std::size_t>(row);
+    if (i < 4) render_phase_rows_[i].record(time, ms);
+}
+
+const perf_sample_window& ZudaDedudoApp::frame_timing(frame_phase row) const {
+    return frame_phase_rows_[std::min<std::size_t>(static_cast<std::size_t>(row), 3)];
+}
+
+const perf_sample_window& ZudaDedudoApp::render_timing(render_perf_phase row) const {
+    return render_phase_rows_[std::min<std::size_t>(static_cast<std::size_t>(row), 3)];
+}
+
+void ZudaDedudoApp::apply_preview_postprocess(core::pixel_data* pixels) {
+    preview_postprocess_sources sources;
+    sources.runtime = runtime_.get();
+    sources.settings = &project_.settings;
+    sources.bloom_intensity = bloom_intensity_;
+    sources.bloom_threshold = bloom_threshold_;
+    engine::apply_preview_postprocess(pixels, sources, preview_post_buffers_);
+}
+
+void ZudaDedudoApp::request_workspace_switch(engine::workspace_mode mode) {
+    deferred_workspace_switch_ = true;
+    deferred_workspace_target_ = mode;
+}
+
+}  // namespace velmar::gamedev::engine

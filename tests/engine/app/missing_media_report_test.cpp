@@ -1,0 +1,99 @@
+#include "engine/app/missing_media_report.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "engine/project/parameter.h"
+#include "engine/project/project.h"
+#include "engine/project/test_folder.h"
+
+namespace velmar::gamedev::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+texture_asset texture(const std::string& id, const std::string& template_id, const std::string& path) {
+    texture_asset t;
+    t.id = id;
+    t.name = id;
+    t.params = {{"template_id", template_id}, {"path", path}};
+    return t;
+}
+
+class MissingMedia : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = project_test::fresh_test_folder("tindrel-missing-media-" + std::to_string(::getpid()) + "-");
+        fs::create_directories(folder / "assets");
+        std::ofstream(folder / "assets" / "present.png") << "x";
+        std::ofstream(folder / "assets" / "present.wav") << "x";
+        project_file = folder / "demo.qdy.txt";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+    fs::path project_file;
+};
+
+TEST_F(MissingMedia, CountsEachKindAndKeepsThreeExamplesInOrder) {
+    project p;
+    for (int i = 1; i <= 5; ++i) {
+        p.resources.textures.push_back(
+            texture("t" + std::to_string(i), "texture.file", "assets/gone_" + std::to_string(i) + ".png"));
+    }
+    p.resources.textures.push_back(texture("here", "texture.file", "assets/present.png"));
+    // Not an image file texture: its path is never looked at.
+    p.resources.textures.push_back(texture("noise", "texture.procedural.noise", "assets/not_a_file.png"));
+    p.resources.textures.push_back(texture("empty", "texture.file", ""));
+    audio_track gone;
+    gone.path = "assets/gone.wav";
+    audio_track here;
+    here.path = "assets/present.wav";
+    p.resources.audio_tracks = {gone, here, audio_track{}};
+
+    const missing_media_report report = scan_missing_media(p, project_file);
+    EXPECT_EQ(report.textures, 5);
+    EXPECT_EQ(report.audio, 1);
+    EXPECT_EQ(report.presentation, 0);
+    EXPECT_TRUE(report.any());
+    EXPECT_EQ(report.examples,
+              (std::vector<std::string>{"assets/gone_1.png", "assets/gone_2.png", "assets/gone_3.png"}));
+
+    const std::string message = missing_media_message(report, project_file);
+    EXPECT_NE(message.find("Loaded project:\n" + project_file.string() + "\n\n5 texture(s), 1 audio file(s), and 0 "
+                           "presentation asset(s) could not be resolved."),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Examples:\n  assets/gone_1.png\n  assets/gone_2.png\n  assets/gone_3.png\n\nLoad the"),
+              std::string::npos)
+        << message;
+}
+
+TEST_F(MissingMedia, PresentationAssetsComeFirst) {
+    project p;
+    p.settings.app_icon_path = "assets/icon_gone.png";
+    p.settings.splash_image_path = "assets/present.png";
+    p.resources.textures.push_back(texture("t", "texture.file", "assets/gone.png"));
+    const missing_media_report report = scan_missing_media(p, project_file);
+    EXPECT_EQ(report.presentation, 1);
+    EXPECT_EQ(report.textures, 1);
+    EXPECT_EQ(report.examples, (std::vector<std::string>{"assets/icon_gone.png", "assets/gone.png"}));
+}
+
+TEST_F(MissingMedia, NothingMissingReportsNothing) {
+    project p;
+    p.settings.splash_image_path = "assets/present.png";
+    p.resources.textures.push_back(texture("here", "texture.file", "assets/present.png"));
+    audio_track here;
+    here.path = "assets/present.wav";
+    p.resources.audio_tracks = {here};
+    const missing_media_report report = scan_missing_media(p, project_file);
+    EXPECT_FALSE(report.any());
+    EXPECT_TRUE(report.examples.empty());
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine

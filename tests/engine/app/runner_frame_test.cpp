@@ -1,0 +1,418 @@
+// The runner played in-process under SDL's dummy drivers: no window loop, the test calls the
+// hooks the loop would call and injects keys into the process-wide keyboard record.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/resource_directory.h"
+#include "core/runner_config.h"
+#include "engine/app/zudadedudo_app.h"
+#include "engine/playback/playback_transport.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/playback/tiny_asset_templates.h"
+#include "engine/project/parameter.h"
+#include "engine/project/project.h"
+#include "engine/project/project_file.h"
+#include "engine/project/test_folder.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_state.h"
+#include "platform/window_loop.h"
+
+namespace velmar::gamedev::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int tiny_width = 64;
+constexpr int tiny_height = 36;
+
+const std::uint8_t* pixel_at(const core::pixel_data& image, int x, int y) {
+    return image.pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + x) * 4;
+}
+
+std::vector<int> rgba_at(const core::pixel_data& image, int x, int y) {
+    const std::uint8_t* p = pixel_at(image, x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// Every pixel of the image is (r, g, b, 255).
+bool filled_with(const core::pixel_data& image, int r, int g, int b) {
+    if (image.pixels == nullptr) return false;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (rgba_at(image, x, y) != std::vector<int>{r, g, b, 255}) return false;
+        }
+    }
+    return true;
+}
+
+texture_asset checker(const char* id) {
+    texture_asset t;
+    t.id = id;
+    t.name = id;
+    t.params = {{"template_id", std::string("tex.checker")}};
+    return t;
+}
+
+// Two checker textures and one scene `seconds` long whose only layer stretches the first
+// texture over the frame.
+project fixture_demo(double seconds) {
+    project p;
+    p.name = "Fixture Demo";
+    p.settings.default_render_width = tiny_width;
+    p.settings.default_render_height = tiny_height;
+    p.resources.textures = {checker("tex_a"), checker("tex_b")};
+    scene_record scene;
+    scene.id = "s1";
+    scene.name = "Intro";
+    scene.end_time = seconds;
+    framebuffer_layer layer;
+    layer.id = "checker";
+    layer.name = "checker";
+    layer.source_type = framebuffer_layer_source_type::image;
+    layer.source_asset_id = "tex_a";
+    set_parameter(layer.params, "fit", std::string("stretch"));
+    framebuffer_layer_keyframe key;
+    key.time = 0.0;
+    key.state = layer;
+    layer.keyframes = {key};
+    scene.framebuffer_layers = {layer};
+    p.scenes.push_back(scene);
+    return p;
+}
+
+// A resource folder of its own (runner configuration, templates, project), the process-wide
+// window state reset, and a runner built over it.
+class RunnerFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = project_test::fresh_test_folder("tindrel-runner-frame-" + std::to_string(::getpid()) + "-");
+        fs::create_directories(base / "config");
+        fs::create_directories(base / "projects");
+        std::ofstream(base / "config" / "asset_templates.qdy.txt") << playback::testing::tiny_asset_templates;
+        runtime::set_resource_directory_override(base.string().c_str());
+        runtime::window_running = true;
+        runtime::keyboard = runtime::keyboard_state{};
+    }
+    void TearDown() override {
+        app.reset();
+        runtime::set_resource_directory_override(nullptr);
+        runtime::keyboard = runtime::keyboard_state{};
+        runtime::window_running = false;
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+
+    void write_demo(const project& demo) {
+        core::runner_config config;
+        config.project = "projects/demo.qdy.txt";
+        config.render_width_override = tiny_width;
+        config.render_height_override = tiny_height;
+        ASSERT_TRUE(core::write_runner_config(base / "config" / "runner_config.qdy.txt", config));
+        std::string error;
+        ASSERT_TRUE(save_project_file(demo, base / "projects" / "demo.qdy.txt", &error)) << error;
+    }
+
+    void start() {
+        const char* argv[] = {"RovoRozuda"};
+        app = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{1});
+        app->host().on_init();
+    }
+
+    bool loading() { return app->runtime()->loader && app->runtime()->loader->busy(); }
+
+    // Frames until the load ends; a texture task never blocks a frame, so this may take many.
+    void load() {
+        for (int i = 0; i < 200000 && loading(); ++i) {
+            app->host().on_frame();
+            if (loading()) std::this_thread::yield();
+        }
+        ASSERT_FALSE(loading()) << "the load never ended";
+    }
+
+    void press_escape() {
+        runtime::key_down(runtime::keyboard, runtime::key_code::escape, 0);
+        app->host().on_frame();
+        runtime::key_up(runtime::keyboard, runtime::key_code::escape, 0);
+    }
+
+    fs::path base;
+    std::unique_ptr<ZudaDedudoApp> app;
+};
+
+TEST_F(RunnerFrame, FailedStartShowsTheEmptyBarUntilEscapeQuits) {
+    // No configuration at all: the runner cannot play.
+    start();
+    ASSERT_TRUE(app->runner_status().failed);
+    for (int frame = 0; frame < 3; ++frame) app->host().on_frame();
+    EXPECT_TRUE(runtime::window_running) << "a failed runner waits for Escape";
+
+    const core::pixel_data& screen = runtime::framebuffer;
+    ASSERT_EQ(screen.width, 1920);
+    ASSERT_EQ(screen.height, 1080);
+    // A 520 x 18 bar at (700, 531): white outline, dark inside, no fill.
+    const std::vector<int> white{255, 255, 255, 255};
+    const std::vector<int> inside{24, 24, 32, 230};
+    const std::vector<int> black{0, 0, 0, 255};
+    EXPECT_EQ(rgba_at(screen, 700, 531), white);
+    EXPECT_EQ(rgba_at(screen, 1219, 531), white);
+    EXPECT_EQ(rgba_at(screen, 700, 548), white);
+    EXPECT_EQ(rgba_at(screen, 1219, 548), white);
+    EXPECT_EQ(rgba_at(screen, 1220, 540), inside) << "the bar's right end";
+    EXPECT_EQ(rgba_at(screen, 702, 533), inside) << "progress 0 fills nothing";
+    EXPECT_EQ(rgba_at(screen, 960, 540), inside);
+    EXPECT_EQ(rgba_at(screen, 699, 540), black);
+    EXPECT_EQ(rgba_at(screen, 960, 530), black);
+    EXPECT_EQ(rgba_at(screen, 0, 0), black);
+
+    press_escape();
+    EXPECT_FALSE(runtime::window_running);
+}
+
+TEST_F(RunnerFrame, LoadReportsEachStageThenPlaysTheScene) {
+    write_demo(fixture_demo(30.0));
+    start();
+    ASSERT_FALSE(app->runner_status().failed) << app->runner_status().error;
+    ASSERT_TRUE(loading());
+
+    std::vector<std::pair<std::string, float>> seen;
+    bool bar_checked = false;
+    for (int i = 0; i < 200000 && loading(); ++i) {
+        app->host().on_frame();
+        const runner_state& r = app->runner_status();
+        if (seen.empty() || seen.back().first != r.status || seen.back().second != r.progress)
+            seen.emplace_back(r.status, r.progress);
+        if (loading() && r.status == "Loading texture 2/2" && !bar_checked) {
+            // Fill width truncate(516 x 0.32) = 165: a line from x 702 to 702 + 165, both ends in.
+            const core::pixel_data& screen = runtime::framebuffer;
+            EXPECT_EQ(rgba_at(screen, 702 + 165, 540), (std::vector<int>{255, 255, 255, 255}));
+            EXPECT_EQ(rgba_at(screen, 702 + 166, 540), (std::vector<int>{24, 24, 32, 230}));
+            bar_checked = true;
+        }
+        if (loading()) std::this_thread::yield();
+    }
+    ASSERT_FALSE(loading()) << "the load never ended";
+    EXPECT_TRUE(bar_checked);
+
+    const std::vector<std::pair<std::string, float>> expected = {
+        {"Loading texture 1/2", 0.18f}, {"Loading texture 2/2", 0.32f}, {"Building meshes", 0.46f}};
+    std::size_t next = 0;
+    for (const auto& [text, fraction] : seen) {
+        if (next < expected.size() && text == expected[next].first) {
+            EXPECT_FLOAT_EQ(fraction, expected[next].second) << text;
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, expected.size()) << "every texture stage and the mesh stage showed in order";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().first, "Project loaded");
+    EXPECT_FLOAT_EQ(seen.back().second, 1.0f);
+
+    const runner_state& r = app->runner_status();
+    EXPECT_TRUE(r.project_loaded);
+    EXPECT_TRUE(r.playback_started);
+    EXPECT_EQ(app->runtime()->playback_state, playback_state::playing);
+    EXPECT_EQ(app->window_copy().title, "Fixture Demo");
+
+    // The playback frame draws into the window's framebuffer at the render size.
+    app->resize_framebuffer(tiny_width, tiny_height, 0);
+    app->host().on_frame();
+    const core::pixel_data& frame = runtime::framebuffer;
+    ASSERT_EQ(frame.width, tiny_width);
+    ASSERT_EQ(frame.height, tiny_height);
+    int lit = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const std::uint8_t* p = pixel_at(frame, x, y);
+            if (p[0] != 0 || p[1] != 0 || p[2] != 0) ++lit;
+        }
+    }
+    EXPECT_GT(lit, frame.width * frame.height / 4) << "the checker layer covers the frame";
+    EXPECT_TRUE(runtime::window_running);
+
+    // The frame timing rows took the runtime's phases and the frame itself.
+    EXPECT_FALSE(app->frame_timing(frame_phase::frame).empty());
+    EXPECT_FALSE(app->frame_timing(frame_phase::update).empty());
+    EXPECT_FALSE(app->frame_timing(frame_phase::render).empty());
+    EXPECT_TRUE(app->frame_timing(frame_phase::gui).empty()) << "the runner draws no GUI";
+    EXPECT_FALSE(app->render_timing(render_perf_phase::raster).empty());
+
+    press_escape();
+    EXPECT_FALSE(runtime::window_running);
+}
+
+TEST_F(RunnerFrame, ShortDemoQuitsByItselfAtItsEnd) {
+    constexpr double seconds = 0.15;
+    write_demo(fixture_demo(seconds));
+    start();
+    load();
+    ASSERT_TRUE(app->runner_status().playback_started);
+    app->resize_framebuffer(tiny_width, tiny_height, 0);
+
+    int frames = 0;
+    while (runtime::window_running && frames < 5000) {
+        EXPECT_LT(app->runtime()->position, seconds) << "still running after the end, frame " << frames;
+        app->host().on_frame();
+        ++frames;
+        if (runtime::window_running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(runtime::window_running) << "the demo did not end by itself after " << frames << " frames";
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(app->runtime()->playback_state, playback_state::stopped);
+    EXPECT_FLOAT_EQ(app->runtime()->position, static_cast<float>(seconds)) << "the runner does not rewind";
+}
+
+TEST_F(RunnerFrame, PausedOrStoppedWithAudioHeldDoesNotQuit) {
+    write_demo(fixture_demo(0.15));
+    start();
+    load();
+    app->resize_framebuffer(tiny_width, tiny_height, 0);
+    playback::runtime_context& rt = *app->runtime();
+
+    // Paused at the end: only a stopped transport ends the demo.
+    rt.transport->set_state(playback_state::paused, false);
+    rt.position = 0.15f;
+    app->runner_frame(0.15f);
+    EXPECT_TRUE(runtime::window_running);
+
+    // Stopped at the end while players are held paused: not over yet.
+    rt.playback_state = playback_state::stopped;
+    rt.players_paused = true;
+    app->runner_frame(0.15f);
+    EXPECT_TRUE(runtime::window_running);
+
+    rt.players_paused = false;
+    app->runner_frame(0.0f);
+    EXPECT_TRUE(runtime::window_running) << "an end time of 0 never ends the demo";
+    app->runner_frame(0.15f);
+    EXPECT_FALSE(runtime::window_running);
+}
+
+TEST_F(RunnerFrame, FrameRateStartsAtTheSecondPlaybackFrame) {
+    write_demo(fixture_demo(30.0));
+    start();
+    load();
+    app->resize_framebuffer(tiny_width, tiny_height, 0);
+    app->run_timeline_effect(0.0f, false);
+    EXPECT_EQ(app->smoothed_fps(), 0.0f) << "no previous frame: delta 0 leaves the rate alone";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    app->run_timeline_effect(0.0f, false);
+    EXPECT_GT(app->smoothed_fps(), 0.0f);
+    EXPECT_LT(app->smoothed_fps(), 0.1f * 1000.0f / 2.0f + 1e-3f) << "one tenth of the rate of a 2 ms frame at most";
+
+    // A forced frame is black whatever plays.
+    app->run_timeline_effect(0.0f, true);
+    EXPECT_TRUE(filled_with(runtime::framebuffer, 0, 0, 0));
+}
+
+// The editor face without its GUI: the session log goes under a scratch home.
+class EditorFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = project_test::fresh_test_folder("tindrel-editor-frame-" + std::to_string(::getpid()) + "-");
+        const char* old = std::getenv("HOME");
+        had_home = old != nullptr;
+        if (had_home) old_home = old;
+        ::setenv("HOME", home.string().c_str(), 1);
+        runtime::keyboard = runtime::keyboard_state{};
+        runtime::window_running = true;
+        const char* argv[] = {"Tindrel"};
+        app = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{0});
+        runtime::resize_framebuffer(8, 4);
+        app->resize_framebuffer(8, 4, 0);
+    }
+    void TearDown() override {
+        app.reset();
+        runtime::keyboard = runtime::keyboard_state{};
+        runtime::window_running = false;
+        if (had_home) {
+            ::setenv("HOME", old_home.c_str(), 1);
+        } else {
+            ::unsetenv("HOME");
+        }
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+
+    void press(std::uint16_t key) {
+        runtime::key_down(runtime::keyboard, key, 0);
+        app->run_timeline_effect(0.0f, false);
+        runtime::key_up(runtime::keyboard, key, 0);
+        runtime::clear_keyboard_frame(runtime::keyboard);
+    }
+
+    fs::path home;
+    bool had_home = false;
+    std::string old_home;
+    std::unique_ptr<ZudaDedudoApp> app;
+};
+
+TEST_F(EditorFrame, SpaceCyclesTheTransport) {
+    playback::runtime_context& rt = *app->runtime();
+    ASSERT_EQ(rt.playback_state, playback_state::stopped);
+    rt.position = 1.5f;
+    press(runtime::key_code::space);
+    EXPECT_EQ(rt.playback_state, playback_state::playing);
+    EXPECT_FLOAT_EQ(rt.position, 1.5f);
+    press(runtime::key_code::space);
+    EXPECT_EQ(rt.playback_state, playback_state::paused);
+    press(runtime::key_code::space);
+    EXPECT_EQ(rt.playback_state, playback_state::playing);
+    // A frame without the key leaves it.
+    app->run_timeline_effect(0.0f, false);
+    EXPECT_EQ(rt.playback_state, playback_state::playing);
+}
+
+TEST_F(EditorFrame, AssetWorkspacesFillTheFrameAfterTheDeferredSwitch) {
+    app->request_workspace_switch(workspace_mode::modeler);
+    app->run_timeline_effect(0.0f, false);
+    EXPECT_EQ(app->workspace(), workspace_mode::modeler) << "switched after the frame's GUI";
+    EXPECT_TRUE(filled_with(runtime::framebuffer, 0, 0, 0)) << "that frame was still the layout's (nothing loaded)";
+    app->run_timeline_effect(0.0f, false);
+    EXPECT_TRUE(filled_with(runtime::framebuffer, 5, 5, 8));
+    app->run_timeline_effect(0.0f, true);
+    EXPECT_TRUE(filled_with(runtime::framebuffer, 0, 0, 0)) << "a forced frame is black in every workspace";
+
+    app->request_workspace_switch(workspace_mode::layout);
+    app->run_timeline_effect(0.0f, false);
+    app->run_timeline_effect(0.0f, false);
+    EXPECT_TRUE(filled_with(runtime::framebuffer, 0, 0, 0));
+    EXPECT_EQ(app->frame_timing(frame_phase::gui).size(), 5u) << "the editor times its GUI every frame";
+}
+
+TEST_F(EditorFrame, PendingEditBecomesOneTimelineRebuild) {
+    app->timeline_rebuild_pending = false;
+    app->set_pending_edit(true);
+    app->run_timeline_effect(0.0f, false);
+    EXPECT_FALSE(app->pending_edit());
+    EXPECT_TRUE(app->timeline_rebuild_pending);
+}
+
+TEST_F(EditorFrame, PlaybackTimeNeverGoesBelowZero) {
+    playback::runtime_context& rt = *app->runtime();
+    rt.wall_seconds = 3.0f;
+    app->set_playback_time(-2.0f);
+    EXPECT_EQ(rt.position, 0.0f);
+    EXPECT_EQ(rt.previous_wall_seconds, 3.0f);
+    app->set_playback_time(4.25f);
+    EXPECT_EQ(rt.position, 4.25f);
+}
+
+TEST_F(EditorFrame, EscapeWithoutAConfirmationDialogQuits) {
+    app->host().on_frame();
+    EXPECT_TRUE(runtime::window_running);
+    runtime::key_down(runtime::keyboard, runtime::key_code::escape, 0);
+    app->host().on_frame();
+    EXPECT_FALSE(runtime::window_running);
+    EXPECT_FALSE(runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) << "the frame input is cleared";
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine
