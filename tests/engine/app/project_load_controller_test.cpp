@@ -25,14 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 
-texture_asset checker(const char* id) {
-    texture_asset t;
-    t.id = id;
-    t.name = id;
-    t.params = {{"template_id", std::string("tex.checker")}};
-    return t;
-}
-
 object_asset cube(const char* id) {
     object_asset a;
     a.id = id;
@@ -46,7 +38,9 @@ object_asset cube(const char* id) {
 project fixture_project(int textures, int meshes, bool with_scene) {
     project p;
     p.name = "Fixture";
-    for (int i = 0; i < textures; ++i) p.resources.textures.push_back(checker(i == 0 ? "tex_a" : "tex_b"));
+    for (int i = 0; i < textures; ++i) {
+        p.resources.textures.push_back(testing::tiny_checker_texture(i == 0 ? "tex_a" : "tex_b"));
+    }
     for (int i = 0; i < meshes; ++i) p.resources.object_assets.push_back(cube(i == 0 ? "cube_a" : "cube_b"));
     if (with_scene) {
         scene_record scene;

@@ -53,14 +53,6 @@ bool filled_with(const core::pixel_data& image, int r, int g, int b) {
     return true;
 }
 
-texture_asset checker(const char* id) {
-    texture_asset t;
-    t.id = id;
-    t.name = id;
-    t.params = {{"template_id", std::string("tex.checker")}};
-    return t;
-}
-
 // Two checker textures and one scene `seconds` long whose only layer stretches the first
 // texture over the frame.
 project fixture_demo(double seconds) {
@@ -68,7 +60,8 @@ project fixture_demo(double seconds) {
     p.name = "Fixture Demo";
     p.settings.default_render_width = tiny_width;
     p.settings.default_render_height = tiny_height;
-    p.resources.textures = {checker("tex_a"), checker("tex_b")};
+    p.resources.textures = {playback::testing::tiny_checker_texture("tex_a"),
+                            playback::testing::tiny_checker_texture("tex_b")};
     scene_record scene;
     scene.id = "s1";
     scene.name = "Intro";

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "engine/project/project.h"
+
 namespace velmar::gamedev::engine::playback::testing {
 
 // An 8x8 checker texture template and a unit cube mesh template: the
@@ -11,5 +15,14 @@ mesh_template { id mesh.primitive.cube kind generator generator_id mesh.cube def
                 default axis_scale_x float 1 default axis_scale_y float 1 default axis_scale_z float 1
                 default segments_x int 1 default segments_y int 1 default segments_z int 1 }
 )";
+
+// A texture asset made by the tiny registry's checker template.
+inline texture_asset tiny_checker_texture(const char* id) {
+    texture_asset t;
+    t.id = id;
+    t.name = id;
+    t.params = {{"template_id", std::string("tex.checker")}};
+    return t;
+}
 
 }  // namespace velmar::gamedev::engine::playback::testing
