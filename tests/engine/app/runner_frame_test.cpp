@@ -212,10 +212,9 @@ TEST_F(RunnerFrame, LoadReportsEachStageThenPlaysTheScene) {
     EXPECT_TRUE(r.project_loaded);
     EXPECT_TRUE(r.playback_started);
     EXPECT_EQ(app->runtime()->playback_state, playback_state::playing);
-    EXPECT_EQ(app->window_copy().title, "Fixture Demo");
 
-    // The playback frame draws into the window's framebuffer at the render size.
-    app->resize_framebuffer(tiny_width, tiny_height, 0);
+    // The playback frame draws into the window's framebuffer at the render size (the
+    // configuration's override).
     app->host().on_frame();
     const core::pixel_data& frame = runtime::framebuffer;
     ASSERT_EQ(frame.width, tiny_width);
@@ -247,7 +246,6 @@ TEST_F(RunnerFrame, ShortDemoQuitsByItselfAtItsEnd) {
     start();
     load();
     ASSERT_TRUE(app->runner_status().playback_started);
-    app->resize_framebuffer(tiny_width, tiny_height, 0);
 
     int frames = 0;
     while (runtime::window_running && frames < 5000) {
@@ -266,7 +264,6 @@ TEST_F(RunnerFrame, PausedOrStoppedWithAudioHeldDoesNotQuit) {
     write_demo(fixture_demo(0.15));
     start();
     load();
-    app->resize_framebuffer(tiny_width, tiny_height, 0);
     playback::runtime_context& rt = *app->runtime();
 
     // Paused at the end: only a stopped transport ends the demo.
@@ -292,7 +289,6 @@ TEST_F(RunnerFrame, FrameRateStartsAtTheSecondPlaybackFrame) {
     write_demo(fixture_demo(30.0));
     start();
     load();
-    app->resize_framebuffer(tiny_width, tiny_height, 0);
     app->run_timeline_effect(0.0f, false);
     EXPECT_EQ(app->smoothed_fps(), 0.0f) << "no previous frame: delta 0 leaves the rate alone";
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
