@@ -9,23 +9,15 @@
 #include "engine/playback/runtime_context.h"
 #include "engine/playback/runtime_host.h"
 #include "engine/project/project.h"
+#include "load_bench_assets.h"
 
 namespace {
 
 using namespace velmar::gamedev;
 using namespace velmar::gamedev::engine;
 
-const char* const texture_templates[5] = {"texture.procedural.checkerboard", "texture.procedural.plasma",
-                                          "texture.procedural.marble_tileable", "texture.procedural.hex_grid",
-                                          "texture.procedural.wood_grain"};
-
-mesh_recipe_operator op(const char* type, parameter_list params) {
-    mesh_recipe_operator o;
-    o.id = type;
-    o.type = type;
-    o.params = std::move(params);
-    return o;
-}
+using load_bench::op;
+using load_bench::texture_templates;
 
 project bench_project(int textures, int meshes) {
     project p;
