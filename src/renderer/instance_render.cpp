@@ -387,8 +387,8 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
         if (timed) perf->culling_ms += order_watch.ms();
     }
 
-    const material_state default_material{};
-    const material_state& plain_material = (plan.has_material || plan.shader_only) ? inst.material : default_material;
+    const material_state& plain_material =
+        (plan.has_material || plan.shader_only) ? inst.material : no_command_material;
     const fragment_shader* plain_shader = plan.shader_only ? &inst.shader : nullptr;
     const float near = cam.near;
     const core::screen_projection projection = viewport_projection(target, cam);

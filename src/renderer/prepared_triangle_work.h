@@ -20,6 +20,9 @@ struct render_perf_breakdown;
 using shadow_visibility_fn = float (*)(const void* context, int index, const core::vec3& world_position,
                                        render_perf_breakdown* perf);
 
+// The material of commands drawn without one.
+inline const material_state no_command_material{};
+
 // One self-contained triangle command: projected to pixels and carrying
 // everything its pixels need, so drawing reads no shared mutable state.
 struct prepared_triangle_work {
@@ -32,8 +35,11 @@ struct prepared_triangle_work {
     const core::pixel_data* texture = nullptr;  // used when texture_owner is empty
     std::shared_ptr<const core::pixel_data> texture_owner;
     const fragment_shader* shader = nullptr;  // the object's own callback; null with a material
-    material_state material{};
+    // The object's material, shared by its commands (never null): it outlives the frame's
+    // drawing, so commands neither copy the record nor its images' owners.
+    const material_state* material = &no_command_material;
     bool per_pixel_lighting = false;
+    bool blended = false;  // drawn in the blended pass: depth tested, not written
     std::int32_t specular_mode = 2;
     bool fake_phong = false;
     float fake_phong_intensity = 0.0f;
@@ -45,7 +51,6 @@ struct prepared_triangle_work {
     const LightingSystem* lighting = nullptr;
     shadow_visibility_fn shadow_visibility = nullptr;  // null: every light fully visible
     const void* shadow_context = nullptr;
-    bool blended = false;  // drawn in the blended pass: depth tested, not written
 };
 
 }  // namespace velmar::gamedev::renderer

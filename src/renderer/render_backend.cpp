@@ -38,7 +38,7 @@ void record_command_shading_statistics(const prepared_triangle_work& command, re
         add_count(perf.shader_commands, 1);
         add_count(perf.callback_commands, 1);
     }
-    const material_state& m = command.material;
+    const material_state& m = *command.material;
     if (!m.applies()) return;
     add_count(perf.shader_commands, 1);
     switch (m.shader_kind) {

@@ -71,7 +71,7 @@ bool prepare_triangle_work(const core::render_target& target, const camera& cam,
     out.texture = texture_owner ? texture_owner.get() : texture;
     out.texture_owner = texture_owner;
     out.shader = shader;
-    out.material = material;
+    out.material = &material;
     out.blended = blended;
 
     return out.max_x >= out.min_x && out.max_y >= out.min_y;

@@ -16,7 +16,8 @@ namespace velmar::gamedev::renderer {
 // Turns a view-space triangle into a command: floors z just before the near
 // plane, applies vertex fog, projects to the target's viewport and computes
 // the pixel bounds. The per-pixel fields stay at their defaults. False when
-// the target cannot be drawn into or the bounds are unusable.
+// the target cannot be drawn into or the bounds are unusable. The command
+// points at `material`: it must outlive the command's drawing.
 bool prepare_triangle_work(const core::render_target& target, const camera& cam, const scene& s,
                            const vertex_pcu& a, const vertex_pcu& b, const vertex_pcu& c,
                            const core::pixel_data* texture, const std::shared_ptr<const core::pixel_data>& texture_owner,

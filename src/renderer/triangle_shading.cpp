@@ -140,7 +140,7 @@ core::fragment_input make_fragment(float px, float py, float depth, const core::
 void shade_surface(const prepared_triangle_work& cmd, const fragment_shader* shader, const core::fragment_input& f,
                    std::uint8_t& r, std::uint8_t& g, std::uint8_t& b, std::uint8_t& a) {
     if (shader == nullptr) {
-        execute_shader_descriptor(cmd.material, f, r, g, b, a);
+        execute_shader_descriptor(*cmd.material, f, r, g, b, a);
     } else {
         (*shader)(f, r, g, b, a);
     }
@@ -150,7 +150,7 @@ void draw_shaded(const core::render_target& target, const camera& cam, const pre
                  const core::viewport_rect& clip) {
     const corner_set c = gather_corners(cmd);
     const core::pixel_data* texture = command_texture(cmd);
-    const bool material = cmd.material.applies();
+    const bool material = cmd.material->applies();
     const fragment_shader* shader = material ? nullptr : cmd.shader;
     const bool textured = has_pixels(texture);
     walk_triangle(target, cmd, clip, c,
@@ -231,7 +231,7 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
                                                                : cmd.fake_phong_texture;
     const bool fake_phong = cmd.fake_phong && env != nullptr;
     const bool env_usable = has_pixels(env);
-    const bool material = cmd.material.applies();
+    const bool material = cmd.material->applies();
     const fragment_shader* shader = material ? nullptr : cmd.shader;
     const bool run_shading = material || (shader != nullptr && *shader);
     const shadow_lookup lookup{cmd.shadow_visibility, cmd.shadow_context, perf};
@@ -332,7 +332,7 @@ void draw_prepared_triangle(const core::render_target& target, const camera& cam
     if (!drawable_target(target)) return;
     if (cmd.per_pixel_lighting) {
         draw_prepared_triangle_per_pixel_lit(target, cam, cmd, clip, perf);
-    } else if (cmd.shader != nullptr || cmd.material.applies()) {
+    } else if (cmd.shader != nullptr || cmd.material->applies()) {
         draw_shaded(target, cam, cmd, clip);
     } else if (cmd.blended && plain_alpha(cmd) == 255) {
         // The Gouraud fill writes depth at full alpha; a blended command (an unlit

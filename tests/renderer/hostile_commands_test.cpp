@@ -60,6 +60,7 @@ struct hostile_frame {
     std::vector<r::PreparedLight> lights;
     std::shared_ptr<core::pixel_data> image;
     std::shared_ptr<r::bump_height_cache> heights;
+    std::vector<r::material_state> materials;  // one per command, which points at it
     std::vector<r::prepared_triangle_work> commands;
 
     explicit hostile_frame(std::uint32_t seed) {
@@ -93,6 +94,7 @@ struct hostile_frame {
         heights->width = 3;
         heights->height = 3;
         for (int i = 0; i < 9; ++i) heights->heights.push_back(g.value(0, 1));
+        materials.reserve(400);
 
         for (int i = 0; i < 400; ++i) {
             r::prepared_triangle_work cmd =
@@ -105,7 +107,8 @@ struct hostile_frame {
             cmd.blended = g.next() % 3 == 0;
             if (g.next() % 3 == 0) cmd.texture_owner = image;
             cmd.texture = cmd.texture_owner.get();
-            r::material_state& m = cmd.material;
+            r::material_state& m = materials.emplace_back();
+            cmd.material = &m;
             m.shader_kind = static_cast<int>(g.next() % 5);
             m.env_texture = image;
             if (g.next() % 2) m.bump_heights = heights;

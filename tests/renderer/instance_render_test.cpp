@@ -447,8 +447,8 @@ TEST(InstanceTriangles, TexturesMaterialsAndShaders) {
     f.run();
     ASSERT_EQ(f.backend.commands.size(), 2u);
     EXPECT_EQ(f.backend.commands[0].shader, nullptr);
-    EXPECT_EQ(f.backend.commands[0].material.shader_kind, 2);
-    EXPECT_EQ(f.backend.commands[0].material.mix, 0.25f);
+    EXPECT_EQ(f.backend.commands[0].material, &f.sc.instances[0].material) << "shared, not copied";
+    EXPECT_EQ(f.backend.commands[0].material->mix, 0.25f);
 }
 
 TEST(InstanceVertexPass, NormalsTakeTheInverseScaleThenTurnAboutXYZ) {

@@ -443,10 +443,12 @@ TEST(CommandShadingStatistics, CountsCallbacksAndMaterialKinds) {
     for (const Case& c : cases) {
         r::prepared_triangle_work cmd;
         cmd.shader = c.callback ? &checker : nullptr;
-        cmd.material.shader_kind = c.kind;
-        cmd.material.caustics_enabled = c.caustics;
-        if (c.caustics) cmd.material.caustics_texture = image;
-        if (c.cache) cmd.material.bump_heights = valid_cache;
+        r::material_state material;
+        material.shader_kind = c.kind;
+        material.caustics_enabled = c.caustics;
+        if (c.caustics) material.caustics_texture = image;
+        if (c.cache) material.bump_heights = valid_cache;
+        cmd.material = &material;
         r::render_perf_breakdown perf;
         r::record_command_shading_statistics(cmd, perf);
         EXPECT_EQ(perf.shader_commands, c.shader);

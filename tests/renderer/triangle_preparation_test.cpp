@@ -211,7 +211,7 @@ TEST(PrepareTriangleWork, ProjectsCornersAndComputesBounds) {
     EXPECT_TRUE(cmd.blended);
     EXPECT_FALSE(cmd.per_pixel_lighting);
     EXPECT_EQ(cmd.specular_mode, 2);
-    EXPECT_FLOAT_EQ(cmd.material.mix, 0.25f);
+    EXPECT_EQ(cmd.material, &mat) << "the command points at the material";
 }
 
 TEST(PrepareTriangleWork, FloorsDepthAppliesFogAndAddsViewportOrigin) {

@@ -520,8 +520,10 @@ TEST(PerPixelPaths, MaterialTakesPrecedenceOverTheCallback) {
         const unlit_lights lights;
         r::prepared_triangle_work cmd = half_block({200, 100, 50, 255});
         cmd.shader = &paint_red;
-        cmd.material.shader_kind = 2;
-        cmd.material.env_texture = solid_image(4, 4, {10, 20, 30, 255});
+        r::material_state material;
+        material.shader_kind = 2;
+        material.env_texture = solid_image(4, 4, {10, 20, 30, 255});
+        cmd.material = &material;
         if (lit) lights.route(cmd);
         draw(t, cmd);
         EXPECT_EQ(t.at(2, 2), (r::color_u8{10, 20, 30, 255})) << (lit ? "lit" : "shaded");
@@ -593,9 +595,11 @@ TEST_F(PerPixelLitFixture, FakePhongThenTextureThenMaterialThenFog) {
     cmd.fake_phong_intensity = 2.0f;
     cmd.fake_phong_texture_owner = solid_image(2, 2, {255, 255, 255, 255});
     cmd.texture_owner = solid_image(2, 2, {128, 128, 128, 255});
-    cmd.material.shader_kind = 2;
-    cmd.material.mix = 0.5f;
-    cmd.material.env_texture = solid_image(2, 2, {0, 0, 0, 255});
+    r::material_state material;
+    material.shader_kind = 2;
+    material.mix = 0.5f;
+    material.env_texture = solid_image(2, 2, {0, 0, 0, 255});
+    cmd.material = &material;
     draw(t, cmd);
     EXPECT_EQ(t.at(2, 2), (r::color_u8{159, 159, 159, 255}));
 }
