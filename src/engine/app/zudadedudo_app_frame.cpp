@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/pixel_data.h"
+#include "engine/app/layer_bounds_overlay.h"
 #include "engine/app/preview_postprocess.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/playback/playback_frame.h"
@@ -90,7 +91,12 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
         };
         request.callbacks.on_frame_rendered = [this](core::pixel_data* pixels) { apply_preview_postprocess(pixels); };
         frame_time = playback::render_playback_frame(t, request).frame_seconds;
-        // The editor's framebuffer layer bounds overlay is drawn here once its font exists.
+        if (layer_bounds_overlay_ && current_scene_ < project_.scenes.size() &&
+            !project_.scenes[current_scene_].framebuffer_layers.empty()) {
+            // The captions are drawn with the 13-point interface font once the editor has its fonts.
+            draw_layer_bounds_overlay(window, project_.scenes[current_scene_], sample_time, render_width_,
+                                      render_height_, &runtime_->resource_manager);
+        }
     } else {
         fill_opaque(window, 0, 0, 0);
     }
