@@ -1,7 +1,7 @@
 // One runner frame (the application's per-frame hook: clock, transport, timeline audio, the
 // playback frame and its post chain) on the bundled sample at 1280x720 and 1920x1080 with 1 to
 // 8 workers. Every run draws the next of 60 times spread over the demo's 30 seconds, the same
-// times in every row.
+// times in every row; then each scene alone.
 #include <benchmark/benchmark.h>
 
 #include "app_runner_bench.h"
@@ -15,35 +15,60 @@ using namespace velmar::gamedev;
 constexpr int demo_times = 60;
 constexpr float demo_step_seconds = 0.5f;
 
-void runner_frame(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    const int workers = static_cast<int>(state.range(2));
-    core::set_hardware_thread_count_override(workers);
-    std::unique_ptr<app_bench::ZudaDedudoApp> app;
-    {
+// A runner at width x height with `workers` threads that has loaded the sample.
+struct loaded_runner {
+    loaded_runner(int width, int height, int workers) {
+        core::set_hardware_thread_count_override(workers);
         const app_bench::quiet_console quiet;
         const app_bench::runner_resources resources(
             app_bench::source_dir() / "Resources" / "projects" / "sample_demo.qdy.txt", width, height);
         app = app_bench::make_runner();
         app_bench::load(*app);
     }
-    engine::playback::runtime_context& runtime = *app->runtime();
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        // Pinned: no clock step is added to the time set here.
-        runtime.position = demo_step_seconds * 0.5f + demo_step_seconds * static_cast<float>(n++ % demo_times);
-        runtime.previous_wall_seconds = 0.0f;
-        app->on_frame();
-        benchmark::DoNotOptimize(app->framebuffer().pixels);
-    }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["triangles"] = runtime.last_scene_stats.triangles_rendered;
-    {
+    ~loaded_runner() {
         const app_bench::quiet_console quiet;
         app.reset();
+        core::set_hardware_thread_count_override(0);
     }
-    core::set_hardware_thread_count_override(0);
+    loaded_runner(const loaded_runner&) = delete;
+    loaded_runner& operator=(const loaded_runner&) = delete;
+
+    // One frame of the per-frame hook at `seconds` into the demo: no clock step is added to it.
+    void frame_at(float seconds) {
+        engine::playback::runtime_context& runtime = *app->runtime();
+        runtime.position = seconds;
+        runtime.previous_wall_seconds = 0.0f;
+        app->on_frame();
+    }
+
+    std::unique_ptr<app_bench::ZudaDedudoApp> app;
+};
+
+void report(benchmark::State& state, const loaded_runner& runner) {
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles"] = runner.app->runtime()->last_scene_stats.triangles_rendered;
+}
+
+// Args: width, height, workers.
+void runner_frame(benchmark::State& state) {
+    loaded_runner runner(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                         static_cast<int>(state.range(2)));
+    runner.frame_at(demo_step_seconds * 0.5f);  // first-use caches out of the timing
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        runner.frame_at(demo_step_seconds * 0.5f + demo_step_seconds * static_cast<float>(n++ % demo_times));
+    }
+    report(state, runner);
+}
+
+// Args: width, height, workers, the time in tenths of a second (one per scene of the sample).
+void runner_frame_at(benchmark::State& state) {
+    loaded_runner runner(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                         static_cast<int>(state.range(2)));
+    const float seconds = static_cast<float>(state.range(3)) / 10.0f;
+    runner.frame_at(seconds);
+    for (auto _ : state) runner.frame_at(seconds);
+    report(state, runner);
 }
 
 void sizes_and_workers(benchmark::internal::Benchmark* b) {
@@ -55,6 +80,14 @@ void sizes_and_workers(benchmark::internal::Benchmark* b) {
 BENCHMARK(runner_frame)
     ->ArgNames({"w", "h", "workers"})
     ->Apply(sizes_and_workers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Each scene alone with every worker: the garden (6 s), the tunnel (18 s), the title (27 s).
+BENCHMARK(runner_frame_at)
+    ->ArgNames({"w", "h", "workers", "tenths"})
+    ->ArgsProduct({{1280}, {720}, {8}, {60, 180, 270}})
+    ->ArgsProduct({{1920}, {1080}, {8}, {60, 180, 270}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
