@@ -24,6 +24,7 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
     core::pixel_data* color = t.target->color;
     float* depth = t.target->depth->values.data();
     const std::size_t depth_width = static_cast<std::size_t>(t.target->depth->width);
+    const std::size_t color_width = static_cast<std::size_t>(color->width);
     const scene& sc = *t.setup.sc;
     const bool fog = sc.fog_enabled;
     const bool write_depth = t.write_depth;
@@ -32,11 +33,43 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
     auto flush = [&](int n) {
         span.count = n;
         lit_span_stages::shade_lit_span_with<S>(t.setup, span);
+        if (fog) {
+            for (int i = 0; i < n; ++i) {
+                std::uint8_t r = span.r[i], g = span.g[i], b = span.b[i];
+                sc.apply_fog(span.d[i], r, g, b);
+                float& stored = depth[static_cast<std::size_t>(span.y[i]) * depth_width + static_cast<std::size_t>(span.x[i])];
+                put_pixel(color, span.x[i], span.y[i], stored, span.d[i], write_depth, r, g, b, span.a[i]);
+            }
+            return;
+        }
+        // put_pixel lane by lane: below full alpha the colour is blended over the pixel first; at full
+        // alpha the same expression gives the colour itself (keep 0, weight 1), so every lane takes it.
+        // Lanes past n read pixel 0 and are dropped.
+        std::uint8_t* at[lanes];
+        alignas(32) unsigned char dst[3][lanes];
+        for (int i = 0; i < lanes; ++i) {
+            const int k = i < n ? i : 0;
+            at[i] = color->pixels + (static_cast<std::size_t>(span.y[k]) * color_width + static_cast<std::size_t>(span.x[k])) * 4;
+            dst[0][i] = at[i][0];
+            dst[1][i] = at[i][1];
+            dst[2][i] = at[i][2];
+        }
+        alignas(32) int out[3][lanes];
+        for (int g = 0; g < lanes; g += S::width) {
+            const typename S::f af = S::from_bytes(span.a + g) / 255.0f;
+            const typename S::f keep = 1.0f - af;
+            const unsigned char* src[3] = {span.r + g, span.g + g, span.b + g};
+            for (int ch = 0; ch < 3; ++ch) {
+                const typename S::i v = S::truncate_to_byte(S::from_bytes(dst[ch] + g) * keep + S::from_bytes(src[ch]) * af);
+                __builtin_memcpy(out[ch] + g, &v, sizeof v);
+            }
+        }
         for (int i = 0; i < n; ++i) {
-            std::uint8_t r = span.r[i], g = span.g[i], b = span.b[i];
-            if (fog) sc.apply_fog(span.d[i], r, g, b);
-            float& stored = depth[static_cast<std::size_t>(span.y[i]) * depth_width + static_cast<std::size_t>(span.x[i])];
-            put_pixel(color, span.x[i], span.y[i], stored, span.d[i], write_depth, r, g, b, span.a[i]);
+            if (write_depth) depth[static_cast<std::size_t>(span.y[i]) * depth_width + static_cast<std::size_t>(span.x[i])] = span.d[i];
+            at[i][0] = static_cast<std::uint8_t>(out[0][i]);
+            at[i][1] = static_cast<std::uint8_t>(out[1][i]);
+            at[i][2] = static_cast<std::uint8_t>(out[2][i]);
+            at[i][3] = 255;
         }
     };
 

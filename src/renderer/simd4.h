@@ -44,6 +44,15 @@ struct ops {
     static i all_lanes(bool b) { return simd4::all_lanes(b); }
     static f clamp(f v, float hi) { return clamp4(v, hi); }
     static f channel(f v) { return channel4(v); }
+    // Bytes to floats, lane by lane.
+    static f from_bytes(const unsigned char* p) {
+        typedef unsigned char bytes __attribute__((vector_size(4)));
+        bytes b;
+        __builtin_memcpy(&b, p, sizeof b);
+        return __builtin_convertvector(__builtin_convertvector(b, i), f);
+    }
+    // static_cast<std::uint8_t>(static_cast<int>(v)) for values that fit an int, as ints.
+    static i truncate_to_byte(f v) { return __builtin_convertvector(v, i) & 255; }
     static i iota() { return i{0, 1, 2, 3}; }
     static i splat_int(int x) { return i{x, x, x, x}; }
     static f to_float(i v) { return __builtin_convertvector(v, f); }

@@ -50,6 +50,15 @@ struct ops {
         const f c = (splat(0.0f) < v) ? ((v >= splat(255.0f)) ? splat(255.0f) : v) : splat(0.0f);
         return __builtin_convertvector(__builtin_convertvector(c, i), f);
     }
+    // Bytes to floats, lane by lane.
+    static f from_bytes(const unsigned char* p) {
+        typedef unsigned char bytes __attribute__((vector_size(8)));
+        bytes b;
+        __builtin_memcpy(&b, p, sizeof b);
+        return __builtin_convertvector(__builtin_convertvector(b, i), f);
+    }
+    // static_cast<std::uint8_t>(static_cast<int>(v)) for values that fit an int, as ints.
+    static i truncate_to_byte(f v) { return __builtin_convertvector(v, i) & 255; }
     static i iota() { return i{0, 1, 2, 3, 4, 5, 6, 7}; }
     static i splat_int(int x) { return i{x, x, x, x, x, x, x, x}; }
     static f to_float(i v) { return __builtin_convertvector(v, f); }
