@@ -411,15 +411,15 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
         }
         if (*texture_owner) texture = texture_owner->get();
 
-        vertex_pcu a = cv[tri.indices[0]];
-        vertex_pcu b = cv[tri.indices[1]];
-        vertex_pcu c = cv[tri.indices[2]];
+        const vertex_pcu& va = cv[tri.indices[0]];
+        const vertex_pcu& vb = cv[tri.indices[1]];
+        const vertex_pcu& vc = cv[tri.indices[2]];
 
         float face[3] = {1.0f, 1.0f, 1.0f};
         if (plan.per_face_lighting && sc.active_lighting) {
-            const core::vec3 p0 = a.base_position;
-            const core::vec3 p1 = b.base_position;
-            const core::vec3 p2 = c.base_position;
+            const core::vec3 p0 = va.base_position;
+            const core::vec3 p1 = vb.base_position;
+            const core::vec3 p2 = vc.base_position;
             const core::vec3 normal = core::normalize(core::cross(p1 - p0, p2 - p0));
             const core::vec3 centre = (p1 + p0 + p2) * 0.33333334f;
             const lighting_result r =
@@ -428,14 +428,35 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
             face[1] = static_cast<float>(LightingSystem::combine_channel(255, r.ambient.y, r.diffuse.y)) / 255.0f;
             face[2] = static_cast<float>(LightingSystem::combine_channel(255, r.ambient.z, r.diffuse.z)) / 255.0f;
         }
-        a.color.a = scale_alpha(a.color.a, tri.alpha);
-        b.color.a = scale_alpha(b.color.a, tri.alpha);
-        c.color.a = scale_alpha(c.color.a, tri.alpha);
-
-        if (near >= a.position.z && near >= b.position.z && near >= c.position.z) {
+        if (near >= va.position.z && near >= vb.position.z && near >= vc.position.z) {
             if (timed) perf->culling_ms += triangle_watch.ms();
             return 0;
         }
+        // Wholly at or past the plane, the clipper hands the corners on as (b, c, a): a back-facing
+        // or degenerate triangle is dropped here, by the very test of the part loop below, before
+        // any corner is copied. (About half of a closed mesh's triangles end here.)
+        if (va.position.z >= near && vb.position.z >= near && vc.position.z >= near) {
+            const core::vec3& p0 = vb.position;
+            const core::vec3& p1 = vc.position;
+            const core::vec3& p2 = va.position;
+            const core::vec3 m_normal = core::cross(p1 - p0, p2 - p0);
+            bool dropped = core::length(m_normal) < 1e-10f;
+            if (!inst.double_sided && !dropped) {
+                const core::vec3 centre = (p0 + p1 + p2) * 0.33333334f;
+                dropped = core::dot(centre, m_normal) <= 0.0f;
+            }
+            if (dropped) {
+                if (timed) perf->culling_ms += triangle_watch.ms();
+                return 0;
+            }
+        }
+
+        vertex_pcu a = va;
+        vertex_pcu b = vb;
+        vertex_pcu c = vc;
+        a.color.a = scale_alpha(a.color.a, tri.alpha);
+        b.color.a = scale_alpha(b.color.a, tri.alpha);
+        c.color.a = scale_alpha(c.color.a, tri.alpha);
         vertex_pcu clipped[2][3];
         const int parts = clip_or_pass_near_plane(a, b, c, near, clipped);
         if (parts == 0) {
