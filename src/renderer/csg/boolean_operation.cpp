@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "renderer/csg/classification.h"
 #include "renderer/csg/debug_report.h"
+#include "renderer/csg/exact_boolean.h"
 #include "renderer/csg/fragment_splitting.h"
 #include "renderer/csg/mesh_query.h"
 #include "renderer/csg/refinement.h"
@@ -348,6 +350,8 @@ operation_result boolean_operation(const renderer::mesh& primary, const renderer
         return result;
     }
 
+    // Filled by the shared arrangement when the passes below leave a seam open.
+    operation_result exact = result;
     const float qeps = query_eps(tuning);
     const mesh_query query_a(a, qeps);
     const mesh_query query_b(b, qeps);
@@ -359,6 +363,15 @@ operation_result boolean_operation(const renderer::mesh& primary, const renderer
     diagnostics& diag = result.diagnostics;
     close_open_seams(out, seam_tolerance(out));
     weld_and_clean(out, diag, 1e-8f);
+    // Closed results (the cube cases, disjoint, touching, coplanar operands) stay as they are. An open
+    // one is replaced by the arrangement's answer when both inputs are closed; the refinement lines
+    // below still count what the passes refined. The tolerance (a millionth of the diagonal) lets
+    // rounding pass, not gaps.
+    if (!closed_with_t_junctions(out, 0.02f * seam_tolerance(out)) &&
+        exact_boolean(a, b, kind, query_a, query_b, exact)) {
+        weld_and_clean(exact.mesh, exact.diagnostics, 1e-8f);
+        result = std::move(exact);
+    }
 
     std::vector<std::string>& log = diag.log_lines;
     log.push_back(fmt::format("primary kept: {}", diag.kept_primary));

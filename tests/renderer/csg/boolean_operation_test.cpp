@@ -106,6 +106,7 @@ TEST(CsgBoolean, OverlappingSpheres) {
     for (int k = 0; k < 3; ++k) {
         const operation_result r = boolean_operation(a, b, static_cast<boolean_kind>(k), k_default);
         EXPECT_EQ(r.diagnostics.ambiguous_skipped, 0) << k;
+        EXPECT_EQ(testing::open_edges(r.mesh), "") << k;
         v[k] = volume(r.mesh);
         const double estimate = testing::volume_by_rays(a, b, k, 500);
         EXPECT_NEAR(v[k], estimate, 1e-3 * estimate) << k;

@@ -70,14 +70,13 @@ struct curved_case {
     int segments;  // of both solids; the sphere has half as many rings
     float radius, height, about_x, about_z;
     core::vec3 offset;
-    bool closed;  // whether the three results are expected closed
 };
 
 class CsgCurvedSolids : public ::testing::TestWithParam<curved_case> {};
 
-// A sphere against a cylinder: each result's volume matches a ray quadrature
-// of the inputs, union and intersection add up to the two solids, nothing is
-// dropped as ambiguous, and the placements that close do so.
+// A sphere against a cylinder: each result is closed, its volume matches a ray
+// quadrature of the inputs, union and intersection add up to the two solids,
+// and nothing is dropped as ambiguous.
 TEST_P(CsgCurvedSolids, VolumesMatchAnIndependentEstimate) {
     const curved_case& c = GetParam();
     const renderer::mesh a = create_sphere_mesh(nullptr, 1.0f, c.segments, c.segments / 2);
@@ -92,7 +91,7 @@ TEST_P(CsgCurvedSolids, VolumesMatchAnIndependentEstimate) {
         EXPECT_NEAR(v[k], estimate, 1e-3 * estimate) << c.name << " kind " << k;
         EXPECT_EQ(r.diagnostics.ambiguous_skipped, 0) << c.name << " kind " << k;
         EXPECT_TRUE(r.warnings.empty()) << c.name << " kind " << k;
-        if (c.closed) EXPECT_EQ(open_edges(r.mesh), "") << c.name << " kind " << k;
+        EXPECT_EQ(open_edges(r.mesh), "") << c.name << " kind " << k;
     }
     EXPECT_GT(v[2], 0.05 * vb) << c.name;
     EXPECT_NEAR(v[0] + v[2], va + vb, 1e-3 * (va + vb)) << c.name;
@@ -101,12 +100,21 @@ TEST_P(CsgCurvedSolids, VolumesMatchAnIndependentEstimate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Placements, CsgCurvedSolids,
-    ::testing::Values(curved_case{"centred16", 16, 0.5f, 3.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f}, true},
-                      curved_case{"centred24", 24, 0.5f, 3.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f}, true},
-                      curved_case{"bite16", 16, 0.5f, 3.0f, 0.0f, 0.0f, {0.8f, 0.0f, 0.0f}, true},
-                      curved_case{"bite24", 24, 0.5f, 3.0f, 0.0f, 0.0f, {0.8f, 0.0f, 0.0f}, false},
-                      curved_case{"tilted16", 16, 0.45f, 2.6f, 0.35f, 0.6f, {0.3f, 0.1f, 0.2f}, false},
-                      curved_case{"tilted24", 24, 0.45f, 2.6f, 0.35f, 0.6f, {0.3f, 0.1f, 0.2f}, false}),
+    ::testing::Values(curved_case{"centred16", 16, 0.5f, 3.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f}},
+                      curved_case{"centred24", 24, 0.5f, 3.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f}},
+                      curved_case{"centred32", 32, 0.5f, 3.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f}},
+                      curved_case{"bite16", 16, 0.5f, 3.0f, 0.0f, 0.0f, {0.8f, 0.0f, 0.0f}},
+                      // Sphere ring vertices lie on the cylinder's vertical edges here.
+                      curved_case{"bite24", 24, 0.5f, 3.0f, 0.0f, 0.0f, {0.8f, 0.0f, 0.0f}},
+                      curved_case{"bite32", 32, 0.5f, 3.0f, 0.0f, 0.0f, {0.8f, 0.0f, 0.0f}},
+                      curved_case{"tilted12", 12, 0.45f, 2.6f, 0.35f, 0.6f, {0.3f, 0.1f, 0.2f}},
+                      curved_case{"tilted16", 16, 0.45f, 2.6f, 0.35f, 0.6f, {0.3f, 0.1f, 0.2f}},
+                      curved_case{"tilted24", 24, 0.45f, 2.6f, 0.35f, 0.6f, {0.3f, 0.1f, 0.2f}},
+                      curved_case{"tilted32", 32, 0.45f, 2.6f, 0.35f, 0.6f, {0.3f, 0.1f, 0.2f}},
+                      // A thin cylinder through the top, nearly across the pole.
+                      curved_case{"steep28", 28, 0.35f, 2.9f, 0.2f, 2.5f, {0.1f, 0.6f, -0.4f}},
+                      // A short, wide cylinder lying against the side.
+                      curved_case{"stub18", 18, 0.7f, 1.2f, 1.5f, 1.0f, {0.6f, 0.6f, 0.0f}}),
     [](const ::testing::TestParamInfo<curved_case>& info) { return std::string(info.param.name); });
 
 }  // namespace
