@@ -20,12 +20,6 @@ namespace velmar::gamedev::renderer::csg {
 
 namespace {
 
-constexpr std::uint32_t k_colour_inside = 0x6078D250u;
-constexpr std::uint32_t k_colour_boundary = 0x7840DCFFu;
-constexpr std::uint32_t k_colour_ambiguous = 0xB44040FFu;
-constexpr std::uint32_t k_colour_kept_primary = 0x60FFA060u;
-constexpr std::uint32_t k_colour_kept_operand = 0x6C4094FFu;
-
 std::uint8_t colour_byte(float w0, float c0, float w1, float c1, float w2, float c2) {
     const float v = w0 * c0 + w1 * c1 + w2 * c2;
     if (!(v > 0.0f)) return 0;

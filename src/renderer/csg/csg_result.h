@@ -32,5 +32,11 @@ inline constexpr std::uint32_t k_cut_colour_primary = 0xFF50AAFFu;
 inline constexpr std::uint32_t k_cut_colour_operand = 0xFFFFDC78u;
 inline constexpr std::uint32_t k_cut_colour_slice = 0xFF50B4FFu;
 inline constexpr std::uint32_t k_cut_piece_colour = 0x6CFFD250u;
+// Debug triangles of classified and kept fragments.
+inline constexpr std::uint32_t k_colour_inside = 0x6078D250u;
+inline constexpr std::uint32_t k_colour_boundary = 0x7840DCFFu;
+inline constexpr std::uint32_t k_colour_ambiguous = 0xB44040FFu;
+inline constexpr std::uint32_t k_colour_kept_primary = 0x60FFA060u;
+inline constexpr std::uint32_t k_colour_kept_operand = 0x6C4094FFu;
 
 }  // namespace velmar::gamedev::renderer::csg

@@ -18,11 +18,6 @@ namespace velmar::gamedev::renderer::csg {
 
 namespace {
 
-constexpr std::uint32_t k_colour_inside = 0x6078D250u;
-constexpr std::uint32_t k_colour_boundary = 0x7840DCFFu;
-constexpr std::uint32_t k_colour_kept_primary = 0x60FFA060u;
-constexpr std::uint32_t k_colour_kept_operand = 0x6C4094FFu;
-
 struct dv {
     double x, y, z;
 };
