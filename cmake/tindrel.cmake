@@ -22,7 +22,7 @@ function(tindrel_library name dir)
       add_test(NAME ${name} COMMAND test_${name})
       set_tests_properties(${name} PROPERTIES
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        ENVIRONMENT "TINDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+        ENVIRONMENT "TINDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;TINDREL_ALLOW_SOFTWARE_GL=1")
     endif()
   endif()
 endfunction()
