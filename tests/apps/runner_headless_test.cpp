@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +97,7 @@ struct run_result {
     bool finished = false;  // false: killed after the time limit
     int exit_code = -1;     // -1 when it ended by a signal
     std::string output;     // standard output and error together
+    double played_seconds = -1.0;  // from the "Project loaded from" line to the end; -1 without it
 };
 
 // Runs `program` in `directory` with SDL's dummy drivers and TMPDIR at `temporary`; output goes to
@@ -138,6 +140,7 @@ run_result run_headless(const fs::path& program, const fs::path& directory, cons
         return result;
     }
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::optional<std::chrono::steady_clock::time_point> loaded_at;  // the logger flushes every line
     int status = 0;
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -145,12 +148,19 @@ run_result run_headless(const fs::path& program, const fs::path& directory, cons
             result.finished = true;
             break;
         }
+        if (!loaded_at && read_file(log).find("Project loaded from ") != std::string::npos) {
+            loaded_at = std::chrono::steady_clock::now();
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (loaded_at) {
+        result.played_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - *loaded_at).count();
     }
     if (result.finished && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     result.output = read_file(log);
@@ -167,6 +177,10 @@ std::vector<std::string> entries_named_like_a_mount(const fs::path& folder) {
 }
 
 constexpr std::chrono::seconds time_limit{180};
+// The fixture's one scene lasts 2 s and playback follows the wall clock: a runner that played it
+// to its end ran about that long after loading. The margin covers the end's 0.05 s tolerance and a
+// late poll on a busy machine; a runner that quits early ends within a frame or two.
+constexpr double least_play_seconds = 1.5;
 
 class RunnerHeadless : public ::testing::Test {
 protected:
@@ -195,6 +209,7 @@ TEST_F(RunnerHeadless, PlaysALooseResourceFolderToItsEndAndExitsZero) {
 
     ASSERT_TRUE(run.finished) << "still running after " << time_limit.count() << " s:\n" << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_GE(run.played_seconds, least_play_seconds) << "quit before the demo's end:\n" << run.output;
     const fs::path project = demo / "Resources" / "projects" / "fixture_demo.qdy.txt";
     EXPECT_NE(run.output.find("Project loaded from " + project.string()), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
@@ -215,6 +230,7 @@ TEST_F(RunnerHeadless, PlaysThePackedDemoFromItsMountAndRemovesTheMount) {
 
     ASSERT_TRUE(run.finished) << "still running after " << time_limit.count() << " s:\n" << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_GE(run.played_seconds, least_play_seconds) << "quit before the demo's end:\n" << run.output;
     // The project came from the unpacked copy, not from a loose folder.
     const std::string mounted_project_prefix = "Project loaded from " + (temporary_ / "tindrel-demo-").string();
     EXPECT_NE(run.output.find(mounted_project_prefix), std::string::npos) << run.output;
