@@ -1,0 +1,513 @@
+#include "platform/mp4_video_writer.h"
+
+#include "core/pcm_int16.h"
+#include "platform/ffmpeg_handles.h"
+#include "platform/hresult_error.h"
+#include "platform/video_encoder_choice.h"
+#include "platform/video_encoder_probe.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+namespace velmar::gamedev::runtime {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::video_export::options;
+
+constexpr char already_open[] = "A native video export is already open.";
+constexpr char container_refused[] = "Windows native video export supports MPEG-4 (.mp4) output.";
+constexpr char configuration_failed[] = "Windows does not provide the selected MP4 video/audio encoder configuration";
+constexpr char frame_refused[] = "Video writer is not open or the frame is empty.";
+constexpr char stride_too_small[] = "RGBA frame stride is smaller than the export width.";
+constexpr char frame_too_large[] = "Video frame is too large for the Windows encoder.";
+constexpr char frame_failed[] = "Could not append a frame to the Windows video encoder";
+constexpr char audio_refused[] = "Audio writer is not open or the audio block is empty.";
+constexpr char audio_failed[] = "Could not append audio to the Windows MP4 encoder";
+constexpr char audio_not_open[] = "Audio writer is not open.";
+constexpr char finish_audio_failed[] = "Could not finish the Windows MP4 audio stream";
+constexpr char not_open[] = "Video writer is not open.";
+constexpr char finalize_failed[] = "Could not finalize the Windows MP4 export";
+
+struct scaler_closer {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+using scaler_ptr = std::unique_ptr<SwsContext, scaler_closer>;
+
+// The muxer writes through our own I/O onto the temporary file's descriptor; the buffer and
+// the I/O context belong to the output context's closer.
+struct output_closer {
+    void operator()(AVFormatContext* c) const {
+        if (c->pb != nullptr) {
+            av_freep(&c->pb->buffer);
+            avio_context_free(&c->pb);
+        }
+        avformat_free_context(c);
+    }
+};
+using output_ptr = std::unique_ptr<AVFormatContext, output_closer>;
+
+int write_fd(void* opaque, std::uint8_t* buf, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    int done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, buf + done, static_cast<std::size_t>(size - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return AVERROR(errno);
+        }
+        done += static_cast<int>(n);
+    }
+    return size;
+}
+
+std::int64_t seek_fd(void* opaque, std::int64_t offset, int whence) {
+    const int fd = *static_cast<int*>(opaque);
+    if ((whence & AVSEEK_SIZE) != 0) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
+    }
+    const off_t r = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return r < 0 ? AVERROR(errno) : static_cast<std::int64_t>(r);
+}
+
+// The process's umask without changing it (umask(2) would race with other threads' creates).
+mode_t current_umask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        unsigned value = 0;
+        if (std::sscanf(line.c_str() + 6, "%o", &value) == 1) return static_cast<mode_t>(value & 0777);
+    }
+    return 022;
+}
+
+// Sends one frame (or the flush with nullptr) and writes every packet that comes out.
+int encode_and_write(AVCodecContext* encoder, AVFormatContext* out, AVStream* stream, const AVFrame* frame,
+                     AVPacket* packet) {
+    int result = avcodec_send_frame(encoder, frame);
+    if (result < 0) return result;
+    for (;;) {
+        result = avcodec_receive_packet(encoder, packet);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
+        if (result < 0) return result;
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        result = av_interleaved_write_frame(out, packet);
+        if (result < 0) return result;
+    }
+}
+
+bool rate_supported(const AVCodec* codec, int rate) {
+    if (codec->supported_samplerates == nullptr) return true;
+    for (const int* r = codec->supported_samplerates; *r != 0; ++r)
+        if (*r == rate) return true;
+    return false;
+}
+
+}  // namespace
+
+std::uint32_t mp4_video_bit_rate(const options& o) {
+    const double codec_factor = o.codec == 0 ? 1.0 : (o.codec == 1 ? 0.65 : (o.codec == 2 ? 12.0 : 1.0));
+    double quality_factor = 1.0;
+    if (o.quality == 0) quality_factor = 0.45;
+    else if (o.quality == 1) quality_factor = 0.75;
+    else if (o.quality == 3) quality_factor = 1.5;
+    double rate = codec_factor * 0.1 * quality_factor * static_cast<double>(o.width) * static_cast<double>(o.height) *
+                  static_cast<double>(o.fps);
+    // NaN cannot arise from int32 inputs, but a clamp that keeps it out costs nothing.
+    rate = std::isnan(rate) ? 500000.0 : std::clamp(rate, 500000.0, 800000000.0);
+    return static_cast<std::uint32_t>(std::llround(rate));
+}
+
+struct mp4_video_writer::state {
+    std::mutex mutex;
+    options opts;
+    bool open = false;
+    bool audio_finished = false;
+
+    fs::path target;
+    fs::path temp;
+    int fd = -1;
+    output_ptr out;
+    ffmpeg::packet_ptr packet;
+
+    ffmpeg::codec_ptr video;
+    AVStream* video_stream = nullptr;
+    scaler_ptr scaler;
+    ffmpeg::frame_ptr picture;
+    std::int64_t last_frame_index = -1;
+
+    ffmpeg::codec_ptr audio;
+    AVStream* audio_stream = nullptr;
+    ffmpeg::frame_ptr audio_frame;  // filled up to the encoder's frame size before each send
+    int audio_fill = 0;
+    std::int64_t audio_next_pts = 0;
+
+    // Closes without finishing; the temporary file goes, the target is never touched.
+    void reset() {
+        out.reset();
+        video.reset();
+        audio.reset();
+        scaler.reset();
+        picture.reset();
+        audio_frame.reset();
+        packet.reset();
+        video_stream = nullptr;
+        audio_stream = nullptr;
+        audio_fill = 0;
+        audio_next_pts = 0;
+        last_frame_index = -1;
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        if (!temp.empty()) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+        }
+        temp.clear();
+        target.clear();
+        opts = options{};
+        open = false;
+        audio_finished = false;
+    }
+
+    int open_streams(const options& o);
+    int send_audio_frame();
+    int drain_audio();
+    int commit();
+};
+
+int mp4_video_writer::state::open_streams(const options& o) {
+    // The encoder: hardware only when asked for; automatic prefers the software one.
+    const video_encoder_choice* choice = nullptr;
+    if (o.encoder == 1) choice = find_video_encoder(o.codec, true);
+    else {
+        choice = find_video_encoder(o.codec, false);
+        if (choice == nullptr && o.encoder != 2) choice = find_video_encoder(o.codec, true);
+    }
+    if (choice == nullptr) return hresult_fail;
+
+    // The temporary file beside the target, so the final rename stays on one file system.
+    fs::path folder = o.output_path.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string pattern = (folder / (o.output_path.filename().string() + ".tmp-XXXXXX")).string();
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return AVERROR(errno);
+    temp = pattern;
+    target = o.output_path;
+
+    AVFormatContext* raw = nullptr;
+    int result = avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr);
+    if (result < 0 || raw == nullptr) return result < 0 ? result : hresult_fail;
+    out.reset(raw);
+    constexpr int io_buffer_size = 1 << 16;
+    auto* io_buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
+    if (io_buffer == nullptr) return AVERROR(ENOMEM);
+    out->pb = avio_alloc_context(io_buffer, io_buffer_size, 1, &fd, nullptr, write_fd, seek_fd);
+    if (out->pb == nullptr) {
+        av_free(io_buffer);
+        return AVERROR(ENOMEM);
+    }
+    out->flags |= AVFMT_FLAG_CUSTOM_IO;
+    const bool global_header = (out->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+
+    // Video: the Part's bit rate, pts = frame index in a 1/fps time base, BT.709 limited range.
+    video.reset(avcodec_alloc_context3(choice->codec));
+    if (!video) return AVERROR(ENOMEM);
+    video->width = o.width;
+    video->height = o.height;
+    video->time_base = AVRational{1, o.fps};
+    video->framerate = AVRational{o.fps, 1};
+    video->sample_aspect_ratio = AVRational{1, 1};
+    video->pix_fmt = choice->format;
+    video->bit_rate = static_cast<std::int64_t>(mp4_video_bit_rate(o));
+    video->color_primaries = AVCOL_PRI_BT709;
+    video->color_trc = AVCOL_TRC_BT709;
+    video->colorspace = AVCOL_SPC_BT709;
+    video->color_range = AVCOL_RANGE_MPEG;
+    if (global_header) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* settings = nullptr;
+    if (o.codec == 0) {
+        video->profile = FF_PROFILE_H264_MAIN;
+        av_dict_set(&settings, "profile", "main", 0);
+    } else {
+        av_dict_set(&settings, "x265-params", "log-level=error", 0);
+    }
+    result = avcodec_open2(video.get(), choice->codec, &settings);
+    av_dict_free(&settings);
+    if (result < 0) return result;
+    video_stream = avformat_new_stream(out.get(), nullptr);
+    if (video_stream == nullptr) return AVERROR(ENOMEM);
+    video_stream->time_base = video->time_base;
+    video_stream->avg_frame_rate = video->framerate;
+    result = avcodec_parameters_from_context(video_stream->codecpar, video.get());
+    if (result < 0) return result;
+
+    scaler.reset(sws_getContext(o.width, o.height, AV_PIX_FMT_RGBA, o.width, o.height, choice->format,
+                                SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler) return hresult_fail;
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(scaler.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    picture.reset(av_frame_alloc());
+    if (!picture) return AVERROR(ENOMEM);
+    picture->format = choice->format;
+    picture->width = o.width;
+    picture->height = o.height;
+    picture->color_primaries = AVCOL_PRI_BT709;
+    picture->color_trc = AVCOL_TRC_BT709;
+    picture->colorspace = AVCOL_SPC_BT709;
+    picture->color_range = AVCOL_RANGE_MPEG;
+    result = av_frame_get_buffer(picture.get(), 0);
+    if (result < 0) return result;
+
+    if (o.include_audio) {
+        // FFmpeg's own AAC-LC; a rate it lacks is a configuration it does not provide.
+        const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (aac == nullptr) return AVERROR_ENCODER_NOT_FOUND;
+        if (!rate_supported(aac, o.sample_rate)) return hresult_fail;
+        audio.reset(avcodec_alloc_context3(aac));
+        if (!audio) return AVERROR(ENOMEM);
+        audio->sample_rate = o.sample_rate;
+        audio->time_base = AVRational{1, o.sample_rate};
+        audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        audio->profile = FF_PROFILE_AAC_LOW;
+        audio->bit_rate = o.channels == 1 ? 96000 : 192000;
+        av_channel_layout_default(&audio->ch_layout, o.channels);
+        if (global_header) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        result = avcodec_open2(audio.get(), aac, nullptr);
+        if (result < 0) return result;
+        audio_stream = avformat_new_stream(out.get(), nullptr);
+        if (audio_stream == nullptr) return AVERROR(ENOMEM);
+        audio_stream->time_base = audio->time_base;
+        result = avcodec_parameters_from_context(audio_stream->codecpar, audio.get());
+        if (result < 0) return result;
+        audio_frame.reset(av_frame_alloc());
+        if (!audio_frame) return AVERROR(ENOMEM);
+        audio_frame->format = audio->sample_fmt;
+        audio_frame->sample_rate = audio->sample_rate;
+        audio_frame->nb_samples = audio->frame_size > 0 ? audio->frame_size : 1024;
+        result = av_channel_layout_copy(&audio_frame->ch_layout, &audio->ch_layout);
+        if (result >= 0) result = av_frame_get_buffer(audio_frame.get(), 0);
+        if (result < 0) return result;
+    }
+
+    packet.reset(av_packet_alloc());
+    if (!packet) return AVERROR(ENOMEM);
+    return avformat_write_header(out.get(), nullptr);
+}
+
+int mp4_video_writer::state::send_audio_frame() {
+    const int full = audio_frame->nb_samples;
+    audio_frame->nb_samples = audio_fill;
+    audio_frame->pts = audio_next_pts;
+    const int result = encode_and_write(audio.get(), out.get(), audio_stream, audio_frame.get(), packet.get());
+    audio_frame->nb_samples = full;
+    audio_next_pts += audio_fill;
+    audio_fill = 0;
+    return result;
+}
+
+int mp4_video_writer::state::drain_audio() {
+    int result = 0;
+    if (audio_fill > 0) result = send_audio_frame();
+    if (result >= 0) result = encode_and_write(audio.get(), out.get(), audio_stream, nullptr, packet.get());
+    return result;
+}
+
+// Drains the encoders, closes the container and puts the file in place.
+int mp4_video_writer::state::commit() {
+    int result = encode_and_write(video.get(), out.get(), video_stream, nullptr, packet.get());
+    if (result >= 0 && audio && !audio_finished) result = drain_audio();
+    if (result >= 0) result = av_write_trailer(out.get());
+    if (result >= 0) {
+        avio_flush(out->pb);
+        result = out->pb->error;
+    }
+    if (result < 0) return result;
+    // A temporary from mkstemp is private (0600); the movie gets the usual mode of a new file.
+    if (::fchmod(fd, static_cast<mode_t>(0666 & ~current_umask())) != 0) return AVERROR(errno);
+    if (::fsync(fd) != 0) return AVERROR(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return AVERROR(EIO);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return AVERROR(errno);
+    temp.clear();
+    return 0;
+}
+
+mp4_video_writer::mp4_video_writer() : state_(std::make_unique<state>()) {}
+
+mp4_video_writer::~mp4_video_writer() { discard(); }
+
+bool mp4_video_writer::open(const options& o, std::string* error) {
+    std::lock_guard lock(state_->mutex);
+    state& s = *state_;
+    if (s.open) {
+        if (error != nullptr) *error = already_open;
+        return false;
+    }
+    const std::vector<std::string> problems = engine::video_export::validate_options(o, query_video_encoders());
+    if (!problems.empty()) {
+        if (error != nullptr) *error = problems.front();
+        return false;
+    }
+    if (o.container != 0) {
+        if (error != nullptr) *error = container_refused;
+        return false;
+    }
+    ffmpeg::quiet_library_log();
+    const int result = s.open_streams(o);
+    if (result < 0) {
+        s.reset();
+        format_hresult_error(error, configuration_failed, result);
+        return false;
+    }
+    s.opts = o;
+    s.open = true;
+    s.audio_finished = false;
+    return true;
+}
+
+bool mp4_video_writer::append_video_frame(const std::uint8_t* rgba, std::size_t row_stride, std::uint64_t frame_index,
+                                          std::string* error) {
+    std::lock_guard lock(state_->mutex);
+    state& s = *state_;
+    if (!s.open || !s.out || rgba == nullptr) {
+        if (error != nullptr) *error = frame_refused;
+        return false;
+    }
+    const auto row = static_cast<std::uint64_t>(s.opts.width) * 4u;
+    if (row_stride < row) {
+        if (error != nullptr) *error = stride_too_small;
+        return false;
+    }
+    if (static_cast<std::uint64_t>(s.opts.height) * row >= 0xFFFFFFFFull || row_stride > INT_MAX) {
+        if (error != nullptr) *error = frame_too_large;
+        return false;
+    }
+    // Timestamps are the frame index in 1/fps; they must rise, or the stream would be broken.
+    if (frame_index > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ||
+        static_cast<std::int64_t>(frame_index) <= s.last_frame_index) {
+        format_hresult_error(error, frame_failed, AVERROR(EINVAL));
+        return false;
+    }
+    int result = av_frame_make_writable(s.picture.get());
+    if (result >= 0) {
+        const std::uint8_t* src[1] = {rgba};
+        const int src_stride[1] = {static_cast<int>(row_stride)};
+        result = sws_scale(s.scaler.get(), src, src_stride, 0, s.opts.height, s.picture->data, s.picture->linesize);
+        result = result == s.opts.height ? 0 : hresult_fail;
+    }
+    if (result >= 0) {
+        s.picture->pts = static_cast<std::int64_t>(frame_index);
+        result = encode_and_write(s.video.get(), s.out.get(), s.video_stream, s.picture.get(), s.packet.get());
+    }
+    if (result < 0) {
+        format_hresult_error(error, frame_failed, result);
+        return false;
+    }
+    s.last_frame_index = static_cast<std::int64_t>(frame_index);
+    return true;
+}
+
+bool mp4_video_writer::append_audio(const float* samples, std::uint64_t frame_count, std::string* error) {
+    std::lock_guard lock(state_->mutex);
+    state& s = *state_;
+    if (!s.open || !s.out || !s.opts.include_audio || !s.audio || s.audio_finished || samples == nullptr ||
+        frame_count == 0) {
+        if (error != nullptr) *error = audio_refused;
+        return false;
+    }
+    const auto channels = static_cast<std::uint64_t>(s.opts.channels);
+    if (frame_count > std::numeric_limits<std::uint64_t>::max() / channels / sizeof(float)) {
+        format_hresult_error(error, audio_failed, AVERROR(EINVAL));
+        return false;
+    }
+    // Straight into the encoder's planar frame, through the same 16-bit quantisation as a PCM
+    // input; a second block continues where the first ended.
+    const int capacity = s.audio_frame->nb_samples;
+    int result = 0;
+    std::uint64_t done = 0;
+    while (done < frame_count && result >= 0) {
+        if (s.audio_fill == 0) result = av_frame_make_writable(s.audio_frame.get());
+        if (result < 0) break;
+        const auto n = static_cast<int>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(capacity - s.audio_fill), frame_count - done));
+        const float* in = samples + done * channels;
+        for (std::uint64_t c = 0; c < channels; ++c) {
+            auto* dst = reinterpret_cast<float*>(s.audio_frame->extended_data[c]) + s.audio_fill;
+            for (int i = 0; i < n; ++i)
+                dst[i] = static_cast<float>(core::float_to_int16(in[static_cast<std::uint64_t>(i) * channels + c])) /
+                         32768.0f;
+        }
+        s.audio_fill += n;
+        done += static_cast<std::uint64_t>(n);
+        if (s.audio_fill == capacity) result = s.send_audio_frame();
+    }
+    if (result < 0) {
+        format_hresult_error(error, audio_failed, result);
+        return false;
+    }
+    return true;
+}
+
+bool mp4_video_writer::finish_audio(std::string* error) {
+    std::lock_guard lock(state_->mutex);
+    state& s = *state_;
+    if (!s.open || !s.out || !s.opts.include_audio || !s.audio) {
+        if (error != nullptr) *error = audio_not_open;
+        return false;
+    }
+    if (s.audio_finished) return true;
+    const int result = s.drain_audio();
+    if (result < 0) {
+        format_hresult_error(error, finish_audio_failed, result);
+        return false;
+    }
+    s.audio_finished = true;
+    return true;
+}
+
+bool mp4_video_writer::finalize(std::string* error) {
+    std::lock_guard lock(state_->mutex);
+    state& s = *state_;
+    if (!s.open || !s.out) {
+        if (error != nullptr) *error = not_open;
+        return false;
+    }
+    const int result = s.commit();
+    s.reset();  // removes the temporary when the commit did not put it in place
+    if (result < 0) {
+        format_hresult_error(error, finalize_failed, result);
+        return false;
+    }
+    return true;
+}
+
+void mp4_video_writer::discard() {
+    std::lock_guard lock(state_->mutex);
+    if (state_->open) state_->reset();
+}
+
+}  // namespace velmar::gamedev::runtime

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/video_export_options.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velmar::gamedev::runtime {
+
+// Video bit rate in bits per second for the options' codec, quality, size and frame rate:
+// clamped to 500000..800000000.
+std::uint32_t mp4_video_bit_rate(const engine::video_export::options& o);
+
+// Writes RGBA frames and one block of float PCM into an MPEG-4 file: H.264 (Main, yuv420p,
+// BT.709) or HEVC video and optional AAC-LC audio. The file is built under a temporary name
+// beside the output path and renamed over it only by a successful finalize, so a failed,
+// discarded or abandoned export never touches an existing file there.
+//
+// Order: open; with audio, one append_audio with the whole track and finish_audio; then
+// append_video_frame for indexes 0, 1, 2, ...; then finalize (or discard at any point).
+// Every operation holds the writer's own mutex. Failures put their reason into error when
+// it is given.
+class mp4_video_writer {
+public:
+    struct state;
+
+    mp4_video_writer();
+    ~mp4_video_writer();  // discards an open file
+    mp4_video_writer(const mp4_video_writer&) = delete;
+    mp4_video_writer& operator=(const mp4_video_writer&) = delete;
+
+    bool open(const engine::video_export::options& options, std::string* error = nullptr);
+    // rgba: height rows of width pixels, row_stride bytes apart (at least width * 4).
+    bool append_video_frame(const std::uint8_t* rgba, std::size_t row_stride, std::uint64_t frame_index,
+                            std::string* error = nullptr);
+    // samples: frame_count * channels interleaved floats in -1..1.
+    bool append_audio(const float* samples, std::uint64_t frame_count, std::string* error = nullptr);
+    bool finish_audio(std::string* error = nullptr);
+    bool finalize(std::string* error = nullptr);
+    void discard();
+
+private:
+    std::unique_ptr<state> state_;
+};
+
+}  // namespace velmar::gamedev::runtime
