@@ -128,6 +128,12 @@ bool rate_supported(const AVCodec* codec, int rate) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// libx265 3.5 keeps one parameter block per opened encoder that x265_encoder_close never frees;
+// it is the library's, not ours, and would fail every sanitizer run that writes HEVC.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+#endif
+
 std::uint32_t mp4_video_bit_rate(const options& o) {
     const double codec_factor = o.codec == 0 ? 1.0 : (o.codec == 1 ? 0.65 : (o.codec == 2 ? 12.0 : 1.0));
     double quality_factor = 1.0;
