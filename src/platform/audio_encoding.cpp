@@ -57,40 +57,6 @@ struct memory_sink {
     }
 };
 
-struct output_closer {
-    void operator()(AVFormatContext* c) const {
-        if (c->pb != nullptr) {
-            av_freep(&c->pb->buffer);
-            avio_context_free(&c->pb);
-        }
-        avformat_free_context(c);
-    }
-};
-using output_ptr = std::unique_ptr<AVFormatContext, output_closer>;
-
-bool rate_supported(const AVCodec* codec, int rate) {
-    if (codec->supported_samplerates == nullptr) return true;
-    for (const int* r = codec->supported_samplerates; *r != 0; ++r)
-        if (*r == rate) return true;
-    return false;
-}
-
-// Sends one frame (or the flush) and writes every packet that comes out.
-int encode_and_write(AVCodecContext* encoder, AVFormatContext* out, AVStream* stream, const AVFrame* frame,
-                     AVPacket* packet) {
-    int result = avcodec_send_frame(encoder, frame);
-    if (result < 0) return result;
-    for (;;) {
-        result = avcodec_receive_packet(encoder, packet);
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
-        if (result < 0) return result;
-        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        result = av_interleaved_write_frame(out, packet);
-        if (result < 0) return result;
-    }
-}
-
 }  // namespace
 
 bool encode_audio_file(const float* samples, std::size_t sample_count, int sample_rate, int channels,
@@ -122,7 +88,7 @@ bool encode_audio_file(const float* samples, std::size_t sample_count, int sampl
     AVFormatContext* raw = nullptr;
     int result = avformat_alloc_output_context2(&raw, nullptr, flac ? "flac" : "mp3", nullptr);
     if (result < 0 || raw == nullptr) return fail(sink_failed, result < 0 ? result : hresult_fail);
-    output_ptr out(raw);
+    ffmpeg::custom_output_ptr out(raw);
     constexpr int io_buffer_size = 1 << 16;
     auto* io_buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
     if (io_buffer == nullptr) return fail(sink_failed, AVERROR(ENOMEM));
@@ -136,7 +102,7 @@ bool encode_audio_file(const float* samples, std::size_t sample_count, int sampl
     // The stream's types; one the encoder cannot take counts as the generic failure.
     const AVCodec* codec = flac ? avcodec_find_encoder(AV_CODEC_ID_FLAC) : avcodec_find_encoder_by_name("libmp3lame");
     if (codec == nullptr) return fail(encoder_missing, AVERROR_ENCODER_NOT_FOUND);
-    if (!rate_supported(codec, sample_rate) || channels > (flac ? 8 : 2)) return fail(encoder_missing, hresult_fail);
+    if (!ffmpeg::sample_rate_supported(codec, sample_rate) || channels > (flac ? 8 : 2)) return fail(encoder_missing, hresult_fail);
     ffmpeg::codec_ptr encoder(avcodec_alloc_context3(codec));
     if (!encoder) return fail(encoder_missing, AVERROR(ENOMEM));
     encoder->sample_rate = sample_rate;
@@ -187,9 +153,9 @@ bool encode_audio_file(const float* samples, std::size_t sample_count, int sampl
                 for (std::size_t i = 0; i < n; ++i) dst[i] = core::float_to_int16(in[i * channels + c]);
             }
         }
-        result = encode_and_write(encoder.get(), out.get(), stream, frame.get(), packet.get());
+        result = ffmpeg::encode_and_write(encoder.get(), out.get(), stream, frame.get(), packet.get());
     }
-    if (result >= 0) result = encode_and_write(encoder.get(), out.get(), stream, nullptr, packet.get());
+    if (result >= 0) result = ffmpeg::encode_and_write(encoder.get(), out.get(), stream, nullptr, packet.get());
     if (result >= 0) result = av_write_trailer(out.get());
     if (result >= 0) {
         avio_flush(out->pb);

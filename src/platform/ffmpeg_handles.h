@@ -33,6 +33,19 @@ using packet_ptr = std::unique_ptr<AVPacket, packet_closer>;
 using frame_ptr = std::unique_ptr<AVFrame, frame_closer>;
 using resampler_ptr = std::unique_ptr<SwrContext, resampler_closer>;
 
+// An output context writing through our own I/O: the closer also frees that I/O and its buffer.
+struct custom_output_closer {
+    void operator()(AVFormatContext* c) const;
+};
+using custom_output_ptr = std::unique_ptr<AVFormatContext, custom_output_closer>;
+
+// Sends one frame (or the flush, with nullptr) and writes every packet that comes out.
+int encode_and_write(AVCodecContext* encoder, AVFormatContext* out, AVStream* stream, const AVFrame* frame,
+                     AVPacket* packet);
+
+// Whether the encoder takes this sample rate (one without a list takes any).
+bool sample_rate_supported(const AVCodec* codec, int rate);
+
 // Keeps the library's own console chatter down to fatal errors (once per process);
 // callers report failures in their own words.
 void quiet_library_log();

@@ -54,19 +54,7 @@ struct scaler_closer {
 };
 using scaler_ptr = std::unique_ptr<SwsContext, scaler_closer>;
 
-// The muxer writes through our own I/O onto the temporary file's descriptor; the buffer and
-// the I/O context belong to the output context's closer.
-struct output_closer {
-    void operator()(AVFormatContext* c) const {
-        if (c->pb != nullptr) {
-            av_freep(&c->pb->buffer);
-            avio_context_free(&c->pb);
-        }
-        avformat_free_context(c);
-    }
-};
-using output_ptr = std::unique_ptr<AVFormatContext, output_closer>;
-
+// The muxer writes through our own I/O onto the temporary file's descriptor.
 int write_fd(void* opaque, std::uint8_t* buf, int size) {
     const int fd = *static_cast<int*>(opaque);
     int done = 0;
@@ -103,29 +91,6 @@ mode_t current_umask() {
     return 022;
 }
 
-// Sends one frame (or the flush with nullptr) and writes every packet that comes out.
-int encode_and_write(AVCodecContext* encoder, AVFormatContext* out, AVStream* stream, const AVFrame* frame,
-                     AVPacket* packet) {
-    int result = avcodec_send_frame(encoder, frame);
-    if (result < 0) return result;
-    for (;;) {
-        result = avcodec_receive_packet(encoder, packet);
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
-        if (result < 0) return result;
-        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        result = av_interleaved_write_frame(out, packet);
-        if (result < 0) return result;
-    }
-}
-
-bool rate_supported(const AVCodec* codec, int rate) {
-    if (codec->supported_samplerates == nullptr) return true;
-    for (const int* r = codec->supported_samplerates; *r != 0; ++r)
-        if (*r == rate) return true;
-    return false;
-}
-
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -156,7 +121,7 @@ struct mp4_video_writer::state {
     fs::path target;
     fs::path temp;
     int fd = -1;
-    output_ptr out;
+    ffmpeg::custom_output_ptr out;
     ffmpeg::packet_ptr packet;
 
     ffmpeg::codec_ptr video;
@@ -291,7 +256,7 @@ int mp4_video_writer::state::open_streams(const options& o) {
         // FFmpeg's own AAC-LC; a rate it lacks is a configuration it does not provide.
         const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (aac == nullptr) return AVERROR_ENCODER_NOT_FOUND;
-        if (!rate_supported(aac, o.sample_rate)) return hresult_fail;
+        if (!ffmpeg::sample_rate_supported(aac, o.sample_rate)) return hresult_fail;
         audio.reset(avcodec_alloc_context3(aac));
         if (!audio) return AVERROR(ENOMEM);
         audio->sample_rate = o.sample_rate;
@@ -327,7 +292,7 @@ int mp4_video_writer::state::send_audio_frame() {
     const int full = audio_frame->nb_samples;
     audio_frame->nb_samples = audio_fill;
     audio_frame->pts = audio_next_pts;
-    const int result = encode_and_write(audio.get(), out.get(), audio_stream, audio_frame.get(), packet.get());
+    const int result = ffmpeg::encode_and_write(audio.get(), out.get(), audio_stream, audio_frame.get(), packet.get());
     audio_frame->nb_samples = full;
     audio_next_pts += audio_fill;
     audio_fill = 0;
@@ -337,13 +302,13 @@ int mp4_video_writer::state::send_audio_frame() {
 int mp4_video_writer::state::drain_audio() {
     int result = 0;
     if (audio_fill > 0) result = send_audio_frame();
-    if (result >= 0) result = encode_and_write(audio.get(), out.get(), audio_stream, nullptr, packet.get());
+    if (result >= 0) result = ffmpeg::encode_and_write(audio.get(), out.get(), audio_stream, nullptr, packet.get());
     return result;
 }
 
 // Drains the encoders, closes the container and puts the file in place.
 int mp4_video_writer::state::commit() {
-    int result = encode_and_write(video.get(), out.get(), video_stream, nullptr, packet.get());
+    int result = ffmpeg::encode_and_write(video.get(), out.get(), video_stream, nullptr, packet.get());
     if (result >= 0 && audio && !audio_finished) result = drain_audio();
     if (result >= 0) result = av_write_trailer(out.get());
     if (result >= 0) {
@@ -427,7 +392,7 @@ bool mp4_video_writer::append_video_frame(const std::uint8_t* rgba, std::size_t 
     }
     if (result >= 0) {
         s.picture->pts = static_cast<std::int64_t>(frame_index);
-        result = encode_and_write(s.video.get(), s.out.get(), s.video_stream, s.picture.get(), s.packet.get());
+        result = ffmpeg::encode_and_write(s.video.get(), s.out.get(), s.video_stream, s.picture.get(), s.packet.get());
     }
     if (result < 0) {
         format_hresult_error(error, frame_failed, result);
