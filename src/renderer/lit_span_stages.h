@@ -40,6 +40,9 @@ void light_stage(const PreparedLight& light, span_state& t, int* live_out, float
     const float ambient_k = std::max(0.0f, light.intensity) * light.ambient;
     const float band = light.cos_inner - light.cos_outer;
     const bool band_wide = band > 1e-4f;
+    // Without wrap the diffuse term is divided by exactly 1, which changes no float: skip it.
+    const float wrap_scale = light.wrap + 1.0f;
+    const bool unit_wrap = wrap_scale == 1.0f;
     const vf zero = S::splat(0.0f), one = S::splat(1.0f);
     for (int g = 0; g < lanes; g += S::width) {
         const vf px = S::load(t.px + g), py = S::load(t.py + g), pz = S::load(t.pz + g);
@@ -84,7 +87,8 @@ void light_stage(const PreparedLight& light, span_state& t, int* live_out, float
         S::store(t.amb_g + g, add_ambient ? ag + light.color.y * ka : ag);
         S::store(t.amb_b + g, add_ambient ? ab + light.color.z * ka : ab);
 
-        const vf wrapped = S::max0((nx * tx + ny * ty + nz * tz + light.wrap) / (light.wrap + 1.0f));
+        const vf lean = nx * tx + ny * ty + nz * tz + light.wrap;
+        const vf wrapped = S::max0(unit_wrap ? lean : lean / wrap_scale);
         live &= ~(wrapped <= zero);
 
         // The shadow factor is 1: spans serve only triangles without shadow lookups.
