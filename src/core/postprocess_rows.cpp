@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/bilinear_clamped.h"
 #include "core/channel_byte.h"
@@ -14,6 +19,67 @@ namespace {
 inline std::size_t row_offset(const pixel_data& image, int y) {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4u;
 }
+
+// One blurred pixel from the neighbours inside the image: rows dy0..dy1, columns dx0..dx1 around
+// (x, y), summed in that order.
+inline void blur_pixel_clipped(const pixel_data& source, const float* kernel, int x, int y, int dx0, int dx1,
+                               int dy0, int dy1, std::uint8_t* d) {
+    float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int dy = dy0; dy <= dy1; ++dy) {
+        const std::uint8_t* s = source.pixels + row_offset(source, y + dy) + static_cast<std::size_t>(x + dx0) * 4u;
+        for (int dx = dx0; dx <= dx1; ++dx, s += 4) {
+            const float k = kernel[(dx + 2) * 5 + (dy + 2)];
+            sum[0] += k * static_cast<float>(s[0]);
+            sum[1] += k * static_cast<float>(s[1]);
+            sum[2] += k * static_cast<float>(s[2]);
+            sum[3] += k * static_cast<float>(s[3]);
+        }
+    }
+    for (int c = 0; c < 4; ++c) d[c] = channel_byte(sum[c]);
+}
+
+#if defined(__SSE2__)
+// A pixel whose whole 5x5 neighbourhood lies inside the image, `s` at its top-left neighbour:
+// the four channels side by side in one register, each lane the same products and sums in the
+// same order as blur_pixel_clipped. A neighbourhood of zero bytes sums to +0 and is written
+// straight away (most of a bloom's bright mask).
+inline void blur_pixel_inside(const std::uint8_t* s, std::size_t stride, const float* kernel, std::uint8_t* d) {
+    const std::uint8_t* r0 = s;
+    const std::uint8_t* r1 = r0 + stride;
+    const std::uint8_t* r2 = r1 + stride;
+    const std::uint8_t* r3 = r2 + stride;
+    const std::uint8_t* r4 = r3 + stride;
+    const auto wide = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto last = [](const std::uint8_t* p) {
+        std::int32_t v;
+        std::memcpy(&v, p + 16, 4);
+        return _mm_cvtsi32_si128(v);
+    };
+    const __m128i any = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(wide(r0), wide(r1)), _mm_or_si128(wide(r2), wide(r3))),
+        _mm_or_si128(_mm_or_si128(wide(r4), last(r0)),
+                     _mm_or_si128(_mm_or_si128(last(r1), last(r2)), _mm_or_si128(last(r3), last(r4)))));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) {
+        std::memset(d, 0, 4);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    __m128 sum = _mm_setzero_ps();
+    const std::uint8_t* rows[5] = {r0, r1, r2, r3, r4};
+    for (int dy = 0; dy < 5; ++dy) {
+        const std::uint8_t* p = rows[dy];
+        for (int dx = 0; dx < 5; ++dx, p += 4) {
+            std::int32_t bytes;
+            std::memcpy(&bytes, p, 4);
+            const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(kernel[dx * 5 + dy]), _mm_cvtepi32_ps(b)));
+        }
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, sum);
+    for (int c = 0; c < 4; ++c) d[c] = channel_byte(lanes[c]);
+}
+#endif
 
 }  // namespace
 
@@ -46,21 +112,22 @@ void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int f
         const int dy0 = std::max(-2, -y);
         const int dy1 = std::min(2, h - 1 - y);
         std::uint8_t* d = destination.pixels + row_offset(destination, y);
-        for (int x = 0; x < w; ++x, d += 4) {
-            const int dx0 = std::max(-2, -x);
-            const int dx1 = std::min(2, w - 1 - x);
-            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            for (int dy = dy0; dy <= dy1; ++dy) {
-                const std::uint8_t* s = source.pixels + row_offset(source, y + dy) + static_cast<std::size_t>(x + dx0) * 4u;
-                for (int dx = dx0; dx <= dx1; ++dx, s += 4) {
-                    const float k = kernel[(dx + 2) * 5 + (dy + 2)];
-                    sum[0] += k * static_cast<float>(s[0]);
-                    sum[1] += k * static_cast<float>(s[1]);
-                    sum[2] += k * static_cast<float>(s[2]);
-                    sum[3] += k * static_cast<float>(s[3]);
-                }
+#if defined(__SSE2__)
+        if (dy0 == -2 && dy1 == 2 && w >= 5) {
+            const std::size_t stride = static_cast<std::size_t>(w) * 4u;
+            for (int x = 0; x < 2; ++x) blur_pixel_clipped(source, kernel, x, y, -x, 2, -2, 2, d + x * 4);
+            const std::uint8_t* s = source.pixels + row_offset(source, y - 2);
+            for (int x = 2; x < w - 2; ++x) {
+                blur_pixel_inside(s + static_cast<std::size_t>(x - 2) * 4u, stride, kernel, d + static_cast<std::size_t>(x) * 4u);
             }
-            for (int c = 0; c < 4; ++c) d[c] = channel_byte(sum[c]);
+            for (int x = w - 2; x < w; ++x) {
+                blur_pixel_clipped(source, kernel, x, y, -2, w - 1 - x, -2, 2, d + static_cast<std::size_t>(x) * 4u);
+            }
+            continue;
+        }
+#endif
+        for (int x = 0; x < w; ++x, d += 4) {
+            blur_pixel_clipped(source, kernel, x, y, std::max(-2, -x), std::min(2, w - 1 - x), dy0, dy1, d);
         }
     }
 }

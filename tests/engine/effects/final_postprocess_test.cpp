@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <numeric>
+#include <vector>
 
 #include "core/gaussian_kernel.h"
 #include "core/postprocess_rows.h"
@@ -38,6 +40,57 @@ TEST(GaussianKernel, BlurRowsFillTheTableBeforeUse) {
     core::gaussian_blur_rows(*src, *dst, 0, 5);
     EXPECT_EQ(pixel(*dst, 2, 2)[0], 100);  // the full kernel sums to 1
     EXPECT_LT(pixel(*dst, 0, 0)[0], 60);  // corner: 9 of 25 weights
+}
+
+// Every pixel as the plain clipped 5x5 sum: rows outer, columns inner, neighbours outside skipped.
+std::vector<std::uint8_t> reference_blur(core::pixel_data& src) {
+    core::fill_gaussian_kernel_5x5();
+    const float* k = core::gaussian_kernel_5x5;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(src.width) * static_cast<std::size_t>(src.height) * 4u);
+    for (int y = 0; y < src.height; ++y) {
+        for (int x = 0; x < src.width; ++x) {
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) {
+                    if (x + dx < 0 || x + dx >= src.width || y + dy < 0 || y + dy >= src.height) continue;
+                    const std::uint8_t* s = pixel(src, x + dx, y + dy);
+                    for (int c = 0; c < 4; ++c) sum[c] += k[(dx + 2) * 5 + (dy + 2)] * static_cast<float>(s[c]);
+                }
+            }
+            for (int c = 0; c < 4; ++c) {
+                const float v = sum[c];
+                out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(src.width) + static_cast<std::size_t>(x)) * 4u + c] =
+                    !(v > 0.0f) ? 0 : (v >= 255.0f ? 255 : static_cast<std::uint8_t>(v));
+            }
+        }
+    }
+    return out;
+}
+
+TEST(GaussianKernel, BlurRowsMatchThePlainSumEverywhere) {
+    // Inside pixels take the vector sum (and skip all-zero neighbourhoods), edges the clipped one:
+    // the same bytes as the plain sum, whatever the size and however the rows are split.
+    struct size_case {
+        int w, h;
+    };
+    for (const size_case c : {size_case{1, 1}, {4, 4}, {5, 5}, {6, 9}, {33, 17}, {64, 3}}) {
+        core::owned_pixels src(c.w, c.h);
+        core::owned_pixels dst(c.w, c.h);
+        fill_pattern(*src, 11);
+        // A dark patch (a bloom mask is mostly zeros) with one lit pixel inside it.
+        for (int y = 0; y < c.h / 2; ++y) {
+            for (int x = 0; x < c.w / 2; ++x) std::fill_n(pixel(*src, x, y), 4, std::uint8_t{0});
+        }
+        if (c.w > 8 && c.h > 8) pixel(*src, 3, 3)[1] = 255;
+        const auto expected = reference_blur(*src);
+        for (int split = 1; split <= 3; ++split) {
+            fill(*dst, 9, 9, 9, 9);
+            for (int part = 0; part < split; ++part) {
+                core::gaussian_blur_rows(*src, *dst, c.h * part / split, c.h * (part + 1) / split);
+            }
+            EXPECT_EQ(bytes_of(*dst), expected) << c.w << "x" << c.h << " in " << split;
+        }
+    }
 }
 
 TEST(FinalPostprocess, NegligibleLevelsChangeNothing) {
