@@ -79,13 +79,16 @@ struct shadow_spare {
     std::vector<std::vector<float>> depths;
     shadow_triangle_list triangles;
     std::vector<shadow_job> jobs;
-    std::vector<ray_triangle> ray_triangles;
+    ray_triangle_list ray_triangles;
     std::vector<int> bvh_indices;
     std::vector<bvh_node> bvh_nodes;
     // The build's own lists, used on this thread only.
     std::vector<int> job_maps;
-    std::vector<std::size_t> counts;
-    std::vector<std::size_t> firsts;
+    std::vector<std::size_t> counts;  // per (map job, run of instances) pair
+    std::vector<std::size_t> firsts;  // per pair
+    std::vector<std::size_t> map_counts;  // per map job
+    std::vector<std::size_t> map_firsts;
+    std::vector<camera_basis> bases;  // per map job
 };
 
 // Set once this thread's spare is gone, so a frame state destroyed later at thread exit
@@ -141,35 +144,62 @@ void stash_frame_shadows(render_frame_state& frame) {
     pair_lists(spare, frame, [](auto& kept, auto& given) { keep_larger(kept, given); });
 }
 
-void build_ray_triangles(render_frame_state& frame, const scene& sc) {
-    std::size_t total = 0;
-    for (const mesh_instance& inst : sc.instances) {
-        if (inst.mesh_index < sc.meshes.size()) total += sc.meshes[inst.mesh_index].triangles.size();
-    }
-    frame.ray_triangles.clear();
-    frame.ray_triangles.reserve(total);
-    thread_local std::vector<core::vec3> world;  // only grows
-    for (const mesh_instance& inst : sc.instances) {
-        if (inst.mesh_index >= sc.meshes.size()) continue;
-        const mesh& m = sc.meshes[inst.mesh_index];
-        if (m.vertices.empty() || m.triangles.empty()) continue;
-        world.resize(m.vertices.size());
-        const rotation_terms rot = make_rotation_terms(inst.transform.rotation);
-        for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-            world[i] = transform_point(m.vertices[i].position, inst.transform, rot);
-        }
-        const std::size_t n = world.size();
+// One instance's valid triangles in world space, into out when given; returns how many.
+std::size_t instance_ray_triangles(const scene& sc, const mesh_instance& inst, ray_triangle* out) {
+    if (inst.mesh_index >= sc.meshes.size()) return 0;
+    const mesh& m = sc.meshes[inst.mesh_index];
+    if (m.vertices.empty() || m.triangles.empty()) return 0;
+    const std::size_t n = m.vertices.size();
+    std::size_t count = 0;
+    if (out == nullptr) {
         for (const triangle& t : m.triangles) {
-            if (t.indices[0] >= n || t.indices[1] >= n || t.indices[2] >= n) continue;
-            ray_triangle r;
-            r.a = world[t.indices[0]];
-            r.b = world[t.indices[1]];
-            r.c = world[t.indices[2]];
-            r.edge_ab = r.b - r.a;
-            r.edge_ac = r.c - r.a;
-            frame.ray_triangles.push_back(r);
+            if (t.indices[0] < n && t.indices[1] < n && t.indices[2] < n) ++count;
         }
+        return count;
     }
+    thread_local std::vector<core::vec3> world;  // per worker thread; only grows
+    world.resize(n);
+    const rotation_terms rot = make_rotation_terms(inst.transform.rotation);
+    for (std::size_t i = 0; i < n; ++i) world[i] = transform_point(m.vertices[i].position, inst.transform, rot);
+    for (const triangle& t : m.triangles) {
+        if (t.indices[0] >= n || t.indices[1] >= n || t.indices[2] >= n) continue;
+        ray_triangle& r = out[count++];
+        r.a = world[t.indices[0]];
+        r.b = world[t.indices[1]];
+        r.c = world[t.indices[2]];
+        r.edge_ab = r.b - r.a;
+        r.edge_ac = r.c - r.a;
+    }
+    return count;
+}
+
+// Every instance's triangles in scene order, built by runs of instances on the pool: each run
+// counts, then writes its place of the list.
+void build_ray_triangles(render_frame_state& frame, const scene& sc, std::vector<std::size_t>& counts,
+                         render_perf_breakdown* perf) {
+    const std::size_t instance_count = sc.instances.size();
+    const int runs = static_cast<int>(std::min<std::size_t>(instance_count, 1024));
+    auto run_range = [&](int run, std::size_t& begin, std::size_t& end) {
+        begin = instance_count * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
+        end = instance_count * (static_cast<std::size_t>(run) + 1) / static_cast<std::size_t>(runs);
+    };
+    counts.assign(static_cast<std::size_t>(runs) + 1, 0);
+    run_shadow_jobs(runs, perf, [&](int run) {
+        std::size_t begin = 0, end = 0;
+        run_range(run, begin, end);
+        std::size_t count = 0;
+        for (std::size_t i = begin; i < end; ++i) count += instance_ray_triangles(sc, sc.instances[i], nullptr);
+        counts[static_cast<std::size_t>(run) + 1] = count;
+    });
+    for (int run = 0; run < runs; ++run) counts[static_cast<std::size_t>(run) + 1] += counts[static_cast<std::size_t>(run)];
+    // Sized without a fill: each run writes its own place.
+    frame.ray_triangles.resize(counts[static_cast<std::size_t>(runs)]);
+    run_shadow_jobs(runs, perf, [&](int run) {
+        std::size_t begin = 0, end = 0;
+        run_range(run, begin, end);
+        ray_triangle* out = frame.ray_triangles.data() + counts[static_cast<std::size_t>(run)];
+        for (std::size_t i = begin; i < end; ++i) out += instance_ray_triangles(sc, sc.instances[i], out);
+    });
 }
 
 int build_bvh_node(render_frame_state& frame, int first, int count) {
@@ -270,37 +300,37 @@ bool hit_triangle(const ray_triangle& tri, const core::vec3& origin, const core:
 // Triangles of every instance in the map camera's space, those wholly before its near
 // distance left out; no facing, alpha or view culling, so every object casts. Writes them to
 // out when given; returns how many there are.
-std::size_t gather_shadow_triangles(const scene& sc, const shadow_map& map, int map_index, shadow_triangle* out) {
+// One instance's triangles for depth map `map_index` (camera basis `basis`): counts them, and
+// stores them in mesh order when out is given.
+std::size_t gather_shadow_triangles(const scene& sc, const mesh_instance& inst, const shadow_map& map,
+                                    const camera_basis& basis, int map_index, shadow_triangle* out) {
+    if (inst.mesh_index >= sc.meshes.size()) return 0;
+    const mesh& m = sc.meshes[inst.mesh_index];
+    if (m.vertices.empty()) return 0;
     std::size_t count = 0;
     // Per worker thread; only grows.
     thread_local std::vector<core::vec3> view;
     const float near = map.camera.near;
-    const camera_basis basis = make_camera_basis(map.camera);
-    for (const mesh_instance& inst : sc.instances) {
-        if (inst.mesh_index >= sc.meshes.size()) continue;
-        const mesh& m = sc.meshes[inst.mesh_index];
-        if (m.vertices.empty()) continue;
-        view.resize(m.vertices.size());
-        const rotation_terms rot = make_rotation_terms(inst.transform.rotation);
-        for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-            view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform, rot), basis);
+    view.resize(m.vertices.size());
+    const rotation_terms rot = make_rotation_terms(inst.transform.rotation);
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform, rot), basis);
+    }
+    const std::size_t n = view.size();
+    for (const triangle& t : m.triangles) {
+        if (t.indices[0] >= n || t.indices[1] >= n || t.indices[2] >= n) continue;
+        if (near >= view[t.indices[0]].z && near >= view[t.indices[1]].z && near >= view[t.indices[2]].z) {
+            continue;
         }
-        const std::size_t n = view.size();
-        for (const triangle& t : m.triangles) {
-            if (t.indices[0] >= n || t.indices[1] >= n || t.indices[2] >= n) continue;
-            if (near >= view[t.indices[0]].z && near >= view[t.indices[1]].z && near >= view[t.indices[2]].z) {
-                continue;
+        if (out != nullptr) {
+            shadow_triangle& st = out[count];
+            st.map = map_index;
+            for (int k = 0; k < 3; ++k) {
+                st.v[k] = m.vertices[t.indices[k]];
+                st.v[k].position = view[t.indices[k]];
             }
-            if (out != nullptr) {
-                shadow_triangle& st = out[count];
-                st.map = map_index;
-                for (int k = 0; k < 3; ++k) {
-                    st.v[k] = m.vertices[t.indices[k]];
-                    st.v[k].position = view[t.indices[k]];
-                }
-            }
-            ++count;
         }
+        ++count;
     }
     return count;
 }
@@ -414,7 +444,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     const bool traced = std::any_of(sc.lights.begin(), sc.lights.end(),
                                     [](const scene_light& l) { return l.casts_shadows && l.type == 0; });
     if (traced) {
-        build_ray_triangles(frame, sc);
+        build_ray_triangles(frame, sc, spare.counts, perf);
         build_bvh(frame);
     } else {
         frame.ray_triangles.clear();
@@ -487,32 +517,68 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     }
     spare.depths.clear();
 
-    // Gather counts each map's triangles; the rasterising pass then writes every map's run in
-    // place and draws it, so a triangle is stored once, with no per-job lists to merge.
+    // Gather counts each map's triangles by runs of instances, one job per (map, run); the second
+    // gather writes each pair's triangles in place (map by map, instances in scene order, so a
+    // map's list is the same for any worker count) and the rows of every map are then drawn in
+    // bands. A triangle is stored once, with no per-job lists to merge.
     const int job_count = static_cast<int>(job_maps.size());
-    std::vector<std::size_t>& counts = spare.counts;
-    counts.assign(job_maps.size(), 0);
-    run_shadow_jobs(job_count, perf, [&](int j) {
+    const std::size_t instance_count = sc.instances.size();
+    const int runs = static_cast<int>(std::min<std::size_t>(
+        {instance_count, 1024, static_cast<std::size_t>(std::numeric_limits<int>::max() / std::max(job_count, 1))}));
+    const int pair_count = job_count * runs;
+    std::vector<camera_basis>& bases = spare.bases;
+    bases.clear();
+    for (int j = 0; j < job_count; ++j) {
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job_maps[static_cast<std::size_t>(j)])];
         map.width = res;
         map.height = res;
-        map.depth.assign(static_cast<std::size_t>(res) * static_cast<std::size_t>(res), infinity);
+        // Every texel is set to infinity by the band that draws its row.
+        map.depth.resize(static_cast<std::size_t>(res) * static_cast<std::size_t>(res));
         map.ready = false;
-        counts[static_cast<std::size_t>(j)] =
-            gather_shadow_triangles(sc, map, job_maps[static_cast<std::size_t>(j)], nullptr);
-    });
+        bases.push_back(make_camera_basis(map.camera));
+    }
+    std::vector<std::size_t>& counts = spare.counts;
+    counts.assign(static_cast<std::size_t>(pair_count), 0);
+    // Gathers (out null: counts) pair's instances into out; returns how many.
+    auto gather_pair = [&](int pair, shadow_triangle* out) {
+        const int j = pair / runs;
+        const int run = pair % runs;
+        const int m = job_maps[static_cast<std::size_t>(j)];
+        const std::size_t begin = instance_count * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
+        const std::size_t end = instance_count * (static_cast<std::size_t>(run) + 1) / static_cast<std::size_t>(runs);
+        std::size_t count = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            count += gather_shadow_triangles(sc, sc.instances[i], frame.shadow_maps[static_cast<std::size_t>(m)],
+                                             bases[static_cast<std::size_t>(j)], m,
+                                             out != nullptr ? out + count : nullptr);
+        }
+        return count;
+    };
+    run_shadow_jobs(pair_count, perf,
+                    [&](int pair) { counts[static_cast<std::size_t>(pair)] = gather_pair(pair, nullptr); });
 
     std::vector<std::size_t>& firsts = spare.firsts;
-    firsts.assign(job_maps.size(), 0);
+    firsts.assign(static_cast<std::size_t>(pair_count), 0);
+    std::vector<std::size_t>& map_counts = spare.map_counts;
+    std::vector<std::size_t>& map_firsts = spare.map_firsts;
+    map_counts.assign(job_maps.size(), 0);
+    map_firsts.assign(job_maps.size(), 0);
     std::size_t total = 0;
     for (int j = 0; j < job_count; ++j) {
+        const std::size_t map_first = total;
+        for (int run = 0; run < runs; ++run) {
+            const std::size_t pair = static_cast<std::size_t>(j) * static_cast<std::size_t>(runs) +
+                                     static_cast<std::size_t>(run);
+            firsts[pair] = total;
+            total += counts[pair];
+        }
+        map_firsts[static_cast<std::size_t>(j)] = map_first;
+        map_counts[static_cast<std::size_t>(j)] = total - map_first;
         shadow_job job;
         job.map = job_maps[static_cast<std::size_t>(j)];
-        job.first = clamp_count(static_cast<std::uint64_t>(total));
-        job.count = clamp_count(static_cast<std::uint64_t>(counts[static_cast<std::size_t>(j)]));
+        job.first = clamp_count(static_cast<std::uint64_t>(map_first));
+        job.count = clamp_count(static_cast<std::uint64_t>(total - map_first));
         frame.shadow_jobs.push_back(job);
-        firsts[static_cast<std::size_t>(j)] = total;
-        total += counts[static_cast<std::size_t>(j)];
     }
     // Sized without a fill: every stored triangle is written by the pass below, each job
     // touching only its own run, so even a growing list is first touched in parallel.
@@ -522,18 +588,16 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         add_count(perf->shadow_map_jobs, static_cast<std::uint64_t>(job_count));
     }
 
-    // Gather again, now storing each map's run; then rasterise every map in bands of rows,
-    // so even a single map is drawn by several workers. A texel belongs to one band, where it
-    // meets the map's triangles in their stored order: the same bytes for any worker count.
-    run_shadow_jobs(job_count, perf, [&](int j) {
-        const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
-        if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) return;
-        shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
-        shadow_triangle* run = frame.shadow_triangles.data() + firsts[static_cast<std::size_t>(j)];
-        counts[static_cast<std::size_t>(j)] = gather_shadow_triangles(sc, map, job.map, run);
+    run_shadow_jobs(pair_count, perf, [&](int pair) {
+        gather_pair(pair, frame.shadow_triangles.data() + firsts[static_cast<std::size_t>(pair)]);
+    });
+    for (int j = 0; j < job_count; ++j) {
+        shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job_maps[static_cast<std::size_t>(j)])];
         map.view = make_shadow_map_view(map);
         map.has_view = true;
-    });
+    }
+    // A texel belongs to one band, where it meets the map's triangles in their stored order:
+    // the same bytes for any worker count.
     const int bands = std::clamp(res / 128, 1, 8);
     run_shadow_jobs(job_count * bands, perf, [&](int item) {
         const int j = item / bands;
@@ -543,8 +607,10 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
         const int row_begin = static_cast<int>(static_cast<std::int64_t>(map.height) * band / bands);
         const int row_end = static_cast<int>(static_cast<std::int64_t>(map.height) * (band + 1) / bands);
-        const shadow_triangle* run = frame.shadow_triangles.data() + firsts[static_cast<std::size_t>(j)];
-        const std::size_t count = counts[static_cast<std::size_t>(j)];
+        std::fill(map.depth.begin() + static_cast<std::ptrdiff_t>(row_begin) * map.width,
+                  map.depth.begin() + static_cast<std::ptrdiff_t>(row_end) * map.width, infinity);
+        const shadow_triangle* run = frame.shadow_triangles.data() + map_firsts[static_cast<std::size_t>(j)];
+        const std::size_t count = map_counts[static_cast<std::size_t>(j)];
         for (std::size_t i = 0; i < count; ++i) {
             rasterize_shadow_rows(map, map.view.projection, run[i].v[0], run[i].v[1], run[i].v[2], row_begin,
                                   row_end);

@@ -132,6 +132,9 @@ struct ray_triangle {
     core::vec3 edge_ab, edge_ac;
 };
 
+// Ray triangles of a frame: written in parallel, each job its own place.
+using ray_triangle_list = std::vector<ray_triangle, no_fill_allocator<ray_triangle>>;
+
 // Bounding-volume hierarchy node; count 0 marks an inner node.
 struct bvh_node {
     core::vec3 min, max;
@@ -147,7 +150,7 @@ struct render_frame_state {
     std::vector<shadow_map> shadow_maps;
     shadow_triangle_list shadow_triangles;
     std::vector<shadow_job> shadow_jobs;
-    std::vector<ray_triangle> ray_triangles;
+    ray_triangle_list ray_triangles;
     std::vector<int> bvh_indices;
     std::vector<bvh_node> bvh_nodes;
     std::uint64_t frame_index = 0;

@@ -380,7 +380,8 @@ TEST(ShadowMapBuild, SameMapsWithAnyWorkerCount) {
         ASSERT_EQ(frame.shadow_maps.size(), 3u);
         EXPECT_EQ(perf.shadow_map_jobs, 3);
         EXPECT_EQ(perf.shadow_commands, 12);
-        EXPECT_EQ(perf.max_workers, std::min(threads, 3));
+        EXPECT_GE(perf.max_workers, std::min(threads, 3)) << "the maps are built side by side";
+        EXPECT_LE(perf.max_workers, threads);
         std::vector<std::vector<float>> maps;
         for (const shadow_map& m : frame.shadow_maps) maps.push_back(m.depth);
         if (reference.empty()) {
@@ -388,6 +389,44 @@ TEST(ShadowMapBuild, SameMapsWithAnyWorkerCount) {
         } else {
             EXPECT_EQ(maps, reference) << threads << " threads";
         }
+    }
+}
+
+TEST(ShadowMapBuild, OneMapIsGatheredAndDrawnBySeveralWorkersInTheSameOrder) {
+    // Many small blockers under one light: the map's triangle list comes from several gather
+    // jobs, and must be the one-worker list, in its order, for the same map bytes.
+    scene s = shadow_scene();
+    add_object(s, floor_quad(4.0f, 0.0f, grey));
+    for (int i = 0; i < 40; ++i) {
+        const float f = static_cast<float>(i);
+        add_object(s, floor_quad(0.2f, 0.5f + 0.05f * f, grey, -2.0f + 0.1f * f, 0.3f * std::sin(f)));
+    }
+    s.lights.push_back(directional_light({0.3f, -1.0f, 0.2f}, true));
+    s.shadow_map_resolution = 512;
+    std::vector<float> reference_map;
+    std::vector<shadow_triangle> reference_list;
+    for (int threads : {1, 2, 8}) {
+        hardware_threads_guard hw(threads);
+        render_perf_breakdown perf;
+        perf.reset();
+        render_frame_state frame;
+        build_frame_shadows(frame, s, &perf);
+        ASSERT_EQ(frame.shadow_maps.size(), 1u);
+        EXPECT_EQ(perf.shadow_map_jobs, 1);
+        if (threads > 1) {
+            EXPECT_EQ(perf.max_workers, threads) << "one map, several workers";
+        }
+        const std::vector<shadow_triangle> list(frame.shadow_triangles.begin(), frame.shadow_triangles.end());
+        ASSERT_EQ(list.size(), 82u);
+        if (reference_map.empty()) {
+            reference_map = frame.shadow_maps[0].depth;
+            reference_list = list;
+            continue;
+        }
+        EXPECT_EQ(frame.shadow_maps[0].depth, reference_map) << threads << " threads";
+        ASSERT_EQ(list.size(), reference_list.size());
+        EXPECT_EQ(std::memcmp(list.data(), reference_list.data(), list.size() * sizeof(shadow_triangle)), 0)
+            << threads << " threads";
     }
 }
 
