@@ -73,6 +73,14 @@ void add_atomic(render_perf_breakdown* perf, int render_perf_breakdown::*field, 
     } while (!counter.compare_exchange_weak(current, next, std::memory_order_relaxed));
 }
 
+// Working lists of a hierarchy built on the pool: the top levels (a child below -1 is task
+// -(child + 2)), each task's nodes and each task's range of bvh indices.
+struct bvh_build_room {
+    std::vector<bvh_node> top;
+    std::vector<std::vector<bvh_node>> tasks;
+    std::vector<std::pair<int, int>> ranges;
+};
+
 // Shadow storage of the last frame state destroyed on this thread.
 struct shadow_spare {
     std::vector<shadow_map> maps;
@@ -89,6 +97,7 @@ struct shadow_spare {
     std::vector<std::size_t> map_counts;  // per map job
     std::vector<std::size_t> map_firsts;
     std::vector<camera_basis> bases;  // per map job
+    bvh_build_room bvh_room;
 };
 
 // Set once this thread's spare is gone, so a frame state destroyed later at thread exit
@@ -202,21 +211,37 @@ void build_ray_triangles(render_frame_state& frame, const scene& sc, std::vector
     });
 }
 
-int build_bvh_node(render_frame_state& frame, int first, int count) {
+// Subtrees of a large hierarchy are built on the pool: the top levels are laid out first
+// (their ranges split in order), the subtrees below `task_depth` become tasks with node lists
+// of their own, and the lists are then joined depth first, as the one-thread build lays them.
+struct bvh_plan {
+    int task_depth = 0;
+    std::vector<std::pair<int, int>>* ranges = nullptr;  // per task: first, count
+};
+
+// Builds the node over bvh indices [first, first + count) and its subtrees into `nodes`, child
+// indices counting from the list's start; returns the node's index there. With a plan, nodes at
+// its task depth are left as tasks.
+int build_bvh_node(const ray_triangle_list& tris, std::vector<int>& indices, std::vector<bvh_node>& nodes, int first,
+                   int count, int depth, const bvh_plan* plan) {
+    if (plan != nullptr && depth == plan->task_depth) {
+        plan->ranges->emplace_back(first, count);
+        return -static_cast<int>(plan->ranges->size()) - 1;
+    }
     core::vec3 lo{infinity, infinity, infinity};
     core::vec3 hi{-infinity, -infinity, -infinity};
     core::vec3 clo = lo;
     core::vec3 chi = hi;
     for (int i = first; i < first + count; ++i) {
-        const ray_triangle& t = frame.ray_triangles[static_cast<std::size_t>(frame.bvh_indices[i])];
+        const ray_triangle& t = tris[static_cast<std::size_t>(indices[static_cast<std::size_t>(i)])];
         lo = vmin(vmin(vmin(lo, t.a), t.b), t.c);
         hi = vmax(vmax(vmax(hi, t.a), t.b), t.c);
         const core::vec3 centroid = (t.a + t.b + t.c) / 3.0f;
         clo = vmin(clo, centroid);
         chi = vmax(chi, centroid);
     }
-    const int index = static_cast<int>(frame.bvh_nodes.size());
-    frame.bvh_nodes.push_back(bvh_node{lo, hi, -1, -1, first, count});
+    const int index = static_cast<int>(nodes.size());
+    nodes.push_back(bvh_node{lo, hi, -1, -1, first, count});
     if (count <= 8) return index;
 
     const core::vec3 extent = chi - clo;
@@ -229,29 +254,76 @@ int build_bvh_node(render_frame_state& frame, int first, int count) {
     if (axis_of(extent, axis) < 0.00001f) return index;
 
     const int half = count / 2;
-    auto key = [&frame, axis](int tri) {
-        const ray_triangle& t = frame.ray_triangles[static_cast<std::size_t>(tri)];
+    auto key = [&tris, axis](int tri) {
+        const ray_triangle& t = tris[static_cast<std::size_t>(tri)];
         return axis_of((t.a + t.b + t.c) / 3.0f, axis);
     };
-    std::nth_element(frame.bvh_indices.begin() + first, frame.bvh_indices.begin() + first + half,
-                     frame.bvh_indices.begin() + first + count,
+    std::nth_element(indices.begin() + first, indices.begin() + first + half, indices.begin() + first + count,
                      [&key](int a, int b) { return depth_less(key(a), key(b)); });
-    const int left = build_bvh_node(frame, first, half);
-    const int right = build_bvh_node(frame, first + half, count - half);
-    bvh_node& node = frame.bvh_nodes[static_cast<std::size_t>(index)];
+    const int left = build_bvh_node(tris, indices, nodes, first, half, depth + 1, plan);
+    const int right = build_bvh_node(tris, indices, nodes, first + half, count - half, depth + 1, plan);
+    bvh_node& node = nodes[static_cast<std::size_t>(index)];
     node.left = left;
     node.right = right;
     node.count = 0;
     return index;
 }
 
-void build_bvh(render_frame_state& frame) {
+// Appends top-level node `top_index` and everything under it to `out`, depth first, task
+// subtrees copied in with their child indices moved to where they land.
+int join_bvh_nodes(const std::vector<bvh_node>& top, const std::vector<std::vector<bvh_node>>& tasks, int child,
+                   std::vector<bvh_node>& out) {
+    if (child < -1) {
+        const std::vector<bvh_node>& task = tasks[static_cast<std::size_t>(-child - 2)];
+        const int base = static_cast<int>(out.size());
+        for (bvh_node node : task) {
+            if (node.left >= 0) node.left += base;
+            if (node.right >= 0) node.right += base;
+            out.push_back(node);
+        }
+        return base;
+    }
+    const int index = static_cast<int>(out.size());
+    out.push_back(top[static_cast<std::size_t>(child)]);
+    const bvh_node& node = top[static_cast<std::size_t>(child)];
+    if (node.left != -1) {
+        const int left = join_bvh_nodes(top, tasks, node.left, out);
+        out[static_cast<std::size_t>(index)].left = left;
+    }
+    if (node.right != -1) {
+        const int right = join_bvh_nodes(top, tasks, node.right, out);
+        out[static_cast<std::size_t>(index)].right = right;
+    }
+    return index;
+}
+
+// Fewest triangles for building the hierarchy's subtrees on the pool.
+constexpr int min_parallel_bvh_triangles = 16384;
+
+void build_bvh(render_frame_state& frame, bvh_build_room& room, render_perf_breakdown* perf) {
     const int n = static_cast<int>(std::min<std::size_t>(frame.ray_triangles.size(), 1u << 30));
     frame.bvh_indices.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) frame.bvh_indices[static_cast<std::size_t>(i)] = i;
     frame.bvh_nodes.clear();
     frame.bvh_nodes.reserve(static_cast<std::size_t>(n) * 2);
-    build_bvh_node(frame, 0, n);
+    if (n < min_parallel_bvh_triangles || choose_parallel_workers(n, min_parallel_bvh_triangles / 2,
+                                                                  renderer_parallel_policy) <= 1) {
+        build_bvh_node(frame.ray_triangles, frame.bvh_indices, frame.bvh_nodes, 0, n, 0, nullptr);
+        return;
+    }
+    room.top.clear();
+    room.ranges.clear();
+    const bvh_plan plan{4, &room.ranges};
+    const int root = build_bvh_node(frame.ray_triangles, frame.bvh_indices, room.top, 0, n, 0, &plan);
+    const int task_count = static_cast<int>(room.ranges.size());
+    if (room.tasks.size() < room.ranges.size()) room.tasks.resize(room.ranges.size());
+    run_shadow_jobs(task_count, perf, [&](int t) {
+        std::vector<bvh_node>& nodes = room.tasks[static_cast<std::size_t>(t)];
+        nodes.clear();
+        const std::pair<int, int> range = room.ranges[static_cast<std::size_t>(t)];
+        build_bvh_node(frame.ray_triangles, frame.bvh_indices, nodes, range.first, range.second, 0, nullptr);
+    });
+    join_bvh_nodes(room.top, room.tasks, root, frame.bvh_nodes);
 }
 
 // Slab test of one node box; on a hit, entry is the distance where the ray enters it.
@@ -423,8 +495,11 @@ std::size_t kept_shadow_storage_bytes() {
     std::size_t total = bytes_of(spare.maps) + bytes_of(spare.depths) + bytes_of(spare.triangles) +
                         bytes_of(spare.jobs) + bytes_of(spare.ray_triangles) + bytes_of(spare.bvh_indices) +
                         bytes_of(spare.bvh_nodes) + bytes_of(spare.job_maps) + bytes_of(spare.counts) +
-                        bytes_of(spare.firsts);
+                        bytes_of(spare.firsts) + bytes_of(spare.map_counts) + bytes_of(spare.map_firsts) +
+                        bytes_of(spare.bases) + bytes_of(spare.bvh_room.top) + bytes_of(spare.bvh_room.tasks) +
+                        bytes_of(spare.bvh_room.ranges);
     for (const std::vector<float>& depth : spare.depths) total += bytes_of(depth);
+    for (const std::vector<bvh_node>& task : spare.bvh_room.tasks) total += bytes_of(task);
     return total;
 }
 
@@ -445,7 +520,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
                                     [](const scene_light& l) { return l.casts_shadows && l.type == 0; });
     if (traced) {
         build_ray_triangles(frame, sc, spare.counts, perf);
-        build_bvh(frame);
+        build_bvh(frame, spare.bvh_room, perf);
     } else {
         frame.ray_triangles.clear();
         frame.bvh_indices.clear();

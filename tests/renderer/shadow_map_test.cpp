@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "benchmark_scenes.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
 #include "renderer/scene_renderer_fixtures.h"
@@ -426,6 +427,36 @@ TEST(ShadowMapBuild, OneMapIsGatheredAndDrawnBySeveralWorkersInTheSameOrder) {
         EXPECT_EQ(frame.shadow_maps[0].depth, reference_map) << threads << " threads";
         ASSERT_EQ(list.size(), reference_list.size());
         EXPECT_EQ(std::memcmp(list.data(), reference_list.data(), list.size() * sizeof(shadow_triangle)), 0)
+            << threads << " threads";
+    }
+}
+
+TEST(ShadowMapBuild, LargeHierarchyBuiltOnThePoolIsTheOneThreadHierarchy) {
+    // Enough triangles for the subtrees to be built as pool jobs: the joined node list, the
+    // triangle order under it and the ray triangles must be the one-thread build's, byte for byte.
+    const std::unique_ptr<scene> s = bench_scenes::build_frame_scene(40000, 1, bench_scenes::traced_shadows);
+    std::vector<bvh_node> nodes;
+    std::vector<int> order;
+    std::vector<ray_triangle> triangles;
+    for (int threads : {1, 3, 8}) {
+        hardware_threads_guard hw(threads);
+        render_frame_state frame;
+        build_frame_shadows(frame, *s, nullptr);
+        ASSERT_GT(frame.ray_triangles.size(), 30000u);
+        ASSERT_GT(frame.bvh_nodes.size(), 1000u);
+        const std::vector<ray_triangle> tris(frame.ray_triangles.begin(), frame.ray_triangles.end());
+        if (nodes.empty()) {
+            nodes = frame.bvh_nodes;
+            order = frame.bvh_indices;
+            triangles = tris;
+            continue;
+        }
+        ASSERT_EQ(frame.bvh_nodes.size(), nodes.size()) << threads << " threads";
+        EXPECT_EQ(std::memcmp(frame.bvh_nodes.data(), nodes.data(), nodes.size() * sizeof(bvh_node)), 0)
+            << threads << " threads";
+        EXPECT_EQ(frame.bvh_indices, order) << threads << " threads";
+        ASSERT_EQ(tris.size(), triangles.size());
+        EXPECT_EQ(std::memcmp(tris.data(), triangles.data(), tris.size() * sizeof(ray_triangle)), 0)
             << threads << " threads";
     }
 }
