@@ -579,6 +579,19 @@ void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s,
             inst.double_sided ? 1.0f : 0.0f);
 }
 
+bool gpu_can_shade(const renderer::scene& s) {
+    const core::pixel_data* phong = s.fake_phong_texture_owner ? s.fake_phong_texture_owner.get() : s.fake_phong_texture;
+    const bool fake_phong = s.active_lighting && core::has_pixels(phong);
+    for (const renderer::mesh_instance& inst : s.instances) {
+        if (inst.mesh_index >= s.meshes.size()) continue;
+        if (!inst.has_material() && static_cast<bool>(inst.shader)) return false;
+        const renderer::mesh& m = s.meshes[inst.mesh_index];
+        const int model = m.shading_model != 0 ? m.shading_model : s.default_shading_model;
+        if (fake_phong && model == 4) return false;
+    }
+    return true;
+}
+
 const char* gpu_scene_vertex_source() {
     static const std::string source = assemble(vertex_body(), true);
     return source.c_str();

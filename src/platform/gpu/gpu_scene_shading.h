@@ -56,6 +56,10 @@ void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s,
                              const std::vector<renderer::PreparedLight>& prepared,
                              const renderer::mesh_instance& inst, bool shadows_active);
 
+// False when an instance needs what only the software renderer draws: a procedural
+// fragment callback without a material, or the scene's fake-phong image on shading model 4.
+bool gpu_can_shade(const renderer::scene& s);
+
 // GLSL 4.50: vertex, geometry (per-face lighting, vertex fog, the plain triangle's
 // alpha) and fragment stages of the one scene program.
 const char* gpu_scene_vertex_source();
