@@ -4,21 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "platform/gpu/gpu_constant_rows.h"
 #include "platform/gpu/gpu_shader_common.h"
 #include "renderer/instance_render.h"
 
 namespace velmar::gamedev::runtime {
 
 namespace {
-
-void set_row(float* row, float x, float y, float z, float w) {
-    row[0] = x;
-    row[1] = y;
-    row[2] = z;
-    row[3] = w;
-}
-
-void set_row(float* row, const core::vec3& v, float w) { set_row(row, v.x, v.y, v.z, w); }
 
 float field_of_view_radians(float fov) { return fov > 3.14159f ? fov * 3.14159265f / 180.0f : fov; }
 
@@ -518,28 +510,28 @@ void fill_gpu_scene_frame(gpu_scene_constants& c, const renderer::camera& cam, c
     c = gpu_scene_constants{};
     const renderer::camera_basis basis = renderer::make_camera_basis(cam);
     const float fov = field_of_view_radians(cam.fov);
-    set_row(c.camera_position_fov, cam.position, 1.0f / std::tan(fov * 0.5f));
-    set_row(c.camera_right_aspect, basis.right, static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
-    set_row(c.camera_up_near, basis.up, std::max(cam.near, 0.001f));
-    set_row(c.camera_forward_far, basis.forward, 10000.0f);
-    set_row(c.scene_ambient_light_count, s.ambient.r, s.ambient.g, s.ambient.b,
+    set_gpu_row(c.camera_position_fov, cam.position, 1.0f / std::tan(fov * 0.5f));
+    set_gpu_row(c.camera_right_aspect, basis.right, static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+    set_gpu_row(c.camera_up_near, basis.up, std::max(cam.near, 0.001f));
+    set_gpu_row(c.camera_forward_far, basis.forward, 10000.0f);
+    set_gpu_row(c.scene_ambient_light_count, s.ambient.r, s.ambient.g, s.ambient.b,
             s.active_lighting ? static_cast<float>(s.lights.size()) : 0.0f);
-    set_row(c.fog_color_enabled, s.fog_color.r, s.fog_color.g, s.fog_color.b, s.fog_enabled ? 1.0f : 0.0f);
-    set_row(c.fog_range_material, s.fog_start, s.fog_end, 0.0f, 1.0f);
+    set_gpu_row(c.fog_color_enabled, s.fog_color.r, s.fog_color.g, s.fog_color.b, s.fog_enabled ? 1.0f : 0.0f);
+    set_gpu_row(c.fog_range_material, s.fog_start, s.fog_end, 0.0f, 1.0f);
 }
 
 void fill_gpu_scene_shadow(gpu_scene_constants& c, const gpu_directional_shadow_fit& fit, int map_side) {
-    set_row(c.shadow_right_min, 0, 0, 0, 0);
-    set_row(c.shadow_up_min, 0, 0, 0, 0);
-    set_row(c.shadow_forward_min, 0, 0, 0, 0);
-    set_row(c.shadow_ranges, 0, 0, 0, 0);
-    set_row(c.shadow_parameters, 0, 0, 0, 0);
+    set_gpu_row(c.shadow_right_min, 0, 0, 0, 0);
+    set_gpu_row(c.shadow_up_min, 0, 0, 0, 0);
+    set_gpu_row(c.shadow_forward_min, 0, 0, 0, 0);
+    set_gpu_row(c.shadow_ranges, 0, 0, 0, 0);
+    set_gpu_row(c.shadow_parameters, 0, 0, 0, 0);
     if (!fit.valid) return;
-    set_row(c.shadow_right_min, fit.right, fit.min_right);
-    set_row(c.shadow_up_min, fit.up, fit.min_up);
-    set_row(c.shadow_forward_min, fit.forward, fit.min_forward);
-    set_row(c.shadow_ranges, fit.range_right, fit.range_up, fit.range_forward, 1.0f);
-    set_row(c.shadow_parameters, static_cast<float>(fit.light_index), 0.0015f, static_cast<float>(map_side), 0.0f);
+    set_gpu_row(c.shadow_right_min, fit.right, fit.min_right);
+    set_gpu_row(c.shadow_up_min, fit.up, fit.min_up);
+    set_gpu_row(c.shadow_forward_min, fit.forward, fit.min_forward);
+    set_gpu_row(c.shadow_ranges, fit.range_right, fit.range_up, fit.range_forward, 1.0f);
+    set_gpu_row(c.shadow_parameters, static_cast<float>(fit.light_index), 0.0015f, static_cast<float>(map_side), 0.0f);
 }
 
 void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s,
@@ -566,16 +558,16 @@ void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s,
     const bool environment = core::has_pixels(mat.env_texture.get());
     const bool caustics_on = mat.caustics_enabled && core::has_pixels(mat.caustics_texture.get());
     const renderer::transform& t = inst.transform;
-    set_row(c.transform_position, t.position, mat.caustics_phase);
-    set_row(c.transform_rotation, t.rotation, 0.0f);
-    set_row(c.transform_scale_alpha, t.scale, static_cast<float>(inst.alpha) / 255.0f);
+    set_gpu_row(c.transform_position, t.position, mat.caustics_phase);
+    set_gpu_row(c.transform_rotation, t.rotation, 0.0f);
+    set_gpu_row(c.transform_scale_alpha, t.scale, static_cast<float>(inst.alpha) / 255.0f);
     c.fog_range_material[2] = mat.caustics_mix;
     c.fog_range_material[3] = mat.caustics_scale;
-    set_row(c.material_parameters, inst.unlit ? 1.0f : 0.0f, static_cast<float>(mat.shader_kind),
+    set_gpu_row(c.material_parameters, inst.unlit ? 1.0f : 0.0f, static_cast<float>(mat.shader_kind),
             environment ? mat.mix : 0.0f, caustics_on ? 1.0f : 0.0f);
-    set_row(c.material_details, mat.bump_strength, inst.glow_strength, mat.caustics_intensity,
+    set_gpu_row(c.material_details, mat.bump_strength, inst.glow_strength, mat.caustics_intensity,
             static_cast<float>(mat.caustics_projection));
-    set_row(c.shading_parameters, static_cast<float>(specular_mode), static_cast<float>(stage), lit ? 1.0f : 0.0f,
+    set_gpu_row(c.shading_parameters, static_cast<float>(specular_mode), static_cast<float>(stage), lit ? 1.0f : 0.0f,
             inst.double_sided ? 1.0f : 0.0f);
 }
 

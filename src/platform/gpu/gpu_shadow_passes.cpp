@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/gpu/gpu_constant_rows.h"
 #include "platform/gpu/gpu_shader_common.h"
 #include "renderer/transform.h"
 
@@ -12,20 +13,8 @@ namespace velmar::gamedev::runtime {
 
 namespace {
 
-core::vec3 unit_or_zero(const core::vec3& v) {
-    const float len = core::length(v);
-    return len > 0.0f ? v / len : core::vec3{0.0f, 0.0f, 0.0f};
-}
-
 bool valid_box(const renderer::aabb& b) {
     return b.max.x >= b.min.x && b.max.y >= b.min.y && b.max.z >= b.min.z;
-}
-
-void set_row(float* row, const core::vec3& v, float w) {
-    row[0] = v.x;
-    row[1] = v.y;
-    row[2] = v.z;
-    row[3] = w;
 }
 
 }  // namespace
@@ -67,11 +56,11 @@ gpu_directional_shadow_fit fit_gpu_directional_shadow(const renderer::scene& s) 
     if (fit.light_index < 0) return fit;
     const core::vec3 dir = s.lights[static_cast<std::size_t>(fit.light_index)].direction;
     if (!(core::length(dir) >= 0.000001f)) return fit;
-    fit.forward = unit_or_zero(dir);
+    fit.forward = core::normalize(dir);
     const core::vec3 world_up = std::fabs(fit.forward.y) > 0.98f ? core::vec3{0.0f, 0.0f, 1.0f}
                                                                   : core::vec3{0.0f, 1.0f, 0.0f};
-    fit.right = unit_or_zero(core::cross(world_up, fit.forward));
-    fit.up = unit_or_zero(core::cross(fit.forward, fit.right));
+    fit.right = core::normalize(core::cross(world_up, fit.forward));
+    fit.up = core::normalize(core::cross(fit.forward, fit.right));
 
     constexpr float inf = std::numeric_limits<float>::infinity();
     core::vec3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
@@ -112,30 +101,30 @@ const std::array<gpu_cube_face, 6>& gpu_cube_faces() {
         const core::vec3 forward[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
         const core::vec3 up[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
         std::array<gpu_cube_face, 6> out{};
-        for (int f = 0; f < 6; ++f) out[f] = {unit_or_zero(core::cross(up[f], forward[f])), up[f], forward[f]};
+        for (int f = 0; f < 6; ++f) out[f] = {core::normalize(core::cross(up[f], forward[f])), up[f], forward[f]};
         return out;
     }();
     return faces;
 }
 
 void fill_gpu_shadow_transform(gpu_shadow_constants& c, const renderer::transform& t) {
-    set_row(c.transform_position, t.position, 0.0f);
-    set_row(c.transform_rotation, t.rotation, 0.0f);
-    set_row(c.transform_scale, t.scale, 0.0f);
+    set_gpu_row(c.transform_position, t.position, 0.0f);
+    set_gpu_row(c.transform_rotation, t.rotation, 0.0f);
+    set_gpu_row(c.transform_scale, t.scale, 0.0f);
 }
 
 void fill_gpu_directional_shadow_rows(gpu_shadow_constants& c, const gpu_directional_shadow_fit& fit) {
-    set_row(c.row3, fit.right, fit.min_right);
-    set_row(c.row4, fit.up, fit.min_up);
-    set_row(c.row5, fit.forward, fit.min_forward);
-    set_row(c.row6, {fit.range_right, fit.range_up, fit.range_forward}, 1.0f);
+    set_gpu_row(c.row3, fit.right, fit.min_right);
+    set_gpu_row(c.row4, fit.up, fit.min_up);
+    set_gpu_row(c.row5, fit.forward, fit.min_forward);
+    set_gpu_row(c.row6, {fit.range_right, fit.range_up, fit.range_forward}, 1.0f);
 }
 
 void fill_gpu_point_shadow_rows(gpu_shadow_constants& c, const gpu_cube_face& face, const renderer::scene_light& l) {
-    set_row(c.row3, face.right, 0.0f);
-    set_row(c.row4, face.up, 0.0f);
-    set_row(c.row5, face.forward, 0.0f);
-    set_row(c.row6, l.position, std::max(l.radius + l.decay, 0.25f));
+    set_gpu_row(c.row3, face.right, 0.0f);
+    set_gpu_row(c.row4, face.up, 0.0f);
+    set_gpu_row(c.row5, face.forward, 0.0f);
+    set_gpu_row(c.row6, l.position, std::max(l.radius + l.decay, 0.25f));
 }
 
 const char* gpu_directional_shadow_vertex_source() {
