@@ -273,6 +273,14 @@ void main() {
     // A plain triangle blends with one alpha: the integer mean of its corners.
     int mean = (int(v_color[0].a) + int(v_color[1].a) + int(v_color[2].a)) / 3;
     float floor_depth = camera_up_near.w + 0.001;
+    // The software fills plain triangles sampling at whole pixel coordinates, not at pixel
+    // centres: move them half a pixel right and down so the centres sample the same points.
+    bool material = int(material_parameters.y) != 0 || material_parameters.w > 0.5;
+    bool blended = material_parameters.x > 0.5 || transform_scale_alpha.w < 1.0;
+    bool plain = !(lighting_on() && lighting_stage() == 0) && !material && !(blended && mean == 255);
+    float target_width = max(1.0, shadow_parameters.w);
+    float target_height = max(1.0, floor(target_width / camera_right_aspect.w + 0.5));
+    vec2 half_pixel = plain ? vec2(1.0 / target_width, -1.0 / target_height) : vec2(0.0);
     for (int k = 0; k < 3; ++k) {
         vec3 rgb = v_color[k].rgb;
         if (lighting_on() && lighting_stage() == 2) rgb = scale_bytes(rgb, face);
@@ -282,7 +290,7 @@ void main() {
         g_uv = v_uv[k];
         g_depth = v_depth[k];
         g_plain_alpha = float(mean);
-        gl_Position = gl_in[k].gl_Position;
+        gl_Position = gl_in[k].gl_Position + vec4(half_pixel * gl_in[k].gl_Position.w, 0.0, 0.0);
         EmitVertex();
     }
     EndPrimitive();
@@ -518,20 +526,23 @@ void fill_gpu_scene_frame(gpu_scene_constants& c, const renderer::camera& cam, c
             s.active_lighting ? static_cast<float>(s.lights.size()) : 0.0f);
     set_gpu_row(c.fog_color_enabled, s.fog_color.r, s.fog_color.g, s.fog_color.b, s.fog_enabled ? 1.0f : 0.0f);
     set_gpu_row(c.fog_range_material, s.fog_start, s.fog_end, 0.0f, 1.0f);
+    c.shadow_parameters[3] = static_cast<float>(width);
 }
 
 void fill_gpu_scene_shadow(gpu_scene_constants& c, const gpu_directional_shadow_fit& fit, int map_side) {
+    const float target_width = c.shadow_parameters[3];
     set_gpu_row(c.shadow_right_min, 0, 0, 0, 0);
     set_gpu_row(c.shadow_up_min, 0, 0, 0, 0);
     set_gpu_row(c.shadow_forward_min, 0, 0, 0, 0);
     set_gpu_row(c.shadow_ranges, 0, 0, 0, 0);
-    set_gpu_row(c.shadow_parameters, 0, 0, 0, 0);
+    set_gpu_row(c.shadow_parameters, 0, 0, 0, target_width);
     if (!fit.valid) return;
     set_gpu_row(c.shadow_right_min, fit.right, fit.min_right);
     set_gpu_row(c.shadow_up_min, fit.up, fit.min_up);
     set_gpu_row(c.shadow_forward_min, fit.forward, fit.min_forward);
     set_gpu_row(c.shadow_ranges, fit.range_right, fit.range_up, fit.range_forward, 1.0f);
-    set_gpu_row(c.shadow_parameters, static_cast<float>(fit.light_index), 0.0015f, static_cast<float>(map_side), 0.0f);
+    set_gpu_row(c.shadow_parameters, static_cast<float>(fit.light_index), 0.0015f, static_cast<float>(map_side),
+                target_width);
 }
 
 void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s,

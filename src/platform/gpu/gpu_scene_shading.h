@@ -34,7 +34,7 @@ struct gpu_scene_constants {
     float shadow_up_min[4];
     float shadow_forward_min[4];
     float shadow_ranges[4];      // w: 1 while the directional map is active
-    float shadow_parameters[4];  // shadowed light index, depth bias, map side, 0
+    float shadow_parameters[4];  // shadowed light index, depth bias, map side; w: target width
 };
 static_assert(sizeof(gpu_scene_constants) == 288, "scene constants are 18 rows");
 
@@ -46,7 +46,8 @@ enum gpu_lighting_stage : int { gpu_light_per_pixel = 0, gpu_light_per_vertex = 
 void fill_gpu_scene_frame(gpu_scene_constants& c, const renderer::camera& cam, const renderer::scene& s, int width,
                           int height);
 
-// The frame's directional shadow rows (a fit that is not valid leaves them zero).
+// The frame's directional shadow rows (a fit that is not valid leaves them zero; the
+// target width stays).
 void fill_gpu_scene_shadow(gpu_scene_constants& c, const gpu_directional_shadow_fit& fit, int map_side);
 
 // Per instance. `shadows_active`: a directional or point map was drawn this frame; then an

@@ -150,6 +150,10 @@ void main() {
     return source.c_str();
 }
 
+const char* gpu_depth_only_fragment_source() {
+    return "#version 450 core\nvoid main() {}\n";
+}
+
 namespace {
 const char* point_shadow_block() {
     return R"(

@@ -61,9 +61,10 @@ void fill_gpu_shadow_transform(gpu_shadow_constants& c, const renderer::transfor
 void fill_gpu_directional_shadow_rows(gpu_shadow_constants& c, const gpu_directional_shadow_fit& fit);
 void fill_gpu_point_shadow_rows(gpu_shadow_constants& c, const gpu_cube_face& face, const renderer::scene_light& l);
 
-// GLSL 4.50: the directional pass has a vertex stage only; the point pass writes the
-// linear distance as its depth.
+// GLSL 4.50: the directional pass writes depth only (its fragment stage is empty); the
+// point pass writes the linear distance as its depth.
 const char* gpu_directional_shadow_vertex_source();
+const char* gpu_depth_only_fragment_source();
 const char* gpu_point_shadow_vertex_source();
 const char* gpu_point_shadow_fragment_source();
 

@@ -1,31 +1,30 @@
 // The GLSL of the scene and shadow programs compiles and links on the software rasteriser,
 // and the blocks the shaders declare have the byte layout the CPU structs fill.
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
 
-#include "platform/gpu/gl_test_context.h"
+#include "gpu_test_device.h"
+#include "platform/gpu/gl_api.h"
 #include "platform/gpu/gpu_light_buffer.h"
+#include "platform/gpu/gpu_program.h"
 #include "platform/gpu/gpu_scene_shading.h"
 #include "platform/gpu/gpu_shadow_passes.h"
 
 namespace velmar::gamedev::runtime {
 namespace {
 
-using testing_gpu::build_program;
-using testing_gpu::gl_test_context;
-
 class GpuShaderPrograms : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (context_.no_egl()) GTEST_SKIP() << "no EGL installed: " << context_.reason();
-        ASSERT_TRUE(context_.ok()) << context_.reason();
+    void SetUp() override { TINDREL_CREATE_GPU_DEVICE(device_); }
+    // Runs the checks on the device's GPU thread.
+    template <class F>
+    void on_gpu(F&& work) {
+        ASSERT_TRUE(device_.run(work));
     }
-    gl_test_context context_;
+    dx11_device device_;
 };
 
 GLint uniform_offset(GLuint program, const char* name) {
@@ -47,9 +46,10 @@ GLint block_size(GLuint program, const char* name) {
 
 TEST_F(GpuShaderPrograms, SceneProgramLinksWithTheConstantRowsWhereTheStructPutsThem) {
     std::string log;
-    const GLuint program =
-        build_program(gpu_scene_vertex_source(), gpu_scene_geometry_source(), gpu_scene_fragment_source(), log);
+    const GLuint program = build_gpu_program(device_, gpu_scene_vertex_source(), gpu_scene_geometry_source(),
+                                             gpu_scene_fragment_source(), &log);
     ASSERT_NE(program, 0u) << log;
+    on_gpu([&] {
     EXPECT_EQ(block_size(program, "SceneConstants"), static_cast<GLint>(sizeof(gpu_scene_constants)));
     const std::pair<const char*, std::size_t> rows[] = {
         {"transform_position", offsetof(gpu_scene_constants, transform_position)},
@@ -81,28 +81,41 @@ TEST_F(GpuShaderPrograms, SceneProgramLinksWithTheConstantRowsWhereTheStructPuts
     glGetProgramResourceiv(program, GL_BUFFER_VARIABLE, shadow_index, 1, &offset_property, 1, nullptr, &shadow_offset);
     EXPECT_EQ(shadow_offset, static_cast<GLint>(offsetof(gpu_light_data, shadow)));
     glDeleteProgram(program);
+    });
 }
 
 TEST_F(GpuShaderPrograms, ShadowProgramsLinkWithSevenRowBlocks) {
     std::string log;
-    const GLuint directional = build_program(gpu_directional_shadow_vertex_source(), nullptr, nullptr, log);
+    const GLuint directional = build_gpu_program(device_, gpu_directional_shadow_vertex_source(), nullptr,
+                                                 gpu_depth_only_fragment_source(), &log);
     ASSERT_NE(directional, 0u) << log;
-    EXPECT_EQ(block_size(directional, "ShadowConstants"), static_cast<GLint>(sizeof(gpu_shadow_constants)));
-    const GLuint point =
-        build_program(gpu_point_shadow_vertex_source(), nullptr, gpu_point_shadow_fragment_source(), log);
+    const GLuint point = build_gpu_program(device_, gpu_point_shadow_vertex_source(), nullptr,
+                                           gpu_point_shadow_fragment_source(), &log);
     ASSERT_NE(point, 0u) << log;
+    on_gpu([&] {
+    EXPECT_EQ(block_size(directional, "ShadowConstants"), static_cast<GLint>(sizeof(gpu_shadow_constants)));
     EXPECT_EQ(block_size(point, "PointShadowConstants"), static_cast<GLint>(sizeof(gpu_shadow_constants)));
     EXPECT_EQ(uniform_offset(point, "light_position_far"), static_cast<GLint>(offsetof(gpu_shadow_constants, row6)));
     glDeleteProgram(directional);
     glDeleteProgram(point);
+    });
 }
 
 TEST_F(GpuShaderPrograms, ABrokenStageFailsWithTheCompilerText) {
-    std::string log;
-    const GLuint program = build_program("#version 450 core\nvoid main() { gl_Position = vec4(nope); }\n", nullptr,
-                                         nullptr, log);
-    EXPECT_EQ(program, 0u);
-    EXPECT_NE(log.find("nope"), std::string::npos) << log;
+    const char* broken = "#version 450 core\nvoid main() { gl_Position = vec4(nope); }\n";
+    struct stage_case {
+        const char *vertex, *geometry, *fragment;
+    };
+    const stage_case cases[] = {
+        {broken, nullptr, gpu_point_shadow_fragment_source()},
+        {gpu_scene_vertex_source(), "#version 450 core\nlayout(triangles) in;\nvoid main() { nope(); }\n",
+         gpu_scene_fragment_source()},
+    };
+    for (const stage_case& k : cases) {
+        std::string log;
+        EXPECT_EQ(build_gpu_program(device_, k.vertex, k.geometry, k.fragment, &log), 0u);
+        EXPECT_NE(log.find("nope"), std::string::npos) << log;
+    }
 }
 
 }  // namespace
