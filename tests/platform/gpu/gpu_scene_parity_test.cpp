@@ -16,6 +16,7 @@
 
 #include "core/owned_pixels.h"
 #include "gpu_test_device.h"
+#include "gpu_test_image.h"
 #include "platform/gpu/gpu_test_scene_renderer.h"
 #include "renderer/geometry/mesh_primitives.h"
 #include "renderer/render_driver_software.h"
@@ -24,32 +25,10 @@ namespace velmar::gamedev::testing_gpu {
 namespace {
 
 namespace r = renderer;
-constexpr int width = 320;
-constexpr int height = 180;
+constexpr int width = test_width;
+constexpr int height = test_height;
 
-struct image {
-    core::owned_pixels color{width, height};
-    core::float_data depth;
-    core::render_target target;
-    image() {
-        depth.width = width;
-        depth.height = height;
-        depth.values.assign(static_cast<std::size_t>(width) * height, std::numeric_limits<float>::infinity());
-        for (int i = 0; i < width * height; ++i) {
-            std::uint8_t* p = color->pixels + static_cast<std::size_t>(i) * 4;
-            p[0] = 30;
-            p[1] = 40;
-            p[2] = 60;
-            p[3] = 255;
-        }
-        target.color = color.get();
-        target.depth = &depth;
-        target.viewport = {0, 0, width, height};
-    }
-    bool covered(int x, int y) const { return std::isfinite(depth.values[static_cast<std::size_t>(y) * width + x]); }
-    float depth_at(int x, int y) const { return depth.values[static_cast<std::size_t>(y) * width + x]; }
-    const std::uint8_t* px(int x, int y) const { return color->pixels + (static_cast<std::size_t>(y) * width + x) * 4; }
-};
+using image = test_image;
 
 struct parity {
     int coverage_differs = 0;

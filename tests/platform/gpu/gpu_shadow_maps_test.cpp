@@ -14,6 +14,7 @@
 
 #include "core/owned_pixels.h"
 #include "gpu_test_device.h"
+#include "gpu_test_image.h"
 #include "platform/gpu/dx11_device.h"
 #include "platform/gpu/gl_api.h"
 #include "platform/gpu/gpu_test_scene_renderer.h"
@@ -24,26 +25,12 @@ namespace velmar::gamedev::testing_gpu {
 namespace {
 
 namespace r = renderer;
-constexpr int width = 320;
-constexpr int height = 180;
+constexpr int width = test_width;
+constexpr int height = test_height;
 
-struct image {
-    core::owned_pixels color{width, height};
-    core::float_data depth;
-    core::render_target target;
-    image() {
-        depth.width = width;
-        depth.height = height;
-        depth.values.assign(static_cast<std::size_t>(width) * height, std::numeric_limits<float>::infinity());
-        for (int i = 0; i < width * height * 4; ++i) color->pixels[i] = 255;
-        target.color = color.get();
-        target.depth = &depth;
-        target.viewport = {0, 0, width, height};
-    }
-    int brightness(int x, int y) const {
-        const std::uint8_t* p = color->pixels + (static_cast<std::size_t>(y) * width + x) * 4;
-        return p[0] + p[1] + p[2];
-    }
+// White background: shadows are judged by brightness.
+struct image : test_image {
+    image() : test_image(255, 255, 255) {}
 };
 
 r::scene_light shadow_light(int type, core::vec3 position, core::vec3 direction) {
