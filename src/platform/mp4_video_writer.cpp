@@ -219,6 +219,9 @@ int mp4_video_writer::state::open_streams(const options& o) {
     video->color_range = AVCOL_RANGE_MPEG;
     if (global_header) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* settings = nullptr;
+    // At the export's generous bit rate the fast presets lose little and encode about twice
+    // as fast as the default; an encoder without the option ignores it.
+    av_dict_set(&settings, "preset", "veryfast", 0);
     if (o.codec == 0) {
         video->profile = FF_PROFILE_H264_MAIN;
         av_dict_set(&settings, "profile", "main", 0);
