@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/movie_probe.h"
 
@@ -215,6 +216,24 @@ TEST_F(Mp4VideoWriter, AudioLeftUnfinishedIsDrainedByFinalize) {
         ASSERT_TRUE(w.append_video_frame(pattern(i).data(), width * 4, static_cast<std::uint64_t>(i), &error)) << error;
     ASSERT_TRUE(w.finalize(&error)) << error;
     expect_level(probe_movie(o.output_path.string(), pattern), audio, count);
+}
+
+TEST_F(Mp4VideoWriter, NonFiniteAndHugeSamplesAreClampedToFullScale) {
+    options o = tiny("loud.mp4");
+    o.channels = 1;
+    const float inf = std::numeric_limits<float>::infinity();
+    // Square waves of NaN (silence) and of huge or infinite values (full scale).
+    std::vector<float> audio(48000 * frames / fps);
+    for (std::size_t i = 0; i < audio.size(); ++i) {
+        const bool high = (i / 50) % 2 == 0;
+        audio[i] = i < 2000 ? std::numeric_limits<float>::quiet_NaN() : (high ? (i % 3 ? inf : 1e30f) : -inf);
+    }
+    write_movie(o, audio);
+    const movie_probe p = probe_movie(o.output_path.string(), pattern);
+    ASSERT_TRUE(p.opened);
+    EXPECT_TRUE(std::isfinite(p.audio_rms));
+    EXPECT_GT(p.audio_rms, 0.5);
+    EXPECT_LT(p.audio_rms, 1.2);
 }
 
 TEST_F(Mp4VideoWriter, StateErrorsKeepTheWriterAsItWas) {
