@@ -367,17 +367,22 @@ TEST(TracedShadows, HierarchyAgreesWithTestingEveryTriangle) {
     EXPECT_FALSE(bvh_any_hit(frame, {0, 0, 0}, {1, 0, 0}, 0.0f));
 }
 
+// The scene's shadows built with `threads` hardware threads, the build's counters in perf.
+void build_with_threads(const scene& s, int threads, render_frame_state& frame, render_perf_breakdown& perf) {
+    hardware_threads_guard hw(threads);
+    perf.reset();
+    build_frame_shadows(frame, s, &perf);
+}
+
 TEST(ShadowMapBuild, SameMapsWithAnyWorkerCount) {
     scene s = blocker_scene(directional_light({0.3f, -1.0f, 0.2f}, true));
     s.lights.push_back(spot_light({1.0f, 6.0f, 0.0f}, {-0.1f, -1.0f, 0.0f}, 0.7f, true));
     s.lights.push_back(directional_light({-0.4f, -1.0f, 0.1f}, true));
     std::vector<std::vector<float>> reference;
     for (int threads : {1, 2, 8}) {
-        hardware_threads_guard hw(threads);
         render_perf_breakdown perf;
-        perf.reset();
         render_frame_state frame;
-        build_frame_shadows(frame, s, &perf);
+        build_with_threads(s, threads, frame, perf);
         ASSERT_EQ(frame.shadow_maps.size(), 3u);
         EXPECT_EQ(perf.shadow_map_jobs, 3);
         EXPECT_EQ(perf.shadow_commands, 12);
@@ -407,11 +412,9 @@ TEST(ShadowMapBuild, OneMapIsGatheredAndDrawnBySeveralWorkersInTheSameOrder) {
     std::vector<float> reference_map;
     std::vector<shadow_triangle> reference_list;
     for (int threads : {1, 2, 8}) {
-        hardware_threads_guard hw(threads);
         render_perf_breakdown perf;
-        perf.reset();
         render_frame_state frame;
-        build_frame_shadows(frame, s, &perf);
+        build_with_threads(s, threads, frame, perf);
         ASSERT_EQ(frame.shadow_maps.size(), 1u);
         EXPECT_EQ(perf.shadow_map_jobs, 1);
         if (threads > 1) {
@@ -439,9 +442,9 @@ TEST(ShadowMapBuild, LargeHierarchyBuiltOnThePoolIsTheOneThreadHierarchy) {
     std::vector<int> order;
     std::vector<ray_triangle> triangles;
     for (int threads : {1, 3, 8}) {
-        hardware_threads_guard hw(threads);
+        render_perf_breakdown perf;
         render_frame_state frame;
-        build_frame_shadows(frame, *s, nullptr);
+        build_with_threads(*s, threads, frame, perf);
         ASSERT_GT(frame.ray_triangles.size(), 30000u);
         ASSERT_GT(frame.bvh_nodes.size(), 1000u);
         const std::vector<ray_triangle> tris(frame.ray_triangles.begin(), frame.ray_triangles.end());
