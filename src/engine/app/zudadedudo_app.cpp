@@ -28,6 +28,7 @@
 #include "platform/key_codes.h"
 #include "platform/window_loop.h"
 #include "renderer/render_driver.h"
+#include "platform/gpu/dx11_device.h"
 #include "renderer/render_driver_selection.h"
 #include "renderer/render_driver_software.h"
 
@@ -135,6 +136,9 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
 
 ZudaDedudoApp::~ZudaDedudoApp() {
     playback::set_procedural_effect_accelerator(nullptr);
+    // The GPU driver holds objects of its device's context: it goes first.
+    render_driver_.reset();
+    gpu_device_.reset();
     // The worker reads the runtime's templates and stores into its resource manager: it stops first,
     // and what it built but nobody applied is freed with it.
     texture_builds_.reset();
@@ -226,7 +230,7 @@ void ZudaDedudoApp::new_project() {
 
 void ZudaDedudoApp::start_runner() {
     const runner_config_outcome config =
-        load_runner_config(resource_base(), &runner_config_, renderer::available_render_drivers());
+        load_runner_config(resource_base(), &runner_config_, render_drivers_available());
     if (!config.session_log.empty()) log_path_ = config.session_log;
     if (config.failed) runner_.fail(config.error);
     runner_.project_path = config.project;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +23,9 @@
 
 namespace velmar::gamedev::renderer {
 class render_driver;
+}
+namespace velmar::gamedev::runtime {
+class dx11_device;
 }
 namespace velmar::gamedev::engine::playback {
 struct runtime_context;
@@ -143,6 +147,10 @@ public:
     void sync_menu_checks();
 
     renderer::render_driver* render_driver() const { return render_driver_.get(); }
+    // The GPU device the kind-2 driver draws with, once one was made.
+    runtime::dx11_device* gpu_device() const { return gpu_device_.get(); }
+    // Software always; the GPU driver when a usable device can be made and ours is not lost.
+    std::array<bool, 3> render_drivers_available() const;
     const std::shared_ptr<playback::procedural_effect_accelerator>& effect_accelerator() const {
         return accelerator_;
     }
@@ -161,6 +169,8 @@ public:
 
 private:
     void make_lifecycle_controller();
+    // The device for the GPU driver: made once; false when it cannot be made or was lost.
+    bool ensure_gpu_device();
     void quit();
     void clear_frame_input();
 
@@ -179,6 +189,8 @@ private:
     int render_height_ = 1080;
     int resolution_index_ = 0;
     core::owned_pixels framebuffer_;
+    // The GPU device goes after the driver made on it (members are destroyed in reverse order).
+    std::unique_ptr<runtime::dx11_device> gpu_device_;
     std::unique_ptr<renderer::render_driver> render_driver_;
     core::owned_pixels splash_;
     core::runner_config runner_config_;

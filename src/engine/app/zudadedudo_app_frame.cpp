@@ -12,9 +12,11 @@
 #include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/playback/runtime_host.h"
+#include "platform/gpu/dx11_device.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
+#include "renderer/render_driver.h"
 
 namespace velmar::gamedev::engine {
 
@@ -91,6 +93,10 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
         };
         request.callbacks.on_frame_rendered = [this](core::pixel_data* pixels) { apply_preview_postprocess(pixels); };
         frame_time = playback::render_playback_frame(t, request).frame_seconds;
+        // A lost GPU device: the scene fell back to software this frame; stay there from now on.
+        if (render_driver_ && render_driver_->kind() == renderer::dx11 && gpu_device_ && !gpu_device_->usable()) {
+            apply_graphics_backend();
+        }
         if (layer_bounds_overlay_ && current_scene_ < project_.scenes.size() &&
             !project_.scenes[current_scene_].framebuffer_layers.empty()) {
             // The captions are drawn with the 13-point interface font once the editor has its fonts.

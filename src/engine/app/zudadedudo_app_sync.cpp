@@ -16,6 +16,8 @@
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/app_paths.h"
+#include "platform/gpu/dx11_device.h"
+#include "platform/gpu/dx11_render_driver.h"
 #include "platform/window_loop.h"
 #include "renderer/render_driver.h"
 #include "renderer/render_driver_selection.h"
@@ -140,6 +142,24 @@ void ZudaDedudoApp::sync_runtime(bool full_rebuild) {
     }
 }
 
+std::array<bool, 3> ZudaDedudoApp::render_drivers_available() const {
+    const bool lost = gpu_device_ && !gpu_device_->usable();
+    return {true, !lost && runtime::gpu_device_available(), false};
+}
+
+// A lost device is kept: it marks the GPU as unavailable for the rest of the session.
+bool ZudaDedudoApp::ensure_gpu_device() {
+    if (gpu_device_) return gpu_device_->usable();
+    auto device = std::make_unique<runtime::dx11_device>();
+    std::string reason;
+    if (!device->create(&reason)) {
+        log_plain(core::log_level::warning, fmt::format("[runtime] GPU device unavailable: {}", reason));
+        return false;
+    }
+    gpu_device_ = std::move(device);
+    return true;
+}
+
 void ZudaDedudoApp::apply_graphics_backend() {
     project_settings& settings = project_.settings;
     if (runner() && settings.show_mouse_cursor != runtime::cursor_visible) {
@@ -155,13 +175,16 @@ void ZudaDedudoApp::apply_graphics_backend() {
     options.backend_macos = settings.graphics_backend_macos;
     options.fallback = settings.graphics_backend_fallback;
     const renderer::render_driver_selection selection = renderer::select_render_driver(
-        options, renderer::current_render_platform, renderer::available_render_drivers());
+        options, renderer::current_render_platform, render_drivers_available());
 
     const bool gpu_chosen = selection.chosen == renderer::dx11;
     if (gpu_chosen) {
-        // No GPU device exists in this build: without one the application holds no driver and
-        // the runtime draws on the CPU.
-        if (!render_driver_ || render_driver_->kind() != renderer::dx11) render_driver_.reset();
+        // Without a usable device the application holds no driver and the runtime draws on the CPU.
+        const bool lost = gpu_device_ && !gpu_device_->usable();
+        if (lost || !render_driver_ || render_driver_->kind() != renderer::dx11) {
+            render_driver_.reset();
+            if (render_drivers_available()[1] && ensure_gpu_device()) render_driver_ = renderer::make_dx11_render_driver(gpu_device_.get());
+        }
     } else {
         if (!render_driver_ || render_driver_->kind() != renderer::software) {
             render_driver_ = renderer::make_software_render_driver();

@@ -274,7 +274,17 @@ void dx11_device::thread_main() {
     context_ = nullptr;
 }
 
+namespace {
+std::atomic<int> availability_override{-1};
+}
+
+void override_gpu_device_available(std::optional<bool> available) {
+    availability_override = available.has_value() ? (*available ? 1 : 0) : -1;
+}
+
 bool gpu_device_available() {
+    const int forced = availability_override.load();
+    if (forced >= 0) return forced == 1;
     static const bool available = [] {
         dx11_device probe;
         std::string reason;

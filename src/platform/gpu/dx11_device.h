@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -84,5 +85,7 @@ private:
 // Whether a usable device can be made on this machine: probed once per process; the first
 // probe that fails writes its reason to the log once.
 bool gpu_device_available();
+// Tests: replaces the probe's answer (nullopt: the probe again).
+void override_gpu_device_available(std::optional<bool> available);
 
 }  // namespace velmar::gamedev::runtime

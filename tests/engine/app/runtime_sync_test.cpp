@@ -258,7 +258,7 @@ TEST(GraphicsBackend, PostLevelsAreClampedAndSizesFollowTheProject) {
     EXPECT_EQ(f.app->render_height(), 1);
 }
 
-// The GPU driver does not exist in this build: every request for it ends on the CPU.
+// Without a usable GPU device every request for it ends on the CPU.
 TEST(GraphicsBackend, DriverSelectionFallsBackToSoftware) {
     struct row {
         const char* what;
