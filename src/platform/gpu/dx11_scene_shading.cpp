@@ -61,6 +61,13 @@ void main() {
 }
 )";
 
+void set_row(scene_constants& c, int row, float x, float y, float z, float w) {
+    c.rows[row][0] = x;
+    c.rows[row][1] = y;
+    c.rows[row][2] = z;
+    c.rows[row][3] = w;
+}
+
 }  // namespace
 
 const char* scene_vertex_source() { return vertex_source; }
@@ -73,22 +80,16 @@ float scene_fov_radians(float fov) { return fov > 3.14159f ? fov * 3.14159265358
 void fill_frame_constants(scene_constants& c, const camera& cam, const scene& sc, int width, int height) {
     const camera_basis b = scene_camera_basis(cam);
     const float scale = 1.0f / std::tan(scene_fov_radians(cam.fov) * 0.5f);
-    auto set = [&](int row, float x, float y, float z, float w) {
-        c.rows[row][0] = x;
-        c.rows[row][1] = y;
-        c.rows[row][2] = z;
-        c.rows[row][3] = w;
-    };
-    set(camera_position_fov, b.position.x, b.position.y, b.position.z, scale);
-    set(camera_right_aspect, b.right.x, b.right.y, b.right.z,
+    set_row(c, camera_position_fov, b.position.x, b.position.y, b.position.z, scale);
+    set_row(c, camera_right_aspect, b.right.x, b.right.y, b.right.z,
         static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
-    set(camera_up_near, b.up.x, b.up.y, b.up.z, std::max(cam.near, 0.001f));
-    set(camera_forward_far, b.forward.x, b.forward.y, b.forward.z, scene_far);
-    set(scene_ambient_light_count, sc.ambient.r, sc.ambient.g, sc.ambient.b,
+    set_row(c, camera_up_near, b.up.x, b.up.y, b.up.z, std::max(cam.near, 0.001f));
+    set_row(c, camera_forward_far, b.forward.x, b.forward.y, b.forward.z, scene_far);
+    set_row(c, scene_ambient_light_count, sc.ambient.r, sc.ambient.g, sc.ambient.b,
         sc.active_lighting ? static_cast<float>(sc.lights.size()) : 0.0f);
-    set(fog_color_enabled, sc.fog_color.r / 255.0f, sc.fog_color.g / 255.0f, sc.fog_color.b / 255.0f,
+    set_row(c, fog_color_enabled, sc.fog_color.r / 255.0f, sc.fog_color.g / 255.0f, sc.fog_color.b / 255.0f,
         sc.fog_enabled ? 1.0f : 0.0f);
-    set(fog_range_material, sc.fog_start, sc.fog_end, 0.0f, 1.0f);
+    set_row(c, fog_range_material, sc.fog_start, sc.fog_end, 0.0f, 1.0f);
 }
 
 void fill_instance_constants(scene_constants& c, const scene& sc, const mesh_instance& instance, const mesh& m,
@@ -96,23 +97,17 @@ void fill_instance_constants(scene_constants& c, const scene& sc, const mesh_ins
     (void)shadows_active;
     const transform& t = instance.transform;
     const material_state& mat = instance.material;
-    auto set = [&](int row, float x, float y, float z, float w) {
-        c.rows[row][0] = x;
-        c.rows[row][1] = y;
-        c.rows[row][2] = z;
-        c.rows[row][3] = w;
-    };
-    set(transform_position, t.position.x, t.position.y, t.position.z, mat.caustics_phase);
-    set(transform_rotation, t.rotation.x, t.rotation.y, t.rotation.z, 0.0f);
-    set(transform_scale_alpha, t.scale.x, t.scale.y, t.scale.z, instance.alpha / 255.0f);
+    set_row(c, transform_position, t.position.x, t.position.y, t.position.z, mat.caustics_phase);
+    set_row(c, transform_rotation, t.rotation.x, t.rotation.y, t.rotation.z, 0.0f);
+    set_row(c, transform_scale_alpha, t.scale.x, t.scale.y, t.scale.z, instance.alpha / 255.0f);
     c.rows[fog_range_material][2] = mat.caustics_mix;
     c.rows[fog_range_material][3] = mat.caustics_scale;
-    set(material_parameters, instance.unlit ? 1.0f : 0.0f, static_cast<float>(mat.shader_kind), mat.mix,
+    set_row(c, material_parameters, instance.unlit ? 1.0f : 0.0f, static_cast<float>(mat.shader_kind), mat.mix,
         mat.has_caustics() ? 1.0f : 0.0f);
-    set(material_details, mat.bump_strength, instance.glow_strength, mat.caustics_intensity,
+    set_row(c, material_details, mat.bump_strength, instance.glow_strength, mat.caustics_intensity,
         static_cast<float>(mat.caustics_projection));
     const int model = m.shading_model != 0 ? m.shading_model : sc.default_shading_model;
-    set(shading_parameters, static_cast<float>(model), 0.0f, sc.active_lighting ? 1.0f : 0.0f,
+    set_row(c, shading_parameters, static_cast<float>(model), 0.0f, sc.active_lighting ? 1.0f : 0.0f,
         instance.double_sided ? 1.0f : 0.0f);
 }
 
