@@ -545,21 +545,13 @@ void fill_gpu_scene_shadow(gpu_scene_constants& c, const gpu_directional_shadow_
                 target_width);
 }
 
-void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s,
-                             const std::vector<renderer::PreparedLight>& prepared,
-                             const renderer::mesh_instance& inst, bool shadows_active) {
+namespace {
+
+void fill_instance_rows(gpu_scene_constants& c, const renderer::scene& s, const renderer::mesh_instance& inst,
+                        bool receives_shadows) {
     const renderer::mesh* m = inst.mesh_index < s.meshes.size() ? &s.meshes[inst.mesh_index] : nullptr;
     const int model = m != nullptr && m->shading_model != 0 ? m->shading_model : s.default_shading_model;
     const int specular_mode = model == 1 ? 0 : (model == 2 ? 1 : 2);
-    bool receives_shadows = false;
-    if (shadows_active && s.active_lighting) {
-        for (const renderer::PreparedLight& l : prepared) {
-            if (l.casts_shadows && renderer::light_affects_bounds(l, inst.world_bounds)) {
-                receives_shadows = true;
-                break;
-            }
-        }
-    }
     const bool per_pixel = inst.per_pixel_shading || model == 4 || receives_shadows;
     const bool lit = !inst.unlit && s.active_lighting;
     int stage = gpu_light_per_pixel;
@@ -580,6 +572,43 @@ void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s,
             static_cast<float>(mat.caustics_projection));
     set_gpu_row(c.shading_parameters, static_cast<float>(specular_mode), static_cast<float>(stage), lit ? 1.0f : 0.0f,
             inst.double_sided ? 1.0f : 0.0f);
+}
+
+}  // namespace
+
+void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s,
+                             const std::vector<renderer::PreparedLight>& prepared,
+                             const renderer::mesh_instance& inst, bool shadows_active) {
+    bool receives_shadows = false;
+    if (shadows_active && s.active_lighting) {
+        for (const renderer::PreparedLight& l : prepared) {
+            if (l.casts_shadows && renderer::light_affects_bounds(l, inst.world_bounds)) {
+                receives_shadows = true;
+                break;
+            }
+        }
+    }
+    fill_instance_rows(c, s, inst, receives_shadows);
+}
+
+void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s, const renderer::mesh_instance& inst,
+                             bool shadows_active) {
+    bool receives_shadows = false;
+    if (shadows_active && s.active_lighting) {
+        for (const renderer::scene_light& light : s.lights) {
+            if (!light.casts_shadows) continue;
+            // Only what the reach test reads, as LightingSystem prepares it.
+            renderer::PreparedLight l;
+            l.position = light.position;
+            l.is_directional = light.type == 1;
+            l.range = std::max(0.0f, light.radius) + std::max(0.0f, light.decay);
+            if (renderer::light_affects_bounds(l, inst.world_bounds)) {
+                receives_shadows = true;
+                break;
+            }
+        }
+    }
+    fill_instance_rows(c, s, inst, receives_shadows);
 }
 
 bool gpu_can_shade(const renderer::scene& s) {

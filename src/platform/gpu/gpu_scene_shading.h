@@ -56,6 +56,10 @@ void fill_gpu_scene_shadow(gpu_scene_constants& c, const gpu_directional_shadow_
 void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s,
                              const std::vector<renderer::PreparedLight>& prepared,
                              const renderer::mesh_instance& inst, bool shadows_active);
+// The same for callers without the prepared list: the reach of each shadow-casting light is
+// worked out from the scene's own light.
+void fill_gpu_scene_instance(gpu_scene_constants& c, const renderer::scene& s, const renderer::mesh_instance& inst,
+                             bool shadows_active);
 
 // False when an instance needs what only the software renderer draws: a procedural
 // fragment callback without a material, or the scene's fake-phong image on shading model 4.

@@ -138,8 +138,8 @@ void expect_parity(const parity& p, const image& cpu, const image& gpu, const st
     EXPECT_LE(p.coverage_differs, width * height / 200) << text;
     EXPECT_EQ(p.coverage_differs_off_edge, 0) << text;
     EXPECT_LE(p.max_difference, 4) << text;
-    if (level == strictness::full) EXPECT_LE(p.above_two, p.compared / 1000) << text;
-    if (level == strictness::amplifying) EXPECT_LE(p.above_two, p.compared / 25) << text;
+    const int allowed_above_two = level == strictness::full ? p.compared / 1000 : p.compared / 25;
+    EXPECT_LE(p.above_two, allowed_above_two) << text;
     EXPECT_LE(p.mean, 0.5) << text;
     EXPECT_LE(p.worst_depth, 0.001f) << text;
 }

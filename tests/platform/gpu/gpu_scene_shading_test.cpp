@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/owned_pixels.h"
 #include "renderer/lighting_system.h"
@@ -91,6 +92,10 @@ TEST(GpuSceneShading, LightingStageFollowsTheSoftwarePlan) {
         EXPECT_EQ(c.shading_parameters[0], static_cast<float>(k.specular_mode)) << k.model;
         EXPECT_EQ(c.shading_parameters[1], static_cast<float>(k.stage)) << k.model << " " << k.per_pixel;
         EXPECT_EQ(c.shading_parameters[2], k.lit) << k.model;
+        // Without the prepared list the same plan comes out.
+        gpu_scene_constants d{};
+        fill_gpu_scene_instance(d, s, inst, k.shadows);
+        EXPECT_EQ(std::memcmp(&c, &d, sizeof(c)), 0) << k.model << " " << k.per_pixel;
     }
 }
 
