@@ -34,29 +34,41 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 float dot3(const core::vec3& a, const core::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Disc and glow of a sun or moon of the given size (degrees) at cosine c from the view direction.
-void disc_and_glow(float c, float size, float& disc, float& glow) {
-    const float rho = clampf(size, 0.05f, 20.0f) * pi_f / 180.0f;
-    const float cos_rho = std::cos(rho);
-    disc = smoothstep01(clamp01((c - cos_rho) / std::max(std::cos(0.72f * rho) - cos_rho, 1e-5f)));
-    const float g = clampf(size * 8.0f, 0.5f, 60.0f) * pi_f / 180.0f;
-    const float cos_g = std::cos(g);
-    const float s = smoothstep01(clamp01((c - cos_g) / std::max(1.0f - cos_g, 1e-5f)));
+// Disc and glow of a sun or moon at cosine c from the view direction.
+void disc_and_glow(float c, const disc_shape& shape, float& disc, float& glow) {
+    disc = smoothstep01(clamp01((c - shape.cos_rho) / shape.disc_span));
+    const float s = smoothstep01(clamp01((c - shape.cos_glow) / shape.glow_span));
     glow = s * s;
 }
 
+// The fbm dust band of the galaxy would be multiplied by a +0 intensity: +0 without the noise.
+bool galaxy_off(const params& p) { return p.galactic_intensity == 0.0f && !std::signbit(p.galactic_intensity); }
+
 }  // namespace
+
+disc_shape disc_shape_of(float size) {
+    disc_shape shape;
+    const float rho = clampf(size, 0.05f, 20.0f) * pi_f / 180.0f;
+    shape.cos_rho = std::cos(rho);
+    shape.disc_span = std::max(std::cos(0.72f * rho) - shape.cos_rho, 1e-5f);
+    const float g = clampf(size * 8.0f, 0.5f, 60.0f) * pi_f / 180.0f;
+    shape.cos_glow = std::cos(g);
+    shape.glow_span = std::max(1.0f - shape.cos_glow, 1e-5f);
+    return shape;
+}
+
+prepared_sky prepare_sky(const params& in) {
+    prepared_sky prepared;
+    prepared.sky = sanitize_params(in);
+    prepared.layers = sanitize_params(prepared.sky);
+    prepared.sun = disc_shape_of(prepared.sky.sun_size);
+    prepared.moon = disc_shape_of(prepared.sky.moon_size);
+    return prepared;
+}
 
 float clamp01(float v) {
     if (!std::isfinite(v)) return 0.0f;
     return clampf(v, 0.0f, 1.0f);
-}
-
-core::vec3 normalize_direction(const core::vec3& v) {
-    const float sq = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (!std::isfinite(sq) || sq < 1e-7f) return {0.0f, 0.0f, 1.0f};
-    const float len = std::sqrt(sq);
-    return {v.x / len, v.y / len, v.z / len};
 }
 
 params sanitize_params(const params& in) {
@@ -140,7 +152,10 @@ float fbm(float x, float y, float z, std::uint32_t seed, int octaves) {
 }
 
 sample sample_star_field(const core::vec3& direction, float time, const params& in) {
-    const params p = sanitize_params(in);
+    return sample_star_field_sanitized(direction, time, sanitize_params(in));
+}
+
+sample sample_star_field_sanitized(const core::vec3& direction, float time, const params& p) {
     const core::vec3 d = normalize_direction(direction);
     const equirect_uv uv = direction_to_equirect_uv(d);
 
@@ -164,11 +179,14 @@ sample sample_star_field(const core::vec3& direction, float time, const params& 
     star *= p.star_intensity * ((1.0f - w) + w * (std::sin(h(0x63D83595u) * two_pi + time * 0.55f) * 0.5f + 0.5f));
     const float temperature = h(0x85157AF5u);
 
-    const float a = std::fabs(dot3(p.galactic_axis, d));
-    const float dust = fbm(time * 0.003f + d.x * 7.0f, d.y * 7.0f, d.z * 7.0f,
-                           static_cast<std::uint32_t>(p.star_seed) ^ 0x4CF5AD43u, 5);
-    const float band = (std::pow(clamp01(dust), 1.7f) * 0.88f + 0.12f) *
-                       std::exp(-(a * a) / (2.0f * (p.galactic_width * p.galactic_width))) * p.galactic_intensity;
+    float band = 0.0f;
+    if (!galaxy_off(p)) {
+        const float a = std::fabs(dot3(p.galactic_axis, d));
+        const float dust = fbm(time * 0.003f + d.x * 7.0f, d.y * 7.0f, d.z * 7.0f,
+                               static_cast<std::uint32_t>(p.star_seed) ^ 0x4CF5AD43u, 5);
+        band = (std::pow(clamp01(dust), 1.7f) * 0.88f + 0.12f) *
+               std::exp(-(a * a) / (2.0f * (p.galactic_width * p.galactic_width))) * p.galactic_intensity;
+    }
 
     sample s{};
     s.r = clamp01((temperature * 0.28f + 0.72f) * star + band * 0.18f * p.galactic_color.r);
@@ -183,7 +201,10 @@ sample sample_star_field(const core::vec3& direction, float time, const params& 
 }
 
 sample sample_cloud_layer(const core::vec3& direction, float time, const params& in) {
-    const params p = sanitize_params(in);
+    return sample_cloud_layer_sanitized(direction, time, sanitize_params(in));
+}
+
+sample sample_cloud_layer_sanitized(const core::vec3& direction, float time, const params& p) {
     const core::vec3 d = normalize_direction(direction);
     const int octaves = std::clamp(engine::round_half_away_to_int(p.cloud_detail), 1, 8);
     const float phase = p.cloud_speed * time;
@@ -215,7 +236,11 @@ sample sample_cloud_layer(const core::vec3& direction, float time, const params&
 }
 
 sample sample_sky(const core::vec3& direction, float time, const params& in) {
-    const params p = sanitize_params(in);
+    return sample_sky(direction, time, prepare_sky(in));
+}
+
+sample sample_sky(const core::vec3& direction, float time, const prepared_sky& prepared) {
+    const params& p = prepared.sky;
     const core::vec3 d = normalize_direction(direction);
 
     const float hour = p.time_of_day - std::floor(p.time_of_day / 24.0f) * 24.0f;
@@ -257,25 +282,25 @@ sample sample_sky(const core::vec3& direction, float time, const params& in) {
 
     float disc = 0.0f;
     float glow = 0.0f;
-    disc_and_glow(dot3(d, p.sun_direction), p.sun_size, disc, glow);
+    disc_and_glow(dot3(d, p.sun_direction), prepared.sun, disc, glow);
     const float sun = glow * 0.18f + disc;
     r += p.sun_color.r * sun * p.sun_intensity * daylight;
     g += p.sun_color.g * sun * p.sun_intensity * daylight;
     b += p.sun_color.b * sun * p.sun_intensity * daylight;
 
-    disc_and_glow(dot3(d, p.moon_direction), p.moon_size, disc, glow);
+    disc_and_glow(dot3(d, p.moon_direction), prepared.moon, disc, glow);
     const float moon = glow * 0.12f + disc;
     r += p.moon_color.r * moon * p.moon_intensity * night;
     g += p.moon_color.g * moon * p.moon_intensity * night;
     b += p.moon_color.b * moon * p.moon_intensity * night;
 
-    const sample stars = sample_star_field(d, time, p);
+    const sample stars = sample_star_field_sanitized(d, time, prepared.layers);
     r += stars.r * night;
     g += stars.g * night;
     b += stars.b * night;
     const float star_alpha = night * stars.star_alpha;
 
-    const sample clouds = sample_cloud_layer(d, time, p);
+    const sample clouds = sample_cloud_layer_sanitized(d, time, prepared.layers);
     const float light = daylight * 0.85f + 0.15f;
     const float a = (daylight * 0.35f + 0.65f) * clouds.alpha;
     r = clouds.r * light * a + r * (1.0f - a);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/vec3.h"
@@ -62,10 +63,35 @@ struct equirect_uv {
 };
 
 params sanitize_params(const params& p);
+
+// The cosines a sun or moon disc of `size` degrees is drawn with.
+struct disc_shape {
+    float cos_rho;
+    float disc_span;
+    float cos_glow;
+    float glow_span;
+};
+disc_shape disc_shape_of(float size);
+
+// The per-frame part of sample_sky: its params sanitised once, again as its star and cloud layers
+// see them, and the sun and moon discs. Pixel loops prepare once and sample many times.
+struct prepared_sky {
+    params sky;
+    params layers;
+    disc_shape sun;
+    disc_shape moon;
+};
+prepared_sky prepare_sky(const params& p);
 // Non-finite gives 0, otherwise clamped to 0..1.
 float clamp01(float v);
-// Unit vector; (0, 0, 1) when the squared length is non-finite or below 1e-7.
-core::vec3 normalize_direction(const core::vec3& v);
+// Unit vector; (0, 0, 1) when the squared length is non-finite or below 1e-7. Inline: sky pixels
+// normalise several times each.
+inline core::vec3 normalize_direction(const core::vec3& v) {
+    const float sq = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!std::isfinite(sq) || sq < 1e-7f) return {0.0f, 0.0f, 1.0f};
+    const float len = std::sqrt(sq);
+    return {v.x / len, v.y / len, v.z / len};
+}
 equirect_uv direction_to_equirect_uv(const core::vec3& d);
 // Lattice value noise and its fractal sum, both 0..1.
 float value_noise(float x, float y, float z, std::uint32_t seed);
@@ -74,5 +100,9 @@ float fbm(float x, float y, float z, std::uint32_t seed, int octaves);
 sample sample_star_field(const core::vec3& direction, float time, const params& p);
 sample sample_cloud_layer(const core::vec3& direction, float time, const params& p);
 sample sample_sky(const core::vec3& direction, float time, const params& p);
+// The same with `p` already through sanitize_params (pixel loops sanitise once).
+sample sample_star_field_sanitized(const core::vec3& direction, float time, const params& p);
+sample sample_cloud_layer_sanitized(const core::vec3& direction, float time, const params& p);
+sample sample_sky(const core::vec3& direction, float time, const prepared_sky& prepared);
 
 }  // namespace velmar::gamedev::engine::celestial

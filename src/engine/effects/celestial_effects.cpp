@@ -80,6 +80,9 @@ public:
         int meteor_count = 0;
         if (kind_ == 2) meteor_count = prepare_meteors(params, P, t, meteors);
 
+        // The samplers sanitise their params on every call: once here instead.
+        const celestial::params sanitized = celestial::sanitize_params(P);
+
         run_effect_rows(width, height, [&](int first, int end) {
             for (int y = first; y < end; ++y) {
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
@@ -93,7 +96,7 @@ public:
                     switch (kind_) {
                         case 0: {
                             const celestial::sample s =
-                                celestial::sample_star_field(sky_direction(nx + t * drift_x, drifted_y), t, P);
+                                celestial::sample_star_field_sanitized(sky_direction(nx + t * drift_x, drifted_y), t, sanitized);
                             r = s.r;
                             g = s.g;
                             b = s.b;
@@ -104,7 +107,7 @@ public:
                             for (int i = 0; i < 8; ++i) {
                                 const float fi = static_cast<float>(i);
                                 const celestial::sample s =
-                                    celestial::sample_star_field(sky_direction(nx - exposure * fi * 0.125f, ny), t, P);
+                                    celestial::sample_star_field_sanitized(sky_direction(nx - exposure * fi * 0.125f, ny), t, sanitized);
                                 r += s.r * 0.125f;
                                 g += s.g * 0.125f;
                                 b += s.b * 0.125f;
@@ -128,7 +131,7 @@ public:
                             break;
                         case 3: {
                             const core::vec3 d = sky_direction(nx + t * drift_x, drifted_y);
-                            const celestial::sample k = celestial::sample_cloud_layer(d, t * 0.35f, P);
+                            const celestial::sample k = celestial::sample_cloud_layer_sanitized(d, t * 0.35f, sanitized);
                             const float m = k.alpha;
                             const float w = std::sin(d.z * 3.0f + d.x * 5.0f + t * 0.08f) * 0.5f + 0.5f;
                             c = m * 0.85f;
@@ -150,7 +153,7 @@ public:
                         }
                         case 5: {
                             const celestial::sample k =
-                                celestial::sample_cloud_layer(sky_direction(nx + t * drift_x, drifted_y), t, P);
+                                celestial::sample_cloud_layer_sanitized(sky_direction(nx + t * drift_x, drifted_y), t, sanitized);
                             r = k.r;
                             g = k.g;
                             b = k.b;

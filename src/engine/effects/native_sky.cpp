@@ -61,30 +61,6 @@ enum class sky_mode { procedural, panorama, cubemap };
 
 }  // namespace
 
-rgb_bytes sample_cubemap(const native_sky_cubemap& faces, const core::vec3& direction) {
-    const core::vec3 n = celestial::normalize_direction(direction);
-    const float ax = std::fabs(n.x);
-    const float ay = std::fabs(n.y);
-    const float az = std::fabs(n.z);
-    int face;
-    float s;
-    float t;
-    if (ax >= ay && ax >= az) {
-        face = n.x >= 0.0f ? 0 : 1;
-        s = n.x >= 0.0f ? 1.0f - n.z / ax : 1.0f + n.z / ax;
-        t = 1.0f - n.y / ax;
-    } else if (ay >= az) {
-        s = 1.0f + n.x / ay;
-        face = n.y >= 0.0f ? 2 : 3;
-        t = n.y >= 0.0f ? 1.0f + n.z / ay : 1.0f - n.z / ay;
-    } else {
-        t = 1.0f - n.y / az;
-        face = n.z >= 0.0f ? 4 : 5;
-        s = n.z >= 0.0f ? 1.0f + n.x / az : 1.0f - n.x / az;
-    }
-    return sample_bilinear_wrap(faces.faces[face], s * 0.5f, t * 0.5f);
-}
-
 void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, const scene_settings& settings,
                      double time, const core::pixel_data* panorama, const native_sky_cubemap* cubemap) {
     if (!settings.sky_enabled || !core::has_pixels(target)) return;
@@ -127,6 +103,10 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
     const float origin_term = dot_of(origin, origin) - dome_radius * dome_radius;
     const float t = static_cast<float>(time);
     const core::vec3 y_axis{0.0f, 1.0f, 0.0f};
+    // The samplers' per-call sanitising and disc cosines, done once for the frame.
+    const celestial::prepared_sky live_sky = celestial::prepare_sky(live);
+    const axis_rotation sky_turn = axis_rotation_of(y_axis, rotation);
+    const celestial::params dome_params = celestial::sanitize_params(params);
 
     const auto shade_groups = [&](int first_group, int end_group) {
         for (int g = first_group; g < end_group; ++g) {
@@ -137,7 +117,7 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
                 const float sx = (static_cast<float>(x0) + 0.5f) * 2.0f / static_cast<float>(width) - 1.0f;
                 const core::vec3 ray = normalise_or(
                     basis.right * (sx * tan_h) + basis.forward + basis.up * (sy * tan_v), basis.forward);
-                const core::vec3 dir = rotate_around_axis(ray, y_axis, rotation);
+                const core::vec3 dir = rotate_by(sky_turn, ray);
                 std::uint8_t r, gr, b;
                 if (mode != sky_mode::procedural) {
                     const rgb_bytes c = mode == sky_mode::cubemap ? sample_cubemap(*cubemap, dir)
@@ -150,7 +130,7 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
                     gr = core::channel_byte(static_cast<float>(c.g) * texture_gain);
                     b = core::channel_byte(static_cast<float>(c.b) * texture_gain);
                 } else {
-                    const celestial::sample s = celestial::sample_sky(dir, t, live);
+                    const celestial::sample s = celestial::sample_sky(dir, t, live_sky);
                     float cr = s.r;
                     float cg = s.g;
                     float cb = s.b;
@@ -162,7 +142,7 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
                             const core::vec3 h = origin + dir * hit;
                             const float hl = length_of(h);
                             const core::vec3 d2 = hl > 1e-5f ? core::vec3{h.x / hl, h.y / hl, h.z / hl} : dir;
-                            const celestial::sample k = celestial::sample_cloud_layer(d2, t, params);
+                            const celestial::sample k = celestial::sample_cloud_layer_sanitized(d2, t, dome_params);
                             const float light = s.daylight * 0.85f + 0.15f;
                             const float a = (s.daylight * 0.35f + 0.65f) * k.alpha;
                             cr = k.r * light * params.exposure * a + s.r * (1.0f - a);
@@ -203,6 +183,8 @@ void render_procedural_sky_equirect(core::pixel_data* image, const scene_setting
     const float rotation = settings.sky_rotation_degrees * pi / 180.0f;
     const float t = static_cast<float>(time);
     const core::vec3 y_axis{0.0f, 1.0f, 0.0f};
+    const celestial::prepared_sky sky = celestial::prepare_sky(params);
+    const axis_rotation sky_turn = axis_rotation_of(y_axis, rotation);
     std::uint8_t* p = image->pixels;
     for (int y = 0; y < image->height; ++y) {
         const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(image->height);
@@ -212,8 +194,8 @@ void render_procedural_sky_equirect(core::pixel_data* image, const scene_setting
             const float longitude = (u - std::floor(u) - 0.5f) * 2.0f * pi;
             core::vec3 d = celestial::normalize_direction({std::sin(longitude) * std::cos(latitude), std::sin(latitude),
                                                            std::cos(longitude) * std::cos(latitude)});
-            d = rotate_around_axis(d, y_axis, rotation);
-            const celestial::sample s = celestial::sample_sky(d, t, params);
+            d = rotate_by(sky_turn, d);
+            const celestial::sample s = celestial::sample_sky(d, t, sky);
             p[0] = core::channel_byte(s.r * 255.0f);
             p[1] = core::channel_byte(s.g * 255.0f);
             p[2] = core::channel_byte(s.b * 255.0f);

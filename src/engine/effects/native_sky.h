@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cmath>
+
 #include "core/pixel_data.h"
 #include "core/vec3.h"
+#include "engine/assets/celestial_shading.h"
 #include "engine/effects/rotate_around_axis.h"
 #include "engine/project/sample_bilinear_wrap.h"
 #include "engine/project/scene_settings.h"
@@ -25,7 +28,29 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
 // on the calling thread.
 void render_procedural_sky_equirect(core::pixel_data* image, const scene_settings& settings, double time);
 
-// The face texel of a direction (x wins ties over y, y over z).
-rgb_bytes sample_cubemap(const native_sky_cubemap& faces, const core::vec3& direction);
+// The face texel of a direction (x wins ties over y, y over z). Inline: the sky calls it per pixel.
+inline rgb_bytes sample_cubemap(const native_sky_cubemap& faces, const core::vec3& direction) {
+    const core::vec3 n = celestial::normalize_direction(direction);
+    const float ax = std::fabs(n.x);
+    const float ay = std::fabs(n.y);
+    const float az = std::fabs(n.z);
+    int face;
+    float s;
+    float t;
+    if (ax >= ay && ax >= az) {
+        face = n.x >= 0.0f ? 0 : 1;
+        s = n.x >= 0.0f ? 1.0f - n.z / ax : 1.0f + n.z / ax;
+        t = 1.0f - n.y / ax;
+    } else if (ay >= az) {
+        s = 1.0f + n.x / ay;
+        face = n.y >= 0.0f ? 2 : 3;
+        t = n.y >= 0.0f ? 1.0f + n.z / ay : 1.0f - n.z / ay;
+    } else {
+        t = 1.0f - n.y / az;
+        face = n.z >= 0.0f ? 4 : 5;
+        s = n.z >= 0.0f ? 1.0f + n.x / az : 1.0f - n.x / az;
+    }
+    return sample_bilinear_wrap(faces.faces[face], s * 0.5f, t * 0.5f);
+}
 
 }  // namespace velmar::gamedev::engine::playback

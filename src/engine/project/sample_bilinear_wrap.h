@@ -40,7 +40,10 @@ inline bilinear_wrap_taps bilinear_wrap_taps_at(std::int32_t w, std::int32_t h, 
     // A fraction that rounds up to 1 lands on the last texel, never past it.
     if (x0 > w - 1) x0 = w - 1;
     if (y0 > h - 1) y0 = h - 1;
-    return {x0, y0, (x0 + 1) % w, (y0 + 1) % h, x - static_cast<float>(x0), y - static_cast<float>(y0)};
+    // x0 and y0 lie in 0..size - 1 (the wrapped coordinate is never negative), so the next texel wraps
+    // with a compare instead of a division.
+    return {x0, y0, x0 + 1 < w ? x0 + 1 : 0, y0 + 1 < h ? y0 + 1 : 0, x - static_cast<float>(x0),
+            y - static_cast<float>(y0)};
 }
 
 // Bilinear sample with wrap-around in u and v (fractional parts), texel

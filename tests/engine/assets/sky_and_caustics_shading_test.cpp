@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -257,6 +259,61 @@ TEST(CelestialShading, StarFieldStaysInRange) {
 
 namespace velmar::gamedev::engine {
 namespace {
+
+// Bit patterns of every field, so -0 against +0 or a changed last bit shows.
+std::vector<std::uint32_t> bits_of(const celestial::sample& s) {
+    std::vector<std::uint32_t> out;
+    for (const float v : {s.r, s.g, s.b, s.luminance, s.alpha, s.daylight, s.star_alpha}) {
+        out.push_back(std::bit_cast<std::uint32_t>(v));
+    }
+    return out;
+}
+
+TEST(CelestialShading, PreparedSamplersGiveTheSameBits) {
+    // Pixel loops sanitise and prepare once; the results must be the bits of the one-call samplers,
+    // with unnormalised directions, a galaxy on, off and at -0, and out-of-range values.
+    std::vector<celestial::params> cases(4);
+    cases[0].galactic_intensity = 0.0f;
+    cases[0].cloud_coverage = 0.4f;
+    cases[1].galactic_intensity = 1.5f;
+    cases[1].galactic_axis = {0.3f, 2.0f, 0.1f};
+    cases[1].sun_direction = {3.0f, 1.0f, -2.0f};
+    cases[1].time_of_day = 19.0f;
+    cases[1].star_density = 0.9f;
+    cases[2].galactic_intensity = -0.0f;
+    cases[2].sun_size = 40.0f;
+    cases[2].moon_size = 0.01f;
+    cases[2].time_of_day = 23.0f;
+    cases[2].mode = 2;
+    cases[3].galactic_intensity = 2.0f;
+    cases[3].cloud_coverage = 0.8f;
+    cases[3].cloud_detail = 7.0f;
+    cases[3].exposure = 3.0f;
+    cases[3].time_of_day = 6.0f;
+    const core::vec3 directions[] = {{0.0f, 1.0f, 0.0f}, {0.4f, 0.2f, -0.9f}, {-3.0f, 0.5f, 2.0f}, {0.0f, -1.0f, 0.01f}};
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const celestial::params& p = cases[c];
+        const celestial::prepared_sky prepared = celestial::prepare_sky(p);
+        const celestial::params sanitized = celestial::sanitize_params(p);
+        for (const core::vec3& d : directions) {
+            for (const float t : {0.0f, 7.25f}) {
+                EXPECT_EQ(bits_of(celestial::sample_sky(d, t, prepared)), bits_of(celestial::sample_sky(d, t, p))) << c;
+                EXPECT_EQ(bits_of(celestial::sample_star_field_sanitized(d, t, sanitized)),
+                          bits_of(celestial::sample_star_field(d, t, p)))
+                    << c;
+                EXPECT_EQ(bits_of(celestial::sample_cloud_layer_sanitized(d, t, sanitized)),
+                          bits_of(celestial::sample_cloud_layer(d, t, p)))
+                    << c;
+            }
+        }
+    }
+    // The galaxy shows where it is on (the skipped band is really the +0 it would be when off).
+    celestial::params on = cases[1];
+    celestial::params off = cases[1];
+    off.galactic_intensity = 0.0f;
+    EXPECT_NE(bits_of(celestial::sample_star_field(on.galactic_axis, 1.0f, on)),
+              bits_of(celestial::sample_star_field(on.galactic_axis, 1.0f, off)));
+}
 
 TEST(CelestialShading, ParamsFromSceneSettings) {
     scene_settings s;
