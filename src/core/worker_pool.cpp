@@ -49,8 +49,8 @@ void worker_pool::set_override_pool(worker_pool* pool) { override_pool = pool; }
 void worker_pool::ensure_threads(int n) {
     if (current_pool == this) return;
     std::lock_guard<std::mutex> dispatch(dispatch_mutex);
-    n = std::clamp(n, 0, max_threads);
     std::unique_lock<std::mutex> state(state_mutex);
+    n = std::clamp(n, 0, thread_limit);
     // Threads are kept: a smaller wish only limits who joins the next jobs.
     wanted_threads = n;
     while (static_cast<int>(threads.size()) < n) {
@@ -63,6 +63,11 @@ void worker_pool::ensure_threads(int n) {
             throw;
         }
     }
+}
+
+void worker_pool::set_thread_limit(int n) {
+    std::lock_guard<std::mutex> state(state_mutex);
+    thread_limit = std::clamp(n, 0, max_threads);
 }
 
 int worker_pool::thread_count() const {

@@ -37,6 +37,9 @@ public:
     // Wants n pool threads (clamped to 0..64) for the following jobs. Does
     // nothing from inside a job of this pool.
     void ensure_threads(int n);
+    // Caps every later wish of ensure_threads at n (clamped to 0..64), so a
+    // private pool never grows past the share it was given.
+    void set_thread_limit(int n);
     // Number of pool threads taking part in the next job.
     int thread_count() const;
     // Number of threads running (kept when fewer are wanted).
@@ -70,6 +73,7 @@ private:
     bool active = false;
     bool stopping = false;
     int wanted_threads = 0;  // how many of `threads` join the next job
+    int thread_limit = max_threads;
     int job_threads = 0;     // how many joined the published job (slots 0..n-1)
 
     static thread_local worker_pool* current_pool;

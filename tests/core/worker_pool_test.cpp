@@ -1,5 +1,6 @@
 #include "core/worker_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -112,6 +113,20 @@ TEST(WorkerPool, ThreadCountIsClampedAndZeroRunsSeriallyOnTheCaller) {
         EXPECT_EQ(stats.caller_items, 5);
         EXPECT_EQ(stats.worker_items, 0);
     }
+}
+
+TEST(WorkerPool, ThreadLimitCapsEveryLaterWish) {
+    worker_pool pool;
+    pool.set_thread_limit(3);
+    for (int wish : {8, 64, 2, 7}) {
+        pool.ensure_threads(wish);
+        EXPECT_EQ(pool.thread_count(), std::min(wish, 3));
+        EXPECT_LE(pool.started_thread_count(), 3);
+        run_counted(pool, 100);
+    }
+    pool.set_thread_limit(0);
+    pool.ensure_threads(5);
+    EXPECT_EQ(pool.thread_count(), 0);
 }
 
 TEST(WorkerPool, FewerWorkersKeepTheThreadsButLimitWhoTakesPart) {
