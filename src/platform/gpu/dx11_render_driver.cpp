@@ -10,7 +10,7 @@
 
 #include "core/image_scaling.h"
 #include "core/render_driver_options.h"
-#include "platform/gpu/compile_hlsl.h"
+#include "platform/gpu/gpu_program.h"
 #include "platform/gpu/content_hash.h"
 #include "platform/gpu/dx11_device.h"
 #include "platform/gpu/dx11_gpu_mesh.h"
@@ -144,22 +144,15 @@ void dx11_render_driver::create_pipeline(const char* vertex_source, const char* 
         error_ = "DX11 device unavailable";
         return;
     }
-    GLuint vs = 0;
-    GLuint ps = 0;
-    if (!runtime::compile_hlsl(*device_, vertex_source, "vs_5_0", &vs, &error_)) return;
-    if (!runtime::compile_hlsl(*device_, pixel_source, "ps_5_0", &ps, &error_)) {
-        device_->run([&] { glDeleteShader(vs); });
-        return;
-    }
+    // The scene program has a geometry stage: per-face lighting and the plain triangle's alpha
+    // need the whole triangle.
+    program_ = runtime::build_gpu_program(*device_, vertex_source, gpu::scene_geometry_source(), pixel_source, &error_);
+    if (program_ == 0) return;
     error_.clear();
     bool ok = false;
     const bool ran = device_->run([&] {
         glGetError();
-        const bool linked = runtime::link_program(vs, ps, &program_, &error_);
-        glDeleteShader(vs);
-        glDeleteShader(ps);
-        if (!linked) return;
-        if (!shadows_.create(&error_)) return;
+        if (!shadows_.create(*device_, &error_)) return;
         glCreateBuffers(1, &constants_buffer_);
         glNamedBufferStorage(constants_buffer_, sizeof(scene_constants), nullptr, GL_DYNAMIC_STORAGE_BIT);
         glCreateSamplers(1, &sampler_);
@@ -414,14 +407,21 @@ render_scene_result dx11_render_driver::draw_scene(const core::render_target& ta
     };
     sort_list(opaque_, true);
     sort_list(blended_, false);
+    // An unlit instance at full alpha blends in the software renderer: it is drawn without
+    // depth writes after the opaque ones, in its near-to-far place, ahead of the blended list.
+    const auto first_unlit = std::stable_partition(opaque_.begin(), opaque_.end(),
+                                                   [](const mesh_instance* inst) { return !inst->unlit; });
 
     std::uint64_t triangles_drawn = 0;
     std::uint32_t drawn = 0;
-    for (const mesh_instance* inst : opaque_) {
-        draw_instance(*inst, sc.meshes[inst->mesh_index], sc, shadows_active, constants, triangles_drawn, drawn);
+    for (auto it = opaque_.begin(); it != first_unlit; ++it) {
+        draw_instance(**it, sc.meshes[(*it)->mesh_index], sc, shadows_active, constants, triangles_drawn, drawn);
     }
     const std::uint64_t opaque_triangles = triangles_drawn;
     glDepthMask(GL_FALSE);
+    for (auto it = first_unlit; it != opaque_.end(); ++it) {
+        draw_instance(**it, sc.meshes[(*it)->mesh_index], sc, shadows_active, constants, triangles_drawn, drawn);
+    }
     for (const mesh_instance* inst : blended_) {
         draw_instance(*inst, sc.meshes[inst->mesh_index], sc, shadows_active, constants, triangles_drawn, drawn);
     }

@@ -41,6 +41,7 @@ inline constexpr float scene_far = 10000.0f;
 // 5 point-shadow cube array; the light list as storage buffer 4.
 const char* scene_vertex_source();
 const char* scene_pixel_source();
+const char* scene_geometry_source();
 
 // The camera's axes as the view test and the vertex stage use them.
 camera_basis scene_camera_basis(const camera& cam);

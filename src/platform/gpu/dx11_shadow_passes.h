@@ -1,49 +1,40 @@
 #pragma once
 
+// The driver's shadow passes over
+// runtime::gpu_shadow_maps (gpu_shadow_maps.*), which draws the maps and keeps the light list.
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/gpu/dx11_gpu_mesh.h"
 #include "platform/gpu/dx11_scene_shading.h"
+#include "platform/gpu/gpu_shadow_maps.h"
 #include "renderer/scene.h"
+
+namespace velmar::gamedev::runtime {
+class dx11_device;
+}
 
 namespace velmar::gamedev::renderer::gpu {
 
-// What the shadow passes produced this frame.
-struct shadow_frame {
-    bool directional = false;  // a directional map was rendered; its rows are in the constants
-    int point_lights = 0;      // point lights that got cube maps
-};
+using shadow_frame = runtime::gpu_shadow_frame;
 
 // The light list and the shadow maps the scene stages sample. GPU thread only.
 class dx11_shadow_passes {
 public:
-    dx11_shadow_passes() = default;
-    dx11_shadow_passes(const dx11_shadow_passes&) = delete;
-    dx11_shadow_passes& operator=(const dx11_shadow_passes&) = delete;
-    ~dx11_shadow_passes();
+    bool create(const runtime::dx11_device& device, std::string* error) { return maps_.create(device, error); }
+    void release() { maps_.release(); }
+    shadow_frame render(const scene& sc, const gpu_mesh_cache& meshes, scene_constants& frame, std::vector<int>& slots);
+    bool upload_lights(const scene& sc, const std::vector<int>& slots) { return maps_.upload_lights(sc, slots); }
 
-    bool create(std::string* error);
-    void release();
-    // Renders the maps the scene asks for (the driver restores its own state afterwards),
-    // writes the shadow rows into frame and the per-light cube slot table (-1: none).
-    shadow_frame render(const scene& sc, const gpu_mesh_cache& meshes, scene_constants& frame,
-                        std::vector<int>& slots);
-    // Writes max(count, 1) light entries; false when the buffer cannot be made or written.
-    bool upload_lights(const scene& sc, const std::vector<int>& slots);
-
-    std::uint32_t light_buffer() const { return light_buffer_; }
-    std::uint32_t directional_map() const { return directional_map_; }
-    std::uint32_t point_cube_array() const { return point_cube_array_; }
-    std::size_t light_capacity() const { return light_capacity_; }
+    std::uint32_t light_buffer() const { return maps_.light_buffer(); }
+    std::uint32_t directional_map() const { return maps_.directional_map(); }
+    std::uint32_t point_cube_array() const { return maps_.point_cube_array(); }
+    std::size_t light_capacity() const { return maps_.light_capacity(); }
 
 private:
-    std::uint32_t light_buffer_ = 0;
-    std::size_t light_capacity_ = 0;
-    std::uint32_t directional_map_ = 0;
-    std::uint32_t point_cube_array_ = 0;
-    std::vector<float> light_scratch_;
+    runtime::gpu_shadow_maps maps_;
 };
 
 }  // namespace velmar::gamedev::renderer::gpu

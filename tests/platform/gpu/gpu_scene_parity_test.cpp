@@ -19,6 +19,7 @@
 #include "gpu_test_image.h"
 #include "platform/gpu/gpu_test_scene_renderer.h"
 #include "renderer/geometry/mesh_primitives.h"
+#include "platform/gpu/dx11_render_driver.h"
 #include "renderer/render_driver_software.h"
 
 namespace velmar::gamedev::testing_gpu {
@@ -217,9 +218,13 @@ protected:
     void SetUp() override {
         TINDREL_CREATE_GPU_DEVICE(device_);
         gpu_ = std::make_unique<gpu_test_scene_renderer>(device_);
+        driver_ = r::make_dx11_render_driver(&device_);
         ASSERT_TRUE(gpu_->ready()) << gpu_->error();
     }
-    void TearDown() override { gpu_.reset(); }
+    void TearDown() override {
+        driver_.reset();
+        gpu_.reset();
+    }
 
     void check(scene_fixture& f, const std::string& name, bool creases = false,
                strictness level = strictness::full) {
@@ -229,10 +234,16 @@ protected:
         ASSERT_TRUE(software->render_scene(cpu.target, f.cam, f.s, nullptr).ok) << name;
         ASSERT_TRUE(gpu_->render(gpu.target, f.cam, f.s)) << name;
         expect_parity(compare(cpu, gpu, creases), cpu, gpu, name, level);
+        // And through the render driver itself.
+        image driven;
+        const r::render_scene_result result = driver_->render_scene(driven.target, f.cam, f.s, nullptr);
+        ASSERT_TRUE(result.ok) << name << ": " << result.message;
+        expect_parity(compare(cpu, driven, creases), cpu, driven, name + " (driver)", level);
     }
 
     runtime::dx11_device device_;
     std::unique_ptr<gpu_test_scene_renderer> gpu_;
+    std::unique_ptr<r::render_driver> driver_;
 };
 
 TEST_F(GpuSceneParity, EveryLightTypeLitPerVertexAndPerPixel) {
