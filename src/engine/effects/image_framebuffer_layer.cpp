@@ -1,6 +1,7 @@
 #include "engine/effects/image_framebuffer_layer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -140,6 +141,91 @@ band_counts draw_rows(const layer_draw& d, int first_row, int end_row) {
 
 using draw_rows_fn = band_counts (*)(const layer_draw&, int, int);
 
+// Widest plain layer the column table takes; wider ones go through draw_rows.
+constexpr int plain_max_columns = 4096;
+
+// The per-column part of draw_rows for a plain layer: whether the column lies on the picture and
+// its texel column(s).
+struct plain_column {
+    layer_tap tap;  // bilinear; tap.i0 alone when nearest
+    bool inside;
+};
+
+// draw_rows for a layer that is not rotated, repeated or warped and has no depth test or alpha
+// source: the same values per pixel, with each column's and each row's share worked out once.
+template <int Mode>
+band_counts draw_plain_rows(const layer_draw& d, int first_row, int end_row) {
+    band_counts counts;
+    const image_layer_layout& l = d.layout;
+    const core::pixel_data& src = *d.source;
+    const int target_width = d.target->width;
+    const int x_begin = l.clip_x0;
+    const int columns = l.clip_x1 - l.clip_x0;
+    const bool bilinear = d.bilinear && src.width != 1 && src.height != 1;
+    plain_column table[plain_max_columns];
+    for (int i = 0; i < columns; ++i) {
+        const float px = static_cast<float>(x_begin + i) + 0.5f;
+        const float lx = px - l.left;
+        plain_column& c = table[i];
+        c.inside = lx >= 0.0f && lx < l.width;
+        if (!c.inside) continue;
+        float u = lx / l.width * d.su + d.cu;
+        u = u > 0.0f ? (u < 1.0f ? u : 1.0f) : 0.0f;
+        c.tap = bilinear ? bilinear_layer_tap(src.width, u) : layer_tap{nearest_layer_index(src.width, u), 0, 0.0f};
+    }
+    const std::size_t src_row_bytes = static_cast<std::size_t>(src.width) * 4u;
+    for (int y = first_row; y < end_row; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        const float ly = py - l.top;
+        if (!(ly >= 0.0f && ly < l.height)) {
+            counts.rejected += static_cast<std::uint64_t>(columns);
+            continue;
+        }
+        float v = ly / l.height * d.sv + d.cv;
+        v = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+        const layer_tap row_tap =
+            bilinear ? bilinear_layer_tap(src.height, v) : layer_tap{nearest_layer_index(src.height, v), 0, 0.0f};
+        const std::uint8_t* nearest_row = src.pixels + static_cast<std::size_t>(row_tap.i0) * src_row_bytes;
+        std::uint8_t* row = d.target->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(target_width) * 4u;
+        for (int i = 0; i < columns; ++i) {
+            const plain_column& c = table[i];
+            if (!c.inside) {
+                ++counts.rejected;
+                continue;
+            }
+            layer_texel t;
+            if (bilinear) {
+                t = bilinear_layer_texel(src, c.tap, row_tap);
+            } else {
+                const std::uint8_t* q = nearest_row + static_cast<std::size_t>(c.tap.i0) * 4u;
+                t = {q[0], q[1], q[2], q[3]};
+            }
+            if (d.key_on && std::abs(t.r - d.key_r) <= d.key_tolerance && std::abs(t.g - d.key_g) <= d.key_tolerance &&
+                std::abs(t.b - d.key_b) <= d.key_tolerance) {
+                ++counts.rejected;
+                continue;
+            }
+            if (t.a == 0) {
+                ++counts.rejected;
+                continue;
+            }
+            ++counts.blended;
+            const int x = x_begin + i;
+            std::uint8_t* p = row + static_cast<std::size_t>(x) * 4u;
+            const renderer::color_u8 out = blend_mode_pixel<Mode>({t.r, t.g, t.b, t.a}, {p[0], p[1], p[2], p[3]},
+                                                                  d.opacity, x, y);
+            p[0] = out.r;
+            p[1] = out.g;
+            p[2] = out.b;
+            p[3] = out.a;
+        }
+    }
+    return counts;
+}
+
+std::atomic<bool> plain_rows_enabled{true};
+
+
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -231,9 +317,13 @@ void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_da
         stats->skipped_pixels += target_pixels > area ? target_pixels - area : 0;
     }
 
-    const draw_rows_fn rows_fn = with_blend_mode(
-        find_framebuffer_blend_method(framebuffer_blend_methods(), layer.blend_mode)->mode(),
-        [](auto m) -> draw_rows_fn { return &draw_rows<decltype(m)::value>; });
+    const bool plain = !d.layout.rotated && !d.layout.loop && !d.warp && d.depth == nullptr &&
+                       d.alpha_source == nullptr && d.layout.clip_x1 - d.layout.clip_x0 <= plain_max_columns &&
+                       plain_rows_enabled.load(std::memory_order_relaxed);
+    const int mode = find_framebuffer_blend_method(framebuffer_blend_methods(), layer.blend_mode)->mode();
+    const draw_rows_fn rows_fn =
+        plain ? with_blend_mode(mode, [](auto m) -> draw_rows_fn { return &draw_plain_rows<decltype(m)::value>; })
+              : with_blend_mode(mode, [](auto m) -> draw_rows_fn { return &draw_rows<decltype(m)::value>; });
     std::uint64_t cost = d.alpha_source != nullptr ? 6 : (d.bilinear ? 2 : 1);
     if (d.warp) cost *= 4;
     const int threads = row_split_threads(rows);
@@ -275,5 +365,7 @@ void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_da
         stats->image_blend_ms += ms_since(start);
     }
 }
+
+void set_plain_layer_rows_enabled(bool enabled) { plain_rows_enabled.store(enabled, std::memory_order_relaxed); }
 
 }  // namespace velmar::gamedev::engine::playback

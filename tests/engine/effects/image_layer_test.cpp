@@ -278,6 +278,79 @@ TEST(ImageLayer, SameBytesWithOneTwoAndEightThreads) {
 namespace velmar::gamedev::engine::playback {
 namespace {
 
+TEST(ImageLayer, PlainLayersMatchTheGeneralLoop) {
+    // Layers that are not rotated, repeated or warped take the column-table loop: the same bytes and
+    // counts as the general loop, placed partly off the target, cropped, keyed, nearest or bilinear,
+    // in several modes, on one or more threads, and past the table's width.
+    struct plain_case {
+        const char* name;
+        int target_w, target_h;
+        int source_w, source_h;
+        int filter, mode;
+        float opacity, x, y, sx, sy;
+        const char* fit;
+        bool key, crop;
+    };
+    const plain_case cases[] = {
+        {"stretch bilinear", 61, 37, 13, 9, 1, 0, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, "stretch", false, false},
+        {"original nearest off the edge", 40, 30, 17, 11, 0, 3, 0.8f, 0.83f, -0.2f, 2.3f, 1.7f, "original", false, false},
+        {"fit additive cropped", 64, 48, 20, 20, 1, 3, 1.0f, 0.1f, 0.05f, 1.0f, 1.0f, "fit", false, true},
+        {"keyed screen", 50, 20, 9, 7, 1, 9, 0.6f, 0.0f, 0.0f, 1.4f, 0.9f, "fill", true, false},
+        {"overlay one column wide", 30, 30, 1, 8, 1, 13, 1.0f, -0.1f, 0.0f, 1.0f, 1.0f, "stretch", false, false},
+        {"dissolve", 45, 25, 11, 5, 0, 1, 0.5f, 0.0f, 0.0f, 1.0f, 1.0f, "stretch", false, false},
+        {"wider than the table", 4100, 3, 16, 2, 1, 0, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, "stretch", false, false},
+        {"big enough for bands", 700, 400, 33, 21, 1, 3, 0.9f, 0.01f, 0.02f, 1.0f, 1.0f, "stretch", false, false},
+    };
+    for (const plain_case& c : cases) {
+        core::owned_pixels source(c.source_w, c.source_h);
+        test::fill_pattern(*source, 31);
+        for (int i = 0; i < c.source_w * c.source_h; i += 3) source->pixels[i * 4 + 3] = 0;  // some clear texels
+        framebuffer_layer layer;
+        layer.filter_mode = c.filter;
+        layer.blend_mode = c.mode;
+        layer.opacity = c.opacity;
+        layer.position[0] = c.x;
+        layer.position[1] = c.y;
+        layer.scale[0] = c.sx;
+        layer.scale[1] = c.sy;
+        set_parameter(layer.params, "fit", std::string(c.fit));
+        if (c.key) {
+            const std::uint8_t* k = pixel(*source, 2, 1);
+            set_parameter(layer.params, "alpha_key_enabled", 1);
+            set_parameter(layer.params, "alpha_key_r", static_cast<int>(k[0]));
+            set_parameter(layer.params, "alpha_key_g", static_cast<int>(k[1]));
+            set_parameter(layer.params, "alpha_key_b", static_cast<int>(k[2]));
+            set_parameter(layer.params, "alpha_key_tolerance", 90);
+        }
+        if (c.crop) {
+            set_parameter(layer.params, "crop_x", 3);
+            set_parameter(layer.params, "crop_y", 2);
+            set_parameter(layer.params, "crop_width", 11);
+            set_parameter(layer.params, "crop_height", 13);
+        }
+        const auto draw = [&](bool plain, framebuffer_layer_render_stats& stats) {
+            set_plain_layer_rows_enabled(plain);
+            const auto runs = test::bytes_for_thread_counts(c.target_w, c.target_h, [&](core::pixel_data& target) {
+                test::fill_pattern(target, 32);
+                stats = framebuffer_layer_render_stats{};
+                draw_image_framebuffer_layer(&target, *source, layer, &stats, nullptr, nullptr);
+            });
+            set_plain_layer_rows_enabled(true);
+            EXPECT_EQ(runs[0], runs[1]) << c.name;
+            EXPECT_EQ(runs[0], runs[2]) << c.name;
+            return runs[0];
+        };
+        framebuffer_layer_render_stats general_stats;
+        framebuffer_layer_render_stats plain_stats;
+        const auto general = draw(false, general_stats);
+        const auto plain = draw(true, plain_stats);
+        EXPECT_EQ(plain, general) << c.name;
+        EXPECT_EQ(plain_stats.blended_pixels, general_stats.blended_pixels) << c.name;
+        EXPECT_EQ(plain_stats.skipped_pixels, general_stats.skipped_pixels) << c.name;
+        EXPECT_GT(plain_stats.blended_pixels, 0u) << c.name;
+    }
+}
+
 TEST(ImageLayer, HostileValuesStayDefined) {
     const float values[] = {NAN, INFINITY, -INFINITY, 3e38f, -3e38f, 0.0f};
     core::owned_pixels source = column_image(3, 2);
