@@ -18,6 +18,7 @@
 #include "platform/gpu/dx11_scene_shading.h"
 #include "platform/gpu/dx11_shadow_passes.h"
 #include "platform/gpu/gl_api.h"
+#include "platform/gpu/gpu_scene_shading.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/transform.h"
 
@@ -315,6 +316,12 @@ render_scene_result dx11_render_driver::render_scene(const core::render_target& 
     if (!ready_ || colour == nullptr || colour->pixels == nullptr || target.depth == nullptr ||
         target.depth->values.empty() || colour->width < 1 || colour->height < 1) {
         result.message = error_.empty() ? std::string("invalid DX11 scene target") : error_;
+        return result;
+    }
+    // Procedural fragment shaders and the fake-phong image exist only on the CPU: such a scene
+    // goes to the software renderer rather than being drawn differently here.
+    if (!runtime::gpu_can_shade(sc)) {
+        result.message = "DX11 scene needs the software renderer";
         return result;
     }
     if (perf != nullptr) perf->reset();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/owned_pixels.h"
 #include "gpu_test_device.h"
 #include "platform/gpu/dx11_device.h"
 #include "platform/gpu/dx11_scene_shading.h"
@@ -144,6 +145,37 @@ TEST(Dx11RenderDriver, RefusesTargetsAndDevicesItCannotUse) {
     r = f.driver->render_scene(good.rt, front_camera(), sc, nullptr);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(good.px(W / 2, H / 2)[0], 7);
+}
+
+TEST(Dx11RenderDriver, ScenesOnlyTheSoftwareRendererDrawsAreHandedBack) {
+    MAKE_GPU_DRIVER(f);
+    core::owned_pixels phong(2, 2);
+    struct case_row {
+        const char* what;
+        bool procedural;
+        bool fake_phong_model_4;
+    };
+    for (const case_row& row : {case_row{"procedural fragment shader", true, false},
+                                case_row{"fake-phong image on shading model 4", false, true}}) {
+        SCOPED_TRACE(row.what);
+        scene sc;
+        add_instance(sc, quad_mesh(0, 0, 1, 0, {255, 0, 0, 255}));
+        if (row.procedural) {
+            sc.instances.back().shader = [](const core::fragment_input&, std::uint8_t& r, std::uint8_t&, std::uint8_t&,
+                                            std::uint8_t&) { r = 1; };
+        }
+        if (row.fake_phong_model_4) {
+            sc.active_lighting = true;
+            sc.fake_phong_texture = phong.get();
+            sc.meshes.back().shading_model = 4;
+        }
+        target t(W, H);
+        std::memset(t.color->pixels, 7, static_cast<std::size_t>(W) * H * 4);
+        const render_scene_result r = f.driver->render_scene(t.rt, front_camera(), sc, nullptr);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "DX11 scene needs the software renderer");
+        EXPECT_EQ(t.px(W / 2, H / 2)[0], 7);
+    }
 }
 
 TEST(Dx11RenderDriver, AShaderThatFailsToCompileRefusesEveryScene) {
