@@ -255,4 +255,27 @@ void apply_frame_postprocess(core::pixel_data* frame, bloom_postprocess_buffers&
     apply_final_postprocess_chain(frame, buffers, values);
 }
 
+final_postprocess_values final_postprocess_values_from(const postprocess_values& levels, std::uint8_t bloom_threshold,
+                                                       float time) {
+    final_postprocess_values v;
+    v.bloom_intensity = levels.bloom_intensity;
+    v.bloom_threshold = bloom_threshold;
+    v.blur_level = levels.blur_level;
+    v.zoom_blur_level = levels.zoom_blur_level;
+    v.twirl_level = levels.twirl_level;
+    v.wave_level = levels.wave_level;
+    v.image_displacement_level = levels.image_displacement_level;
+    v.vhs_glitch_level = levels.vhs_glitch_level;
+    v.time = time;
+    v.fade_level = levels.fade_level;
+    set_fade_colour(v, levels.fade_color);
+    return v;
+}
+
+void set_fade_colour(final_postprocess_values& v, std::uint32_t rgba) {
+    v.fade_r = static_cast<std::uint8_t>(rgba & 0xFFu);
+    v.fade_g = static_cast<std::uint8_t>((rgba >> 8) & 0xFFu);
+    v.fade_b = static_cast<std::uint8_t>((rgba >> 16) & 0xFFu);
+}
+
 }  // namespace velmar::gamedev::engine::playback

@@ -6,6 +6,7 @@
 #include "core/pixel_data.h"
 #include "engine/assets/lowbias_hash.h"
 #include "engine/effects/final_postprocess_values.h"
+#include "engine/timeline/postprocess_values.h"
 #include "renderer/geometry/color_u8.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -53,6 +54,12 @@ void apply_final_postprocess_chain(core::pixel_data* frame, bloom_postprocess_bu
 
 // A played frame's post-processing: the whole chain offered to the current
 // accelerator first, the CPU chain when there is none or it declines.
+// The chain's values from the levels evaluated on the timeline; `time` drives the glitches.
+final_postprocess_values final_postprocess_values_from(const postprocess_values& levels, std::uint8_t bloom_threshold,
+                                                       float time);
+// Packed RGBA8 fade colour, red in the lowest byte.
+void set_fade_colour(final_postprocess_values& v, std::uint32_t rgba);
+
 void apply_frame_postprocess(core::pixel_data* frame, bloom_postprocess_buffers& buffers,
                              const final_postprocess_values& values);
 

@@ -80,26 +80,6 @@ struct scoped_pool_override {
     scoped_pool_override& operator=(const scoped_pool_override&) = delete;
 };
 
-// The levels of the frame being drawn, as the runtime holds them.
-playback::final_postprocess_values frame_postprocess_values(const postprocess_values& levels,
-                                                            std::uint8_t threshold, float seed) {
-    playback::final_postprocess_values v;
-    v.bloom_intensity = levels.bloom_intensity;
-    v.bloom_threshold = threshold;
-    v.blur_level = levels.blur_level;
-    v.zoom_blur_level = levels.zoom_blur_level;
-    v.twirl_level = levels.twirl_level;
-    v.wave_level = levels.wave_level;
-    v.image_displacement_level = levels.image_displacement_level;
-    v.vhs_glitch_level = levels.vhs_glitch_level;
-    v.time = seed;
-    v.fade_level = levels.fade_level;
-    v.fade_r = static_cast<std::uint8_t>(levels.fade_color & 0xFFu);
-    v.fade_g = static_cast<std::uint8_t>((levels.fade_color >> 8) & 0xFFu);
-    v.fade_b = static_cast<std::uint8_t>((levels.fade_color >> 16) & 0xFFu);
-    return v;
-}
-
 }  // namespace
 
 struct video_export_job::run_block {
@@ -329,7 +309,7 @@ void video_export_job::export_movie(project& p, const fs::path& project_path, op
     // Each post-processed layer group of the frame, with the levels the runtime holds for it.
     callbacks.on_frame_rendered = [&](core::pixel_data* pixels) {
         playback::apply_frame_postprocess(pixels, post_buffers,
-                                          frame_postprocess_values(context->post_levels, threshold, seed));
+                                          playback::final_postprocess_values_from(context->post_levels, threshold, seed));
     };
     for (std::uint64_t i = 0;; ++i) {
         if (cancelled()) return;
