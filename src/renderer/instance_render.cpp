@@ -149,6 +149,23 @@ void bilinear_sample(const core::pixel_data& img, float x, float y, float out[3]
 
 }  // namespace
 
+void order_blended_triangles(const mesh& m, const vertex_pcu* camera_vertices, int vertex_count,
+                             std::vector<triangle_order_key>& order) {
+    order.clear();
+    order.reserve(m.triangles.size());
+    for (std::size_t i = 0; i < m.triangles.size(); ++i) {
+        const triangle& t = m.triangles[i];
+        if (!indices_valid(t, vertex_count)) continue;
+        const float depth = (camera_vertices[t.indices[1]].position.z + camera_vertices[t.indices[0]].position.z +
+                             camera_vertices[t.indices[2]].position.z) *
+                            0.33333334f;
+        order.push_back(triangle_order_key{i, depth});
+    }
+    std::sort(order.begin(), order.end(), [](const triangle_order_key& a, const triangle_order_key& b) {
+        return depth_greater(a.depth, b.depth);
+    });
+}
+
 instance_scratch& thread_instance_scratch() {
     thread_local instance_scratch scratch;
     return scratch;
@@ -369,20 +386,7 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     const vertex_pcu* cv = scratch.camera_vertices.data();
     if (plan.blended) {
         stopwatch order_watch(timed);
-        scratch.triangle_order.clear();
-        scratch.triangle_order.reserve(triangle_count);
-        for (std::size_t i = 0; i < triangle_count; ++i) {
-            const triangle& t = m.triangles[i];
-            if (!indices_valid(t, vertex_count)) continue;
-            const float depth =
-                (cv[t.indices[1]].position.z + cv[t.indices[0]].position.z + cv[t.indices[2]].position.z) *
-                0.33333334f;
-            scratch.triangle_order.push_back(triangle_order_key{i, depth});
-        }
-        std::sort(scratch.triangle_order.begin(), scratch.triangle_order.end(),
-                  [](const triangle_order_key& a, const triangle_order_key& b) {
-                      return depth_greater(a.depth, b.depth);
-                  });
+        order_blended_triangles(m, cv, vertex_count, scratch.triangle_order);
         record_scratch_statistics(scratch, perf);
         if (timed) perf->culling_ms += order_watch.ms();
     }

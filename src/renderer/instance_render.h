@@ -27,6 +27,11 @@ struct triangle_order_key {
     float depth = 0.0f;
 };
 
+// A blended instance's valid triangles far to near by mean camera depth (NaN last); every
+// driver orders them here so blended meshes composite the same way.
+void order_blended_triangles(const mesh& m, const vertex_pcu* camera_vertices, int vertex_count,
+                             std::vector<triangle_order_key>& order);
+
 // Per-thread working memory of the instance renderer. It lives as long as its thread and
 // only grows, so a steady scene renders without allocating.
 struct instance_scratch {

@@ -84,6 +84,19 @@ const gpu_mesh* gpu_mesh_cache::get(const mesh& m, std::uint64_t frame) {
         }
     }
     gpu_mesh g;
+    g.triangle_batch.assign(m.triangles.size(), UINT32_MAX);
+    g.triangle_first_vertex.assign(m.triangles.size(), 0u);
+    {
+        std::uint32_t batch = 0;
+        for (const auto& [slot, tris] : by_slot) {
+            for (std::size_t k = 0; k < tris.size(); ++k) {
+                const auto ti = static_cast<std::size_t>(tris[k] - m.triangles.data());
+                g.triangle_batch[ti] = batch;
+                g.triangle_first_vertex[ti] = static_cast<std::uint32_t>(k * 3);
+            }
+            ++batch;
+        }
+    }
     g.vertex_count = m.vertices.size();
     g.triangle_count = m.triangles.size();
     g.fingerprint = fingerprint;

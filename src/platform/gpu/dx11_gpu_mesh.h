@@ -23,6 +23,10 @@ struct gpu_mesh {
     std::uint64_t fingerprint = 0;  // of the vertices and triangles the buffers were built from
     std::uint64_t last_used = 0;    // frame number
     std::vector<gpu_batch> batches;  // in ascending slot order
+    // Per mesh triangle: its batch and first vertex there (batch UINT32_MAX when dropped), so a
+    // blended instance can draw its triangles in any order through an index buffer.
+    std::vector<std::uint32_t> triangle_batch;
+    std::vector<std::uint32_t> triangle_first_vertex;
 };
 
 // GPU meshes keyed by the mesh's address; an entry is rebuilt when the mesh's counts or contents

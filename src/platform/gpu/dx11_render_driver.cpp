@@ -19,6 +19,8 @@
 #include "platform/gpu/dx11_shadow_passes.h"
 #include "platform/gpu/gl_api.h"
 #include "platform/gpu/gpu_scene_shading.h"
+#include "renderer/camera.h"
+#include "renderer/instance_render.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/transform.h"
 
@@ -113,8 +115,10 @@ private:
     bool ensure_scene_target(int width, int height);
     GLuint get_gpu_texture(const core::pixel_data* image);
     void set_scene_state();
-    void draw_instance(const mesh_instance& inst, const mesh& m, const scene& sc, bool shadows_active,
-                       scene_constants& constants, std::uint64_t& triangles_drawn, std::uint32_t& drawn);
+    void draw_instance(const mesh_instance& inst, const mesh& m, const scene& sc, const camera& cam,
+                       bool shadows_active, scene_constants& constants, std::uint64_t& triangles_drawn,
+                       std::uint32_t& drawn);
+    void order_blended(const mesh_instance& inst, const mesh& m, const gpu::gpu_mesh& g, const camera& cam);
     void trim_caches();
     render_scene_result draw_scene(const core::render_target& target, const camera& cam, const scene& sc,
                                    render_perf_breakdown* perf);
@@ -138,6 +142,17 @@ private:
     std::vector<std::pair<float, const mesh_instance*>> keyed_;
     std::vector<int> light_slots_;
     std::vector<float> depth_scratch_;
+    // A blended instance's triangles far to near, as runs of one batch each in one index buffer.
+    struct index_run {
+        std::uint32_t batch = 0;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    GLuint blend_indices_ = 0;
+    std::vector<vertex_pcu> camera_vertices_;
+    std::vector<triangle_order_key> triangle_order_;
+    std::vector<std::uint32_t> index_scratch_;
+    std::vector<index_run> runs_;
 };
 
 void dx11_render_driver::create_pipeline(const char* vertex_source, const char* pixel_source) {
@@ -155,6 +170,7 @@ void dx11_render_driver::create_pipeline(const char* vertex_source, const char* 
         glGetError();
         if (!shadows_.create(*device_, &error_)) return;
         glCreateBuffers(1, &constants_buffer_);
+        glCreateBuffers(1, &blend_indices_);
         glNamedBufferStorage(constants_buffer_, sizeof(scene_constants), nullptr, GL_DYNAMIC_STORAGE_BIT);
         glCreateSamplers(1, &sampler_);
         glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -186,6 +202,8 @@ void dx11_render_driver::release_gpu_objects() {
     if (white_texture_ != 0) glDeleteTextures(1, &white_texture_);
     if (sampler_ != 0) glDeleteSamplers(1, &sampler_);
     if (constants_buffer_ != 0) glDeleteBuffers(1, &constants_buffer_);
+    if (blend_indices_ != 0) glDeleteBuffers(1, &blend_indices_);
+    blend_indices_ = 0;
     if (program_ != 0) glDeleteProgram(program_);
     depth_texture_ = white_texture_ = sampler_ = constants_buffer_ = program_ = 0;
 }
@@ -266,9 +284,41 @@ void dx11_render_driver::set_scene_state() {
     for (GLuint unit = 0; unit < 6; ++unit) glBindSampler(unit, sampler_);
 }
 
-void dx11_render_driver::draw_instance(const mesh_instance& inst, const mesh& m, const scene& sc, bool shadows_active,
-                                       scene_constants& constants, std::uint64_t& triangles_drawn,
-                                       std::uint32_t& drawn) {
+// Same far-to-near order as the software renderer: same camera-space positions, same sort.
+void dx11_render_driver::order_blended(const mesh_instance& inst, const mesh& m, const gpu::gpu_mesh& g,
+                                       const camera& cam) {
+    const int vertex_count = static_cast<int>(std::min<std::size_t>(m.vertices.size(), 2147483647u));
+    camera_vertices_.resize(static_cast<std::size_t>(vertex_count));
+    const rotation_terms rot = make_rotation_terms(inst.transform.rotation);
+    const camera_basis basis = make_camera_basis(cam);
+    for (int i = 0; i < vertex_count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        camera_vertices_[k].position = world_to_camera(transform_point(m.vertices[k].position, inst.transform, rot), basis);
+    }
+    order_blended_triangles(m, camera_vertices_.data(), vertex_count, triangle_order_);
+    index_scratch_.clear();
+    runs_.clear();
+    for (const triangle_order_key& key : triangle_order_) {
+        const auto ti = static_cast<std::size_t>(key.index);
+        if (ti >= g.triangle_batch.size() || g.triangle_batch[ti] == UINT32_MAX) continue;
+        const std::uint32_t batch = g.triangle_batch[ti];
+        const std::uint32_t v = g.triangle_first_vertex[ti];
+        if (runs_.empty() || runs_.back().batch != batch) {
+            runs_.push_back({batch, static_cast<std::uint32_t>(index_scratch_.size()), 0});
+        }
+        index_scratch_.push_back(v);
+        index_scratch_.push_back(v + 1);
+        index_scratch_.push_back(v + 2);
+        runs_.back().count += 3;
+    }
+    // Orphaned each time: the previous instance's draws may still read the old contents.
+    glNamedBufferData(blend_indices_, static_cast<GLsizeiptr>(index_scratch_.size() * sizeof(std::uint32_t)),
+                      index_scratch_.data(), GL_STREAM_DRAW);
+}
+
+void dx11_render_driver::draw_instance(const mesh_instance& inst, const mesh& m, const scene& sc, const camera& cam,
+                                       bool shadows_active, scene_constants& constants,
+                                       std::uint64_t& triangles_drawn, std::uint32_t& drawn) {
     const gpu::gpu_mesh* g = meshes_.find(&m);
     if (g == nullptr) return;
     if (inst.double_sided) glDisable(GL_CULL_FACE);
@@ -278,7 +328,7 @@ void dx11_render_driver::draw_instance(const mesh_instance& inst, const mesh& m,
     const GLuint env = get_gpu_texture(inst.material.env_texture.get());
     const GLuint caustics = get_gpu_texture(inst.material.caustics_texture.get());
     const GLuint shadow = shadows_.directional_map() != 0 ? shadows_.directional_map() : white_texture_;
-    for (const gpu::gpu_batch& b : g->batches) {
+    auto bind_batch = [&](const gpu::gpu_batch& b) {
         const core::pixel_data* material = nullptr;
         const std::size_t k = b.slot;
         if (k < m.material_textures.size() && m.material_textures[k] != nullptr) material = m.material_textures[k];
@@ -291,6 +341,22 @@ void dx11_render_driver::draw_instance(const mesh_instance& inst, const mesh& m,
         glBindTextureUnit(3, shadow);
         glNamedBufferSubData(constants_buffer_, 0, sizeof(scene_constants), &constants);
         glBindVertexArray(b.vertex_array);
+    };
+    // The software renderer blends an unlit instance too, so it takes the same ordered path.
+    if (inst.alpha < 255 || inst.unlit) {
+        order_blended(inst, m, *g, cam);
+        for (const index_run& r : runs_) {
+            const gpu::gpu_batch& b = g->batches[r.batch];
+            glVertexArrayElementBuffer(b.vertex_array, blend_indices_);
+            bind_batch(b);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t)));
+            triangles_drawn += r.count / 3;
+        }
+        return;
+    }
+    for (const gpu::gpu_batch& b : g->batches) {
+        bind_batch(b);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertex_count));
         triangles_drawn += b.vertex_count / 3;
     }
@@ -422,15 +488,15 @@ render_scene_result dx11_render_driver::draw_scene(const core::render_target& ta
     std::uint64_t triangles_drawn = 0;
     std::uint32_t drawn = 0;
     for (auto it = opaque_.begin(); it != first_unlit; ++it) {
-        draw_instance(**it, sc.meshes[(*it)->mesh_index], sc, shadows_active, constants, triangles_drawn, drawn);
+        draw_instance(**it, sc.meshes[(*it)->mesh_index], sc, cam, shadows_active, constants, triangles_drawn, drawn);
     }
     const std::uint64_t opaque_triangles = triangles_drawn;
     glDepthMask(GL_FALSE);
     for (auto it = first_unlit; it != opaque_.end(); ++it) {
-        draw_instance(**it, sc.meshes[(*it)->mesh_index], sc, shadows_active, constants, triangles_drawn, drawn);
+        draw_instance(**it, sc.meshes[(*it)->mesh_index], sc, cam, shadows_active, constants, triangles_drawn, drawn);
     }
     for (const mesh_instance* inst : blended_) {
-        draw_instance(*inst, sc.meshes[inst->mesh_index], sc, shadows_active, constants, triangles_drawn, drawn);
+        draw_instance(*inst, sc.meshes[inst->mesh_index], sc, cam, shadows_active, constants, triangles_drawn, drawn);
     }
     glDepthMask(GL_TRUE);
     for (GLuint unit = 0; unit < 6; ++unit) glBindTextureUnit(unit, 0);

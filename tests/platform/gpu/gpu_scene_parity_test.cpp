@@ -317,14 +317,71 @@ TEST_F(GpuSceneParity, FogBlendedDoubleSidedAndUnlit) {
     f.s.fog_enabled = true;
     f.s.fog_start = 4.0f;
     f.s.fog_end = 12.0f;
-    // Blended and unlit instances are convex: the software sorts a blended instance's own
-    // triangles far to near, the GPU draws them in mesh order.
+    // Blended and unlit instances are convex here; a self-overlapping one has its own test.
     f.s.instances[2].alpha = 128;
     f.s.instances[3].double_sided = true;
     f.s.instances[1].unlit = true;
     f.s.instances[1].glow_strength = 1.5f;
     f.s.instances[0].per_pixel_shading = true;
     check(f, "fog, blended, double-sided, unlit");
+}
+
+// Two overlapping quads in one mesh, the near one listed first: a blended instance must draw
+// its far quad first, as the software does, also when the quads sit in different material slots.
+r::mesh overlapping_quads(std::uint16_t near_slot, std::uint16_t far_slot) {
+    r::mesh m;
+    auto quad = [&m](float x, float z, r::color_u8 c, std::uint16_t slot) {
+        const auto base = static_cast<std::uint32_t>(m.vertices.size());
+        const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+        for (const auto& k : corners) {
+            r::vertex_pcu v;
+            v.position = {x + k[0], k[1], z};
+            v.normal = {0.0f, 0.0f, -1.0f};
+            v.color = c;
+            m.vertices.push_back(v);
+        }
+        for (const std::uint32_t t : {0u, 2u}) {
+            r::triangle tri;
+            tri.indices[0] = base;
+            tri.indices[1] = base + 1 + t / 2;
+            tri.indices[2] = base + 2 + t / 2;
+            tri.material_slot = slot;
+            m.triangles.push_back(tri);
+        }
+    };
+    quad(-0.4f, -0.8f, {230, 40, 40, 255}, near_slot);
+    quad(0.4f, 0.8f, {40, 60, 230, 255}, far_slot);
+    m.update_bounds();
+    return m;
+}
+
+TEST_F(GpuSceneParity, SelfOverlappingBlendedMeshDrawsFarTrianglesFirst) {
+    struct slot_case {
+        const char* name;
+        std::uint16_t near_slot;
+        std::uint16_t far_slot;
+    };
+    const slot_case cases[] = {
+        {"one slot", 0, 0},
+        {"near quad in the first slot", 0, 1},
+        {"near quad in the second slot", 1, 0},
+    };
+    for (const slot_case& k : cases) {
+        scene_fixture f;
+        f.s.lights = {light(1, {0, 0, 0}, {0.2f, -0.4f, 1.0f}, {255, 255, 255, 255})};
+        f.s.instances.resize(1);  // the floor as a backdrop
+        f.s.meshes.push_back(overlapping_quads(k.near_slot, k.far_slot));
+        r::mesh_instance& inst = f.add(f.s.meshes.size() - 1, {0.0f, 0.2f, -1.0f}, {1.0f, 1.0f, 1.0f});
+        inst.double_sided = true;
+        inst.alpha = 128;
+        f.bounds();
+        image cpu, driven;
+        const auto software = r::make_software_render_driver();
+        ASSERT_TRUE(software->render_scene(cpu.target, f.cam, f.s, nullptr).ok) << k.name;
+        const r::render_scene_result result = driver_->render_scene(driven.target, f.cam, f.s, nullptr);
+        ASSERT_TRUE(result.ok) << k.name << ": " << result.message;
+        expect_parity(compare(cpu, driven), cpu, driven, std::string("overlapping quads, ") + k.name);
+    }
 }
 
 }  // namespace
