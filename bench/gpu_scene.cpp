@@ -1,6 +1,8 @@
 // A GPU scene frame against the software driver on the same scene: 1, 100 and 1000 cubes at
-// 1280x720 and 1920x1080. Without a hardware GPU run it with TINDREL_ALLOW_SOFTWARE_GL=1
-// (Mesa's software rasteriser then stands in for the GPU).
+// 1280x720 and 1920x1080, unlit or under 4 shadow-casting point lights with 2048 maps. The
+// target upload, the read-back and the first frame after a mesh rebuild are timed apart.
+// Without a hardware GPU run it with TINDREL_ALLOW_SOFTWARE_GL=1 (Mesa's software rasteriser
+// then stands in for the GPU).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "core/render_target.h"
 #include "platform/gpu/dx11_device.h"
 #include "platform/gpu/dx11_render_driver.h"
+#include "platform/gpu/dx11_render_texture.h"
 #include "renderer/render_driver_software.h"
 
 namespace {
@@ -45,8 +48,25 @@ r::mesh cube_mesh() {
     return m;
 }
 
-r::scene cubes(int count) {
+r::scene cubes(int count, int shadowed_lights) {
     r::scene sc;
+    if (shadowed_lights > 0) {
+        sc.active_lighting = true;
+        sc.ambient = {0.1f, 0.1f, 0.1f};
+        sc.shadows = true;
+        sc.shadow_type = 1;
+        sc.shadow_map_resolution = 2048;
+    }
+    for (int i = 0; i < shadowed_lights; ++i) {
+        r::scene_light l;
+        l.type = 0;
+        l.position = {i % 2 == 0 ? -10.0f : 10.0f, i / 2 == 0 ? -10.0f : 10.0f, 12.0f};
+        l.color = {255, 240, 220, 255};
+        l.radius = 30.0f;
+        l.decay = 20.0f;
+        l.casts_shadows = true;
+        sc.lights.push_back(l);
+    }
     sc.meshes.push_back(cube_mesh());
     for (int i = 0; i < count; ++i) {
         r::mesh_instance inst;
@@ -60,57 +80,127 @@ r::scene cubes(int count) {
     return sc;
 }
 
+struct frame_target {
+    core::owned_pixels colour;
+    core::float_data depth;
+    core::render_target target;
+    r::camera cam;
+
+    frame_target(int w, int h) : colour(w, h) {
+        depth.width = w;
+        depth.height = h;
+        depth.values.assign(static_cast<std::size_t>(w) * h, 1e9f);
+        target.color = colour.get();
+        target.depth = &depth;
+        target.viewport = {0, 0, w, h};
+        cam.position = {0.0f, 0.0f, -10.0f};
+        cam.target = {0.0f, 0.0f, 0.0f};
+    }
+};
+
 void run(benchmark::State& state, r::render_driver& driver) {
     const int w = static_cast<int>(state.range(0));
     const int h = w * 9 / 16;
-    const r::scene sc = cubes(static_cast<int>(state.range(1)));
-    core::owned_pixels colour(w, h);
-    core::float_data depth;
-    depth.width = w;
-    depth.height = h;
-    depth.values.assign(static_cast<std::size_t>(w) * h, 1e9f);
-    core::render_target target;
-    target.color = colour.get();
-    target.depth = &depth;
-    target.viewport = {0, 0, w, h};
-    r::camera cam;
-    cam.position = {0.0f, 0.0f, -10.0f};
-    cam.target = {0.0f, 0.0f, 0.0f};
-    // The first frame uploads the meshes; it is timed apart by BM_*_first below.
-    if (!driver.render_scene(target, cam, sc, nullptr).ok) {
+    const r::scene sc = cubes(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    frame_target f(w, h);
+    // The first frame uploads the meshes; BM_GpuSceneFirstFrameAfterRebuild times that apart.
+    if (!driver.render_scene(f.target, f.cam, sc, nullptr).ok) {
         state.SkipWithError("scene refused");
         return;
     }
     for (auto _ : state) {
-        std::memset(colour->pixels, 0, static_cast<std::size_t>(w) * h * 4);
-        benchmark::DoNotOptimize(driver.render_scene(target, cam, sc, nullptr).ok);
+        std::memset(f.colour->pixels, 0, static_cast<std::size_t>(w) * h * 4);
+        benchmark::DoNotOptimize(driver.render_scene(f.target, f.cam, sc, nullptr).ok);
     }
 }
 
-void BM_GpuSceneFrame(benchmark::State& state) {
+rt::dx11_device* gpu_device() {
     static rt::dx11_device device;
     static const bool made = device.usable() || device.create();
-    if (!made) {
+    return made ? &device : nullptr;
+}
+
+void BM_GpuSceneFrame(benchmark::State& state) {
+    rt::dx11_device* device = gpu_device();
+    if (device == nullptr) {
         state.SkipWithError("no usable GPU device");
         return;
     }
-    const std::unique_ptr<r::render_driver> driver = r::make_dx11_render_driver(&device);
+    const std::unique_ptr<r::render_driver> driver = r::make_dx11_render_driver(device);
     run(state, *driver);
 }
+
+// A frame whose mesh changed since the last one: the GPU mesh is rebuilt and uploaded again.
+void BM_GpuSceneFirstFrameAfterRebuild(benchmark::State& state) {
+    rt::dx11_device* device = gpu_device();
+    if (device == nullptr) {
+        state.SkipWithError("no usable GPU device");
+        return;
+    }
+    const std::unique_ptr<r::render_driver> driver = r::make_dx11_render_driver(device);
+    const int w = static_cast<int>(state.range(0));
+    r::scene sc = cubes(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    frame_target f(w, w * 9 / 16);
+    if (!driver->render_scene(f.target, f.cam, sc, nullptr).ok) {
+        state.SkipWithError("scene refused");
+        return;
+    }
+    float nudge = 0.0f;
+    for (auto _ : state) {
+        nudge = nudge == 0.0f ? 0.001f : 0.0f;
+        sc.meshes[0].vertices[0].position.x = -1.0f + nudge;
+        benchmark::DoNotOptimize(driver->render_scene(f.target, f.cam, sc, nullptr).ok);
+    }
+}
+
+// The colour target's way onto the GPU and back, which every frame pays around its drawing.
+void target_transfer(benchmark::State& state, bool read_back) {
+    rt::dx11_device* device = gpu_device();
+    if (device == nullptr) {
+        state.SkipWithError("no usable GPU device");
+        return;
+    }
+    const int w = static_cast<int>(state.range(0));
+    const int h = w * 9 / 16;
+    core::owned_pixels colour(w, h);
+    rt::dx11_render_texture texture;
+    if (!texture.create(*device, w, h, true) || !texture.upload(*colour.get())) {
+        state.SkipWithError("render texture refused");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read_back ? texture.read_back(*colour.get()) : texture.upload(*colour.get()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * w * h * 4);
+}
+
+void BM_GpuTargetUpload(benchmark::State& state) { target_transfer(state, false); }
+void BM_GpuTargetReadBack(benchmark::State& state) { target_transfer(state, true); }
 
 void BM_SoftwareSceneFrame(benchmark::State& state) {
     const std::unique_ptr<r::render_driver> driver = r::make_software_render_driver();
     run(state, *driver);
 }
 
+// Width, cubes, shadow-casting point lights.
 void sizes(benchmark::internal::Benchmark* b) {
     for (int w : {1280, 1920}) {
-        for (int n : {1, 100, 1000}) b->Args({w, n});
+        for (int n : {1, 100, 1000}) b->Args({w, n, 0});
+        b->Args({w, 100, 4});
     }
-    b->Unit(benchmark::kMillisecond);
+    // The work runs on the GPU thread and the pool, not the calling one.
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void widths(benchmark::internal::Benchmark* b) {
+    for (int w : {1280, 1920}) b->Args({w});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_GpuSceneFrame)->Apply(sizes);
 BENCHMARK(BM_SoftwareSceneFrame)->Apply(sizes);
+BENCHMARK(BM_GpuSceneFirstFrameAfterRebuild)->Apply(sizes);
+BENCHMARK(BM_GpuTargetUpload)->Apply(widths);
+BENCHMARK(BM_GpuTargetReadBack)->Apply(widths);
 
 }  // namespace
