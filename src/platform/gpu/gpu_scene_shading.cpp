@@ -479,6 +479,9 @@ void main() {
     float alpha = c.a;
     vec3 eye = camera_position_fov.xyz;
     if (lighting_on() && lighting_stage() == 0) {
+        // Interpolated corner bytes lifted as the software's per-pixel walk lifts them.
+        c = vec4(channel_bytes(g_color.rgb + 0.001), channel_byte(g_color.a + 0.001));
+        alpha = c.a;
         vec3 normal = normalize_or(g_normal, vec3(0.0, 0.0, 1.0));
         Lighting r = evaluate_lighting(normal, g_world, true);
         rgb = apply_lighting(c.rgb, r, specular_mode());
