@@ -161,10 +161,10 @@ void draw_shaded(const core::render_target& target, const camera& cam, const pre
     walk_triangle(target, cmd, clip, c,
                   [&](const pixel_weights& w, float px, float py, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b,
                       std::uint8_t& a) {
-                      r = to_channel(w(c.r));
-                      g = to_channel(w(c.g));
-                      b = to_channel(w(c.b));
-                      a = to_channel(w(c.a));
+                      r = corner_byte(w(c.r));
+                      g = corner_byte(w(c.g));
+                      b = corner_byte(w(c.b));
+                      a = corner_byte(w(c.a));
                       const float u = w(c.u), v = w(c.v);
                       if (textured) modulate(texture, u, v, r, g, b);
                       if (!material && (shader == nullptr || !*shader)) return;

@@ -494,6 +494,8 @@ void main() {
         }
         rgb = apply_fog(g_depth, rgb);
     } else if (material || (blended && g_plain_alpha == 255.0)) {
+        c = vec4(channel_bytes(g_color.rgb + 0.001), channel_byte(g_color.a + 0.001));
+        alpha = c.a;
         rgb = modulate(c.rgb, sample_wrap(base_texture, g_uv));
         if (material) rgb = shade_material(rgb, g_world, unit_or_zero(g_normal), unit_or_zero(eye - g_world), g_uv, 1.0);
     } else {
