@@ -162,12 +162,10 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         S::store(t.nx + g, behind ? -qx : qx);
         S::store(t.ny + g, behind ? -qy : qy);
         S::store(t.nz + g, behind ? -qz : qz);
-        // Lifted as corner_byte lifts them: equal corners keep their byte.
-        const vf lift = S::splat(1e-3f);
-        S::store(t.cr + g, S::channel(weigh(s.r) + lift));
-        S::store(t.cg + g, S::channel(weigh(s.g) + lift));
-        S::store(t.cb + g, S::channel(weigh(s.b) + lift));
-        S::store(alpha + g, S::channel(weigh(s.a) + lift));
+        S::store(t.cr + g, S::channel(weigh(s.r)));
+        S::store(t.cg + g, S::channel(weigh(s.g)));
+        S::store(t.cb + g, S::channel(weigh(s.b)));
+        S::store(alpha + g, S::channel(weigh(s.a)));
     }
 
     const scene& sc = *s.sc;

@@ -102,11 +102,6 @@ void walk_triangle(const core::render_target& target, const prepared_triangle_wo
         });
 }
 
-// A corner colour interpolated with the perspective weights, as a byte. The weights' rounding
-// leaves a constant 255 at 254.99998 on about half the pixels; the small lift keeps equal
-// corners at their byte instead of truncating to a noisy one lower.
-inline std::uint8_t corner_byte(float v) { return to_channel(v + 1e-3f); }
-
 // Texture modulation in integer arithmetic: c * texel / 255.
 void modulate(const core::pixel_data* texture, float u, float v, std::uint8_t& r, std::uint8_t& g,
               std::uint8_t& b) {
@@ -161,10 +156,10 @@ void draw_shaded(const core::render_target& target, const camera& cam, const pre
     walk_triangle(target, cmd, clip, c,
                   [&](const pixel_weights& w, float px, float py, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b,
                       std::uint8_t& a) {
-                      r = corner_byte(w(c.r));
-                      g = corner_byte(w(c.g));
-                      b = corner_byte(w(c.b));
-                      a = corner_byte(w(c.a));
+                      r = to_channel(w(c.r));
+                      g = to_channel(w(c.g));
+                      b = to_channel(w(c.b));
+                      a = to_channel(w(c.a));
                       const float u = w(c.u), v = w(c.v);
                       if (textured) modulate(texture, u, v, r, g, b);
                       if (!material && (shader == nullptr || !*shader)) return;
@@ -259,7 +254,7 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
                       std::uint8_t& a) {
                       const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
                       const core::vec3 normal = normalize_or({w(c.nx), w(c.ny), w(c.nz)}, up);
-                      color_u8 lit{corner_byte(w(c.r)), corner_byte(w(c.g)), corner_byte(w(c.b)), corner_byte(w(c.a))};
+                      color_u8 lit{to_channel(w(c.r)), to_channel(w(c.g)), to_channel(w(c.b)), to_channel(w(c.a))};
                       const lighting_result light = evaluate_lighting(s, light_list, light_count, normal, position,
                                                                       cam.position, visibility, &lookup);
                       apply_lighting_to(lit, light, cmd.specular_mode);

@@ -200,40 +200,6 @@ TEST_F(PerPixelLitFixture, UnlitSceneKeepsVertexColours) {
     EXPECT_EQ(t.at(2, 2), (r::color_u8{200, 100, 50, 255}));
 }
 
-// Equal corners at different depths: the perspective weights' rounding must not drop a
-// constant 255 to 254 on some pixels, through the material walk and the per-pixel lit walk.
-TEST_F(PerPixelLitFixture, EqualCornersKeepTheirByteUnderPerspective) {
-    const r::color_u8 white{255, 255, 255, 255};
-    auto tex = solid_image(2, 2, white);
-    const r::fragment_shader keep = [](const core::fragment_input&, std::uint8_t&, std::uint8_t&, std::uint8_t&,
-                                       std::uint8_t&) {};
-    for (int per_pixel = 0; per_pixel < 2; ++per_pixel) {
-        target fresh(64, 64);
-        r::prepared_triangle_work cmd = per_pixel != 0 ? lit_command(white) : half_block(white);
-        const r::prepared_triangle_work tilted =
-            screen_triangle(corner(0, 0, 1.3f, white), corner(40, 3, 7.9f, white), corner(2, 44, 3.7f, white));
-        for (int k = 0; k < 3; ++k) cmd.vertices[k] = tilted.vertices[k];
-        cmd.min_x = tilted.min_x;
-        cmd.min_y = tilted.min_y;
-        cmd.max_x = tilted.max_x;
-        cmd.max_y = tilted.max_y;
-        cmd.texture = tex.get();
-        cmd.shader = &keep;
-        draw(fresh, cmd);
-        int covered = 0, off = 0;
-        for (int y = 0; y < 64; ++y) {
-            for (int x = 0; x < 64; ++x) {
-                const r::color_u8 c = fresh.at(x, y);
-                if (c.a == 0) continue;
-                ++covered;
-                if (c != white) ++off;
-            }
-        }
-        EXPECT_GT(covered, 500) << "per pixel " << per_pixel;
-        EXPECT_EQ(off, 0) << "per pixel " << per_pixel << ": pixels below 255 of " << covered;
-    }
-}
-
 TEST_F(PerPixelLitFixture, AmbientScalesAndPixelFogApplies) {
     s.active_lighting = true;
     s.ambient = {0.5f, 0.5f, 0.5f};

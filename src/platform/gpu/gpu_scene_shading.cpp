@@ -479,9 +479,6 @@ void main() {
     float alpha = c.a;
     vec3 eye = camera_position_fov.xyz;
     if (lighting_on() && lighting_stage() == 0) {
-        // Interpolated corner bytes lifted as the software's per-pixel walk lifts them.
-        c = vec4(channel_bytes(g_color.rgb + 0.001), channel_byte(g_color.a + 0.001));
-        alpha = c.a;
         vec3 normal = normalize_or(g_normal, vec3(0.0, 0.0, 1.0));
         Lighting r = evaluate_lighting(normal, g_world, true);
         rgb = apply_lighting(c.rgb, r, specular_mode());
@@ -494,8 +491,6 @@ void main() {
         }
         rgb = apply_fog(g_depth, rgb);
     } else if (material || (blended && g_plain_alpha == 255.0)) {
-        c = vec4(channel_bytes(g_color.rgb + 0.001), channel_byte(g_color.a + 0.001));
-        alpha = c.a;
         rgb = modulate(c.rgb, sample_wrap(base_texture, g_uv));
         if (material) rgb = shade_material(rgb, g_world, unit_or_zero(g_normal), unit_or_zero(eye - g_world), g_uv, 1.0);
     } else {
