@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "core/owned_pixels.h"
 #include "core/pixel_data.h"
 #include "core/runner_config.h"
+#include "engine/app/editor_services.h"
 #include "engine/app/perf_sample_window.h"
 #include "engine/app/runner_state.h"
 #include "engine/app/workspace_mode.h"
@@ -30,6 +32,10 @@ class dx11_device;
 namespace velmar::gamedev::engine::playback {
 struct runtime_context;
 class procedural_effect_accelerator;
+}
+
+namespace velmar::gamedev::engine::video_export {
+class video_export_job;
 }
 
 namespace velmar::gamedev::engine {
@@ -167,6 +173,20 @@ public:
     // Save, runtime reset and new project; built by the constructor.
     project_lifecycle_controller* lifecycle() { return lifecycle_.get(); }
 
+    // ---- Exports (zudadedudo_app_export.cpp) ----
+    // Checks, then starts the video export in the background; the loading dialog follows it.
+    void start_video_export(video_export::options options);
+    // Once per editor frame: progress into the loading dialog, and the result once it ended.
+    void poll_video_export();
+    // True from a successful start until the poll that reports the end.
+    bool video_export_pending() const { return video_job_ != nullptr; }
+    // The dialogs and GUI calls; without an editor GUI no dialog exists.
+    editor_services& editor() { return *editor_services_; }
+    void set_editor_services(std::unique_ptr<editor_services> services);
+    // Called with every new video job before it starts (tests set its seams).
+    std::function<void(video_export::video_export_job&)> video_export_job_setup;
+    // ---- end of exports ----
+
 private:
     void make_lifecycle_controller();
     // The device for the GPU driver: made once; false when it cannot be made or was lost.
@@ -222,6 +242,17 @@ private:
     std::uint8_t bloom_threshold_ = 120;
     // ---- end of runtime synchronisation ----
     std::unique_ptr<project_lifecycle_controller> lifecycle_;
+
+    // ---- Exports ----
+    // Brings a dialog to the front; `raise` also sets its front_requested.
+    void bring_dialog_to_front(editor_dialog dialog, bool raise);
+    void show_export_message(const std::string& title, const std::string& text, bool raise);
+    void show_export_progress(const std::string& title, const std::string& status, std::function<void()> on_cancel);
+    void end_export_progress();
+    std::unique_ptr<editor_services> editor_services_ = std::make_unique<editor_services>();
+    std::unique_ptr<video_export::video_export_job> video_job_;
+    video_export::options last_video_options_;  // of the last export that started
+    // ---- end of exports ----
 };
 
 }  // namespace velmar::gamedev::engine

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/video_encoder_capability.h"
+#include "platform/video_export_options.h"
+
+namespace velmar::gamedev::engine {
+
+// The editor's dialogs the application talks to.
+enum class editor_dialog {
+    loading,       // the shared progress dialog (project loading and exports)
+    message,       // the modal message / confirmation dialog
+    video_export,  // the video export settings dialog
+    demo_export,   // the demo export settings dialog
+};
+
+// What the application asks of the editor's GUI: the GUI manager's raising, the dialogs and the
+// modeler scene. This base is the editor without a GUI: no dialog exists, so every step that
+// uses one is skipped, and there is no modeler scene to synchronise. The editor workspace
+// installs its own implementation (ZudaDedudoApp::set_editor_services). Main thread only.
+class editor_services {
+public:
+    virtual ~editor_services() = default;
+
+    // Whether the dialog exists. The calls below are only made for dialogs that exist.
+    virtual bool has_dialog(editor_dialog) const { return false; }
+
+    // The GUI manager: true while its update pass runs; its pending-front list; moving a control
+    // to the top now; raising it (now or after the pass) with its front_requested set.
+    virtual bool gui_dispatching() const { return false; }
+    virtual void append_pending_front(editor_dialog) {}
+    virtual void move_to_front(editor_dialog) {}
+    virtual void bring_to_front(editor_dialog) {}
+
+    // The loading dialog. The title goes through its panel; the progress is clamped to 0..1.
+    virtual void set_loading_title(const std::string&) {}
+    virtual void set_loading_status(const std::string&) {}
+    virtual void set_loading_progress(float) {}
+    virtual void set_loading_visible(bool) {}
+    virtual void set_loading_cancellable(bool) {}
+    // Replaces what the dialog's close or cancel action calls; an empty function removes it.
+    virtual void set_loading_on_cancel(std::function<void()>) {}
+
+    // The message dialog: a message with "OK", or a confirmation with two captions and actions.
+    virtual void show_message(const std::string& /*title*/, const std::string& /*text*/) {}
+    virtual void show_confirm(const std::string& /*title*/, const std::string& /*text*/,
+                              const std::string& /*confirm_caption*/, const std::string& /*cancel_caption*/,
+                              std::function<void()> /*on_confirm*/, std::function<void()> /*on_cancel*/) {}
+
+    // The export dialogs: opening the video one on options, hiding either (video_export or demo_export).
+    virtual void open_video_export_dialog(const video_export::options&,
+                                          const std::vector<runtime::video_encoder_capability>&) {}
+    virtual void hide_dialog(editor_dialog) {}
+
+    // Writes the modeler scene into the project when the modeler's scene is enabled.
+    virtual void sync_modeler_scene_to_project() {}
+};
+
+}  // namespace velmar::gamedev::engine

@@ -1,0 +1,144 @@
+// The application's side of the background exports: the checks before a job starts, its
+// progress in the loading dialog, cancelling it and the message at its end.
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/app/export_outcome_message.h"
+#include "engine/app/zudadedudo_app.h"
+#include "engine/export/video_export_job.h"
+#include "platform/video_encoder_probe.h"
+
+namespace velmar::gamedev::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool video_state_final(std::int32_t state) {
+    return state == video_export::complete || state == video_export::cancelled || state == video_export::failed;
+}
+
+}  // namespace
+
+void ZudaDedudoApp::set_editor_services(std::unique_ptr<editor_services> services) {
+    editor_services_ = services ? std::move(services) : std::make_unique<editor_services>();
+}
+
+void ZudaDedudoApp::bring_dialog_to_front(editor_dialog dialog, bool raise) {
+    editor_services& gui = *editor_services_;
+    if (!gui.has_dialog(dialog)) return;
+    if (raise) {
+        gui.bring_to_front(dialog);
+    } else if (gui.gui_dispatching()) {
+        gui.append_pending_front(dialog);
+    } else {
+        gui.move_to_front(dialog);
+    }
+}
+
+void ZudaDedudoApp::show_export_message(const std::string& title, const std::string& text, bool raise) {
+    if (!editor_services_->has_dialog(editor_dialog::message)) return;
+    editor_services_->show_message(title, text);
+    bring_dialog_to_front(editor_dialog::message, raise);
+}
+
+void ZudaDedudoApp::show_export_progress(const std::string& title, const std::string& status,
+                                         std::function<void()> on_cancel) {
+    editor_services& gui = *editor_services_;
+    if (!gui.has_dialog(editor_dialog::loading)) return;
+    gui.set_loading_title(title);
+    gui.set_loading_status(status);
+    gui.set_loading_progress(0.0f);
+    gui.set_loading_visible(true);
+    gui.set_loading_cancellable(true);
+    gui.set_loading_on_cancel(std::move(on_cancel));
+    bring_dialog_to_front(editor_dialog::loading, true);
+}
+
+void ZudaDedudoApp::end_export_progress() {
+    editor_services& gui = *editor_services_;
+    if (!gui.has_dialog(editor_dialog::loading)) return;
+    gui.set_loading_visible(false);
+    gui.set_loading_on_cancel({});
+    gui.set_loading_title("LOADING PROJECT");
+}
+
+void ZudaDedudoApp::start_video_export(video_export::options options) {
+    editor_services& gui = *editor_services_;
+    const auto hide_dialog = [&gui] {
+        if (gui.has_dialog(editor_dialog::video_export)) gui.hide_dialog(editor_dialog::video_export);
+    };
+    if (video_job_ && video_job_->is_running()) {
+        hide_dialog();
+        show_export_message("EXPORT IN PROGRESS", "A video export is already running.", false);
+        return;
+    }
+
+    // A link at the path counts as something there (even when it leads nowhere), so the writer
+    // never follows one without the user agreeing to replace it; replacing removes the link.
+    std::error_code ec;
+    const fs::file_status existing = fs::symlink_status(options.output_path, ec);
+    if (!ec && existing.type() != fs::file_type::not_found) {
+        hide_dialog();
+        if (!gui.has_dialog(editor_dialog::message)) return;
+        gui.show_confirm(
+            "REPLACE VIDEO",
+            fmt::format("The output file already exists:\n\n{}\n\nReplace it?", options.output_path.string()), "Replace",
+            "Cancel",
+            [this, options] {
+                std::error_code remove_error;
+                fs::remove(options.output_path, remove_error);
+                if (remove_error) {
+                    show_export_message("EXPORT FAILED",
+                                        "Could not replace the existing output file: " + remove_error.message(), false);
+                    return;
+                }
+                start_video_export(options);
+            },
+            [this, options] {
+                editor_services& dialogs = *editor_services_;
+                if (!dialogs.has_dialog(editor_dialog::video_export)) return;
+                dialogs.open_video_export_dialog(options, runtime::query_video_encoders());
+                bring_dialog_to_front(editor_dialog::video_export, false);
+            });
+        bring_dialog_to_front(editor_dialog::message, false);
+        return;
+    }
+
+    video_job_ = std::make_unique<video_export::video_export_job>();  // the previous one is cancelled and joined
+    if (video_export_job_setup) video_export_job_setup(*video_job_);
+    std::string error;
+    if (!video_job_->start(project_, project_path_, options, &error)) {
+        video_job_.reset();
+        show_export_message("EXPORT FAILED", error, false);
+        return;
+    }
+    last_video_options_ = std::move(options);
+    hide_dialog();
+    show_export_progress("EXPORTING VIDEO", "Preparing native video export", [this] {
+        if (video_job_) video_job_->cancel_requested = true;
+    });
+}
+
+void ZudaDedudoApp::poll_video_export() {
+    if (!video_job_) return;
+    const video_export::video_export_status status = video_job_->status();
+    if (!video_state_final(status.state)) {
+        if (editor_services_->has_dialog(editor_dialog::loading)) {
+            editor_services_->set_loading_progress(status.progress);
+            editor_services_->set_loading_status(status.message);
+        }
+        return;
+    }
+    video_job_->join_worker();
+    video_job_.reset();
+    end_export_progress();
+    const export_outcome_message message = video_export_outcome(status, last_video_options_);
+    show_export_message(message.title, message.text, true);
+}
+
+}  // namespace velmar::gamedev::engine

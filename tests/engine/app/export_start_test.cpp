@@ -1,0 +1,440 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/editor_app_fixture.h"
+#include "engine/app/editor_services.h"
+#include "engine/app/export_outcome_message.h"
+#include "engine/app/zudadedudo_app.h"
+#include "engine/export/video_export_job.h"
+#include "platform/video_encoder_probe.h"
+
+namespace velmar::gamedev::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::editor_app_fixture;
+
+const char* dialog_name(editor_dialog d) {
+    switch (d) {
+    case editor_dialog::loading: return "loading";
+    case editor_dialog::message: return "message";
+    case editor_dialog::video_export: return "video_export";
+    case editor_dialog::demo_export: return "demo_export";
+    }
+    return "?";
+}
+
+// Every dialog and GUI call as one line, in order; keeps the actions it is handed.
+struct recording_services : editor_services {
+    bool has_dialog(editor_dialog) const override { return dialogs_exist; }
+    bool gui_dispatching() const override { return dispatching; }
+    void append_pending_front(editor_dialog d) override { calls.push_back(fmt::format("pending_front {}", dialog_name(d))); }
+    void move_to_front(editor_dialog d) override { calls.push_back(fmt::format("move_to_front {}", dialog_name(d))); }
+    void bring_to_front(editor_dialog d) override { calls.push_back(fmt::format("bring_to_front {}", dialog_name(d))); }
+    void set_loading_title(const std::string& t) override { calls.push_back("loading title " + t); }
+    void set_loading_status(const std::string& t) override { calls.push_back("loading status " + t); }
+    void set_loading_progress(float p) override { calls.push_back(fmt::format("loading progress {}", p)); }
+    void set_loading_visible(bool v) override { calls.push_back(fmt::format("loading visible {}", v)); }
+    void set_loading_cancellable(bool c) override { calls.push_back(fmt::format("loading cancellable {}", c)); }
+    void set_loading_on_cancel(std::function<void()> f) override {
+        calls.push_back(f ? "loading on_cancel set" : "loading on_cancel removed");
+        on_cancel = std::move(f);
+    }
+    void show_message(const std::string& title, const std::string& text) override {
+        calls.push_back("message " + title + " | " + text);
+    }
+    void show_confirm(const std::string& title, const std::string& text, const std::string& yes, const std::string& no,
+                      std::function<void()> on_yes, std::function<void()> on_no) override {
+        calls.push_back("confirm " + title + " | " + text + " | " + yes + " | " + no);
+        confirm = std::move(on_yes);
+        decline = std::move(on_no);
+    }
+    void open_video_export_dialog(const video_export::options& o,
+                                  const std::vector<runtime::video_encoder_capability>& encoders) override {
+        calls.push_back("open video_export " + o.output_path.string());
+        opened_with = o;
+        opened_encoders = encoders;
+    }
+    void hide_dialog(editor_dialog d) override { calls.push_back(fmt::format("hide {}", dialog_name(d))); }
+    void sync_modeler_scene_to_project() override { calls.push_back("sync modeler scene"); }
+
+    // The calls since the last look.
+    std::vector<std::string> take() { return std::exchange(calls, {}); }
+
+    bool dialogs_exist = true;
+    bool dispatching = false;
+    std::vector<std::string> calls;
+    std::function<void()> on_cancel, confirm, decline;
+    video_export::options opened_with;
+    std::vector<runtime::video_encoder_capability> opened_encoders;
+};
+
+// Holds every export thread at its start until released (at the latest when it goes away), so
+// a test decides what the job sees first.
+struct start_gate {
+    start_gate() : opened(released.get_future().share()) {}
+    ~start_gate() { open(); }
+    void open() {
+        if (!open_) released.set_value();
+        open_ = true;
+    }
+    video_export::video_export_job::thread_launcher launcher() {
+        return [f = opened](std::function<void()> body) {
+            return std::thread([f, body = std::move(body)] {
+                f.wait();
+                body();
+            });
+        };
+    }
+    std::promise<void> released;
+    std::shared_future<void> opened;
+    bool open_ = false;
+};
+
+scene_record empty_scene(double end) {
+    scene_record s;
+    s.id = "scene_1";
+    s.end_time = end;
+    return s;
+}
+
+// Half a second of an empty scene: five black frames at 10 FPS.
+project short_project() {
+    project p;
+    p.name = "Short";
+    p.scenes = {empty_scene(0.5)};
+    return p;
+}
+
+video_export::options small_options(const fs::path& output) {
+    video_export::options o;
+    o.output_path = output;
+    o.width = 16;
+    o.height = 16;
+    o.fps = 10;
+    o.include_audio = false;
+    return o;
+}
+
+struct export_editor : editor_app_fixture {
+    explicit export_editor(const std::string& name) : editor_app_fixture(name) {
+        auto services = std::make_unique<recording_services>();
+        gui = services.get();
+        app->set_editor_services(std::move(services));
+        app->project() = short_project();
+    }
+
+    // Polls (as the frame does) until the video export has been reported; bounded, so a hang fails.
+    void poll_video_until_reported() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (app->video_export_pending() && std::chrono::steady_clock::now() < deadline) {
+            app->poll_video_export();
+            if (app->video_export_pending()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(app->video_export_pending()) << "the video export was never reported";
+    }
+
+    recording_services* gui = nullptr;
+};
+
+const std::vector<std::string> video_progress_shown = {
+    "hide video_export",
+    "loading title EXPORTING VIDEO",
+    "loading status Preparing native video export",
+    "loading progress 0",
+    "loading visible true",
+    "loading cancellable true",
+    "loading on_cancel set",
+    "bring_to_front loading",
+};
+
+const std::vector<std::string> progress_ended = {
+    "loading visible false",
+    "loading on_cancel removed",
+    "loading title LOADING PROJECT",
+};
+
+std::vector<std::string> ended_with(const std::string& title, const std::string& text) {
+    std::vector<std::string> calls = progress_ended;
+    calls.push_back("message " + title + " | " + text);
+    calls.push_back("bring_to_front message");
+    return calls;
+}
+
+// The calls after the running polls (which only set progress and status).
+std::vector<std::string> after_progress(std::vector<std::string> calls) {
+    std::size_t i = 0;
+    while (i + 1 < calls.size() && calls[i].rfind("loading progress ", 0) == 0 &&
+           calls[i + 1].rfind("loading status ", 0) == 0) {
+        i += 2;
+    }
+    return {calls.begin() + static_cast<std::ptrdiff_t>(i), calls.end()};
+}
+
+TEST(ExportOutcomeMessage, VideoTextsByState) {
+    video_export::options started;
+    started.output_path = "/videos/demo.mp4";
+    started.fps = 60;
+    started.width = 1920;
+    started.height = 1080;
+    struct row {
+        std::int32_t state;
+        std::string error;
+        export_outcome_message expected;
+    };
+    const std::vector<row> rows = {
+        {5, "", {"EXPORT COMPLETE",
+                 "Video export completed successfully.\n\nFile:\n/videos/demo.mp4\n\n600 frames at 60 FPS, 1920 x 1080."}},
+        {6, "", {"EXPORT CANCELLED", "Video export was cancelled and the incomplete output was removed."}},
+        {7, "Could not load one or more project audio sources.",
+         {"EXPORT FAILED", "Could not load one or more project audio sources."}},
+        {7, "", {"EXPORT FAILED", "Unknown native video export error."}},
+    };
+    for (const row& r : rows) {
+        video_export::video_export_status status;
+        status.state = r.state;
+        status.frame_count = 600;
+        status.error = r.error;
+        EXPECT_EQ(video_export_outcome(status, started), r.expected) << r.state << " " << r.error;
+    }
+}
+
+TEST(VideoExportStart, RunsToTheEndAndReportsTheFile) {
+    export_editor e("video-complete");
+    const fs::path movie = e.home() / "short.mp4";
+    e.app->start_video_export(small_options(movie));
+    ASSERT_TRUE(e.app->video_export_pending());
+    EXPECT_EQ(e.gui->take(), video_progress_shown);
+
+    e.poll_video_until_reported();
+    EXPECT_EQ(after_progress(e.gui->take()),
+              ended_with("EXPORT COMPLETE", fmt::format("Video export completed successfully.\n\nFile:\n{}\n\n5 frames at "
+                                                        "10 FPS, 16 x 16.",
+                                                        movie.string())));
+    EXPECT_GT(fs::file_size(movie), 0u);
+
+    // Without a job the poll does nothing.
+    e.app->poll_video_export();
+    EXPECT_TRUE(e.gui->take().empty());
+}
+
+TEST(VideoExportStart, RunningPollsShowTheJobsProgressAndText) {
+    export_editor e("video-progress");
+    start_gate gate;
+    e.app->video_export_job_setup = [&](video_export::video_export_job& job) { job.set_thread_launcher(gate.launcher()); };
+    e.app->start_video_export(small_options(e.home() / "short.mp4"));
+    e.gui->take();
+    e.app->poll_video_export();
+    EXPECT_EQ(e.gui->take(), (std::vector<std::string>{"loading progress 0", "loading status Preparing native video export"}));
+    gate.open();
+    e.poll_video_until_reported();
+}
+
+TEST(VideoExportStart, CancelFromTheLoadingDialogEndsCancelled) {
+    export_editor e("video-cancel");
+    start_gate gate;
+    e.app->video_export_job_setup = [&](video_export::video_export_job& job) { job.set_thread_launcher(gate.launcher()); };
+    const fs::path movie = e.home() / "short.mp4";
+    e.app->start_video_export(small_options(movie));
+    e.gui->take();
+    ASSERT_TRUE(e.gui->on_cancel);
+    e.gui->on_cancel();
+    EXPECT_TRUE(e.app->video_export_pending()) << "cancelling only asks; the next poll reports";
+    gate.open();
+    e.poll_video_until_reported();
+    EXPECT_EQ(after_progress(e.gui->take()),
+              ended_with("EXPORT CANCELLED", "Video export was cancelled and the incomplete output was removed."));
+    EXPECT_FALSE(fs::exists(movie));
+}
+
+TEST(VideoExportStart, AFailedRunReportsTheJobsError) {
+    export_editor e("video-failed");
+    texture_asset broken;
+    broken.id = "broken";
+    broken.params = {{"template_id", std::string("texture.nope")}};
+    e.app->project().resources.textures = {broken};
+    e.app->start_video_export(small_options(e.home() / "short.mp4"));
+    e.gui->take();
+    e.poll_video_until_reported();
+    EXPECT_EQ(after_progress(e.gui->take()),
+              ended_with("EXPORT FAILED", "Could not build the isolated export runtime: Unknown texture template 'texture.nope'"));
+}
+
+TEST(VideoExportStart, StartsTheJobRefusesReportAndStartNothing) {
+    const std::string no_thread =
+        std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "cannot start thread").what();
+    struct row {
+        const char* what;
+        std::function<void(project&, video_export::options&)> change;
+        bool thread_fails;
+        std::string error;
+    };
+    const std::vector<row> rows = {
+        {"odd width", [](project&, video_export::options& o) { o.width = 17; }, false,
+         "Video dimensions must be even numbers."},
+        {"no timeline", [](project& p, video_export::options&) { p.scenes.clear(); }, false,
+         "The project timeline has no positive duration."},
+        {"no thread", [](project&, video_export::options&) {}, true, no_thread},
+    };
+    for (const row& r : rows) {
+        export_editor e("video-refused");
+        video_export::options o = small_options(e.home() / "short.mp4");
+        r.change(e.app->project(), o);
+        if (r.thread_fails) {
+            e.app->video_export_job_setup = [](video_export::video_export_job& job) {
+                job.set_thread_launcher([](std::function<void()>) -> std::thread {
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                            "cannot start thread");
+                });
+            };
+        }
+        e.app->start_video_export(o);
+        EXPECT_FALSE(e.app->video_export_pending()) << r.what;
+        EXPECT_EQ(e.gui->take(), (std::vector<std::string>{"message EXPORT FAILED | " + r.error, "move_to_front message"}))
+            << r.what;
+        EXPECT_FALSE(fs::exists(o.output_path)) << r.what;
+    }
+}
+
+TEST(VideoExportStart, ASecondStartWhileOneRunsChangesNothing) {
+    for (const bool dispatching : {false, true}) {
+        export_editor e("video-busy");
+        start_gate gate;
+        e.app->video_export_job_setup = [&](video_export::video_export_job& job) {
+            job.set_thread_launcher(gate.launcher());
+        };
+        const fs::path first = e.home() / "first.mp4";
+        e.app->start_video_export(small_options(first));
+        e.gui->take();
+        e.gui->dispatching = dispatching;
+        e.app->start_video_export(small_options(e.home() / "second.mp4"));
+        EXPECT_EQ(e.gui->take(), (std::vector<std::string>{
+                                     "hide video_export", "message EXPORT IN PROGRESS | A video export is already running.",
+                                     dispatching ? "pending_front message" : "move_to_front message"}));
+        e.gui->dispatching = false;
+        gate.open();
+        e.poll_video_until_reported();
+        // The first export went on and is the one reported.
+        const std::vector<std::string> end = after_progress(e.gui->take());
+        ASSERT_EQ(end.size(), 5u);
+        EXPECT_NE(end[3].find("File:\n" + first.string()), std::string::npos) << end[3];
+        EXPECT_FALSE(fs::exists(e.home() / "second.mp4"));
+    }
+}
+
+TEST(VideoExportStart, AnExistingOutputAsksBeforeReplacing) {
+    struct row {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<row> rows = {
+        {"a file", [](const fs::path& p) { std::ofstream(p) << "an older movie"; }},
+        // A link that leads nowhere is still something there: the writer never follows it unasked.
+        {"a dangling link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere.mp4", p); }},
+    };
+    for (const row& r : rows) {
+        export_editor e("video-replace");
+        const fs::path movie = e.home() / "short.mp4";
+        r.make(movie);
+        video_export::options o = small_options(movie);
+        o.quality = 3;
+        e.app->start_video_export(o);
+        EXPECT_FALSE(e.app->video_export_pending()) << r.what;
+        EXPECT_EQ(e.gui->take(),
+                  (std::vector<std::string>{
+                      "hide video_export",
+                      fmt::format("confirm REPLACE VIDEO | The output file already exists:\n\n{}\n\nReplace it? | Replace | Cancel",
+                                  movie.string()),
+                      "move_to_front message"}))
+            << r.what;
+
+        // Cancel: the dialog comes back with the same options and this machine's encoders.
+        e.gui->decline();
+        EXPECT_EQ(e.gui->take(), (std::vector<std::string>{"open video_export " + movie.string(), "move_to_front video_export"}))
+            << r.what;
+        EXPECT_EQ(e.gui->opened_with.quality, 3) << r.what;
+        EXPECT_EQ(e.gui->opened_with.width, 16) << r.what;
+        EXPECT_EQ(e.gui->opened_with.fps, 10) << r.what;
+        EXPECT_FALSE(e.gui->opened_with.include_audio) << r.what;
+        EXPECT_EQ(e.gui->opened_encoders.size(), runtime::query_video_encoders().size()) << r.what;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(movie))) << r.what;
+        EXPECT_FALSE(e.app->video_export_pending()) << r.what;
+
+        // Replace: the old entry goes (only the link, never what it names) and the export starts.
+        e.gui->confirm();
+        EXPECT_TRUE(e.app->video_export_pending()) << r.what;
+        EXPECT_EQ(e.gui->take(), video_progress_shown) << r.what;
+        e.poll_video_until_reported();
+        EXPECT_EQ(after_progress(e.gui->take()).at(3).rfind("message EXPORT COMPLETE", 0), 0u) << r.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(movie))) << r.what;
+        EXPECT_FALSE(fs::exists(e.home() / "nowhere.mp4")) << r.what;
+    }
+}
+
+TEST(VideoExportStart, AReplaceThatCannotRemoveTheOldEntryFails) {
+    export_editor e("video-replace-fails");
+    const fs::path movie = e.home() / "short.mp4";
+    fs::create_directories(movie / "keep");  // a folder with something in it is never removed
+    e.app->start_video_export(small_options(movie));
+    e.gui->take();
+    e.gui->confirm();
+    EXPECT_EQ(e.gui->take(),
+              (std::vector<std::string>{"message EXPORT FAILED | Could not replace the existing output file: " +
+                                            std::make_error_code(std::errc::directory_not_empty).message(),
+                                        "move_to_front message"}));
+    EXPECT_FALSE(e.app->video_export_pending());
+    EXPECT_TRUE(fs::exists(movie / "keep"));
+}
+
+TEST(VideoExportStart, WithoutDialogsTheExportStillRunsAndEnds) {
+    export_editor e("video-no-dialogs");
+    e.gui->dialogs_exist = false;
+    const fs::path movie = e.home() / "short.mp4";
+    e.app->start_video_export(small_options(movie));
+    ASSERT_TRUE(e.app->video_export_pending());
+    e.poll_video_until_reported();
+    EXPECT_TRUE(e.gui->take().empty());
+    EXPECT_GT(fs::file_size(movie), 0u);
+}
+
+TEST(VideoExportStart, TheEditorFramePollsTheExport) {
+    export_editor e("video-frame");
+    e.app->start_video_export(small_options(e.home() / "short.mp4"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (e.app->video_export_pending() && std::chrono::steady_clock::now() < deadline) e.app->host().on_frame();
+    EXPECT_FALSE(e.app->video_export_pending());
+    const std::vector<std::string> calls = e.gui->take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[calls.size() - 2].rfind("message EXPORT COMPLETE", 0), 0u);
+}
+
+TEST(VideoExportStart, ClosingTheAppStopsAWaitingExport) {
+    auto e = std::make_unique<export_editor>("video-teardown");
+    start_gate gate;
+    e->app->video_export_job_setup = [&](video_export::video_export_job& job) { job.set_thread_launcher(gate.launcher()); };
+    const fs::path movie = e->home() / "short.mp4";
+    e->app->start_video_export(small_options(movie));
+    ASSERT_TRUE(e->app->video_export_pending());
+    // The application goes while its export waits: the job is cancelled and joined, nothing is left.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate.open();
+    });
+    e->app.reset();
+    release.join();
+    EXPECT_FALSE(fs::exists(movie));
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine
