@@ -112,7 +112,8 @@ void dx11_fullscreen_pass::release() {
 }
 
 bool dx11_fullscreen_pass::draw(std::uint32_t target_framebuffer, int width, int height,
-                                const std::array<std::uint32_t, 4>& inputs, const void* data, std::size_t size) {
+                                const std::array<std::uint32_t, 4>& inputs, const void* data, std::size_t size,
+                                std::uint32_t storage_buffer) {
     // A pass without a constant buffer is never drawn: every pass writes its constants.
     if (device == nullptr || program == 0 || sampler == 0 || constants == 0 || target_framebuffer == 0 ||
         width <= 0 || height <= 0 || data == nullptr || size > constants_size) {
@@ -141,7 +142,9 @@ bool dx11_fullscreen_pass::draw(std::uint32_t target_framebuffer, int width, int
             glBindSampler(unit, sampler);
         }
         glBindBufferBase(GL_UNIFORM_BUFFER, 0, constants);
+        if (storage_buffer != 0) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, storage_buffer);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (storage_buffer != 0) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, 0);
         for (GLuint unit = 0; unit < 4; ++unit) {
             glBindTextureUnit(unit, 0);
             glBindSampler(unit, 0);

@@ -16,6 +16,7 @@ class dx11_device;
 //   layout(location = 0) out vec4 ...;           the colour written
 //   layout(std140, binding = 0) uniform ...;     the constants, groups of four floats
 //   layout(binding = 0..3) uniform sampler2D ...; up to four inputs, one sampler for all
+//   layout(std430, binding = 0) readonly buffer ...; optional, a dx11_storage_buffer's name
 struct dx11_fullscreen_pass {
     const dx11_device* device = nullptr;
     std::size_t constants_size = 0;  // the requested size rounded up to a multiple of 16
@@ -34,9 +35,10 @@ struct dx11_fullscreen_pass {
     void release();
     // Draws into target_framebuffer (width x height) with the four input textures (0: none).
     // The constants fill the buffer's front; the rest of it is zeroed. Fails without constants,
-    // with more bytes than the buffer holds, or on any GL error.
+    // with more bytes than the buffer holds, or on any GL error. storage_buffer (0: none) is
+    // bound as shader storage buffer 0 for this draw.
     bool draw(std::uint32_t target_framebuffer, int width, int height, const std::array<std::uint32_t, 4>& inputs,
-              const void* constants, std::size_t size);
+              const void* constants, std::size_t size, std::uint32_t storage_buffer = 0);
 
 private:
     std::vector<unsigned char> staging_;

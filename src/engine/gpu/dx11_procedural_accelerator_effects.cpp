@@ -1,0 +1,54 @@
+#include <array>
+
+#include "engine/gpu/dx11_procedural_accelerator.h"
+#include "engine/gpu/gpu_effect_routes.h"
+#include "engine/gpu/gpu_image_glitch_shader.h"
+#include "engine/gpu/gpu_tunnel_shader.h"
+
+namespace velmar::gamedev::runtime {
+
+bool dx11_procedural_accelerator::render_effect_unlocked(const std::string& effect_id,
+                                                         const engine::playback::procedural_effect_context& context) {
+    const gpu_effect_route route = find_gpu_effect_route(effect_id);
+    if (route.route == gpu_effect_route_kind::none) return false;
+    if (context.target == nullptr || context.target->width < 1 || context.target->height < 1) return false;
+    switch (route.route) {
+        case gpu_effect_route_kind::tunnel: return render_tunnel_effect(context);
+        case gpu_effect_route_kind::image_glitch: return render_image_glitch_effect(context, route.kind == 1);
+        case gpu_effect_route_kind::celestial: return render_celestial_effect(context, route.kind);
+        case gpu_effect_route_kind::procedural_stack: return render_procedural_stack_effect(context, route.kind);
+        case gpu_effect_route_kind::none: break;
+    }
+    return false;
+}
+
+bool dx11_procedural_accelerator::render_tunnel_effect(const engine::playback::procedural_effect_context& context) {
+    if (!ensure_pass(tunnel_pass_, sources_.tunnel, gpu_tunnel_constants_size, false, false, nullptr)) return false;
+    const int width = context.target->width;
+    const int height = context.target->height;
+    if (!ensure_effect_target(width, height)) return false;
+    const cached_gpu_texture* texture = cached_texture(context.effect_texture_id(), context);
+    if (texture == nullptr) return false;
+    const tunnel_constants constants = make_tunnel_constants(context, width, height);
+    effect_target_.clear(0.0f, 0.0f, 0.0f, 0.0f);
+    return tunnel_pass_.draw(effect_target_.framebuffer, width, height, {texture->texture->texture, 0, 0, 0},
+                             &constants, sizeof(constants));
+}
+
+bool dx11_procedural_accelerator::render_image_glitch_effect(
+    const engine::playback::procedural_effect_context& /*context*/, bool /*breakup*/) {
+    return false;
+}
+
+void dx11_procedural_accelerator::warm_up_effect_passes(dx11_render_texture& target,
+                                                        const dx11_render_texture& source) {
+    engine::playback::procedural_effect_context neutral;
+    const tunnel_constants tunnel = make_tunnel_constants(neutral, 1, 1);
+    tunnel_pass_.draw(target.framebuffer, 1, 1, {source.texture, 0, 0, 0}, &tunnel, sizeof(tunnel));
+    const std::array<float, gpu_image_glitch_constants_size / 4> glitch{};
+    for (dx11_fullscreen_pass* pass : {&glitch_linear_pass_, &glitch_nearest_pass_}) {
+        pass->draw(target.framebuffer, 1, 1, {source.texture, 0, 0, 0}, glitch.data(), sizeof(glitch));
+    }
+}
+
+}  // namespace velmar::gamedev::runtime
