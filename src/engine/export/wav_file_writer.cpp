@@ -1,11 +1,14 @@
 #include "engine/export/wav_file_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <system_error>
 
 #include "core/pcm_int16.h"
+#include "engine/export/file_descriptor.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -24,23 +27,19 @@ void put32(std::uint8_t* p, std::uint32_t v) {
     put16(p + 2, v >> 16);
 }
 
-}  // namespace
-
-bool write_wav_file(const export_audio_mix& mix, const std::filesystem::path& path) {
-    if (path.empty() || mix.sample_rate < 1 || mix.channels < 1 || mix.samples.empty()) return false;
+bool writable_mix(const export_audio_mix& mix) {
+    if (mix.sample_rate < 1 || mix.channels < 1 || mix.samples.empty()) return false;
     if (mix.samples.size() >= wav_sample_limit) return false;
     // The byte rate is 32 bits too.
-    const std::uint64_t byte_rate = static_cast<std::uint64_t>(mix.sample_rate) * static_cast<std::uint64_t>(mix.channels) * 2u;
-    if (byte_rate > 0xFFFFFFFFu || mix.channels > 0x7FFF) return false;
-    std::error_code ec;
-    if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), ec);
-        if (ec) return false;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    const std::uint64_t byte_rate =
+        static_cast<std::uint64_t>(mix.sample_rate) * static_cast<std::uint64_t>(mix.channels) * 2u;
+    return byte_rate <= 0xFFFFFFFFu && mix.channels <= 0x7FFF;
+}
 
+bool write_wav_bytes(const export_audio_mix& mix, int fd) {
+    using resource_archive::write_all;
     const auto data_size = static_cast<std::uint32_t>(mix.samples.size() * 2u);
+    const auto byte_rate = static_cast<std::uint32_t>(mix.sample_rate * 2u * static_cast<std::uint32_t>(mix.channels));
     std::array<std::uint8_t, 44> header{};
     const auto tag = [&](std::size_t at, const char* four) {
         for (int i = 0; i < 4; ++i) header[at + i] = static_cast<std::uint8_t>(four[i]);
@@ -53,12 +52,12 @@ bool write_wav_file(const export_audio_mix& mix, const std::filesystem::path& pa
     put16(&header[20], 1u);
     put16(&header[22], static_cast<std::uint32_t>(mix.channels));
     put32(&header[24], static_cast<std::uint32_t>(mix.sample_rate));
-    put32(&header[28], static_cast<std::uint32_t>(byte_rate));
+    put32(&header[28], byte_rate);
     put16(&header[32], static_cast<std::uint32_t>(mix.channels * 2));
     put16(&header[34], 16u);
     tag(36, "data");
     put32(&header[40], data_size);
-    out.write(reinterpret_cast<const char*>(header.data()), header.size());
+    if (!write_all(fd, header.data(), header.size())) return false;
 
     // Converted in blocks: never a second copy of the whole track.
     std::array<std::uint8_t, 8192> block;
@@ -68,13 +67,31 @@ bool write_wav_file(const export_audio_mix& mix, const std::filesystem::path& pa
         block[filled++] = static_cast<std::uint8_t>(s & 0xFFu);
         block[filled++] = static_cast<std::uint8_t>(s >> 8);
         if (filled == block.size()) {
-            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(filled));
+            if (!write_all(fd, block.data(), filled)) return false;
             filled = 0;
         }
     }
-    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(filled));
-    out.flush();
-    return static_cast<bool>(out);
+    return write_all(fd, block.data(), filled);
+}
+
+}  // namespace
+
+bool write_wav_file(const export_audio_mix& mix, const std::filesystem::path& path) {
+    if (path.empty() || !writable_mix(mix)) return false;
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) return false;
+    }
+    resource_archive::file_descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!out.valid()) return false;
+    if (!write_wav_bytes(mix, out.get())) return false;
+    return out.close();
+}
+
+bool write_wav_descriptor(const export_audio_mix& mix, int fd) {
+    if (fd < 0 || !writable_mix(mix)) return false;
+    return write_wav_bytes(mix, fd);
 }
 
 }  // namespace velmar::gamedev::engine::playback

@@ -12,4 +12,8 @@ namespace velmar::gamedev::engine::playback {
 // any file error.
 bool write_wav_file(const export_audio_mix& mix, const std::filesystem::path& path);
 
+// The same bytes written at the current position of an open file; false for
+// the same mixes or a write error. The descriptor stays open.
+bool write_wav_descriptor(const export_audio_mix& mix, int fd);
+
 }  // namespace velmar::gamedev::engine::playback
