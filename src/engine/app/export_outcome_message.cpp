@@ -18,4 +18,19 @@ export_outcome_message video_export_outcome(const video_export::video_export_sta
     }
 }
 
+export_outcome_message demo_export_outcome(const demo_export::demo_export_status& status) {
+    switch (status.state) {
+    case demo_export::complete:
+        return {"EXPORT COMPLETE",
+                fmt::format("Demo export completed successfully.\n\nBundle:\n{}\n\n{}", status.bundle_path.string(),
+                            status.resource_summary.empty() ? std::string("Resource summary unavailable.")
+                                                            : status.resource_summary)};
+    case demo_export::cancelled:
+        return {"EXPORT CANCELLED", "Demo export was cancelled and the incomplete output was removed."};
+    default:
+        return {"EXPORT FAILED",
+                fmt::format("Demo export failed.\n\n{}\n\nSee ~/.quendry/zudadedudo.log for details.", status.error)};
+    }
+}
+
 }  // namespace velmar::gamedev::engine

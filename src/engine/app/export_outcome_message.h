@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/export/demo_export_job.h"
 #include "engine/export/video_export_status.h"
 #include "platform/video_export_options.h"
 
@@ -19,5 +20,8 @@ struct export_outcome_message {
 // failed); the path, rate and size come from the options the export was started with.
 export_outcome_message video_export_outcome(const video_export::video_export_status& status,
                                             const video_export::options& started);
+
+// The message for a demo export in a final state (2 complete, 3 cancelled, anything else failed).
+export_outcome_message demo_export_outcome(const demo_export::demo_export_status& status);
 
 }  // namespace velmar::gamedev::engine

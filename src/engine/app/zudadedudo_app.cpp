@@ -17,6 +17,7 @@
 #include "engine/app/staged_project_load_controller.h"
 #include "engine/assets/texture_build_queue.h"
 #include "engine/effects/procedural_effect_accelerator.h"
+#include "engine/export/demo_export_job.h"
 #include "engine/export/video_export_job.h"
 #include "engine/playback/playback_transport.h"
 #include "engine/playback/project_load_controller.h"
@@ -138,6 +139,7 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
 ZudaDedudoApp::~ZudaDedudoApp() {
     playback::set_procedural_effect_accelerator(nullptr);
     // The export jobs work on copies: cancelled and joined before anything they might outlive.
+    demo_job_.reset();
     video_job_.reset();
     // The GPU driver holds objects of its device's context: it goes first.
     render_driver_.reset();
@@ -269,6 +271,7 @@ void ZudaDedudoApp::on_frame() {
     if (!(runtime_->loader && runtime_->loader->busy())) process_deferred_updates();
     // The mesh build job is polled here once it exists.
     poll_video_export();
+    poll_demo_export();
     if (runtime_->frame_controller) {
         runtime_->frame_controller->update(t);
         // The timeline callbacks do not run while a project loads: keep the frame drawn.

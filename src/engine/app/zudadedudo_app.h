@@ -37,6 +37,10 @@ class procedural_effect_accelerator;
 namespace velmar::gamedev::engine::video_export {
 class video_export_job;
 }
+namespace velmar::gamedev::engine::demo_export {
+class demo_export_job;
+struct options;
+}
 
 namespace velmar::gamedev::engine {
 
@@ -180,11 +184,16 @@ public:
     void poll_video_export();
     // True from a successful start until the poll that reports the end.
     bool video_export_pending() const { return video_job_ != nullptr; }
+    // Checks, writes the render size into the project, then packs the demo in the background.
+    void start_demo_export(std::filesystem::path export_path, demo_export::options options);
+    void poll_demo_export();
+    bool demo_export_pending() const { return demo_job_ != nullptr; }
     // The dialogs and GUI calls; without an editor GUI no dialog exists.
     editor_services& editor() { return *editor_services_; }
     void set_editor_services(std::unique_ptr<editor_services> services);
     // Called with every new video job before it starts (tests set its seams).
     std::function<void(video_export::video_export_job&)> video_export_job_setup;
+    std::function<void(demo_export::demo_export_job&)> demo_export_job_setup;
     // ---- end of exports ----
 
 private:
@@ -251,6 +260,7 @@ private:
     void end_export_progress();
     std::unique_ptr<editor_services> editor_services_ = std::make_unique<editor_services>();
     std::unique_ptr<video_export::video_export_job> video_job_;
+    std::unique_ptr<demo_export::demo_export_job> demo_job_;
     video_export::options last_video_options_;  // of the last export that started
     // ---- end of exports ----
 };

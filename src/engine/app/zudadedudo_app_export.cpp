@@ -1,5 +1,6 @@
 // The application's side of the background exports: the checks before a job starts, its
 // progress in the loading dialog, cancelling it and the message at its end.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -9,6 +10,7 @@
 
 #include "engine/app/export_outcome_message.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/export/demo_export_job.h"
 #include "engine/export/video_export_job.h"
 #include "platform/video_encoder_probe.h"
 
@@ -20,6 +22,10 @@ namespace {
 
 bool video_state_final(std::int32_t state) {
     return state == video_export::complete || state == video_export::cancelled || state == video_export::failed;
+}
+
+bool demo_state_final(std::int32_t state) {
+    return state == demo_export::complete || state == demo_export::cancelled || state == demo_export::failed;
 }
 
 }  // namespace
@@ -138,6 +144,49 @@ void ZudaDedudoApp::poll_video_export() {
     video_job_.reset();
     end_export_progress();
     const export_outcome_message message = video_export_outcome(status, last_video_options_);
+    show_export_message(message.title, message.text, true);
+}
+
+void ZudaDedudoApp::start_demo_export(fs::path export_path, demo_export::options options) {
+    if ((demo_job_ && demo_job_->is_running()) || (video_job_ && video_job_->is_running())) {
+        show_export_message("EXPORT IN PROGRESS", "Another export is already running.", false);
+        return;
+    }
+    editor_services_->sync_modeler_scene_to_project();
+    // The exported project plays at the size the editor renders at; the job copies it below.
+    project_.settings.default_render_width = render_width_;
+    project_.settings.default_render_height = render_height_;
+    project_.settings.default_output_aspect_ratio =
+        static_cast<float>(render_width_) / static_cast<float>(std::max(render_height_, 1));
+
+    demo_job_ = std::make_unique<demo_export::demo_export_job>();  // the previous one is cancelled and joined
+    if (demo_export_job_setup) demo_export_job_setup(*demo_job_);
+    std::string error;
+    if (!demo_job_->start(project_, project_path_, std::move(export_path), options, &error)) {
+        demo_job_.reset();
+        show_export_message("EXPORT FAILED", error, false);
+        return;
+    }
+    if (editor_services_->has_dialog(editor_dialog::demo_export)) editor_services_->hide_dialog(editor_dialog::demo_export);
+    show_export_progress("EXPORTING DEMO", "Preparing demo export", [this] {
+        if (demo_job_) demo_job_->cancel();
+    });
+}
+
+void ZudaDedudoApp::poll_demo_export() {
+    if (!demo_job_) return;
+    const demo_export::demo_export_status status = demo_job_->status();
+    if (!demo_state_final(status.state)) {
+        if (editor_services_->has_dialog(editor_dialog::loading)) {
+            editor_services_->set_loading_progress(status.progress);
+            editor_services_->set_loading_status(status.message);
+        }
+        return;
+    }
+    demo_job_->join_worker();
+    demo_job_.reset();
+    end_export_progress();
+    const export_outcome_message message = demo_export_outcome(status);
     show_export_message(message.title, message.text, true);
 }
 
