@@ -16,7 +16,11 @@
 #include "engine/app/editor_services.h"
 #include "engine/app/export_outcome_message.h"
 #include "engine/app/zudadedudo_app.h"
+#include "core/resource_directory.h"
+#include "engine/export/archive_reader.h"
+#include "engine/export/demo_export_job.h"
 #include "engine/export/video_export_job.h"
+#include "engine/project/project_file.h"
 #include "platform/video_encoder_probe.h"
 
 namespace velmar::gamedev::engine {
@@ -133,6 +137,16 @@ struct export_editor : editor_app_fixture {
         gui = services.get();
         app->set_editor_services(std::move(services));
         app->project() = short_project();
+    }
+
+    // Polls (as the frame does) until the demo export has been reported; bounded, so a hang fails.
+    void poll_demo_until_reported() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (app->demo_export_pending() && std::chrono::steady_clock::now() < deadline) {
+            app->poll_demo_export();
+            if (app->demo_export_pending()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(app->demo_export_pending()) << "the demo export was never reported";
     }
 
     // Polls (as the frame does) until the video export has been reported; bounded, so a hang fails.
@@ -434,6 +448,256 @@ TEST(VideoExportStart, ClosingTheAppStopsAWaitingExport) {
     e->app.reset();
     release.join();
     EXPECT_FALSE(fs::exists(movie));
+}
+
+// ---- Demo export ----
+
+// The editor's resource folder for a demo export (the runner template and the asset templates),
+// installed as the resource directory while it lives.
+struct demo_resources {
+    explicit demo_resources(const fs::path& root, bool with_runner = true) : folder(root / "editor" / "Resources") {
+        fs::create_directories(folder / "RunnerTemplate");
+        fs::create_directories(folder / "config");
+        if (with_runner) {
+            std::ofstream(folder / "RunnerTemplate" / "RovoRozuda") << "#!/bin/sh\nexit 0\n";
+            fs::permissions(folder / "RunnerTemplate" / "RovoRozuda", fs::perms(0755));
+        }
+        std::ofstream(folder / "config" / "asset_templates.qdy.txt") << "# templates\n";
+        runtime::set_resource_directory_override(folder.c_str());
+    }
+    ~demo_resources() { runtime::set_resource_directory_override(nullptr); }
+    demo_resources(const demo_resources&) = delete;
+    demo_resources& operator=(const demo_resources&) = delete;
+    fs::path folder;
+};
+
+const std::vector<std::string> demo_progress_shown = {
+    "hide demo_export",
+    "loading title EXPORTING DEMO",
+    "loading status Preparing demo export",
+    "loading progress 0",
+    "loading visible true",
+    "loading cancellable true",
+    "loading on_cancel set",
+    "bring_to_front loading",
+};
+
+demo_export::options wav_options() {
+    demo_export::options o;
+    o.audio_format = 2;
+    return o;
+}
+
+TEST(ExportOutcomeMessage, DemoTextsByState) {
+    struct row {
+        std::int32_t state;
+        std::string summary;
+        std::string error;
+        export_outcome_message expected;
+    };
+    const std::vector<row> rows = {
+        {2, "Copied 3 files", "", {"EXPORT COMPLETE", "Demo export completed successfully.\n\nBundle:\n/demos/Short\n\nCopied 3 files"}},
+        {2, "", "", {"EXPORT COMPLETE",
+                     "Demo export completed successfully.\n\nBundle:\n/demos/Short\n\nResource summary unavailable."}},
+        {3, "", "", {"EXPORT CANCELLED", "Demo export was cancelled and the incomplete output was removed."}},
+        {4, "", "destination already exists: /demos/Short",
+         {"EXPORT FAILED", "Demo export failed.\n\ndestination already exists: /demos/Short\n\nSee "
+                           "~/.quendry/zudadedudo.log for details."}},
+    };
+    for (const row& r : rows) {
+        demo_export::demo_export_status status;
+        status.state = r.state;
+        status.resource_summary = r.summary;
+        status.error = r.error;
+        status.bundle_path = "/demos/Short";
+        EXPECT_EQ(demo_export_outcome(status), r.expected) << r.state;
+    }
+}
+
+TEST(DemoExportStart, WritesTheRenderSizeBeforeTheCopyAndReportsTheBundle) {
+    export_editor e("demo-complete");
+    const demo_resources resources(e.home());
+    e.app->project().settings.default_render_width = 1280;
+    e.app->project().settings.default_render_height = 720;
+    e.app->project().settings.default_output_aspect_ratio = 1.0f;
+    demo_export::demo_export_status last;
+    e.app->demo_export_job_setup = [&](demo_export::demo_export_job& job) {
+        job.set_status_hook([&](const demo_export::demo_export_status& s) { last = s; });
+    };
+    const fs::path folder = e.home() / "exports" / "Short";
+    fs::create_directories(folder.parent_path());
+    e.app->start_demo_export(folder, wav_options());
+    ASSERT_TRUE(e.app->demo_export_pending());
+    std::vector<std::string> started = {"sync modeler scene"};
+    started.insert(started.end(), demo_progress_shown.begin(), demo_progress_shown.end());
+    EXPECT_EQ(e.gui->take(), started);
+    // The application renders at 1920 x 1080.
+    EXPECT_EQ(e.app->project().settings.default_render_width, 1920);
+    EXPECT_EQ(e.app->project().settings.default_render_height, 1080);
+    EXPECT_FLOAT_EQ(e.app->project().settings.default_output_aspect_ratio, 1.7777778f);
+
+    e.poll_demo_until_reported();
+    ASSERT_EQ(last.state, 2) << last.error;
+    EXPECT_EQ(last.bundle_path, folder);
+    EXPECT_FALSE(last.resource_summary.empty());
+    EXPECT_EQ(after_progress(e.gui->take()),
+              ended_with("EXPORT COMPLETE", fmt::format("Demo export completed successfully.\n\nBundle:\n{}\n\n{}",
+                                                        folder.string(), last.resource_summary)));
+
+    // The job's copy had the size: the exported project plays at 1920 x 1080.
+    std::string error;
+    ASSERT_TRUE(resource_archive::extract_archive(folder / "demo.dat", e.home() / "unpacked", &error)) << error;
+    project exported;
+    ASSERT_TRUE(read_project_file(e.home() / "unpacked" / "projects" / "demo_scene.qdy.txt", &exported, &error)) << error;
+    EXPECT_EQ(exported.settings.default_render_width, 1920);
+    EXPECT_EQ(exported.settings.default_render_height, 1080);
+    EXPECT_FLOAT_EQ(exported.settings.default_output_aspect_ratio, 1.7777778f);
+}
+
+TEST(DemoExportStart, ARefusedStartTouchesNeitherTheProjectNorTheRunningJob) {
+    // Which export runs; a demo start is refused while either does.
+    for (const bool video_runs : {false, true}) {
+        export_editor e("demo-busy");
+        const demo_resources resources(e.home());
+        start_gate gate;
+        e.app->video_export_job_setup = [&](video_export::video_export_job& job) { job.set_thread_launcher(gate.launcher()); };
+        e.app->demo_export_job_setup = [&](demo_export::demo_export_job& job) { job.set_thread_launcher(gate.launcher()); };
+        if (video_runs) {
+            e.app->start_video_export(small_options(e.home() / "short.mp4"));
+        } else {
+            e.app->start_demo_export(e.home() / "First", wav_options());
+        }
+        e.gui->take();
+        e.app->resize_framebuffer(64, 32, 0);
+        const project_settings before = e.app->project().settings;
+        e.app->start_demo_export(e.home() / "Second", wav_options());
+        EXPECT_EQ(e.gui->take(), (std::vector<std::string>{"message EXPORT IN PROGRESS | Another export is already running.",
+                                                           "move_to_front message"}))
+            << video_runs;
+        EXPECT_EQ(e.app->project().settings.default_render_width, before.default_render_width) << video_runs;
+        EXPECT_EQ(e.app->demo_export_pending(), !video_runs);
+        EXPECT_EQ(e.app->video_export_pending(), video_runs);
+        gate.open();
+        if (video_runs) {
+            e.poll_video_until_reported();
+        } else {
+            e.poll_demo_until_reported();
+        }
+        EXPECT_EQ(after_progress(e.gui->take()).at(3).rfind("message EXPORT COMPLETE", 0), 0u) << video_runs;
+        EXPECT_FALSE(fs::exists(e.home() / "Second")) << video_runs;
+    }
+}
+
+TEST(DemoExportStart, AVideoExportStartsWhileADemoExportRuns) {
+    export_editor e("demo-and-video");
+    const demo_resources resources(e.home());
+    start_gate gate;
+    e.app->demo_export_job_setup = [&](demo_export::demo_export_job& job) { job.set_thread_launcher(gate.launcher()); };
+    e.app->start_demo_export(e.home() / "Short", wav_options());
+    e.app->start_video_export(small_options(e.home() / "short.mp4"));
+    EXPECT_TRUE(e.app->demo_export_pending());
+    EXPECT_TRUE(e.app->video_export_pending());
+    e.poll_video_until_reported();
+    gate.open();
+    e.poll_demo_until_reported();
+    EXPECT_TRUE(fs::exists(e.home() / "short.mp4"));
+    EXPECT_TRUE(fs::exists(e.home() / "Short" / "demo.dat"));
+}
+
+TEST(DemoExportStart, StartsTheJobRefusesReportAndStartNothing) {
+    const std::string no_thread =
+        std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "cannot start thread").what();
+    struct row {
+        const char* what;
+        fs::path export_path;
+        bool thread_fails;
+        std::string error;
+    };
+    const std::vector<row> rows = {
+        {"empty path", fs::path(), false, "The demo export path is empty."},
+        {"no thread", "Short", true, no_thread},
+    };
+    for (const row& r : rows) {
+        export_editor e("demo-refused");
+        const demo_resources resources(e.home());
+        if (r.thread_fails) {
+            e.app->demo_export_job_setup = [](demo_export::demo_export_job& job) {
+                job.set_thread_launcher([](std::function<void()>) -> std::thread {
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                            "cannot start thread");
+                });
+            };
+        }
+        const fs::path path = r.export_path.empty() ? fs::path() : e.home() / r.export_path;
+        e.app->start_demo_export(path, wav_options());
+        EXPECT_FALSE(e.app->demo_export_pending()) << r.what;
+        EXPECT_EQ(e.gui->take(), (std::vector<std::string>{"sync modeler scene", "message EXPORT FAILED | " + r.error,
+                                                           "move_to_front message"}))
+            << r.what;
+        if (!path.empty()) EXPECT_FALSE(fs::exists(path)) << r.what;
+    }
+}
+
+TEST(DemoExportStart, CancelFromTheLoadingDialogEndsCancelled) {
+    export_editor e("demo-cancel");
+    const demo_resources resources(e.home());
+    start_gate gate;
+    e.app->demo_export_job_setup = [&](demo_export::demo_export_job& job) { job.set_thread_launcher(gate.launcher()); };
+    const fs::path folder = e.home() / "Short";
+    e.app->start_demo_export(folder, wav_options());
+    e.gui->take();
+    ASSERT_TRUE(e.gui->on_cancel);
+    e.gui->on_cancel();
+    EXPECT_TRUE(e.app->demo_export_pending()) << "cancelling only asks; the next poll reports";
+    gate.open();
+    e.poll_demo_until_reported();
+    EXPECT_EQ(after_progress(e.gui->take()),
+              ended_with("EXPORT CANCELLED", "Demo export was cancelled and the incomplete output was removed."));
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST(DemoExportStart, AFailedRunReportsThePackagersError) {
+    export_editor e("demo-failed");
+    const demo_resources resources(e.home(), false);
+    const fs::path folder = e.home() / "Short";
+    e.app->start_demo_export(folder, wav_options());
+    e.gui->take();
+    e.poll_demo_until_reported();
+    EXPECT_EQ(after_progress(e.gui->take()),
+              ended_with("EXPORT FAILED",
+                         fmt::format("Demo export failed.\n\nembedded runner template not found: {}\n\nSee "
+                                     "~/.quendry/zudadedudo.log for details.",
+                                     (resources.folder / "RunnerTemplate" / "RovoRozuda").string())));
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST(DemoExportStart, TheEditorFramePollsAndClosingTheAppStopsIt) {
+    {
+        export_editor e("demo-frame");
+        const demo_resources resources(e.home());
+        e.app->start_demo_export(e.home() / "Short", wav_options());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (e.app->demo_export_pending() && std::chrono::steady_clock::now() < deadline) e.app->host().on_frame();
+        EXPECT_FALSE(e.app->demo_export_pending());
+        const std::vector<std::string> calls = e.gui->take();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2].rfind("message EXPORT COMPLETE", 0), 0u);
+    }
+    {
+        export_editor e("demo-teardown");
+        const demo_resources resources(e.home());
+        start_gate gate;
+        e.app->demo_export_job_setup = [&](demo_export::demo_export_job& job) { job.set_thread_launcher(gate.launcher()); };
+        const fs::path folder = e.home() / "Short";
+        e.app->start_demo_export(folder, wav_options());
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            gate.open();
+        });
+        e.app.reset();  // cancels and joins the waiting export
+        release.join();
+        EXPECT_FALSE(fs::exists(folder));
+    }
 }
 
 }  // namespace
