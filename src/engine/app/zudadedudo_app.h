@@ -45,6 +45,7 @@ struct options;
 namespace velmar::gamedev::engine {
 
 class texture_build_queue;
+struct export_outcome_message;
 class project_lifecycle_controller;
 
 // Which face the application shows: 1 the runner, anything else the editor.
@@ -257,7 +258,8 @@ private:
     void bring_dialog_to_front(editor_dialog dialog, bool raise);
     void show_export_message(const std::string& title, const std::string& text, bool raise);
     void show_export_progress(const std::string& title, const std::string& status, std::function<void()> on_cancel);
-    void end_export_progress();
+    // Hands the loading dialog back to project loading and shows how the export ended.
+    void end_export(const export_outcome_message& message);
     std::unique_ptr<editor_services> editor_services_ = std::make_unique<editor_services>();
     std::unique_ptr<video_export::video_export_job> video_job_;
     std::unique_ptr<demo_export::demo_export_job> demo_job_;

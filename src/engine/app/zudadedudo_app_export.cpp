@@ -2,6 +2,8 @@
 // progress in the loading dialog, cancelling it and the message at its end.
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -26,6 +28,25 @@ bool video_state_final(std::int32_t state) {
 
 bool demo_state_final(std::int32_t state) {
     return state == demo_export::complete || state == demo_export::cancelled || state == demo_export::failed;
+}
+
+// One poll of an export job: while it runs, its progress and text go to the loading dialog;
+// once final, it is joined and dropped, and its last status returned.
+template <class Job>
+auto take_final_status(std::unique_ptr<Job>& job, editor_services& gui, bool (*is_final)(std::int32_t))
+    -> std::optional<decltype(job->status())> {
+    if (!job) return std::nullopt;
+    auto status = job->status();
+    if (!is_final(status.state)) {
+        if (gui.has_dialog(editor_dialog::loading)) {
+            gui.set_loading_progress(status.progress);
+            gui.set_loading_status(status.message);
+        }
+        return std::nullopt;
+    }
+    job->join_worker();
+    job.reset();
+    return status;
 }
 
 }  // namespace
@@ -65,12 +86,14 @@ void ZudaDedudoApp::show_export_progress(const std::string& title, const std::st
     bring_dialog_to_front(editor_dialog::loading, true);
 }
 
-void ZudaDedudoApp::end_export_progress() {
+void ZudaDedudoApp::end_export(const export_outcome_message& message) {
     editor_services& gui = *editor_services_;
-    if (!gui.has_dialog(editor_dialog::loading)) return;
-    gui.set_loading_visible(false);
-    gui.set_loading_on_cancel({});
-    gui.set_loading_title("LOADING PROJECT");
+    if (gui.has_dialog(editor_dialog::loading)) {
+        gui.set_loading_visible(false);
+        gui.set_loading_on_cancel({});
+        gui.set_loading_title("LOADING PROJECT");
+    }
+    show_export_message(message.title, message.text, true);
 }
 
 void ZudaDedudoApp::start_video_export(video_export::options options) {
@@ -131,20 +154,9 @@ void ZudaDedudoApp::start_video_export(video_export::options options) {
 }
 
 void ZudaDedudoApp::poll_video_export() {
-    if (!video_job_) return;
-    const video_export::video_export_status status = video_job_->status();
-    if (!video_state_final(status.state)) {
-        if (editor_services_->has_dialog(editor_dialog::loading)) {
-            editor_services_->set_loading_progress(status.progress);
-            editor_services_->set_loading_status(status.message);
-        }
-        return;
+    if (const auto status = take_final_status(video_job_, *editor_services_, video_state_final)) {
+        end_export(video_export_outcome(*status, last_video_options_));
     }
-    video_job_->join_worker();
-    video_job_.reset();
-    end_export_progress();
-    const export_outcome_message message = video_export_outcome(status, last_video_options_);
-    show_export_message(message.title, message.text, true);
 }
 
 void ZudaDedudoApp::start_demo_export(fs::path export_path, demo_export::options options) {
@@ -174,20 +186,9 @@ void ZudaDedudoApp::start_demo_export(fs::path export_path, demo_export::options
 }
 
 void ZudaDedudoApp::poll_demo_export() {
-    if (!demo_job_) return;
-    const demo_export::demo_export_status status = demo_job_->status();
-    if (!demo_state_final(status.state)) {
-        if (editor_services_->has_dialog(editor_dialog::loading)) {
-            editor_services_->set_loading_progress(status.progress);
-            editor_services_->set_loading_status(status.message);
-        }
-        return;
+    if (const auto status = take_final_status(demo_job_, *editor_services_, demo_state_final)) {
+        end_export(demo_export_outcome(*status));
     }
-    demo_job_->join_worker();
-    demo_job_.reset();
-    end_export_progress();
-    const export_outcome_message message = demo_export_outcome(status);
-    show_export_message(message.title, message.text, true);
 }
 
 }  // namespace velmar::gamedev::engine

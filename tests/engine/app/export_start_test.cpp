@@ -106,6 +106,16 @@ struct start_gate {
     bool open_ = false;
 };
 
+// A launcher that cannot start a thread, as when the system is out of them.
+video_export::video_export_job::thread_launcher failing_launcher() {
+    return [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "cannot start thread");
+    };
+}
+
+const std::string no_thread_message =
+    std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "cannot start thread").what();
+
 scene_record empty_scene(double end) {
     scene_record s;
     s.id = "scene_1";
@@ -286,8 +296,6 @@ TEST(VideoExportStart, AFailedRunReportsTheJobsError) {
 }
 
 TEST(VideoExportStart, StartsTheJobRefusesReportAndStartNothing) {
-    const std::string no_thread =
-        std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "cannot start thread").what();
     struct row {
         const char* what;
         std::function<void(project&, video_export::options&)> change;
@@ -299,7 +307,7 @@ TEST(VideoExportStart, StartsTheJobRefusesReportAndStartNothing) {
          "Video dimensions must be even numbers."},
         {"no timeline", [](project& p, video_export::options&) { p.scenes.clear(); }, false,
          "The project timeline has no positive duration."},
-        {"no thread", [](project&, video_export::options&) {}, true, no_thread},
+        {"no thread", [](project&, video_export::options&) {}, true, no_thread_message},
     };
     for (const row& r : rows) {
         export_editor e("video-refused");
@@ -307,10 +315,7 @@ TEST(VideoExportStart, StartsTheJobRefusesReportAndStartNothing) {
         r.change(e.app->project(), o);
         if (r.thread_fails) {
             e.app->video_export_job_setup = [](video_export::video_export_job& job) {
-                job.set_thread_launcher([](std::function<void()>) -> std::thread {
-                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                            "cannot start thread");
-                });
+                job.set_thread_launcher(failing_launcher());
             };
         }
         e.app->start_video_export(o);
@@ -605,8 +610,6 @@ TEST(DemoExportStart, AVideoExportStartsWhileADemoExportRuns) {
 }
 
 TEST(DemoExportStart, StartsTheJobRefusesReportAndStartNothing) {
-    const std::string no_thread =
-        std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "cannot start thread").what();
     struct row {
         const char* what;
         fs::path export_path;
@@ -615,17 +618,14 @@ TEST(DemoExportStart, StartsTheJobRefusesReportAndStartNothing) {
     };
     const std::vector<row> rows = {
         {"empty path", fs::path(), false, "The demo export path is empty."},
-        {"no thread", "Short", true, no_thread},
+        {"no thread", "Short", true, no_thread_message},
     };
     for (const row& r : rows) {
         export_editor e("demo-refused");
         const demo_resources resources(e.home());
         if (r.thread_fails) {
             e.app->demo_export_job_setup = [](demo_export::demo_export_job& job) {
-                job.set_thread_launcher([](std::function<void()>) -> std::thread {
-                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                            "cannot start thread");
-                });
+                job.set_thread_launcher(failing_launcher());
             };
         }
         const fs::path path = r.export_path.empty() ? fs::path() : e.home() / r.export_path;
