@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/effects/procedural_effect_accelerator.h"
+#include "engine/gpu/accelerated_layer_batch_result.h"
 #include "platform/gpu/dx11_fullscreen_pass.h"
 #include "platform/gpu/dx11_render_texture.h"
 #include "platform/gpu/dx11_storage_buffer.h"
@@ -59,6 +60,13 @@ public:
                                                      const engine::project& project, double time,
                                                      const core::float_data* depth) override;
     bool apply_postprocess(core::pixel_data* frame, const engine::playback::final_postprocess_values& values) override;
+
+    // draw_layers with the batch's own counters; draw_layers answers them in the engine's form.
+    accelerated_layer_batch_result draw_layer_batch(core::pixel_data* target,
+                                                    const std::vector<const engine::framebuffer_layer*>& layers,
+                                                    const engine::assets::resource_manager& resources,
+                                                    const engine::project& project, double time,
+                                                    const core::float_data* depth);
 
     // Uploads made by the texture cache so far.
     std::uint64_t texture_uploads() const;
