@@ -102,7 +102,8 @@ accelerated_layer_batch_result dx11_procedural_accelerator::draw_layer_batch(
             const cached_gpu_texture* cached = cached_texture(layer->source_asset_id, context);
             if (cached != nullptr) source = cached->texture.get();
         } else {
-            const engine::playback::layer_output_size size = engine::playback::compute_layer_output_size(*layer, target);
+            const engine::playback::layer_output_size size =
+                engine::playback::compute_layer_output_size(*layer, target);
             picture.width = size.width;
             picture.height = size.height;
             effect_id = engine::playback::layer_effect_id(*layer);

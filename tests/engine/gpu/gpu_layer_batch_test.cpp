@@ -77,10 +77,9 @@ framebuffer_layer image_layer(const std::string& asset, std::vector<parameter> p
 }
 
 framebuffer_layer effect_layer(const std::string& effect_id, std::vector<parameter> params) {
-    framebuffer_layer layer;
+    framebuffer_layer layer = image_layer("", std::move(params));
     layer.source_type = src_type::procedural_effect;
     layer.effect_id = effect_id;
-    layer.params = std::move(params);
     return layer;
 }
 
@@ -165,12 +164,21 @@ std::vector<family> families() {
         {"fit, rotated 33 degrees", {{"fit", std::string("fit")}}, "picture", 33.0f, 0.9f},
         {"pixel crop", {{"fit", stretch}, {"crop_x", 3}, {"crop_y", 2}, {"crop_width", 9}, {"crop_height", 40}}},
         {"pixel crop beyond the width: the last column", {{"fit", stretch}, {"crop_x", 500}}},
-        {"normalised crop", {{"fit", stretch}, {"crop_u", 0.25f}, {"crop_v", 0.1f}, {"crop_w", 0.5f}, {"crop_h", 0.7f}}},
-        {"tiled and warped", {{"fit", std::string("tile")}, {"warp_twirl_degrees", 90.0f}, {"warp_pinch_strength", 0.5f}},
-         "picture", 0.0f, 0.6f},
+        {"normalised crop",
+         {{"fit", stretch}, {"crop_u", 0.25f}, {"crop_v", 0.1f}, {"crop_w", 0.5f}, {"crop_h", 0.7f}}},
+        {"tiled and warped",
+         {{"fit", std::string("tile")}, {"warp_twirl_degrees", 90.0f}, {"warp_pinch_strength", 0.5f}},
+         "picture",
+         0.0f,
+         0.6f},
         {"hard warp", {{"fit", stretch}, {"warp_twirl_degrees", 700.0f}, {"warp_pinch_strength", -0.9f}}},
-        {"pinch 3 on a fill", {{"fit", std::string("fill")}, {"warp_twirl_degrees", -45.0f}, {"warp_pinch_strength", 3.0f}}},
-        {"rotated tile with twirl", {{"fit", std::string("tile")}, {"warp_twirl_degrees", 15.0f}}, "picture", 45.0f, 0.4f},
+        {"pinch 3 on a fill",
+         {{"fit", std::string("fill")}, {"warp_twirl_degrees", -45.0f}, {"warp_pinch_strength", 3.0f}}},
+        {"rotated tile with twirl",
+         {{"fit", std::string("tile")}, {"warp_twirl_degrees", 15.0f}},
+         "picture",
+         45.0f,
+         0.4f},
         {"colour key",
          {{"fit", stretch}, {"alpha_key_enabled", 1}, {"alpha_key_r", 128}, {"alpha_key_g", 100}, {"alpha_key_b", 90},
           {"alpha_key_tolerance", 90}},
@@ -403,10 +411,12 @@ TEST_F(GpuLayerBatch, UnusableDepthDrawsTheLayerUnoccluded) {
 TEST_F(GpuLayerBatch, EffectLayersRenderOnTheSpotBetweenImageLayers) {
     TINDREL_SHARED_ACCELERATOR(acc);
     framebuffer_layer below = image_layer("picture", {{"fit", std::string("stretch")}});
-    framebuffer_layer tunnel = effect_layer("effect.tunnel", {{"resolution_policy", std::string("half")}, {"effect_texture_id", std::string("opaque")}});
+    framebuffer_layer tunnel = effect_layer(
+        "effect.tunnel", {{"resolution_policy", std::string("half")}, {"effect_texture_id", std::string("opaque")}});
     tunnel.blend_mode = 9;
     tunnel.opacity = 0.7f;
-    framebuffer_layer short_name = effect_layer("tunnel", {{"alpha_source_texture_id", std::string("mask")}, {"effect_texture_id", std::string("picture")}});
+    framebuffer_layer short_name = effect_layer(
+        "tunnel", {{"alpha_source_texture_id", std::string("mask")}, {"effect_texture_id", std::string("picture")}});
     short_name.blend_mode = 13;
     short_name.rotation_degrees = 12.0f;
     framebuffer_layer above = image_layer("opaque", {{"alpha_source_texture_id", std::string("mask")}});
