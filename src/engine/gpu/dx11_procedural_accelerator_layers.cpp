@@ -116,7 +116,11 @@ accelerated_layer_batch_result dx11_procedural_accelerator::draw_layer_batch(
         const dx11_render_texture* alpha = nullptr;
         if (!applies_own_alpha_source(effect_id)) {
             const std::string alpha_id = engine::parameter_string(layer->params, "alpha_source_texture_id", "");
-            if (!alpha_id.empty()) {
+            if (!alpha_id.empty() && effect_id.empty() && alpha_id == layer->source_asset_id) {
+                // A second look-up could replace the entry (another thread stored a new revision
+                // meanwhile) and free the source texture this layer is about to draw.
+                alpha = source;
+            } else if (!alpha_id.empty()) {
                 const cached_gpu_texture* cached = cached_texture(alpha_id, context);
                 if (cached != nullptr) alpha = cached->texture.get();
             }

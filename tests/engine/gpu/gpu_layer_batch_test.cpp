@@ -187,6 +187,7 @@ std::vector<family> families() {
         {"inverted alpha source over a cropped picture",
          {{"fit", stretch}, {"alpha_source_texture_id", std::string("mask")}, {"alpha_source_invert", 1},
           {"crop_w", 0.5f}, {"crop_u", 0.25f}}},
+        {"its own picture as alpha source", {{"fit", stretch}, {"alpha_source_texture_id", std::string("picture")}}},
         {"alpha source that does not exist", {{"fit", stretch}, {"alpha_source_texture_id", std::string("nothing")}}},
         {"occluded by the scene", {{"fit", stretch}, {"occlude_by_scene", 1}}, "picture", 0.0f, 1.0f, true},
         {"one-texel picture", {{"fit", stretch}}, "one"},
