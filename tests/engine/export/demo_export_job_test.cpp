@@ -96,6 +96,7 @@ TEST_F(DemoExportJob, ACompletedRunReportsEveryStepAndItsResult) {
               "Demo export resource summary: copied=5 skipped_empty=1 textures=5 audio=1 mixes=1 mix_format=WAV "
               "splash=1 icons=1 cursors=0 archives=1");
     EXPECT_TRUE(fs::exists(root / "out" / "demo" / "My_Demo__2"));
+    EXPECT_EQ(de::testing::archive_files(root / "out" / "demo" / "demo.dat", root / "unpacked").size(), 9u);
     EXPECT_FALSE(job.is_running());
 
     // Refusals leave the status alone: an empty path now, a second start below.
@@ -164,7 +165,8 @@ TEST_F(DemoExportJob, ACancelAfterTheExportFinishedStillReportsItComplete) {
     const de::demo_export_status s = finish(job);
     EXPECT_EQ(s.state, de::complete);
     EXPECT_EQ(s.message, "Demo export complete");
-    EXPECT_TRUE(fs::exists(root / "out" / "demo" / "demo.dat")) << "a finished export is kept";
+    EXPECT_EQ(de::testing::archive_files(root / "out" / "demo" / "demo.dat", root / "unpacked").size(), 9u)
+        << "a finished export is kept";
 }
 
 TEST_F(DemoExportJob, AThreadThatCannotStartFailsTheJob) {

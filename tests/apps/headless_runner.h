@@ -1,0 +1,125 @@
+#pragma once
+
+// Runs a real runner executable under SDL's dummy video and audio drivers, as CTest's runner tests do.
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace velmar::gamedev::testing {
+
+namespace fs = std::filesystem;
+
+inline fs::path required_path_from_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        ADD_FAILURE() << name << " is not set (CTest sets it)";
+        return {};
+    }
+    return fs::path(value);
+}
+
+inline std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct run_result {
+    bool finished = false;  // false: killed after the time limit
+    int exit_code = -1;     // -1 when it ended by a signal
+    std::string output;     // standard output and error together
+    double played_seconds = -1.0;  // from the "Project loaded from" line to the end; -1 without it
+};
+
+// Runs `program` in `directory` with SDL's dummy drivers and TMPDIR at `temporary`; output goes to
+// `log`. Killed after `limit`.
+inline run_result run_headless(const fs::path& program, const fs::path& directory, const fs::path& temporary,
+                               const fs::path& log, std::chrono::seconds limit) {
+    const std::vector<std::string> overrides = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                                "TMPDIR=" + temporary.string()};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0 || text.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
+                              text.rfind("TMPDIR=", 0) == 0;
+        if (!replaced) environment.push_back(text);
+    }
+    environment.insert(environment.end(), overrides.begin(), overrides.end());
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program_text = program.string();
+    char* argv[] = {program_text.data(), nullptr};
+    const std::string directory_text = directory.string();
+
+    run_result result;
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ADD_FAILURE() << "cannot create " << log << ": " << std::strerror(errno);
+        return result;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        if (::chdir(directory_text.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(126);
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+        return result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::optional<std::chrono::steady_clock::time_point> loaded_at;  // the logger flushes every line
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            result.finished = true;
+            break;
+        }
+        if (!loaded_at && read_file(log).find("Project loaded from ") != std::string::npos) {
+            loaded_at = std::chrono::steady_clock::now();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (loaded_at) {
+        result.played_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - *loaded_at).count();
+    }
+    if (result.finished && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    result.output = read_file(log);
+    return result;
+}
+
+inline std::vector<std::string> entries_named_like_a_mount(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("tindrel-demo-", 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+}  // namespace velmar::gamedev::testing
