@@ -55,11 +55,9 @@ e::texture_asset file_texture(const std::string& id, const std::string& path) {
 class ExportedDemo : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tindrel-exported-demo-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        root = fs::canonical(pattern);
+        root = t::make_scratch_folder("tindrel-exported-demo-test");
+        ASSERT_FALSE(root.empty());
         temporary = root / "tmp";
-        fs::create_directories(temporary);
         // The editor's resource folder: the build's staged copy with the runner template.
         const fs::path staged = t::required_path_from_env("TINDREL_STAGED_RESOURCES");
         velmar::gamedev::runtime::set_resource_directory_override(staged.c_str());

@@ -34,6 +34,19 @@ inline fs::path required_path_from_env(const char* name) {
     return fs::path(value);
 }
 
+// A fresh folder under the system's temporary folder with an empty "tmp" inside (a runner's TMPDIR);
+// empty (with a test failure) when it cannot be made.
+inline fs::path make_scratch_folder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a scratch folder: " << std::strerror(errno);
+        return {};
+    }
+    const fs::path root = fs::canonical(pattern);
+    fs::create_directories(root / "tmp");
+    return root;
+}
+
 inline std::string read_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

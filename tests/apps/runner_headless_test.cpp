@@ -81,11 +81,9 @@ constexpr double least_play_seconds = 1.5;
 class RunnerHeadless : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tindrel-runner-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        root_ = fs::canonical(pattern);
+        root_ = velmar::gamedev::testing::make_scratch_folder("tindrel-runner-test");
+        ASSERT_FALSE(root_.empty());
         temporary_ = root_ / "tmp";
-        fs::create_directories(temporary_);
     }
     void TearDown() override {
         std::error_code ec;
