@@ -5,6 +5,7 @@
 
 #include "core/channel_byte.h"
 #include "engine/assets/resource_manager.h"
+#include "engine/effects/blob_3d_scene.h"
 #include "engine/effects/blob_animation.h"
 #include "engine/effects/blob_distance_grid.h"
 #include "engine/project/sample_bilinear_wrap.h"
@@ -32,12 +33,6 @@ inline float latitude_v(const vec3& d) {
     return 0.5f - std::asin(y) / pi;
 }
 
-// The text of a parameter, or null when it is missing or not text.
-const std::string* text_parameter(const parameter_list& params, std::string_view key) {
-    const parameter* p = find_parameter(params, key);
-    return p != nullptr ? std::get_if<std::string>(&p->value) : nullptr;
-}
-
 std::shared_ptr<core::pixel_data> find_texture(const procedural_effect_context& context, const std::string& id) {
     if (id.empty()) return nullptr;
     return context.resources->find_texture_with_revision(id).texture;
@@ -51,32 +46,20 @@ public:
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (!core::has_pixels(target) || context.layer == nullptr) return;
-        const parameter_list& params = context.layer->params;
-        std::vector<blob> blobs = compute_blobs(context);
-        const float m = parameter_float(params, "effect_blob_radius", 0.16f) * 2.8f;
-        for (blob& b : blobs) {
-            b.x = b.x * 1.45f;
-            b.y = -b.y * 1.08f;
-            b.z = b.z * 0.72f + 3.1f;
-            const float radius = m * b.size;
-            b.size = radius > 0.04f ? radius : 0.04f;  // NaN takes the floor too
-        }
+        blob_3d_scene scene;
+        prepare_blob_3d_scene(context, scene);
+        const std::vector<blob>& blobs = scene.blobs;
 
         // Looked up once; the held pointers keep the pixels alive for the row threads.
         std::shared_ptr<core::pixel_data> path_texture[3];
         std::shared_ptr<core::pixel_data> environment;
         if (context.resources != nullptr) {
             for (int n = 0; n < 3; ++n) {
-                const std::string key = "effect_path_" + std::to_string(n + 1) + "_texture_id";
-                if (const std::string* id = text_parameter(params, key)) {
+                if (const std::string* id = blob_3d_texture_id(*context.layer, n)) {
                     path_texture[n] = find_texture(context, *id);
-                } else if (n == 0) {
-                    path_texture[n] = find_texture(context, context.layer->source_asset_id);
                 }
             }
-            if (const std::string* id = text_parameter(params, "effect_environment_texture_id")) {
-                environment = find_texture(context, *id);
-            }
+            if (const std::string* id = blob_3d_texture_id(*context.layer, 3)) environment = find_texture(context, *id);
         }
 
         const int width = target->width;
@@ -84,38 +67,21 @@ public:
         const float fw = static_cast<float>(width);
         const float fh = static_cast<float>(height);
         const float aspect = fw / fh;
-        const float fusion_in = parameter_float(params, "effect_blob_fusion", 0.34f) * m * 1.6f;
-        const float fusion = fusion_in > 0.01f ? fusion_in : 0.01f;
-        const float shininess = parameter_float(params, "effect_blob_shininess", 1.4f);
-        const float ambient = parameter_float(params, "effect_light_ambient", 0.18f);
-        const float diffuse = parameter_float(params, "effect_light_diffuse", 1.05f);
-        const float shadow_strength = parameter_float(params, "effect_shadow_strength", 0.72f);
-        const float environment_mix = parameter_float(params, "effect_environment_mix", 0.45f);
-        const float texture_angle =
-            static_cast<float>(context.time) * parameter_float(params, "effect_texture_rotation", 0.08f);
-        const blob_paths paths = read_blob_paths(context);
-        const vec3 light{parameter_float(params, "effect_light_x", -2.8f),
-                         parameter_float(params, "effect_light_y", -3.2f),
-                         parameter_float(params, "effect_light_z", -1.0f)};
-        float path_colour[3][3];
-        for (int n = 0; n < 3; ++n) {
-            path_colour[n][0] = static_cast<float>(core::channel_byte(paths.path[n].r));
-            path_colour[n][1] = static_cast<float>(core::channel_byte(paths.path[n].g));
-            path_colour[n][2] = static_cast<float>(core::channel_byte(paths.path[n].b));
-        }
+        const float fusion = scene.fusion;
+        const float shininess = scene.shininess;
+        const float ambient = scene.ambient;
+        const float diffuse = scene.diffuse;
+        const float shadow_strength = scene.shadow_strength;
+        const float environment_mix = scene.environment_mix;
+        const float texture_angle = scene.texture_angle;
+        const vec3 light = scene.light;
+        const auto& path_colour = scene.path_colour;
 
         const vec3 camera{0.0f, 0.0f, 0.0f};
-        blob_scene_bound bound;
-        bound.centre = {0.0f, 0.0f, 3.1f};
-        bool finite = true;
-        for (const blob& b : blobs) {
-            const float reach = core::length(vec3{b.x, b.y, b.z} - bound.centre) + b.size + fusion;
-            if (reach > bound.half_extent) bound.half_extent = reach;
-            finite = finite && std::isfinite(reach);
-        }
+        const blob_scene_bound bound = scene.bound;
         // A blob that is not finite turns every blended distance into NaN (or
         // the bound into infinity), so no ray could hit: skip the grid's work.
-        if (!finite || !std::isfinite(bound.half_extent)) return;
+        if (!scene.finite) return;
         // One grid per rendering thread, kept between frames: no 442 KB allocation a frame.
         thread_local blob_distance_grid grid;
         build_blob_distance_grid(bound, blobs, fusion, grid);

@@ -14,10 +14,6 @@ namespace velmar::gamedev::engine::playback {
 
 namespace {
 
-// Twelve triangles wound so every cross product points into the cube.
-constexpr std::uint8_t cube_faces[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5}, {0, 5, 1},
-                                            {3, 2, 6}, {3, 6, 7}, {0, 3, 7}, {0, 7, 4}, {1, 5, 6}, {1, 6, 2}};
-
 // Solid cubes flowing right to left in three waving lanes, every face lit
 // flat by a moving point light with a specular peak, nearest face kept by a
 // depth buffer.
@@ -40,57 +36,17 @@ public:
             for (int x = 0; x < w; ++x) context.blend_pixel(x, y, 6, 3, 12, 255);
         }
 
-        const float d = static_cast<float>(context.time) * s.speed;
-        const core::vec3 light{1.2f * std::cos(d), 0.7f * std::sin(0.5f * d), 1.2f};
-        const float roll = 0.35f * d;
-        const float cg = std::cos(roll);
-        const float sg = std::sin(roll);
-        const float half_w = static_cast<float>(w) / 2.0f;
-        const float half_h = static_cast<float>(h) / 2.0f;
-        const float focal = static_cast<float>(w) * 0.8f;
-
+        const solid_cube_frame frame = solid_cube_frame_of(s, w, h, context.time);
         for (std::int32_t i = 0; i < s.count; ++i) {
-            const float fi = static_cast<float>(i);
-            const cube_stream_slot slot = cube_stream_slot_of(i, s.count, -1.0f, d);
-            const float t = slot.t;
-            const float cx = (t * 2.8f - 1.4f) * s.scale;
-            const float cy = (std::sin(2.0f * t * cube_stream_pi * s.frequency + 2.3f * d + 1.371f * fi) * s.distortion +
-                              static_cast<float>(slot.lane - 1) * 0.42f) *
-                             s.scale;
-            const float cz = std::cos(1.371f * fi + 1.6f * d) * s.distortion * 0.25f + std::sin(12.9898f * fi) * 0.35f +
-                             2.0f;
-            const float size = std::fmax(s.size_start + (s.size_end - s.size_start) * t, 0.01f) * s.scale * 0.22f;
-            const float a = (static_cast<float>(i % 5) * 0.13f + 0.5f) * d;
-            const float b = (static_cast<float>(i % 7) * 0.11f + 0.8f) * d;
-            const float ca = std::cos(a), sa = std::sin(a);
-            const float cb = std::cos(b), sb = std::sin(b);
-
             core::vec3 view[8];
             core::vec3 screen[8];
-            for (int k = 0; k < 8; ++k) {
-                const core::vec3 p = cube_stream_corners[k] * size;
-                const float y1 = ca * p.y - sa * p.z;
-                const float z1 = ca * p.z + sa * p.y;
-                const float x2 = cb * p.x - sb * z1;
-                const float z2 = cb * z1 + sb * p.x;
-                view[k] = {x2 * cg - y1 * sg + cx, x2 * sg + y1 * cg + cy, z2 + cz};
-                screen[k] = cube_stream_project(view[k].x, view[k].y, view[k].z, half_w, half_h, focal);
-            }
-            for (const auto& face : cube_faces) {
-                const core::vec3& p0 = view[face[0]];
-                const core::vec3& p1 = view[face[1]];
-                const core::vec3& p2 = view[face[2]];
-                core::vec3 n = core::cross(p1 - p0, p2 - p0);
-                n = n / std::fmax(core::length(n), 0.0001f);
-                core::vec3 l = light - (p0 + p1 + p2) / 3.0f;
-                l = l / std::fmax(core::length(l), 0.0001f);
-                const float lambert = std::fmax(0.0f, -core::dot(n, l));
-                float shade = std::pow(lambert, 10.0f) * s.extra + lambert * 0.75f + 0.25f;
-                shade = shade > 0.0f ? (shade < 1.5f ? shade : 1.5f) : 0.0f;
+            solid_cube_corners(s, frame, i, view, screen);
+            for (const auto& face : cube_stream_faces) {
+                std::uint8_t colour[3];
+                solid_cube_face_colour(view[face[0]], view[face[1]], view[face[2]], frame.light, s.extra, colour);
                 const core::vec3 s0 = screen[face[0]], s1 = screen[face[1]], s2 = screen[face[2]];
                 if (!usable_screen_vertex(s0) || !usable_screen_vertex(s1) || !usable_screen_vertex(s2)) continue;
-                core::fill_triangle_depth(target, &depth, s0, s1, s2, core::channel_byte(shade * 180.0f),
-                                          core::channel_byte(shade * 30.0f), core::channel_byte(shade * 75.0f));
+                core::fill_triangle_depth(target, &depth, s0, s1, s2, colour[0], colour[1], colour[2]);
             }
         }
     }
