@@ -16,6 +16,7 @@
 namespace velmar::gamedev::runtime {
 
 class dx11_device;
+struct procedural_stack_packing;
 
 // A resource-manager image on the GPU and the revision it was uploaded at.
 struct cached_gpu_texture {
@@ -98,6 +99,8 @@ private:
     // ---- procedural stack (dx11_procedural_accelerator_stack.cpp) ----
     bool render_procedural_stack_effect(const engine::playback::procedural_effect_context& context, std::int32_t kind);
     void warm_up_procedural_stack_pass(dx11_render_texture& target, const dx11_render_texture& source);
+    // procedural_stack_block_ at least this many bytes (grown, never shrunk).
+    bool ensure_procedural_stack_block(std::size_t bytes);
 
     // ---- celestial effects and sky (dx11_procedural_accelerator_celestial.cpp) ----
     bool ensure_celestial_pass();
@@ -124,6 +127,8 @@ private:
     dx11_fullscreen_pass procedural_stack_pass_;
     // The stack's large constant block, bound as storage buffer 0 of procedural_stack_pass_.
     dx11_storage_buffer procedural_stack_block_;
+    // The stack's packing, kept between frames so a steady frame allocates nothing.
+    std::unique_ptr<procedural_stack_packing> procedural_stack_packing_;
     dx11_render_texture effect_target_;
     dx11_render_texture sky_cache_target_;
     dx11_render_texture frame_ping_;
