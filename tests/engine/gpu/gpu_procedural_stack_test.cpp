@@ -3,10 +3,10 @@
 // the refusals that leave the CPU to draw, hostile values and pool threads.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -41,13 +41,14 @@ engine::framebuffer_layer stack_layer(const char* id, const param_list& params) 
     return layer;
 }
 
-// Two small path textures and an environment, for the textured blobs.
+// Two small path textures, an environment and an image without pixels, for the textured blobs.
 const engine::assets::resource_manager& blob_resources() {
     static engine::assets::resource_manager resources;
     static const bool filled = [] {
         testing::store_pattern_texture(resources, "skin_a", 16, 8, 3, true);
         testing::store_pattern_texture(resources, "skin_b", 5, 7, 9, true);
         testing::store_pattern_texture(resources, "sky", 32, 16, 21, true);
+        resources.store_texture("empty", core::pixel_data{nullptr, 0, 0});
         return true;
     }();
     (void)filled;
@@ -172,7 +173,10 @@ TEST(GpuProceduralStack, BlobsMatchTheCpu) {
         {"26 blobs, missing textures draw the path colours", "blobs_3d", 40, 30, 3.3,
          {{"effect_path_1_texture_id", std::string("nowhere")}, {"effect_path_3_texture_id", std::string("gone")},
           {"effect_environment_texture_id", std::string("")}}},
-        {"27 blobs, wide frame", "blobs_3d", 256, 144, 1.9, {}},
+        {"27 blobs, images without pixels read white", "blobs_3d", 40, 40, 2.1,
+         {{"effect_path_2_texture_id", std::string("empty")}, {"effect_environment_texture_id", std::string("empty")},
+          {"effect_environment_mix", 0.8f}}},
+        {"28 blobs, wide frame", "blobs_3d", 256, 144, 1.9, {}},
     };
     for (const parity_case& c : cases) expect_stack_parity(acc, c);
 }
@@ -210,9 +214,9 @@ TEST(GpuProceduralStack, RefusesWhatTheBlockCannotHoldAndLeavesTheTarget) {
 TEST(GpuProceduralStack, DrawsUpToTheLimits) {
     TINDREL_SHARED_ACCELERATOR(acc);
     const parity_case cases[] = {
-        {"28 flares, 1 x 1024", "flare_particles", 32, 32, 0.9, {{"effect_rows", 1}, {"effect_columns", 1024}}},
-        {"29 solid cubes, 96", "cube_particles", 32, 32, 0.9, {{"effect_count", 96}}},
-        {"30 wired cubes, 96", "wired_cube_particles", 32, 32, 0.9, {{"effect_count", 96}}},
+        {"29 flares, 1 x 1024", "flare_particles", 32, 32, 0.9, {{"effect_rows", 1}, {"effect_columns", 1024}}},
+        {"30 solid cubes, 96", "cube_particles", 32, 32, 0.9, {{"effect_count", 96}}},
+        {"31 wired cubes, 96", "wired_cube_particles", 32, 32, 0.9, {{"effect_count", 96}}},
     };
     for (const parity_case& c : cases) expect_stack_parity(acc, c);
 }
