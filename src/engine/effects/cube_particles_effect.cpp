@@ -22,8 +22,7 @@ public:
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (target == nullptr || context.layer == nullptr) return;
-        const cube_stream_settings s =
-            read_cube_stream_settings(context.layer->params, 27, 0.85f, 1.25f, "effect_specular", 1.2f);
+        const cube_stream_settings s = read_solid_cube_settings(context.layer->params);
         const int w = target->width;
         const int h = target->height;
         if (target->pixels == nullptr || w <= 0 || h <= 0) return;  // no pixels: no background, no faces

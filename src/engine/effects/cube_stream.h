@@ -42,6 +42,16 @@ inline cube_stream_settings read_cube_stream_settings(const parameter_list& para
     return s;
 }
 
+// The solid stream's settings (27 cubes growing from 0.85 to 1.25, specular 1.2).
+inline cube_stream_settings read_solid_cube_settings(const parameter_list& params) {
+    return read_cube_stream_settings(params, 27, 0.85f, 1.25f, "effect_specular", 1.2f);
+}
+
+// The wireframe stream's settings (18 cubes shrinking from 1.25 to 0.55, intensity 1).
+inline cube_stream_settings read_wired_cube_settings(const parameter_list& params) {
+    return read_cube_stream_settings(params, 18, 1.25f, 0.55f, "effect_intensity", 1.0f);
+}
+
 // Cube i of a stream of `count`: its lane (0, 1, 2) and its progress t along
 // the stream, shared by the cubes of one row. `flow` is -D * 0.18 for the
 // solid stream and +D * 0.18 for the wireframes.

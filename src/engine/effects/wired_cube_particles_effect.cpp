@@ -17,8 +17,7 @@ public:
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (target == nullptr || context.layer == nullptr) return;
-        const cube_stream_settings s =
-            read_cube_stream_settings(context.layer->params, 18, 1.25f, 0.55f, "effect_intensity", 1.0f);
+        const cube_stream_settings s = read_wired_cube_settings(context.layer->params);
         const int w = target->width;
         const int h = target->height;
         if (target->pixels == nullptr || w <= 0 || h <= 0) return;  // the lines would touch nothing

@@ -643,8 +643,7 @@ struct screen_box {
 };
 
 bool pack_solid_cubes(const pb::procedural_effect_context& context, procedural_stack_block& b) {
-    const pb::cube_stream_settings s =
-        pb::read_cube_stream_settings(context.layer->params, 27, 0.85f, 1.25f, "effect_specular", 1.2f);
+    const pb::cube_stream_settings s = pb::read_solid_cube_settings(context.layer->params);
     if (s.count > procedural_stack_max_cubes) return false;
     const pb::solid_cube_frame frame =
         pb::solid_cube_frame_of(s, context.target->width, context.target->height, context.time);
@@ -682,8 +681,7 @@ bool pack_solid_cubes(const pb::procedural_effect_context& context, procedural_s
 }
 
 bool pack_wired_cubes(const pb::procedural_effect_context& context, procedural_stack_block& b) {
-    const pb::cube_stream_settings s =
-        pb::read_cube_stream_settings(context.layer->params, 18, 1.25f, 0.55f, "effect_intensity", 1.0f);
+    const pb::cube_stream_settings s = pb::read_wired_cube_settings(context.layer->params);
     if (s.count > procedural_stack_max_cubes) return false;
     const pb::wired_cube_frame frame =
         pb::wired_cube_frame_of(s, context.target->width, context.target->height, context.time);
