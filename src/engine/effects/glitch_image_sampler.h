@@ -98,6 +98,12 @@ struct glitch_image_sampler {
         return c;
     }
 
+    // The fitted rectangle in target pixels (span at least 1), for a GPU pass that samples the same way.
+    float left() const { return left_; }
+    float top() const { return top_; }
+    float span_x() const { return span_x_; }
+    float span_y() const { return span_y_; }
+
 private:
     std::uint32_t texel(const core::pixel_data* from, float u, float v) const {
         return filter_mode == 1 ? sample_bilinear_wrap_packed(from, u, v) : sample_nearest_wrap(from, u, v);

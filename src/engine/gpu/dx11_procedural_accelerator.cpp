@@ -94,6 +94,8 @@ bool dx11_procedural_accelerator::ensure_pass(dx11_fullscreen_pass& pass, const 
     if (pass.program != 0) return true;
     std::string error;
     if (pass.create(*device_, source, constants_size, linear, &error, wrap_u)) return true;
+    // Compiler logs end in their own newline; the message brings the line's end.
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
     if (message != nullptr) std::fprintf(stderr, message, error.c_str());
     return false;
 }

@@ -1,4 +1,7 @@
 #include <array>
+#include <string>
+
+#include "engine/assets/resource_manager.h"
 
 #include "engine/gpu/dx11_procedural_accelerator.h"
 #include "engine/gpu/gpu_effect_routes.h"
@@ -35,9 +38,48 @@ bool dx11_procedural_accelerator::render_tunnel_effect(const engine::playback::p
                              &constants, sizeof(constants));
 }
 
-bool dx11_procedural_accelerator::render_image_glitch_effect(
-    const engine::playback::procedural_effect_context& /*context*/, bool /*breakup*/) {
-    return false;
+bool dx11_procedural_accelerator::render_image_glitch_effect(const engine::playback::procedural_effect_context& context,
+                                                             bool breakup) {
+    if (context.resources == nullptr) return false;
+    const int width = context.target->width;
+    const int height = context.target->height;
+    if (!ensure_effect_target(width, height)) return false;
+    const bool linear = context.layer != nullptr && context.layer->filter_mode == 1;
+    dx11_fullscreen_pass& pass = linear ? glitch_linear_pass_ : glitch_nearest_pass_;
+    if (!ensure_pass(pass, sources_.image_glitch, gpu_image_glitch_constants_size, linear, false,
+                     "[dx11] image glitch shader initialization failed: %s\n")) {
+        return false;
+    }
+    // The CPU images give the fitted rectangle; their GPU copies must be of the same size
+    // (another thread may store a new image between the two look-ups).
+    const std::string texture_id = context.effect_texture_id();
+    const engine::assets::texture_with_revision image = context.resources->find_texture_with_revision(texture_id);
+    const cached_gpu_texture* texture = cached_texture(texture_id, context);
+    if (texture == nullptr || !image.texture || image.texture->width != texture->texture->width ||
+        image.texture->height != texture->texture->height) {
+        return false;
+    }
+    static const engine::parameter_list no_parameters;
+    const std::string alpha_id = engine::parameter_string(
+        context.layer != nullptr ? context.layer->params : no_parameters, "alpha_source_texture_id", std::string());
+    engine::assets::texture_with_revision alpha_image;
+    const cached_gpu_texture* alpha = nullptr;
+    if (!alpha_id.empty()) {
+        alpha_image = context.resources->find_texture_with_revision(alpha_id);
+        alpha = cached_texture(alpha_id, context);
+        // A missing alpha source just leaves its slot unbound, as on the CPU.
+        if (alpha != nullptr && (!alpha_image.texture || alpha_image.texture->width != alpha->texture->width ||
+                                 alpha_image.texture->height != alpha->texture->height)) {
+            return false;
+        }
+    }
+    const glitch_constants constants =
+        make_glitch_constants(context, width, height, image.texture.get(),
+                              alpha != nullptr ? alpha_image.texture.get() : nullptr, breakup);
+    effect_target_.clear(0.0f, 0.0f, 0.0f, 0.0f);
+    return pass.draw(effect_target_.framebuffer, width, height,
+                     {texture->texture->texture, alpha != nullptr ? alpha->texture->texture : 0u, 0, 0}, &constants,
+                     sizeof(constants));
 }
 
 void dx11_procedural_accelerator::warm_up_effect_passes(dx11_render_texture& target,
@@ -45,9 +87,16 @@ void dx11_procedural_accelerator::warm_up_effect_passes(dx11_render_texture& tar
     engine::playback::procedural_effect_context neutral;
     const tunnel_constants tunnel = make_tunnel_constants(neutral, 1, 1);
     tunnel_pass_.draw(target.framebuffer, 1, 1, {source.texture, 0, 0, 0}, &tunnel, sizeof(tunnel));
-    const std::array<float, gpu_image_glitch_constants_size / 4> glitch{};
-    for (dx11_fullscreen_pass* pass : {&glitch_linear_pass_, &glitch_nearest_pass_}) {
-        pass->draw(target.framebuffer, 1, 1, {source.texture, 0, 0, 0}, glitch.data(), sizeof(glitch));
+    core::pixel_data one_texel;
+    std::uint8_t black[4] = {0, 0, 0, 255};
+    one_texel.width = 1;
+    one_texel.height = 1;
+    one_texel.pixels = black;
+    for (const bool breakup : {false, true}) {
+        const glitch_constants glitch = make_glitch_constants(neutral, 1, 1, &one_texel, nullptr, breakup);
+        for (dx11_fullscreen_pass* pass : {&glitch_linear_pass_, &glitch_nearest_pass_}) {
+            pass->draw(target.framebuffer, 1, 1, {source.texture, 0, 0, 0}, &glitch, sizeof(glitch));
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 #include "engine/gpu/gpu_tunnel_shader.h"
 
 #include <cmath>
+#include <string>
+
+#include "engine/gpu/gpu_effect_shader_common.h"
 
 namespace velmar::gamedev::runtime {
 
@@ -72,7 +75,7 @@ tunnel_constants make_tunnel_constants(const engine::playback::procedural_effect
 // multiply-adds the CPU does not fuse, fmod truncates like C's, the texel addressing and the
 // integer "over" into the transparent target are the CPU's.
 const char* gpu_tunnel_pixel_source() {
-    return R"(#version 450 core
+    static const std::string source = with_effect_glsl_helpers(R"(
 layout(location = 0) in vec2 texcoord;
 layout(location = 0) out vec4 colour;
 layout(std140, binding = 0) uniform TunnelConstants {
@@ -89,30 +92,18 @@ layout(binding = 0) uniform sampler2D effect_texture;
 
 const float two_pi = 6.2831855;
 
-bool finite(float v) { return !isnan(v) && !isinf(v); }
-float clamp_to(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
-float fmax_c(float a, float b) { return isnan(a) ? b : (isnan(b) ? a : max(a, b)); }
-float fmod_c(float x, float y) { precise float q = trunc(x / y); precise float r = x - y * q; return r; }
 
 float shape_distance(float r, float theta, float t, int shape, float k) {
     precise float d = r;
-    if (shape == 1) d = r / fmax_c(1.0 + sin(2.0 * t + 5.0 * theta) * 0.25 * k, 0.15);
-    else if (shape == 2) d = r * (1.0 + cos(7.0 * theta + t) * 0.25 * k);
-    else if (shape == 3) d = r * (1.0 + (abs(sin(theta)) + abs(cos(theta)) - 1.0) * 0.3 * k);
+    if (shape == 1) d = r / fmax_c(1.0 + sin_c(2.0 * t + 5.0 * theta) * 0.25 * k, 0.15);
+    else if (shape == 2) d = r * (1.0 + cos_c(7.0 * theta + t) * 0.25 * k);
+    else if (shape == 3) d = r * (1.0 + (abs(sin_c(theta)) + abs(cos_c(theta)) - 1.0) * 0.3 * k);
     else if (shape == 4) d = 3.0 * r + 0.1 * t * k;
-    else if (shape == 5) d = r * (1.0 + sin(1.5 * t) * 0.2 * k * cos(12.0 * theta));
-    else if (shape == 6) d = r * (1.0 + sin(15.0 * r - 3.0 * t) * 0.1 * k);
-    else if (shape == 7) d = r / fmax_c(1.0 + cos(8.0 * theta + t) * cos(t) * 0.2 * k, 0.15);
-    else if (shape == 8) d = r * (1.0 + sin(fmod_c(theta + 6.2831855, 1.0471976) * 6.0 + t) * 0.25 * k);
+    else if (shape == 5) d = r * (1.0 + sin_c(1.5 * t) * 0.2 * k * cos_c(12.0 * theta));
+    else if (shape == 6) d = r * (1.0 + sin_c(15.0 * r - 3.0 * t) * 0.1 * k);
+    else if (shape == 7) d = r / fmax_c(1.0 + cos_c(8.0 * theta + t) * cos_c(t) * 0.2 * k, 0.15);
+    else if (shape == 8) d = r * (1.0 + sin_c(fmod_c(theta + 6.2831855, 1.0471976) * 6.0 + t) * 0.25 * k);
     return d;
-}
-
-int wrap_index(float t, int size) {
-    if (!finite(t)) return 0;
-    precise float f = t - floor(t);
-    if (f < 0.0) f += 1.0;
-    int i = int(floor(float(size) * f)) % size;
-    return i < 0 ? 0 : i;
 }
 
 int mirrored_index(float u, int size) {
@@ -121,12 +112,6 @@ int mirrored_index(float u, int size) {
     if (m > 1.0) m = 2.0 - m;
     int x = int(floor(float(size) * m));
     return clamp(x, 0, size - 1);
-}
-
-float channel_byte(float v) {
-    if (!(v > 0.0)) return 0.0;
-    if (v >= 255.0) return 255.0;
-    return floor(v);
 }
 
 void main() {
@@ -149,7 +134,12 @@ void main() {
     precise float ny = (y - cy) / scale + shapes_camera_xy.w;
     precise float nx = (x - cx) / scale + shapes_camera_xy.z;
     precise float r = sqrt(nx * nx + ny * ny);
-    float theta = (nx == 0.0 && ny == 0.0) ? 0.0 : atan(ny, nx);
+    // atan2 as C gives it where a symmetric picture hits it exactly (the centre, the diagonals);
+    // a GPU's atan may land a hair off there and pick the neighbouring texel row.
+    float theta;
+    if (nx == 0.0 && ny == 0.0) theta = 0.0;
+    else if (abs(nx) == abs(ny)) theta = (ny > 0.0 ? 1.0 : -1.0) * (nx > 0.0 ? 0.78539819 : 2.3561945);
+    else theta = atan(ny, nx);
     float a = shape_distance(r, theta, t, int(shapes_camera_xy.x), k);
     float b = shape_distance(r, theta, t, int(shapes_camera_xy.y), k);
     precise float depth = 1.0 / (a * (1.0 - m) + b * m + depth_fog_range_strength.x + 0.0001);
@@ -184,7 +174,8 @@ void main() {
     precise vec3 c = vec3(channel_byte(red), channel_byte(green), channel_byte(blue)) * sa / oa;
     colour = vec4(channel_byte(c.r), channel_byte(c.g), channel_byte(c.b), channel_byte(oa * 255.0)) / 255.0;
 }
-)";
+)");
+    return source.c_str();
 }
 
 }  // namespace velmar::gamedev::runtime

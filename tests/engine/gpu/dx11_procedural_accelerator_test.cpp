@@ -151,11 +151,15 @@ TEST(Dx11ProceduralAccelerator, RenderEffectRefusalsLeaveTheTargetUntouched) {
         {"unregistered id", "no.such.effect", "wall", true},
         {"case differs", "Effect.Tunnel", "wall", true},
         {"texture the manager does not hold", "effect.tunnel", "missing", true},
+        {"effect_texture_id the manager does not hold", "effect.tunnel", "wall", true},
         {"no texture id at all", "effect.tunnel", "", true},
         {"no resource manager", "effect.tunnel", "wall", false},
     };
     for (const auto& c : cases) {
-        const framebuffer_layer layer = effect_layer(c.id, c.texture);
+        framebuffer_layer layer = effect_layer(c.id, c.texture);
+        if (std::string(c.what) == "effect_texture_id the manager does not hold") {
+            engine::set_parameter(layer.params, "effect_texture_id", std::string("missing"));
+        }
         core::owned_pixels target(6, 5);
         std::memset(target->pixels, 9, 6 * 5 * 4);
         const procedural_effect_context context =
