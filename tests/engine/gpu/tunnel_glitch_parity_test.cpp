@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/effects/tunnel_shape.h"
 #include "gpu_effect_parity.h"
 
 namespace velmar::gamedev::runtime {
@@ -40,7 +41,7 @@ framebuffer_layer layer_of(const std::string& id, const std::string& texture, co
 // ---------------------------------------------------------------- tunnel
 
 // Where the tunnel's nearest texel lies within a hair of its edge, GPU and CPU may take different
-// texels: the CPU's own texture coordinates, worked out here in double, say where.
+// texels: the CPU's texture coordinates (its shape function, the rest in double) say where.
 struct tunnel_flips {
     const framebuffer_layer& layer;
     int width;
@@ -75,17 +76,7 @@ struct tunnel_flips {
         const double k = f("effect_strength", 1.0f);
         const double m = std::sin(6.283185307179586 * t * f("effect_morph_speed", 0.25f)) * 0.5 + 0.5;
         const auto shape = [&](int s) {
-            switch (s) {
-                case 1: return r / std::fmax(1.0 + std::sin(2.0 * t + 5.0 * theta) * 0.25 * k, 0.15);
-                case 2: return r * (1.0 + std::cos(7.0 * theta + t) * 0.25 * k);
-                case 3: return r * (1.0 + (std::fabs(std::sin(theta)) + std::fabs(std::cos(theta)) - 1.0) * 0.3 * k);
-                case 4: return 3.0 * r + 0.1 * t * k;
-                case 5: return r * (1.0 + std::sin(1.5 * t) * 0.2 * k * std::cos(12.0 * theta));
-                case 6: return r * (1.0 + std::sin(15.0 * r - 3.0 * t) * 0.1 * k);
-                case 7: return r / std::fmax(1.0 + std::cos(8.0 * theta + t) * std::cos(t) * 0.2 * k, 0.15);
-                case 8: return r * (1.0 + std::sin(std::fmod(theta + 6.2831855, 1.0471976) * 6.0 + t) * 0.25 * k);
-                default: return r;
-            }
+            return double(engine::playback::tunnel_shape_distance(float(r), float(theta), float(t), s, float(k)));
         };
         const double a = shape(engine::parameter_int(layer.params, "effect_shape_a", 0));
         const double b = shape(engine::parameter_int(layer.params, "effect_shape_b", 1));
