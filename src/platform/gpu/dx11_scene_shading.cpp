@@ -5,7 +5,7 @@
 
 namespace velmar::gamedev::renderer::gpu {
 
-static_assert(sizeof(scene_constants) == sizeof(runtime::gpu_scene_constants), "the same 18 rows");
+static_assert(sizeof(scene_constants) == sizeof(runtime::gpu_scene_constants), "the same rows");
 
 namespace {
 

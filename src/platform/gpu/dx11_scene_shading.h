@@ -5,7 +5,7 @@
 
 namespace velmar::gamedev::renderer::gpu {
 
-// The scene shaders' constant record: 18 rows of four floats (288 bytes), a std140 uniform
+// The scene shaders' constant record: 21 rows of four floats (336 bytes), a std140 uniform
 // block at binding 0 of both stages.
 enum scene_row : int {
     transform_position = 0,
@@ -26,13 +26,16 @@ enum scene_row : int {
     shadow_forward_min,
     shadow_ranges,
     shadow_parameters,
+    rotation_cos,
+    rotation_sin,
+    screen_projection,
     scene_row_count
 };
 
 struct scene_constants {
     float rows[scene_row_count][4] = {};
 };
-static_assert(sizeof(scene_constants) == 288);
+static_assert(sizeof(scene_constants) == 336);
 
 inline constexpr float scene_far = 10000.0f;
 

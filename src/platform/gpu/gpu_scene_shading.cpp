@@ -7,12 +7,11 @@
 #include "platform/gpu/gpu_constant_rows.h"
 #include "platform/gpu/gpu_shader_common.h"
 #include "renderer/instance_render.h"
+#include "renderer/transform.h"
 
 namespace velmar::gamedev::runtime {
 
 namespace {
-
-float field_of_view_radians(float fov) { return fov > 3.14159f ? fov * 3.14159265f / 180.0f : fov; }
 
 // The constant block, the light list and the shared arithmetic of every scene stage.
 const char* scene_declarations() {
@@ -36,6 +35,9 @@ layout(std140, binding = 0) uniform SceneConstants {
     vec4 shadow_forward_min;
     vec4 shadow_ranges;
     vec4 shadow_parameters;
+    vec4 rotation_cos;
+    vec4 rotation_sin;
+    vec4 screen_projection;
 };
 struct LightData {
     vec4 position_type;
@@ -61,13 +63,24 @@ float clamp_nan_low(float v, float lo, float hi) {
 vec3 clamp_each(vec3 v, float hi) {
     return vec3(clamp_nan_low(v.x, 0.0, hi), clamp_nan_low(v.y, 0.0, hi), clamp_nan_low(v.z, 0.0, hi));
 }
+// Lengths and sums in the software's order, never fused: x x + y y + z z.
+float length_of(vec3 v) {
+    precise float len = sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return len;
+}
+float dot_of(vec3 a, vec3 b) {
+    precise float sum = a.x * b.x + a.y * b.y + a.z * b.z;
+    return sum;
+}
 vec3 unit_or_zero(vec3 v) {
-    float len = length(v);
-    return len > 0.0 ? v / len : vec3(0.0);
+    float len = length_of(v);
+    precise vec3 unit = v / len;
+    return len > 0.0 ? unit : vec3(0.0);
 }
 vec3 normalize_or(vec3 v, vec3 fallback) {
-    float len = length(v);
-    return len > 0.00001 ? v / len : fallback;
+    float len = length_of(v);
+    precise vec3 unit = v / len;
+    return len > 0.00001 ? unit : fallback;
 }
 float shadow_visibility(int index, vec3 position);
 
@@ -203,16 +216,59 @@ layout(location = 1) out vec3 v_normal;
 layout(location = 2) out vec4 v_color;
 layout(location = 3) out vec2 v_uv;
 layout(location = 4) out float v_depth;
+layout(location = 5) out vec3 v_screen;
+
+// The software's placement of a mesh point, operation for operation: scale, rotate about x,
+// y and z with the cosines and sines the CPU worked out, translate.
+vec3 place_point(vec3 p) {
+    precise float sx = transform_scale_alpha.x * p.x;
+    precise float sy = transform_scale_alpha.y * p.y;
+    precise float sz = transform_scale_alpha.z * p.z;
+    float ca = rotation_cos.x, sa = rotation_sin.x;
+    precise float y1 = sy * ca - sz * sa;
+    precise float z1 = sz * ca + sy * sa;
+    float cb = rotation_cos.y, sb = rotation_sin.y;
+    precise float x2 = sx * cb - z1 * sb;
+    precise float z2 = z1 * cb + sx * sb;
+    float cc = rotation_cos.z, sc = rotation_sin.z;
+    precise float x3 = x2 * cc - y1 * sc;
+    precise float y3 = x2 * sc + y1 * cc;
+    precise vec3 world = vec3(x3 + transform_position.x, y3 + transform_position.y, z2 + transform_position.z);
+    return world;
+}
+
+vec3 rotate_direction(vec3 v) {
+    vec3 c = rotation_cos.xyz;
+    vec3 s = rotation_sin.xyz;
+    precise vec3 a = vec3(v.x, v.y * c.x - v.z * s.x, v.y * s.x + v.z * c.x);
+    precise vec3 b = vec3(a.x * c.y - a.z * s.y, a.y, a.z * c.y + a.x * s.y);
+    precise vec3 r = vec3(b.x * c.z - b.y * s.z, b.x * s.z + b.y * c.z, b.z);
+    return r;
+}
+
+// Screen x, y and 1 / depth of a corner as the software projects it: depth raised to the near
+// floor, x divided by the aspect before the depth, pixel rows down from the top.
+vec3 screen_corner(vec3 view) {
+    float width = screen_projection.x, height = screen_projection.y;
+    float aspect = screen_projection.z, focal = screen_projection.w;
+    float raised = rotation_sin.w;
+    precise float z = view.z < raised ? raised : view.z;
+    if (z < 0.0001) z = 0.0001;
+    precise float x = (focal * view.x / aspect / z + 1.0) * 0.5 * width;
+    precise float y = (1.0 - focal * view.y / z) * 0.5 * height;
+    precise float q = 1.0 / (0.0001 < z ? z : 0.0001);
+    return vec3(x, y, q);
+}
 
 void main() {
     vec3 scale = transform_scale_alpha.xyz;
-    vec3 world = object_to_world(in_position, transform_position.xyz, transform_rotation.xyz, scale);
-    vec3 n = in_normal;
+    vec3 world = place_point(in_position);
+    precise vec3 n = in_normal;
     if (scale.x != 0.0) n.x /= scale.x;
     if (scale.y != 0.0) n.y /= scale.y;
     if (scale.z != 0.0) n.z /= scale.z;
-    n = unit_or_zero(rotate_xyz(n, transform_rotation.xyz));
-    if (shading_parameters.w > 0.5 && dot(camera_position_fov.xyz - world, n) < 0.0) n = -n;
+    n = unit_or_zero(rotate_direction(n));
+    if (shading_parameters.w > 0.5 && dot_of(camera_position_fov.xyz - world, n) < 0.0) n = -n;
 
     ivec4 bytes = ivec4(round(clamp(in_color, 0.0, 1.0) * 255.0));
     int alpha = bytes.a * int(round(transform_scale_alpha.w * 255.0)) / 255;
@@ -223,8 +279,8 @@ void main() {
         rgb = apply_lighting(rgb, evaluate_lighting(n, world, false), specular_mode());
     }
 
-    vec3 d = world - camera_position_fov.xyz;
-    vec3 v = vec3(dot(d, camera_right_aspect.xyz), dot(d, camera_up_near.xyz), dot(d, camera_forward_far.xyz));
+    precise vec3 d = world - camera_position_fov.xyz;
+    precise vec3 v = vec3(dot_of(camera_right_aspect.xyz, d), dot_of(camera_up_near.xyz, d), dot_of(camera_forward_far.xyz, d));
     float near_plane = camera_up_near.w;
     float far_plane = camera_forward_far.w;
     gl_Position = vec4(v.x * camera_position_fov.w / camera_right_aspect.w, v.y * camera_position_fov.w,
@@ -234,6 +290,7 @@ void main() {
     v_color = vec4(rgb, float(alpha));
     v_uv = in_uv;
     v_depth = v.z;
+    v_screen = screen_corner(v);
 }
 )";
 }
@@ -249,12 +306,30 @@ layout(location = 1) in vec3 v_normal[];
 layout(location = 2) in vec4 v_color[];
 layout(location = 3) in vec2 v_uv[];
 layout(location = 4) in float v_depth[];
+layout(location = 5) in vec3 v_screen[];
 layout(location = 0) out vec3 g_world;
 layout(location = 1) out vec3 g_normal;
 layout(location = 2) out vec4 g_color;
 layout(location = 3) out vec2 g_uv;
 layout(location = 4) out float g_depth;
-layout(location = 5) flat out float g_plain_alpha;
+layout(location = 5) flat out vec2 g_plain_alpha_exact;
+// The three corners for the software's pixel walk: screen x, y, 1 / depth and the values it
+// interpolates, one vector of three corners each.
+layout(location = 6) flat out vec3 g_corner_x;
+layout(location = 7) flat out vec3 g_corner_y;
+layout(location = 8) flat out vec3 g_corner_q;
+layout(location = 9) flat out vec3 g_corner_r;
+layout(location = 10) flat out vec3 g_corner_g;
+layout(location = 11) flat out vec3 g_corner_b;
+layout(location = 12) flat out vec3 g_corner_a;
+layout(location = 13) flat out vec3 g_corner_u;
+layout(location = 14) flat out vec3 g_corner_v;
+layout(location = 15) flat out vec3 g_corner_wx;
+layout(location = 16) flat out vec3 g_corner_wy;
+layout(location = 17) flat out vec3 g_corner_wz;
+layout(location = 18) flat out vec3 g_corner_nx;
+layout(location = 19) flat out vec3 g_corner_ny;
+layout(location = 20) flat out vec3 g_corner_nz;
 
 void main() {
     // Lambert surfaces are lit once per face, at its centre with its own normal.
@@ -272,7 +347,7 @@ void main() {
     }
     // A plain triangle blends with one alpha: the integer mean of its corners.
     int mean = (int(v_color[0].a) + int(v_color[1].a) + int(v_color[2].a)) / 3;
-    float floor_depth = camera_up_near.w + 0.001;
+    float floor_depth = rotation_sin.w;
     // The software fills plain triangles sampling at whole pixel coordinates, not at pixel
     // centres: move them half a pixel right and down so the centres sample the same points.
     bool material = int(material_parameters.y) != 0 || material_parameters.w > 0.5;
@@ -281,15 +356,60 @@ void main() {
     float target_width = max(1.0, shadow_parameters.w);
     float target_height = max(1.0, floor(target_width / camera_right_aspect.w + 0.5));
     vec2 half_pixel = plain ? vec2(1.0 / target_width, -1.0 / target_height) : vec2(0.0);
+    vec3 rgb[3];
     for (int k = 0; k < 3; ++k) {
-        vec3 rgb = v_color[k].rgb;
-        if (lighting_on() && lighting_stage() == 2) rgb = scale_bytes(rgb, face);
+        rgb[k] = v_color[k].rgb;
+        if (lighting_on() && lighting_stage() == 2) rgb[k] = scale_bytes(rgb[k], face);
+        rgb[k] = apply_fog(max(v_depth[k], floor_depth), rgb[k]);
+    }
+    // The other stages walk their pixels like the software: exactly, unless the near plane
+    // cuts the triangle (the software walks the clipped parts, the GPU interpolates).
+    float near_plane = rotation_cos.w;
+    bool exact = !plain && v_depth[0] >= near_plane && v_depth[1] >= near_plane && v_depth[2] >= near_plane;
+    // The software hands an uncut triangle's corners on as (second, third, first).
+    const int corner[3] = int[3](1, 2, 0);
+    vec3 corner_x, corner_y, corner_q, corner_r, corner_g, corner_b, corner_a, corner_u, corner_v;
+    vec3 corner_wx, corner_wy, corner_wz, corner_nx, corner_ny, corner_nz;
+    for (int k = 0; k < 3; ++k) {
+        int i = corner[k];
+        corner_x[k] = v_screen[i].x;
+        corner_y[k] = v_screen[i].y;
+        corner_q[k] = v_screen[i].z;
+        corner_r[k] = rgb[i].r;
+        corner_g[k] = rgb[i].g;
+        corner_b[k] = rgb[i].b;
+        corner_a[k] = v_color[i].a;
+        corner_u[k] = v_uv[i].x;
+        corner_v[k] = v_uv[i].y;
+        corner_wx[k] = v_world[i].x;
+        corner_wy[k] = v_world[i].y;
+        corner_wz[k] = v_world[i].z;
+        corner_nx[k] = v_normal[i].x;
+        corner_ny[k] = v_normal[i].y;
+        corner_nz[k] = v_normal[i].z;
+    }
+    for (int k = 0; k < 3; ++k) {
         g_world = v_world[k];
         g_normal = v_normal[k];
-        g_color = vec4(apply_fog(max(v_depth[k], floor_depth), rgb), v_color[k].a);
+        g_color = vec4(rgb[k], v_color[k].a);
         g_uv = v_uv[k];
         g_depth = v_depth[k];
-        g_plain_alpha = float(mean);
+        g_plain_alpha_exact = vec2(float(mean), exact ? 1.0 : 0.0);
+        g_corner_x = corner_x;
+        g_corner_y = corner_y;
+        g_corner_q = corner_q;
+        g_corner_r = corner_r;
+        g_corner_g = corner_g;
+        g_corner_b = corner_b;
+        g_corner_a = corner_a;
+        g_corner_u = corner_u;
+        g_corner_v = corner_v;
+        g_corner_wx = corner_wx;
+        g_corner_wy = corner_wy;
+        g_corner_wz = corner_wz;
+        g_corner_nx = corner_nx;
+        g_corner_ny = corner_ny;
+        g_corner_nz = corner_nz;
         gl_Position = gl_in[k].gl_Position + vec4(half_pixel * gl_in[k].gl_Position.w, 0.0, 0.0);
         EmitVertex();
     }
@@ -311,8 +431,54 @@ layout(location = 1) in vec3 g_normal;
 layout(location = 2) in vec4 g_color;
 layout(location = 3) in vec2 g_uv;
 layout(location = 4) in float g_depth;
-layout(location = 5) flat in float g_plain_alpha;
+layout(location = 5) flat in vec2 g_plain_alpha_exact;
+layout(location = 6) flat in vec3 g_corner_x;
+layout(location = 7) flat in vec3 g_corner_y;
+layout(location = 8) flat in vec3 g_corner_q;
+layout(location = 9) flat in vec3 g_corner_r;
+layout(location = 10) flat in vec3 g_corner_g;
+layout(location = 11) flat in vec3 g_corner_b;
+layout(location = 12) flat in vec3 g_corner_a;
+layout(location = 13) flat in vec3 g_corner_u;
+layout(location = 14) flat in vec3 g_corner_v;
+layout(location = 15) flat in vec3 g_corner_wx;
+layout(location = 16) flat in vec3 g_corner_wy;
+layout(location = 17) flat in vec3 g_corner_wz;
+layout(location = 18) flat in vec3 g_corner_nx;
+layout(location = 19) flat in vec3 g_corner_ny;
+layout(location = 20) flat in vec3 g_corner_nz;
+#ifdef GL_EXT_shader_framebuffer_fetch
+layout(location = 0) inout vec4 out_color;
+#else
 layout(location = 0) out vec4 out_color;
+#endif
+
+// The software walk's perspective weights at this pixel's centre, float operation for float
+// operation: edge functions times the inverse area, the third weight as the rest, each
+// times its corner's 1 / depth; w is 1 / their sum (the view depth).
+vec4 walk_weights() {
+    float ax = g_corner_x.x, ay = g_corner_y.x, bx = g_corner_x.y, by = g_corner_y.y;
+    float cx = g_corner_x.z, cy = g_corner_y.z;
+    precise float area = (ax - cx) * (by - cy) + (ay - cy) * (cx - bx);
+    precise float inv_area = 1.0 / area;
+    precise float e0x = by - cy, e0y = cx - bx;
+    precise float e1x = cy - ay, e1y = ax - cx;
+    float px = gl_FragCoord.x, py = gl_FragCoord.y;
+    precise float row0 = e0y * (py - cy);
+    precise float row1 = e1y * (py - cy);
+    precise float b0 = (e0x * (px - cx) + row0) * inv_area;
+    precise float b1 = (e1x * (px - cx) + row1) * inv_area;
+    precise float b2 = 1.0 - b0 - b1;
+    precise float w0 = b0 * g_corner_q.x, w1 = b1 * g_corner_q.y, w2 = b2 * g_corner_q.z;
+    precise float sum = w0 + w1 + w2;
+    precise vec4 weights = vec4(w0, w1, w2, 1.0 / sum);
+    return weights;
+}
+
+float walk(vec4 w, vec3 corners) {
+    precise float value = (w.x * corners.x + w.y * corners.y + w.z * corners.z) * w.w;
+    return value;
+}
 
 // Depth of the directional map, bilinear with wrap-around, texel centres at half texels.
 float shadow_depth(vec2 uv) {
@@ -474,36 +640,71 @@ void main() {
     bool material = kind != 0 || material_parameters.w > 0.5;
     bool unlit = material_parameters.x > 0.5;
     bool blended = unlit || transform_scale_alpha.w < 1.0;
-    vec4 c = vec4(channel_bytes(g_color.rgb), channel_byte(g_color.a));
+    float plain_alpha = g_plain_alpha_exact.x;
+    vec4 c;
+    vec3 world, corner_normal;
+    vec2 uv;
+    float depth;
+    if (g_plain_alpha_exact.y > 0.5) {
+        vec4 w = walk_weights();
+        c = vec4(channel_byte(walk(w, g_corner_r)), channel_byte(walk(w, g_corner_g)),
+                 channel_byte(walk(w, g_corner_b)), channel_byte(walk(w, g_corner_a)));
+        uv = vec2(walk(w, g_corner_u), walk(w, g_corner_v));
+        world = vec3(walk(w, g_corner_wx), walk(w, g_corner_wy), walk(w, g_corner_wz));
+        corner_normal = vec3(walk(w, g_corner_nx), walk(w, g_corner_ny), walk(w, g_corner_nz));
+        depth = w.w;
+    } else {
+        c = vec4(channel_bytes(g_color.rgb), channel_byte(g_color.a));
+        uv = g_uv;
+        world = g_world;
+        corner_normal = g_normal;
+        depth = g_depth;
+    }
     vec3 rgb;
     float alpha = c.a;
+    bool walked = true;
     vec3 eye = camera_position_fov.xyz;
     if (lighting_on() && lighting_stage() == 0) {
-        vec3 normal = normalize_or(g_normal, vec3(0.0, 0.0, 1.0));
-        Lighting r = evaluate_lighting(normal, g_world, true);
+        vec3 normal = normalize_or(corner_normal, vec3(0.0, 0.0, 1.0));
+        Lighting r = evaluate_lighting(normal, world, true);
         rgb = apply_lighting(c.rgb, r, specular_mode());
-        rgb = modulate(rgb, sample_wrap(base_texture, g_uv));
+        rgb = modulate(rgb, sample_wrap(base_texture, uv));
         if (material) {
             vec3 level3 = r.ambient + r.diffuse;
             float level = max(level3.x, max(level3.y, level3.z));
-            rgb = shade_material(rgb, g_world, normal, normalize_or(eye - g_world, vec3(0.0, 0.0, 1.0)), g_uv,
+            rgb = shade_material(rgb, world, normal, normalize_or(eye - world, vec3(0.0, 0.0, 1.0)), uv,
                                  clamp_nan_low(level, 0.0, 1.0));
         }
-        rgb = apply_fog(g_depth, rgb);
-    } else if (material || (blended && g_plain_alpha == 255.0)) {
-        rgb = modulate(c.rgb, sample_wrap(base_texture, g_uv));
-        if (material) rgb = shade_material(rgb, g_world, unit_or_zero(g_normal), unit_or_zero(eye - g_world), g_uv, 1.0);
+        rgb = apply_fog(depth, rgb);
+    } else if (material || (blended && plain_alpha == 255.0)) {
+        rgb = modulate(c.rgb, sample_wrap(base_texture, uv));
+        if (material) rgb = shade_material(rgb, world, unit_or_zero(corner_normal), unit_or_zero(eye - world), uv, 1.0);
     } else {
-        rgb = modulate(c.rgb, sample_wrap(base_texture, vec2(snapped_wrap(g_uv.x), snapped_wrap(g_uv.y))));
-        alpha = g_plain_alpha;
+        rgb = modulate(c.rgb, sample_wrap(base_texture, vec2(snapped_wrap(uv.x), snapped_wrap(uv.y))));
+        alpha = plain_alpha;
+        walked = false;
     }
+#ifdef GL_EXT_shader_framebuffer_fetch
+    // Below full alpha the software's walks mix the colour over the pixel in floats and
+    // truncate: with the pixel at hand this does the same and hands the blender the result,
+    // opaque. (Plain triangles blend by the blender's rule, as the software's fill does.)
+    if (walked && alpha != 255.0) {
+        vec3 below = round(out_color.rgb * 255.0);
+        precise float af = alpha / 255.0;
+        precise float keep = 1.0 - af;
+        precise vec3 mixed = below * keep + rgb * af;
+        rgb = floor(mixed);
+        alpha = 255.0;
+    }
+#endif
     out_color = vec4(rgb, alpha) / 255.0;
 }
 )";
 }
 
-std::string assemble(const char* body, bool with_transform, bool with_bytes = true) {
+std::string assemble(const char* body, bool with_transform, bool with_bytes = true, const char* extensions = "") {
     std::string s = gpu_glsl_header();
+    s += extensions;
     if (with_bytes) s += gpu_glsl_bytes();
     if (with_transform) s += gpu_glsl_transform();
     s += scene_declarations();
@@ -517,9 +718,11 @@ void fill_gpu_scene_frame(gpu_scene_constants& c, const renderer::camera& cam, c
                           int height) {
     c = gpu_scene_constants{};
     const renderer::camera_basis basis = renderer::make_camera_basis(cam);
-    const float fov = field_of_view_radians(cam.fov);
-    set_gpu_row(c.camera_position_fov, cam.position, 1.0f / std::tan(fov * 0.5f));
-    set_gpu_row(c.camera_right_aspect, basis.right, static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+    // The software's own projection numbers (its degree factor and rounding), not a fresh 1 / tan.
+    const core::screen_projection projection =
+        core::make_screen_projection(std::max(width, 1), std::max(height, 1), cam.fov);
+    set_gpu_row(c.camera_position_fov, cam.position, projection.focal);
+    set_gpu_row(c.camera_right_aspect, basis.right, projection.aspect);
     set_gpu_row(c.camera_up_near, basis.up, std::max(cam.near, 0.001f));
     set_gpu_row(c.camera_forward_far, basis.forward, 10000.0f);
     set_gpu_row(c.scene_ambient_light_count, s.ambient.r, s.ambient.g, s.ambient.b,
@@ -527,6 +730,9 @@ void fill_gpu_scene_frame(gpu_scene_constants& c, const renderer::camera& cam, c
     set_gpu_row(c.fog_color_enabled, s.fog_color.r, s.fog_color.g, s.fog_color.b, s.fog_enabled ? 1.0f : 0.0f);
     set_gpu_row(c.fog_range_material, s.fog_start, s.fog_end, 0.0f, 1.0f);
     c.shadow_parameters[3] = static_cast<float>(width);
+    c.rotation_cos[3] = cam.near;
+    c.rotation_sin[3] = cam.near + 0.001f;
+    set_gpu_row(c.screen_projection, projection.width, projection.height, projection.aspect, projection.focal);
 }
 
 void fill_gpu_scene_shadow(gpu_scene_constants& c, const gpu_directional_shadow_fit& fit, int map_side) {
@@ -563,6 +769,13 @@ void fill_instance_rows(gpu_scene_constants& c, const renderer::scene& s, const 
     const renderer::transform& t = inst.transform;
     set_gpu_row(c.transform_position, t.position, mat.caustics_phase);
     set_gpu_row(c.transform_rotation, t.rotation, 0.0f);
+    const renderer::rotation_terms turn = renderer::make_rotation_terms(t.rotation);
+    c.rotation_cos[0] = turn.cos_x;
+    c.rotation_cos[1] = turn.cos_y;
+    c.rotation_cos[2] = turn.cos_z;
+    c.rotation_sin[0] = turn.sin_x;
+    c.rotation_sin[1] = turn.sin_y;
+    c.rotation_sin[2] = turn.sin_z;
     set_gpu_row(c.transform_scale_alpha, t.scale, static_cast<float>(inst.alpha) / 255.0f);
     c.fog_range_material[2] = mat.caustics_mix;
     c.fog_range_material[3] = mat.caustics_scale;
@@ -635,7 +848,10 @@ const char* gpu_scene_geometry_source() {
 }
 
 const char* gpu_scene_fragment_source() {
-    static const std::string source = assemble(fragment_body(), false);
+    // Reading the pixel below lets the program blend like the software; without the extension
+    // the blender does it, rounding where the software truncates.
+    static const std::string source =
+        assemble(fragment_body(), false, true, "#extension GL_EXT_shader_framebuffer_fetch : enable\n");
     return source.c_str();
 }
 

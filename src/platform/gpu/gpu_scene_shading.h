@@ -15,12 +15,12 @@
 
 namespace velmar::gamedev::runtime {
 
-// Uniform block `SceneConstants` (std140, binding 0): 18 four-float rows, 288 bytes.
+// Uniform block `SceneConstants` (std140, binding 0): 21 four-float rows, 336 bytes.
 struct gpu_scene_constants {
     float transform_position[4];         // w: caustics phase
     float transform_rotation[4];         // radians
     float transform_scale_alpha[4];      // w: instance alpha byte / 255
-    float camera_position_fov[4];        // w: 1 / tan(fov / 2)
+    float camera_position_fov[4];        // w: 1 / tan(fov / 2) as the software projection has it
     float camera_right_aspect[4];        // w: width / max(height, 1)
     float camera_up_near[4];             // w: near (at least 0.001)
     float camera_forward_far[4];         // w: 10000
@@ -35,8 +35,13 @@ struct gpu_scene_constants {
     float shadow_forward_min[4];
     float shadow_ranges[4];      // w: 1 while the directional map is active
     float shadow_parameters[4];  // shadowed light index, depth bias, map side; w: target width
+    // What the software works out on the CPU for its corner positions, so the program can
+    // repeat its float operations exactly.
+    float rotation_cos[4];       // cosines of the rotation about x, y, z; w: near plane
+    float rotation_sin[4];       // sines; w: the depth corners are raised to (near + 0.001)
+    float screen_projection[4];  // width, height, aspect, 1 / tan(fov / 2)
 };
-static_assert(sizeof(gpu_scene_constants) == 288, "scene constants are 18 rows");
+static_assert(sizeof(gpu_scene_constants) == 336, "scene constants are 21 rows");
 
 // shading_parameters.y: where the lights are folded into the colour.
 enum gpu_lighting_stage : int { gpu_light_per_pixel = 0, gpu_light_per_vertex = 1, gpu_light_per_face = 2 };

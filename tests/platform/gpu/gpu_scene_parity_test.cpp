@@ -120,14 +120,7 @@ void dump(const image& im, const std::string& path) {
     std::fclose(f);
 }
 
-// The GPU interpolates position, normal and coordinates with other roundings than the
-// software walk, so a lit byte or a sampled texel may land one lower or higher; texture,
-// relief and caustics multiply that step. Those scenes hold every bound but the 99.9 %
-// share at 2, which drops to 96 %.
-enum class strictness { full, amplifying };
-
-void expect_parity(const parity& p, const image& cpu, const image& gpu, const std::string& name,
-                   strictness level = strictness::full) {
+void expect_parity(const parity& p, const image& cpu, const image& gpu, const std::string& name) {
     if (const char* dir = std::getenv("TINDREL_PARITY_DUMP")) {
         dump(cpu, std::string(dir) + "/" + name + "-cpu.ppm");
         dump(gpu, std::string(dir) + "/" + name + "-gpu.ppm");
@@ -139,8 +132,7 @@ void expect_parity(const parity& p, const image& cpu, const image& gpu, const st
     EXPECT_LE(p.coverage_differs, width * height / 200) << text;
     EXPECT_EQ(p.coverage_differs_off_edge, 0) << text;
     EXPECT_LE(p.max_difference, 4) << text;
-    const int allowed_above_two = level == strictness::full ? p.compared / 1000 : p.compared / 25;
-    EXPECT_LE(p.above_two, allowed_above_two) << text;
+    EXPECT_LE(p.above_two, p.compared / 1000) << text;
     EXPECT_LE(p.mean, 0.5) << text;
     EXPECT_LE(p.worst_depth, 0.001f) << text;
 }
@@ -226,19 +218,18 @@ protected:
         gpu_.reset();
     }
 
-    void check(scene_fixture& f, const std::string& name, bool creases = false,
-               strictness level = strictness::full) {
+    void check(scene_fixture& f, const std::string& name, bool creases = false) {
         f.bounds();
         image cpu, gpu;
         const auto software = r::make_software_render_driver();
         ASSERT_TRUE(software->render_scene(cpu.target, f.cam, f.s, nullptr).ok) << name;
         ASSERT_TRUE(gpu_->render(gpu.target, f.cam, f.s)) << name;
-        expect_parity(compare(cpu, gpu, creases), cpu, gpu, name, level);
+        expect_parity(compare(cpu, gpu, creases), cpu, gpu, name);
         // And through the render driver itself.
         image driven;
         const r::render_scene_result result = driver_->render_scene(driven.target, f.cam, f.s, nullptr);
         ASSERT_TRUE(result.ok) << name << ": " << result.message;
-        expect_parity(compare(cpu, driven, creases), cpu, driven, name + " (driver)", level);
+        expect_parity(compare(cpu, driven, creases), cpu, driven, name + " (driver)");
     }
 
     runtime::dx11_device device_;
@@ -284,13 +275,13 @@ TEST_F(GpuSceneParity, TextureEnvironmentBumpAndCaustics) {
         {"bump", [](scene_fixture& f, r::mesh_instance& i) {
              i.material.shader_kind = 3;
              i.material.env_texture = f.environment;
-             i.material.mix = 0.5f;
+             i.material.mix = 1.0f;
              i.material.bump_strength = 1.0f;
          }},
         {"caustics", [](scene_fixture& f, r::mesh_instance& i) {
              i.material.caustics_enabled = true;
              i.material.caustics_texture = f.environment;
-             i.material.caustics_mix = 0.5f;
+             i.material.caustics_mix = 1.0f;
              i.material.caustics_intensity = 1.0f;
              i.material.caustics_scale = 0.5f;
              i.material.caustics_phase = 0.3f;
@@ -305,8 +296,7 @@ TEST_F(GpuSceneParity, TextureEnvironmentBumpAndCaustics) {
                 inst.per_pixel_shading = per_pixel != 0;
                 k.set(f, inst);
             }
-            check(f, std::string(k.name) + (per_pixel ? " per pixel" : " per vertex"), false,
-                  per_pixel || k.name[0] != 'e' ? strictness::amplifying : strictness::full);
+            check(f, std::string(k.name) + (per_pixel ? " per pixel" : " per vertex"));
         }
     }
 }

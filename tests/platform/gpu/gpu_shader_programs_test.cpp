@@ -61,6 +61,9 @@ TEST_F(GpuShaderPrograms, SceneProgramLinksWithTheConstantRowsWhereTheStructPuts
         {"shading_parameters", offsetof(gpu_scene_constants, shading_parameters)},
         {"shadow_ranges", offsetof(gpu_scene_constants, shadow_ranges)},
         {"shadow_parameters", offsetof(gpu_scene_constants, shadow_parameters)},
+        {"rotation_cos", offsetof(gpu_scene_constants, rotation_cos)},
+        {"rotation_sin", offsetof(gpu_scene_constants, rotation_sin)},
+        {"screen_projection", offsetof(gpu_scene_constants, screen_projection)},
     };
     for (const auto& [name, offset] : rows) {
         const GLint at = uniform_offset(program, name);
@@ -99,6 +102,26 @@ TEST_F(GpuShaderPrograms, ShadowProgramsLinkWithSevenRowBlocks) {
     glDeleteProgram(directional);
     glDeleteProgram(point);
     });
+}
+
+// Where the implementation cannot read the pixel below, the fragment stage leaves blending
+// to the blender: that form must build too.
+TEST_F(GpuShaderPrograms, SceneProgramBuildsWithoutFramebufferFetch) {
+    std::string fragment = gpu_scene_fragment_source();
+    const std::string request = "#extension GL_EXT_shader_framebuffer_fetch : enable\n";
+    const std::size_t at = fragment.find(request);
+    ASSERT_NE(at, std::string::npos);
+    fragment.erase(at, request.size());
+    // The implementation defines the extension's macro; one without it would not.
+    const std::string macro = "#ifdef GL_EXT_shader_framebuffer_fetch";
+    for (std::size_t m = fragment.find(macro); m != std::string::npos; m = fragment.find(macro, m + 1)) {
+        fragment.replace(m, macro.size(), "#ifdef NO_FRAMEBUFFER_FETCH_HERE");
+    }
+    std::string log;
+    const GLuint program =
+        build_gpu_program(device_, gpu_scene_vertex_source(), gpu_scene_geometry_source(), fragment.c_str(), &log);
+    EXPECT_NE(program, 0u) << log;
+    on_gpu([&] { glDeleteProgram(program); });
 }
 
 TEST_F(GpuShaderPrograms, ABrokenStageFailsWithTheCompilerText) {

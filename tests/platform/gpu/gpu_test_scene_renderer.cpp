@@ -201,11 +201,8 @@ bool gpu_test_scene_renderer::render_on_gpu_thread(const core::render_target& ta
     for (int pass = 0; pass < 2; ++pass) {
         const bool blend_pass = pass == 1;
         glDepthMask(blend_pass ? GL_FALSE : GL_TRUE);
-        if (blend_pass) {
-            glEnable(GL_BLEND);
-        } else {
-            glDisable(GL_BLEND);
-        }
+        // Blending in both passes, as the driver: a walked pixel below full alpha blends.
+        glEnable(GL_BLEND);
         for (const renderer::mesh_instance* inst : blend_pass ? blended : opaque) {
             const renderer::mesh& m = s.meshes[inst->mesh_index];
             if (inst->double_sided) {
