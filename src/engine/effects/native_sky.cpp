@@ -9,6 +9,7 @@
 #include "engine/assets/celestial_shading.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/effects/row_slices.h"
+#include "engine/effects/sky_view_basis.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -18,36 +19,7 @@ constexpr float pi = 3.14159265f;
 
 float length_of(const core::vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-core::vec3 normalise_or(const core::vec3& v, const core::vec3& fallback) {
-    const float len = length_of(v);
-    return len > 1e-5f ? core::vec3{v.x / len, v.y / len, v.z / len} : fallback;
-}
-
-core::vec3 cross_of(const core::vec3& a, const core::vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 float dot_of(const core::vec3& a, const core::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-struct view_basis {
-    core::vec3 forward;
-    core::vec3 right;
-    core::vec3 up;
-};
-
-view_basis sky_view_basis(const renderer::camera& camera) {
-    view_basis b;
-    b.forward = normalise_or(camera.target - camera.position, {0.0f, 0.0f, 1.0f});
-    b.right = normalise_or({b.forward.z, 0.0f, -b.forward.x}, {1.0f, 0.0f, 0.0f});
-    b.up = normalise_or(cross_of(b.forward, b.right), {0.0f, 1.0f, 0.0f});
-    b.forward = rotate_around_axis(b.forward, b.up, camera.yaw);
-    b.right = normalise_or(cross_of(b.up, b.forward), b.right);
-    b.forward = rotate_around_axis(b.forward, b.right, camera.pitch);
-    b.up = normalise_or(cross_of(b.forward, b.right), b.up);
-    b.right = rotate_around_axis(b.right, b.forward, camera.roll);
-    b.up = rotate_around_axis(b.up, b.forward, camera.roll);
-    return b;
-}
 
 bool complete_cubemap(const native_sky_cubemap* cubemap) {
     if (cubemap == nullptr) return false;
@@ -70,13 +42,12 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
         if (accelerator && accelerator->draw_procedural_sky(target, camera, settings, time)) return;
     }
 
-    const view_basis basis = sky_view_basis(camera);
-    float fov = camera.fov;
-    fov = fov > 1.0f ? (fov < 179.0f ? fov : 179.0f) : 1.0f;
+    const sky_view_basis basis = make_sky_view_basis(camera);
     const int width = target->width;
     const int height = target->height;
-    const float tan_v = std::tan(fov * 0.5f * pi / 180.0f);
-    const float tan_h = tan_v * static_cast<float>(width) / static_cast<float>(height);
+    const sky_view_tangents tangents = make_sky_view_tangents(camera.fov, width, height);
+    const float tan_v = tangents.vertical;
+    const float tan_h = tangents.horizontal;
     const float rotation = settings.sky_rotation_degrees * pi / 180.0f;
     const celestial::params params = celestial_params_from_scene_settings(settings);
 
@@ -115,7 +86,7 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
             const int y_end = y0 + step < height ? y0 + step : height;
             for (int x0 = 0; x0 < width; x0 += step) {
                 const float sx = (static_cast<float>(x0) + 0.5f) * 2.0f / static_cast<float>(width) - 1.0f;
-                const core::vec3 ray = normalise_or(
+                const core::vec3 ray = sky_normalise_or(
                     basis.right * (sx * tan_h) + basis.forward + basis.up * (sy * tan_v), basis.forward);
                 const core::vec3 dir = rotate_by(sky_turn, ray);
                 std::uint8_t r, gr, b;
