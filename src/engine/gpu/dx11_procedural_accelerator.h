@@ -71,6 +71,9 @@ public:
 
     // Uploads made by the texture cache so far.
     std::uint64_t texture_uploads() const;
+    // Sky panoramas rendered so far, and whether the panorama texture exists.
+    std::uint64_t sky_panorama_renders() const;
+    bool sky_panorama_allocated() const;
 
 private:
     // ---- accelerator core (dx11_procedural_accelerator.cpp) ----
@@ -104,6 +107,9 @@ private:
 
     // ---- celestial effects and sky (dx11_procedural_accelerator_celestial.cpp) ----
     bool ensure_celestial_pass();
+    // The pass that renders the sky panorama: its own build of the celestial shader when that
+    // compiles, else the celestial pass itself.
+    dx11_fullscreen_pass& celestial_panorama_pass();
     bool render_celestial_effect(const engine::playback::procedural_effect_context& context, std::int32_t kind);
     void warm_up_celestial_pass(dx11_render_texture& target, const dx11_render_texture& source);
 
@@ -140,6 +146,10 @@ private:
     double sky_cache_time_ = 0.0;
     engine::scene_settings sky_cache_settings_;
     float sky_cache_camera_position_[3] = {0.0f, 0.0f, 0.0f};
+    std::uint64_t sky_panorama_renders_ = 0;
+    dx11_fullscreen_pass celestial_panorama_pass_;
+    bool celestial_panorama_pass_tried_ = false;
+    bool celestial_failure_reported_ = false;
     std::unordered_map<std::string, cached_gpu_texture> texture_cache_;
 };
 
