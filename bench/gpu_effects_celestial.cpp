@@ -83,7 +83,8 @@ void cpu_effect(benchmark::State& state, const char* id) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     thread_scope threads(static_cast<int>(state.range(2)));
-    const playback::procedural_effect_definition* d = playback::find_procedural_effect(playback::procedural_effect_registry(), id);
+    const playback::procedural_effect_definition* d =
+        playback::find_procedural_effect(playback::procedural_effect_registry(), id);
     const engine::framebuffer_layer layer = effect_layer(id);
     core::owned_pixels frame(width, height);
     playback::procedural_effect_context context;
@@ -188,10 +189,10 @@ void cpu_sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-#define CELESTIAL_BENCH(name, id)                                                  \
-    void gpu_##name(benchmark::State& state) { gpu_effect(state, id); }           \
-    void cpu_##name(benchmark::State& state) { cpu_effect(state, id); }           \
-    BENCHMARK(gpu_##name)->Apply(gpu_sizes);                                       \
+#define CELESTIAL_BENCH(name, id)                                       \
+    void gpu_##name(benchmark::State& state) { gpu_effect(state, id); } \
+    void cpu_##name(benchmark::State& state) { cpu_effect(state, id); } \
+    BENCHMARK(gpu_##name)->Apply(gpu_sizes);                            \
     BENCHMARK(cpu_##name)->Apply(cpu_sizes);
 
 CELESTIAL_BENCH(starfield, "effect.starfield")

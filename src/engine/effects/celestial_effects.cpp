@@ -6,6 +6,7 @@
 #include "core/channel_byte.h"
 #include "engine/assets/celestial_shading.h"
 #include "engine/assets/lowbias_hash.h"
+#include "engine/effects/celestial_effect_params.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
 
@@ -50,20 +51,7 @@ public:
         const int height = target->height;
         const float t = static_cast<float>(context.time);
 
-        celestial::params P;
-        const std::int32_t seed = parameter_int(params, "effect_seed", context.seed);
-        P.star_seed = seed < 1 ? 0 : seed;
-        P.cloud_seed = P.star_seed;
-        P.star_density = std::clamp(parameter_float(params, "effect_density", 0.55f), 0.0f, 1.0f);
-        P.star_intensity = std::clamp(parameter_float(params, "effect_intensity", 1.0f), 0.0f, 8.0f);
-        P.star_twinkle = std::clamp(parameter_float(params, "effect_twinkle", 0.08f), 0.0f, 1.0f);
-        P.galactic_intensity = std::clamp(parameter_float(params, "effect_galactic", 0.0f), 0.0f, 8.0f);
-        P.cloud_coverage = std::clamp(parameter_float(params, "effect_coverage", 0.55f), 0.0f, 1.0f);
-        P.cloud_scale = std::clamp(parameter_float(params, "effect_scale", 3.0f), 0.25f, 32.0f);
-        P.cloud_detail = std::clamp(parameter_float(params, "effect_detail", 5.0f), 1.0f, 8.0f);
-        P.cloud_variance = std::clamp(parameter_float(params, "effect_variance", 0.65f), 0.0f, 2.0f);
-        P.cloud_speed = std::clamp(parameter_float(params, "effect_speed", 0.08f), -4.0f, 4.0f);
-        if (kind_ == 3) P.cloud_coverage = std::max(P.cloud_coverage, 0.45f);
+        const celestial::params P = celestial_effect_params(params, context.seed, kind_ == 3);
 
         const float alpha = std::clamp(parameter_float(params, "effect_alpha", 1.0f), 0.0f, 1.0f);
         const float drift_x = parameter_float(params, "effect_drift_x", 0.0f);
@@ -205,6 +193,24 @@ private:
 };
 
 }  // namespace
+
+celestial::params celestial_effect_params(const parameter_list& params, std::int32_t context_seed, bool nebula) {
+    celestial::params P;
+    const std::int32_t seed = parameter_int(params, "effect_seed", context_seed);
+    P.star_seed = seed < 1 ? 0 : seed;
+    P.cloud_seed = P.star_seed;
+    P.star_density = std::clamp(parameter_float(params, "effect_density", 0.55f), 0.0f, 1.0f);
+    P.star_intensity = std::clamp(parameter_float(params, "effect_intensity", 1.0f), 0.0f, 8.0f);
+    P.star_twinkle = std::clamp(parameter_float(params, "effect_twinkle", 0.08f), 0.0f, 1.0f);
+    P.galactic_intensity = std::clamp(parameter_float(params, "effect_galactic", 0.0f), 0.0f, 8.0f);
+    P.cloud_coverage = std::clamp(parameter_float(params, "effect_coverage", 0.55f), 0.0f, 1.0f);
+    P.cloud_scale = std::clamp(parameter_float(params, "effect_scale", 3.0f), 0.25f, 32.0f);
+    P.cloud_detail = std::clamp(parameter_float(params, "effect_detail", 5.0f), 1.0f, 8.0f);
+    P.cloud_variance = std::clamp(parameter_float(params, "effect_variance", 0.65f), 0.0f, 2.0f);
+    P.cloud_speed = std::clamp(parameter_float(params, "effect_speed", 0.08f), -4.0f, 4.0f);
+    if (nebula) P.cloud_coverage = std::max(P.cloud_coverage, 0.45f);
+    return P;
+}
 
 std::vector<procedural_effect_parameter> make_celestial_common_parameters() {
     return {

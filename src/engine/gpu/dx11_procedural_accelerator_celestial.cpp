@@ -13,11 +13,12 @@ namespace {
 bool sky_settings_differ(const engine::scene_settings& a, const engine::scene_settings& b) {
     return a.sky_rotation_degrees != b.sky_rotation_degrees || a.sky_exposure != b.sky_exposure ||
            a.sky_intensity != b.sky_intensity || a.sky_time_of_day != b.sky_time_of_day || a.sky_haze != b.sky_haze ||
-           a.sky_style_mode != b.sky_style_mode || a.sky_seed != b.sky_seed || a.sky_star_density != b.sky_star_density ||
-           a.sky_galactic_intensity != b.sky_galactic_intensity || a.sky_cloud_coverage != b.sky_cloud_coverage ||
-           a.sky_cloud_scale != b.sky_cloud_scale || a.sky_cloud_detail != b.sky_cloud_detail ||
-           a.sky_cloud_variance != b.sky_cloud_variance || a.sky_cloud_dome_enabled != b.sky_cloud_dome_enabled ||
-           a.sky_cloud_dome_radius != b.sky_cloud_dome_radius || a.sky_cloud_dome_parallax != b.sky_cloud_dome_parallax;
+           a.sky_style_mode != b.sky_style_mode || a.sky_seed != b.sky_seed ||
+           a.sky_star_density != b.sky_star_density || a.sky_galactic_intensity != b.sky_galactic_intensity ||
+           a.sky_cloud_coverage != b.sky_cloud_coverage || a.sky_cloud_scale != b.sky_cloud_scale ||
+           a.sky_cloud_detail != b.sky_cloud_detail || a.sky_cloud_variance != b.sky_cloud_variance ||
+           a.sky_cloud_dome_enabled != b.sky_cloud_dome_enabled || a.sky_cloud_dome_radius != b.sky_cloud_dome_radius ||
+           a.sky_cloud_dome_parallax != b.sky_cloud_dome_parallax;
 }
 
 bool beyond(float a, float b, float threshold) { return std::fabs(a - b) > threshold; }
@@ -30,8 +31,9 @@ bool sky_settings_drifted(const engine::scene_settings& a, const engine::scene_s
            beyond(a.sky_intensity, b.sky_intensity, 0.15f) || beyond(a.sky_time_of_day, b.sky_time_of_day, 2.0f) ||
            beyond(a.sky_haze, b.sky_haze, 0.15f) || beyond(a.sky_star_density, b.sky_star_density, 0.2f) ||
            beyond(a.sky_galactic_intensity, b.sky_galactic_intensity, 0.4f) ||
-           beyond(a.sky_cloud_coverage, b.sky_cloud_coverage, 0.15f) || beyond(a.sky_cloud_scale, b.sky_cloud_scale, 1.0f) ||
-           beyond(a.sky_cloud_detail, b.sky_cloud_detail, 1.0f) || beyond(a.sky_cloud_variance, b.sky_cloud_variance, 0.3f) ||
+           beyond(a.sky_cloud_coverage, b.sky_cloud_coverage, 0.15f) ||
+           beyond(a.sky_cloud_scale, b.sky_cloud_scale, 1.0f) || beyond(a.sky_cloud_detail, b.sky_cloud_detail, 1.0f) ||
+           beyond(a.sky_cloud_variance, b.sky_cloud_variance, 0.3f) ||
            beyond(a.sky_cloud_dome_radius, b.sky_cloud_dome_radius, 4.0f) ||
            beyond(a.sky_cloud_dome_parallax, b.sky_cloud_dome_parallax, 0.2f);
 }
@@ -69,7 +71,8 @@ bool dx11_procedural_accelerator::draw_procedural_sky(core::pixel_data* target, 
         sky_cache_valid_ = false;
         fill_celestial_sky_constants(constants, camera, settings, time, width, height, celestial_sky_live);
         effect_target_.clear(0.0f, 0.0f, 0.0f, 1.0f);
-        if (!celestial_pass_.draw(effect_target_.framebuffer, width, height, {0, 0, 0, 0}, &constants, sizeof constants)) {
+        if (!celestial_pass_.draw(effect_target_.framebuffer, width, height, {0, 0, 0, 0}, &constants,
+                                  sizeof constants)) {
             return false;
         }
         return effect_target_.read_back(*target);
@@ -87,15 +90,15 @@ bool dx11_procedural_accelerator::draw_procedural_sky(core::pixel_data* target, 
         sky_cache_target_.height != celestial_panorama_height) {
         sky_cache_valid_ = false;
         sky_cache_target_.release();
-        if (!sky_cache_target_.create(*device_, celestial_panorama_width, celestial_panorama_height, false)) return false;
+        if (!sky_cache_target_.create(*device_, celestial_panorama_width, celestial_panorama_height, false))
+            return false;
         render = true;
     }
     if (render) {
         fill_celestial_sky_constants(constants, camera, settings, time, celestial_panorama_width,
                                      celestial_panorama_height, celestial_sky_panorama);
         if (!celestial_panorama_pass().draw(sky_cache_target_.framebuffer, celestial_panorama_width,
-                                            celestial_panorama_height,
-                                  {0, 0, 0, 0}, &constants, sizeof constants)) {
+                                            celestial_panorama_height, {0, 0, 0, 0}, &constants, sizeof constants)) {
             return false;
         }
         sky_cache_valid_ = true;

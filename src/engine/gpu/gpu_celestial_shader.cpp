@@ -8,9 +8,11 @@
 
 #include "engine/assets/celestial_scene_params.h"
 #include "engine/assets/celestial_shading.h"
+#include "engine/effects/celestial_effect_params.h"
 #include "engine/effects/rotate_around_axis.h"
 #include "engine/effects/sky_view_basis.h"
 #include "engine/project/parameter.h"
+#include "platform/gpu/gpu_constant_rows.h"
 
 namespace velmar::gamedev::runtime {
 
@@ -35,13 +37,6 @@ enum row : int {
     native_sky_parameters2,
 };
 
-void set_row(celestial_constants& c, int r, float x, float y, float z, float w) {
-    c.rows[r][0] = x;
-    c.rows[r][1] = y;
-    c.rows[r][2] = z;
-    c.rows[r][3] = w;
-}
-
 // Seeds travel as their bit pattern, so seeds above 2^24 keep every bit.
 float seed_bits(std::int32_t seed) {
     const std::uint32_t bits = static_cast<std::uint32_t>(seed < 1 ? 0 : seed);
@@ -51,9 +46,10 @@ float seed_bits(std::int32_t seed) {
 }
 
 // Shortest text that reads back as the same float in GLSL.
-std::string glsl_float(float v) { return fmt::format("{}", v).find_first_of(".e") == std::string::npos
-                                             ? fmt::format("{}.0", v)
-                                             : fmt::format("{}", v); }
+std::string glsl_float(float v) {
+    return fmt::format("{}", v).find_first_of(".e") == std::string::npos ? fmt::format("{}.0", v)
+                                                                         : fmt::format("{}", v);
+}
 
 std::string glsl_vec3(const core::vec3& v) {
     return fmt::format("vec3({}, {}, {})", glsl_float(v.x), glsl_float(v.y), glsl_float(v.z));
@@ -527,9 +523,9 @@ std::string build_source(int fixed_kind) {
     s += fmt::format("#define GALACTIC_WIDTH {}\n", glsl_float(defaults.galactic_width));
     s += fmt::format("#define SUN_DIRECTION {}\n", glsl_vec3(defaults.sun_direction));
     s += fmt::format("#define MOON_DIRECTION {}\n", glsl_vec3(defaults.moon_direction));
-    s += fmt::format("#define SUN_COS_RHO {}\n#define SUN_DISC_SPAN {}\n#define SUN_COS_GLOW {}\n#define SUN_GLOW_SPAN {}\n",
-                     glsl_float(sun.cos_rho), glsl_float(sun.disc_span), glsl_float(sun.cos_glow),
-                     glsl_float(sun.glow_span));
+    s += fmt::format(
+        "#define SUN_COS_RHO {}\n#define SUN_DISC_SPAN {}\n#define SUN_COS_GLOW {}\n#define SUN_GLOW_SPAN {}\n",
+        glsl_float(sun.cos_rho), glsl_float(sun.disc_span), glsl_float(sun.cos_glow), glsl_float(sun.glow_span));
     s += fmt::format(
         "#define MOON_COS_RHO {}\n#define MOON_DISC_SPAN {}\n#define MOON_COS_GLOW {}\n#define MOON_GLOW_SPAN {}\n",
         glsl_float(moon.cos_rho), glsl_float(moon.disc_span), glsl_float(moon.cos_glow), glsl_float(moon.glow_span));
@@ -538,15 +534,6 @@ std::string build_source(int fixed_kind) {
 }
 
 }  // namespace
-
-std::int32_t celestial_effect_kind(const std::string& effect_id) {
-    if (effect_id == "effect.starfield") return celestial_starfield;
-    if (effect_id == "effect.meteor_shower") return celestial_meteor_shower;
-    if (effect_id == "effect.nebula") return celestial_nebula;
-    if (effect_id == "effect.celestial_glow") return celestial_glow;
-    if (effect_id == "effect.star_trails") return celestial_star_trails;
-    return -1;
-}
 
 const char* gpu_celestial_pixel_source() {
     static const std::string source = build_source(-1);
@@ -567,33 +554,26 @@ void fill_celestial_effect_constants(celestial_constants& constants,
     const int height = context.target != nullptr ? context.target->height : 0;
 
     // The record the CPU effect samples with, through the same sanitising.
-    engine::celestial::params p;
-    p.star_seed = parameter_int(params, "effect_seed", context.seed);
-    p.star_density = std::clamp(parameter_float(params, "effect_density", 0.55f), 0.0f, 1.0f);
-    p.star_intensity = std::clamp(parameter_float(params, "effect_intensity", 1.0f), 0.0f, 8.0f);
-    p.star_twinkle = std::clamp(parameter_float(params, "effect_twinkle", 0.08f), 0.0f, 1.0f);
-    p.galactic_intensity = std::clamp(parameter_float(params, "effect_galactic", 0.0f), 0.0f, 8.0f);
-    p.cloud_coverage = std::clamp(parameter_float(params, "effect_coverage", 0.55f), 0.0f, 1.0f);
-    p.cloud_scale = std::clamp(parameter_float(params, "effect_scale", 3.0f), 0.25f, 32.0f);
-    p.cloud_detail = std::clamp(parameter_float(params, "effect_detail", 5.0f), 1.0f, 8.0f);
-    p.cloud_variance = std::clamp(parameter_float(params, "effect_variance", 0.65f), 0.0f, 2.0f);
-    p.cloud_speed = std::clamp(parameter_float(params, "effect_speed", 0.08f), -4.0f, 4.0f);
-    if (kind == celestial_nebula) p.cloud_coverage = std::max(p.cloud_coverage, 0.45f);
+    const engine::celestial::params p =
+        engine::playback::celestial_effect_params(params, context.seed, kind == celestial_nebula);
     const engine::celestial::params s = engine::celestial::sanitize_params(p);
     const float meteor_speed = p.cloud_speed;  // the meteors read it before sanitising
 
-    set_row(constants, dimensions_time_kind, static_cast<float>(width), static_cast<float>(height),
-            static_cast<float>(context.time), static_cast<float>(kind));
-    set_row(constants, seed_speed_drift, seed_bits(p.star_seed), kind == celestial_meteor_shower ? meteor_speed : s.cloud_speed,
-            parameter_float(params, "effect_drift_x", 0.0f), parameter_float(params, "effect_drift_y", 0.0f));
-    set_row(constants, star_parameters, s.star_density, s.star_intensity, s.star_twinkle, s.galactic_intensity);
-    set_row(constants, cloud_parameters, s.cloud_coverage, s.cloud_scale, s.cloud_detail, s.cloud_variance);
-    set_row(constants, glow_parameters, parameter_float(params, "effect_center_x", 0.5f),
-            parameter_float(params, "effect_center_y", 0.5f), std::max(parameter_float(params, "effect_radius", 0.22f), 0.01f),
-            std::clamp(parameter_float(params, "effect_exposure", 0.18f), 0.0f, 1.0f));
+    set_gpu_row(constants.rows[dimensions_time_kind], static_cast<float>(width), static_cast<float>(height),
+                static_cast<float>(context.time), static_cast<float>(kind));
+    set_gpu_row(constants.rows[seed_speed_drift], seed_bits(p.star_seed),
+                kind == celestial_meteor_shower ? meteor_speed : s.cloud_speed,
+                parameter_float(params, "effect_drift_x", 0.0f), parameter_float(params, "effect_drift_y", 0.0f));
+    set_gpu_row(constants.rows[star_parameters], s.star_density, s.star_intensity, s.star_twinkle,
+                s.galactic_intensity);
+    set_gpu_row(constants.rows[cloud_parameters], s.cloud_coverage, s.cloud_scale, s.cloud_detail, s.cloud_variance);
+    set_gpu_row(constants.rows[glow_parameters], parameter_float(params, "effect_center_x", 0.5f),
+                parameter_float(params, "effect_center_y", 0.5f),
+                std::max(parameter_float(params, "effect_radius", 0.22f), 0.01f),
+                std::clamp(parameter_float(params, "effect_exposure", 0.18f), 0.0f, 1.0f));
     const std::int32_t count = std::clamp(parameter_int(params, "effect_count", 8), 1, 64);
-    set_row(constants, alpha_count, std::clamp(parameter_float(params, "effect_alpha", 1.0f), 0.0f, 1.0f),
-            static_cast<float>(count), 0.0f, 0.0f);
+    set_gpu_row(constants.rows[alpha_count], std::clamp(parameter_float(params, "effect_alpha", 1.0f), 0.0f, 1.0f),
+                static_cast<float>(count), 0.0f, 0.0f);
 }
 
 void fill_celestial_sky_constants(celestial_constants& constants, const renderer::camera& camera,
@@ -612,19 +592,23 @@ void fill_celestial_sky_constants(celestial_constants& constants, const renderer
     // The CPU shades large frames once per 2 x 2 block.
     const bool blocks = kind != celestial_sky_panorama && static_cast<std::int64_t>(width) * height >= 180000;
 
-    set_row(constants, dimensions_time_kind, static_cast<float>(width), static_cast<float>(height),
-            static_cast<float>(time), static_cast<float>(kind));
-    set_row(constants, seed_speed_drift, seed_bits(p.star_seed), p.cloud_speed, 0.0f, 0.0f);
-    set_row(constants, star_parameters, p.star_density, p.star_intensity, p.star_twinkle, p.galactic_intensity);
-    set_row(constants, cloud_parameters, p.cloud_coverage, p.cloud_scale, p.cloud_detail, p.cloud_variance);
-    set_row(constants, camera_forward_half_width, basis.forward.x, basis.forward.y, basis.forward.z, tangents.horizontal);
-    set_row(constants, camera_right_half_height, basis.right.x, basis.right.y, basis.right.z, tangents.vertical);
-    set_row(constants, camera_up_rotation, basis.up.x, basis.up.y, basis.up.z, rotation);
-    set_row(constants, camera_position_radius, camera.position.x, camera.position.y, camera.position.z, parallax);
-    set_row(constants, native_sky_parameters0, p.time_of_day, p.exposure, p.haze, static_cast<float>(p.mode));
-    set_row(constants, native_sky_parameters1, turn.c, turn.s, blocks ? 2.0f : 1.0f, 0.0f);
-    set_row(constants, native_sky_parameters2, p.cloud_detail, p.cloud_variance, settings.sky_cloud_dome_enabled ? 1.0f : 0.0f,
-            std::fmax(settings.sky_cloud_dome_radius, 1.0f));
+    set_gpu_row(constants.rows[dimensions_time_kind], static_cast<float>(width), static_cast<float>(height),
+                static_cast<float>(time), static_cast<float>(kind));
+    set_gpu_row(constants.rows[seed_speed_drift], seed_bits(p.star_seed), p.cloud_speed, 0.0f, 0.0f);
+    set_gpu_row(constants.rows[star_parameters], p.star_density, p.star_intensity, p.star_twinkle,
+                p.galactic_intensity);
+    set_gpu_row(constants.rows[cloud_parameters], p.cloud_coverage, p.cloud_scale, p.cloud_detail, p.cloud_variance);
+    set_gpu_row(constants.rows[camera_forward_half_width], basis.forward.x, basis.forward.y, basis.forward.z,
+                tangents.horizontal);
+    set_gpu_row(constants.rows[camera_right_half_height], basis.right.x, basis.right.y, basis.right.z,
+                tangents.vertical);
+    set_gpu_row(constants.rows[camera_up_rotation], basis.up.x, basis.up.y, basis.up.z, rotation);
+    set_gpu_row(constants.rows[camera_position_radius], camera.position.x, camera.position.y, camera.position.z,
+                parallax);
+    set_gpu_row(constants.rows[native_sky_parameters0], p.time_of_day, p.exposure, p.haze, static_cast<float>(p.mode));
+    set_gpu_row(constants.rows[native_sky_parameters1], turn.c, turn.s, blocks ? 2.0f : 1.0f, 0.0f);
+    set_gpu_row(constants.rows[native_sky_parameters2], p.cloud_detail, p.cloud_variance,
+                settings.sky_cloud_dome_enabled ? 1.0f : 0.0f, std::fmax(settings.sky_cloud_dome_radius, 1.0f));
 }
 
 }  // namespace velmar::gamedev::runtime

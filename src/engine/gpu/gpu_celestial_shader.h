@@ -32,9 +32,6 @@ struct celestial_constants {
 };
 static_assert(sizeof(celestial_constants) == 208, "the celestial block is 208 bytes");
 
-// The kind of a celestial effect id, or -1 for any other id.
-std::int32_t celestial_effect_kind(const std::string& effect_id);
-
 constexpr std::size_t gpu_celestial_constants_size = sizeof(celestial_constants);
 
 // The GLSL of the celestial pass (built once; the sky's fixed sun, moon and galaxy values are
@@ -46,8 +43,8 @@ const char* gpu_celestial_panorama_pixel_source();
 
 // Constants of an effect kind for the context's target size, read from the layer's parameters
 // as the CPU effect reads them.
-void fill_celestial_effect_constants(celestial_constants& constants, const engine::playback::procedural_effect_context& context,
-                                     std::int32_t kind);
+void fill_celestial_effect_constants(celestial_constants& constants,
+                                     const engine::playback::procedural_effect_context& context, std::int32_t kind);
 
 // Constants of a sky kind (live, panorama or cached view) drawn at width x height.
 void fill_celestial_sky_constants(celestial_constants& constants, const renderer::camera& camera,

@@ -29,12 +29,12 @@ namespace velmar::gamedev::runtime {
 namespace {
 
 using engine::framebuffer_layer;
+using engine::scene_settings;
 using testing::compare_parity;
 using testing::expect_parity;
 using testing::parity_stats;
 using testing::render_cpu_effect;
 using testing::render_gpu_effect;
-using engine::scene_settings;
 using param_value = std::variant<std::int32_t, float, std::string>;
 using param_list = std::vector<std::pair<std::string, param_value>>;
 
@@ -58,8 +58,7 @@ bool near_star_grid_line(float a, float b) {
     constexpr float eps = 1e-3f;
     const float gx = (a - std::floor(a)) * 256.0f;
     const float gy = std::clamp(b, 0.0f, 1.0f) * 128.0f;
-    return std::fabs(gx - std::round(gx)) < eps || std::fabs(gy - std::round(gy)) < eps ||
-           std::fabs(gx - 256.0f) < eps;
+    return std::fabs(gx - std::round(gx)) < eps || std::fabs(gy - std::round(gy)) < eps || std::fabs(gx - 256.0f) < eps;
 }
 
 // The flip predicate of the star effects: any star sample of the pixel on a cell line.
@@ -152,9 +151,11 @@ struct effect_case {
 const std::vector<effect_case>& effect_cases() {
     static const std::vector<effect_case> cases = {
         {"1 starfield defaults", "effect.starfield", {}},
-        {"2 starfield dense, full twinkle, galaxy", "effect.starfield",
+        {"2 starfield dense, full twinkle, galaxy",
+         "effect.starfield",
          {{"effect_density", 1.0f}, {"effect_twinkle", 1.0f}, {"effect_galactic", 8.0f}, {"effect_seed", 65535}}},
-        {"3 starfield drifting, half alpha", "effect.starfield",
+        {"3 starfield drifting, half alpha",
+         "effect.starfield",
          {{"effect_drift_x", 0.1f}, {"effect_drift_y", -0.1f}, {"effect_alpha", 0.5f}, {"effect_intensity", 8.0f}}},
         {"4 starfield seed -3 draws seed 0", "effect.starfield", {{"effect_seed", -3}, {"effect_density", 1.0f}}},
         {"5 star trails defaults", "effect.star_trails", {}},
@@ -166,13 +167,16 @@ const std::vector<effect_case>& effect_cases() {
         {"11 meteors count 0, seed 7", "effect.meteor_shower", {{"effect_count", 0}, {"effect_seed", 7}}},
         {"12 nebula defaults", "effect.nebula", {}},
         {"13 nebula coverage 0 still shows gas", "effect.nebula", {{"effect_coverage", 0.0f}}},
-        {"14 nebula fine, detailed, varied", "effect.nebula",
+        {"14 nebula fine, detailed, varied",
+         "effect.nebula",
          {{"effect_scale", 32.0f}, {"effect_detail", 8.0f}, {"effect_variance", 2.0f}, {"effect_coverage", 1.0f}}},
-        {"15 nebula coarse, one octave, drifting", "effect.nebula",
+        {"15 nebula coarse, one octave, drifting",
+         "effect.nebula",
          {{"effect_scale", 0.25f}, {"effect_detail", 1.0f}, {"effect_drift_x", -0.1f}, {"effect_speed", -4.0f}}},
         {"16 glow defaults", "effect.celestial_glow", {}},
         {"17 glow radius 0 is a dot", "effect.celestial_glow", {{"effect_radius", 0.0f}}},
-        {"18 glow large, off centre", "effect.celestial_glow",
+        {"18 glow large, off centre",
+         "effect.celestial_glow",
          {{"effect_radius", 2.0f}, {"effect_center_x", 0.0f}, {"effect_center_y", 1.0f}, {"effect_alpha", 0.3f}}},
     };
     return cases;
@@ -222,9 +226,9 @@ TEST(GpuCelestialEffects, HostileParametersMatchTheCpu) {
     TINDREL_SHARED_ACCELERATOR(acc);
     const char* ids[] = {"effect.starfield", "effect.star_trails", "effect.meteor_shower", "effect.nebula",
                          "effect.celestial_glow"};
-    const char* keys[] = {"effect_seed",    "effect_speed",    "effect_drift_x",  "effect_drift_y",  "effect_intensity",
-                          "effect_alpha",   "effect_density",  "effect_twinkle",  "effect_galactic", "effect_exposure",
-                          "effect_count",   "effect_coverage", "effect_scale",    "effect_detail",   "effect_variance",
+    const char* keys[] = {"effect_seed",     "effect_speed",    "effect_drift_x", "effect_drift_y",  "effect_intensity",
+                          "effect_alpha",    "effect_density",  "effect_twinkle", "effect_galactic", "effect_exposure",
+                          "effect_count",    "effect_coverage", "effect_scale",   "effect_detail",   "effect_variance",
                           "effect_center_x", "effect_center_y", "effect_radius"};
     const param_value hostile[] = {nan_f, inf_f, -inf_f, 3.0e38f, -3.0e38f, -7.0f, 2147483647, std::string("text")};
     constexpr int width = 23;
@@ -248,8 +252,8 @@ TEST(GpuCelestialEffects, HostileParametersMatchTheCpu) {
 // only a finished, bounded picture is asked for.
 TEST(GpuCelestialEffects, HostileTimesFinish) {
     TINDREL_SHARED_ACCELERATOR(acc);
-    for (const char* id : {"effect.starfield", "effect.star_trails", "effect.meteor_shower", "effect.nebula",
-                           "effect.celestial_glow"}) {
+    for (const char* id :
+         {"effect.starfield", "effect.star_trails", "effect.meteor_shower", "effect.nebula", "effect.celestial_glow"}) {
         const framebuffer_layer layer = effect_layer(id, {{"effect_count", 64}});
         for (double time : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1.0e300, -1.0e9}) {
             bool ok = false;
@@ -264,8 +268,9 @@ TEST(GpuCelestialEffects, ClampedCountsAndRadius) {
     bool ok = false;
     // 100 meteors are drawn as 64, 0 as 1.
     const auto meteors = [&](std::int32_t count) {
-        return render_gpu_effect(acc, "effect.meteor_shower", effect_layer("effect.meteor_shower", {{"effect_count", count}}),
-                                 48, 32, 5.0, nullptr, &ok);
+        return render_gpu_effect(acc, "effect.meteor_shower",
+                                 effect_layer("effect.meteor_shower", {{"effect_count", count}}), 48, 32, 5.0, nullptr,
+                                 &ok);
     };
     const core::owned_pixels m100 = meteors(100);
     const core::owned_pixels m64 = meteors(64);
@@ -274,8 +279,9 @@ TEST(GpuCelestialEffects, ClampedCountsAndRadius) {
     EXPECT_EQ(0, std::memcmp(m100->pixels, m64->pixels, 48 * 32 * 4));
     EXPECT_EQ(0, std::memcmp(m0->pixels, m1->pixels, 48 * 32 * 4));
     // A glow of radius 0 is a dot of radius 0.01: full at the centre pixel of an odd layer.
-    const core::owned_pixels dot = render_gpu_effect(
-        acc, "effect.celestial_glow", effect_layer("effect.celestial_glow", {{"effect_radius", 0.0f}}), 9, 9, 0.0, nullptr, &ok);
+    const core::owned_pixels dot =
+        render_gpu_effect(acc, "effect.celestial_glow",
+                          effect_layer("effect.celestial_glow", {{"effect_radius", 0.0f}}), 9, 9, 0.0, nullptr, &ok);
     ASSERT_TRUE(ok);
     const std::uint8_t* centre = dot->pixels + (4 * 9 + 4) * 4;
     EXPECT_EQ(255, centre[0]);
@@ -289,13 +295,13 @@ TEST(GpuCelestialEffects, ClampedCountsAndRadius) {
 // the same calls made one after another.
 TEST(GpuCelestialEffects, EightThreadsAtOnceGetTheSerialBytes) {
     TINDREL_SHARED_ACCELERATOR(acc);
-    const char* ids[] = {"effect.starfield", "effect.star_trails", "effect.meteor_shower", "effect.nebula",
-                         "effect.celestial_glow", "effect.starfield", "effect.nebula", "effect.meteor_shower"};
+    const char* ids[] = {"effect.starfield",      "effect.star_trails", "effect.meteor_shower", "effect.nebula",
+                         "effect.celestial_glow", "effect.starfield",   "effect.nebula",        "effect.meteor_shower"};
     std::vector<core::owned_pixels> serial;
     for (int i = 0; i < 8; ++i) {
         bool ok = false;
-        serial.push_back(render_gpu_effect(acc, ids[i], effect_layer(ids[i], {{"effect_seed", i}}), 40, 24, i * 1.5,
-                                           nullptr, &ok));
+        serial.push_back(
+            render_gpu_effect(acc, ids[i], effect_layer(ids[i], {{"effect_seed", i}}), 40, 24, i * 1.5, nullptr, &ok));
         ASSERT_TRUE(ok);
     }
     std::vector<core::owned_pixels> parallel(8);
@@ -359,7 +365,7 @@ const std::vector<sky_case>& sky_cases() {
              s.sky_time_of_day = 7.0f;
              c.fov = 0.0f;
          }},
-        {"6 each style at dawn, hazy, bright",
+        {"6 stylized at dawn, hazy, bright",
          [](scene_settings& s, renderer::camera& c) {
              s.sky_style_mode = 5;
              s.sky_time_of_day = 6.0f;
@@ -426,7 +432,8 @@ TEST(GpuProceduralSky, LargeFramesShadeOncePerBlock) {
     TINDREL_CREATE_GPU_DEVICE(device);
     dx11_fullscreen_pass pass;
     std::string error;
-    ASSERT_TRUE(pass.create(device, gpu_celestial_pixel_source(), gpu_celestial_constants_size, true, &error, true)) << error;
+    ASSERT_TRUE(pass.create(device, gpu_celestial_pixel_source(), gpu_celestial_constants_size, true, &error, true))
+        << error;
     constexpr int width = 17;
     constexpr int height = 11;
     dx11_render_texture texture;
