@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/hardware_threads.h"
 #include "core/owned_pixels.h"
+#include "effects_bench_util.h"
 #include "engine/effects/native_sky.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/effects/procedural_effect_registry.h"
@@ -40,10 +40,12 @@ gpu_setup* gpu() {
     return made ? &setup : nullptr;
 }
 
-struct thread_scope {
-    explicit thread_scope(int n) { core::set_hardware_thread_count_override(n); }
-    ~thread_scope() { core::set_hardware_thread_count_override(0); }
-};
+// The shared device and accelerator, or null with the benchmark skipped.
+gpu_setup* gpu_or_skip(benchmark::State& state) {
+    gpu_setup* g = gpu();
+    if (g == nullptr) state.SkipWithError("no usable GPU device");
+    return g;
+}
 
 engine::framebuffer_layer effect_layer(const char* id) {
     engine::framebuffer_layer layer;
@@ -54,11 +56,8 @@ engine::framebuffer_layer effect_layer(const char* id) {
 
 // Args: width, height.
 void gpu_effect(benchmark::State& state, const char* id) {
-    gpu_setup* g = gpu();
-    if (g == nullptr) {
-        state.SkipWithError("no usable GPU device");
-        return;
-    }
+    gpu_setup* g = gpu_or_skip(state);
+    if (g == nullptr) return;
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const engine::framebuffer_layer layer = effect_layer(id);
@@ -82,7 +81,7 @@ void gpu_effect(benchmark::State& state, const char* id) {
 void cpu_effect(benchmark::State& state, const char* id) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    thread_scope threads(static_cast<int>(state.range(2)));
+    effects_bench::thread_scope threads(static_cast<int>(state.range(2)));
     const playback::procedural_effect_definition* d =
         playback::find_procedural_effect(playback::procedural_effect_registry(), id);
     const engine::framebuffer_layer layer = effect_layer(id);
@@ -111,11 +110,8 @@ engine::scene_settings night_sky(const char* mode) {
 }
 
 void gpu_sky(benchmark::State& state, const char* mode) {
-    gpu_setup* g = gpu();
-    if (g == nullptr) {
-        state.SkipWithError("no usable GPU device");
-        return;
-    }
+    gpu_setup* g = gpu_or_skip(state);
+    if (g == nullptr) return;
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const engine::scene_settings settings = night_sky(mode);
@@ -142,11 +138,8 @@ void gpu_sky_cached_view(benchmark::State& state) { gpu_sky(state, "procedural_c
 // Every iteration steps back in time, so the 4096x2048 panorama is rendered again; the view is
 // drawn into an 8x8 image, so the panorama is nearly all of the time.
 void gpu_sky_panorama(benchmark::State& state) {
-    gpu_setup* g = gpu();
-    if (g == nullptr) {
-        state.SkipWithError("no usable GPU device");
-        return;
-    }
+    gpu_setup* g = gpu_or_skip(state);
+    if (g == nullptr) return;
     const engine::scene_settings settings = night_sky("procedural_cached");
     const velmar::gamedev::renderer::camera camera;
     core::owned_pixels frame(8, 8);
@@ -166,7 +159,7 @@ void gpu_sky_panorama(benchmark::State& state) {
 void cpu_sky(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    thread_scope threads(static_cast<int>(state.range(2)));
+    effects_bench::thread_scope threads(static_cast<int>(state.range(2)));
     playback::scoped_thread_accelerator cpu_only({nullptr, true});
     const engine::scene_settings settings = night_sky("procedural_live");
     const velmar::gamedev::renderer::camera camera;
