@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "engine/gpu/accelerated_layer_batch_result.h"
 #include "engine/gpu/dx11_procedural_accelerator.h"
 #include "engine/project/project.h"
+#include "engine/project/scene_record.h"
 #include "gpu_effect_parity.h"
 
 namespace velmar::gamedev::runtime {
@@ -465,6 +467,51 @@ TEST_F(GpuLayerBatch, WideFrameBatchMatchesTheCpuCompositor) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.layers_composited, static_cast<std::int32_t>(layers.size()));
     testing::expect_parity(testing::compare_parity(*gpu, *cpu), "256 x 144 batch", false);
+}
+
+// Through the engine's compositor: runs of supported layers go to the accelerator as batches,
+// an unsupported effect between them splits the runs, and the picture is the CPU one.
+TEST_F(GpuLayerBatch, EngineCompositorSendsEachRunOfSupportedLayersAsOneBatch) {
+    TINDREL_SHARED_ACCELERATOR(acc);
+    engine::scene_record scene;  // no 3D layer: every layer lies above the scene
+    const auto add = [&](framebuffer_layer layer, std::int32_t z, std::int32_t mode) {
+        layer.id = "layer" + std::to_string(z);
+        layer.z_order = z;
+        layer.blend_mode = mode;
+        layer.opacity = 0.8f;
+        // The compositor draws keyframed layers only.
+        layer.keyframes.push_back({0.0, static_cast<const engine::framebuffer_layer_state&>(layer), true});
+        scene.framebuffer_layers.push_back(std::move(layer));
+    };
+    add(image_layer("picture", {{"fit", std::string("stretch")}}), 1, 0);
+    add(image_layer("opaque", {{"fit", std::string("tile")}, {"warp_twirl_degrees", 40.0f}}), 2, 13);
+    add(effect_layer("plasma", {}), 3, 9);  // not on the GPU: ends the first run
+    add(image_layer("picture", {{"alpha_source_texture_id", std::string("mask")}}), 4, 24);
+    add(image_layer("opaque", {{"fit", std::string("fit")}}), 5, 20);
+
+    const core::owned_pixels frame = pattern_frame(48, 32, 13);
+    const auto composite = [&](const pb::thread_accelerator_override& choice, pb::framebuffer_layer_render_stats* stats) {
+        const pb::scoped_thread_accelerator scope(choice);
+        core::owned_pixels out = copy_of(*frame);
+        std::vector<std::uint8_t> scratch;
+        pb::framebuffer_layer_effect_cache cache;
+        *stats = pb::draw_framebuffer_layers(out.get(), scene, resources_, project_, false, 0.25, scratch, cache, 1,
+                                             nullptr);
+        return out;
+    };
+    pb::framebuffer_layer_render_stats cpu_stats;
+    pb::framebuffer_layer_render_stats gpu_stats;
+    const core::owned_pixels cpu = composite({nullptr, true}, &cpu_stats);
+    // A shared pointer that does not own the binary's accelerator.
+    const std::shared_ptr<pb::procedural_effect_accelerator> shared(std::shared_ptr<void>(), &acc);
+    const core::owned_pixels gpu = composite({shared, true}, &gpu_stats);
+    EXPECT_EQ(cpu_stats.gpu_layers, 0);
+    EXPECT_EQ(gpu_stats.gpu_layers, 4);
+    EXPECT_EQ(gpu_stats.gpu_passes, 4);
+    EXPECT_EQ(gpu_stats.gpu_readbacks, 2);
+    EXPECT_GE(gpu_stats.gpu_uploads, 2);
+    EXPECT_FALSE(same_bytes(*cpu, *frame));
+    EXPECT_TRUE(same_bytes(*gpu, *cpu));
 }
 
 // Batches from two threads queue on the accelerator's mutex and give the serial bytes.
