@@ -490,7 +490,8 @@ TEST_F(GpuLayerBatch, EngineCompositorSendsEachRunOfSupportedLayersAsOneBatch) {
     add(image_layer("opaque", {{"fit", std::string("fit")}}), 5, 20);
 
     const core::owned_pixels frame = pattern_frame(48, 32, 13);
-    const auto composite = [&](const pb::thread_accelerator_override& choice, pb::framebuffer_layer_render_stats* stats) {
+    const auto composite = [&](const pb::thread_accelerator_override& choice,
+                               pb::framebuffer_layer_render_stats* stats) {
         const pb::scoped_thread_accelerator scope(choice);
         core::owned_pixels out = copy_of(*frame);
         std::vector<std::uint8_t> scratch;
