@@ -1,5 +1,8 @@
 // The demo packager: the exported folder and its archive, read back with the
 // runner's reader; names; every failure and cancellation with what it leaves.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <functional>
 #include <utility>
 
@@ -330,6 +333,86 @@ TEST_F(DemoExporter, EveryFailureSaysWhyAndLeavesNothingBehind) {
             EXPECT_FALSE(fs::exists(fs::symlink_status(out))) << "the half-made export folder is removed";
         }
         EXPECT_TRUE(fs::is_empty(temporary)) << "no temporary file is left";
+    }
+}
+
+// Writes past a file size limit fail (SIGXFSZ ignored): small files still go, a big project text or
+// the archive do not.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~file_size_limit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, old_handler_);
+    }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    rlimit old_{};
+    sighandler_t old_handler_ = SIG_DFL;
+};
+
+TEST_F(DemoExporter, CopySaveAndArchiveFailuresAlsoRemoveTheFolder) {
+    constexpr rlim_t limit = 256 * 1024;
+    const fs::path out = root / "out" / "demo";
+    const fs::path saved_project = out / "Resources" / "projects" / "demo_scene.qdy.txt";
+    {  // The exported project cannot be saved: its own line names the file and the save error.
+        e::project p;
+        p.settings.notes = std::string(limit + 1, 'n');
+        std::string logged;
+        {
+            const file_size_limit limited(limit);
+            const std::string log_before = log_text();
+            EXPECT_FALSE(export_project(p, out, de::options{}));
+            logged = log_text().substr(log_before.size());
+        }
+        EXPECT_EQ(exporter->last_error.rfind("Failed while writing '", 0), 0u) << exporter->last_error;
+        EXPECT_NE(logged.find("[ERROR] Demo export failed: could not save project to " + saved_project.string() +
+                              " (" + exporter->last_error + ")\n"),
+                  std::string::npos)
+            << logged;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    {  // A texture file cannot be copied.
+        write_file(project_folder / "big.png", std::string(limit + 1, 'x'));
+        e::project p;
+        p.resources.textures = {de::testing::file_texture("big", "big.png")};
+        std::string logged;
+        {
+            const file_size_limit limited(limit);
+            const std::string log_before = log_text();
+            EXPECT_FALSE(export_project(p, out, de::options{}));
+            logged = log_text().substr(log_before.size());
+        }
+        EXPECT_EQ(exporter->last_error, "could not copy asset file 'big.png': File too large");
+        EXPECT_NE(logged.find("[ERROR] Demo export failed: " + exporter->last_error + "\n"), std::string::npos)
+            << logged;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    {  // The archive cannot be written: every file fits, all of them together do not.
+        write_file(project_folder / "a.png", std::string(limit / 2, 'a'));
+        write_file(project_folder / "b.png", std::string(limit / 2, 'b'));
+        e::project p;
+        p.resources.textures = {de::testing::file_texture("a", "a.png"), de::testing::file_texture("b", "b.png")};
+        std::string logged;
+        {
+            const file_size_limit limited(limit);
+            const std::string log_before = log_text();
+            EXPECT_FALSE(export_project(p, out, de::options{}));
+            logged = log_text().substr(log_before.size());
+        }
+        EXPECT_EQ(exporter->last_error.rfind("could not write resource to archive: ", 0), 0u) << exporter->last_error;
+        EXPECT_NE(logged.find("[ERROR] Demo export failed: " + exporter->last_error + "\n"), std::string::npos)
+            << logged;
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_TRUE(fs::is_empty(root / "out"));
     }
 }
 

@@ -1,5 +1,7 @@
 // The demo export's timeline mix: each format's file, the exported project's
 // audio rewrite, and every way the mix can fail.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -212,6 +214,32 @@ TEST_F(ExportedAudioMix, TheTemporaryWavNeverWritesThroughSomeoneElsesFile) {
     std::size_t left = 0;
     for (const auto& entry : fs::directory_iterator(temporary)) left += entry.is_symlink();
     EXPECT_EQ(left, 3u) << "only the links that were there before";
+}
+
+TEST_F(ExportedAudioMix, AWavFromAnotherFileSystemIsCopiedIntoPlace) {
+    // A temporary folder on another file system: the rename cannot move the file, the copy must.
+    std::string pattern = "/dev/shm/tindrel-mix-test-XXXXXX";
+    struct stat shm {}, here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(root.c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+        ::mkdtemp(pattern.data()) == nullptr) {
+        GTEST_SKIP() << "no second file system for the temporary folder";
+    }
+    const fs::path other_temporary = pattern;
+    ::setenv("TMPDIR", other_temporary.c_str(), 1);
+    const e::project p = full_project();
+    de::options o;
+    o.audio_format = 2;
+    fs::path mix_path;
+    de::export_resource_counts counts;
+    std::string error;
+    const bool ok = de::render_exported_audio_mix(p, project_file, resources(), o, &mix_path, &counts, &error);
+    const bool temporary_left = !fs::is_empty(other_temporary);
+    fs::remove_all(other_temporary);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_FALSE(temporary_left);
+    ASSERT_TRUE(pb::write_wav_file(expected_mix(p, project_file, 48000, 2), root / "expected.wav"));
+    EXPECT_EQ(read_file(resources() / mix_path), read_file(root / "expected.wav"));
+    EXPECT_FALSE(fs::exists(resources() / "exports" / "audio" / "timeline_mix.wav.partial"));
 }
 
 TEST(ExportedMixInProject, EveryEnabledSceneWithTimePlaysItsStretchOfTheMix) {
