@@ -532,6 +532,7 @@ bool pack_rings(const pb::procedural_effect_context& context, procedural_stack_b
 // the packing's limit (huge spots on a huge target) uses one tile for the
 // whole image.
 constexpr std::int32_t flare_tile_side = 32;
+constexpr std::int64_t flare_tile_limit = std::int64_t{1} << 20;
 
 bool pack_flares(const pb::procedural_effect_context& context, procedural_stack_packing& out) {
     const int width = context.target->width;
@@ -575,7 +576,10 @@ bool pack_flares(const pb::procedural_effect_context& context, procedural_stack_
         if (box.x1 < box.x0 || box.y1 < box.y0) continue;
         entries += static_cast<std::int64_t>(box.x1 / side - box.x0 / side + 1) * (box.y1 / side - box.y0 / side + 1);
     }
-    if (entries > out.flare_list_limit) {
+    // Past 2^20 tiles (a target far beyond any frame) the table alone would outgrow what a
+    // float offset counts exactly.
+    const std::int64_t tile_count = static_cast<std::int64_t>(tiles_x) * tiles_y;
+    if (entries > out.flare_list_limit || tile_count > flare_tile_limit) {
         side = std::max(width, height);
         tiles_x = 1;
         tiles_y = 1;

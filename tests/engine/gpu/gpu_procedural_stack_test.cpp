@@ -340,5 +340,19 @@ TEST(GpuProceduralStack, FlaresPastTheListLimitDrawAsOneTile) {
     }
 }
 
+// 11. A target with more tiles than the table takes (far beyond any frame) packs
+// the flares as one tile; only the size is read, no pixels are needed.
+TEST(GpuProceduralStack, FlaresOnAHugeTargetPackAsOneTile) {
+    const engine::framebuffer_layer layer =
+        stack_layer("flare_particles", {{"effect_rows", 4}, {"effect_columns", 4}, {"effect_emitter_x", 0.5f},
+                                        {"effect_emitter_y", 0.5f}});
+    core::pixel_data huge{nullptr, 40000, 40000};
+    auto packing = std::make_unique<procedural_stack_packing>();
+    ASSERT_TRUE(pack_procedural_stack(procedural_stack_kind::flares, testing::effect_context(&huge, layer, 0.5, nullptr),
+                                      *packing));
+    EXPECT_EQ(packing->block.parameters[1][1], 1.0f);
+    EXPECT_LT(packing->tail_floats, 64u);
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::runtime
