@@ -98,14 +98,14 @@ inline core::owned_pixels render_gpu_effect(dx11_procedural_accelerator& acceler
     return image;
 }
 
-// Per pixel the largest channel difference between the GPU and CPU pictures. Pixels where the
-// test's predicate finds a flipped decision and the difference is above 2 are counted apart:
-// the share and the mean are over the other pixels.
+// Per pixel the largest channel difference between the GPU and CPU pictures. The share and the
+// mean are over every pixel; pixels above 2 where the test's predicate finds a flipped decision
+// are counted apart, so a test can demand that every larger difference is one.
 struct parity_stats {
     std::int64_t pixels = 0;
     int largest = 0;           // over all pixels, flips included
-    double within_two = 0.0;   // share of the pixels (flips left out) whose difference is at most 2
-    double mean = 0.0;         // mean of the per-pixel differences (flips left out)
+    double within_two = 0.0;   // share of the pixels whose difference is at most 2
+    double mean = 0.0;         // mean of the per-pixel differences
     std::int64_t over_two = 0; // pixels whose difference is above 2, flips included
     std::int64_t flips = 0;    // of those, where the test's predicate finds a flipped decision
     bool same_size = true;
@@ -137,9 +137,9 @@ inline parity_stats compare_parity(const core::pixel_data& gpu, const core::pixe
             for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(gpu.pixels[at + c]) - int(cpu.pixels[at + c])));
             s.largest = std::max(s.largest, d);
             ++s.pixels;
+            sum += d;
             if (d <= 2) {
                 ++within;
-                sum += d;
                 continue;
             }
             ++s.over_two;
@@ -148,31 +148,24 @@ inline parity_stats compare_parity(const core::pixel_data& gpu, const core::pixe
                              gpu.pixels[at], gpu.pixels[at + 1], gpu.pixels[at + 2], gpu.pixels[at + 3], cpu.pixels[at],
                              cpu.pixels[at + 1], cpu.pixels[at + 2], cpu.pixels[at + 3]);
             }
-            if (flip_at && flip_at(x, y)) {
-                ++s.flips;
-            } else {
-                sum += d;
-            }
+            if (flip_at && flip_at(x, y)) ++s.flips;
         }
     }
-    const std::int64_t counted = s.pixels - s.flips;
-    s.within_two = counted > 0 ? static_cast<double>(within) / static_cast<double>(counted) : 1.0;
-    s.mean = counted > 0 ? sum / static_cast<double>(counted) : 0.0;
+    s.within_two = s.pixels > 0 ? static_cast<double>(within) / static_cast<double>(s.pixels) : 1.0;
+    s.mean = s.pixels > 0 ? sum / static_cast<double>(s.pixels) : 0.0;
     return s;
 }
 
-// The shared tolerance: at most 2 on `share` of the pixels (99.5 %) and a mean of at most
-// `mean` (0.5), flips left out; with a predicate, every pixel above 2 must be a counted flip
-// and the flips at most `flip_share` of the picture.
+// The shared tolerance: at most 2 on `share` of all pixels (99.5 %) and a mean of at most `mean`
+// (0.5) over all of them; with a predicate, every pixel above 2 must be a counted flip.
 inline void expect_parity(const parity_stats& s, const std::string& what, bool predicate_given,
-                          double share = 0.995, double mean = 0.5, double flip_share = 0.05) {
+                          double share = 0.995, double mean = 0.5) {
     ASSERT_TRUE(s.same_size) << what << ": pictures of different sizes";
     if (std::getenv("TINDREL_PARITY_DEBUG") != nullptr) std::cerr << what << ": " << s << "\n";
     EXPECT_GE(s.within_two, share) << what << ": " << s;
     EXPECT_LE(s.mean, mean) << what << ": " << s;
     if (predicate_given) {
         EXPECT_EQ(s.over_two, s.flips) << what << ": differences above 2 without a flip: " << s;
-        EXPECT_LE(static_cast<double>(s.flips), flip_share * static_cast<double>(s.pixels)) << what << ": " << s;
     }
 }
 
