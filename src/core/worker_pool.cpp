@@ -103,12 +103,13 @@ void worker_pool::parallel_for(int count, const std::function<void(int)>& fn, pa
     int participants;
     {
         std::lock_guard<std::mutex> state(state_mutex);
-        participants = std::min(wanted_threads, static_cast<int>(threads.size()));
+        // The caller runs items too, so more than count - 1 pool threads would find nothing.
+        participants = std::min({wanted_threads, static_cast<int>(threads.size()), count - 1});
         if (participants > 0) {
             job = fn;
             next_index.store(0);
             item_count = count;
-            participants_left = participants + 1;
+            joined = 0;
             job_threads = participants;
             caller_items.store(0);
             worker_items.store(0);
@@ -123,21 +124,18 @@ void worker_pool::parallel_for(int count, const std::function<void(int)>& fn, pa
     }
     work_ready.notify_all();
 
-    if (count > 1) {
-        while (worker_items.load() == 0 && next_index.load() < count) std::this_thread::yield();
-    }
+    // The caller starts at once: on a busy machine a pool thread may wait milliseconds for a core.
     for (int i = next_index.fetch_add(1); i < count; i = next_index.fetch_add(1)) {
         caller_items.fetch_add(1);
         current_pool_scope scope(current_pool, this);
         fn(i);
     }
 
+    // Every index is claimed. Threads that have not joined yet never will (the job is closed);
+    // only those still running an item are waited for.
     std::unique_lock<std::mutex> state(state_mutex);
-    if (--participants_left == 0) {
-        active = false;
-        work_done.notify_one();
-    }
-    work_done.wait(state, [this] { return !active && participants_left == 0; });
+    active = false;
+    work_done.wait(state, [this] { return joined == 0; });
     if (stats) *stats = {item_count, caller_items.load(), worker_items.load(), ms_since(start)};
     job = nullptr;
 }
@@ -148,25 +146,19 @@ void worker_pool::worker_loop(int slot) {
     for (;;) {
         work_ready.wait(state, [&] { return stopping || (active && generation != seen && slot < job_threads); });
         if (stopping) return;
-        const int g = generation;
-        std::function<void(int)> local = job;
+        seen = generation;
+        ++joined;
         state.unlock();
 
+        // `job` and `item_count` stay as they are until the last joined thread has left.
         for (int i = next_index.fetch_add(1); i < item_count; i = next_index.fetch_add(1)) {
             worker_items.fetch_add(1);
             current_pool_scope scope(current_pool, this);
-            local(i);
+            job(i);
         }
 
         state.lock();
-        if (--participants_left == 0) {
-            active = false;
-            work_done.notify_one();
-        }
-        state.unlock();
-        local = nullptr;
-        state.lock();
-        seen = g;
+        if (--joined == 0 && !active) work_done.notify_one();
     }
 }
 
@@ -186,7 +178,7 @@ void worker_pool::stop_threads() {
     threads.clear();
     std::lock_guard<std::mutex> state(state_mutex);
     stopping = false;
-    participants_left = 0;
+    joined = 0;
     wanted_threads = 0;
     job_threads = 0;
 }

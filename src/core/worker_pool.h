@@ -46,9 +46,12 @@ public:
     int started_thread_count() const;
 
     // Calls fn(i) once for every i in [0, count) on the pool threads and the
-    // calling thread; returns when all have run. Nested calls from inside a
-    // job of this pool run serially on the calling thread in ascending order.
-    // fn must not throw.
+    // calling thread; returns when all have run and no pool thread is inside
+    // the job. The caller claims items from the start and waits only for the
+    // pool threads that joined: at most count - 1 take part, and one that
+    // wakes after every item was claimed stays out. Nested calls from inside
+    // a job of this pool run serially on the calling thread in ascending
+    // order. fn must not throw.
     void parallel_for(int count, const std::function<void(int)>& fn, parallel_for_stats* stats = nullptr);
 
     // Stops and joins every thread; ensure_threads may start new ones. Not
@@ -66,11 +69,11 @@ private:
     std::function<void(int)> job;
     std::atomic<int> next_index{0};
     int item_count = 0;
-    int participants_left = 0;
+    int joined = 0;  // pool threads inside the published job
     int generation = 0;
     std::atomic<int> caller_items{0};
     std::atomic<int> worker_items{0};
-    bool active = false;
+    bool active = false;  // published and open for pool threads to join
     bool stopping = false;
     int wanted_threads = 0;  // how many of `threads` join the next job
     int thread_limit = max_threads;

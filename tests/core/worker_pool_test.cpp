@@ -157,8 +157,8 @@ TEST(WorkerPool, FewerWorkersKeepTheThreadsButLimitWhoTakesPart) {
     EXPECT_EQ(run_counted(pool, 100).items, 100);
 }
 
-// A job whose copies are counted: the pool copies it once to publish it and
-// once per pool thread that joins the job.
+// A job whose copies are counted: the pool copies it once to publish it; the
+// pool threads call that copy.
 struct copy_counted_job {
     std::atomic<int>* copies;
     std::atomic<int>* calls;
@@ -167,26 +167,29 @@ struct copy_counted_job {
     void operator()(int) const { calls->fetch_add(1); }
 };
 
-TEST(WorkerPool, EveryTakingPartThreadJoinsEvenASingleItemJob) {
-    // With one item at most one participant gets work, yet parallel_for
-    // returns only after every participating pool thread joined and left.
-    struct join_case {
+TEST(WorkerPool, JobsAreCopiedOnceAndSmallJobsWakeNoMoreThreadsThanItems) {
+    // A single item runs on the caller without publishing; a larger job is
+    // copied once whatever the thread count, never once per pool thread.
+    struct job_case {
         int threads;
+        int count;
         int copies;
     };
     worker_pool pool;
-    for (const join_case c : {join_case{4, 5}, join_case{2, 3}, join_case{6, 7}, join_case{0, 0}}) {
+    for (const job_case c : {job_case{4, 1, 0}, job_case{2, 1, 0}, job_case{6, 7, 1}, job_case{3, 2, 1},
+                             job_case{0, 5, 0}}) {
         pool.ensure_threads(c.threads);
         std::atomic<int> copies{0}, calls{0};
         const std::function<void(int)> job = copy_counted_job(&copies, &calls);
         copies = 0;
         for (int round = 0; round < 20; ++round) {
             parallel_for_stats stats;
-            pool.parallel_for(1, job, &stats);
-            EXPECT_EQ(stats.items, 1);
-            EXPECT_EQ(stats.caller_items + stats.worker_items, 1);
+            pool.parallel_for(c.count, job, &stats);
+            EXPECT_EQ(stats.items, c.count);
+            EXPECT_EQ(stats.caller_items + stats.worker_items, c.count);
+            if (c.count == 1) EXPECT_EQ(stats.caller_items, 1) << "nothing left for a pool thread";
         }
-        EXPECT_EQ(calls.load(), 20) << c.threads;
+        EXPECT_EQ(calls.load(), 20 * c.count) << c.threads;
         EXPECT_EQ(copies.load(), 20 * c.copies) << c.threads;
     }
 }
