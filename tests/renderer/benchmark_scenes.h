@@ -9,13 +9,16 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/render_target.h"
+#include "core/worker_pool.h"
 #include "renderer/camera.h"
 #include "renderer/geometry/mesh_primitives.h"
 #include "renderer/scene.h"
+#include "renderer/single_thread_tile_render_backend.h"
 
 namespace velmar::gamedev::renderer::bench_scenes {
 
@@ -301,14 +304,25 @@ struct frame_target {
     frame_target(const frame_target&) = delete;
     frame_target& operator=(const frame_target&) = delete;
 
+    // In bands of rows on the pool threads the tiles use, as other renderers clear: one thread
+    // alone spends about a tenth of a 1080p frame here while the others wait.
     void clear(const std::uint8_t rgba[4]) {
-        for (std::size_t i = 0; i < bytes.size(); i += 4) {
-            bytes[i] = rgba[0];
-            bytes[i + 1] = rgba[1];
-            bytes[i + 2] = rgba[2];
-            bytes[i + 3] = rgba[3];
-        }
-        std::fill(depth.values.begin(), depth.values.end(), 1000000000.0f);
+        std::uint32_t pattern = 0;
+        std::memcpy(&pattern, rgba, 4);
+        const int w = color.width;
+        const int h = color.height;
+        constexpr int band_rows = 16;
+        const int bands = (h + band_rows - 1) / band_rows;
+        core::worker_pool& pool = core::worker_pool::instance();
+        pool.ensure_threads(tile_pool_threads(0));
+        pool.parallel_for(bands, [&](int band) {
+            const std::size_t first = static_cast<std::size_t>(band) * band_rows * w;
+            const std::size_t end = std::min<std::size_t>(first + static_cast<std::size_t>(band_rows) * w,
+                                                          static_cast<std::size_t>(w) * h);
+            for (std::size_t i = first; i < end; ++i) std::memcpy(&bytes[i * 4], &pattern, 4);
+            std::fill(depth.values.begin() + static_cast<std::ptrdiff_t>(first),
+                      depth.values.begin() + static_cast<std::ptrdiff_t>(end), 1000000000.0f);
+        });
     }
     core::render_target target() { return {&color, &depth, {0, 0, color.width, color.height}}; }
 };
