@@ -29,14 +29,6 @@ bool copy_to_scratch(const core::pixel_data& frame, bloom_postprocess_buffers& b
     return true;
 }
 
-// floor(v) as a non-negative int; NaN and negatives give 0, huge values the int maximum.
-int floor_seed(float v) {
-    const float f = std::floor(v);
-    if (!(f > 0.0f)) return 0;
-    if (f >= 2147483520.0f) return 2147483647;
-    return static_cast<int>(f);
-}
-
 float clamp_level(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
 
 std::uint8_t rounded_alpha(float a) { return core::channel_byte(a + 0.5f); }
@@ -51,6 +43,23 @@ void bloom_postprocess_buffers::release() {
     core::free_pixels(bright);
     core::free_pixels(blurred);
     core::free_pixels(scratch);
+}
+
+int final_blur_pass_count(float level) {
+    return static_cast<int>(std::round(clamp_level(level, 1.0f, 8.0f)));
+}
+
+int zoom_blur_sample_count(float level) {
+    return static_cast<int>(std::round(clamp_level(level * 24.0f + 8.0f, 8.0f, 40.0f)));
+}
+
+float zoom_blur_strength(float level) { return clamp_level(level * 0.2f, 0.0f, 0.35f); }
+
+std::uint32_t glitch_frame_seed(float v) {
+    const float f = std::floor(v);
+    if (!(f > 0.0f)) return 0;
+    if (f >= 2147483520.0f) return 2147483647u;
+    return static_cast<std::uint32_t>(f);
 }
 
 bool ensure_pixel_buffer(core::pixel_data& slot, int width, int height) {
@@ -80,7 +89,7 @@ void apply_bloom_postprocess(core::pixel_data* frame, bloom_postprocess_buffers&
 
 void apply_final_gaussian_blur(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float level) {
     if (!usable(frame) || !(level > 0.01f)) return;
-    const int passes = static_cast<int>(std::round(clamp_level(level, 1.0f, 8.0f)));
+    const int passes = final_blur_pass_count(level);
     for (int p = 0; p < passes; ++p) {
         if (!ensure_pixel_buffer(buffers.scratch, frame->width, frame->height)) return;
         core::pixel_data& scratch = buffers.scratch;
@@ -96,8 +105,8 @@ void apply_final_screen_distortions(core::pixel_data* frame, bloom_postprocess_b
     const int w = frame->width;
     const int h = frame->height;
     if (zoom > 0.01f && copy_to_scratch(*frame, buffers)) {
-        const int samples = static_cast<int>(std::round(clamp_level(zoom * 24.0f + 8.0f, 8.0f, 40.0f)));
-        const float strength = clamp_level(zoom * 0.2f, 0.0f, 0.35f);
+        const int samples = zoom_blur_sample_count(zoom);
+        const float strength = zoom_blur_strength(zoom);
         const core::pixel_data& scratch = buffers.scratch;
         run_postprocess_rows(w, h, samples, [&](int first, int end) {
             core::zoom_blur_rows(scratch, *frame, strength, samples, first, end);
@@ -156,7 +165,7 @@ void apply_final_composite_glitches(core::pixel_data* frame, bloom_postprocess_b
     const float v = clamp_level(vhs, 0.0f, 1.0f);
 
     if (d > 0.001f && copy_to_scratch(*frame, buffers)) {
-        const std::uint32_t seed = static_cast<std::uint32_t>(floor_seed(time * 8.0f));
+        const std::uint32_t seed = glitch_frame_seed(time * 8.0f);
         const int band = std::max(h / 24, 3);
         const core::pixel_data& scratch = buffers.scratch;
         run_postprocess_rows(w, h, 5, [&](int first, int end) {
@@ -184,7 +193,7 @@ void apply_final_composite_glitches(core::pixel_data* frame, bloom_postprocess_b
     }
 
     if (v > 0.001f && copy_to_scratch(*frame, buffers)) {
-        const std::uint32_t seed = static_cast<std::uint32_t>(floor_seed(time * 30.0f));
+        const std::uint32_t seed = glitch_frame_seed(time * 30.0f);
         const float separation = std::max(fw * 0.012f * v, 1.0f);
         const float roll = std::sin(time * 0.65f) * fh * 0.012f * v;
         const int band_rows = std::max(h / 32, 2);

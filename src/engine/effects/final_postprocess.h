@@ -37,6 +37,17 @@ bool ensure_pixel_buffer(core::pixel_data& slot, int width, int height);
 template <typename RowFunction>
 void run_postprocess_rows(int width, int height, int cost, const RowFunction& row_function);
 
+// Decisions of the chain, shared with the accelerator so both take the same ones.
+// Blur passes for a level above 0.01: round(clamp(level, 1, 8)).
+int final_blur_pass_count(float level);
+// Zoom blur taps for a level above 0.01: round(clamp(24 level + 8, 8, 40)).
+int zoom_blur_sample_count(float level);
+// How far the zoom blur's taps reach towards the centre: clamp(0.2 level, 0, 0.35).
+float zoom_blur_strength(float level);
+// A glitch frame number from scaled time: floor(v) as a non-negative int; NaN and negatives
+// give 0, huge values the int maximum.
+std::uint32_t glitch_frame_seed(float v);
+
 // The passes, in chain order. Each does nothing on a null frame, one without
 // pixels, or a negligible level.
 void apply_bloom_postprocess(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float intensity,

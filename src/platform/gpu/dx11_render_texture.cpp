@@ -8,6 +8,14 @@ namespace velmar::gamedev::runtime {
 dx11_render_texture::~dx11_render_texture() { release(); }
 
 bool dx11_render_texture::create(const dx11_device& dev, int w, int h, bool want_readable) {
+    return create_storage(dev, w, h, want_readable, false);
+}
+
+bool dx11_render_texture::create_float(const dx11_device& dev, int w, int h) {
+    return create_storage(dev, w, h, false, true);
+}
+
+bool dx11_render_texture::create_storage(const dx11_device& dev, int w, int h, bool want_readable, bool want_float) {
     release();
     if (!dev.usable() || w < 1 || h < 1) return false;
     GLuint tex = 0;
@@ -16,7 +24,7 @@ bool dx11_render_texture::create(const dx11_device& dev, int w, int h, bool want
     dev.run([&] {
         glGetError();
         glCreateTextures(GL_TEXTURE_2D, 1, &tex);
-        glTextureStorage2D(tex, 1, GL_RGBA8, w, h);
+        glTextureStorage2D(tex, 1, want_float ? GL_RGBA32F : GL_RGBA8, w, h);
         glTextureParameteri(tex, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTextureParameteri(tex, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glCreateFramebuffers(1, &fbo);
@@ -35,6 +43,7 @@ bool dx11_render_texture::create(const dx11_device& dev, int w, int h, bool want
     texture = tex;
     framebuffer = fbo;
     readable = want_readable;
+    float_texels = want_float;
     return true;
 }
 
@@ -54,10 +63,13 @@ void dx11_render_texture::release() {
     texture = 0;
     framebuffer = 0;
     readable = false;
+    float_texels = false;
 }
 
 bool dx11_render_texture::upload(const core::pixel_data& image) {
-    if (!created() || image.pixels == nullptr || image.width != width || image.height != height) return false;
+    if (!created() || float_texels || image.pixels == nullptr || image.width != width || image.height != height) {
+        return false;
+    }
     bool ok = false;
     const bool ran = device->run([&] {
         glGetError();

@@ -18,6 +18,7 @@ struct dx11_render_texture {
     std::uint32_t texture = 0;      // GL texture name, 0 when not created
     std::uint32_t framebuffer = 0;  // GL framebuffer with the texture as colour 0
     bool readable = false;
+    bool float_texels = false;  // 32-bit float channels: drawn into and sampled, never uploaded or read back
 
     dx11_render_texture() = default;
     ~dx11_render_texture();
@@ -26,6 +27,8 @@ struct dx11_render_texture {
 
     bool created() const { return texture != 0; }
     bool create(const dx11_device& device, int width, int height, bool readable);
+    // A float texture for intermediate results that must not be quantised to bytes.
+    bool create_float(const dx11_device& device, int width, int height);
     void release();
     // Only pixel data of exactly this size.
     bool upload(const core::pixel_data& image);
@@ -33,6 +36,9 @@ struct dx11_render_texture {
     // the pixels are untouched.
     bool read_back(core::pixel_data& image);
     void clear(float r, float g, float b, float a);
+
+private:
+    bool create_storage(const dx11_device& device, int width, int height, bool readable, bool float_texels);
 };
 
 }  // namespace velmar::gamedev::runtime

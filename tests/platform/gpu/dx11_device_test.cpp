@@ -179,6 +179,52 @@ TEST(Dx11FullscreenPass, CoordinatesStartTopLeftAndInputsSampleTopDown) {
     EXPECT_EQ(out.bytes, marked.bytes);
 }
 
+// A float texture keeps what a pass writes beyond bytes (300.25 and a quarter step), and a
+// second pass reads it back unchanged; it is never uploaded to or read back as bytes.
+TEST(Dx11RenderTexture, FloatTexturesKeepUnquantisedValues) {
+    dx11_device device;
+    TINDREL_CREATE_GPU_DEVICE(device);
+    constexpr const char* source = R"(#version 450 core
+layout(location = 0) out vec4 colour;
+layout(std140, binding = 0) uniform constants_block { vec4 row0; };
+layout(binding = 0) uniform sampler2D input0;
+void main() {
+    if (row0.x > 0.5) {
+        vec4 v = texelFetch(input0, ivec2(gl_FragCoord.xy), 0);
+        colour = vec4(v.x == 300.25 ? 1.0 : 0.0, v.y == 0.25 / 255.0 ? 1.0 : 0.0, v.z == -2.0 ? 1.0 : 0.0, 1.0);
+    } else {
+        colour = vec4(300.25, 0.25 / 255.0, -2.0, 1.0);
+    }
+}
+)";
+    dx11_fullscreen_pass pass;
+    std::string error;
+    ASSERT_TRUE(pass.create(device, source, 16, false, &error, false)) << error;
+    dx11_render_texture values;
+    ASSERT_TRUE(values.create_float(device, 2, 2));
+    EXPECT_TRUE(values.float_texels);
+    EXPECT_FALSE(values.readable);
+    dx11_render_texture target;
+    ASSERT_TRUE(target.create(device, 2, 2, true));
+    EXPECT_FALSE(target.float_texels);
+
+    const float write[4] = {0};
+    const float check[4] = {1};
+    ASSERT_TRUE(pass.draw(values.framebuffer, 2, 2, {}, write, sizeof write));
+    ASSERT_TRUE(pass.draw(target.framebuffer, 2, 2, {values.texture, 0, 0, 0}, check, sizeof check));
+    image out(2, 2);
+    ASSERT_TRUE(target.read_back(out.data));
+    EXPECT_EQ(std::vector<int>(out.bytes.begin(), out.bytes.begin() + 4), (std::vector<int>{255, 255, 255, 255}));
+
+    image bytes(2, 2, 42);
+    EXPECT_FALSE(values.upload(bytes.data));
+    EXPECT_FALSE(values.read_back(bytes.data));
+    for (std::uint8_t b : bytes.bytes) ASSERT_EQ(b, 42);
+    values.release();
+    EXPECT_FALSE(values.float_texels);
+    EXPECT_FALSE(values.create_float(device, 0, 2));
+}
+
 TEST(Dx11FullscreenPass, ACompileFailureGivesTheCompilerText) {
     dx11_device device;
     TINDREL_CREATE_GPU_DEVICE(device);
