@@ -151,6 +151,8 @@ private:
     bool celestial_panorama_pass_tried_ = false;
     bool celestial_failure_reported_ = false;
     std::unordered_map<std::string, cached_gpu_texture> texture_cache_;
+    // The post chain's separable blur keeps its horizontal half here, in floats (post route).
+    dx11_render_texture postprocess_blur_rows_;
 };
 
 }  // namespace velmar::gamedev::runtime

@@ -1,0 +1,106 @@
+// The final post chain with every stage on, on the GPU accelerator against the CPU chain on 2,
+// 4 and 8 workers, at 640x360 and 1920x1080. The GPU figures include the frame's upload and
+// read-back; their label is the renderer string. Without a hardware GPU run it with
+// TINDREL_ALLOW_SOFTWARE_GL=1 (Mesa's software rasteriser then stands in for the GPU).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/hardware_threads.h"
+#include "core/owned_pixels.h"
+#include "engine/effects/final_postprocess.h"
+#include "engine/gpu/dx11_procedural_accelerator.h"
+#include "platform/gpu/dx11_device.h"
+
+namespace {
+
+namespace core = velmar::gamedev::core;
+namespace playback = velmar::gamedev::engine::playback;
+namespace rt = velmar::gamedev::runtime;
+
+void fill_pattern(core::pixel_data& image) {
+    std::uint32_t s = 7;
+    const std::size_t n = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u;
+    for (std::size_t i = 0; i < n; ++i) {
+        s = s * 1664525u + 1013904223u;
+        image.pixels[i] = static_cast<std::uint8_t>(s >> 24);
+    }
+}
+
+playback::final_postprocess_values every_stage() {
+    playback::final_postprocess_values v;
+    v.bloom_intensity = 0.8f;
+    v.bloom_threshold = 100;
+    v.blur_level = 1.0f;
+    v.zoom_blur_level = 0.5f;
+    v.twirl_level = 0.3f;
+    v.wave_level = 0.1f;
+    v.image_displacement_level = 0.4f;
+    v.vhs_glitch_level = 0.4f;
+    v.time = 1.3f;
+    v.fade_level = 0.2f;
+    return v;
+}
+
+// One device and accelerator for the whole run (made on first use; the accelerator goes first).
+struct gpu {
+    rt::dx11_device device;
+    std::unique_ptr<rt::dx11_procedural_accelerator> accelerator;
+    gpu() {
+        if (device.create()) accelerator = std::make_unique<rt::dx11_procedural_accelerator>(device);
+    }
+    ~gpu() {
+        accelerator.reset();
+        device.release();
+    }
+};
+
+gpu& shared_gpu() {
+    static gpu g;
+    return g;
+}
+
+void BM_GpuPostChain(benchmark::State& state) {
+    gpu& g = shared_gpu();
+    if (!g.accelerator) {
+        state.SkipWithError("no usable GPU device");
+        return;
+    }
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    core::owned_pixels frame(width, height);
+    fill_pattern(*frame);
+    const playback::final_postprocess_values values = every_stage();
+    for (auto _ : state) {
+        if (!g.accelerator->apply_postprocess(frame.get(), values)) {
+            state.SkipWithError("the accelerator declined the chain");
+            return;
+        }
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+    state.SetLabel(g.device.adapter_name());
+}
+
+void BM_CpuPostChain(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    core::set_hardware_thread_count_override(static_cast<int>(state.range(2)));
+    core::owned_pixels frame(width, height);
+    fill_pattern(*frame);
+    playback::bloom_postprocess_buffers buffers;
+    const playback::final_postprocess_values values = every_stage();
+    for (auto _ : state) {
+        playback::apply_final_postprocess_chain(frame.get(), buffers, values);
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    core::set_hardware_thread_count_override(0);
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GpuPostChain)->ArgNames({"width", "height"})->Args({640, 360})->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CpuPostChain)->ArgNames({"width", "height", "workers"})->ArgsProduct({{640}, {360}, {2, 4, 8}})
+    ->ArgsProduct({{1920}, {1080}, {2, 4, 8}})->Unit(benchmark::kMillisecond);
