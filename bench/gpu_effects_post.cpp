@@ -1,7 +1,8 @@
 // The final post chain with every stage on, on the GPU accelerator against the CPU chain on 2,
 // 4 and 8 workers, at 640x360 and 1920x1080. The GPU figures include the frame's upload and
-// read-back; their label is the renderer string. Without a hardware GPU run it with
-// TINDREL_ALLOW_SOFTWARE_GL=1 (Mesa's software rasteriser then stands in for the GPU).
+// read-back; their label is the renderer string. Times are wall-clock (the GPU works on its own
+// thread). Without a hardware GPU run it with TINDREL_ALLOW_SOFTWARE_GL=1 (Mesa's software
+// rasteriser then stands in for the GPU).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -100,7 +101,7 @@ void BM_CpuPostChain(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GpuPostChain)->ArgNames({"width", "height"})->Args({640, 360})->Args({1920, 1080})
+BENCHMARK(BM_GpuPostChain)->ArgNames({"width", "height"})->Args({640, 360})->Args({1920, 1080})->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CpuPostChain)->ArgNames({"width", "height", "workers"})->ArgsProduct({{640}, {360}, {2, 4, 8}})
-    ->ArgsProduct({{1920}, {1080}, {2, 4, 8}})->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({{1920}, {1080}, {2, 4, 8}})->UseRealTime()->Unit(benchmark::kMillisecond);

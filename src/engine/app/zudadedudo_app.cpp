@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "core/mouse_state.h"
 #include "core/resource_directory.h"
+#include "engine/app/export_gpu_device.h"
 #include "engine/app/missing_media_report.h"
 #include "engine/app/project_lifecycle_controller.h"
 #include "engine/app/runner_start.h"
@@ -66,6 +67,8 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
 
     if (!runner()) project_path_ = core::default_project_path();
     render_driver_ = renderer::make_software_render_driver();
+    // Video exports on the GPU make their own device through this (the export library has no GL).
+    install_export_gpu_device_factory();
     if (!runner()) {
         fs::path log_file;
         if (core::open_session_log(log_file)) log_path_ = log_file;
@@ -138,6 +141,8 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
 
 ZudaDedudoApp::~ZudaDedudoApp() {
     playback::set_procedural_effect_accelerator(nullptr);
+    // Its GL objects are released on the device's GPU thread, so it goes while the device lives.
+    accelerator_.reset();
     // The export jobs work on copies: cancelled and joined before anything they might outlive.
     demo_job_.reset();
     video_job_.reset();

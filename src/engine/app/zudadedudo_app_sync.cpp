@@ -14,6 +14,7 @@
 #include "core/render_backend_settings.h"
 #include "engine/assets/texture_build_queue.h"
 #include "engine/effects/procedural_effect_accelerator.h"
+#include "engine/gpu/dx11_procedural_accelerator.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/app_paths.h"
 #include "platform/gpu/dx11_device.h"
@@ -184,6 +185,12 @@ void ZudaDedudoApp::apply_graphics_backend() {
         if (lost || !render_driver_ || render_driver_->kind() != renderer::dx11) {
             render_driver_.reset();
             if (render_drivers_available()[1] && ensure_gpu_device()) render_driver_ = renderer::make_dx11_render_driver(gpu_device_.get());
+        }
+        // One accelerator per device, made once; none while the device is unusable.
+        if (!(render_drivers_available()[1] && ensure_gpu_device())) {
+            accelerator_.reset();
+        } else if (!accelerator_) {
+            accelerator_ = std::make_shared<runtime::dx11_procedural_accelerator>(*gpu_device_);
         }
     } else {
         if (!render_driver_ || render_driver_->kind() != renderer::software) {
