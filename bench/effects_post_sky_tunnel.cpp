@@ -59,17 +59,7 @@ void post_fade(benchmark::State& state) {
     run_pass(state, [](auto* f, auto&) { playback::apply_final_fade(f, 0.4f, {10, 20, 30, 255}); });
 }
 void post_chain(benchmark::State& state) {
-    playback::final_postprocess_values v;
-    v.bloom_intensity = 0.8f;
-    v.bloom_threshold = 100;
-    v.blur_level = 1.0f;
-    v.zoom_blur_level = 0.5f;
-    v.twirl_level = 0.3f;
-    v.wave_level = 0.1f;
-    v.image_displacement_level = 0.4f;
-    v.vhs_glitch_level = 0.4f;
-    v.time = 1.3f;
-    v.fade_level = 0.2f;
+    const playback::final_postprocess_values v = effects_bench::every_post_stage();
     run_pass(state, [&](auto* f, auto& b) { playback::apply_final_postprocess_chain(f, b, v); });
 }
 

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "core/hardware_threads.h"
 #include "core/owned_pixels.h"
 #include "engine/effects/final_postprocess.h"
 #include "engine/gpu/dx11_procedural_accelerator.h"
+#include "effects_bench_util.h"
 #include "platform/gpu/dx11_device.h"
 
 namespace {
@@ -18,30 +18,6 @@ namespace {
 namespace core = velmar::gamedev::core;
 namespace playback = velmar::gamedev::engine::playback;
 namespace rt = velmar::gamedev::runtime;
-
-void fill_pattern(core::pixel_data& image) {
-    std::uint32_t s = 7;
-    const std::size_t n = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u;
-    for (std::size_t i = 0; i < n; ++i) {
-        s = s * 1664525u + 1013904223u;
-        image.pixels[i] = static_cast<std::uint8_t>(s >> 24);
-    }
-}
-
-playback::final_postprocess_values every_stage() {
-    playback::final_postprocess_values v;
-    v.bloom_intensity = 0.8f;
-    v.bloom_threshold = 100;
-    v.blur_level = 1.0f;
-    v.zoom_blur_level = 0.5f;
-    v.twirl_level = 0.3f;
-    v.wave_level = 0.1f;
-    v.image_displacement_level = 0.4f;
-    v.vhs_glitch_level = 0.4f;
-    v.time = 1.3f;
-    v.fade_level = 0.2f;
-    return v;
-}
 
 // One device and accelerator for the whole run (made on first use; the accelerator goes first).
 struct gpu {
@@ -70,8 +46,8 @@ void BM_GpuPostChain(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     core::owned_pixels frame(width, height);
-    fill_pattern(*frame);
-    const playback::final_postprocess_values values = every_stage();
+    effects_bench::fill_pattern(*frame, 7);
+    const playback::final_postprocess_values values = effects_bench::every_post_stage();
     for (auto _ : state) {
         if (!g.accelerator->apply_postprocess(frame.get(), values)) {
             state.SkipWithError("the accelerator declined the chain");
@@ -86,16 +62,15 @@ void BM_GpuPostChain(benchmark::State& state) {
 void BM_CpuPostChain(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    core::set_hardware_thread_count_override(static_cast<int>(state.range(2)));
+    const effects_bench::thread_scope threads(static_cast<int>(state.range(2)));
     core::owned_pixels frame(width, height);
-    fill_pattern(*frame);
+    effects_bench::fill_pattern(*frame, 7);
     playback::bloom_postprocess_buffers buffers;
-    const playback::final_postprocess_values values = every_stage();
+    const playback::final_postprocess_values values = effects_bench::every_post_stage();
     for (auto _ : state) {
         playback::apply_final_postprocess_chain(frame.get(), buffers, values);
         benchmark::DoNotOptimize(frame->pixels);
     }
-    core::set_hardware_thread_count_override(0);
     state.SetItemsProcessed(state.iterations() * width * height);
 }
 
