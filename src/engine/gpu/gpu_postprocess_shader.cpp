@@ -9,7 +9,7 @@
 
 #include "core/gaussian_kernel.h"
 #include "engine/effects/final_postprocess.h"
-#include "platform/gpu/gpu_shader_common.h"
+#include "engine/gpu/gpu_effect_shader_common.h"
 
 namespace velmar::gamedev::runtime {
 
@@ -43,8 +43,9 @@ std::string blur_weights() {
 }
 
 // Every stage reproduces the CPU chain's arithmetic: texels are read as exact bytes, samples
-// are the CPU's edge-clamped bilinear, results are truncated where the CPU truncates, and
-// `precise` keeps the compiler from fusing or reordering what the CPU computes step by step.
+// are the CPU's edge-clamped bilinear, results are truncated where the CPU truncates, sines
+// take the shared exact argument reduction, and `precise` keeps the compiler from fusing or
+// reordering what the CPU computes step by step.
 constexpr const char* postprocess_body = R"glsl(
 layout(location = 0) in vec2 texcoord;
 layout(location = 0) out vec4 result;
@@ -57,11 +58,6 @@ layout(std140, binding = 0) uniform PostprocessConstants {
 };
 layout(binding = 0) uniform sampler2D source;
 layout(binding = 1) uniform sampler2D second;
-
-// The value clamped as the CPU chain clamps its levels (NaN gives lo).
-float clamp_level(float v, float lo, float hi) {
-    return v > lo ? (v < hi ? v : hi) : lo;
-}
 
 vec4 texel(sampler2D image, ivec2 at) {
     ivec2 last = textureSize(image, 0) - ivec2(1);
@@ -96,15 +92,6 @@ vec4 bilinear(vec2 at) {
 
 vec4 channel_bytes4(vec4 v) {
     return vec4(channel_byte(v.x), channel_byte(v.y), channel_byte(v.z), channel_byte(v.w));
-}
-
-uint lowbias32(uint x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
 }
 
 float hash_value(uint n) {
@@ -191,14 +178,14 @@ vec4 twirl_wave(ivec2 p) {
     precise float dy = sy - cy;
     precise float r = sqrt(dx * dx + dy * dy);
     if (twirl != 0.0 && r > 0.001) {
-        precise float t = clamp_level(r / max_radius, 0.0, 1.0);
+        precise float t = clamp_to(r / max_radius, 0.0, 1.0);
         precise float a = atan(dy, dx) - (1.0 - t) * angle;
-        sx = cx + cos(a) * r;
-        sy = cy + sin(a) * r;
+        sx = cx + cos_c(a) * r;
+        sy = cy + sin_c(a) * r;
     }
     if (wave != 0.0) {
-        sx += sin(sy / float(max(size.y, 1)) * two_pi) * amplitude;
-        sy += cos(sx / float(max(size.x, 1)) * two_pi) * amplitude;
+        sx += sin_c(sy / float(max(size.y, 1)) * two_pi) * amplitude;
+        sy += cos_c(sx / float(max(size.x, 1)) * two_pi) * amplitude;
     }
     return channel_bytes4(bilinear(vec2(sx, sy)));
 }
@@ -217,7 +204,7 @@ vec4 displacement(ivec2 p) {
         shift_x = (2.0 * hash_value(key + 18u) - 1.0) * fw * 0.11 * d;
         shift_y = (2.0 * hash_value(key + 19u) - 1.0) * float(band) * 0.8 * d;
     }
-    precise float wobble = sin(time * 4.2 + float(p.y) * 0.075) * fw * 0.006 * d;
+    precise float wobble = sin_c(time * 4.2 + float(p.y) * 0.075) * fw * 0.006 * d;
     precise float sy = float(p.y) + shift_y;
     precise float sx = float(p.x) + shift_x + wobble;
     vec4 s = bilinear(vec2(sx, sy));
@@ -232,13 +219,13 @@ vec4 vhs(ivec2 p) {
     float fh = float(size.y);
     uint seed = floatBitsToUint(glitch.w);
     precise float separation = max(fw * 0.012 * v, 1.0);
-    precise float roll = sin(time * 0.65) * fh * 0.012 * v;
+    precise float roll = sin_c(time * 0.65) * fh * 0.012 * v;
     int band_rows = max(size.y / 32, 2);
     uint band = uint(p.y / band_rows);
     uint key = seed * 193u + band * 389u + 29u;
     precise float tracking = 0.0;
     if (hash_value(key) < 0.12 + v * 0.18) tracking = (2.0 * hash_value(key + 1u) - 1.0) * fw * 0.045 * v;
-    precise float offset = sin(time * 18.0 + float(p.y) * 0.19) * fw * 0.0035 * v + tracking;
+    precise float offset = sin_c(time * 18.0 + float(p.y) * 0.19) * fw * 0.0035 * v + tracking;
     precise float scanline = (p.y & 1) != 0 ? 1.0 - v * 0.16 : 1.0;
     precise float sy = float(p.y) + roll;
     uint noise_row = uint(p.y) * 257u + seed * 65537u;
@@ -285,7 +272,7 @@ void main() {
 
 const char* gpu_postprocess_pixel_source() {
     static const std::string source =
-        std::string(gpu_glsl_header()) + gpu_glsl_bytes() + blur_weights() + postprocess_body;
+        std::string("#version 450 core\n") + gpu_effect_glsl_helpers() + blur_weights() + postprocess_body;
     return source.c_str();
 }
 

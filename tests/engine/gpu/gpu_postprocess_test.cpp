@@ -243,8 +243,8 @@ TEST(GpuPostprocess, RefusesWhenItsOwnOrTheCompositorShaderFailed) {
 
 // 6. Hostile values in every field, one at a time over the whole chain: no undefined cast on
 //    the CPU side (the sanitizer build checks float-to-int casts), the shader's loops stay
-//    bounded, the call answers, and the bytes still follow the CPU's. Only a time so large that
-//    the sines lose every digit is left out of the comparison.
+//    bounded, the call answers, and the bytes still follow the CPU's. Only a time beyond the
+//    shared sine's exact argument reduction (1e30 s) is left out of the comparison; 1e7 s is in.
 TEST(GpuPostprocess, HostileValuesAnswerAndFollowTheCpu) {
     TINDREL_SHARED_ACCELERATOR(accelerator);
     using field = float final_postprocess_values::*;
@@ -262,7 +262,7 @@ TEST(GpuPostprocess, HostileValuesAnswerAndFollowTheCpu) {
         {"time", &final_postprocess_values::time},
         {"fade", &final_postprocess_values::fade_level},
     };
-    const float hostile[] = {nan, inf, -inf, 1e30f, -1e30f, -2.0f};
+    const float hostile[] = {nan, inf, -inf, 1e30f, -1e30f, 1e7f, -2.0f};
     for (const auto& f : fields) {
         for (const float value : hostile) {
             SCOPED_TRACE(std::string(f.name) + " = " + std::to_string(value));
@@ -272,7 +272,7 @@ TEST(GpuPostprocess, HostileValuesAnswerAndFollowTheCpu) {
             core::owned_pixels image = frame(24, 16);
             ASSERT_TRUE(accelerator.apply_postprocess(image.get(), values));
             const bool huge_time = f.member == &final_postprocess_values::time && std::isfinite(value) &&
-                                   std::fabs(value) > 1e6f;
+                                   std::fabs(value) > 1e12f;
             if (huge_time) continue;
             const testing::parity_stats stats = compare_parity(*image, *expected);
             expect_parity(stats, f.name, false);
