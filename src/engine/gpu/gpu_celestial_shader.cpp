@@ -11,6 +11,7 @@
 #include "engine/effects/celestial_effect_params.h"
 #include "engine/effects/rotate_around_axis.h"
 #include "engine/effects/sky_view_basis.h"
+#include "engine/gpu/gpu_effect_shader_common.h"
 #include "engine/project/parameter.h"
 #include "platform/gpu/gpu_constant_rows.h"
 
@@ -81,21 +82,11 @@ const double PI_D = 3.14159265358979323846LF;
 
 // Every expression below keeps the CPU's operand order: the bytes must match.
 
-uint lowbias32(uint x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
 float hash01(uint x) { return float(lowbias32(x)) * 2.3283064365386963e-10; }
-bool finite(float v) { return !isnan(v) && !isinf(v); }
 float clamp01(float v) { return finite(v) ? (v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v)) : 0.0; }
 float smooth01(float t) { return t * t * (3.0 - 2.0 * t); }
 float lerp1(float a, float b, float t) { return a + (b - a) * t; }
 float dot3(vec3 a, vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float channel_byte(float v) { return v > 0.0 ? (v >= 255.0 ? 255.0 : floor(v)) : 0.0; }
 int floor_to_int(float v) {
     float f = floor(v);
     if (isnan(f)) return 0;
@@ -221,7 +212,7 @@ vec4 star_field(vec3 direction, float time, uint seed, float density, float inte
         star = 1.0 - smooth01(t);
     }
     float w = twinkle * 0.5;
-    star *= intensity * ((1.0 - w) + w * (sin(hash01(key ^ 0x63D83595u) * TWO_PI + time * 0.55) * 0.5 + 0.5));
+    star *= intensity * ((1.0 - w) + w * (sin_c(hash01(key ^ 0x63D83595u) * TWO_PI + time * 0.55) * 0.5 + 0.5));
     float temperature = hash01(key ^ 0x85157AF5u);
     float band = 0.0;
     if (galactic != 0.0 || sign_bit(galactic)) {
@@ -452,7 +443,7 @@ vec4 effect_colour(int kind, vec2 pixel) {
             float rate = meteor_unit(seed + 59u * um) * 1.15 + 0.55;
             float len = meteor_unit(seed + 71u * um) * 0.18 + 0.12;
             float x = rate * pace * 0.12 + start;
-            float phase = x - trunc(x);  // fmod(x, 1): keeps the sign of x
+            float phase = fmod_c(x, 1.0);
             float ca = cos(angle);
             float sa = sin(angle);
             float head_x = ca * phase * 1.5 - 0.25;
@@ -472,7 +463,7 @@ vec4 effect_colour(int kind, vec2 pixel) {
         vec3 d = layer_direction(nx + t * drift_x, dy);
         float m = cloud_mask(d, t * 0.35, seed, cloud_parameters.x, cloud_parameters.y, cloud_parameters.z,
                              cloud_parameters.w, speed);
-        float w = sin(d.z * 3.0 + d.x * 5.0 + t * 0.08) * 0.5 + 0.5;
+        float w = sin_c(d.z * 3.0 + d.x * 5.0 + t * 0.08) * 0.5 + 0.5;
         c = m * 0.85;
         r = (w * 0.55 + 0.25) * m;
         g = ((1.0 - w) * 0.32 + 0.08) * m;
@@ -529,6 +520,7 @@ std::string build_source(int fixed_kind) {
     s += fmt::format(
         "#define MOON_COS_RHO {}\n#define MOON_DISC_SPAN {}\n#define MOON_COS_GLOW {}\n#define MOON_GLOW_SPAN {}\n",
         glsl_float(moon.cos_rho), glsl_float(moon.disc_span), glsl_float(moon.cos_glow), glsl_float(moon.glow_span));
+    s += gpu_effect_glsl_helpers();
     s += shader_body;
     return s;
 }

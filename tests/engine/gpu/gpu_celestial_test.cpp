@@ -188,7 +188,8 @@ TEST(GpuCelestialEffects, MatchTheCpuEffects) {
     constexpr int height = 37;
     for (const effect_case& c : effect_cases()) {
         const framebuffer_layer layer = effect_layer(c.id, c.params);
-        for (double time : {0.0, 2.75, 61.5}) {
+        // A day into a show the twinkle's and the hue's angles are large.
+        for (double time : {0.0, 2.75, 61.5, 86400.25}) {
             bool ok = false;
             const core::owned_pixels gpu = render_gpu_effect(acc, c.id, layer, width, height, time, nullptr, &ok);
             ASSERT_TRUE(ok) << c.what;
