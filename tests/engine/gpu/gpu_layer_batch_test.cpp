@@ -440,6 +440,46 @@ TEST_F(GpuLayerBatch, EffectLayersRenderOnTheSpotBetweenImageLayers) {
     }
 }
 
+// One effect layer of each GPU family between two image layers. The glitches apply their alpha
+// source themselves, so the compositor leaves it out for their full ids, as the CPU does; under
+// the short id the CPU compositor masks the glitch a second time, and so does the batch.
+TEST_F(GpuLayerBatch, EachEffectFamilyCompositesLikeTheCpu) {
+    TINDREL_SHARED_ACCELERATOR(acc);
+    const std::vector<parameter> glitch = {{"effect_texture_id", std::string("picture")},
+                                           {"effect_strength", 0.6f},
+                                           {"alpha_source_texture_id", std::string("mask")}};
+    struct row {
+        const char* id;
+        std::vector<parameter> params;
+    };
+    const row rows[] = {
+        {"effect.glitch_vhs", glitch},
+        {"effect.glitch_breakup", glitch},
+        {"glitch_vhs", glitch},
+        {"rings", {}},
+        {"flare_particles", {}},
+        {"effect.starfield", {{"effect_density", 1.0f}}},
+        {"effect.nebula", {}},
+    };
+    framebuffer_layer below = image_layer("picture", {{"fit", std::string("stretch")}});
+    framebuffer_layer above = image_layer("opaque", {{"alpha_key_enabled", 1}, {"alpha_key_tolerance", 60}});
+    above.blend_mode = 21;
+    const core::owned_pixels frame = pattern_frame(48, 36, 14);
+    for (const row& r : rows) {
+        framebuffer_layer effect = effect_layer(r.id, r.params);
+        effect.blend_mode = 3;
+        effect.opacity = 0.85f;
+        const std::vector<framebuffer_layer> layers = {below, effect, above};
+        const core::owned_pixels cpu = cpu_batch(*frame, layers, resources_, project_, 1.25, nullptr);
+        core::owned_pixels gpu = copy_of(*frame);
+        const accelerated_layer_batch_result result =
+            acc.draw_layer_batch(gpu.get(), pointers(layers), resources_, project_, 1.25, nullptr);
+        ASSERT_TRUE(result.ok) << r.id;
+        EXPECT_EQ(result.effect_layers_rendered, 1) << r.id;
+        testing::expect_parity(testing::compare_parity(*gpu, *cpu), r.id, false);
+    }
+}
+
 // The larger fixture: a 256 x 144 frame under a batch of every family's first layer and a tunnel.
 TEST_F(GpuLayerBatch, WideFrameBatchMatchesTheCpuCompositor) {
     TINDREL_SHARED_ACCELERATOR(acc);
