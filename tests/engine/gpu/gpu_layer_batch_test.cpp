@@ -105,6 +105,16 @@ core::owned_pixels cpu_batch(const core::pixel_data& frame, const std::vector<fr
     return out;
 }
 
+// The accelerator's picture of the same batch; `result` receives its counters.
+core::owned_pixels gpu_batch(dx11_procedural_accelerator& acc, const core::pixel_data& frame,
+                             const std::vector<framebuffer_layer>& layers,
+                             const engine::assets::resource_manager& resources, const engine::project& project,
+                             double time, const core::float_data* depth, accelerated_layer_batch_result* result) {
+    core::owned_pixels out = copy_of(frame);
+    *result = acc.draw_layer_batch(out.get(), pointers(layers), resources, project, time, depth);
+    return out;
+}
+
 // The warp's twirl and pinch go through the GPU's own sin, cos and pow: a pixel whose CPU
 // picture changes when they move by one part in a million sits on a texel or edge decision.
 // Without a warp no decision may flip. The layers share their parameters.
@@ -223,9 +233,9 @@ TEST_F(GpuLayerBatch, EveryBlendModeMatchesTheCpuCompositorInEachFamily) {
         const std::vector<framebuffer_layer> layers = blend_batch(f);
         const core::float_data* d = f.depth ? &depth : nullptr;
         const core::owned_pixels cpu = cpu_batch(*frame, layers, resources_, project_, 0.0, d);
-        core::owned_pixels gpu = copy_of(*frame);
-        const accelerated_layer_batch_result r =
-            acc.draw_layer_batch(gpu.get(), pointers(layers), resources_, project_, 0.0, d);
+        accelerated_layer_batch_result r;
+        const core::owned_pixels gpu =
+            gpu_batch(acc, *frame, layers, resources_, project_, 0.0, d, &r);
         ASSERT_TRUE(r.ok) << f.what;
         EXPECT_EQ(r.layers_composited, 28) << f.what;
         EXPECT_FALSE(same_bytes(*frame, *cpu)) << f.what << ": the fixture draws nothing";
@@ -401,9 +411,9 @@ TEST_F(GpuLayerBatch, UnusableDepthDrawsTheLayerUnoccluded) {
     short_values.values.resize(150);
     const core::float_data empty_values{20, 10, {}};
     for (const core::float_data* depth : std::vector<const core::float_data*>{&wider, &short_values, &empty_values}) {
-        core::owned_pixels gpu = copy_of(*frame);
-        const accelerated_layer_batch_result r =
-            acc.draw_layer_batch(gpu.get(), pointers(layers), resources_, project_, 0.0, depth);
+        accelerated_layer_batch_result r;
+        const core::owned_pixels gpu =
+            gpu_batch(acc, *frame, layers, resources_, project_, 0.0, depth, &r);
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.texture_uploads, 1);  // no mask
         EXPECT_TRUE(same_bytes(*gpu, *unoccluded)) << depth->width << " x " << depth->height << ", "
@@ -428,9 +438,9 @@ TEST_F(GpuLayerBatch, EffectLayersRenderOnTheSpotBetweenImageLayers) {
     const core::owned_pixels frame = pattern_frame(64, 40, 6);
     for (const double time : {0.0, 1.75}) {
         const core::owned_pixels cpu = cpu_batch(*frame, layers, resources_, project_, time, nullptr);
-        core::owned_pixels gpu = copy_of(*frame);
-        const accelerated_layer_batch_result r =
-            acc.draw_layer_batch(gpu.get(), pointers(layers), resources_, project_, time, nullptr);
+        accelerated_layer_batch_result r;
+        const core::owned_pixels gpu =
+            gpu_batch(acc, *frame, layers, resources_, project_, time, nullptr, &r);
         ASSERT_TRUE(r.ok) << time;
         EXPECT_EQ(r.effect_layers_rendered, 2);
         EXPECT_EQ(r.layers_composited, 4);
@@ -471,9 +481,9 @@ TEST_F(GpuLayerBatch, EachEffectFamilyCompositesLikeTheCpu) {
         effect.opacity = 0.85f;
         const std::vector<framebuffer_layer> layers = {below, effect, above};
         const core::owned_pixels cpu = cpu_batch(*frame, layers, resources_, project_, 1.25, nullptr);
-        core::owned_pixels gpu = copy_of(*frame);
-        const accelerated_layer_batch_result result =
-            acc.draw_layer_batch(gpu.get(), pointers(layers), resources_, project_, 1.25, nullptr);
+        accelerated_layer_batch_result result;
+        const core::owned_pixels gpu =
+            gpu_batch(acc, *frame, layers, resources_, project_, 1.25, nullptr, &result);
         ASSERT_TRUE(result.ok) << r.id;
         EXPECT_EQ(result.effect_layers_rendered, 1) << r.id;
         testing::expect_parity(testing::compare_parity(*gpu, *cpu), r.id, false);
@@ -501,9 +511,8 @@ TEST_F(GpuLayerBatch, WideFrameBatchMatchesTheCpuCompositor) {
     const core::owned_pixels frame = pattern_frame(256, 144, 8);
     const core::float_data depth = banded_depth(256, 144);
     const core::owned_pixels cpu = cpu_batch(*frame, layers, resources_, project_, 0.5, &depth);
-    core::owned_pixels gpu = copy_of(*frame);
-    const accelerated_layer_batch_result r =
-        acc.draw_layer_batch(gpu.get(), pointers(layers), resources_, project_, 0.5, &depth);
+    accelerated_layer_batch_result r;
+    const core::owned_pixels gpu = gpu_batch(acc, *frame, layers, resources_, project_, 0.5, &depth, &r);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.layers_composited, static_cast<std::int32_t>(layers.size()));
     testing::expect_parity(testing::compare_parity(*gpu, *cpu), "256 x 144 batch", false);
