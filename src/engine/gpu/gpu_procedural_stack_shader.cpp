@@ -78,24 +78,30 @@ vec4 rings(float x, float y) {
     return vec4(channel_byte(red * 0.25), channel_byte(green * 0.25), channel_byte(blue * 0.25), 255.0);
 }
 
-// ---- flare particles -------------------------------------------------------
-// flare_particles[i] = (x, y, radius, peak opacity); tail[2i] = colour gain,
-// tail[2i + 1] = 1 / max(radius, 1). A negative radius marks a spot that is
-// not drawn. parameters[1] = (tile side, tiles across, tile table offset):
-// each tile has (list offset, list length) there, its list the indices of the
-// spots whose box touches it, in drawing order.
-vec4 flares(float x, float y) {
-    int n = clamp(int(parameters[0].x), 0, 1024);
-    if (n == 0) return vec4(0.0);
+// ---- tiles ---------------------------------------------------------------
+// Flares and cubes are binned: parameters[1] = (tile side, tiles across, table
+// offset in the tail); each tile has (list offset, list length) there, its
+// list the indices, in drawing order, of what may touch it. Returns the list
+// of the pixel's tile (offset, length at most n).
+ivec2 tile_list(float x, float y, int n) {
     int side = max(int(parameters[1].x), 1);
     int tiles_x = int(parameters[1].y);
     int entry = int(parameters[1].z) + 2 * ((int(y) / side) * tiles_x + int(x) / side);
-    int list = int(tail[entry]);
-    int count = min(int(tail[entry + 1]), n);
+    return ivec2(int(tail[entry]), min(int(tail[entry + 1]), n));
+}
+
+// ---- flare particles -------------------------------------------------------
+// flare_particles[i] = (x, y, radius, peak opacity); tail[2i] = colour gain,
+// tail[2i + 1] = 1 / max(radius, 1). A negative radius marks a spot that is
+// not drawn.
+vec4 flares(float x, float y) {
+    int n = clamp(int(parameters[0].x), 0, 1024);
+    if (n == 0) return vec4(0.0);
+    ivec2 list = tile_list(x, y, n);
     vec3 colour = parameters[4].xyz;
     precise vec4 d = vec4(0.0);
-    for (int e = 0; e < count; ++e) {
-        int i = int(tail[list + e]);
+    for (int e = 0; e < list.y; ++e) {
+        int i = int(tail[list.x + e]);
         vec4 p = flare_particles[i];
         float radius = p.z;
         if (!(radius >= 0.0)) continue;
@@ -124,7 +130,8 @@ vec4 flares(float x, float y) {
 // ---- solid cubes -----------------------------------------------------------
 // Cube c takes floats 40c.. of the particle array: eight screen corners
 // (x, y, depth), twelve face colours (r + 256 g + 65536 b, negative: not
-// drawn), then its screen box (min x, min y, max x, max y).
+// drawn), then its screen box (min x, min y, max x, max y). Cubes are binned
+// into tiles.
 const ivec3 cube_faces[12] = ivec3[12](ivec3(0, 1, 2), ivec3(0, 2, 3), ivec3(4, 6, 5), ivec3(4, 7, 6),
                                        ivec3(0, 4, 5), ivec3(0, 5, 1), ivec3(3, 2, 6), ivec3(3, 6, 7),
                                        ivec3(0, 3, 7), ivec3(0, 7, 4), ivec3(1, 5, 6), ivec3(1, 6, 2));
@@ -176,9 +183,12 @@ void cube_triangle(vec3 a, vec3 b, vec3 c, float fi, float fj, float face_colour
 
 vec4 solid_cubes(float x, float y) {
     int count = clamp(int(parameters[0].x), 0, 96);
+    if (count == 0) return vec4(6.0, 3.0, 12.0, 255.0);
+    ivec2 list = tile_list(x, y, count);
     float best = 1000000000.0;
     float chosen = -1.0;
-    for (int c = 0; c < count; ++c) {
+    for (int e = 0; e < list.y; ++e) {
+        int c = int(tail[list.x + e]);
         int base = 40 * c;
         vec4 box = flare_particles[10 * c + 9];
         if (x < box.x - 1.0 || x > box.z + 1.0 || y < box.y - 1.0 || y > box.w + 1.0) continue;
@@ -197,7 +207,8 @@ vec4 solid_cubes(float x, float y) {
 
 // ---- wired cubes -----------------------------------------------------------
 // Cube c takes groups 6c..: eight screen corners (x, y) in four groups, its
-// line colour with the mask of finite corners, and its screen box.
+// line colour with the mask of finite corners, and its screen box. Cubes are
+// binned into tiles.
 const ivec2 cube_edges[12] = ivec2[12](ivec2(0, 1), ivec2(1, 2), ivec2(2, 3), ivec2(3, 0), ivec2(4, 5), ivec2(5, 6),
                                        ivec2(6, 7), ivec2(7, 4), ivec2(0, 4), ivec2(1, 5), ivec2(2, 6), ivec2(3, 7));
 
@@ -208,10 +219,13 @@ vec2 wire_corner(int c, int k) {
 
 vec4 wired_cubes(float x, float y) {
     int count = clamp(int(parameters[0].x), 0, 96);
+    if (count == 0) return vec4(4.0, 4.0, 12.0, 255.0);
+    ivec2 list = tile_list(x, y, count);
     uvec3 result = uvec3(4u, 4u, 12u);
     precise float px = x + 0.5;
     precise float py = y + 0.5;
-    for (int c = 0; c < count; ++c) {
+    for (int e = 0; e < list.y; ++e) {
+        int c = int(tail[list.x + e]);
         vec4 box = flare_particles[6 * c + 5];
         if (px < box.x - 1.5 || px > box.z + 1.5 || py < box.y - 1.5 || py > box.w + 1.5) continue;
         vec4 line = flare_particles[6 * c + 4];
@@ -527,12 +541,75 @@ bool pack_rings(const pb::procedural_effect_context& context, procedural_stack_b
     return true;
 }
 
-// Flares are binned into square tiles so a pixel visits only the spots whose
-// box touches its tile, in drawing order. A field whose lists would grow past
-// the packing's limit (huge spots on a huge target) uses one tile for the
-// whole image.
-constexpr std::int32_t flare_tile_side = 32;
-constexpr std::int64_t flare_tile_limit = std::int64_t{1} << 20;
+// Flares and cubes are binned into square tiles so a pixel visits only those
+// whose box touches its tile, in drawing order. Lists that would grow past
+// the packing's limit in all (huge spots on a huge target), or a table past
+// 2^20 tiles (whose float offsets would stop being exact), make the image one
+// tile.
+constexpr std::int32_t tile_side = 32;
+constexpr std::int64_t tile_limit = std::int64_t{1} << 20;
+
+// Appends the tile table and lists of out.boxes to out.tail and stores the
+// tiling (side, tiles across, table offset) in `tiling`.
+void bin_into_tiles(int width, int height, procedural_stack_packing& out, float (&tiling)[4]) {
+    std::vector<float>& tail = out.tail;
+    const auto visible = [](const pixel_box& box) { return box.x0 <= box.x1 && box.y0 <= box.y1; };
+    std::int32_t side = tile_side;
+    std::int32_t tiles_x = (width + side - 1) / side;
+    std::int32_t tiles_y = (height + side - 1) / side;
+    std::int64_t entries = 0;
+    for (const pixel_box& box : out.boxes) {
+        if (!visible(box)) continue;
+        entries += static_cast<std::int64_t>(box.x1 / side - box.x0 / side + 1) * (box.y1 / side - box.y0 / side + 1);
+    }
+    if (entries > out.tile_list_limit || static_cast<std::int64_t>(tiles_x) * tiles_y > tile_limit) {
+        side = std::max(std::max(width, height), 1);
+        tiles_x = 1;
+        tiles_y = 1;
+    }
+    const std::size_t tiles = static_cast<std::size_t>(tiles_x) * static_cast<std::size_t>(tiles_y);
+    const std::size_t table = tail.size();
+    tail.resize(table + 2u * tiles, 0.0f);
+    std::vector<std::int32_t>& fill = out.tile_fill;
+    fill.assign(tiles, 0);
+    const auto each_tile = [&](const pixel_box& box, const auto& visit) {
+        for (std::int32_t ty = box.y0 / side; ty <= box.y1 / side; ++ty) {
+            for (std::int32_t tx = box.x0 / side; tx <= box.x1 / side; ++tx) {
+                visit(static_cast<std::size_t>(ty) * static_cast<std::size_t>(tiles_x) + static_cast<std::size_t>(tx));
+            }
+        }
+    };
+    for (const pixel_box& box : out.boxes) {
+        if (visible(box)) each_tile(box, [&](std::size_t t) { ++fill[t]; });
+    }
+    std::size_t offset = tail.size();
+    for (std::size_t t = 0; t < tiles; ++t) {
+        tail[table + 2u * t] = static_cast<float>(offset);
+        tail[table + 2u * t + 1u] = static_cast<float>(fill[t]);
+        offset += static_cast<std::size_t>(fill[t]);
+        fill[t] = 0;
+    }
+    tail.resize(offset, 0.0f);
+    for (std::size_t k = 0; k < out.boxes.size(); ++k) {
+        if (!visible(out.boxes[k])) continue;
+        each_tile(out.boxes[k], [&](std::size_t t) {
+            const auto at = static_cast<std::size_t>(tail[table + 2u * t]) + static_cast<std::size_t>(fill[t]++);
+            tail[at] = static_cast<float>(k);
+        });
+    }
+    set_group(tiling, static_cast<float>(side), static_cast<float>(tiles_x), static_cast<float>(table), 0.0f);
+}
+
+// The pixels of the box lo..hi widened by `margin`, cut to the target; empty
+// when nothing is inside or an end is not a number.
+pixel_box box_within(float lo_x, float lo_y, float hi_x, float hi_y, float margin, int width, int height) {
+    pixel_box box{0, 0, -1, -1};
+    if (!pb::flare_spot_span(lo_x - margin, hi_x + margin, width, box.x0, box.x1) ||
+        !pb::flare_spot_span(lo_y - margin, hi_y + margin, height, box.y0, box.y1)) {
+        return {0, 0, -1, -1};
+    }
+    return box;
+}
 
 bool pack_flares(const pb::procedural_effect_context& context, procedural_stack_packing& out) {
     const int width = context.target->width;
@@ -542,94 +619,28 @@ bool pack_flares(const pb::procedural_effect_context& context, procedural_stack_
     if (n64 > procedural_stack_max_flares) return false;
     const auto n = static_cast<std::int32_t>(n64);
     procedural_stack_block& b = out.block;
+    set_group(b.parameters[0], static_cast<float>(n), static_cast<float>(field.columns), 0.0f, field.radius);
     set_group(b.parameters[4], field.color_r, field.color_g, field.color_b, 0.0f);
 
-    // Placement, and each drawn spot's pixel box (empty when it touches nothing).
-    std::vector<float>& tail = out.tail;
-    tail.assign(static_cast<std::size_t>(n) * 2u, 0.0f);
-    out.flare_boxes.resize(static_cast<std::size_t>(n));
+    // Placement, and each drawn spot's pixel box (the CPU's own span).
+    out.tail.assign(static_cast<std::size_t>(n) * 2u, 0.0f);
+    out.boxes.resize(static_cast<std::size_t>(n));
     std::int32_t index = 0;
     for (std::int32_t i = 0; i < field.rows; ++i) {
         for (std::int32_t j = 0; j < field.columns; ++j, ++index) {
             const pb::flare_particle p = field.at(i, j);
             const bool drawn = std::isfinite(p.x) && std::isfinite(p.y) && p.size >= 0.0f;
             set_group(b.flare_particles[index], p.x, p.y, drawn ? p.size : -1.0f, p.alpha);
-            tail[2u * static_cast<std::size_t>(index)] = p.gain;
-            tail[2u * static_cast<std::size_t>(index) + 1u] = 1.0f / std::fmax(p.size, 1.0f);
-            flare_box& box = out.flare_boxes[static_cast<std::size_t>(index)];
-            box.x0 = box.y0 = 0;
-            box.x1 = box.y1 = -1;
-            if (drawn && (!pb::flare_spot_span(p.x - p.size, p.x + p.size, width, box.x0, box.x1) ||
-                          !pb::flare_spot_span(p.y - p.size, p.y + p.size, height, box.y0, box.y1))) {
-                box.x1 = box.y1 = -1;
-            }
-            if (!drawn) box.x1 = box.y1 = -1;
+            out.tail[2u * static_cast<std::size_t>(index)] = p.gain;
+            out.tail[2u * static_cast<std::size_t>(index) + 1u] = 1.0f / std::fmax(p.size, 1.0f);
+            out.boxes[static_cast<std::size_t>(index)] =
+                drawn ? box_within(p.x - p.size, p.y - p.size, p.x + p.size, p.y + p.size, 0.0f, width, height)
+                      : pixel_box{0, 0, -1, -1};
         }
     }
-
-    // Tiles and their lists.
-    std::int32_t side = flare_tile_side;
-    std::int32_t tiles_x = (width + side - 1) / side;
-    std::int32_t tiles_y = (height + side - 1) / side;
-    std::int64_t entries = 0;
-    for (const flare_box& box : out.flare_boxes) {
-        if (box.x1 < box.x0 || box.y1 < box.y0) continue;
-        entries += static_cast<std::int64_t>(box.x1 / side - box.x0 / side + 1) * (box.y1 / side - box.y0 / side + 1);
-    }
-    // Past 2^20 tiles (a target far beyond any frame) the table alone would outgrow what a
-    // float offset counts exactly.
-    const std::int64_t tile_count = static_cast<std::int64_t>(tiles_x) * tiles_y;
-    if (entries > out.flare_list_limit || tile_count > flare_tile_limit) {
-        side = std::max(width, height);
-        tiles_x = 1;
-        tiles_y = 1;
-    }
-    const std::size_t tiles = static_cast<std::size_t>(tiles_x) * static_cast<std::size_t>(tiles_y);
-    const std::size_t table = tail.size();
-    tail.resize(table + 2u * tiles, 0.0f);
-    std::vector<std::int32_t>& fill = out.tile_fill;
-    fill.assign(tiles, 0);
-    const auto tile_range = [side](const flare_box& box, std::int32_t& tx0, std::int32_t& tx1, std::int32_t& ty0,
-                                   std::int32_t& ty1) {
-        tx0 = box.x0 / side;
-        tx1 = box.x1 / side;
-        ty0 = box.y0 / side;
-        ty1 = box.y1 / side;
-    };
-    for (const flare_box& box : out.flare_boxes) {
-        if (box.x1 < box.x0 || box.y1 < box.y0) continue;
-        std::int32_t tx0, tx1, ty0, ty1;
-        tile_range(box, tx0, tx1, ty0, ty1);
-        for (std::int32_t ty = ty0; ty <= ty1; ++ty) {
-            for (std::int32_t tx = tx0; tx <= tx1; ++tx) ++fill[static_cast<std::size_t>(ty) * tiles_x + tx];
-        }
-    }
-    std::size_t offset = tail.size();
-    for (std::size_t t = 0; t < tiles; ++t) {
-        tail[table + 2u * t] = static_cast<float>(offset);
-        tail[table + 2u * t + 1u] = static_cast<float>(fill[t]);
-        const std::size_t count = static_cast<std::size_t>(fill[t]);
-        fill[t] = 0;
-        offset += count;
-    }
-    tail.resize(offset, 0.0f);
-    for (std::int32_t k = 0; k < n; ++k) {
-        const flare_box& box = out.flare_boxes[static_cast<std::size_t>(k)];
-        if (box.x1 < box.x0 || box.y1 < box.y0) continue;
-        std::int32_t tx0, tx1, ty0, ty1;
-        tile_range(box, tx0, tx1, ty0, ty1);
-        for (std::int32_t ty = ty0; ty <= ty1; ++ty) {
-            for (std::int32_t tx = tx0; tx <= tx1; ++tx) {
-                const std::size_t t = static_cast<std::size_t>(ty) * tiles_x + tx;
-                const auto at = static_cast<std::size_t>(tail[table + 2u * t]) + static_cast<std::size_t>(fill[t]++);
-                tail[at] = static_cast<float>(k);
-            }
-        }
-    }
-    set_group(b.parameters[0], static_cast<float>(n), static_cast<float>(field.columns), 0.0f, field.radius);
-    set_group(b.parameters[1], static_cast<float>(side), static_cast<float>(tiles_x), static_cast<float>(table), 0.0f);
-    out.tail_data = tail.data();
-    out.tail_floats = tail.size();
+    bin_into_tiles(width, height, out, b.parameters[1]);
+    out.tail_data = out.tail.data();
+    out.tail_floats = out.tail.size();
     return true;
 }
 
@@ -646,11 +657,14 @@ struct screen_box {
     }
 };
 
-bool pack_solid_cubes(const pb::procedural_effect_context& context, procedural_stack_block& b) {
+bool pack_solid_cubes(const pb::procedural_effect_context& context, procedural_stack_packing& out) {
+    procedural_stack_block& b = out.block;
     const pb::cube_stream_settings s = pb::read_solid_cube_settings(context.layer->params);
     if (s.count > procedural_stack_max_cubes) return false;
     const pb::solid_cube_frame frame =
         pb::solid_cube_frame_of(s, context.target->width, context.target->height, context.time);
+    out.tail.clear();
+    out.boxes.resize(static_cast<std::size_t>(s.count));
     set_group(b.parameters[0], static_cast<float>(s.count), s.speed, s.scale, s.distortion);
     float* f = particle_floats(b);
     for (std::int32_t i = 0; i < s.count; ++i) {
@@ -680,15 +694,24 @@ bool pack_solid_cubes(const pb::procedural_effect_context& context, procedural_s
         cube[37] = box.min_y;
         cube[38] = box.max_x;
         cube[39] = box.max_y;
+        // A face's span may reach a rounding step past its corners: one pixel of margin.
+        out.boxes[static_cast<std::size_t>(i)] = box_within(box.min_x, box.min_y, box.max_x, box.max_y, 1.0f,
+                                                            context.target->width, context.target->height);
     }
+    bin_into_tiles(context.target->width, context.target->height, out, b.parameters[1]);
+    out.tail_data = out.tail.data();
+    out.tail_floats = out.tail.size();
     return true;
 }
 
-bool pack_wired_cubes(const pb::procedural_effect_context& context, procedural_stack_block& b) {
+bool pack_wired_cubes(const pb::procedural_effect_context& context, procedural_stack_packing& out) {
+    procedural_stack_block& b = out.block;
     const pb::cube_stream_settings s = pb::read_wired_cube_settings(context.layer->params);
     if (s.count > procedural_stack_max_cubes) return false;
     const pb::wired_cube_frame frame =
         pb::wired_cube_frame_of(s, context.target->width, context.target->height, context.time);
+    out.tail.clear();
+    out.boxes.resize(static_cast<std::size_t>(s.count));
     set_group(b.parameters[0], static_cast<float>(s.count), s.speed, s.scale, s.distortion);
     for (std::int32_t i = 0; i < s.count; ++i) {
         core::vec3 screen[8];
@@ -707,7 +730,13 @@ bool pack_wired_cubes(const pb::procedural_effect_context& context, procedural_s
         }
         set_group(b.flare_particles[6 * i + 4], colour[0], colour[1], colour[2], static_cast<float>(finite));
         set_group(b.flare_particles[6 * i + 5], box.min_x, box.min_y, box.max_x, box.max_y);
+        // A line covers pixels whose centre lies within 1.2 of it: two pixels of margin.
+        out.boxes[static_cast<std::size_t>(i)] = box_within(box.min_x, box.min_y, box.max_x, box.max_y, 2.0f,
+                                                            context.target->width, context.target->height);
     }
+    bin_into_tiles(context.target->width, context.target->height, out, b.parameters[1]);
+    out.tail_data = out.tail.data();
+    out.tail_floats = out.tail.size();
     return true;
 }
 
@@ -775,9 +804,9 @@ bool pack_procedural_stack(procedural_stack_kind kind, const pb::procedural_effe
         case procedural_stack_kind::flares:
             return pack_flares(context, out);
         case procedural_stack_kind::solid_cubes:
-            return pack_solid_cubes(context, b);
+            return pack_solid_cubes(context, out);
         case procedural_stack_kind::wired_cubes:
-            return pack_wired_cubes(context, b);
+            return pack_wired_cubes(context, out);
         case procedural_stack_kind::blobs:
             return pack_blobs(context, out);
     }

@@ -42,26 +42,26 @@ constexpr std::size_t gpu_procedural_stack_constants_size = 16;
 // GLSL 4.50 fragment source of the pass (conventions in dx11_fullscreen_pass.h).
 const char* gpu_procedural_stack_pixel_source();
 
-// A flare's pixel box (x1 < x0 when it touches nothing).
-struct flare_box {
+// The pixels a flare or cube may touch (x1 < x0 when none).
+struct pixel_box {
     std::int32_t x0, y0, x1, y1;
 };
 
 // One frame's packing, reused from frame to frame so a steady frame allocates nothing.
 struct procedural_stack_packing {
     procedural_stack_block block{};
-    // Flares: gain and 1 / max(radius, 1) per particle, then per tile the offset and
-    // length of its list, then the lists of particle indices.
+    // Flares: gain and 1 / max(radius, 1) per particle; then, for flares and cubes, per
+    // tile the offset and length of its list, then the lists of particle or cube indices.
     std::vector<float> tail;
-    std::vector<flare_box> flare_boxes;
+    std::vector<pixel_box> boxes;
     std::vector<std::int32_t> tile_fill;
     engine::playback::blob_3d_scene blob_scene;
     engine::playback::blob_distance_grid grid;
     // The floats that follow the block: tail or grid samples.
     const float* tail_data = nullptr;
     std::size_t tail_floats = 0;
-    // Flare tile lists longer than this in all make the field one tile.
-    std::int64_t flare_list_limit = std::int64_t{1} << 22;
+    // Tile lists longer than this in all make the image one tile.
+    std::int64_t tile_list_limit = std::int64_t{1} << 22;
     // The block and its tail, back to back, as the storage buffer takes them.
     std::vector<std::uint8_t> upload;
 };

@@ -310,7 +310,7 @@ TEST(GpuProceduralStack, FlaresPastTheListLimitDrawAsOneTile) {
     const core::owned_pixels cpu = testing::render_cpu_effect("flare_particles", layer, width, height, 0.8, nullptr);
     for (const std::int64_t limit : {std::int64_t{1} << 22, std::int64_t{8}}) {
         auto packing = std::make_unique<procedural_stack_packing>();
-        packing->flare_list_limit = limit;
+        packing->tile_list_limit = limit;
         core::owned_pixels gpu(width, height);
         ASSERT_TRUE(pack_procedural_stack(procedural_stack_kind::flares,
                                           testing::effect_context(gpu.get(), layer, 0.8, nullptr), *packing));
