@@ -30,6 +30,7 @@ struct alignas(32) span_state {
 };
 
 // One light's diffuse and ambient share; live lanes, attenuation and the specular base out.
+// `live_out` gets each lane's mask (all bits set or none).
 template <class S, bool Directional, bool Spot>
 void light_stage(const PreparedLight& light, span_state& t, int* live_out, float* atten_out, float* base_out) {
     using vf = typename S::f;
@@ -106,8 +107,15 @@ void light_stage(const PreparedLight& light, span_state& t, int* live_out, float
         const vf sx = unit ? hx / hl : zero, sy = unit ? hy / hl : zero, sz = unit ? hz / hl : zero;
         S::store(base_out + g, S::max0(nx * sx + ny * sy + nz * sz));
         S::store(atten_out + g, atten);
-        for (int i = 0; i < S::width; ++i) live_out[g + i] = live[i] != 0 ? 1 : 0;
+        __builtin_memcpy(live_out + g, &live, sizeof live);
     }
+}
+
+template <class S>
+typename S::i load_mask(const int* p) {
+    typename S::i m;
+    __builtin_memcpy(&m, p, sizeof m);
+    return m;
 }
 
 template <class S>
@@ -185,7 +193,7 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
     for (std::size_t li = 0; li < s.light_count; ++li) {
         const PreparedLight& light = s.lights[li];
         if (light.is_directional && core::length(light.to_light) <= 1e-4f) continue;
-        int live[lanes];
+        alignas(32) int live[lanes];
         alignas(32) float atten[lanes];
         alignas(32) float base[lanes];
         if (light.is_directional) {
@@ -200,20 +208,28 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
             light_stage<S, false, false>(light, t, live, atten, base);
         }
         if (!(light.shininess > 0.0f)) continue;
-        float p[lanes];
-        // Padding lanes are thrown away: no power for them.
-        for (int i = 0; i < lanes; ++i) {
-            p[i] = live[i] != 0 && i < span.count ? std::pow(base[i], light.shininess) : 0.0f;
+        // The power per lane (a vector power would not give the library's bits), only for live
+        // lanes: padding lanes are thrown away.
+        alignas(32) float p[lanes] = {};
+        unsigned need = 0;
+        for (int g = 0; g < lanes; g += S::width) need |= S::mask_bits(load_mask<S>(live + g)) << g;
+        need &= span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
+        for (; need != 0; need &= need - 1u) {
+            const int i = __builtin_ctz(need);
+            p[i] = std::pow(base[i], light.shininess);
         }
-        for (int i = 0; i < lanes; ++i) {
-            const bool on = live[i] != 0;
-            const float contribution = p[i] * light.intensity * atten[i] * 1.0f;
-            t.spec_sum[i] = on ? t.spec_sum[i] + contribution : t.spec_sum[i];
-            t.spc_r[i] = on ? t.spc_r[i] + light.color.x * contribution : t.spc_r[i];
-            t.spc_g[i] = on ? t.spc_g[i] + light.color.y * contribution : t.spc_g[i];
-            t.spc_b[i] = on ? t.spc_b[i] + light.color.z * contribution : t.spc_b[i];
-            t.shine_weight[i] = on ? t.shine_weight[i] + p[i] : t.shine_weight[i];
-            t.shine_sum[i] = on ? t.shine_sum[i] + p[i] * light.shininess : t.shine_sum[i];
+        for (int g = 0; g < lanes; g += S::width) {
+            const vi on = load_mask<S>(live + g);
+            const vf pv = S::load(p + g);
+            const vf contribution = pv * light.intensity * S::load(atten + g) * 1.0f;
+            const vf sum = S::load(t.spec_sum + g), r = S::load(t.spc_r + g), gg = S::load(t.spc_g + g);
+            const vf b = S::load(t.spc_b + g), weight = S::load(t.shine_weight + g), shine = S::load(t.shine_sum + g);
+            S::store(t.spec_sum + g, on ? sum + contribution : sum);
+            S::store(t.spc_r + g, on ? r + light.color.x * contribution : r);
+            S::store(t.spc_g + g, on ? gg + light.color.y * contribution : gg);
+            S::store(t.spc_b + g, on ? b + light.color.z * contribution : b);
+            S::store(t.shine_weight + g, on ? weight + pv : weight);
+            S::store(t.shine_sum + g, on ? shine + pv * light.shininess : shine);
         }
     }
 
@@ -248,10 +264,18 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
             S::store(t.cb + g, on ? S::channel(cb + (255.0f - cb) * sp) : cb);
         }
     } else if (s.specular_mode != 0) {
+        // k is the specular itself, or its power where there is gloss (per lane, real lanes only).
         alignas(32) float k[lanes];
-        for (int i = 0; i < lanes; ++i) {
-            k[i] = i < span.count && specular[i] > 0.0f && gloss[i] > 0.0f ? std::pow(specular[i], std::max(1.0f - gloss[i], 0.1f))
-                                                         : specular[i];
+        unsigned need = 0;
+        for (int g = 0; g < lanes; g += S::width) {
+            const vf sp = S::load(specular + g);
+            S::store(k + g, sp);
+            need |= S::mask_bits((zero < sp) & (zero < S::load(gloss + g))) << g;
+        }
+        need &= span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
+        for (; need != 0; need &= need - 1u) {
+            const int i = __builtin_ctz(need);
+            k[i] = std::pow(specular[i], std::max(1.0f - gloss[i], 0.1f));
         }
         for (int g = 0; g < lanes; g += S::width) {
             const vi on = zero < S::load(specular + g);
