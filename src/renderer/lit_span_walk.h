@@ -45,31 +45,30 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
         // put_pixel lane by lane: below full alpha the colour is blended over the pixel first; at full
         // alpha the same expression gives the colour itself (keep 0, weight 1), so every lane takes it.
         // Lanes past n read pixel 0 and are dropped.
+        // Each pixel is read and written as one 32-bit word (red in the low byte).
         std::uint8_t* at[lanes];
-        alignas(32) unsigned char dst[3][lanes];
+        alignas(32) int old[lanes];
         for (int i = 0; i < lanes; ++i) {
             const int k = i < n ? i : 0;
             at[i] = color->pixels + (static_cast<std::size_t>(span.y[k]) * color_width + static_cast<std::size_t>(span.x[k])) * 4;
-            dst[0][i] = at[i][0];
-            dst[1][i] = at[i][1];
-            dst[2][i] = at[i][2];
+            __builtin_memcpy(old + i, at[i], 4);
         }
-        alignas(32) int out[3][lanes];
+        alignas(32) int out[lanes];
         for (int g = 0; g < lanes; g += S::width) {
+            using vi = typename S::i;
             const typename S::f af = S::from_bytes(span.a + g) / 255.0f;
             const typename S::f keep = 1.0f - af;
-            const unsigned char* src[3] = {span.r + g, span.g + g, span.b + g};
-            for (int ch = 0; ch < 3; ++ch) {
-                const typename S::i v = S::truncate_to_byte(S::from_bytes(dst[ch] + g) * keep + S::from_bytes(src[ch]) * af);
-                __builtin_memcpy(out[ch] + g, &v, sizeof v);
-            }
+            vi o;
+            __builtin_memcpy(&o, old + g, sizeof o);
+            const vi r = S::truncate_to_byte(S::to_float(o & 255) * keep + S::from_bytes(span.r + g) * af);
+            const vi gr = S::truncate_to_byte(S::to_float((o >> 8) & 255) * keep + S::from_bytes(span.g + g) * af);
+            const vi b = S::truncate_to_byte(S::to_float((o >> 16) & 255) * keep + S::from_bytes(span.b + g) * af);
+            const vi packed = r | (gr << 8) | (b << 16) | S::splat_int(static_cast<int>(0xff000000u));
+            __builtin_memcpy(out + g, &packed, sizeof packed);
         }
         for (int i = 0; i < n; ++i) {
             if (write_depth) depth[static_cast<std::size_t>(span.y[i]) * depth_width + static_cast<std::size_t>(span.x[i])] = span.d[i];
-            at[i][0] = static_cast<std::uint8_t>(out[0][i]);
-            at[i][1] = static_cast<std::uint8_t>(out[1][i]);
-            at[i][2] = static_cast<std::uint8_t>(out[2][i]);
-            at[i][3] = 255;
+            __builtin_memcpy(at[i], out + i, 4);
         }
     };
 
