@@ -656,6 +656,39 @@ TEST(GpuSkyCache, ACameraMoveRendersAgainOnlyUnderTheDome) {
     EXPECT_EQ(1u, cached_draw(acc, s, camera, 3.0));
 }
 
+// An accelerator on a second device (a video export's) keeps its own panorama: drawing on both
+// from two threads at once renders once on each and gives the same bytes.
+TEST(GpuSkyCache, ASecondDeviceKeepsItsOwnPanorama) {
+    TINDREL_SHARED_ACCELERATOR(first);
+    dx11_device device;
+    TINDREL_CREATE_GPU_DEVICE(device);
+    dx11_procedural_accelerator second(device);
+    reset_cache(first);
+    scene_settings s = sky_settings("procedural_cached");
+    s.sky_time_of_day = 21.0f;
+    s.sky_star_density = 1.0f;
+    const renderer::camera camera;
+    std::uint64_t renders[2] = {};
+    core::owned_pixels images[2] = {core::owned_pixels(32, 18), core::owned_pixels(32, 18)};
+    bool answers[2] = {};
+    dx11_procedural_accelerator* accelerators[2] = {&first, &second};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            const std::uint64_t before = accelerators[i]->sky_panorama_renders();
+            answers[i] = accelerators[i]->draw_procedural_sky(images[i].get(), camera, s, 4.0);
+            renders[i] = accelerators[i]->sky_panorama_renders() - before;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_TRUE(answers[0]);
+    EXPECT_TRUE(answers[1]);
+    EXPECT_EQ(1u, renders[0]);
+    EXPECT_EQ(1u, renders[1]);
+    EXPECT_EQ(0, std::memcmp(images[0]->pixels, images[1]->pixels, 32 * 18 * 4));
+    EXPECT_EQ(0u, cached_draw(second, s, camera, 4.5));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Refusals
 
