@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/hardware_threads.h"
 #include "core/triangle_fill.h"
+#include "core/worker_pool.h"
 
 namespace velmar::gamedev::core {
 
@@ -11,7 +13,23 @@ void render_target::clear_depth(float value) const {
     const std::int64_t n = static_cast<std::int64_t>(std::max(0, depth->width)) * std::max(0, depth->height);
     // Never past the stored values, even when the size fields claim more.
     const auto count = static_cast<std::size_t>(std::min<std::int64_t>(n, static_cast<std::int64_t>(depth->values.size())));
-    std::fill_n(depth->values.begin(), count, value);
+    // A frame-sized buffer is cleared in runs on the pool: one thread alone spends a millisecond
+    // or more on a 1080p buffer while the others wait for the frame to start.
+    constexpr std::size_t run = 32768;
+    const std::size_t runs = (count + run - 1) / run;
+    const int hardware = hardware_thread_count();
+    const int threads = hardware > 1 ? std::min(hardware - 1, 8) : 0;
+    float* values = depth->values.data();
+    if (runs < 2 || threads == 0) {
+        std::fill_n(values, count, value);
+        return;
+    }
+    worker_pool& pool = worker_pool::instance();
+    pool.ensure_threads(threads);
+    pool.parallel_for(static_cast<int>(runs), [values, count, value](int i) {
+        const std::size_t first = static_cast<std::size_t>(i) * run;
+        std::fill(values + first, values + std::min(first + run, count), value);
+    });
 }
 
 void render_target::fill_triangle_depth(vec3 a, vec3 b, vec3 c, std::uint8_t r, std::uint8_t g, std::uint8_t bl,

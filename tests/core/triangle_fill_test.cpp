@@ -1,5 +1,6 @@
 #include "core/triangle_fill.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/hardware_threads.h"
 #include "core/pixel_blend.h"
 #include "core/render_target.h"
 #include "foundation_test_util.h"
@@ -227,6 +229,32 @@ TEST(RenderTargetClearDepth, SetsEveryStoredValue) {
     render_target{nullptr, &negative, {}}.clear_depth(5.0f);
     EXPECT_EQ(negative.values, (std::vector<float>{0, 0, 0, 0}));
     render_target{}.clear_depth(1.0f);
+}
+
+TEST(RenderTargetClearDepth, FrameSizedBuffersAreClearedWholeByAnyThreadCount) {
+    // Large enough to be cleared in runs on the pool, the last run shorter than the others.
+    // Values past width * height stay; size fields claiming more than is stored never write past
+    // the values.
+    struct clear_case {
+        int threads;
+        int width;
+        int height;
+        std::size_t stored;
+    };
+    for (const clear_case c : {clear_case{1, 301, 233, 301 * 233 + 5}, clear_case{2, 301, 233, 301 * 233 + 5},
+                               clear_case{8, 301, 233, 301 * 233 + 5}, clear_case{8, 1000, 1000, 70001}}) {
+        set_hardware_thread_count_override(c.threads);
+        float_data depth;
+        depth.width = c.width;
+        depth.height = c.height;
+        depth.values.assign(c.stored, -7.0f);
+        render_target{nullptr, &depth, {}}.clear_depth(3.5f);
+        const std::size_t cleared = std::min<std::size_t>(c.stored, static_cast<std::size_t>(c.width) * c.height);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < c.stored; ++i) wrong += depth.values[i] != (i < cleared ? 3.5f : -7.0f);
+        EXPECT_EQ(wrong, 0u) << c.threads << " threads, " << c.stored << " values";
+    }
+    set_hardware_thread_count_override(0);
 }
 
 // --- Gouraud fill
