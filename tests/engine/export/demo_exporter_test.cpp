@@ -50,7 +50,10 @@ protected:
         de::demo_export_callbacks callbacks;
         callbacks.project = &p;
         callbacks.project_path = &project_file;
-        callbacks.before_export = [this] { ++before_calls; };
+        callbacks.before_export = [this] {
+            ++before_calls;
+            if (before_hook) before_hook();
+        };
         callbacks.progress = [this](float f, const std::string& text) { progress.push_back({f, text}); };
         if (cancel_at > 0) callbacks.cancelled = [this, cancel_at] { return ++cancel_calls >= cancel_at; };
         exporter = std::make_unique<de::demo_exporter>(std::move(callbacks));
@@ -62,6 +65,8 @@ protected:
     std::vector<progress_step> progress;
     int cancel_calls = 0;
     int before_calls = 0;
+    // Runs inside before_export: the export folder exists, nothing is in it yet.
+    std::function<void()> before_hook;
 };
 
 TEST_F(DemoExporter, ExportsAFolderTheRunnerCanPlay) {
@@ -232,6 +237,8 @@ TEST_F(DemoExporter, EveryFailureSaysWhyAndLeavesNothingBehind) {
         std::function<fs::path(e::project&)> prepare;
         std::function<std::string()> text;
         bool existed_before = false;
+        // Called from before_export with the folder Resources will be: puts something in the way.
+        std::function<void(const fs::path&)> in_the_way;
     };
     const fs::path out = root / "out" / "demo";
     const failure cases[] = {
@@ -303,9 +310,27 @@ TEST_F(DemoExporter, EveryFailureSaysWhyAndLeavesNothingBehind) {
              return "referenced asset file not found: " +
                     velmar::gamedev::core::resolve_project_resource_path(project_file, "splash/gone.png").string();
          }},
+        // A file or folder put where the export must make the other kind, after the folder exists.
+        {"config folder cannot be made", [&](e::project&) { return out; },
+         [] { return std::string("could not prepare exported config directory: Not a directory"); }, false,
+         [](const fs::path& resources) { write_file(resources / "config", "x"); }},
+        {"asset folder cannot be made", [&](e::project&) { return out; },
+         [] { return std::string("could not prepare asset directory: Not a directory"); }, false,
+         [](const fs::path& resources) { write_file(resources / "assets", "x"); }},
+        {"audio folder cannot be made", [&](e::project&) { return out; },
+         [] { return std::string("could not prepare export audio directory: Not a directory"); }, false,
+         [](const fs::path& resources) { write_file(resources / "exports", "x"); }},
+        {"project folder cannot be made", [&](e::project&) { return out; },
+         [] { return std::string("could not prepare exported project directory: Not a directory"); }, false,
+         [](const fs::path& resources) { write_file(resources / "projects", "x"); }},
+        {"runner configuration cannot be written", [&](e::project&) { return out; },
+         [] { return std::string("could not open config file for writing"); }, false,
+         [](const fs::path& resources) { write_file(resources / "config" / "runner_config.qdy.txt" / "x", "x"); }},
     };
     for (const failure& c : cases) {
         SCOPED_TRACE(c.name);
+        before_hook = nullptr;
+        if (c.in_the_way) before_hook = [&] { c.in_the_way(out / "Resources"); };
         fs::remove_all(root / "out");
         fs::remove(root / "file");
         write_file(editor_resources / "RunnerTemplate" / "RovoRozuda", "#!/bin/sh\nexit 0\n");
