@@ -5,58 +5,26 @@
 // with TINDREL_ALLOW_SOFTWARE_GL=1 (Mesa's software rasteriser then stands in for the GPU).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-
 #include "core/owned_pixels.h"
 #include "effects_bench_util.h"
 #include "engine/effects/native_sky.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/effects/procedural_effect_registry.h"
-#include "engine/gpu/dx11_procedural_accelerator.h"
-#include "platform/gpu/dx11_device.h"
+#include "gpu_effects_bench_util.h"
 
 namespace {
 
 namespace core = velmar::gamedev::core;
 namespace engine = velmar::gamedev::engine;
 namespace playback = velmar::gamedev::engine::playback;
-namespace rt = velmar::gamedev::runtime;
 
-struct gpu_setup {
-    rt::dx11_device device;
-    std::unique_ptr<rt::dx11_procedural_accelerator> accelerator;
-    std::string renderer;
-};
-
-gpu_setup* gpu() {
-    static gpu_setup setup;
-    static const bool made = [] {
-        if (!setup.device.create()) return false;
-        setup.accelerator = std::make_unique<rt::dx11_procedural_accelerator>(setup.device);
-        setup.renderer = setup.device.adapter_name();
-        return true;
-    }();
-    return made ? &setup : nullptr;
-}
-
-// The shared device and accelerator, or null with the benchmark skipped.
-gpu_setup* gpu_or_skip(benchmark::State& state) {
-    gpu_setup* g = gpu();
-    if (g == nullptr) state.SkipWithError("no usable GPU device");
-    return g;
-}
-
-engine::framebuffer_layer effect_layer(const char* id) {
-    engine::framebuffer_layer layer;
-    layer.source_type = engine::framebuffer_layer_source_type::procedural_effect;
-    layer.effect_id = id;
-    return layer;
-}
+using gpu_effects_bench::effect_layer;
+using gpu_effects_bench::gpu_or_skip;
+using gpu_effects_bench::shared_gpu;
 
 // Args: width, height.
 void gpu_effect(benchmark::State& state, const char* id) {
-    gpu_setup* g = gpu_or_skip(state);
+    shared_gpu* g = gpu_or_skip(state);
     if (g == nullptr) return;
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
@@ -110,7 +78,7 @@ engine::scene_settings night_sky(const char* mode) {
 }
 
 void gpu_sky(benchmark::State& state, const char* mode) {
-    gpu_setup* g = gpu_or_skip(state);
+    shared_gpu* g = gpu_or_skip(state);
     if (g == nullptr) return;
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
@@ -138,7 +106,7 @@ void gpu_sky_cached_view(benchmark::State& state) { gpu_sky(state, "procedural_c
 // Every iteration steps back in time, so the 4096x2048 panorama is rendered again; the view is
 // drawn into an 8x8 image, so the panorama is nearly all of the time.
 void gpu_sky_panorama(benchmark::State& state) {
-    gpu_setup* g = gpu_or_skip(state);
+    shared_gpu* g = gpu_or_skip(state);
     if (g == nullptr) return;
     const engine::scene_settings settings = night_sky("procedural_cached");
     const velmar::gamedev::renderer::camera camera;

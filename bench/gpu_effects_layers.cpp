@@ -8,51 +8,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/hardware_threads.h"
 #include "core/owned_pixels.h"
+#include "effects_bench_util.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/effects/framebuffer_layer_compositor.h"
 #include "engine/effects/procedural_effect_accelerator.h"
-#include "engine/gpu/dx11_procedural_accelerator.h"
 #include "engine/project/project.h"
-#include "platform/gpu/dx11_device.h"
+#include "gpu_effects_bench_util.h"
 
 namespace {
 
 namespace core = velmar::gamedev::core;
 namespace engine = velmar::gamedev::engine;
 namespace pb = velmar::gamedev::engine::playback;
-namespace rt = velmar::gamedev::runtime;
 
-void fill_pattern(core::pixel_data& image, std::uint32_t s) {
-    const std::size_t n = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u;
-    for (std::size_t i = 0; i < n; ++i) {
-        s = s * 1664525u + 1013904223u;
-        image.pixels[i] = static_cast<std::uint8_t>(s >> 24);
-    }
-}
-
-struct gpu_context {
-    rt::dx11_device device;
-    std::unique_ptr<rt::dx11_procedural_accelerator> accelerator;
-    gpu_context() {
-        if (device.create()) accelerator = std::make_unique<rt::dx11_procedural_accelerator>(device);
-    }
-    ~gpu_context() {
-        accelerator.reset();
-        device.release();
-    }
-};
-
-gpu_context& gpu() {
-    static gpu_context context;
-    return context;
-}
+using effects_bench::fill_pattern;
 
 struct layer_scene {
     engine::assets::resource_manager resources;
@@ -90,9 +63,7 @@ struct layer_scene {
         hue.rotation_degrees = 20.0f;
         layers = {normal, multiply, overlay, hue};
         if (with_effect) {
-            engine::framebuffer_layer tunnel;
-            tunnel.source_type = engine::framebuffer_layer_source_type::procedural_effect;
-            tunnel.effect_id = "effect.tunnel";
+            engine::framebuffer_layer tunnel = gpu_effects_bench::effect_layer("effect.tunnel");
             engine::set_parameter(tunnel.params, "effect_texture_id", std::string("picture"));
             tunnel.blend_mode = 9;
             tunnel.opacity = 0.6f;
@@ -103,11 +74,9 @@ struct layer_scene {
 };
 
 void gpu_batch(benchmark::State& state, bool with_effect) {
-    rt::dx11_procedural_accelerator* accelerator = gpu().accelerator.get();
-    if (accelerator == nullptr) {
-        state.SkipWithError("no usable GPU device");
-        return;
-    }
+    gpu_effects_bench::shared_gpu* g = gpu_effects_bench::gpu_or_skip(state);
+    if (g == nullptr) return;
+    velmar::gamedev::runtime::dx11_procedural_accelerator* accelerator = g->accelerator.get();
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
     layer_scene scene(with_effect);
@@ -127,12 +96,12 @@ void gpu_batch(benchmark::State& state, bool with_effect) {
         }
         benchmark::DoNotOptimize(frame->pixels);
     }
-    state.SetLabel(gpu().device.adapter_name());
+    state.SetLabel(g->renderer);
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 
 void cpu_batch(benchmark::State& state, bool with_effect) {
-    core::set_hardware_thread_count_override(static_cast<int>(state.range(2)));
+    const effects_bench::thread_scope threads(static_cast<int>(state.range(2)));
     const pb::scoped_thread_accelerator cpu_only({nullptr, true});
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
@@ -151,7 +120,6 @@ void cpu_batch(benchmark::State& state, bool with_effect) {
         }
         benchmark::DoNotOptimize(frame->pixels);
     }
-    core::set_hardware_thread_count_override(0);
     state.SetLabel("CPU");
     state.SetItemsProcessed(state.iterations() * w * h);
 }

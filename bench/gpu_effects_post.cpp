@@ -5,58 +5,33 @@
 // rasteriser then stands in for the GPU).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "core/owned_pixels.h"
-#include "engine/effects/final_postprocess.h"
-#include "engine/gpu/dx11_procedural_accelerator.h"
 #include "effects_bench_util.h"
-#include "platform/gpu/dx11_device.h"
+#include "engine/effects/final_postprocess.h"
+#include "gpu_effects_bench_util.h"
 
 namespace {
 
 namespace core = velmar::gamedev::core;
 namespace playback = velmar::gamedev::engine::playback;
-namespace rt = velmar::gamedev::runtime;
-
-// One device and accelerator for the whole run (made on first use; the accelerator goes first).
-struct gpu {
-    rt::dx11_device device;
-    std::unique_ptr<rt::dx11_procedural_accelerator> accelerator;
-    gpu() {
-        if (device.create()) accelerator = std::make_unique<rt::dx11_procedural_accelerator>(device);
-    }
-    ~gpu() {
-        accelerator.reset();
-        device.release();
-    }
-};
-
-gpu& shared_gpu() {
-    static gpu g;
-    return g;
-}
 
 void BM_GpuPostChain(benchmark::State& state) {
-    gpu& g = shared_gpu();
-    if (!g.accelerator) {
-        state.SkipWithError("no usable GPU device");
-        return;
-    }
+    gpu_effects_bench::shared_gpu* g = gpu_effects_bench::gpu_or_skip(state);
+    if (g == nullptr) return;
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     core::owned_pixels frame(width, height);
     effects_bench::fill_pattern(*frame, 7);
     const playback::final_postprocess_values values = effects_bench::every_post_stage();
     for (auto _ : state) {
-        if (!g.accelerator->apply_postprocess(frame.get(), values)) {
+        if (!g->accelerator->apply_postprocess(frame.get(), values)) {
             state.SkipWithError("the accelerator declined the chain");
             return;
         }
         benchmark::DoNotOptimize(frame->pixels);
     }
     state.SetItemsProcessed(state.iterations() * width * height);
-    state.SetLabel(g.device.adapter_name());
+    state.SetLabel(g->renderer);
 }
 
 void BM_CpuPostChain(benchmark::State& state) {

@@ -7,71 +7,42 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
-#include <string>
 
-#include "core/hardware_threads.h"
 #include "core/owned_pixels.h"
+#include "effects_bench_util.h"
 #include "engine/effects/procedural_effect_registry.h"
-#include "engine/gpu/dx11_procedural_accelerator.h"
-#include "platform/gpu/dx11_device.h"
+#include "gpu_effects_bench_util.h"
 
 namespace {
 
 namespace core = velmar::gamedev::core;
 namespace engine = velmar::gamedev::engine;
 namespace pb = velmar::gamedev::engine::playback;
-namespace rt = velmar::gamedev::runtime;
 
 const char* const stack_ids[5] = {"rings", "flare_particles", "cube_particles", "wired_cube_particles", "blobs_3d"};
 const int frame_sizes[2][2] = {{640, 360}, {1920, 1080}};
 
-struct gpu_accelerator {
-    rt::dx11_device device;
-    std::unique_ptr<rt::dx11_procedural_accelerator> accelerator;
-    std::string error;
-
-    gpu_accelerator() {
-        if (device.create(&error)) accelerator = std::make_unique<rt::dx11_procedural_accelerator>(device);
-    }
-};
-
-gpu_accelerator& shared_gpu() {
-    static gpu_accelerator gpu;
-    return gpu;
-}
-
-engine::framebuffer_layer stack_layer(const char* id) {
-    engine::framebuffer_layer layer;
-    layer.source_type = engine::framebuffer_layer_source_type::procedural_effect;
-    layer.effect_id = id;
-    return layer;
-}
-
 // Arguments: effect (0..4), frame size (0: 640x360, 1: 1920x1080).
 void BM_StackGpu(benchmark::State& state) {
-    gpu_accelerator& gpu = shared_gpu();
-    if (!gpu.accelerator) {
-        state.SkipWithError(("no GPU device: " + gpu.error).c_str());
-        return;
-    }
+    gpu_effects_bench::shared_gpu* gpu = gpu_effects_bench::gpu_or_skip(state);
+    if (gpu == nullptr) return;
     const char* id = stack_ids[state.range(0)];
     const int width = frame_sizes[state.range(1)][0];
     const int height = frame_sizes[state.range(1)][1];
-    const engine::framebuffer_layer layer = stack_layer(id);
+    const engine::framebuffer_layer layer = gpu_effects_bench::effect_layer(id);
     core::owned_pixels frame(width, height);
     pb::procedural_effect_context context;
     context.target = frame.get();
     context.layer = &layer;
     for (auto _ : state) {
-        if (!gpu.accelerator->render_effect(id, context)) {
+        if (!gpu->accelerator->render_effect(id, context)) {
             state.SkipWithError("the accelerator refused the effect");
             return;
         }
         context.time += 1.0 / 60.0;
         benchmark::DoNotOptimize(frame->pixels);
     }
-    state.SetLabel(gpu.device.adapter_name());
+    state.SetLabel(gpu->renderer);
     state.SetItemsProcessed(state.iterations() * width * height);
 }
 
@@ -81,9 +52,9 @@ void BM_StackCpu(benchmark::State& state) {
     const char* id = stack_ids[state.range(0)];
     const int width = frame_sizes[state.range(1)][0];
     const int height = frame_sizes[state.range(1)][1];
-    core::set_hardware_thread_count_override(static_cast<int>(state.range(2)));
+    const effects_bench::thread_scope threads(static_cast<int>(state.range(2)));
     const pb::procedural_effect_definition* d = pb::find_procedural_effect(pb::procedural_effect_registry(), id);
-    const engine::framebuffer_layer layer = stack_layer(id);
+    const engine::framebuffer_layer layer = gpu_effects_bench::effect_layer(id);
     core::owned_pixels frame(width, height);
     pb::procedural_effect_context context;
     context.target = frame.get();
@@ -95,7 +66,6 @@ void BM_StackCpu(benchmark::State& state) {
         context.time += 1.0 / 60.0;
         benchmark::DoNotOptimize(frame->pixels);
     }
-    core::set_hardware_thread_count_override(0);
     state.SetItemsProcessed(state.iterations() * width * height);
 }
 

@@ -5,23 +5,20 @@
 // software rasteriser then stands in for the GPU).
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 
-#include "core/hardware_threads.h"
 #include "core/owned_pixels.h"
+#include "effects_bench_util.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/effects/procedural_effect_registry.h"
-#include "engine/gpu/dx11_procedural_accelerator.h"
-#include "platform/gpu/dx11_device.h"
+#include "gpu_effects_bench_util.h"
 
 namespace {
 
 namespace core = velmar::gamedev::core;
 namespace engine = velmar::gamedev::engine;
 namespace playback = velmar::gamedev::engine::playback;
-namespace rt = velmar::gamedev::runtime;
 
 const char* const effect_ids[] = {"effect.tunnel", "effect.glitch_vhs", "effect.glitch_breakup"};
 
@@ -35,8 +32,7 @@ struct bench_inputs {
         resources.store_texture("bench_wall", std::move(image));
         for (int k = 0; k < 3; ++k) {
             engine::framebuffer_layer& layer = layers[k];
-            layer.source_type = engine::framebuffer_layer_source_type::procedural_effect;
-            layer.effect_id = effect_ids[k];
+            layer = gpu_effects_bench::effect_layer(effect_ids[k]);
             layer.source_asset_id = "bench_wall";
             engine::set_parameter(layer.params, "effect_shape_a", 3);
             engine::set_parameter(layer.params, "effect_shape_b", 7);
@@ -50,27 +46,6 @@ bench_inputs& inputs() {
     return in;
 }
 
-// One device and accelerator for the whole run; null when none can be made.
-struct bench_gpu {
-    rt::dx11_device device;
-    std::unique_ptr<rt::dx11_procedural_accelerator> accelerator;
-    std::string reason;
-    bench_gpu() {
-        if (device.create(&reason)) {
-            accelerator = std::make_unique<rt::dx11_procedural_accelerator>(device);
-        }
-    }
-    ~bench_gpu() {
-        accelerator.reset();
-        device.release();
-    }
-};
-
-bench_gpu& gpu() {
-    static bench_gpu g;
-    return g;
-}
-
 playback::procedural_effect_context context_for(core::pixel_data* target, int effect, double time) {
     playback::procedural_effect_context context;
     context.target = target;
@@ -82,29 +57,26 @@ playback::procedural_effect_context context_for(core::pixel_data* target, int ef
 
 // Arguments: effect (0 tunnel, 1 VHS, 2 breakup), width, height.
 void BM_GpuEffect(benchmark::State& state) {
-    bench_gpu& g = gpu();
-    if (!g.accelerator) {
-        state.SkipWithError(("no GPU device: " + g.reason).c_str());
-        return;
-    }
+    gpu_effects_bench::shared_gpu* g = gpu_effects_bench::gpu_or_skip(state);
+    if (g == nullptr) return;
     const int effect = static_cast<int>(state.range(0));
     core::owned_pixels target(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     double time = 0.0;
     for (auto _ : state) {
         time += 1.0 / 60.0;
-        if (!g.accelerator->render_effect(effect_ids[effect], context_for(target.get(), effect, time))) {
+        if (!g->accelerator->render_effect(effect_ids[effect], context_for(target.get(), effect, time))) {
             state.SkipWithError("the accelerator refused");
             return;
         }
         benchmark::DoNotOptimize(target->pixels);
     }
-    state.SetLabel(std::string(effect_ids[effect]) + " on " + g.device.adapter_name());
+    state.SetLabel(std::string(effect_ids[effect]) + " on " + g->renderer);
 }
 
 // Arguments: effect, width, height, workers.
 void BM_CpuEffect(benchmark::State& state) {
     const int effect = static_cast<int>(state.range(0));
-    core::set_hardware_thread_count_override(static_cast<int>(state.range(3)));
+    const effects_bench::thread_scope threads(static_cast<int>(state.range(3)));
     const playback::procedural_effect_definition* definition =
         playback::find_procedural_effect(playback::procedural_effect_registry(), effect_ids[effect]);
     core::owned_pixels target(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
@@ -114,7 +86,6 @@ void BM_CpuEffect(benchmark::State& state) {
         definition->renderer->render(context_for(target.get(), effect, time));
         benchmark::DoNotOptimize(target->pixels);
     }
-    core::set_hardware_thread_count_override(0);
     state.SetLabel(effect_ids[effect]);
 }
 
