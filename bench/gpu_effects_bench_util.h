@@ -26,4 +26,8 @@ shared_gpu* gpu_or_skip(benchmark::State& state);
 // A procedural effect layer with default parameters.
 velmar::gamedev::engine::framebuffer_layer effect_layer(const char* id);
 
+// Times the effect `id` with default parameters on the shared accelerator into a width x height
+// image, a frame (1/60 s) later each iteration; the time includes the read-back.
+void time_gpu_effect(benchmark::State& state, const char* id, int width, int height);
+
 }  // namespace gpu_effects_bench

@@ -24,25 +24,7 @@ using gpu_effects_bench::shared_gpu;
 
 // Args: width, height.
 void gpu_effect(benchmark::State& state, const char* id) {
-    shared_gpu* g = gpu_or_skip(state);
-    if (g == nullptr) return;
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    const engine::framebuffer_layer layer = effect_layer(id);
-    core::owned_pixels frame(width, height);
-    playback::procedural_effect_context context;
-    context.target = frame.get();
-    context.layer = &layer;
-    for (auto _ : state) {
-        if (!g->accelerator->render_effect(id, context)) {
-            state.SkipWithError("render_effect refused");
-            return;
-        }
-        context.time += 1.0 / 60.0;
-        benchmark::DoNotOptimize(frame->pixels);
-    }
-    state.SetItemsProcessed(state.iterations() * width * height);
-    state.SetLabel(g->renderer);
+    gpu_effects_bench::time_gpu_effect(state, id, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 
 // Args: width, height, workers.

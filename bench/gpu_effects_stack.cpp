@@ -24,26 +24,8 @@ const int frame_sizes[2][2] = {{640, 360}, {1920, 1080}};
 
 // Arguments: effect (0..4), frame size (0: 640x360, 1: 1920x1080).
 void BM_StackGpu(benchmark::State& state) {
-    gpu_effects_bench::shared_gpu* gpu = gpu_effects_bench::gpu_or_skip(state);
-    if (gpu == nullptr) return;
-    const char* id = stack_ids[state.range(0)];
-    const int width = frame_sizes[state.range(1)][0];
-    const int height = frame_sizes[state.range(1)][1];
-    const engine::framebuffer_layer layer = gpu_effects_bench::effect_layer(id);
-    core::owned_pixels frame(width, height);
-    pb::procedural_effect_context context;
-    context.target = frame.get();
-    context.layer = &layer;
-    for (auto _ : state) {
-        if (!gpu->accelerator->render_effect(id, context)) {
-            state.SkipWithError("the accelerator refused the effect");
-            return;
-        }
-        context.time += 1.0 / 60.0;
-        benchmark::DoNotOptimize(frame->pixels);
-    }
-    state.SetLabel(gpu->renderer);
-    state.SetItemsProcessed(state.iterations() * width * height);
+    const int* size = frame_sizes[state.range(1)];
+    gpu_effects_bench::time_gpu_effect(state, stack_ids[state.range(0)], size[0], size[1]);
 }
 
 // Arguments: effect (0..4), frame size, workers (2, 4, 8). The target is cleared each frame,
