@@ -9,20 +9,22 @@ namespace velmar::gamedev::renderer {
 
 void shade_lit_span_avx2(const lit_span_setup& setup, lit_span& span);
 void draw_lit_span_triangle_avx2(const lit_span_triangle& triangle);
+void shade_lit_span_avx512(const lit_span_setup& setup, lit_span& span);
+void draw_lit_span_triangle_avx512(const lit_span_triangle& triangle);
 
 void shade_lit_span(const lit_span_setup& setup, lit_span& span) {
-    if (active_vector_path() == vector_path::avx2) {
-        shade_lit_span_avx2(setup, span);
-    } else {
-        lit_span_stages::shade_lit_span_with<simd4::ops>(setup, span);
+    switch (active_vector_path()) {
+        case vector_path::avx512: shade_lit_span_avx512(setup, span); break;
+        case vector_path::avx2: shade_lit_span_avx2(setup, span); break;
+        case vector_path::sse: lit_span_stages::shade_lit_span_with<simd4::ops>(setup, span); break;
     }
 }
 
 void draw_lit_span_triangle(const lit_span_triangle& triangle) {
-    if (active_vector_path() == vector_path::avx2) {
-        draw_lit_span_triangle_avx2(triangle);
-    } else {
-        lit_span_walk::draw_lit_span_triangle_with<simd4::ops>(triangle);
+    switch (active_vector_path()) {
+        case vector_path::avx512: draw_lit_span_triangle_avx512(triangle); break;
+        case vector_path::avx2: draw_lit_span_triangle_avx2(triangle); break;
+        case vector_path::sse: lit_span_walk::draw_lit_span_triangle_with<simd4::ops>(triangle); break;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "renderer/lit_span.h"
 #include "renderer/pixel_put.h"
 #include "renderer/scene.h"
+#include "renderer/vector_pow.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx2")

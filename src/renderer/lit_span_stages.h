@@ -1,8 +1,9 @@
 #pragma once
 
-// The lit-span stages, written once for any vector width: `S` is simd4::ops or simd8::ops.
-// Included by lit_span.cpp and, under an AVX2 target, by lit_span_avx2.cpp; every header these
-// stages use is included before, so no shared inline function is compiled for AVX2.
+// The lit-span stages, written once for any vector width: `S` is simd4::ops, simd8::ops or
+// simd8::avx512_ops. Included by lit_span.cpp and, under their targets, by lit_span_avx2.cpp and
+// lit_span_avx512.cpp; every header these stages use is included before, so no shared inline
+// function is compiled for a wider target.
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "renderer/float_clamp.h"
 #include "renderer/lit_span.h"
 #include "renderer/scene.h"
+#include "renderer/vector_pow.h"
 
 namespace velmar::gamedev::renderer::lit_span_stages {
 
@@ -17,6 +19,7 @@ namespace velmar::gamedev::renderer::lit_span_stages {
 // is done on every lane and its result picked or dropped afterwards: the lanes that use it get
 // exactly the value the per-pixel path computes, the others throw theirs away.
 constexpr int lanes = lit_span_lanes;
+static_assert(lanes == pow_lanes_width, "one pow_lanes call raises a whole span");
 
 struct alignas(32) span_state {
     float px[lanes], py[lanes], pz[lanes];  // world position
@@ -108,6 +111,16 @@ void light_stage(const PreparedLight& light, span_state& t, int* live_out, float
         S::store(base_out + g, S::max0(nx * sx + ny * sy + nz * sz));
         S::store(atten_out + g, atten);
         __builtin_memcpy(live_out + g, &live, sizeof live);
+    }
+}
+
+// The span's powers: inline where the ops raise them themselves, else pow_lanes out of line.
+template <class S>
+void raise_lanes(const float* base, const float* exponent, float* out, unsigned need) {
+    if constexpr (requires { S::pow_lanes(base, exponent, out, need); }) {
+        S::pow_lanes(base, exponent, out, need);
+    } else {
+        pow_lanes(base, exponent, out, need);
     }
 }
 
@@ -208,16 +221,14 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
             light_stage<S, false, false>(light, t, live, atten, base);
         }
         if (!(light.shininess > 0.0f)) continue;
-        // The power per lane (a vector power would not give the library's bits), only for live
-        // lanes: padding lanes are thrown away.
+        // The power only for live lanes: padding lanes are thrown away.
         alignas(32) float p[lanes] = {};
+        alignas(32) float shininess[lanes];
+        for (int i = 0; i < lanes; ++i) shininess[i] = light.shininess;
         unsigned need = 0;
         for (int g = 0; g < lanes; g += S::width) need |= S::mask_bits(load_mask<S>(live + g)) << g;
         need &= span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
-        for (; need != 0; need &= need - 1u) {
-            const int i = __builtin_ctz(need);
-            p[i] = std::pow(base[i], light.shininess);
-        }
+        raise_lanes<S>(base, shininess, p, need);
         for (int g = 0; g < lanes; g += S::width) {
             const vi on = load_mask<S>(live + g);
             const vf pv = S::load(p + g);
@@ -265,18 +276,19 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         }
     } else if (s.specular_mode != 0) {
         // k is the specular itself, or its power where there is gloss (per lane, real lanes only).
-        alignas(32) float k[lanes];
+        alignas(32) float k[lanes], power[lanes];
         unsigned need = 0;
         for (int g = 0; g < lanes; g += S::width) {
             const vf sp = S::load(specular + g);
             S::store(k + g, sp);
-            need |= S::mask_bits((zero < sp) & (zero < S::load(gloss + g))) << g;
+            const vf gl = S::load(gloss + g);
+            need |= S::mask_bits((zero < sp) & (zero < gl)) << g;
+            // std::max(1 - gloss, 0.1f)
+            const vf rest = 1.0f - gl;
+            S::store(power + g, (rest < S::splat(0.1f)) ? S::splat(0.1f) : rest);
         }
         need &= span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
-        for (; need != 0; need &= need - 1u) {
-            const int i = __builtin_ctz(need);
-            k[i] = std::pow(specular[i], std::max(1.0f - gloss[i], 0.1f));
-        }
+        raise_lanes<S>(specular, power, k, need);
         for (int g = 0; g < lanes; g += S::width) {
             const vi on = zero < S::load(specular + g);
             const vf kk = S::load(k + g);

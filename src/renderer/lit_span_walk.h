@@ -42,10 +42,25 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
             }
             return;
         }
+        // Each pixel is written as one 32-bit word (red in the low byte).
+        std::uint64_t alphas = 0;
+        __builtin_memcpy(&alphas, span.a, sizeof alphas);
+        const std::uint64_t all_opaque = n >= lanes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1u;
+        if ((alphas & all_opaque) == all_opaque) {
+            // At full alpha put_pixel's blend gives the colour itself (keep 0, weight 1): the old
+            // pixels need not be read.
+            for (int i = 0; i < n; ++i) {
+                const std::size_t at = static_cast<std::size_t>(span.y[i]) * color_width + static_cast<std::size_t>(span.x[i]);
+                if (write_depth) depth[static_cast<std::size_t>(span.y[i]) * depth_width + static_cast<std::size_t>(span.x[i])] = span.d[i];
+                const std::uint32_t word = static_cast<std::uint32_t>(span.r[i]) | (static_cast<std::uint32_t>(span.g[i]) << 8) |
+                                           (static_cast<std::uint32_t>(span.b[i]) << 16) | 0xff000000u;
+                __builtin_memcpy(color->pixels + at * 4, &word, 4);
+            }
+            return;
+        }
         // put_pixel lane by lane: below full alpha the colour is blended over the pixel first; at full
-        // alpha the same expression gives the colour itself (keep 0, weight 1), so every lane takes it.
+        // alpha the same expression gives the colour itself, so every lane takes it.
         // Lanes past n read pixel 0 and are dropped.
-        // Each pixel is read and written as one 32-bit word (red in the low byte).
         std::uint8_t* at[lanes];
         alignas(32) int old[lanes];
         for (int i = 0; i < lanes; ++i) {

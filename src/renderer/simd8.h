@@ -27,7 +27,10 @@ struct compress_table {
 };
 inline constexpr compress_table compress_orders{};
 
-struct ops {
+// A template of the target it is built for, so the AVX2 and AVX-512 files each get their own
+// copies of these functions and neither file's copy can stand in for the other's.
+template <class Target>
+struct basic_ops {
     using f = v8f;
     using i = v8i;
     static constexpr int width = 8;
@@ -87,5 +90,8 @@ struct ops {
         return compress_orders.count[bits & 255u];
     }
 };
+
+struct avx2_target;
+using ops = basic_ops<avx2_target>;
 
 }  // namespace velmar::gamedev::renderer::simd8

@@ -2,11 +2,14 @@
 
 #include <atomic>
 
+#include "renderer/vector_pow.h"
+
 namespace velmar::gamedev::renderer {
 
 namespace {
 
 vector_path widest_supported() {
+    if (vector_path_supported(vector_path::avx512)) return vector_path::avx512;
     return vector_path_supported(vector_path::avx2) ? vector_path::avx2 : vector_path::sse;
 }
 
@@ -20,7 +23,8 @@ std::atomic<vector_path>& current() {
 bool vector_path_supported(vector_path path) {
     if (path == vector_path::sse) return true;  // x86-64 baseline
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    if (__builtin_cpu_supports("avx2") == 0) return false;
+    return path == vector_path::avx2 || vector_pow_usable();
 }
 
 vector_path active_vector_path() { return current().load(std::memory_order_relaxed); }

@@ -3,8 +3,9 @@
 namespace velmar::gamedev::renderer {
 
 // Which vector code the hot pixel loops run. Every path gives the same bytes; the widest one
-// the processor has is chosen once, at first use.
-enum class vector_path { sse, avx2 };
+// the processor has is chosen once, at first use. avx512 is the AVX2 code with its powers raised
+// in AVX-512 registers: it needs AVX-512 and FMA, and the power to match std::pow at start.
+enum class vector_path { sse, avx2, avx512 };
 
 bool vector_path_supported(vector_path path);
 vector_path active_vector_path();

@@ -109,7 +109,7 @@ TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
     const int case_count = static_cast<int>(std::size(cases));
 
     const vector_path before = active_vector_path();
-    for (vector_path path : {vector_path::sse, vector_path::avx2}) {
+    for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
         if (!force_vector_path(path)) continue;
         for (int mode : {0, 1, 2}) {
             setup.specular_mode = mode;
@@ -213,7 +213,7 @@ TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
 
     LightingSystem lighting;
     const vector_path before = active_vector_path();
-    for (vector_path path : {vector_path::sse, vector_path::avx2}) {
+    for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
         if (!force_vector_path(path)) continue;
         for (const triangle_case& tc : triangles) {
             for (const core::viewport_rect& clip : clips) {
@@ -249,9 +249,15 @@ TEST(LitSpan, ThePathCanBeForcedOnlyWhenTheProcessorHasIt) {
     EXPECT_TRUE(vector_path_supported(vector_path::sse));
     EXPECT_TRUE(force_vector_path(vector_path::sse));
     EXPECT_EQ(active_vector_path(), vector_path::sse);
-    EXPECT_EQ(force_vector_path(vector_path::avx2), vector_path_supported(vector_path::avx2));
-    EXPECT_EQ(active_vector_path(),
-              vector_path_supported(vector_path::avx2) ? vector_path::avx2 : vector_path::sse);
+    for (vector_path path : {vector_path::avx2, vector_path::avx512}) {
+        EXPECT_TRUE(force_vector_path(vector_path::sse));
+        EXPECT_EQ(force_vector_path(path), vector_path_supported(path));
+        EXPECT_EQ(active_vector_path(), vector_path_supported(path) ? path : vector_path::sse);
+    }
+    // The AVX-512 path runs the AVX2 code: it never stands where AVX2 cannot.
+    if (vector_path_supported(vector_path::avx512)) {
+        EXPECT_TRUE(vector_path_supported(vector_path::avx2));
+    }
     force_vector_path(before);
 }
 

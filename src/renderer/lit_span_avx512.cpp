@@ -1,0 +1,45 @@
+// The lit-span walk and stages eight lanes at a time with AVX-512 at hand, so the span's powers
+// stay in registers. Built like lit_span_avx2.cpp: every header is included before the target
+// switch. Floats are not contracted (-ffp-contract=off), so FMA enters only where the power asks
+// for it by name. Called only where vector_pow_usable() holds (vector_path.h).
+
+#pragma GCC diagnostic push
+// GCC 12's AVX-512 conversions start from an undefined register and warn about it.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/pixel_blend.h"
+#include "core/render_target.h"
+#include "core/viewport_rect.h"
+#include "renderer/float_clamp.h"
+#include "renderer/lit_span.h"
+#include "renderer/pixel_put.h"
+#include "renderer/scene.h"
+#include "renderer/vector_pow.h"
+#include "renderer/vector_pow_avx512.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512dq,avx2,fma")
+#include "renderer/simd8_avx512.h"
+#include "renderer/lit_span_stages.h"
+#include "renderer/pixel_walk.h"
+#include "renderer/lit_span_walk.h"
+
+namespace velmar::gamedev::renderer {
+
+void shade_lit_span_avx512(const lit_span_setup& setup, lit_span& span) {
+    lit_span_stages::shade_lit_span_with<simd8::avx512_ops>(setup, span);
+}
+
+void draw_lit_span_triangle_avx512(const lit_span_triangle& triangle) {
+    lit_span_walk::draw_lit_span_triangle_with<simd8::avx512_ops>(triangle);
+}
+
+}  // namespace velmar::gamedev::renderer
+#pragma GCC pop_options
+#pragma GCC diagnostic pop

@@ -1,0 +1,81 @@
+#include "renderer/vector_pow.h"
+
+#include <atomic>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace velmar::gamedev::renderer {
+
+unsigned pow8_avx512(const float* base, const float* exponent, float* out, unsigned lanes);
+
+namespace {
+
+bool processor_has_it() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("fma");
+}
+
+// The eight-lane code copies one build of the C library's powf. Another library (or one built
+// without FMA) may round differently: compare on bases across the whole normal range and on the
+// exponents lighting uses, and keep std::pow on any difference.
+bool matches_library() {
+    std::uint32_t state = 0x9e3779b9u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const float exponents[] = {0.1f, 0.37f, 0.5f, 0.9f, 1.0f, 2.5f, 8.0f, 32.0f, 64.0f, 128.0f, 200.0f, -1.5f};
+    alignas(32) float x[pow_lanes_width], y[pow_lanes_width], got[pow_lanes_width];
+    for (int round = 0; round < 4096; ++round) {
+        for (int i = 0; i < pow_lanes_width; ++i) {
+            // Half the bases in (0, 1], where lighting lives; the rest anywhere positive and normal.
+            const std::uint32_t bits = (round & 1) ? 0x00800000u + next() % 0x7f000000u : 0x00800000u + next() % 0x3f000000u;
+            std::memcpy(&x[i], &bits, 4);
+            y[i] = exponents[(round * pow_lanes_width + i) % (sizeof exponents / sizeof exponents[0])];
+        }
+        const unsigned left = pow8_avx512(x, y, got, 0xffu);
+        for (int i = 0; i < pow_lanes_width; ++i) {
+            if ((left >> i) & 1u) continue;
+            const float want = std::pow(x[i], y[i]);
+            if (std::memcmp(&want, &got[i], 4) != 0) return false;
+        }
+    }
+    return true;
+}
+
+std::atomic<bool>& enabled() {
+    static std::atomic<bool> on{vector_pow_usable()};
+    return on;
+}
+
+}  // namespace
+
+bool vector_pow_usable() {
+    static const bool ok = processor_has_it() && matches_library();
+    return ok;
+}
+
+void pow_lanes(const float* base, const float* exponent, float* out, unsigned lanes) {
+    assert(lanes < (1u << pow_lanes_width) && "pow_lanes: lane bits past the eighth lane");
+    if (lanes == 0) return;
+    if (enabled().load(std::memory_order_relaxed)) lanes = pow8_avx512(base, exponent, out, lanes);
+    for (; lanes != 0; lanes &= lanes - 1u) {
+        const int i = __builtin_ctz(lanes);
+        out[i] = std::pow(base[i], exponent[i]);
+    }
+}
+
+bool vector_pow_active() { return enabled().load(std::memory_order_relaxed); }
+
+bool set_vector_pow(bool on) {
+    if (on && !vector_pow_usable()) return false;
+    enabled().store(on, std::memory_order_relaxed);
+    return true;
+}
+
+}  // namespace velmar::gamedev::renderer
