@@ -13,8 +13,9 @@ namespace velmar::gamedev::renderer {
 struct scene;
 
 // Pixels shaded together: the per-pixel lighting of up to this many covered pixels of a triangle
-// runs stage by stage over all of them, so the compiler can use vector registers.
-inline constexpr int lit_span_lanes = 8;
+// runs stage by stage over all of them, so the compiler can use vector registers (one AVX-512
+// register, two AVX or four SSE registers a value).
+inline constexpr int lit_span_lanes = 16;
 
 // What every pixel of a per-pixel lit triangle shares: corner attributes and the lights.
 // Only for triangles without texture, surface shading, look-up image or shadow lookups.
@@ -37,12 +38,12 @@ inline constexpr int lit_span_capacity = 2 * lit_span_lanes;
 // past `count` are scratch.
 struct lit_span {
     int count = 0;
-    alignas(32) float p0[lit_span_capacity];
-    alignas(32) float p1[lit_span_capacity];
-    alignas(32) float p2[lit_span_capacity];
-    alignas(32) float d[lit_span_capacity];
-    alignas(32) int x[lit_span_capacity];
-    alignas(32) int y[lit_span_capacity];
+    alignas(64) float p0[lit_span_capacity];
+    alignas(64) float p1[lit_span_capacity];
+    alignas(64) float p2[lit_span_capacity];
+    alignas(64) float d[lit_span_capacity];
+    alignas(64) int x[lit_span_capacity];
+    alignas(64) int y[lit_span_capacity];
     std::uint8_t r[lit_span_lanes], g[lit_span_lanes], b[lit_span_lanes], a[lit_span_lanes];
 };
 

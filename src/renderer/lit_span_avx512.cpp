@@ -1,5 +1,4 @@
-// The lit-span walk and stages eight lanes at a time with AVX-512 at hand, so the span's powers
-// stay in registers. Built like lit_span_avx2.cpp: every header is included before the target
+// The lit-span walk and stages sixteen lanes at a time in AVX-512 registers, powers included. Built like lit_span_avx2.cpp: every header is included before the target
 // switch. Floats are not contracted (-ffp-contract=off), so FMA enters only where the power asks
 // for it by name. Called only where vector_pow_usable() holds (vector_path.h).
 
@@ -25,7 +24,7 @@
 
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl,avx512dq,avx2,fma")
-#include "renderer/simd8_avx512.h"
+#include "renderer/simd16.h"
 #include "renderer/lit_span_stages.h"
 #include "renderer/pixel_walk.h"
 #include "renderer/lit_span_walk.h"
@@ -33,11 +32,11 @@
 namespace velmar::gamedev::renderer {
 
 void shade_lit_span_avx512(const lit_span_setup& setup, lit_span& span) {
-    lit_span_stages::shade_lit_span_with<simd8::avx512_ops>(setup, span);
+    lit_span_stages::shade_lit_span_with<simd16::ops>(setup, span);
 }
 
 void draw_lit_span_triangle_avx512(const lit_span_triangle& triangle) {
-    lit_span_walk::draw_lit_span_triangle_with<simd8::avx512_ops>(triangle);
+    lit_span_walk::draw_lit_span_triangle_with<simd16::ops>(triangle);
 }
 
 }  // namespace velmar::gamedev::renderer

@@ -1,7 +1,7 @@
 #pragma once
 
 // The lit-span stages, written once for any vector width: `S` is simd4::ops, simd8::ops or
-// simd8::avx512_ops. Included by lit_span.cpp and, under their targets, by lit_span_avx2.cpp and
+// simd16::ops. Included by lit_span.cpp and, under their targets, by lit_span_avx2.cpp and
 // lit_span_avx512.cpp; every header these stages use is included before, so no shared inline
 // function is compiled for a wider target.
 
@@ -19,9 +19,9 @@ namespace velmar::gamedev::renderer::lit_span_stages {
 // is done on every lane and its result picked or dropped afterwards: the lanes that use it get
 // exactly the value the per-pixel path computes, the others throw theirs away.
 constexpr int lanes = lit_span_lanes;
-static_assert(lanes == pow_lanes_width, "one pow_lanes call raises a whole span");
+static_assert(lanes % pow_lanes_width == 0, "pow_lanes calls raise a span in whole parts");
 
-struct alignas(32) span_state {
+struct alignas(64) span_state {
     float px[lanes], py[lanes], pz[lanes];  // world position
     float nx[lanes], ny[lanes], nz[lanes];  // normal, turned to the eye
     float vx[lanes], vy[lanes], vz[lanes];  // view direction
@@ -120,7 +120,9 @@ void raise_lanes(const float* base, const float* exponent, float* out, unsigned 
     if constexpr (requires { S::pow_lanes(base, exponent, out, need); }) {
         S::pow_lanes(base, exponent, out, need);
     } else {
-        pow_lanes(base, exponent, out, need);
+        for (int part = 0; part < lanes; part += pow_lanes_width) {
+            pow_lanes(base + part, exponent + part, out + part, (need >> part) & ((1u << pow_lanes_width) - 1u));
+        }
     }
 }
 

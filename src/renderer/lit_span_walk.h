@@ -1,8 +1,9 @@
 #pragma once
 
 // A span-lit triangle from walk to stored pixels, written once for any vector width: `S` is
-// simd4::ops or simd8::ops. Included by lit_span.cpp and, under an AVX2 target, by
-// lit_span_avx2.cpp (every header it uses is included there before the target switch).
+// simd4::ops, simd8::ops or simd16::ops. Included by lit_span.cpp and, under their targets, by
+// lit_span_avx2.cpp and lit_span_avx512.cpp (every header it uses is included there before the
+// target switch).
 
 #include <cstddef>
 #include <cstdint>
@@ -43,10 +44,9 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
             return;
         }
         // Each pixel is written as one 32-bit word (red in the low byte).
-        std::uint64_t alphas = 0;
-        __builtin_memcpy(&alphas, span.a, sizeof alphas);
-        const std::uint64_t all_opaque = n >= lanes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1u;
-        if ((alphas & all_opaque) == all_opaque) {
+        bool opaque = true;
+        for (int i = 0; i < n; ++i) opaque &= span.a[i] == 255;
+        if (opaque) {
             // At full alpha put_pixel's blend gives the colour itself (keep 0, weight 1): the old
             // pixels need not be read.
             for (int i = 0; i < n; ++i) {
@@ -93,29 +93,81 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
         corners.y[k] = t.y[k];
         corners.q[k] = t.q[k];
     }
-    int count = 0;
-    pixel_walk::walk_groups<S>(*t.target, t.clip, corners, [&](const pixel_walk::pixel_group<S>& g) {
-        const unsigned bits = g.passed;
-        S::compress_store(span.p0 + count, g.w0, bits);
-        S::compress_store(span.p1 + count, g.w1, bits);
-        S::compress_store(span.p2 + count, g.w2, bits);
-        S::compress_store(span.x + count, S::splat_int(g.x) + S::iota(), bits);
-        const int n = S::compress_store(span.d + count, g.d, bits);
-        for (int k = 0; k < S::width; ++k) span.y[count + k] = g.y;
-        count += n;
-        if (count < lanes) return;
-        flush(lanes);
-        count -= lanes;
-        for (int k = 0; k < lanes; ++k) {
-            span.p0[k] = span.p0[lanes + k];
-            span.p1[k] = span.p1[lanes + k];
-            span.p2[k] = span.p2[lanes + k];
-            span.d[k] = span.d[lanes + k];
-            span.x[k] = span.x[lanes + k];
-            span.y[k] = span.y[lanes + k];
+    if constexpr (S::width == lanes) {
+        // A whole span fits one register: it is gathered in registers and stored once, whole, just
+        // before shading, which then reads it straight back from the store (pieces stored at odd
+        // offsets would make those reads wait for the stores to reach the cache).
+        using vf = typename S::f;
+        using vi = typename S::i;
+        vf w0 = S::splat(0.0f), w1 = w0, w2 = w0, d = w0;
+        vi xs = S::splat_int(0), ys = xs;
+        int count = 0;
+        auto store_span = [&](vf a, vf b, vf c, vf dd, vi x, vi y) {
+            S::store(span.p0, a);
+            S::store(span.p1, b);
+            S::store(span.p2, c);
+            S::store(span.d, dd);
+            __builtin_memcpy(span.x, &x, sizeof x);
+            __builtin_memcpy(span.y, &y, sizeof y);
+        };
+        pixel_walk::walk_groups<S>(*t.target, t.clip, corners, [&](const pixel_walk::pixel_group<S>& g) {
+            const vi order = S::append_order(g.passed, count);
+            const vf a = S::permute(g.w0, order), b = S::permute(g.w1, order), c = S::permute(g.w2, order);
+            const vf dd = S::permute(g.d, order);
+            const vi x = S::permute(S::splat_int(g.x) + S::iota(), order), y = S::splat_int(g.y);
+            const vi kept = S::iota() < S::splat_int(count);
+            const int total = count + __builtin_popcount(g.passed);
+            if (total < lanes) {
+                w0 = kept ? w0 : a;
+                w1 = kept ? w1 : b;
+                w2 = kept ? w2 : c;
+                d = kept ? d : dd;
+                xs = kept ? xs : x;
+                ys = kept ? ys : y;
+                count = total;
+                return;
+            }
+            store_span(kept ? w0 : a, kept ? w1 : b, kept ? w2 : c, kept ? d : dd, kept ? xs : x, kept ? ys : y);
+            flush(lanes);
+            // The lanes that did not fit lead the permuted group.
+            w0 = a;
+            w1 = b;
+            w2 = c;
+            d = dd;
+            xs = x;
+            ys = y;
+            count = total - lanes;
+        });
+        if (count > 0) {
+            store_span(w0, w1, w2, d, xs, ys);
+            flush(count);
         }
-    });
-    if (count > 0) flush(count);
+    } else {
+        // Narrower registers: the groups are packed into the span in memory.
+        int count = 0;
+        pixel_walk::walk_groups<S>(*t.target, t.clip, corners, [&](const pixel_walk::pixel_group<S>& g) {
+            const unsigned bits = g.passed;
+            S::compress_store(span.p0 + count, g.w0, bits);
+            S::compress_store(span.p1 + count, g.w1, bits);
+            S::compress_store(span.p2 + count, g.w2, bits);
+            S::compress_store(span.x + count, S::splat_int(g.x) + S::iota(), bits);
+            const int n = S::compress_store(span.d + count, g.d, bits);
+            for (int k = 0; k < S::width; ++k) span.y[count + k] = g.y;
+            count += n;
+            if (count < lanes) return;
+            flush(lanes);
+            count -= lanes;
+            for (int k = 0; k < lanes; ++k) {
+                span.p0[k] = span.p0[lanes + k];
+                span.p1[k] = span.p1[lanes + k];
+                span.p2[k] = span.p2[lanes + k];
+                span.d[k] = span.d[lanes + k];
+                span.x[k] = span.x[lanes + k];
+                span.y[k] = span.y[lanes + k];
+            }
+        });
+        if (count > 0) flush(count);
+    }
 }
 
 }  // namespace velmar::gamedev::renderer::lit_span_walk

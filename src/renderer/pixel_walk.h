@@ -1,9 +1,10 @@
 #pragma once
 
-// The pixel walk of a triangle, written once for any vector width: `S` is simd4::ops or
-// simd8::ops. Included by triangle_shading.cpp and lit_span.cpp and, under an AVX2 target, by
-// lit_span_avx2.cpp; everything here is a template of `S`, so the AVX2 file instantiates its own
-// copies and no function shared with other files gets AVX2 code.
+// The pixel walk of a triangle, written once for any vector width: `S` is simd4::ops,
+// simd8::ops or simd16::ops. Included by triangle_shading.cpp and lit_span.cpp and, under their
+// targets, by lit_span_avx2.cpp and lit_span_avx512.cpp; everything here is a template of `S`, so
+// each of those files instantiates its own copies and no function shared with other files gets
+// their code.
 
 #include <algorithm>
 #include <cmath>
