@@ -32,7 +32,7 @@
 namespace velmar::gamedev::renderer {
 
 void shade_lit_span_avx512(const lit_span_setup& setup, lit_span& span) {
-    lit_span_stages::shade_lit_span_with<simd16::ops>(setup, span);
+    lit_span_stages::shade_span<simd16::ops>(setup, span);
 }
 
 void draw_lit_span_triangle_avx512(const lit_span_triangle& triangle) {

@@ -18,10 +18,11 @@ namespace velmar::gamedev::renderer::lit_span_stages {
 // Every stage works on S::width lanes at once with selects, no branches. A division or square root
 // is done on every lane and its result picked or dropped afterwards: the lanes that use it get
 // exactly the value the per-pixel path computes, the others throw theirs away.
-constexpr int lanes = lit_span_lanes;
-static_assert(lanes % pow_lanes_width == 0, "pow_lanes calls raise a span in whole parts");
-
+// A span's stages run over `Lanes` lanes: lit_span_lanes, or fewer for a short span where the
+// ops offer narrower registers.
+template <int Lanes>
 struct alignas(64) span_state {
+    static constexpr int lanes = Lanes;
     float px[lanes], py[lanes], pz[lanes];  // world position
     float nx[lanes], ny[lanes], nz[lanes];  // normal, turned to the eye
     float vx[lanes], vy[lanes], vz[lanes];  // view direction
@@ -34,8 +35,9 @@ struct alignas(64) span_state {
 
 // One light's diffuse and ambient share; live lanes, attenuation and the specular base out.
 // `live_out` gets each lane's mask (all bits set or none).
-template <class S, bool Directional, bool Spot>
-void light_stage(const PreparedLight& light, span_state& t, int* live_out, float* atten_out, float* base_out) {
+template <class S, bool Directional, bool Spot, int Lanes>
+void light_stage(const PreparedLight& light, span_state<Lanes>& t, int* live_out, float* atten_out, float* base_out) {
+    constexpr int lanes = Lanes;
     using vf = typename S::f;
     using vi = typename S::i;
     const vi ranged = S::all_lanes(light.range > 0.0f);
@@ -115,7 +117,7 @@ void light_stage(const PreparedLight& light, span_state& t, int* live_out, float
 }
 
 // The span's powers: inline where the ops raise them themselves, else pow_lanes out of line.
-template <class S>
+template <class S, int lanes>
 void raise_lanes(const float* base, const float* exponent, float* out, unsigned need) {
     if constexpr (requires { S::pow_lanes(base, exponent, out, need); }) {
         S::pow_lanes(base, exponent, out, need);
@@ -133,8 +135,11 @@ typename S::i load_mask(const int* p) {
     return m;
 }
 
-template <class S>
+template <class S, int Lanes = lit_span_lanes>
 void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
+    constexpr int lanes = Lanes;
+    static_assert(lanes % S::width == 0 && lanes % pow_lanes_width == 0 && lanes <= lit_span_lanes,
+                  "a span is shaded in whole registers and whole power calls");
     using vf = typename S::f;
     using vi = typename S::i;
     // Pad to full width with copies of the last pixel: every lane holds sane numbers.
@@ -146,7 +151,7 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         span.d[i] = span.d[last];
     }
 
-    span_state t;
+    span_state<lanes> t;
     alignas(32) float alpha[lanes];
     const vf zero = S::splat(0.0f);
     for (int g = 0; g < lanes; g += S::width) {
@@ -230,7 +235,7 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         unsigned need = 0;
         for (int g = 0; g < lanes; g += S::width) need |= S::mask_bits(load_mask<S>(live + g)) << g;
         need &= span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
-        raise_lanes<S>(base, shininess, p, need);
+        raise_lanes<S, lanes>(base, shininess, p, need);
         for (int g = 0; g < lanes; g += S::width) {
             const vi on = load_mask<S>(live + g);
             const vf pv = S::load(p + g);
@@ -290,7 +295,7 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
             S::store(power + g, (rest < S::splat(0.1f)) ? S::splat(0.1f) : rest);
         }
         need &= span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
-        raise_lanes<S>(specular, power, k, need);
+        raise_lanes<S, lanes>(specular, power, k, need);
         for (int g = 0; g < lanes; g += S::width) {
             const vi on = zero < S::load(specular + g);
             const vf kk = S::load(k + g);
@@ -306,6 +311,18 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         span.b[i] = static_cast<std::uint8_t>(t.cb[i]);
         span.a[i] = static_cast<std::uint8_t>(alpha[i]);
     }
+}
+
+// A span in the widest registers, or in the ops' narrower ones (`S::half`) when it fits them.
+template <class S>
+void shade_span(const lit_span_setup& setup, lit_span& span) {
+    if constexpr (requires { typename S::half; }) {
+        if (span.count <= S::half::width) {
+            shade_lit_span_with<typename S::half, S::half::width>(setup, span);
+            return;
+        }
+    }
+    shade_lit_span_with<S>(setup, span);
 }
 
 }  // namespace velmar::gamedev::renderer::lit_span_stages

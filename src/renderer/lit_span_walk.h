@@ -33,7 +33,7 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
     lit_span span;
     auto flush = [&](int n) {
         span.count = n;
-        lit_span_stages::shade_lit_span_with<S>(t.setup, span);
+        lit_span_stages::shade_span<S>(t.setup, span);
         if (fog) {
             for (int i = 0; i < n; ++i) {
                 std::uint8_t r = span.r[i], g = span.g[i], b = span.b[i];

@@ -4,6 +4,8 @@
 // `#pragma GCC target("avx2")`) and call only after checking the processor has it. Each
 // operation gives, lane by lane, the scalar operation's IEEE result, like simd4.h.
 
+#include "renderer/simd_lanes.h"
+
 namespace velmar::gamedev::renderer::simd8 {
 
 typedef float v8f __attribute__((vector_size(32)));
@@ -30,41 +32,15 @@ inline constexpr compress_table compress_orders{};
 // A template of the target it is built for, so the AVX2 and AVX-512 files each get their own
 // copies of these functions and neither file's copy can stand in for the other's.
 template <class Target>
-struct basic_ops {
-    using f = v8f;
-    using i = v8i;
-    static constexpr int width = 8;
-    static f load(const float* p) {
-        f v;
-        __builtin_memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static void store(float* p, f v) { __builtin_memcpy(p, &v, sizeof v); }
+struct basic_ops : simd_lanes::lane_ops<basic_ops<Target>, v8f, v8i, 8> {
+    using base = simd_lanes::lane_ops<basic_ops<Target>, v8f, v8i, 8>;
+    using typename base::f;
+    using typename base::i;
+    using base::store;
     static f splat(float x) { return f{x, x, x, x, x, x, x, x}; }
-    static f sqrt(f v) { return __builtin_ia32_sqrtps256(v); }
-    // std::max(0.0f, v): NaN gives 0.
-    static f max0(f v) { return (splat(0.0f) < v) ? v : splat(0.0f); }
-    static f clamp01(f v) { return (v < splat(0.0f)) ? splat(0.0f) : ((splat(1.0f) < v) ? splat(1.0f) : v); }
-    static i all_lanes(bool b) { return b ? i{-1, -1, -1, -1, -1, -1, -1, -1} : i{0, 0, 0, 0, 0, 0, 0, 0}; }
-    // clamp_nan_low(v, 0, hi).
-    static f clamp(f v, float hi) { return (splat(0.0f) < v) ? ((v < splat(hi)) ? v : splat(hi)) : splat(0.0f); }
-    // to_channel as a float: 0 for NaN and below, 255 at and above, else truncated.
-    static f channel(f v) {
-        const f c = (splat(0.0f) < v) ? ((v >= splat(255.0f)) ? splat(255.0f) : v) : splat(0.0f);
-        return __builtin_convertvector(__builtin_convertvector(c, i), f);
-    }
-    // Bytes to floats, lane by lane.
-    static f from_bytes(const unsigned char* p) {
-        typedef unsigned char bytes __attribute__((vector_size(8)));
-        bytes b;
-        __builtin_memcpy(&b, p, sizeof b);
-        return __builtin_convertvector(__builtin_convertvector(b, i), f);
-    }
-    // static_cast<std::uint8_t>(static_cast<int>(v)) for values that fit an int, as ints.
-    static i truncate_to_byte(f v) { return __builtin_convertvector(v, i) & 255; }
-    static i iota() { return i{0, 1, 2, 3, 4, 5, 6, 7}; }
     static i splat_int(int x) { return i{x, x, x, x, x, x, x, x}; }
-    static f to_float(i v) { return __builtin_convertvector(v, f); }
+    static i iota() { return i{0, 1, 2, 3, 4, 5, 6, 7}; }
+    static f sqrt(f v) { return __builtin_ia32_sqrtps256(v); }
     // One bit per lane, lane 0 lowest.
     static unsigned mask_bits(i m) {
         return static_cast<unsigned>(__builtin_ia32_movmskps256(reinterpret_cast<f>(m)));
