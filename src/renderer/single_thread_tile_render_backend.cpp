@@ -50,6 +50,7 @@ single_thread_tile_render_backend::single_thread_tile_render_backend(int min_opa
       min_tile_capacity(std::max(min_tile, 0)) {
     grid.tiles = std::move(spare_grid.tiles);
     grid.active_tiles = std::move(spare_grid.active_tiles);
+    grid.busiest_first = std::move(spare_grid.busiest_first);
     grid.part_bins = std::move(spare_grid.part_bins);
     grid.job_growth = std::move(spare_grid.job_growth);
 }
@@ -58,6 +59,7 @@ single_thread_tile_render_backend::~single_thread_tile_render_backend() {
     if (grid.tiles.size() >= spare_grid.tiles.size()) {
         spare_grid.tiles = std::move(grid.tiles);
         spare_grid.active_tiles = std::move(grid.active_tiles);
+        spare_grid.busiest_first = std::move(grid.busiest_first);
     }
     if (grid.part_bins.size() >= spare_grid.part_bins.size()) {
         spare_grid.part_bins = std::move(grid.part_bins);
@@ -130,9 +132,10 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
         core::parallel_for_stats pool_stats;
         const tile_grid& tiles = grid;
         const render_command_lists& queued = lists;
+        grid.order_busiest_first();
         pool->parallel_for(
             active,
-            [&](int i) { draw_tile(tiles, tiles.active_tiles[static_cast<std::size_t>(i)], queued, target, cam, perf); },
+            [&](int i) { draw_tile(tiles, tiles.busiest_first[static_cast<std::size_t>(i)], queued, target, cam, perf); },
             &pool_stats);
         if (perf != nullptr) {
             add_count(perf->pool_jobs, static_cast<std::uint64_t>(std::max(pool_stats.items, 0)));

@@ -86,6 +86,13 @@ void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_
     }
 }
 
+void tile_grid::order_busiest_first() {
+    busiest_first.assign(active_tiles.begin(), active_tiles.end());
+    std::stable_sort(busiest_first.begin(), busiest_first.end(), [this](int a, int b) {
+        return tiles[static_cast<std::size_t>(a)].commands.size() > tiles[static_cast<std::size_t>(b)].commands.size();
+    });
+}
+
 void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists) {
     if (grid.columns < 1 || grid.rows < 1 || grid.tiles.empty()) return;
     const auto& opaque = lists.opaque;

@@ -41,6 +41,7 @@ struct tile_grid {
     int bin_growth = 0;
     std::vector<tile_bin> tiles;     // row-major: (c, r) at c + r * columns
     std::vector<int> active_tiles;   // tiles holding at least one command, ascending after binning
+    std::vector<int> busiest_first;  // the active tiles by command count, most first (drawing order on a pool)
     // Working room of a parallel binning: part k's list for tile t at k * tiles.size() + t,
     // and a count per job of lists that grew.
     std::vector<std::vector<std::size_t>> part_bins;
@@ -48,6 +49,9 @@ struct tile_grid {
 
     void build(const core::viewport_rect& viewport, int tile_w, int tile_h, int capacity);
     void record_tile_statistics(int tile_w, int tile_h, render_perf_breakdown& perf) const;
+    // Fills busiest_first. Workers take tiles one at a time in this order, so the longest ones
+    // start early and none is left running alone at the end of the frame.
+    void order_busiest_first();
 };
 
 // Sorts the opaque commands of `lists` into the tiles their pixel bounds touch.

@@ -95,6 +95,29 @@ TEST(TileGrid, ActiveTilesAreSortedWhateverTheTouchOrder) {
     EXPECT_EQ(grid.active_tiles, (std::vector<int>{2, 5}));
 }
 
+// The pool draws tiles in this order: every active tile exactly once, the ones with most commands
+// first, ties in tile order.
+TEST(TileGrid, BusiestTilesComeFirstAndNoneIsLost) {
+    r::tile_grid grid;
+    grid.build({0, 0, 96, 64}, 32, 32, 16);  // 3 x 2 tiles
+    r::render_command_lists lists;
+    lists.opaque.push_back(lists.copies.add(bounds(0, 0, 95, 63)));   // every tile
+    lists.opaque.push_back(lists.copies.add(bounds(40, 40, 90, 50)));  // tiles 4 and 5
+    lists.opaque.push_back(lists.copies.add(bounds(70, 40, 80, 41)));  // tile 5
+    lists.opaque.push_back(lists.copies.add(bounds(0, 0, 1, 1)));      // tile 0
+    r::bin_commands_into_tiles(grid, lists);
+    grid.order_busiest_first();
+    EXPECT_EQ(grid.busiest_first, (std::vector<int>{5, 0, 4, 1, 2, 3}));
+
+    // A rebuild with fewer active tiles leaves none of the old order behind.
+    grid.build({0, 0, 96, 64}, 32, 32, 16);
+    r::render_command_lists one;
+    one.opaque.push_back(one.copies.add(bounds(33, 33, 34, 34)));
+    r::bin_commands_into_tiles(grid, one);
+    grid.order_busiest_first();
+    EXPECT_EQ(grid.busiest_first, (std::vector<int>{4}));
+}
+
 TEST(TileGrid, OccupancyHistogram) {
     r::tile_grid grid;
     grid.build({0, 0, 64, 64}, 32, 32, 0);  // 4 tiles
