@@ -19,6 +19,12 @@ float call_std_function(const void* context, int index, const core::vec3& positi
 
 std::vector<PreparedLight> LightingSystem::prepare_lights(const scene& s) const {
     std::vector<PreparedLight> out;
+    prepare_lights(s, out);
+    return out;
+}
+
+void LightingSystem::prepare_lights(const scene& s, std::vector<PreparedLight>& out) const {
+    out.clear();
     out.reserve(s.lights.size());
     for (std::size_t i = 0; i < s.lights.size(); ++i) {
         const scene_light& src = s.lights[i];
@@ -43,7 +49,6 @@ std::vector<PreparedLight> LightingSystem::prepare_lights(const scene& s) const 
         p.casts_shadows = src.casts_shadows;
         out.push_back(p);
     }
-    return out;
 }
 
 lighting_result LightingSystem::evaluate_prepared_shadowed(const scene& s, const std::vector<PreparedLight>& lights,

@@ -50,6 +50,8 @@ using light_visibility_fn = float (*)(const void* context, int index, const core
 class LightingSystem {
 public:
     std::vector<PreparedLight> prepare_lights(const scene& s) const;
+    // The same into `out`, which keeps its room from frame to frame.
+    void prepare_lights(const scene& s, std::vector<PreparedLight>& out) const;
 
     // Ambient, diffuse and specular light at a surface point.
     lighting_result evaluate_prepared_shadowed(const scene& s, const std::vector<PreparedLight>& lights,

@@ -45,6 +45,25 @@ struct collector_store {
 };
 thread_local collector_store collector_spare;
 
+// The draw lists and prepared lights of this thread's frames; they keep their room from frame to
+// frame. A frame started while another on this thread holds them uses lists of its own.
+struct frame_lists {
+    std::vector<draw_item> opaque;
+    std::vector<draw_item> blended;
+    std::vector<PreparedLight> prepared;
+    bool in_use = false;
+};
+thread_local frame_lists frame_lists_spare;
+
+struct frame_lists_claim {
+    frame_lists own;
+    frame_lists& lists;
+    frame_lists_claim() : lists(frame_lists_spare.in_use ? own : frame_lists_spare) { lists.in_use = true; }
+    ~frame_lists_claim() { lists.in_use = false; }
+    frame_lists_claim(const frame_lists_claim&) = delete;
+    frame_lists_claim& operator=(const frame_lists_claim&) = delete;
+};
+
 void add_saturating(std::uint32_t& field, std::uint32_t amount) {
     const std::uint64_t sum = std::uint64_t{field} + amount;
     field = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, 0xffffffffu));
@@ -73,8 +92,11 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
     frame.stats.meshes_total = static_cast<std::uint32_t>(sc.instances.size());
     if (perf != nullptr) perf->reset();
 
-    std::vector<draw_item> opaque;
-    std::vector<draw_item> blended;
+    const frame_lists_claim claim;
+    std::vector<draw_item>& opaque = claim.lists.opaque;
+    std::vector<draw_item>& blended = claim.lists.blended;
+    opaque.clear();
+    blended.clear();
     opaque.reserve(sc.instances.size());
     blended.reserve(sc.instances.size());
 
@@ -96,7 +118,8 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
     std::sort(blended.begin(), blended.end(),
               [](const draw_item& a, const draw_item& b) { return depth_greater(a.depth, b.depth); });
 
-    const std::vector<PreparedLight> prepared = lighting.prepare_lights(sc);
+    std::vector<PreparedLight>& prepared = claim.lists.prepared;
+    lighting.prepare_lights(sc, prepared);
     const render_backend_settings settings = effective_render_backend_settings();
     const std::size_t opaque_triangles = triangle_sum(sc, opaque);
     const std::size_t blended_triangles = triangle_sum(sc, blended);

@@ -133,10 +133,9 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
         const tile_grid& tiles = grid;
         const render_command_lists& queued = lists;
         grid.order_busiest_first();
-        pool->parallel_for(
-            active,
-            [&](int i) { draw_tile(tiles, tiles.busiest_first[static_cast<std::size_t>(i)], queued, target, cam, perf); },
-            &pool_stats);
+        auto draw = [&](int i) { draw_tile(tiles, tiles.busiest_first[static_cast<std::size_t>(i)], queued, target, cam, perf); };
+        // One reference captured: the job fits std::function's own storage, no allocation.
+        pool->parallel_for(active, [&draw](int i) { draw(i); }, &pool_stats);
         if (perf != nullptr) {
             add_count(perf->pool_jobs, static_cast<std::uint64_t>(std::max(pool_stats.items, 0)));
             add_count(perf->pool_caller_items, static_cast<std::uint64_t>(std::max(pool_stats.caller_items, 0)));

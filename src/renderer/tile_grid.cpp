@@ -88,8 +88,11 @@ void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_
 
 void tile_grid::order_busiest_first() {
     busiest_first.assign(active_tiles.begin(), active_tiles.end());
-    std::stable_sort(busiest_first.begin(), busiest_first.end(), [this](int a, int b) {
-        return tiles[static_cast<std::size_t>(a)].commands.size() > tiles[static_cast<std::size_t>(b)].commands.size();
+    // Ties in tile order; std::sort, as a stable sort would allocate every frame.
+    std::sort(busiest_first.begin(), busiest_first.end(), [this](int a, int b) {
+        const std::size_t na = tiles[static_cast<std::size_t>(a)].commands.size();
+        const std::size_t nb = tiles[static_cast<std::size_t>(b)].commands.size();
+        return na != nb ? na > nb : a < b;
     });
 }
 

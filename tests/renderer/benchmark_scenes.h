@@ -315,14 +315,16 @@ struct frame_target {
         const int bands = (h + band_rows - 1) / band_rows;
         core::worker_pool& pool = core::worker_pool::instance();
         pool.ensure_threads(tile_pool_threads(0));
-        pool.parallel_for(bands, [&](int band) {
+        auto clear_band = [&](int band) {
             const std::size_t first = static_cast<std::size_t>(band) * band_rows * w;
             const std::size_t end = std::min<std::size_t>(first + static_cast<std::size_t>(band_rows) * w,
                                                           static_cast<std::size_t>(w) * h);
             for (std::size_t i = first; i < end; ++i) std::memcpy(&bytes[i * 4], &pattern, 4);
             std::fill(depth.values.begin() + static_cast<std::ptrdiff_t>(first),
                       depth.values.begin() + static_cast<std::ptrdiff_t>(end), 1000000000.0f);
-        });
+        };
+        // One reference captured: the job fits std::function's own storage, no allocation.
+        pool.parallel_for(bands, [&clear_band](int band) { clear_band(band); });
     }
     core::render_target target() { return {&color, &depth, {0, 0, color.width, color.height}}; }
 };

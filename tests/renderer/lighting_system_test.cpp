@@ -190,6 +190,15 @@ TEST(PrepareLights, PrecomputesPerLightConstants) {
     s.lights.push_back(r::scene_light{});
     const auto prepared = r::LightingSystem{}.prepare_lights(s);
     ASSERT_EQ(prepared.size(), 2u);
+    // Into a list kept from an earlier frame with more lights: the same two, nothing stale.
+    std::vector<r::PreparedLight> kept(5);
+    r::LightingSystem{}.prepare_lights(s, kept);
+    ASSERT_EQ(kept.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(kept[i].index, prepared[i].index);
+        EXPECT_EQ(kept[i].direction, prepared[i].direction);
+        EXPECT_EQ(kept[i].cos_outer, prepared[i].cos_outer);
+    }
     const r::PreparedLight& p = prepared[0];
     EXPECT_EQ(p.index, 0u);
     EXPECT_EQ(prepared[1].index, 1u);
