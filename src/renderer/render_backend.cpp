@@ -1,32 +1,63 @@
 #include "renderer/render_backend.h"
 
+#include <new>
+#include <type_traits>
+
 #include "renderer/legacy_immediate_render_backend.h"
 #include "renderer/single_thread_command_render_backend.h"
 #include "renderer/single_thread_tile_render_backend.h"
 
 namespace velmar::gamedev::renderer {
 
-std::unique_ptr<render_backend> make_render_backend(const render_backend_settings& requested,
-                                                    std::size_t estimated_commands) {
+namespace {
+
+// Chooses the back end for the settings and hands its type and constructor arguments to `build`.
+template <class Build>
+auto build_backend(const render_backend_settings& requested, std::size_t estimated_commands, Build&& build) {
+    using immediate = std::type_identity<legacy_immediate_render_backend>;
+    using command = std::type_identity<single_thread_command_render_backend>;
     const render_backend_settings s = normalize_render_backend_settings(requested);
-    if (estimated_commands == 0) return std::make_unique<legacy_immediate_render_backend>();
+    if (estimated_commands == 0) return build(immediate{});
     switch (s.mode) {
     case single_thread_command:
-        return std::make_unique<single_thread_command_render_backend>(s.min_opaque_capacity, s.min_blended_capacity);
+        return build(command{}, s.min_opaque_capacity, s.min_blended_capacity);
     case single_thread_tile:
-        return std::make_unique<single_thread_tile_render_backend>(s.min_opaque_capacity, s.min_blended_capacity,
-                                                                   s.min_tile_capacity, s.tile_width, s.tile_height);
+        return build(std::type_identity<single_thread_tile_render_backend>{}, s.min_opaque_capacity,
+                     s.min_blended_capacity, s.min_tile_capacity, s.tile_width, s.tile_height);
     case parallel_tile:
         if (s.min_parallel_commands > 0 && estimated_commands < static_cast<std::size_t>(s.min_parallel_commands)) {
-            return std::make_unique<single_thread_command_render_backend>(s.min_opaque_capacity,
-                                                                          s.min_blended_capacity);
+            return build(command{}, s.min_opaque_capacity, s.min_blended_capacity);
         }
-        return std::make_unique<parallel_tile_render_backend>(s.min_opaque_capacity, s.min_blended_capacity,
-                                                              s.min_tile_capacity, s.tile_width, s.tile_height,
-                                                              s.worker_count);
+        return build(std::type_identity<parallel_tile_render_backend>{}, s.min_opaque_capacity, s.min_blended_capacity,
+                     s.min_tile_capacity, s.tile_width, s.tile_height, s.worker_count);
     default:
-        return std::make_unique<legacy_immediate_render_backend>();
+        return build(immediate{});
     }
+}
+
+}  // namespace
+
+std::unique_ptr<render_backend> make_render_backend(const render_backend_settings& requested,
+                                                    std::size_t estimated_commands) {
+    return build_backend(requested, estimated_commands, [](auto type, auto... args) -> std::unique_ptr<render_backend> {
+        return std::make_unique<typename decltype(type)::type>(args...);
+    });
+}
+
+render_backend* render_backend_slot::make(const render_backend_settings& requested, std::size_t estimated_commands) {
+    reset();
+    held = build_backend(requested, estimated_commands, [this](auto type, auto... args) -> render_backend* {
+        using backend = typename decltype(type)::type;
+        static_assert(sizeof(backend) <= sizeof(storage) && alignof(backend) <= 64, "the slot is too small");
+        return new (storage) backend(args...);
+    });
+    return held;
+}
+
+void render_backend_slot::reset() {
+    if (held == nullptr) return;
+    held->~render_backend();
+    held = nullptr;
 }
 
 void render_backend::submit_kept(const prepared_triangle_work* commands, std::size_t count, bool) {

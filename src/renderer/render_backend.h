@@ -41,6 +41,24 @@ public:
 std::unique_ptr<render_backend> make_render_backend(const render_backend_settings& settings,
                                                     std::size_t estimated_commands);
 
+// Room for one back end of any kind, so a frame can make its own without the heap. A back end
+// made here lives until the next make or reset, or until the slot goes.
+class render_backend_slot {
+public:
+    render_backend_slot() = default;
+    ~render_backend_slot() { reset(); }
+    render_backend_slot(const render_backend_slot&) = delete;
+    render_backend_slot& operator=(const render_backend_slot&) = delete;
+
+    // What make_render_backend would give, built in the slot (after the one held is destroyed).
+    render_backend* make(const render_backend_settings& settings, std::size_t estimated_commands);
+    void reset();
+
+private:
+    alignas(64) unsigned char storage[1024];
+    render_backend* held = nullptr;
+};
+
 // Counts a command's fragment callback and material kind into `perf`.
 void record_command_shading_statistics(const prepared_triangle_work& command, render_perf_breakdown& perf);
 

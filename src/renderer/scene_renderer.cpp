@@ -51,6 +51,7 @@ struct frame_lists {
     std::vector<draw_item> opaque;
     std::vector<draw_item> blended;
     std::vector<PreparedLight> prepared;
+    render_backend_slot backend;
     bool in_use = false;
 };
 thread_local frame_lists frame_lists_spare;
@@ -59,7 +60,10 @@ struct frame_lists_claim {
     frame_lists own;
     frame_lists& lists;
     frame_lists_claim() : lists(frame_lists_spare.in_use ? own : frame_lists_spare) { lists.in_use = true; }
-    ~frame_lists_claim() { lists.in_use = false; }
+    ~frame_lists_claim() {
+        lists.backend.reset();
+        lists.in_use = false;
+    }
     frame_lists_claim(const frame_lists_claim&) = delete;
     frame_lists_claim& operator=(const frame_lists_claim&) = delete;
 };
@@ -128,7 +132,7 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
     // Light lists that this frame's commands point at are released when it is drawn.
     instance_scratch& scratch = thread_instance_scratch();
     const std::size_t light_lists_base = scratch.light_lists_used;
-    std::unique_ptr<render_backend> backend = make_render_backend(settings, opaque_triangles + blended_triangles);
+    render_backend* const backend = claim.lists.backend.make(settings, opaque_triangles + blended_triangles);
     core::render_target frame_target = target;  // the back end wants a mutable record; the buffers are the caller's
     const render_backend_context backend_context{&frame_target, &cam, perf};
     if (backend) {
@@ -179,10 +183,10 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
         }
     } else {
         for (const draw_item& item : opaque) {
-            render_instance(target, cam, sc, *item.instance, prepared, frame, perf, backend.get(), context);
+            render_instance(target, cam, sc, *item.instance, prepared, frame, perf, backend, context);
         }
         for (const draw_item& item : blended) {
-            render_instance(target, cam, sc, *item.instance, prepared, frame, perf, backend.get(), context);
+            render_instance(target, cam, sc, *item.instance, prepared, frame, perf, backend, context);
         }
     }
     if (backend) backend->end_frame();

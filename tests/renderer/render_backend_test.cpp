@@ -151,12 +151,39 @@ TEST(MakeRenderBackend, ChoosesKindByModeEstimateAndParallelThreshold) {
         {2, 64, 1, kind::tile},     {2, 0, 5, kind::tile},       {1, 64, 500, kind::command},
         {0, 64, 500, kind::legacy}, {7, 64, 500, kind::legacy},  {-1, 64, 500, kind::legacy},
     };
+    // A slot makes the same choices, each back end replacing the one before.
+    r::render_backend_slot slot;
     for (const Case& c : cases) {
         auto backend = r::make_render_backend(settings_for(c.mode, c.min_parallel), c.estimate);
         ASSERT_NE(backend, nullptr);
         EXPECT_EQ(kind_of(*backend), c.want) << "mode " << c.mode << " min " << c.min_parallel << " estimate "
                                              << c.estimate;
+        r::render_backend* placed = slot.make(settings_for(c.mode, c.min_parallel), c.estimate);
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(kind_of(*placed), c.want) << "in a slot: mode " << c.mode << " estimate " << c.estimate;
     }
+}
+
+// Frames drawn by back ends made in one slot, one after another, match those of heap-made ones,
+// and the slot hands the queue's room on like a back end that is destroyed.
+TEST(RenderBackends, SlotMadeBackEndsDrawTheSameFrames) {
+    const frame_scene f;
+    auto heap = r::make_render_backend(settings_for(3, 0), 100);
+    const frame_result reference = render_frame(f, *heap);
+    r::render_perf_breakdown warm;
+    r::render_perf_breakdown steady;
+    std::thread([&] {
+        r::render_backend_slot slot;
+        for (int mode : {1, 2, 3, 3}) {
+            r::render_perf_breakdown perf;
+            const frame_result got = render_frame(f, *slot.make(settings_for(mode, 0), 100), &perf);
+            EXPECT_EQ(got.color, reference.color) << "mode " << mode;
+            EXPECT_EQ(got.depth, reference.depth) << "mode " << mode;
+            (mode == 1 ? warm : steady) = perf;
+        }
+    }).join();
+    EXPECT_EQ(warm.command_growth, 1);
+    EXPECT_EQ(steady.command_growth, 0) << "the last back end reused its predecessors' room";
 }
 
 TEST(RenderBackends, SameBytesInEveryModeAndWorkerCount) {
