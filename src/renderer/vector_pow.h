@@ -17,7 +17,8 @@ void pow_lanes(const float* base, const float* exponent, float* out, unsigned la
 bool vector_pow_usable();
 // Whether the eight-lane code runs: the processor has it and it matched std::pow at start.
 bool vector_pow_active();
-// Tests compare the paths: off sends every lane to std::pow. Turning it on is refused (false)
+// Tests compare the paths: off sends every lane of pow_lanes to std::pow (the AVX-512 lit-span
+// path raises its powers inline and follows vector_path instead). Turning it on is refused (false)
 // where the eight-lane code cannot run.
 bool set_vector_pow(bool on);
 
