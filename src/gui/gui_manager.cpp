@@ -11,6 +11,19 @@
 
 namespace velmar::gamedev::gui {
 
+namespace {
+// The manager whose pass runs now (the GUI is main-thread only).
+gui_manager* running_manager = nullptr;
+}  // namespace
+
+void consume_key(std::uint16_t code) {
+    if (running_manager && !running_manager->key_consumed(code)) running_manager->consumed_keys.push_back(code);
+}
+
+bool gui_manager::key_consumed(std::uint16_t code) const {
+    return std::find(consumed_keys.begin(), consumed_keys.end(), code) != consumed_keys.end();
+}
+
 gui_manager::~gui_manager() {
     pending_front.clear();
     for (auto& control : controls) control.reset();
@@ -60,6 +73,9 @@ void gui_manager::bring_to_front(gui_control* control) {
 
 void gui_manager::update_and_draw(const frame_context& ctx) {
     dispatching = true;
+    consumed_keys.clear();
+    gui_manager* const outer = running_manager;
+    running_manager = this;
     if (overlay_owner && !overlay_owner->has_overlay()) overlay_owner = nullptr;
 
     gui_control* hot = nullptr;
@@ -111,6 +127,7 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
     if (overlay_owner && overlay_owner->has_overlay()) overlay_owner->draw_overlay(ctx);
     if (last_front) pending_front.push_back(last_front);
     apply_pending_tab();
+    running_manager = outer;
     dispatching = false;
 
     if (!pending_front.empty()) {

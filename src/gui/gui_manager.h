@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -46,15 +47,25 @@ public:
     // Raises the control now, or after the pass while one runs; sets its front_requested.
     void bring_to_front(gui_control* control);
 
+    // Whether a control acted on this key during the last pass (a dialog's Escape).
+    bool key_consumed(std::uint16_t code) const;
+
     // Drawing order: first entry at the bottom.
     std::vector<std::unique_ptr<gui_control>> controls;
     std::vector<gui_control*> pending_front;
     gui_control* overlay_owner = nullptr;
     // True while update_and_draw runs.
     bool dispatching = false;
+    // Keys that controls acted on during the current or last pass, so key rules that run after the GUI
+    // leave them alone; cleared when a pass starts.
+    std::vector<std::uint16_t> consumed_keys;
 
 private:
     void move_now(gui_control* control);
 };
+
+// Records that the calling control acted on `code` in the pass of the manager now running; nothing
+// outside a pass.
+void consume_key(std::uint16_t code);
 
 }  // namespace velmar::gamedev::gui

@@ -1,13 +1,11 @@
 #include "gui/gui_slider.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <limits>
-#include <system_error>
 
 #include <fmt/format.h>
 
+#include "core/typed_number.h"
 #include "gui/snapped_drawing.h"
 #include "platform/key_codes.h"
 
@@ -24,36 +22,6 @@ float unit(float t) { return std::isnan(t) ? 0.0f : clamp_between(t, 0.0f, 1.0f)
 bool key_pressed(const runtime::keyboard_state* kb, std::uint16_t code) {
     return kb && runtime::is_key_pressed(*kb, code);
 }
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// A float read from the start of the text as the C library does in the C locale, whatever the process
-// locale: leading blanks skipped, an optional sign, anything after the number ignored. Beyond the float
-// range the result is infinite, below it zero.
-bool parse_leading_float(const std::string& text, float& out) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end && is_space(*p)) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    // from_chars takes no '+' and would read a second sign; the sign is ours.
-    if (p < end && (*p == '+' || *p == '-')) return false;
-    float v = 0.0f;
-    const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument) return false;
-    if (r.ec == std::errc::result_out_of_range) {
-        bool tiny = false;
-        for (const char* q = p; q + 1 < r.ptr; ++q)
-            if ((*q == 'e' || *q == 'E') && q[1] == '-') tiny = true;
-        v = tiny ? 0.0f : std::numeric_limits<float>::infinity();
-    }
-    out = negative ? -v : v;
-    return true;
-}
-
 
 }  // namespace
 
@@ -129,7 +97,7 @@ void gui_slider::end_value_entry(bool apply) {
     if (!editing) return;
     if (apply) {
         float typed = 0.0f;
-        if (!parse_leading_float(value_box.text, typed)) {
+        if (core::read_leading_float(value_box.text, typed) == core::typed_number_status::none) {
             value_box.set_text(format_value(value));
             return;
         }

@@ -183,3 +183,45 @@ TEST_F(manager_fixture, FillWidthAndBlockingQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(manager_fixture, ConsumedKeysLastUntilTheNextPassStarts) {
+    probe* a = add("a", 0, 0, 10, 10);
+    probe* b = add("b", 20, 0, 10, 10);
+    a->during_update = [] { gui::consume_key(runtime::key_code::escape); };
+    b->during_update = [] {
+        gui::consume_key(runtime::key_code::escape);  // twice: recorded once
+        gui::consume_key(runtime::key_code::return_key);
+    };
+    // Outside a pass nothing is recorded.
+    gui::consume_key(runtime::key_code::backspace);
+    EXPECT_TRUE(manager.consumed_keys.empty());
+
+    ui.frame(manager);
+    EXPECT_TRUE(manager.key_consumed(runtime::key_code::escape));
+    EXPECT_TRUE(manager.key_consumed(runtime::key_code::return_key));
+    EXPECT_EQ(manager.consumed_keys.size(), 2u);
+    EXPECT_FALSE(manager.key_consumed(runtime::key_code::backspace));
+
+    a->during_update = nullptr;
+    b->during_update = nullptr;
+    ui.frame(manager);
+    EXPECT_TRUE(manager.consumed_keys.empty());
+}
+
+TEST_F(manager_fixture, ConsumedKeysGoToTheManagerWhosePassRuns) {
+    gui::gui_manager inner;
+    probe* nested = inner.add<probe>();
+    nested->during_update = [] { gui::consume_key(runtime::key_code::return_key); };
+    probe* outer = add("outer", 0, 0, 10, 10);
+    outer->during_update = [&] {
+        inner.update_and_draw(ui.context());
+        gui::consume_key(runtime::key_code::escape);
+    };
+    ui.frame(manager);
+    EXPECT_EQ(inner.consumed_keys, std::vector<std::uint16_t>{runtime::key_code::return_key});
+    EXPECT_EQ(manager.consumed_keys, std::vector<std::uint16_t>{runtime::key_code::escape});
+}
+
+}  // namespace
