@@ -1,0 +1,75 @@
+#include "engine/gui/timeline/timeline_entry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace velmar::gamedev::engine::gui {
+
+timeline_entry::timeline_entry(const std::string& scene_id_, const std::string& scene_name_,
+                               const std::string& item_id_, const std::string& label_, std::int32_t kind_,
+                               const std::string& category_)
+    : id(scene_id_ + "/" + item_id_),
+      label(label_),
+      kind(kind_),
+      scene_name(scene_name_),
+      scene_id(scene_id_),
+      item_id(item_id_),
+      category(category_) {}
+
+void timeline_entry::add_key(float time, std::string key_id, bool procedural, bool remove) {
+    key_times.push_back(time);
+    key_ids.push_back(std::move(key_id));
+    key_values.emplace_back();
+    key_colors.emplace_back();
+    key_procedural.push_back(procedural);
+    key_remove.push_back(remove);
+}
+
+void timeline_entry::sort_keys() {
+    const std::size_t n = key_times.size();
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // Times from files may be NaN: a total order keeps the sort well defined.
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        const float ta = key_times[a], tb = key_times[b];
+        if (std::isnan(ta)) return false;
+        if (std::isnan(tb)) return true;
+        return ta < tb;
+    });
+    const auto rebuild = [&order](auto& list, auto empty) {
+        std::remove_reference_t<decltype(list)> out;
+        out.reserve(order.size());
+        for (std::size_t i : order) out.push_back(i < list.size() ? list[i] : empty);
+        list = std::move(out);
+    };
+    rebuild(key_times, 0.0f);
+    rebuild(key_ids, std::string());
+    rebuild(key_values, std::optional<float>());
+    rebuild(key_colors, std::optional<key_color>());
+    rebuild(key_procedural, false);
+    rebuild(key_remove, false);
+}
+
+std::string timeline_label_key(const timeline_entry& row) { return row.scene_name + "::" + row.label; }
+
+std::string timeline_row_key(const timeline_entry& row) { return row.id.empty() ? timeline_label_key(row) : row.id; }
+
+const std::string& timeline_scene_key(const timeline_entry& row) {
+    return row.scene_id.empty() ? row.scene_name : row.scene_id;
+}
+
+const char* timeline_kind_label(std::int32_t kind) {
+    static const char* const labels[] = {"Lights",          "Cameras",         "Objects",
+                                         "Textures",        "Scenes",          "Audio Tracks",
+                                         "Animation Clips", "Material Clips",  "Framebuffer Layers",
+                                         "Post Processing"};
+    return kind >= 0 && kind <= 9 ? labels[kind] : "Other";
+}
+
+const char* timeline_kind_tag(std::int32_t kind) {
+    static const char* const tags[] = {"LIGHT", "CAM", "OBJ", "TEX", "SCN", "AUD", "ANIM", "MAT", "FB", "POST"};
+    return kind >= 0 && kind <= 9 ? tags[kind] : "?";
+}
+
+}  // namespace velmar::gamedev::engine::gui
