@@ -1,5 +1,9 @@
 // The resource archive reader, as the archive mount runs it: into a new private folder. Whatever the
-// input, it either unpacks below that folder or fails leaving no folder, and nothing beside it changes.
+// input, it either unpacks below that folder, within the archive's folder bounds and with no link,
+// or fails leaving no folder, and nothing beside it changes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/export/archive_format.h"
 #include "engine/export/archive_reader.h"
 #include "engine/export/remove_tree.h"
 
@@ -30,6 +35,39 @@ const fs::path& scratch_folder() {
     return folder;
 }
 
+// Counts the folders below an open folder (which it closes) and checks that none is deeper than the
+// bounds allow and no entry is a link. Through descriptors, so no path grows with the depth, and
+// in time linear in the entries.
+bool walk_within_bounds(int folder_fd, std::uint32_t depth, std::uint32_t& folders) {
+    DIR* dir = ::fdopendir(folder_fd);
+    if (dir == nullptr) {
+        ::close(folder_fd);
+        return false;
+    }
+    bool ok = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)) {
+            ok = false;
+            break;
+        }
+        if (!S_ISDIR(info.st_mode)) continue;
+        if (depth + 1 > max_archive_folder_depth || ++folders > max_archive_folders) {
+            ok = false;
+            break;
+        }
+        const int sub = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0 || !walk_within_bounds(sub, depth + 1, folders)) {
+            ok = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return ok;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const bool extracted = extract_archive(archive, destination, &error, extract_destination::must_be_new);
     if (extracted) {
-        for (const auto& entry : fs::recursive_directory_iterator(destination))
-            if (entry.is_symlink()) std::abort();
+        std::uint32_t folders = 0;
+        const int root = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (root < 0 || !walk_within_bounds(root, 0, folders)) std::abort();
         if (!remove_tree(destination)) std::abort();
     } else if (error.empty() || fs::exists(fs::symlink_status(destination))) {
         std::abort();

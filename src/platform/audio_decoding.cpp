@@ -1,12 +1,16 @@
 #include "platform/audio_decoding.h"
 
+#include "core/logger.h"
 #include "platform/ffmpeg_handles.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +23,13 @@ constexpr char audio_containers[] = "wav,w64,mp3,flac,ogg,aac,mov,asf,aiff,matro
 // The output device takes one buffer with a 32-bit byte size.
 constexpr std::uint64_t max_clip_bytes = 0xFFFFFFFFull;
 constexpr int bytes_per_frame = decoded_channels * 2;
+constexpr std::uint64_t decoded_bytes_per_second = std::uint64_t{decoded_sample_rate} * bytes_per_frame;
+
+std::atomic<std::uint32_t> max_seconds{3600};
+
+bool rate_supported(int rate) { return rate >= min_decoded_input_rate && rate <= max_decoded_input_rate; }
+
+std::string unsupported_rate(int rate) { return fmt::format("unsupported sample rate: {} Hz", rate); }
 
 ffmpeg::input_ptr open_input(const char* path) {
     ffmpeg::quiet_library_log();
@@ -38,7 +49,12 @@ ffmpeg::input_ptr open_input(const char* path) {
 // Turns whatever the decoder gives into interleaved 16-bit stereo at 44100 Hz.
 class pcm_converter {
 public:
-    explicit pcm_converter(std::vector<std::uint8_t>& out) : out(out) {}
+    // A refusal of the bounds is said in `refusal`; other failures leave it empty.
+    pcm_converter(std::vector<std::uint8_t>& out, std::string& refusal)
+        : out(out),
+          refusal(refusal),
+          seconds(max_seconds.load()),
+          limit(std::min(max_clip_bytes, seconds * decoded_bytes_per_second)) {}
 
     bool append(const AVFrame* frame) {
         if (!matches(frame) && !configure(frame)) return false;
@@ -55,7 +71,11 @@ private:
 
     bool configure(const AVFrame* f) {
         resampler.reset();
-        if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->format < 0) return false;
+        if (!rate_supported(f->sample_rate)) {
+            refusal = unsupported_rate(f->sample_rate);
+            return false;
+        }
+        if (f->ch_layout.nb_channels <= 0 || f->format < 0) return false;
         AVChannelLayout in_layout{};
         if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&in_layout, f->ch_layout.nb_channels);
@@ -87,26 +107,45 @@ private:
             if (room < 0) return false;
             if (room == 0) return true;
             const std::uint64_t used = out.size();
-            if (used + static_cast<std::uint64_t>(room) * bytes_per_frame > max_clip_bytes) return false;
-            out.resize(used + static_cast<std::size_t>(room) * bytes_per_frame);
+            // Room for one frame past the bound at most: a clip that passes it is seen there,
+            // and the rest stays in the resampler.
+            const std::uint64_t left = (limit - used) / bytes_per_frame;
+            const std::uint64_t take = std::min<std::uint64_t>(static_cast<std::uint64_t>(room), left + 1);
+            grow(used + take * bytes_per_frame);
             std::uint8_t* dst = out.data() + used;
-            const int made = swr_convert(resampler.get(), &dst, room, in, in_frames);
+            const int made = swr_convert(resampler.get(), &dst, static_cast<int>(take), in, in_frames);
             if (made < 0) return false;
+            if (static_cast<std::uint64_t>(made) > left) {
+                refusal = fmt::format("decoded audio longer than {} s", seconds);
+                return false;
+            }
             out.resize(used + static_cast<std::size_t>(made) * bytes_per_frame);
             // Input is taken whole; when flushing, repeat until the delay line is empty.
             if (in != nullptr || made == 0) return true;
         }
     }
 
+    // Grows by doubling as a vector does, but never past the bound's bytes.
+    void grow(std::uint64_t size) {
+        if (size > out.capacity())
+            out.reserve(static_cast<std::size_t>(
+                std::min(std::max<std::uint64_t>(size, 2 * std::uint64_t{out.capacity()}), limit + bytes_per_frame)));
+        out.resize(static_cast<std::size_t>(size));
+    }
+
     std::vector<std::uint8_t>& out;
+    std::string& refusal;
+    const std::uint64_t seconds;
+    const std::uint64_t limit;
     ffmpeg::resampler_ptr resampler;
     int in_format = -1;
     int in_rate = 0;
     int in_channels = 0;
 };
 
-// Decodes the first audio stream of path into 16-bit stereo bytes; false on a failed read.
-bool decode_pcm(const char* path, std::vector<std::uint8_t>& data) {
+// Decodes the first audio stream of path into 16-bit stereo bytes; false on a failed read, with
+// `refusal` saying why when a bound refused the file.
+bool decode_pcm(const char* path, std::vector<std::uint8_t>& data, std::string& refusal) {
     ffmpeg::input_ptr input = open_input(path);
     if (!input) return false;
     int stream = -1;
@@ -117,6 +156,12 @@ bool decode_pcm(const char* path, std::vector<std::uint8_t>& data) {
         }
     }
     if (stream < 0) return false;
+    // A rate the container declares is refused before any decoder is opened.
+    const int declared_rate = input->streams[stream]->codecpar->sample_rate;
+    if (declared_rate != 0 && !rate_supported(declared_rate)) {
+        refusal = unsupported_rate(declared_rate);
+        return false;
+    }
     const AVCodec* codec = avcodec_find_decoder(input->streams[stream]->codecpar->codec_id);
     if (codec == nullptr) return false;
     ffmpeg::codec_ptr decoder(avcodec_alloc_context3(codec));
@@ -127,7 +172,7 @@ bool decode_pcm(const char* path, std::vector<std::uint8_t>& data) {
     ffmpeg::packet_ptr packet(av_packet_alloc());
     ffmpeg::frame_ptr frame(av_frame_alloc());
     if (!packet || !frame) return false;
-    pcm_converter converter(data);
+    pcm_converter converter(data, refusal);
 
     // Corrupt packets are skipped, as players do; any other decoder error fails the file.
     const auto drain = [&]() {
@@ -160,10 +205,27 @@ bool decode_pcm(const char* path, std::vector<std::uint8_t>& data) {
 
 }  // namespace
 
-int decode_audio_file(decoded_audio* target, const char* utf8_path) {
-    if (target == nullptr || utf8_path == nullptr || utf8_path[0] == '\0') return -1;
+void set_max_decoded_audio_seconds(std::uint32_t seconds) {
+    max_seconds = static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(seconds, 1, max_clip_bytes / decoded_bytes_per_second));
+}
+
+std::uint32_t max_decoded_audio_seconds() { return max_seconds.load(); }
+
+int decode_audio_file(decoded_audio* target, const char* utf8_path, std::string* reason) {
+    if (target == nullptr || utf8_path == nullptr || utf8_path[0] == '\0') {
+        if (reason != nullptr) *reason = "cannot decode";
+        return -1;
+    }
     auto clip = std::make_unique<pcm_clip>();
-    if (!decode_pcm(utf8_path, clip->data) || clip->data.empty()) return -1;
+    std::string refusal;
+    if (!decode_pcm(utf8_path, clip->data, refusal) || clip->data.empty()) {
+        if (!refusal.empty())
+            core::logger::instance().log(core::log_level::warning,
+                                         fmt::format("[audio] refused '{}': {}", utf8_path, refusal), false);
+        if (reason != nullptr) *reason = refusal.empty() ? "cannot decode" : refusal;
+        return -1;
+    }
 
     wave_format& f = clip->format;
     f.format_tag = 1;

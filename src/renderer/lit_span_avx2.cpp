@@ -16,8 +16,14 @@
 #include "renderer/scene.h"
 #include "renderer/vector_pow.h"
 
+// clang ignores GCC's target pragma; its attribute region gives every function defined below
+// (template instances and lambdas included) the same target.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #include "renderer/simd8.h"
 #include "renderer/lit_span_stages.h"
 #include "renderer/pixel_walk.h"
@@ -34,4 +40,8 @@ void draw_lit_span_triangle_avx2(const lit_span_triangle& triangle) {
 }
 
 }  // namespace velmar::gamedev::renderer
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -5,7 +5,9 @@
 #pragma GCC diagnostic push
 // GCC 12's AVX-512 conversions start from an undefined register and warn about it.
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +24,12 @@
 #include "renderer/vector_pow.h"
 #include "renderer/vector_pow_avx512.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512dq,avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl,avx512dq,avx2,fma")
+#endif
 #include "renderer/simd16.h"
 #include "renderer/lit_span_stages.h"
 #include "renderer/pixel_walk.h"
@@ -40,5 +46,9 @@ void draw_lit_span_triangle_avx512(const lit_span_triangle& triangle) {
 }
 
 }  // namespace velmar::gamedev::renderer
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #pragma GCC diagnostic pop

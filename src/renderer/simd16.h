@@ -1,7 +1,7 @@
 #pragma once
 
 // Sixteen floats at a time in AVX-512 registers, with the lit span's powers raised in them too.
-// Include only where AVX-512 code is compiled (after `#pragma GCC target`) and call only where
+// Include only inside an AVX-512 target region (see lit_span_avx512.cpp) and call only where
 // vector_pow_usable() holds. Each operation gives, lane by lane, the scalar operation's IEEE
 // result, like simd4.h and simd8.h.
 

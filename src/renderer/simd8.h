@@ -1,7 +1,7 @@
 #pragma once
 
-// Eight floats at a time in AVX registers. Include only where AVX2 code is compiled (after
-// `#pragma GCC target("avx2")`) and call only after checking the processor has it. Each
+// Eight floats at a time in AVX registers. Include only inside an AVX2 target region (see
+// lit_span_avx2.cpp) and call only after checking the processor has it. Each
 // operation gives, lane by lane, the scalar operation's IEEE result, like simd4.h.
 
 #include "renderer/simd_lanes.h"

@@ -2,7 +2,9 @@
 #pragma GCC diagnostic push
 // GCC 12's AVX-512 conversions start from an undefined register and warn about it.
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "renderer/vector_pow_avx512.h"
 
 namespace velmar::gamedev::renderer {

@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/scratch_folder_test.h"
 #include "platform/test_wav_writer.h"
 
 namespace velmar::gamedev::runtime {
@@ -24,13 +25,9 @@ using testing::read_test_file;
 using testing::write_test_file;
 using testing::write_test_wav;
 
-class AudioCodec : public ::testing::Test {
+class AudioCodec : public testing::scratch_folder_test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tindrel_audio_codec_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    AudioCodec() : scratch_folder_test("tindrel_audio_codec") {}
 
     static std::int16_t sample(const pcm_clip& clip, std::size_t index) {
         std::int16_t s;
@@ -47,8 +44,6 @@ protected:
                     0.8f * static_cast<float>(std::sin(2.0 * M_PI * (440.0 + 110.0 * c) * i / rate));
         return s;
     }
-
-    fs::path dir;
 };
 
 TEST(HresultError, WritesTheCodeAsItsUnsigned32BitPattern) {

@@ -11,6 +11,7 @@
 
 #include "core/logger.h"
 #include "platform/hostile_images.h"
+#include "platform/scratch_folder_test.h"
 #include "platform/test_png_writer.h"
 
 namespace velmar::gamedev::runtime {
@@ -18,14 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImageDecoding : public ::testing::Test {
+class ImageDecoding : public testing::scratch_folder_test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tindrel_image_decoding_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    ImageDecoding() : scratch_folder_test("tindrel_image_decoding") {}
 };
 
 TEST_F(ImageDecoding, RgbaPngKeepsEveryChannel) {

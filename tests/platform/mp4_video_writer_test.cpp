@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "platform/movie_probe.h"
+#include "platform/scratch_folder_test.h"
 
 namespace velmar::gamedev::runtime {
 namespace {
@@ -57,14 +58,9 @@ std::string read_file(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class Mp4VideoWriter : public ::testing::Test {
+class Mp4VideoWriter : public gamedev::testing::scratch_folder_test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tindrel_mp4_writer_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    Mp4VideoWriter() : scratch_folder_test("tindrel_mp4_writer") {}
 
     options tiny(const std::string& name) const {
         options o;
@@ -129,8 +125,6 @@ protected:
         EXPECT_GE(p.audio_samples, per_channel);
         EXPECT_LT(p.audio_samples, per_channel + 2048);
     }
-
-    fs::path dir;
 };
 
 TEST_F(Mp4VideoWriter, H264MainWithStereoAacDecodesBack) {

@@ -26,7 +26,7 @@ inline void write_test_wav(const std::filesystem::path& file, int rate, int chan
     u16(1);
     u16(static_cast<std::uint16_t>(channels));
     u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate * channels * 2));
+    u32(static_cast<std::uint32_t>(rate) * static_cast<std::uint32_t>(channels) * 2);
     u16(static_cast<std::uint16_t>(channels * 2));
     u16(16);
     out.write("data", 4);

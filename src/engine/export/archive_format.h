@@ -14,6 +14,10 @@ inline constexpr std::size_t archive_header_size = 16;
 inline constexpr std::size_t entry_header_size = 20;
 inline constexpr std::uint32_t max_archive_entries = 100000;
 inline constexpr std::uint32_t max_archive_path_length = 4096;
+// What the folders of all paths together may make: a folder per "/" of a path at most this
+// deep, and this many distinct folders in the whole archive.
+inline constexpr std::uint32_t max_archive_folder_depth = 64;
+inline constexpr std::uint32_t max_archive_folders = 10000;
 // Files are streamed in blocks of this size, never held whole.
 inline constexpr std::size_t archive_block_size = 65536;
 

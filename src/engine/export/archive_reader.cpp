@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/export/archive_error.h"
+#include "engine/export/archive_folder_bounds.h"
 #include "engine/export/archive_format.h"
 #include "engine/export/file_descriptor.h"
 #include "engine/export/remove_tree.h"
@@ -100,6 +101,33 @@ file_descriptor create_file(int folder_fd, const std::string& name) {
     if (fd < 0 && errno == EEXIST && ::unlinkat(folder_fd, name.c_str(), 0) == 0)
         fd = ::openat(folder_fd, name.c_str(), flags, 0666);
     return file_descriptor(fd);
+}
+
+// Reads every entry's header and path once, skipping the data, and refuses an archive whose
+// paths would make too deep a tree or too many folders, before anything is made. Any other fault
+// ends the scan quietly: the extraction meets it at the same entry and reports it there.
+bool within_folder_bounds(int fd, std::uint64_t count, std::uint64_t left, std::string* error) {
+    archive_folder_bounds bounds;
+    std::string stored;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        unsigned char header[entry_header_size];
+        if (left < sizeof header || read_full(fd, header, sizeof header, nullptr) < sizeof header) return true;
+        left -= sizeof header;
+        const std::uint64_t path_length = load_le(header, 4);
+        const std::uint64_t size = load_le(header + 4, 8);
+        if (path_length == 0 || path_length > max_archive_path_length || path_length > left) return true;
+        stored.resize(path_length);
+        if (read_full(fd, stored.data(), path_length, nullptr) < path_length) return true;
+        left -= path_length;
+        if (!is_safe_relative_path(fs::path(stored))) return true;
+        if (!bounds.add(stored)) {
+            set_archive_error(error, "unsafe or duplicate path in resource archive: " + stored);
+            return false;
+        }
+        if (size > left || ::lseek(fd, static_cast<off_t>(size), SEEK_CUR) < 0) return true;
+        left -= size;
+    }
+    return true;
 }
 
 class extraction {
@@ -192,10 +220,17 @@ bool extract_archive(const fs::path& archive, const fs::path& destination, std::
         return false;
     }
 
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t after_header = size > sizeof header ? size - sizeof header : 0;
+    if (!within_folder_bounds(in.get(), count, after_header, error)) return false;
+    if (::lseek(in.get(), static_cast<off_t>(sizeof header), SEEK_SET) < 0) {
+        set_archive_error(error, "could not open resource archive: " + archive.string());
+        return false;
+    }
+
     file_descriptor folder;
     if (!open_destination(destination, mode, folder, error)) return false;
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    extraction work(in.get(), size > sizeof header ? size - sizeof header : 0, destination, folder.get(), error);
+    extraction work(in.get(), after_header, destination, folder.get(), error);
     for (std::uint64_t i = 0; i < count; ++i) {
         if (!work.entry()) {
             folder.reset();

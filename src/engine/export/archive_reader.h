@@ -16,7 +16,9 @@ enum class extract_destination {
 // Recreates every archived file below `destination`. Every stored path, size and
 // checksum is checked; nothing is ever written outside the destination and no
 // link is followed below it. On any failure after the destination was made or
-// taken, it is removed with everything in it; `error` (when given) says why.
+// taken, it is removed with everything in it; `error` (when given) says why. Paths that would
+// make a folder more than max_archive_folder_depth deep, or more than max_archive_folders in all,
+// are refused before anything is made.
 bool extract_archive(const std::filesystem::path& archive, const std::filesystem::path& destination,
                      std::string* error, extract_destination mode = extract_destination::may_exist);
 

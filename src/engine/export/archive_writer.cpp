@@ -10,6 +10,7 @@
 
 #include "engine/export/archive_entry.h"
 #include "engine/export/archive_error.h"
+#include "engine/export/archive_folder_bounds.h"
 #include "engine/export/archive_format.h"
 #include "engine/export/file_descriptor.h"
 #include "engine/export/safe_relative_path.h"
@@ -73,6 +74,7 @@ bool copy_into(const fs::path& file, int archive_fd, block& buffer, std::uint64_
 // Walks the root and lists what to pack, each file hashed once.
 bool collect_entries(const fs::path& root, const fs::path& archive, const std::set<std::string>& excluded,
                      block& buffer, std::vector<archive_entry>& entries, std::string* error) {
+    archive_folder_bounds folders;
     std::error_code ec;
     fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -99,6 +101,11 @@ bool collect_entries(const fs::path& root, const fs::path& archive, const std::s
         }
         if (absolute == archive) continue;
         if (excluded.count(stored)) continue;
+        // Folders too deep or too many for the reader: refused the same way.
+        if (!folders.add(stored)) {
+            set_archive_error(error, "unsafe exported resource path: " + absolute.string());
+            return false;
+        }
 
         const std::uintmax_t size = fs::file_size(absolute, entry_ec);
         if (entry_ec) {

@@ -102,6 +102,24 @@ TEST_F(ArchiveMount, DamagedArchiveFailsWithTheReadersMessageAndLeavesNoFolder) 
     EXPECT_EQ(runtime::resource_directory(), resource_before);
 }
 
+TEST_F(ArchiveMount, ArchivesOfThousandsOfFoldersAreRefusedLeavingNothing) {
+    const auto before = mount_folders();
+    // 4 KB making 2,047 nested folders, and 62 KB making 30,705 in 15 such chains.
+    const std::string deep = nested_path(2047);
+    std::vector<crafted_entry> chains;
+    for (char top = 'a'; top < 'a' + 15; ++top) chains.push_back({nested_path(2047, std::string(1, top)), "x"});
+    const std::vector<crafted_entry> shapes[] = {{{deep, "x"}}, chains};
+    for (const std::vector<crafted_entry>& entries : shapes) {
+        write_file(folder / "demo.dat", archive_bytes(entries));
+        archive_mount mount;
+        std::string error;
+        EXPECT_FALSE(mount.mount(folder, "demo.dat", &error));
+        EXPECT_EQ(error, "unsafe or duplicate path in resource archive: " + entries.front().path);
+        EXPECT_FALSE(mount.mounted());
+    }
+    EXPECT_EQ(mount_folders(), before);
+}
+
 TEST_F(ArchiveMount, FolderNamedLikeTheArchiveIsAttemptedAndRefused) {
     fs::create_directories(folder / "demo.dat");
     archive_mount mount;

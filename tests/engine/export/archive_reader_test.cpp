@@ -137,6 +137,32 @@ TEST_F(ArchiveReader, PathOfExactly4096BytesIsRead) {
                    "resource archive integrity check failed for: z");
 }
 
+TEST_F(ArchiveReader, TreesTooDeepOrTooWideAreRefusedBeforeAnythingIsMade) {
+    const std::string unsafe = "unsafe or duplicate path in resource archive: ";
+    // 64 levels is the deepest an entry may go.
+    write_file(archive, archive_bytes({{nested_path(max_archive_folder_depth), "deep"}}));
+    std::string error;
+    ASSERT_TRUE(extract_archive(archive, destination, &error)) << error;
+    EXPECT_EQ(read_file(destination / nested_path(max_archive_folder_depth)), "deep");
+    fs::remove_all(destination);
+
+    const std::string too_deep = nested_path(max_archive_folder_depth + 1);
+    expect_refused(archive_bytes({{"ok.txt", "first"}, {too_deep, "x"}}), unsafe + too_deep);
+
+    // Chains of 63 folders side by side: the 159th passes 10,000 folders in all.
+    std::vector<crafted_entry> wide;
+    for (int i = 0; i < 159; ++i) wide.push_back({nested_path(63, "t" + std::to_string(1000 + i)), "x"});
+    expect_refused(archive_bytes(wide), unsafe + wide.back().path);
+
+    // A destination that exists keeps what it had: nothing was extracted into it.
+    write_file(destination / "theirs", "theirs");
+    write_file(archive, archive_bytes({{"ok.txt", "first"}, {too_deep, "x"}}));
+    EXPECT_FALSE(extract_archive(archive, destination, &error));
+    EXPECT_EQ(error, unsafe + too_deep);
+    const std::map<std::string, std::string> untouched = {{"theirs", "theirs"}};
+    EXPECT_EQ(tree(destination), untouched);
+}
+
 TEST_F(ArchiveReader, ZeroEntriesAndTrailingBytes) {
     write_file(archive, archive_bytes({}) + "ignored");
     ASSERT_TRUE(extract_archive(archive, destination, nullptr));

@@ -55,6 +55,13 @@ inline std::string archive_bytes(const std::vector<crafted_entry>& entries, std:
     return out;
 }
 
+// A file `levels` folders deep below a folder named `top`: "top/a/a/.../f".
+inline std::string nested_path(int levels, const std::string& top = "a") {
+    std::string path = top + "/";
+    for (int i = 1; i < levels; ++i) path += "a/";
+    return path + "f";
+}
+
 inline std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -204,5 +204,31 @@ TEST_F(ArchiveWriter, PathLongerThanTheReaderTakesIsRefused) {
     EXPECT_FALSE(fs::exists(folder / "demo.dat"));
 }
 
+// The writer counts folders as the reader does (archive_folder_bounds); a tree of more than 10,000
+// folders costs far too long to make and remove here, so depth stands for both bounds.
+TEST_F(ArchiveWriter, FoldersTooDeepForTheReaderAreRefused) {
+    // The deepest tree the reader takes round-trips.
+    const std::string deepest = nested_path(max_archive_folder_depth);
+    write_file(root / deepest, "deep");
+    std::string error;
+    ASSERT_TRUE(write_archive(root, folder / "demo.dat", {}, &error)) << error;
+    ASSERT_TRUE(extract_archive(folder / "demo.dat", folder / "out", &error)) << error;
+    EXPECT_EQ(read_file(folder / "out" / deepest), "deep");
+    fs::remove(folder / "demo.dat");
+
+    const std::string too_deep = nested_path(max_archive_folder_depth + 1);
+    write_file(root / "plain.txt", "plain");
+    write_file(root / too_deep, "x");
+    const auto before = tree(root);
+    EXPECT_FALSE(write_archive(root, folder / "demo.dat", {}, &error));
+    EXPECT_EQ(error, "unsafe exported resource path: " + (root / too_deep).string());
+    EXPECT_EQ(tree(root), before);
+    EXPECT_FALSE(fs::exists(folder / "demo.dat"));
+
+    // An excluded file is not stored, so its folders do not count.
+    EXPECT_TRUE(write_archive(root, folder / "demo.dat", {too_deep}, &error)) << error;
+    EXPECT_EQ(read_file(root / too_deep), "x");
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine::resource_archive
