@@ -24,7 +24,11 @@ namespace {
 
 const fs::path& scratch_folder() {
     static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("tindrel-fuzz-archive-" + std::to_string(::getpid()));
+        // In memory where there is such a folder: removing the 10,000 folders an archive may make
+        // takes tens of seconds on a busy disk, past the fuzzer's timeout.
+        std::error_code ec;
+        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path f = base / ("tindrel-fuzz-archive-" + std::to_string(::getpid()));
         fs::create_directories(f);
         std::ofstream(f / "sentinel") << "sentinel";
         return f;
