@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "gui/snapped_drawing.h"
+#include "gui/state_record.h"
 
 namespace velmar::gamedev::gui {
 
@@ -59,6 +60,15 @@ void gui_button::update_and_draw(const frame_context& ctx) {
         const std::function<void()> callback = on_click;
         callback();
     }
+}
+
+bool gui_button::record_state(state_record& out) const {
+    record_base_state(out);
+    out.add(text);
+    out.add(pressed);
+    out.add(active);
+    out.add_font(font);
+    return true;
 }
 
 }  // namespace velmar::gamedev::gui

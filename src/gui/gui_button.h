@@ -16,6 +16,7 @@ public:
     // Setters never call the callback.
     void set_on_click(std::function<void()> callback) { on_click = std::move(callback); }
     void update_and_draw(const frame_context& ctx) override;
+    bool record_state(state_record& out) const override;
 
     std::string text;
     std::function<void()> on_click;

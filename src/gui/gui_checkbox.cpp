@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gui/snapped_drawing.h"
+#include "gui/state_record.h"
 
 namespace velmar::gamedev::gui {
 
@@ -90,6 +91,14 @@ void gui_checkbox::draw_switch(core::pixel_data* s, bool hovered) const {
         const float th = font->measure_text(label).h;
         font->draw_text(s, label, sr + 10.0f, y + (h - th) / 2.0f, 0.86f, 0.90f, 1.0f, 1.0f);
     }
+}
+
+bool gui_checkbox::record_state(state_record& out) const {
+    record_base_state(out);
+    out.add_font(font);
+    out.add(label);
+    out.add(checked);
+    return true;
 }
 
 }  // namespace velmar::gamedev::gui

@@ -13,6 +13,7 @@ namespace velmar::gamedev::gui {
 class gui_checkbox : public gui_control {
 public:
     void update_and_draw(const frame_context& ctx) override;
+    bool record_state(state_record& out) const override;
 
     // Never calls on_change.
     void set_checked(bool value) { checked = value; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/snapped_drawing.h"
+#include "gui/state_record.h"
 
 namespace velmar::gamedev::gui {
 
@@ -95,6 +96,13 @@ void gui_context_menu::update_and_draw(const frame_context& ctx) {
         return;
     }
     if (!p.down[0] && !p.down[1]) just_opened = false;
+}
+
+// Open, it takes every input and draws over everything: only a hidden menu lets its panel keep its picture.
+bool gui_context_menu::record_state(state_record& out) const {
+    if (visible) return false;
+    record_base_state(out);
+    return true;
 }
 
 }  // namespace velmar::gamedev::gui

@@ -30,6 +30,7 @@ public:
     // Sets the items and shows the menu at (px, py), raised to the front after the pass.
     void open_at(std::vector<item> list, float px, float py);
     void update_and_draw(const frame_context& ctx) override;
+    bool record_state(state_record& out) const override;
 
     std::vector<item> items;
     const core::font* font = nullptr;

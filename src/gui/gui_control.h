@@ -4,6 +4,8 @@
 
 namespace velmar::gamedev::gui {
 
+class state_record;
+
 // Base of every control: one update_and_draw per frame does input, state, callbacks and drawing; popups
 // draw later in draw_overlay. Coordinates are those of the container.
 class gui_control {
@@ -24,6 +26,11 @@ public:
     // True while a popup is open whose draw_overlay must run after every other control.
     virtual bool has_overlay() const { return false; }
     virtual void draw_overlay(const frame_context&) {}
+    // Writes everything this control's picture, and its update under unchanged input, depend on and
+    // returns true: its panel may then keep the drawn picture while the record stays the same. False
+    // (the default) redraws the panel every frame: a control whose picture follows time or data that
+    // it does not hold keeps the default.
+    virtual bool record_state(state_record&) const { return false; }
 
     void set_size(float width, float height) {
         w = width;
@@ -42,6 +49,10 @@ public:
     // Asks the manager to raise this control after the current pass.
     bool front_requested = false;
     int base_layer = 0;
+
+protected:
+    // The fields above, for record_state.
+    void record_base_state(state_record& out) const;
 };
 
 }  // namespace velmar::gamedev::gui

@@ -7,6 +7,7 @@
 #include "core/line_drawing.h"
 #include "gui/gui_input_box.h"
 #include "gui/snapped_drawing.h"
+#include "gui/state_record.h"
 
 namespace velmar::gamedev::gui {
 
@@ -421,6 +422,35 @@ void gui_dropdown::draw_popup(core::pixel_data* s, int under, float origin_x, fl
         fill_rect_snapped(s, X + W - 4, ST, X + W - 2, ST + L, 24, 29, 44, 230);
         fill_rect_snapped(s, X + W - 4, ST + offset, X + W - 2, ST + offset + TH, 96, 122, 210, 245);
     }
+}
+
+bool gui_dropdown::record_state(state_record& out) const {
+    record_base_state(out);
+    out.add(static_cast<std::uint64_t>(items.size()));
+    for (const item& it : items) {
+        out.add(it.label);
+        out.add(it.kind);
+        out.add(it.checked);
+        out.add(it.group);
+    }
+    out.add_font(font);
+    out.add(selected_index);
+    out.add(open);
+    out.add(label);
+    out.add(show_selection);
+    out.add(notify_reselect);
+    out.add(attached);
+    out.add(opens_upward);
+    out.add(popup_x);
+    out.add(popup_width);
+    out.add(max_visible_rows);
+    out.add(visible_rows);
+    out.add(scroll);
+    out.add(hover_index);
+    out.add(search_text);
+    out.add(static_cast<std::uint64_t>(filtered.size()));
+    out.add_bytes(filtered.data(), filtered.size() * sizeof(int));
+    return true;
 }
 
 }  // namespace velmar::gamedev::gui

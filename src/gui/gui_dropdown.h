@@ -25,6 +25,7 @@ public:
     void update_and_draw(const frame_context& ctx) override;
     bool has_overlay() const override { return open; }
     void draw_overlay(const frame_context& ctx) override;
+    bool record_state(state_record& out) const override;
 
     // Setters never call on_change.
     void set_options(const std::vector<std::string>& options);

@@ -5,6 +5,7 @@
 
 #include "gui/keyboard_focus.h"
 #include "gui/snapped_drawing.h"
+#include "gui/state_record.h"
 #include "gui/utf8_steps.h"
 #include "core/rect_drawing.h"
 #include "platform/key_codes.h"
@@ -371,6 +372,25 @@ void gui_input_box::draw_field(core::pixel_data* s) {
         const float cx = std::min(text_right, std::max(left, left + width_before(limited(caret)) - scroll));
         fill_truncated(s, cx, ty, cx + 1, ty + std::max(th, 10.0f), 140, 160, 255, 255);
     }
+}
+
+bool gui_input_box::record_state(state_record& out) const {
+    record_base_state(out);
+    out.add(text);
+    out.add(placeholder);
+    out.add(input_mode);
+    out.add_font(font);
+    out.add(focused);
+    out.add(read_only);
+    out.add(static_cast<std::uint64_t>(caret));
+    out.add(static_cast<std::uint64_t>(selection_anchor));
+    out.add(static_cast<std::uint64_t>(selection_end));
+    out.add(selecting);
+    out.add(hovered);
+    out.add(committed_text);
+    out.add(scroll);
+    out.add(tab_index);
+    return true;
 }
 
 }  // namespace velmar::gamedev::gui

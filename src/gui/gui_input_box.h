@@ -18,6 +18,7 @@ public:
     ~gui_input_box() override;
 
     void update_and_draw(const frame_context& ctx) override;
+    bool record_state(state_record& out) const override;
 
     // No callback; the caret moves to the end.
     void set_text(const std::string& value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/snapped_drawing.h"
+#include "gui/state_record.h"
 
 namespace velmar::gamedev::gui {
 
@@ -40,6 +41,20 @@ void gui_label::update_and_draw(const frame_context& ctx) {
         ly += line_height + line_spacing;
         start = end + 1;
     }
+}
+
+bool gui_label::record_state(state_record& out) const {
+    record_base_state(out);
+    out.add(text_);
+    out.add_font(font);
+    out.add(text_color);
+    out.add(background);
+    out.add(draw_background);
+    out.add(padding_x);
+    out.add(padding_y);
+    out.add(line_spacing);
+    out.add(alignment);
+    return true;
 }
 
 }  // namespace velmar::gamedev::gui

@@ -19,6 +19,7 @@ public:
     void set_text_color(float r, float g, float b, float a);
     bool blocks_pointer() const override { return false; }
     void update_and_draw(const frame_context& ctx) override;
+    bool record_state(state_record& out) const override;
 
     const core::font* font = nullptr;
     std::array<float, 4> text_color{1.0f, 1.0f, 1.0f, 1.0f};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/snapped_drawing.h"
+#include "gui/state_record.h"
 
 namespace velmar::gamedev::gui {
 
@@ -222,6 +223,44 @@ void gui_menu_bar::draw_button(core::pixel_data* s, const entry& e) const {
         font->draw_text(s, e.text, e.x + (e.width - size.w) / 2.0f, y + (h - size.h) / 2.0f, e.text_color[0],
                         e.text_color[1], e.text_color[2], 1.0f);
     }
+}
+
+bool gui_menu_bar::record_state(state_record& out) const {
+    record_base_state(out);
+    out.add(static_cast<std::uint64_t>(entries.size()));
+    for (const entry& e : entries) {
+        out.add(e.kind);
+        out.add(e.right_aligned);
+        out.add(e.fixed_width);
+        out.add(e.x);
+        out.add(e.width);
+        out.add(static_cast<const void*>(e.menu.get()));
+        if (e.menu && !e.menu->record_state(out)) return false;
+        out.add(e.text);
+        out.add(e.text_color);
+        out.add(e.active);
+        out.add(e.active_color);
+        out.add(e.normal_color);
+        out.add(e.pressed);
+        out.add(e.hovered);
+        out.add(e.label);
+    }
+    out.add(layout_revision);
+    out.add_font(font);
+    out.add(outer_padding);
+    out.add(spacing);
+    out.add(menu_width);
+    out.add(default_width);
+    out.add(button_padding);
+    out.add(label_padding);
+    out.add(hover_delta);
+    out.add(press_delta);
+    out.add(background);
+    out.add(border_color);
+    out.add(static_cast<const void*>(open_menu));
+    out.add(draw_border);
+    out.add(auto_width);
+    return true;
 }
 
 }  // namespace velmar::gamedev::gui

@@ -42,6 +42,7 @@ public:
     bool has_overlay() const override { return open_menu && open_menu->has_overlay(); }
     void draw_overlay(const frame_context& ctx) override;
     void update_and_draw(const frame_context& ctx) override;
+    bool record_state(state_record& out) const override;
 
     void set_font(const core::font* f);
     gui_dropdown* add_menu(const std::string& title, const std::vector<std::string>& items,

@@ -38,6 +38,22 @@ float clamp_range(float v, float hi) {
     return std::clamp(v, 0.0f, std::max(0.0f, hi));
 }
 
+// No press, release, double click, wheel or motion, no key edge and no typed text: input under which the
+// toolkit's controls change nothing that they already showed.
+bool quiet_input(const core::mouse_state* p, const runtime::keyboard_state* kb) {
+    if (p) {
+        for (int b = 0; b < 3; ++b)
+            if (p->pressed[b] || p->released[b] || p->double_clicked[b]) return false;
+        if (p->wheel_x != 0.0f || p->wheel_y != 0.0f || p->dx != 0.0f || p->dy != 0.0f) return false;
+    }
+    if (kb) {
+        if (!kb->text_input.empty()) return false;
+        for (const auto& entry : kb->keys)
+            if (entry.second.pressed || entry.second.released) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 gui_panel::gui_panel() { ensure_header_menu(); }
@@ -444,11 +460,35 @@ void gui_panel::draw_grips(int bw, int bh) {
 void gui_panel::composite(core::pixel_data* s) {
     if (!core::has_pixels(s) || !core::has_pixels(buffer.get())) return;
     const std::uint8_t a = border_color[3];
+    // The two shadows and the buffer row by row, while a row is in cache: every pixel gets the same
+    // blends in the same order as from three whole passes.
+    const int far_x0 = pixel_floor(x + 5), far_x1 = pixel_ceil(x + w + 7);
+    const int far_y0 = pixel_floor(y + 6), far_y1 = pixel_ceil(y + h + 8);
+    const int near_x0 = pixel_floor(x + 2), near_x1 = pixel_ceil(x + w + 3);
+    const int near_y0 = pixel_floor(y + 3), near_y1 = pixel_ceil(y + h + 4);
+    const int far_top = std::min(far_y0, far_y1), far_bottom = std::max(far_y0, far_y1);
+    const int near_top = std::min(near_y0, near_y1), near_bottom = std::max(near_y0, near_y1);
+    const core::pixel_data* b = buffer.get();
+    const int bx = pixel_round(x), by = pixel_round(y);
+    const std::int64_t buffer_top = by, buffer_bottom = static_cast<std::int64_t>(by) + b->height - 1;
+    std::int64_t first = buffer_top, last = buffer_bottom;
     if (a > 0) {
-        fill_rect_snapped(s, x + 5, y + 6, x + w + 7, y + h + 8, 0, 0, 0, 54);
-        fill_rect_snapped(s, x + 2, y + 3, x + w + 3, y + h + 4, 0, 0, 0, 38);
+        first = std::min<std::int64_t>({first, far_top, near_top});
+        last = std::max<std::int64_t>({last, far_bottom, near_bottom});
     }
-    core::blit_alpha(buffer.get(), s, pixel_round(x), pixel_round(y));
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min<std::int64_t>(last, s->height - 1);
+    for (std::int64_t row64 = first; row64 <= last; ++row64) {
+        const int row = static_cast<int>(row64);
+        if (a > 0) {
+            if (row >= far_top && row <= far_bottom) core::fill_rect(s, far_x0, row, far_x1, row, 0, 0, 0, 54);
+            if (row >= near_top && row <= near_bottom) core::fill_rect(s, near_x0, row, near_x1, row, 0, 0, 0, 38);
+        }
+        if (row64 >= buffer_top && row64 <= buffer_bottom) {
+            const core::pixel_data line{b->pixels + (row64 - buffer_top) * b->width * 4, b->width, 1};
+            core::blit_alpha(&line, s, bx, row);
+        }
+    }
     if (a > 0) {
         fill_rect_snapped(s, x, y, x + w, y + 1, 128, 145, 225, std::max<std::uint8_t>(a, 180));
         fill_rect_snapped(s, x, y + h - 1, x + w, y + h, 30, 36, 70, std::max<std::uint8_t>(a / 2, 120));
@@ -457,14 +497,62 @@ void gui_panel::composite(core::pixel_data* s) {
     }
 }
 
+void gui_panel::record_head(state_record& out, const frame_context& child_ctx, bool pointer_to_children) const {
+    record_base_state(out);
+    out.add(buffer->width);
+    out.add(buffer->height);
+    out.add(child_ctx.origin_x);
+    out.add(child_ctx.origin_y);
+    out.add(child_ctx.keyboard != nullptr);
+    out.add(pointer_to_children);
+    if (pointer_to_children) {
+        out.add(local_pointer.x);
+        out.add(local_pointer.y);
+        for (bool d : local_pointer.down) out.add(d);
+    }
+    out.add(static_cast<const void*>(focused_input_box()));
+    out.add(static_cast<const void*>(focused_tree_view()));
+    out.add(scroll_x);
+    out.add(scroll_y);
+    out.add(content_width);
+    out.add(content_height);
+    out.add(content_min_x);
+    out.add(content_min_y);
+    out.add(padding);
+    out.add(background);
+    out.add(border_color);
+    out.add(header_height);
+    out.add(content_top);
+    out.add(header_visible);
+    out.add(scrollable);
+    out.add(resizable);
+    out.add(resize_top);
+    out.add(resize_left);
+    out.add(resize_corner);
+    out.add(dragging_hthumb);
+    out.add(dragging_vthumb);
+    out.add(static_cast<const void*>(header));
+    out.add(static_cast<std::uint64_t>(children.size()));
+}
+
+bool gui_panel::record_child(state_record& out, const child& c) const {
+    out.add(static_cast<const void*>(c.control.get()));
+    out.add(c.x);
+    out.add(c.y);
+    out.add(c.fixed);
+    return c.control->record_state(out);
+}
+
 void gui_panel::update_and_draw(const frame_context& ctx) {
     if (!visible) return;
     ensure_header_menu();
     header->visible = header_visible;
 
     const int bw = buffer_side(w), bh = buffer_side(h);
-    if (!core::has_pixels(buffer.get()) || buffer->width != bw || buffer->height != bh)
+    if (!core::has_pixels(buffer.get()) || buffer->width != bw || buffer->height != bh) {
         buffer = core::owned_pixels(bw, bh);
+        drawn_valid_ = false;
+    }
 
     compute_content_extent();
     viewport v = compute_viewport();
@@ -494,8 +582,10 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     clamp_scroll(v);
     if (ctx.keyboard) handle_tab(*ctx.keyboard);
 
-    if (!core::has_pixels(buffer.get())) return;
-    draw_chrome();
+    if (!core::has_pixels(buffer.get())) {
+        drawn_valid_ = false;
+        return;
+    }
 
     frame_context child_ctx;
     child_ctx.surface = buffer.get();
@@ -510,6 +600,31 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         local_pointer.y -= y;
         pointer_inside = inside(ctx.pointer->x, ctx.pointer->y, x, y, x + w, y + h);
     }
+
+    // Kept: nothing the buffer shows changed since it was drawn and the children's input holds no event,
+    // so running them would draw the same bytes again.
+    const bool pointer_to_children = ctx.pointer && pointer_inside;
+    const bool quiet = !child_overlay_owner &&
+                       quiet_input(pointer_to_children ? &local_pointer : nullptr, ctx.keyboard);
+    if (quiet && drawn_valid_) {
+        current_.clear();
+        record_head(current_, child_ctx, pointer_to_children);
+        bool recorded = true;
+        for (const child& c : children)
+            if (recorded && c.control.get() != header) recorded = record_child(current_, c);
+        for (const child& c : children)
+            if (recorded && c.control.get() == header) recorded = record_child(current_, c);
+        if (recorded && current_ == drawn_) {
+            composite(ctx.surface);
+            return;
+        }
+    }
+    drawn_valid_ = false;
+    drawn_.clear();
+    bool recording = quiet;
+    if (recording) record_head(drawn_, child_ctx, pointer_to_children);
+
+    draw_chrome();
     gui_control* tracked = child_overlay_owner;
     // Children added by a callback during this loop wait for the next frame; moves wait until it ends.
     running_children_ = true;
@@ -522,6 +637,8 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         c.pointer = nullptr;
         if (ctx.pointer && (tracked == control || (!tracked && pointer_inside))) c.pointer = &local_pointer;
         control->update_and_draw(c);
+        // What the buffer now shows of this child; a later callback that changes it shows up next frame.
+        if (recording) recording = record_child(drawn_, children[i]);
         if (tracked == control && !control->has_overlay())
             tracked = nullptr;
         else if (!tracked && control->has_overlay())
@@ -537,6 +654,7 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     if (header_index < count) run_child(header_index);
     running_children_ = false;
     child_overlay_owner = tracked && tracked->has_overlay() ? tracked : nullptr;
+    drawn_valid_ = recording && !child_overlay_owner && pending_child_front_.empty();
     if (!pending_child_front_.empty()) {
         std::vector<gui_control*> moves;
         moves.swap(pending_child_front_);

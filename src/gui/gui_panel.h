@@ -11,6 +11,7 @@
 #include "core/mouse_state.h"
 #include "core/owned_pixels.h"
 #include "gui/gui_control.h"
+#include "gui/state_record.h"
 
 namespace velmar::gamedev::gui {
 
@@ -139,9 +140,19 @@ private:
     void draw_scroll_bars(const viewport& v);
     void draw_grips(int bw, int bh);
     void composite(core::pixel_data* surface);
+    // The panel's own part of a frame's record: what its chrome, scroll bars and placing of children
+    // depend on, and the input its children get.
+    void record_head(state_record& out, const frame_context& child_ctx, bool pointer_to_children) const;
+    // False when the child cannot say what its picture depends on.
+    bool record_child(state_record& out, const child& c) const;
 
     bool running_children_ = false;
     std::vector<gui_control*> pending_child_front_;
+    // The buffer is kept while nothing it shows changed: drawn_ holds the record of the frame that drew
+    // it (each child's taken right after the child ran), current_ this frame's, built only to compare.
+    state_record drawn_;
+    state_record current_;
+    bool drawn_valid_ = false;
 };
 
 }  // namespace velmar::gamedev::gui

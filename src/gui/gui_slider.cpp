@@ -7,6 +7,7 @@
 
 #include "core/typed_number.h"
 #include "gui/snapped_drawing.h"
+#include "gui/state_record.h"
 #include "platform/key_codes.h"
 
 namespace velmar::gamedev::gui {
@@ -248,6 +249,22 @@ void gui_slider::draw_slider(core::pixel_data* s, bool lit) const {
     const core::text_size size = font->measure_text(text);
     font->draw_text(s, text, g.value_x + std::max((g.value_w - size.w) / 2.0f, 4.0f), y + (h - size.h) / 2.0f, 0.86f,
                     0.90f, 1.0f, 1.0f);
+}
+
+bool gui_slider::record_state(state_record& out) const {
+    record_base_state(out);
+    out.add_font(font);
+    out.add(label);
+    out.add(orientation);
+    out.add(min_value);
+    out.add(max_value);
+    out.add(value);
+    out.add(clamp_to_range);
+    out.add(dragging);
+    out.add(editing);
+    out.add(change_pending_);
+    out.add(release_pending_);
+    return value_box.record_state(out);
 }
 
 }  // namespace velmar::gamedev::gui

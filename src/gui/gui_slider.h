@@ -18,6 +18,7 @@ public:
     ~gui_slider() override = default;
 
     void update_and_draw(const frame_context& ctx) override;
+    bool record_state(state_record& out) const override;
 
     // An empty or reversed range becomes one unit wide; the value is set again (no callback).
     void set_range(float a, float b);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/snapped_drawing.h"
+#include "gui/state_record.h"
 
 namespace velmar::gamedev::gui {
 
@@ -55,6 +56,20 @@ void gui_toggle_button::update_and_draw(const frame_context& ctx) {
         const std::function<void(bool)> callback = on_toggle;
         callback(on);
     }
+}
+
+bool gui_toggle_button::record_state(state_record& out) const {
+    record_base_state(out);
+    out.add(text);
+    out.add(on);
+    out.add(pressed);
+    out.add(hovered);
+    out.add_font(font);
+    out.add(off_color);
+    out.add(on_color);
+    out.add(off_text_color);
+    out.add(on_text_color);
+    return true;
 }
 
 }  // namespace velmar::gamedev::gui

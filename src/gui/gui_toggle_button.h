@@ -15,6 +15,7 @@ namespace velmar::gamedev::gui {
 class gui_toggle_button : public gui_control {
 public:
     void update_and_draw(const frame_context& ctx) override;
+    bool record_state(state_record& out) const override;
 
     std::string text;
     // Called with the state after the change.
