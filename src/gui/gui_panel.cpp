@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/rect_drawing.h"
@@ -420,6 +421,19 @@ void gui_panel::handle_tab(const runtime::keyboard_state& kb) {
 
 void gui_panel::draw_chrome() {
     core::pixel_data* b = buffer.get();
+    const std::size_t row_bytes = static_cast<std::size_t>(b->width) * 4;
+    chrome_key_now_.clear();
+    chrome_key_now_.add(w);
+    chrome_key_now_.add(h);
+    chrome_key_now_.add(b->width);
+    chrome_key_now_.add(b->height);
+    chrome_key_now_.add(background);
+    if (chrome_key_now_ == chrome_key_ && chrome_row_of_.size() == static_cast<std::size_t>(b->height)) {
+        for (int row = 0; row < b->height; ++row)
+            std::memcpy(b->pixels + row * row_bytes, chrome_rows_.data() + chrome_row_of_[row] * row_bytes,
+                        row_bytes);
+        return;
+    }
     std::fill(b->pixels, b->pixels + static_cast<std::size_t>(b->width) * b->height * 4, std::uint8_t{0});
     fill_rect_snapped(b, 0, 0, w, h, 6, 8, 14, std::min<std::uint8_t>(background[3], 238));
     fill_rect_snapped(b, 1, 1, w - 1, h - 1, background[0], background[1], background[2], background[3]);
@@ -428,6 +442,20 @@ void gui_panel::draw_chrome() {
     fill_rect_snapped(b, 2, h - 3, w - 2, h - 2, 0, 0, 0, 95);
     draw_frame(b, 0, 0, w, h, 14, 18, 32, 245);
     draw_frame(b, 1, 1, w - 1, h - 1, 78, 90, 140, 130);
+
+    chrome_rows_.clear();
+    chrome_row_of_.resize(static_cast<std::size_t>(b->height));
+    std::int32_t distinct = 0;
+    for (int row = 0; row < b->height; ++row) {
+        const std::uint8_t* line = b->pixels + row * row_bytes;
+        if (row > 0 && std::memcmp(line, line - row_bytes, row_bytes) == 0) {
+            chrome_row_of_[row] = chrome_row_of_[row - 1];
+        } else {
+            chrome_rows_.insert(chrome_rows_.end(), line, line + row_bytes);
+            chrome_row_of_[row] = distinct++;
+        }
+    }
+    std::swap(chrome_key_, chrome_key_now_);
 }
 
 void gui_panel::draw_scroll_bars(const viewport& v) {

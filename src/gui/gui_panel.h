@@ -153,6 +153,12 @@ private:
     state_record drawn_;
     state_record current_;
     bool drawn_valid_ = false;
+    // The chrome as distinct rows and the one each buffer row copies, for the size and colour in
+    // chrome_key_: most rows repeat the one above, so a redraw writes rows instead of blending them.
+    std::vector<std::uint8_t> chrome_rows_;
+    std::vector<std::int32_t> chrome_row_of_;
+    state_record chrome_key_;
+    state_record chrome_key_now_;
 };
 
 }  // namespace velmar::gamedev::gui
