@@ -32,6 +32,19 @@ TEST(GaussianKernel, NormalisedSymmetricSigmaOne) {
     EXPECT_NEAR(k[12], 0.16210282f, 1e-6f);
 }
 
+TEST(GaussianKernel, EntriesAreDoubleExpOfFloatArgumentOverTheFloatSum) {
+    // exp and the division by 2 pi in double, stored as floats, then divided by their float sum:
+    // the six distinct weights to the bit (by squared distance 0, 1, 2, 4, 5, 8 from the centre).
+    core::fill_gaussian_kernel_5x5();
+    const float* k = core::gaussian_kernel_5x5;
+    EXPECT_EQ(k[12], 0x1.4bfc94p-3f);  // d2 0
+    EXPECT_EQ(k[7], 0x1.92b85cp-4f);   // d2 1
+    EXPECT_EQ(k[6], 0x1.e88636p-5f);   // d2 2
+    EXPECT_EQ(k[2], 0x1.676fa2p-6f);   // d2 4
+    EXPECT_EQ(k[1], 0x1.b4049ap-7f);   // d2 5
+    EXPECT_EQ(k[0], 0x1.8527b2p-9f);   // d2 8
+}
+
 TEST(GaussianKernel, BlurRowsFillTheTableBeforeUse) {
     // The chain never blurs to black, whether or not start-up filled the table.
     core::owned_pixels src(5, 5);
