@@ -52,10 +52,10 @@ framebuffer_layer_render_stats draw_framebuffer_layer_batch(core::pixel_data* ta
                                                             const engine::project& project, double time,
                                                             std::vector<std::uint8_t>& effect_scratch,
                                                             framebuffer_layer_effect_cache& effect_cache,
-                                                            std::uint64_t frame_number) {
+                                                            std::uint64_t frame_number, const core::float_data* depth) {
     framebuffer_layer_render_stats total;
     if (batch.empty() || !usable_target(target)) return total;
-    const layer_batch_result r = accelerator_draw_layers(target, batch, resources, project, time, nullptr);
+    const layer_batch_result r = accelerator_draw_layers(target, batch, resources, project, time, depth);
     if (r.drawn) {
         const auto n = static_cast<std::int32_t>(batch.size());
         total.layers_sampled += n;
@@ -74,7 +74,7 @@ framebuffer_layer_render_stats draw_framebuffer_layer_batch(core::pixel_data* ta
     } else {
         for (const framebuffer_layer* layer : batch) {
             total += draw_framebuffer_layer(target, *layer, resources, project, time, effect_scratch, effect_cache,
-                                            frame_number, nullptr);
+                                            frame_number, depth);
         }
     }
     return total;
@@ -129,7 +129,7 @@ framebuffer_layer_render_stats draw_framebuffer_layers(core::pixel_data* target,
     const auto flush = [&] {
         if (batch.empty() || !usable_target(target)) return;
         total += draw_framebuffer_layer_batch(target, batch, resources, project, time, effect_scratch, effect_cache,
-                                              frame_number);
+                                              frame_number, nullptr);
         batch.clear();
     };
 

@@ -31,13 +31,14 @@ framebuffer_layer_render_stats draw_framebuffer_layer(core::pixel_data* target, 
 // Draws a batch of layers through the accelerator in one call, or, when it
 // declines (or there is none), each layer on the CPU in order. The batch's
 // statistics: on the GPU path every layer counts as sampled and accelerated.
+// `depth` (may be null) is the scene depth for layers with "occlude_by_scene".
 framebuffer_layer_render_stats draw_framebuffer_layer_batch(core::pixel_data* target,
                                                             const std::vector<const framebuffer_layer*>& batch,
                                                             const assets::resource_manager& resources,
                                                             const engine::project& project, double time,
                                                             std::vector<std::uint8_t>& effect_scratch,
                                                             framebuffer_layer_effect_cache& effect_cache,
-                                                            std::uint64_t frame_number);
+                                                            std::uint64_t frame_number, const core::float_data* depth);
 
 // Composites the scene's visible layers below (or above) its 3D anchor in z
 // order: effects the accelerator does not take are pre-rendered in parallel

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -100,7 +101,7 @@ public:
     std::shared_ptr<const renderer::bump_height_cache> bump_heights(const core::pixel_data& texture,
                                                                     std::uint64_t revision);
 
-    // The environment image of the state's sky through `sky_cache` (scene_sky.h).
+    // The environment image of the state's sky through its scene's slot of `sky_caches` (scene_sky.h).
     std::shared_ptr<const core::pixel_data> sky_snapshot(const evaluated_scene_state& state);
 
     // Keeps one player per sounding timeline audio clip of the state in step with the transport:
@@ -133,6 +134,7 @@ public:
     runtime_host_callbacks callbacks;
     std::vector<std::uint8_t> effect_scratch;
     std::vector<std::uint8_t> layer_scratch;
+    std::vector<std::uint8_t> scene_picture;  // the 3D picture of a scene layer blended below opacity 1 or not "normal"
     std::vector<std::uint8_t> transition_from;
     std::vector<std::uint8_t> transition_to;
     core::float_data transition_depth;
@@ -141,7 +143,8 @@ public:
     // Luminance maps by image and revision; the instances hold the only strong references.
     std::unordered_map<bump_cache_key, std::weak_ptr<const renderer::bump_height_cache>, bump_cache_key_hash>
         bump_cache;
-    std::shared_ptr<owned_sky_snapshot> sky_cache;  // kept across resets
+    // One sky snapshot slot per scene index, so a crossfade between two skies keeps both; kept across resets.
+    std::map<std::uint64_t, std::shared_ptr<owned_sky_snapshot>> sky_caches;
 };
 
 }  // namespace velmar::gamedev::engine::playback

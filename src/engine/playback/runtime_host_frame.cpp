@@ -8,7 +8,9 @@
 #include "core/render_target.h"
 #include "engine/effects/effect_framebuffer_layer.h"
 #include "engine/effects/framebuffer_layer_compositor.h"
+#include "engine/effects/framebuffer_blend.h"
 #include "engine/effects/procedural_effect_accelerator.h"
+#include "engine/effects/scene_picture_blend.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/playback/runtime_host.h"
 #include "engine/playback/scene_sky.h"
@@ -146,16 +148,17 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     core::pixel_data group = scratch_pixels(layer_scratch, target->width, target->height);
     core::pixel_data* batch_target = nullptr;
     std::vector<const framebuffer_layer*> batch;
+    // Layers drawn after the 3D picture may hide behind its geometry ("occlude_by_scene").
+    const core::float_data* layer_depth = nullptr;
     const auto flush = [&] {
         if (!batch.empty() && batch_target != nullptr) {
             ctx.layer_stats += draw_framebuffer_layer_batch(batch_target, batch, ctx.resource_manager, project, t,
-                                                            effect_scratch, effect_cache, frame_counter);
+                                                            effect_scratch, effect_cache, frame_counter, layer_depth);
         }
         batch.clear();
         batch_target = nullptr;
     };
-    const auto draw_3d = [&](core::pixel_data* into) {
-        flush();
+    const auto render_3d = [&](core::pixel_data* into) {
         draw_scene_sky(into, state, ctx, t);
         const core::render_target view{into, &depth, {0, 0, into->width, into->height}};
         renderer::render_driver* driver = ctx.render_driver;
@@ -168,6 +171,21 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
         }
         stats = ctx.software_renderer.render(view, ctx.camera, ctx.scene, perf);
     };
+    // At opacity 1 in "normal" the picture is drawn straight into the buffer; otherwise on its own,
+    // then blended like any other layer.
+    const auto draw_3d = [&](core::pixel_data* into, const framebuffer_layer& layer) {
+        flush();
+        if (!(layer.opacity > 1e-4f)) return;
+        if (layer.opacity == 1.0f && sanitize_blend_mode(layer.blend_mode) == 0) {
+            render_3d(into);
+        } else {
+            core::pixel_data picture = scratch_pixels(scene_picture, into->width, into->height);
+            clear_transparent(&picture);
+            render_3d(&picture);
+            blend_scene_picture(into, picture, layer.blend_mode, layer.opacity);
+        }
+        layer_depth = &depth;
+    };
     const auto draw_2d = [&](core::pixel_data* into, const framebuffer_layer& layer) {
         if (!layer.enabled || !(layer.opacity > 1e-4f)) return;
         if (accelerator_supports_layer(layer)) {
@@ -178,7 +196,7 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
         }
         flush();
         ctx.layer_stats += draw_framebuffer_layer(into, layer, ctx.resource_manager, project, t, effect_scratch,
-                                                  effect_cache, frame_counter, nullptr);
+                                                  effect_cache, frame_counter, layer_depth);
     };
     bool group_open = false;
     const auto close_group = [&] {
@@ -196,14 +214,14 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
                 group_open = true;
             }
             if (is_scene_layer(layer)) {
-                draw_3d(&group);
+                draw_3d(&group, layer);
             } else {
                 draw_2d(&group, layer);
             }
         } else {
             close_group();
             if (is_scene_layer(layer)) {
-                draw_3d(target);
+                draw_3d(target, layer);
             } else {
                 draw_2d(target, layer);
             }

@@ -111,7 +111,7 @@ std::shared_ptr<const core::pixel_data> make_sky_snapshot(const evaluated_scene_
 }
 
 std::shared_ptr<const core::pixel_data> RuntimeHost::sky_snapshot(const evaluated_scene_state& state) {
-    return make_sky_snapshot(state, deps.context->resource_manager, sky_cache);
+    return make_sky_snapshot(state, deps.context->resource_manager, sky_caches[state.scene_index]);
 }
 
 void draw_scene_sky(core::pixel_data* target, const evaluated_scene_state& state, const runtime_context& context,

@@ -90,6 +90,15 @@ public:
         renderer::render_scene_result r;
         if (!scene_ok) return r;
         fill(*target.color, colour[0], colour[1], colour[2], 255);
+        // Geometry in the first depth_columns columns of every row.
+        if (target.depth != nullptr) {
+            core::float_data& depth = *target.depth;
+            for (int y = 0; y < depth.height; ++y) {
+                for (int x = 0; x < depth_columns && x < depth.width; ++x) {
+                    depth.values[static_cast<std::size_t>(y) * static_cast<std::size_t>(depth.width) + x] = 1.0f;
+                }
+            }
+        }
         r.ok = true;
         r.stats.meshes_total = 77;
         return r;
@@ -99,6 +108,7 @@ public:
     bool accept_frames = true;
     bool scene_ok = true;
     std::uint8_t colour[3] = {0, 0, 255};
+    int depth_columns = 0;
     int frame_calls = 0;
     int scene_calls = 0;
     renderer::camera last_camera{};
@@ -112,6 +122,7 @@ public:
     struct batch {
         std::vector<std::string> ids;
         core::pixel_data* target;
+        const core::float_data* depth;
     };
 
     bool render_effect(const std::string&, const procedural_effect_context&) override { return false; }
@@ -121,8 +132,8 @@ public:
     bool supports_layer(const framebuffer_layer& layer) override { return layer.name.rfind("gpu", 0) == 0; }
     layer_batch_result draw_layers(core::pixel_data* target, const std::vector<const framebuffer_layer*>& layers,
                                    const assets::resource_manager&, const engine::project&, double,
-                                   const core::float_data*) override {
-        batch b{{}, target};
+                                   const core::float_data* depth) override {
+        batch b{{}, target, depth};
         for (const framebuffer_layer* l : layers) b.ids.push_back(l->id);
         batches.push_back(b);
         bool draw = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/effects/framebuffer_blend.h"
 #include "engine/playback/playback_frame.h"
 #include "engine/playback/scratch_pixels.h"
 #include "frame_fakes.h"
@@ -250,6 +251,120 @@ TEST(PlaybackFrame, CrossfadeClampsItsProgress) {
         f.context.state.transition = t;
         EXPECT_FALSE(f.host.render_scene_transition(f.frame.get(), {}, 1.0));
     }
+}
+
+// The whole playback frame on the fake driver, into the fixture's frame at its own size.
+void play_frame(frame_fixture& f, float t) {
+    core::owned_pixels scratch(f.frame->width, f.frame->height);
+    playback_frame_render_request request;
+    request.context = &f.context;
+    request.host = &f.host;
+    request.driver = &f.driver;
+    request.target = f.frame.get();
+    request.scratch = scratch.get();
+    request.width = f.frame->width;
+    request.height = f.frame->height;
+    request.callbacks = f.callbacks;
+    f.context.ready = true;
+    ASSERT_TRUE(render_playback_frame(t, request).rendered);
+}
+
+TEST(PlaybackFrame, LayersAfterTheScenesPictureHideBehindItsGeometryWhenAsked) {
+    // The 3D picture (blue) has geometry in the left two columns; a white layer over it
+    // asking for occlusion shows only where the scene drew nothing. Under the picture,
+    // or without the option, the layer ignores the depth.
+    struct row {
+        const char* name;
+        int layer_z;
+        bool occlude;
+        std::vector<std::uint8_t> frame;
+    };
+    const row rows[] = {
+        {"occluded above", 1, true, image_bytes({blue, blue, white, white, blue, blue, white, white})},
+        {"not asked", 1, false, image_bytes({white, white, white, white, white, white, white, white})},
+        {"below the picture", -1, true, image_bytes({blue, blue, blue, blue, blue, blue, blue, blue})},
+    };
+    for (const row& r : rows) {
+        for (const bool postprocessed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << r.name << (postprocessed ? ", post-processed" : ""));
+            frame_fixture f;
+            f.driver.depth_columns = 2;
+            framebuffer_layer layer = image_layer("w", "white1", r.layer_z, postprocessed);
+            if (r.occlude) set_parameter(layer.keyframes[0].state.params, "occlude_by_scene", std::int32_t{1});
+            f.scene().framebuffer_layers = {scene_layer(0, postprocessed), layer};
+            play_frame(f, 1.0f);
+            EXPECT_EQ(bytes_of(*f.frame), r.frame);
+        }
+    }
+}
+
+TEST(PlaybackFrame, AcceleratedLayersGetTheSceneDepthOnlyAfterThePicture) {
+    auto accelerator = std::make_shared<fake_accelerator>();
+    scoped_thread_accelerator scope({accelerator, true});
+    frame_fixture f;
+    f.scene().framebuffer_layers = {image_layer("under", "red", -1, false), scene_layer(0, false),
+                                    image_layer("over", "red", 1, false)};
+    for (framebuffer_layer& l : f.scene().framebuffer_layers) l.name = "gpu " + l.id;
+    play_frame(f, 1.0f);
+    ASSERT_EQ(accelerator->batches.size(), 2u);
+    EXPECT_EQ(accelerator->batches[0].depth, nullptr);
+    EXPECT_EQ(accelerator->batches[1].depth, &f.context.depth);
+}
+
+TEST(PlaybackFrame, TheScenesPictureBlendsThroughItsLayersOpacityAndMode) {
+    // Blue picture over a frame-covering red layer; opacity 1 in "normal" draws the
+    // picture straight, as before, and opacity 0 leaves it out.
+    const renderer::color_u8 r{255, 0, 0, 255};
+    const renderer::color_u8 b{0, 0, 255, 255};
+    const auto expect = [](renderer::color_u8 c) { return std::vector<int>{c.r, c.g, c.b, c.a}; };
+    struct row {
+        float opacity;
+        std::int32_t mode;
+        std::vector<int> pixel;
+        int scene_calls;
+    };
+    const row rows[] = {
+        {1.0f, 0, blue, 1},
+        {0.5f, 0, expect(blend_framebuffer_pixel(0, b, r, 0.5f, 0, 0)), 1},
+        {0.0f, 0, red, 0},
+        {1.0f, 3, {255, 0, 255, 255}, 1},  // add
+        {0.5f, 4, expect(blend_framebuffer_pixel(4, b, r, 0.5f, 0, 0)), 1},  // multiply
+    };
+    for (const row& w : rows) {
+        for (const bool postprocessed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << w.opacity << " mode " << w.mode << (postprocessed ? " grouped" : ""));
+            frame_fixture f;
+            framebuffer_layer scene = scene_layer(0, postprocessed);
+            scene.keyframes[0].state.opacity = w.opacity;
+            scene.keyframes[0].state.blend_mode = w.mode;
+            f.scene().framebuffer_layers = {image_layer("under", "red", -1, postprocessed), scene};
+            play_frame(f, 1.0f);
+            EXPECT_EQ(f.driver.scene_calls, w.scene_calls);
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < 4; ++x) EXPECT_EQ(rgba(*f.frame, x, y), w.pixel) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PlaybackFrame, ACrossfadeKeepsEachScenesSkySnapshot) {
+    // Two procedural skies that light their scenes: each keeps its own snapshot from frame to
+    // frame within a sixth of a second instead of rendering over the other's.
+    runtime_fixture f;
+    for (const std::int32_t seed : {1, 2}) {
+        scene_record& scene = f.add_scene(0.0, 10.0);
+        scene.settings.sky_enabled = true;
+        scene.settings.sky_affects_ambient = true;
+        scene.settings.sky_seed = seed;
+    }
+    f.context.state.has_scene = true;
+    f.context.state.transition = {true, scene_transition_type::crossfade, 0, 1, 0.5, 0, 0, 1, ""};
+    ASSERT_TRUE(f.host.render_scene_transition(f.frame.get(), {}, 1.0));
+    ASSERT_EQ(f.host.sky_caches.size(), 2u);
+    const auto first = f.host.sky_caches;
+    EXPECT_NE(first.at(0)->key, first.at(1)->key);
+    ASSERT_TRUE(f.host.render_scene_transition(f.frame.get(), {}, 1.05));
+    EXPECT_EQ(f.host.sky_caches, first);
 }
 
 TEST(PlaybackFrame, OtherActiveScenesAddOnlyTheirLayers) {

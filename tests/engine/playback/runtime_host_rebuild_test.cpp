@@ -236,7 +236,7 @@ void fill_caches(rebuild_fixture& f, std::shared_ptr<const renderer::bump_height
     core::pixel_data bump{};
     hold = std::make_shared<renderer::bump_height_cache>();
     f.host.bump_cache[{&bump, 1}] = hold;
-    f.host.sky_cache = std::make_shared<RuntimeHost::owned_sky_snapshot>();
+    f.host.sky_caches[0] = std::make_shared<RuntimeHost::owned_sky_snapshot>();
     f.ctx.clip_players["clip"].used = true;
     f.ctx.now_playing_clip = "clip";
     f.ctx.now_playing_path = "music.wav";
@@ -275,7 +275,7 @@ TEST(RuntimeFastSync, EachChangeKindDropsOnlyWhatItCanStale) {
         rebuild_fixture f;
         std::shared_ptr<const renderer::bump_height_cache> hold;
         fill_caches(f, hold);
-        const auto sky = f.host.sky_cache;
+        const auto sky = f.host.sky_caches;
         f.host.fast_sync(static_cast<timeline_change_kind>(r.kind));
 
         EXPECT_EQ(f.ctx.last_sync_scope, r.scope);
@@ -304,7 +304,7 @@ TEST(RuntimeFastSync, EachChangeKindDropsOnlyWhatItCanStale) {
         EXPECT_EQ(f.ctx.last_scene_stats.triangles_total, r.frame ? 0u : 9u);
         EXPECT_EQ(f.ctx.perf.max_workers, r.frame ? 1 : 8);
 
-        EXPECT_EQ(f.host.sky_cache, sky);
+        EXPECT_EQ(f.host.sky_caches, sky);
         EXPECT_EQ(f.ctx.rebuild_revision, 0);
     }
 }
@@ -313,9 +313,9 @@ TEST(RuntimeFastSync, TheSkySnapshotSurvivesEveryResetOfARebuild) {
     rebuild_fixture f;
     std::shared_ptr<const renderer::bump_height_cache> hold;
     fill_caches(f, hold);
-    const auto sky = f.host.sky_cache;
+    const auto sky = f.host.sky_caches;
     ASSERT_TRUE(f.rebuild(true, false));
-    EXPECT_EQ(f.host.sky_cache, sky);
+    EXPECT_EQ(f.host.sky_caches, sky);
     EXPECT_TRUE(f.host.effect_cache.empty());
     EXPECT_TRUE(f.host.bump_cache.empty());
     EXPECT_TRUE(f.host.transition_from.empty());

@@ -169,9 +169,9 @@ TEST(ScenePreparation, TheStatesOwnSkySnapshotLightsReflectionsAndAmbientAsAsked
     s.settings.sky_enabled = true;  // the procedural sky at its defaults: a lit daytime sky
     s.settings.sky_affects_environment = true;
     f.host.prepare_scene(s);
-    ASSERT_NE(f.host.sky_cache, nullptr);
+    ASSERT_NE(f.host.sky_caches[0], nullptr);
     const renderer::material_state& m = f.ctx.scene.instances.at(0).material;
-    EXPECT_EQ(m.env_texture.get(), &f.host.sky_cache->pixels);
+    EXPECT_EQ(m.env_texture.get(), &f.host.sky_caches[0]->pixels);
     EXPECT_EQ(m.env_texture_revision, 0u);
     EXPECT_FLOAT_EQ(f.ctx.scene.ambient.r + f.ctx.scene.ambient.g + f.ctx.scene.ambient.b, 0.0f);
 

@@ -242,8 +242,8 @@ TEST(SceneSky, PreparationLightsTheSceneWithTheSnapshot) {
     // A white cube map: 0.35 less what bilinear truncation loses (254 here and there).
     EXPECT_NEAR(f.context.scene.ambient.r, 0.35f, 0.001f);
     EXPECT_NEAR(f.context.scene.ambient.b, 0.35f, 0.001f);
-    ASSERT_NE(f.host.sky_cache, nullptr);
-    EXPECT_EQ(f.host.sky_cache->key.rfind("cubemap:", 0), 0u);
+    ASSERT_NE(f.host.sky_caches[0], nullptr);
+    EXPECT_EQ(f.host.sky_caches[0]->key.rfind("cubemap:", 0), 0u);
 
     state.settings.sky_affects_ambient = false;
     f.host.prepare_scene(state);
