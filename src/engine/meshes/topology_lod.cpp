@@ -164,6 +164,19 @@ bool collapse_best_edge(renderer::mesh& mesh, editable_mesh_topology& topology,
     std::stable_sort(sides.begin(), sides.end(),
                      [](const side& l, const side& r) { return l.lo < r.lo || (l.lo == r.lo && l.hi < r.hi); });
 
+    // Points on an open boundary (a side with one face). The border of an open mesh is kept: such a
+    // point never moves, and two of them are never merged.
+    std::vector<char> border(pts.position.size(), 0);
+    for (std::size_t i = 0; i < sides.size();) {
+        std::size_t j = i;
+        while (j < sides.size() && sides[j].lo == sides[i].lo && sides[j].hi == sides[i].hi) ++j;
+        if (j - i == 1 && sides[i].lo != sides[i].hi) {
+            border[pts.index.at(sides[i].lo)] = 1;
+            border[pts.index.at(sides[i].hi)] = 1;
+        }
+        i = j;
+    }
+
     std::vector<candidate> candidates;
     for (std::size_t i = 0; i < sides.size();) {
         std::size_t j = i;
@@ -174,6 +187,7 @@ bool collapse_best_edge(renderer::mesh& mesh, editable_mesh_topology& topology,
         i = j;
         if (a == b || count != 2) continue;
         const std::uint32_t ia = pts.index.at(a), ib = pts.index.at(b);
+        if (border[ia] && border[ib]) continue;
         if (!targets.empty()) {
             if (!all_targets(mesh, topology, targets, {f0, f1}) || !all_targets(mesh, topology, targets, pts.faces[ia]) ||
                 !all_targets(mesh, topology, targets, pts.faces[ib]))
@@ -200,6 +214,14 @@ bool collapse_best_edge(renderer::mesh& mesh, editable_mesh_topology& topology,
         auto add = [&](const core::vec3& p) {
             candidates.push_back({a, b, p, quadric_cost(q, p), static_cast<std::uint32_t>(candidates.size())});
         };
+        if (border[ia]) {
+            add(pa);
+            continue;
+        }
+        if (border[ib]) {
+            add(pb);
+            continue;
+        }
         add(pa);
         add(pb);
         add((pa + pb) * 0.5f);

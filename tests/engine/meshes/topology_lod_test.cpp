@@ -158,7 +158,7 @@ TEST(TopologyLod, OpenBordersAndMaterialSeamsAreKept) {
         if (v.position.x == 3.0f) seam.push_back(v.position);
     apply_topology_lod(g, &ids, lod(4), nullptr);
     const edge_counts after = count_open_and_nonmanifold_edges(g, ids);
-    EXPECT_LE(after.open, before.open);
+    EXPECT_EQ(after.open, before.open);
     EXPECT_EQ(after.non_manifold, 0u);
     EXPECT_LT(g.triangles.size(), 72u);
     for (const core::vec3& p : seam) {
@@ -172,6 +172,30 @@ TEST(TopologyLod, OpenBordersAndMaterialSeamsAreKept) {
             const float x = g.vertices[v].position.x;
             EXPECT_TRUE(t.material_slot == 3 ? x >= 3.0f : x <= 3.0f);
         }
+}
+
+TEST(TopologyLod, AnOpenGridKeepsEveryBorderPointAndEdge) {
+    // 10 x 10 quads, 200 triangles, at level 4: the 40 border points stay where they are and
+    // stay apart, so the 40 open edges all remain; only the inside is reduced.
+    renderer::mesh g = grid(10);
+    editable_mesh_topology ids = fresh_ids(g);
+    ASSERT_EQ(g.triangles.size(), 200u);
+    ASSERT_EQ(count_open_and_nonmanifold_edges(g, ids).open, 40u);
+    apply_topology_lod(g, &ids, lod(4), nullptr);
+    EXPECT_LT(g.triangles.size(), 200u);
+    EXPECT_EQ(count_open_and_nonmanifold_edges(g, ids).open, 40u);
+    std::vector<core::vec3> used;
+    for (const renderer::triangle& t : g.triangles)
+        for (std::uint32_t v : t.indices) used.push_back(g.vertices[v].position);
+    for (int j = 0; j <= 10; ++j) {
+        for (int i = 0; i <= 10; ++i) {
+            if (i != 0 && i != 10 && j != 0 && j != 10) continue;
+            const core::vec3 p{float(i), float(j), 0.0f};
+            bool found = false;
+            for (const core::vec3& u : used) found = found || u == p;
+            EXPECT_TRUE(found) << "border point " << i << ", " << j;
+        }
+    }
 }
 
 TEST(TopologyLod, SelectionNeedsTargetsAndATopology) {
