@@ -79,6 +79,31 @@ TEST(EditableMeshRead, ValuesIdsAndRefresh) {
     EXPECT_EQ(t.next_component_id, 23u);
 }
 
+TEST(EditableMeshRead, AFreshIdSkipsAFaceIdTheCounterHasNotReachedYet) {
+    // Counter 5 below the stored face id 9. Counted straight on, the third point's logical id
+    // would be 9, the second face's id, and the counter would end at 22; the refresh skips 9
+    // (ids name one component of any kind), so everything after it is one higher: 23.
+    const object_asset a = read_snapshot(R"({
+  next_component_id 5
+  vertex { id 1 position 0 0 0 }
+  vertex { id 2 position 1 0 0 }
+  vertex { position 1 1 0 }
+  vertex { position 0 0 0 }
+  face { indices 0 1 2 }
+  face { id 9 indices 1 2 3 }
+})");
+    const editable_mesh_topology& t = a.editable_topology;
+    EXPECT_THAT(t.vertex_ids, ::testing::ElementsAre(1u, 2u, 5u, 6u));
+    EXPECT_THAT(t.logical_ids, ::testing::ElementsAre(7u, 8u, 10u, 7u));
+    EXPECT_THAT(t.face_ids, ::testing::ElementsAre(11u, 9u));
+    EXPECT_EQ(t.face_corner_ids[0], (std::array<std::uint64_t, 3>{12, 13, 14}));
+    EXPECT_EQ(t.face_corner_ids[1], (std::array<std::uint64_t, 3>{15, 16, 17}));
+    ASSERT_EQ(t.edges.size(), 5u);
+    EXPECT_EQ(t.edges.front(), (editable_mesh_edge{18, 1, 2}));
+    EXPECT_EQ(t.next_component_id, 23u);
+    EXPECT_TRUE(topology_ids_consistent(a.editable_mesh, t));
+}
+
 TEST(EditableMeshRead, SaveAndLoadKeepsEveryIdAndDropsBaseSlots) {
     object_asset a = read_snapshot(k_triangle);
     a.editable_mesh.vertices[0].base_position = {7, 7, 7};
