@@ -332,6 +332,7 @@ void ZudaDedudoApp::on_project_loaded() {
         return;
     }
     runner_.on_loaded();
+    applied_default_shading_ = project_.settings.default_shading_model;  // a loaded scene keeps its model
     apply_graphics_backend();
     install_main_timeline_callback();
     if (runtime_->transport) runtime_->transport->set_state(playback_state::playing, true);
@@ -345,6 +346,7 @@ void ZudaDedudoApp::on_project_load_failed(const std::string& error) {
 void ZudaDedudoApp::on_load_finished() {
     log_missing_optional_project_files(project_, project_path_);
     current_scene_ = project_.scenes.empty() ? 0 : std::min(current_scene_, project_.scenes.size() - 1);
+    applied_default_shading_ = project_.settings.default_shading_model;  // a loaded scene keeps its model
     apply_graphics_backend();
     if (!runner()) {
         timeline_rebuild_pending = true;

@@ -250,6 +250,9 @@ private:
     std::shared_ptr<playback::procedural_effect_accelerator> accelerator_;  // the GPU back end's, when active
     float bloom_intensity_ = 0.5f;   // the preview post chain's, from the project settings
     std::uint8_t bloom_threshold_ = 120;
+    // The default shading model the last graphics apply saw: the current scene follows the
+    // default only when the settings changed it since then, never when a project arrives.
+    std::int32_t applied_default_shading_ = project_.settings.default_shading_model;
     // ---- end of runtime synchronisation ----
     std::unique_ptr<project_lifecycle_controller> lifecycle_;
 

@@ -246,8 +246,9 @@ void ZudaDedudoApp::apply_graphics_backend() {
     post.fade_color = settings.post_fade_color;
 
     runtime_->scene.default_shading_model = settings.default_shading_model;
-    if (!project_.scenes.empty()) {
-        current_scene_ = std::min(current_scene_, project_.scenes.size() - 1);
+    const bool default_changed = settings.default_shading_model != applied_default_shading_;
+    applied_default_shading_ = settings.default_shading_model;
+    if (default_changed && current_scene_ < project_.scenes.size()) {
         project_.scenes[current_scene_].settings.shading_model = settings.default_shading_model;
     }
 

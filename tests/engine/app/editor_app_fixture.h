@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "core/logger.h"
 #include "core/render_backend_settings.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/playback/tiny_asset_templates.h"
 #include "engine/project/project.h"
@@ -64,6 +67,19 @@ public:
         ::testing::internal::CaptureStdout();
         std::forward<F>(call)();
         return ::testing::internal::GetCapturedStdout();
+    }
+
+    // Loads a project file through the runtime's loader, stepping it as frames would (the
+    // loader polls its tasks without waiting, so a little time passes between steps); returns
+    // what was logged.
+    std::string load(const fs::path& file) {
+        return logged([&] {
+            runtime().loader->start(file);
+            for (int i = 0; i < 20000 && runtime().loader->busy(); ++i) {
+                runtime().loader->process_step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     }
 
     std::unique_ptr<ZudaDedudoApp> app;

@@ -1,11 +1,9 @@
 #include "engine/app/project_lifecycle_controller.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -187,14 +185,7 @@ TEST(ProjectLifecycle, LoadingAProjectResetsTheRuntimeFirst) {
     std::string error;
     ASSERT_TRUE(save_project_file(next, file, &error)) << error;
 
-    const std::string log = editor_app_fixture::logged([&] {
-        f.runtime().loader->start(file);
-        // The loader polls its tasks without waiting; give them time between frames.
-        for (int i = 0; i < 20000 && f.runtime().loader->busy(); ++i) {
-            f.runtime().loader->process_step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    const std::string log = f.load(file);
     ASSERT_FALSE(f.runtime().loader->busy());
     ASSERT_TRUE(contains(log, "Project loaded from")) << log;
     EXPECT_EQ(f.app->project().name, "Next");

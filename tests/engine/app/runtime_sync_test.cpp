@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/app/editor_app_fixture.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/playback/runtime_host.h"
+#include "engine/project/project_file.h"
 #include "renderer/render_driver.h"
 
 namespace velmar::gamedev::engine {
@@ -256,6 +258,38 @@ TEST(GraphicsBackend, PostLevelsAreClampedAndSizesFollowTheProject) {
     f.app->apply_graphics_backend();
     EXPECT_EQ(f.app->render_width(), 16384);
     EXPECT_EQ(f.app->render_height(), 1);
+}
+
+// A loaded scene keeps its own shading model; the current scene takes the project default only
+// when the settings change it, and a project without that scene is left alone.
+TEST(GraphicsBackend, TheCurrentSceneFollowsTheDefaultShadingOnlyWhenTheSettingsChangeIt) {
+    editor_app_fixture f("shading");
+    project p = tiny_project();
+    p.settings.default_shading_model = 3;
+    p.scenes[0].settings.shading_model = 4;
+    p.scenes[0].audio_clips.clear();  // its file is not in the project's audio list: the load would refuse it
+    const std::filesystem::path file = f.home() / "shaded.qdy.txt";
+    std::string error;
+    ASSERT_TRUE(save_project_file(p, file, &error)) << error;
+    const std::string log = f.load(file);
+    ASSERT_FALSE(f.runtime().loader->busy());
+    ASSERT_TRUE(contains(log, "Project loaded from")) << log;
+    project& loaded = f.app->project();
+    EXPECT_EQ(loaded.scenes[0].settings.shading_model, 4) << "the load wrote the default over the scene";
+    EXPECT_EQ(f.runtime().scene.default_shading_model, 3);
+
+    f.app->apply_graphics_backend();  // nothing changed: the scene keeps its model
+    EXPECT_EQ(loaded.scenes[0].settings.shading_model, 4);
+
+    loaded.settings.default_shading_model = 2;  // the settings change the default
+    f.app->apply_graphics_backend();
+    EXPECT_EQ(loaded.scenes[0].settings.shading_model, 2);
+    EXPECT_EQ(f.runtime().scene.default_shading_model, 2);
+
+    loaded.scenes.clear();  // no current scene: nothing to write
+    loaded.settings.default_shading_model = 1;
+    f.app->apply_graphics_backend();
+    EXPECT_EQ(f.runtime().scene.default_shading_model, 1);
 }
 
 // Without a usable GPU device every request for it ends on the CPU.
