@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/logger.h"
@@ -36,29 +38,51 @@ std::string read_file(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(SampleProjectPlayback, WholeTimelineAt160x90) {
-    const std::filesystem::path resources = source_dir() / "Resources";
+// The sample read from the source tree and built into a runtime, drawn on the software driver.
+struct sample_runtime {
+    std::filesystem::path resources = source_dir() / "Resources";
     std::filesystem::path path = resources / "projects/sample_demo.qdy.txt";
     engine::project project;
-    std::string error;
-    ASSERT_TRUE(read_project_file(path, &project, &error)) << error;
+    int rebuilds = 0;
+    std::unique_ptr<runtime_context> runtime;
+    const std::unique_ptr<renderer::render_driver> driver = renderer::make_software_render_driver();
 
+    void build() {
+        std::string error;
+        ASSERT_TRUE(read_project_file(path, &project, &error)) << error;
+        runtime_callbacks callbacks;
+        callbacks.project = &project;
+        callbacks.project_path = &path;
+        callbacks.host.refresh_stats = [this] { ++rebuilds; };
+        runtime = std::make_unique<runtime_context>(callbacks);
+        ASSERT_TRUE(runtime->templates.load_file(resources / "config/asset_templates.qdy.txt", &error)) << error;
+        ASSERT_TRUE(runtime->host->rebuild(path, &error, true, false)) << error;
+        ASSERT_TRUE(runtime->ready);
+    }
+
+    playback_frame_render_request request(core::pixel_data* frame, core::pixel_data* scratch) {
+        playback_frame_render_request r;
+        r.context = runtime.get();
+        r.host = runtime->host.get();
+        r.driver = driver.get();
+        r.target = frame;
+        r.scratch = scratch;
+        r.width = frame->width;
+        r.height = frame->height;
+        return r;
+    }
+};
+
+TEST(SampleProjectPlayback, WholeTimelineAt160x90) {
     const std::filesystem::path log = std::filesystem::temp_directory_path() / "tindrel_sample_playback.log";
     std::filesystem::remove(log);
     ASSERT_TRUE(core::logger::instance().open_file(log));
 
-    runtime_callbacks callbacks;
-    callbacks.project = &project;
-    callbacks.project_path = &path;
-    int rebuilds = 0;
-    callbacks.host.refresh_stats = [&] { ++rebuilds; };
-    runtime_context runtime(callbacks);
-    ASSERT_TRUE(runtime.templates.load_file(resources / "config/asset_templates.qdy.txt", &error)) << error;
-    ASSERT_TRUE(runtime.host->rebuild(path, &error, true, false)) << error;
-    ASSERT_TRUE(runtime.ready);
-    EXPECT_EQ(rebuilds, 1);
+    sample_runtime sample;
+    ASSERT_NO_FATAL_FAILURE(sample.build());
+    EXPECT_EQ(sample.rebuilds, 1);
+    runtime_context& runtime = *sample.runtime;
 
-    const std::unique_ptr<renderer::render_driver> driver = renderer::make_software_render_driver();
     core::owned_pixels frame(160, 90);
     core::owned_pixels scratch(160, 90);
     int frames = 0;
@@ -66,19 +90,14 @@ TEST(SampleProjectPlayback, WholeTimelineAt160x90) {
     int painted_frames = 0;
     int scene2_frames = 0;
     int scene2_varied_frames = 0;
-    playback_frame_render_request request;
-    request.context = &runtime;
-    request.host = runtime.host.get();
-    request.driver = driver.get();
-    request.target = frame.get();
-    request.scratch = scratch.get();
-    request.width = 160;
-    request.height = 90;
+    float last_sounding = -1.0f;  // the latest frame time with a timeline clip playing
+    playback_frame_render_request request = sample.request(frame.get(), scratch.get());
     request.callbacks.on_frame_rendered = [&](core::pixel_data*) { ++groups; };
     runtime.timeline_callbacks.push_back({0.0f, std::numeric_limits<float>::max(), [&](float t) {
                                               const playback_frame_render_result r = render_playback_frame(t, request);
                                               EXPECT_TRUE(r.rendered) << t;
                                               ++frames;
+                                              if (runtime.audio_running) last_sounding = t;
                                               for (int i = 0; i < 160 * 90; ++i) {
                                                   if (frame->pixels[i * 4 + 3] != 0) {
                                                       ++painted_frames;
@@ -112,6 +131,8 @@ TEST(SampleProjectPlayback, WholeTimelineAt160x90) {
     EXPECT_GT(painted_frames, 0);
     EXPECT_GT(scene2_frames, 0);
     EXPECT_GT(scene2_varied_frames, 0);
+    // The theme plays through the outro to the last frame.
+    EXPECT_GE(last_sounding, 29.5f);
 
     // The music file is not shipped yet: a clip whose file cannot be loaded
     // reports at most once, never once per frame.
@@ -123,6 +144,40 @@ TEST(SampleProjectPlayback, WholeTimelineAt160x90) {
     }
     for (const auto& [text, count] : failures) EXPECT_EQ(count, 1) << text;
     std::filesystem::remove(log);
+}
+
+// Share of the pixels in each quarter of the frame with a channel above 16.
+std::array<double, 4> lit_quarters(const core::pixel_data& frame) {
+    std::array<double, 4> lit{};
+    const int hw = frame.width / 2;
+    const int hh = frame.height / 2;
+    for (int y = 0; y < hh * 2; ++y) {
+        for (int x = 0; x < hw * 2; ++x) {
+            const std::uint8_t* p = frame.pixels + (static_cast<std::size_t>(y) * frame.width + x) * 4;
+            if (std::max({p[0], p[1], p[2]}) > 16) lit[(y / hh) * 2 + x / hw] += 1.0;
+        }
+    }
+    for (double& q : lit) q /= static_cast<double>(hw) * hh;
+    return lit;
+}
+
+TEST(SampleProjectPlayback, EverySceneFillsTheFrameAtTheProjectsSize) {
+    // At the sample's 1280x720 a small effect layer drawn at its own size would leave most
+    // of the frame black; every scene shows something in each quarter of the frame.
+    sample_runtime sample;
+    ASSERT_NO_FATAL_FAILURE(sample.build());
+    const int width = sample.project.settings.default_render_width;
+    const int height = sample.project.settings.default_render_height;
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 720);
+    core::owned_pixels frame(width, height);
+    core::owned_pixels scratch(width, height);
+    const playback_frame_render_request request = sample.request(frame.get(), scratch.get());
+    for (const float t : {6.0f, 18.0f, 27.0f}) {
+        ASSERT_TRUE(render_playback_frame(t, request).rendered) << t;
+        const std::array<double, 4> lit = lit_quarters(*frame);
+        for (int q = 0; q < 4; ++q) EXPECT_GT(lit[q], 0.5) << "quarter " << q << " at " << t << " s";
+    }
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(SampleMedia, EveryAudioPathResolvesToMusicThatCoversTheWholeDemo) {
         for (const audio_track& c : s.audio_clips) paths.push_back(c.path);
         demo_end = std::max(demo_end, s.end_time);
     }
-    ASSERT_EQ(paths.size(), 3u);
+    ASSERT_EQ(paths.size(), 4u);  // the project entry and one clip in each of the three scenes
     ASSERT_GT(demo_end, 0.0);
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
