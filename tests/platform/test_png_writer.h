@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,7 @@
 namespace velmar::gamedev::testing {
 
 // Writes an uncompressed (stored-deflate) 8-bit PNG: colour type 6 (RGBA, 4 bytes a pixel), 2 (RGB, 3),
-// 0 (grey, 1) or 3 (palette indices, 1; the palette is RGB triples). Small fixtures only: one stored block
-// holds at most 65535 bytes.
+// 0 (grey, 1) or 3 (palette indices, 1; the palette is RGB triples), in stored blocks of 65535 bytes.
 inline std::uint32_t png_crc32(const std::uint8_t* data, std::size_t size) {
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < size; ++i) {
@@ -55,11 +55,18 @@ inline std::vector<std::uint8_t> test_png_bytes(int width, int height, int colou
         a = (a + c) % 65521u;
         b = (b + a) % 65521u;
     }
-    std::vector<std::uint8_t> z = {0x78, 0x01, 0x01};
-    const auto len = static_cast<std::uint16_t>(raw.size());
-    z.insert(z.end(), {static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(len >> 8),
-                       static_cast<std::uint8_t>(~len), static_cast<std::uint8_t>(~len >> 8)});
-    z.insert(z.end(), raw.begin(), raw.end());
+    // Stored blocks of at most 65535 bytes each, the last one marked final.
+    std::vector<std::uint8_t> z = {0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
+        const auto len = static_cast<std::uint16_t>(n);
+        z.push_back(at + n == raw.size() ? 0x01 : 0x00);
+        z.insert(z.end(), {static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(len >> 8),
+                           static_cast<std::uint8_t>(~len), static_cast<std::uint8_t>(~len >> 8)});
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    } while (at < raw.size());
     put32(z, (b << 16) | a);
     chunk("IDAT", z);
     chunk("IEND", {});

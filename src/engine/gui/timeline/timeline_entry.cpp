@@ -1,5 +1,7 @@
 #include "engine/gui/timeline/timeline_entry.h"
 
+#include "engine/gui/timeline/timeline_numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -31,12 +33,8 @@ void timeline_entry::sort_keys() {
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     // Times from files may be NaN: a total order keeps the sort well defined.
-    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-        const float ta = key_times[a], tb = key_times[b];
-        if (std::isnan(ta)) return false;
-        if (std::isnan(tb)) return true;
-        return ta < tb;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return time_before(key_times[a], key_times[b]); });
     const auto rebuild = [&order](auto& list, auto empty) {
         std::remove_reference_t<decltype(list)> out;
         out.reserve(order.size());
