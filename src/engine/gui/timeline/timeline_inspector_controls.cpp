@@ -1,12 +1,11 @@
 #include "engine/gui/timeline/timeline_inspector_controls.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "core/typed_number.h"
 #include "engine/gui/timeline/timeline_inspector.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -63,6 +62,25 @@ inspector_edit failed(std::string message) {
     inspector_edit e;
     e.error = std::move(message);
     return e;
+}
+
+// The whole text is one decimal number: an optional leading minus, digits with at most one point (at least
+// one digit), an optional exponent. No blanks, no plus, no hex, inf or nan.
+bool whole_decimal(const std::string& text) {
+    std::size_t i = 0, digits = 0;
+    const auto is_digit = [&text](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    if (i < text.size() && text[i] == '-') ++i;
+    for (; is_digit(i); ++i) ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; is_digit(i); ++i) ++digits;
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        if (!is_digit(i)) return false;
+        while (is_digit(i)) ++i;
+    }
+    return i == text.size();
 }
 
 bool accepts(inspector_control_kind control, inspector_control_kind expected) {
@@ -258,17 +276,9 @@ inspector_edit make_numeric_inspector_edit(const timeline_entry* row, float time
 }
 
 inspector_edit parse_numeric_inspector_edit(const timeline_entry* row, float time, const std::string& text) {
-    static const char* const message = "Inspector numeric text is not a finite number";
-    if (text.empty() || text == "-" || text == ".") return failed(message);
-    // Digits, one point, an exponent: no blanks, no sign but a leading minus, no hex, inf or nan.
-    for (char ch : text)
-        if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '-' || ch == '+' || ch == '.' || ch == 'e' ||
-              ch == 'E'))
-            return failed(message);
     float value = 0.0f;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return failed(message);
+    if (!whole_decimal(text) || !core::parse_finite_float(text, value))
+        return failed("Inspector numeric text is not a finite number");
     return make_numeric_inspector_edit(row, time, value);
 }
 

@@ -182,7 +182,8 @@ TEST(timeline_values, typed_numbers_are_whole_finite_decimals) {
     for (const c& e : {c{"2.5", true, 2.5f}, c{"-0.5", true, -0.5f}, c{".5", true, 0.5f}, c{"5.", true, 5.0f},
                        c{"1e3", true, 1000.0f}, c{"", false, 0}, c{"-", false, 0}, c{".", false, 0}, c{"abc", false, 0},
                        c{"2,5", false, 0}, c{" 2", false, 0}, c{"2 ", false, 0}, c{"+2", false, 0}, c{"1e39", false, 0},
-                       c{"inf", false, 0}, c{"nan", false, 0}, c{"0x10", false, 0}, c{"1.2.3", false, 0}}) {
+                       c{"inf", false, 0}, c{"nan", false, 0}, c{"0x10", false, 0}, c{"1.2.3", false, 0},
+                       c{"1e", false, 0}, c{"2abc", false, 0}, c{"-.", false, 0}, c{"-1.5e-1", true, -0.15f}}) {
         const eg::inspector_edit r = eg::parse_numeric_inspector_edit(&row, 0.0f, e.text);
         EXPECT_EQ(r.ok, e.ok) << e.text;
         if (e.ok)
