@@ -11,11 +11,20 @@ namespace {
 
 constexpr std::int32_t kind_of(timeline_entry_kind k) { return static_cast<std::int32_t>(k); }
 
+// "{a}{b}{n}" without a format pass: rows of large projects make hundreds of thousands of key ids.
+std::string numbered(std::string_view a, std::string_view b, std::size_t n) {
+    const fmt::format_int digits(n);
+    std::string out;
+    out.reserve(a.size() + b.size() + digits.size());
+    out.append(a).append(b).append(digits.data(), digits.size());
+    return out;
+}
+
 // Keyframe keys: "{item}/keyframe_{i}", a remove key where the keyframe is inactive.
 template <typename Keyframe>
 void add_keyframe_keys(timeline_entry& row, const std::vector<Keyframe>& keyframes) {
     for (std::size_t i = 0; i < keyframes.size(); ++i)
-        row.add_key(static_cast<float>(keyframes[i].time), fmt::format("{}/keyframe_{}", row.item_id, i), false,
+        row.add_key(static_cast<float>(keyframes[i].time), numbered(row.item_id, "/keyframe_", i), false,
                     !keyframes[i].active);
 }
 
@@ -81,9 +90,11 @@ timeline_entry channel_row(const std::string& scene_key, const scene_record& sce
 // Channel keys: 1-based "{item}/{channel}_key_{n}", times moved by `offset` (the scene start for automation).
 template <typename Keyframe>
 void add_channel_keys(timeline_entry& row, const std::vector<Keyframe>& keyframes, double offset) {
+    row.reserve_keys(keyframes.size());
+    const std::string prefix = row.item_id + "/" + row.channel + "_key_";
     for (std::size_t i = 0; i < keyframes.size(); ++i)
-        row.add_key(static_cast<float>(offset + keyframes[i].time),
-                    fmt::format("{}/{}_key_{}", row.item_id, row.channel, i + 1), false, !keyframes[i].active);
+        row.add_key(static_cast<float>(offset + keyframes[i].time), numbered(prefix, "", i + 1), false,
+                    !keyframes[i].active);
 }
 
 template <typename Track>
@@ -91,6 +102,7 @@ timeline_entry track_row(const std::string& scene_key, const scene_record& scene
                          std::string_view prefix, std::size_t index, timeline_entry_kind kind) {
     timeline_entry row(scene_key, scene.name, effective_item_id(track.id, prefix, index), track.name,
                        kind_of(kind), "Scenes");
+    row.reserve_keys(track.keyframes.size() + track.modifiers.size());
     add_keyframe_keys(row, track.keyframes);
     add_modifier_keys(row, track.modifiers);
     row.sort_keys();

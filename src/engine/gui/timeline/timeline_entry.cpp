@@ -30,6 +30,10 @@ void timeline_entry::add_key(float time, std::string key_id, bool procedural, bo
 
 void timeline_entry::sort_keys() {
     const std::size_t n = key_times.size();
+    const bool same_lengths = key_ids.size() == n && key_values.size() == n && key_colors.size() == n &&
+                              key_procedural.size() == n && key_remove.size() == n;
+    // Rows are mostly built in time order: nothing to move then.
+    if (same_lengths && std::is_sorted(key_times.begin(), key_times.end(), time_before)) return;
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     // Times from files may be NaN: a total order keeps the sort well defined.
@@ -38,15 +42,30 @@ void timeline_entry::sort_keys() {
     const auto rebuild = [&order](auto& list, auto empty) {
         std::remove_reference_t<decltype(list)> out;
         out.reserve(order.size());
-        for (std::size_t i : order) out.push_back(i < list.size() ? list[i] : empty);
+        for (std::size_t i : order) out.push_back(i < list.size() ? std::move(list[i]) : empty);
         list = std::move(out);
     };
     rebuild(key_times, 0.0f);
     rebuild(key_ids, std::string());
     rebuild(key_values, std::optional<float>());
     rebuild(key_colors, std::optional<key_color>());
-    rebuild(key_procedural, false);
-    rebuild(key_remove, false);
+    // vector<bool> elements are proxies: copied by value.
+    const auto rebuild_bits = [&order](std::vector<bool>& list) {
+        std::vector<bool> out(order.size(), false);
+        for (std::size_t k = 0; k < order.size(); ++k) out[k] = order[k] < list.size() && list[order[k]];
+        list = std::move(out);
+    };
+    rebuild_bits(key_procedural);
+    rebuild_bits(key_remove);
+}
+
+void timeline_entry::reserve_keys(std::size_t n) {
+    key_times.reserve(n);
+    key_ids.reserve(n);
+    key_values.reserve(n);
+    key_colors.reserve(n);
+    key_procedural.reserve(n);
+    key_remove.reserve(n);
 }
 
 std::string timeline_label_key(const timeline_entry& row) { return row.scene_name + "::" + row.label; }

@@ -64,6 +64,7 @@ struct timeline_entry {
     // Reorders the six per-key lists together, stable by time (NaN last); a shorter list contributes
     // empty elements.
     void sort_keys();
+    void reserve_keys(std::size_t n);
     // Appends one key to all six lists.
     void add_key(float time, std::string key_id, bool procedural, bool remove);
 };
