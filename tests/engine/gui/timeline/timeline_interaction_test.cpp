@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -341,6 +343,51 @@ TEST(timeline_rebuild, callbacks_that_replace_rows_and_callbacks_are_safe) {
     r.frame();
     EXPECT_EQ(r.take_log(), (strings{"scrub 2.0 64", "move s1/cam 1.0 2.0 64", "select s1 64"}));
     EXPECT_EQ(rebuilds, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Times, durations, zooms and sizes from files or odd owners: the widget draws and handles a whole script
+// without an unclamped float-to-int conversion (the sanitizer build traps those) or an endless loop.
+TEST(timeline_hostile, odd_values_draw_and_handle_input) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<eg::timeline_entry> rows = timeline_test::small_rows();
+    rows[1].key_times = {nan, -inf, 1e30f};
+    rows[0].start_time = -1e30f;
+    rows[0].end_time = inf;
+    rows[0].fade_in = nan;
+    rows[2].key_times = {3e9f};
+    for (float zoom : {0.0f, nan, 1e30f, -5.0f, 0.5f}) {
+        for (float duration : {nan, inf, 1e30f, 0.0f}) {
+            rig r;
+            r.t.set_entries(rows);
+            r.t.pixels_per_second = zoom;
+            r.t.set_duration(duration);
+            r.t.current_time = nan;
+            r.t.time_scroll = 1e30f;
+            ASSERT_TRUE(r.t.select_entry("s1/cam"));
+            r.drag(r.x_at(1.0f), 10.0f, {{500.0f, 10.0f}});
+            r.drag(300.0f, rig::line_y(3), {{400.0f, rig::line_y(4)}});
+            r.drag(300.0f, rig::line_y(7), {{250.0f, rig::line_y(7)}});
+            r.double_click(300.0f, rig::line_y(3));
+            r.ui.mouse.wheel_y = 1e30f;
+            r.ui.tap(0);
+            r.frame();
+            r.click(445.0f, 296.0f);
+            EXPECT_FALSE(std::isnan(r.t.time_scroll));
+            EXPECT_FALSE(std::isnan(r.t.row_scroll));
+        }
+    }
+    for (float size : {nan, -100.0f, 1e30f}) {
+        rig r;
+        r.t.set_size(size, size);
+        r.t.x = size;
+        r.frame();
+        r.drag(100.0f, 100.0f, {{200.0f, 100.0f}});
+    }
 }
 
 }  // namespace
