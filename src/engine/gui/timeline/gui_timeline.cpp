@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "engine/gui/timeline/callback_copy.h"
+#include "engine/gui/timeline/timeline_draw_models.h"
 #include "engine/gui/timeline/timeline_numbers.h"
 #include "gui/keyboard_focus.h"
 #include "platform/font.h"
 
 namespace velmar::gamedev::engine::gui {
 
-gui_timeline::gui_timeline() = default;
+gui_timeline::gui_timeline() : scratch_(std::make_unique<draw_scratch>()) {}
 
 gui_timeline::~gui_timeline() { ::velmar::gamedev::gui::drop_keyboard_focus(&numeric_focus_); }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ class font;
 }
 
 namespace velmar::gamedev::engine::gui {
+
+struct draw_scratch;
 
 // The editor's timeline: the project's rows as a collapsible tree over a scrollable, zoomable time axis, with
 // a ruler, playhead, range bars, keys and an inspector strip along the bottom. It keeps view state only and
@@ -173,6 +176,8 @@ private:
     // Held while the inline numeric edit is open, so key commands everywhere stay off; losing it (another
     // box took the keyboard) closes the edit without sending anything.
     ::velmar::gamedev::gui::gui_input_box numeric_focus_;
+    // Key, tick and segment lists the drawing refills every frame.
+    std::unique_ptr<draw_scratch> scratch_;
     // Origin of the frame being handled, for menus in screen coordinates.
     float origin_x_ = 0.0f;
     float origin_y_ = 0.0f;

@@ -58,7 +58,9 @@ void gui_timeline::draw(core::pixel_data* surface) {
 
     // Ticks past the surface's right edge are never seen: a huge widget makes no more of them than fit.
     const float tick_width = std::min(tw, std::max(static_cast<float>(surface->width) - tl, 0.0f));
-    for (const ruler_tick& tick : ruler_ticks(time_scroll, tick_width, pixels_per_second)) {
+    draw_scratch& scratch = *scratch_;
+    ruler_ticks(time_scroll, tick_width, pixels_per_second, scratch.ticks);
+    for (const ruler_tick& tick : scratch.ticks) {
         const float tx = tl + tick.x;
         const std::uint8_t g = tick.major ? 150 : 90;
         fill_rect_snapped(surface, tx, hy, tx + 1.0f, lb, g, g, g, 200);
@@ -94,9 +96,11 @@ void gui_timeline::draw(core::pixel_data* surface) {
         }
         if (v.type != visible_row_type::entry_row || v.row >= rows.size()) continue;
         const entry& row = rows[v.row];
-        for (const key_segment& seg : key_segments(row, time_scroll, tw, pps))
+        key_segments(row, time_scroll, tw, pps, scratch.times, scratch.segments);
+        for (const key_segment& seg : scratch.segments)
             fill_rect_snapped(surface, tl + seg.x0, cy - 0.5f, tl + seg.x1, cy + 0.5f, 100, 150, 210, 120);
-        for (const key_glyph& g : key_glyphs(row, time_scroll, tw, pps, cy, 10.0f)) {
+        key_glyphs(row, time_scroll, tw, pps, cy, 10.0f, scratch.keys, scratch.glyphs);
+        for (const key_glyph& g : scratch.glyphs) {
             fill(surface, g.a, tl, g.color);
             fill(surface, g.b, tl, g.color);
         }

@@ -192,11 +192,17 @@ range_bar make_range_bar(const timeline_entry& row, float s, float e, float scro
     return g;
 }
 
-std::vector<key_segment> key_segments(const timeline_entry& row, float scroll, float width, float pps) {
-    std::vector<key_segment> out;
-    if (row.key_times.size() < 2) return out;
-    std::vector<float> times = row.key_times;
-    if (!std::is_sorted(times.begin(), times.end(), time_before)) std::sort(times.begin(), times.end(), time_before);
+void key_segments(const timeline_entry& row, float scroll, float width, float pps, std::vector<float>& scratch,
+                  std::vector<key_segment>& out) {
+    out.clear();
+    if (row.key_times.size() < 2) return;
+    const std::vector<float>* sorted = &row.key_times;
+    if (!std::is_sorted(row.key_times.begin(), row.key_times.end(), time_before)) {
+        scratch.assign(row.key_times.begin(), row.key_times.end());
+        std::sort(scratch.begin(), scratch.end(), time_before);
+        sorted = &scratch;
+    }
+    const std::vector<float>& times = *sorted;
     const float a = non_negative(scroll);
     const float W = non_negative(width);
     const float f = at_least_one(pps);
@@ -208,11 +214,17 @@ std::vector<key_segment> key_segments(const timeline_entry& row, float scroll, f
         const float x0 = clamp_to((t0 - a) * f, 0.0f, W), x1 = clamp_to((t1 - a) * f, 0.0f, W);
         if (x0 < x1) out.push_back({x0, x1});
     }
+}
+
+std::vector<key_segment> key_segments(const timeline_entry& row, float scroll, float width, float pps) {
+    std::vector<float> scratch;
+    std::vector<key_segment> out;
+    key_segments(row, scroll, width, pps, scratch, out);
     return out;
 }
 
-std::vector<visible_key> visible_keys(const timeline_entry& row, float scroll, float width, float pps) {
-    std::vector<visible_key> out;
+void visible_keys(const timeline_entry& row, float scroll, float width, float pps, std::vector<visible_key>& out) {
+    out.clear();
     const float a = non_negative(scroll);
     const float f = at_least_one(pps);
     const float W = non_negative(width);
@@ -237,15 +249,21 @@ std::vector<visible_key> visible_keys(const timeline_entry& row, float scroll, f
         key.remove = k < row.key_remove.size() && row.key_remove[k];
         out.push_back(key);
     }
+}
+
+std::vector<visible_key> visible_keys(const timeline_entry& row, float scroll, float width, float pps) {
+    std::vector<visible_key> out;
+    visible_keys(row, scroll, width, pps, out);
     return out;
 }
 
-std::vector<key_glyph> key_glyphs(const timeline_entry& row, float scroll, float width, float pps, float cy,
-                                  float size) {
-    std::vector<key_glyph> out;
-    if (!(width > 0.0f) || !(size > 0.0f)) return out;
+void key_glyphs(const timeline_entry& row, float scroll, float width, float pps, float cy, float size,
+                std::vector<visible_key>& keys, std::vector<key_glyph>& out) {
+    out.clear();
+    if (!(width > 0.0f) || !(size > 0.0f)) return;
     const float half = size / 2.0f;
-    for (const visible_key& k : visible_keys(row, scroll, width, pps)) {
+    visible_keys(row, scroll, width, pps, keys);
+    for (const visible_key& k : keys) {
         key_glyph g;
         g.position = k.position;
         g.time = k.time;
@@ -255,18 +273,25 @@ std::vector<key_glyph> key_glyphs(const timeline_entry& row, float scroll, float
         g.b = {gx - 1.0f, gy - half, gx + 1.0f, gy + half};
         out.push_back(g);
     }
+}
+
+std::vector<key_glyph> key_glyphs(const timeline_entry& row, float scroll, float width, float pps, float cy,
+                                  float size) {
+    std::vector<visible_key> keys;
+    std::vector<key_glyph> out;
+    key_glyphs(row, scroll, width, pps, cy, size, keys, out);
     return out;
 }
 
-std::vector<ruler_tick> ruler_ticks(float scroll, float width, float pps) {
-    std::vector<ruler_tick> out;
+void ruler_ticks(float scroll, float width, float pps, std::vector<ruler_tick>& out) {
+    out.clear();
     const float f = at_least_one(pps);
     const float W = non_negative(width);
     const float a = non_negative(scroll);
     const double first = std::floor(static_cast<double>(a));
     const double last = std::ceil(static_cast<double>(W / f + a));
     // Seconds are whole 32-bit numbers: a view beyond that range has no ticks.
-    if (!(last <= static_cast<double>(std::numeric_limits<std::int32_t>::max()))) return out;
+    if (!(last <= static_cast<double>(std::numeric_limits<std::int32_t>::max()))) return;
     for (auto s = static_cast<std::int32_t>(first); s <= static_cast<std::int32_t>(last); ++s) {
         const float x = (static_cast<float>(s) - a) * f;
         if (x < 0.0f) continue;
@@ -279,6 +304,11 @@ std::vector<ruler_tick> ruler_ticks(float scroll, float width, float pps) {
         out.push_back(std::move(t));
         if (s == std::numeric_limits<std::int32_t>::max()) break;
     }
+}
+
+std::vector<ruler_tick> ruler_ticks(float scroll, float width, float pps) {
+    std::vector<ruler_tick> out;
+    ruler_ticks(scroll, width, pps, out);
     return out;
 }
 

@@ -82,6 +82,9 @@ struct key_segment {
 };
 // Lines between consecutive keys, clipped to [0, width].
 std::vector<key_segment> key_segments(const timeline_entry& row, float time_scroll, float width, float pps);
+// The same into `out`, with `scratch` for rows whose keys are out of order; both keep their storage.
+void key_segments(const timeline_entry& row, float time_scroll, float width, float pps, std::vector<float>& scratch,
+                  std::vector<key_segment>& out);
 
 struct visible_key {
     std::uint64_t position = 0;
@@ -93,6 +96,7 @@ struct visible_key {
 };
 // Keys in view, for rows whose keys ascend (the builder's order); stops at the first key past the width.
 std::vector<visible_key> visible_keys(const timeline_entry& row, float time_scroll, float width, float pps);
+void visible_keys(const timeline_entry& row, float time_scroll, float width, float pps, std::vector<visible_key>& out);
 
 // A key drawn as a plus sign: bar a across, bar b down.
 struct key_glyph {
@@ -104,6 +108,8 @@ struct key_glyph {
 };
 std::vector<key_glyph> key_glyphs(const timeline_entry& row, float time_scroll, float width, float pps, float centre_y,
                                   float size);
+void key_glyphs(const timeline_entry& row, float time_scroll, float width, float pps, float centre_y, float size,
+                std::vector<visible_key>& keys, std::vector<key_glyph>& out);
 
 struct ruler_tick {
     std::int32_t second = 0;
@@ -113,6 +119,7 @@ struct ruler_tick {
 };
 // One tick a second over [0, width]; none where the seconds leave the 32-bit range.
 std::vector<ruler_tick> ruler_ticks(float time_scroll, float width, float pps);
+void ruler_ticks(float time_scroll, float width, float pps, std::vector<ruler_tick>& out);
 
 // The arrow shown at the track's edge when the playhead is outside the view (side 1 left, 2 right).
 struct playhead_position {
@@ -130,6 +137,15 @@ struct row_summary {
     };
     std::vector<span> ranges;
 };
+// Storage the drawing reuses from frame to frame.
+struct draw_scratch {
+    std::vector<float> times;
+    std::vector<visible_key> keys;
+    std::vector<key_glyph> glyphs;
+    std::vector<key_segment> segments;
+    std::vector<ruler_tick> ticks;
+};
+
 row_summary make_row_summary(const visible_row& v, const timeline_groups& groups, const std::vector<timeline_entry>& rows);
 
 }  // namespace velmar::gamedev::engine::gui
