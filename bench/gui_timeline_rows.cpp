@@ -34,9 +34,15 @@ engine::project large_project() {
     return p;
 }
 
+// The previous rows stay alive until the new ones replace them, as in the editor (freeing everything first
+// would measure the allocator handing its memory back and faulting it in again).
 void build_rows_2000_tracks(benchmark::State& state) {
     const engine::project p = large_project();
-    for (auto _ : state) benchmark::DoNotOptimize(engine::gui::build_timeline_entries(p));
+    std::vector<engine::gui::timeline_entry> rows;
+    for (auto _ : state) {
+        rows = engine::gui::build_timeline_entries(p);
+        benchmark::DoNotOptimize(rows.data());
+    }
 }
 BENCHMARK(build_rows_2000_tracks)->Unit(benchmark::kMillisecond);
 
