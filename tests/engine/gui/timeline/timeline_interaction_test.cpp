@@ -208,6 +208,16 @@ TEST(timeline_pointer, the_splitter_moves_the_column_boundaries_within_limits) {
     // The value/track boundary.
     r.drag(4.0f + 120.0f + 70.0f, 100.0f, {{4.0f + 120.0f + 100.0f, 100.0f}});
     EXPECT_EQ(r.t.value_column_width, 100.0f);
+    // A lost release lets go of the boundary, like every other drag.
+    r.ui.move(4.0f + 120.0f, 100.0f);
+    r.ui.press(4.0f + 120.0f, 100.0f);
+    r.frame();
+    EXPECT_EQ(r.t.splitter_mode, 1);
+    r.ui.mouse.down[0] = false;
+    r.ui.move(300.0f, 100.0f);
+    r.frame();
+    EXPECT_EQ(r.t.splitter_mode, 0);
+    EXPECT_EQ(r.t.name_column_width, 120.0f);
 }
 
 TEST(timeline_keys, commands_need_the_pointer_inside_and_no_command_control_or_focus) {
