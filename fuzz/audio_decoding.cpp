@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     decoded_audio audio;
-    audio.clip = std::make_unique<pcm_clip>();
-    audio.clip->data = {1, 2, 3, 4};
+    auto before = std::make_unique<pcm_clip>();
+    before->data = {1, 2, 3, 4};
+    audio.clip = std::move(before);
     audio.title = "previous";
     const pcm_clip* previous = audio.clip.get();
 
