@@ -19,10 +19,12 @@ void mouse_button_down_at(mouse_state& s, std::uint8_t button, float x, float y,
     mouse_move_to(s, x, y);
     if (button > 2) return;
     const bool was_down = s.down[button];
-    s.pressed[button] = !was_down;
+    // Edges last until the frame clear, whatever else arrives in the same poll.
+    s.pressed[button] = s.pressed[button] || !was_down;
     // Presses, not releases, are timed; a lost release blocks the double click.
-    s.double_clicked[button] = !was_down && s.last_click_time[button] > 0.0 &&
-                               now - s.last_click_time[button] <= static_cast<double>(s.double_click_interval);
+    s.double_clicked[button] = s.double_clicked[button] ||
+                               (!was_down && s.last_click_time[button] > 0.0 &&
+                                now - s.last_click_time[button] <= static_cast<double>(s.double_click_interval));
     s.last_click_time[button] = now;
     s.down[button] = true;
 }
@@ -30,7 +32,7 @@ void mouse_button_down_at(mouse_state& s, std::uint8_t button, float x, float y,
 void mouse_button_up_at(mouse_state& s, std::uint8_t button, float x, float y) {
     mouse_move_to(s, x, y);
     if (button > 2) return;
-    s.released[button] = s.down[button];
+    s.released[button] = s.released[button] || s.down[button];
     s.down[button] = false;
 }
 

@@ -27,7 +27,8 @@ bool is_key_pressed(const keyboard_state& state, std::uint16_t code) {
 
 void key_down(keyboard_state& state, std::uint16_t code, int modifiers) {
     key_state& key = state.keys[code];
-    key.pressed = !key.down;
+    // An edge stays until the frame clear: a repeat or a release in the same poll must not hide it.
+    key.pressed = key.pressed || !key.down;
     key.down = true;
     key.released = false;
     set_modifiers(key, modifiers);
@@ -35,9 +36,8 @@ void key_down(keyboard_state& state, std::uint16_t code, int modifiers) {
 
 void key_up(keyboard_state& state, std::uint16_t code, int modifiers) {
     key_state& key = state.keys[code];
-    key.released = key.down;
+    key.released = key.released || key.down;
     key.down = false;
-    key.pressed = false;
     set_modifiers(key, modifiers);
 }
 

@@ -39,7 +39,8 @@ bool is_key_down(const keyboard_state& state, std::uint16_t code);
 bool is_key_pressed(const keyboard_state& state, std::uint16_t code);
 
 // A key went down (auto-repeat included: pressed is set only when it was up) or up (released only when
-// it was down). modifiers holds modifier_bit values.
+// it was down). Both edges last until the frame clear, so a tap within one poll shows as pressed and
+// released. modifiers holds modifier_bit values.
 void key_down(keyboard_state& state, std::uint16_t code, int modifiers);
 void key_up(keyboard_state& state, std::uint16_t code, int modifiers);
 

@@ -83,6 +83,26 @@ TEST_F(InputTranslation, HeldKeyPressesOnceAndReleasesOnce) {
     EXPECT_FALSE(is_key_down(kb, key_code::escape));  // never seen
 }
 
+// A slow frame drains a whole tap in one poll: the frame after it must still see the press.
+TEST_F(InputTranslation, TapWithinOnePollKeepsItsPressUntilTheFrameClear) {
+    send(key_event(SDL_KEYDOWN, SDLK_ESCAPE));
+    send(key_event(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, true));
+    send(key_event(SDL_KEYUP, SDLK_ESCAPE));
+    key_state esc = kb.keys.at(key_code::escape);
+    EXPECT_TRUE(esc.pressed) << "the tap is lost";
+    EXPECT_TRUE(is_key_pressed(kb, key_code::escape));
+    EXPECT_TRUE(esc.released);
+    EXPECT_FALSE(esc.down);
+    clear_keyboard_frame(kb);
+    esc = kb.keys.at(key_code::escape);
+    EXPECT_FALSE(esc.pressed || esc.released || esc.down);
+
+    send(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 4, 4));
+    send(button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 4, 4));
+    send(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 4, 4));  // its release was lost
+    EXPECT_TRUE(mouse.pressed[0] && mouse.released[0] && mouse.down[0]);
+}
+
 TEST_F(InputTranslation, ReleaseOfAnUnseenKeyCreatesItWithoutAReleaseEdge) {
     send(key_event(SDL_KEYUP, SDLK_ESCAPE, KMOD_RALT | KMOD_RGUI));
     ASSERT_EQ(kb.keys.count(key_code::escape), 1u);
