@@ -68,10 +68,13 @@ float runtime_frame_controller::update(float wall_seconds) {
     }
     if (!loading) {
         const float position = context->position;
-        // By index: a callback may install further callbacks.
+        // By index, calling a copy: a callback may add or replace callbacks, which moves the list
+        // under the running entry.
         for (std::size_t i = 0; i < context->timeline_callbacks.size(); ++i) {
-            const timeline_callback& callback = context->timeline_callbacks[i];
-            if (callback.start <= position && position < callback.end) callback.fn(position - callback.start);
+            const timeline_callback& entry = context->timeline_callbacks[i];
+            if (!(entry.start <= position && position < entry.end)) continue;
+            const timeline_callback callback = entry;
+            callback.fn(position - callback.start);
         }
     }
     return end;

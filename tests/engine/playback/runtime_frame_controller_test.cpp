@@ -169,6 +169,23 @@ TEST(RuntimeFrameController, NoCallbacksWhileALoadRuns) {
     EXPECT_EQ(f.calls.size(), 2u);
 }
 
+// The running callback lives in the list it changes: growing the list (or replacing it) must not
+// free the function while it runs (ASan reports the read of its capture otherwise).
+TEST(RuntimeFrameController, ACallbackMayAddAndReplaceCallbacksWhileItRuns) {
+    controller_fixture f;
+    f.context.position = 3.0f;
+    std::vector<float>* calls = &f.calls;
+    f.context.timeline_callbacks.push_back({0.0f, 10.0f, [&f, calls](float local) {
+        for (int i = 0; i < 64; ++i) f.context.timeline_callbacks.push_back({20.0f, 30.0f, [](float) {}});
+        calls->push_back(local + 100.0f);  // reads the capture after the list moved
+        f.context.timeline_callbacks.clear();
+        calls->push_back(local + 200.0f);
+    }});
+    f.controller.update(1.0f);
+    EXPECT_EQ(f.calls, (std::vector<float>{1.0f, 103.0f, 203.0f}));
+    EXPECT_TRUE(f.context.timeline_callbacks.empty());
+}
+
 TEST(RuntimeFrameController, ACallbackWithoutAFunctionThrows) {
     controller_fixture f;
     f.context.timeline_callbacks.push_back({0.0f, 10.0f, {}});
