@@ -29,10 +29,11 @@ std::string errno_text(int code) { return std::generic_category().message(code);
 
 // Opens (making it when needed) the destination as a folder descriptor that
 // every later write goes through.
-bool open_destination(const fs::path& destination, extract_destination mode, file_descriptor& out,
+bool open_destination(const fs::path& destination, extract_destination mode, file_descriptor& out, bool& made,
                       std::string* error) {
     const std::string prefix = "could not create resource archive mount: ";
     std::error_code ec;
+    made = true;
     if (mode == extract_destination::must_be_new) {
         if (!destination.parent_path().empty()) {
             fs::create_directories(destination.parent_path(), ec);
@@ -51,6 +52,7 @@ bool open_destination(const fs::path& destination, extract_destination mode, fil
             set_archive_error(error, prefix + std::make_error_code(std::errc::not_a_directory).message());
             return false;
         }
+        made = !fs::exists(status);
         fs::create_directories(destination, ec);
         if (ec) {
             set_archive_error(error, prefix + ec.message());
@@ -61,7 +63,7 @@ bool open_destination(const fs::path& destination, extract_destination mode, fil
     if (!out.valid() || (mode == extract_destination::must_be_new && ::fchmod(out.get(), 0700) != 0)) {
         set_archive_error(error, prefix + errno_text(errno));
         out.reset();
-        remove_tree(destination);
+        if (made) remove_tree(destination);
         return false;
     }
     return true;
@@ -70,13 +72,15 @@ bool open_destination(const fs::path& destination, extract_destination mode, fil
 // Opens the folder that holds the last element of `stored`, making the missing
 // ones; each step is taken relative to the one before and never through a link.
 bool open_parent_folder(int destination_fd, std::string_view stored, file_descriptor& parent,
-                        std::string_view& leaf, std::string* error) {
+                        std::string_view& leaf, std::vector<std::string>& made_folders, std::string* error) {
     int at = destination_fd;
     std::size_t start = 0;
     std::string element;
     for (std::size_t slash; (slash = stored.find('/', start)) != std::string_view::npos; start = slash + 1) {
         element.assign(stored.substr(start, slash - start));
-        if (::mkdirat(at, element.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (::mkdirat(at, element.c_str(), 0777) == 0) {
+            made_folders.emplace_back(stored.substr(0, slash));
+        } else if (errno != EEXIST) {
             set_archive_error(error, "could not create archived resource directory: " + errno_text(errno));
             return false;
         }
@@ -130,6 +134,24 @@ bool within_folder_bounds(int fd, std::uint64_t count, std::uint64_t left, std::
     return true;
 }
 
+// Removes `relative` (a file, or a folder that is empty by then) below the destination, walking
+// folder by folder without following links: the path may be longer than one system call takes.
+void remove_below(int destination_fd, std::string_view relative, bool folder) {
+    file_descriptor parent;
+    int at = destination_fd;
+    std::size_t start = 0;
+    std::string element;
+    for (std::size_t slash; (slash = relative.find('/', start)) != std::string_view::npos; start = slash + 1) {
+        element.assign(relative.substr(start, slash - start));
+        file_descriptor next(::openat(at, element.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) return;
+        parent = std::move(next);
+        at = parent.get();
+    }
+    element.assign(relative.substr(start));
+    ::unlinkat(at, element.c_str(), folder ? AT_REMOVEDIR : 0);
+}
+
 class extraction {
 public:
     extraction(int archive_fd, std::uint64_t archive_size, const fs::path& destination, int destination_fd,
@@ -160,10 +182,11 @@ public:
 
         file_descriptor parent;
         std::string_view leaf;
-        if (!open_parent_folder(destination_fd_, stored_, parent, leaf, error_)) return false;
+        if (!open_parent_folder(destination_fd_, stored_, parent, leaf, made_folders_, error_)) return false;
         file_descriptor out = create_file(parent.get(), std::string(leaf));
         if (!out.valid())
             return fail("could not materialize archived resource: " + (destination_ / fs::path(stored_)).string());
+        made_files_.push_back(stored_);
 
         std::uint64_t value = archive_checksum_start;
         for (std::uint64_t remaining = size; remaining > 0;) {
@@ -176,6 +199,14 @@ public:
         }
         if (!out.close() || value != checksum) return fail("resource archive integrity check failed for: " + stored_);
         return true;
+    }
+
+    // Takes back what this extraction made in a folder that was there before it: its files, then
+    // its folders, deepest first. Whatever else the folder held stays.
+    void remove_what_was_made() const {
+        for (const std::string& file : made_files_) remove_below(destination_fd_, file, false);
+        for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it)
+            remove_below(destination_fd_, *it, true);
     }
 
 private:
@@ -197,6 +228,8 @@ private:
     std::vector<unsigned char> buffer_;
     std::string stored_;
     std::unordered_set<std::string> seen_;
+    std::vector<std::string> made_files_;
+    std::vector<std::string> made_folders_;
 };
 
 }  // namespace
@@ -229,12 +262,17 @@ bool extract_archive(const fs::path& archive, const fs::path& destination, std::
     }
 
     file_descriptor folder;
-    if (!open_destination(destination, mode, folder, error)) return false;
+    bool made_destination = false;
+    if (!open_destination(destination, mode, folder, made_destination, error)) return false;
     extraction work(in.get(), after_header, destination, folder.get(), error);
     for (std::uint64_t i = 0; i < count; ++i) {
         if (!work.entry()) {
-            folder.reset();
-            remove_tree(destination);
+            if (made_destination) {
+                folder.reset();
+                remove_tree(destination);
+            } else {
+                work.remove_what_was_made();
+            }
             return false;
         }
     }

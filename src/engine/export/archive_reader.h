@@ -15,8 +15,9 @@ enum class extract_destination {
 
 // Recreates every archived file below `destination`. Every stored path, size and
 // checksum is checked; nothing is ever written outside the destination and no
-// link is followed below it. On any failure after the destination was made or
-// taken, it is removed with everything in it; `error` (when given) says why. Paths that would
+// link is followed below it. On any failure a destination this call made is
+// removed with everything in it; in one that was there before, only the files
+// and folders this call made are removed. `error` (when given) says why. Paths that would
 // make a folder more than max_archive_folder_depth deep, or more than max_archive_folders in all,
 // are refused before anything is made.
 bool extract_archive(const std::filesystem::path& archive, const std::filesystem::path& destination,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "archive_test_util.h"
+#include "engine/export/remove_tree.h"
 
 namespace velmar::gamedev::engine::resource_archive {
 namespace {
@@ -132,7 +133,8 @@ TEST_F(ArchiveReader, PathOfExactly4096BytesIsRead) {
     std::string error;
     EXPECT_TRUE(extract_archive(archive, destination, &error)) << error;
 
-    // And a failure after it still removes the whole tree.
+    // And a failure after it still removes the whole tree it made.
+    ASSERT_TRUE(remove_tree(destination));
     expect_refused(archive_bytes({{path, "deep"}, {"z", "z", {}, {}, 0}}),
                    "resource archive integrity check failed for: z");
 }
@@ -207,14 +209,39 @@ TEST_F(ArchiveReader, NeverWritesThroughLinksInAnExistingDestination) {
     EXPECT_EQ(read_file(folder / "victim"), "precious");
     EXPECT_EQ(read_file(folder / "hard-victim"), "precious too");
 
-    // A link in the middle of a path is refused; the destination goes, what the
-    // link named stays.
+    // A link in the middle of a path is refused; the folder that was there before
+    // stays, and what the link named is untouched.
     write_file(archive, archive_bytes({{"dir/x", "escaped"}}));
     EXPECT_FALSE(extract_archive(archive, destination, &error));
     EXPECT_EQ(error, "could not create archived resource directory: Not a directory");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(destination)));
+    EXPECT_TRUE(fs::is_symlink(destination / "dir"));
     EXPECT_TRUE(fs::is_empty(folder / "outside"));
     EXPECT_EQ(read_file(folder / "victim"), "precious");
+}
+
+// A failure in a folder that was there before takes back only what the extraction made.
+TEST_F(ArchiveReader, FailureInAnExistingFolderRemovesOnlyWhatItMade) {
+    fs::create_directories(destination / "mine" / "deeper");
+    write_file(destination / "keep.txt", "keep");
+    write_file(destination / "mine" / "notes.txt", "notes");
+    // Longer than one system call takes once joined to the destination.
+    std::string path_4096;
+    for (int i = 0; i < 17; ++i) path_4096 += (i ? "/" : "") + std::string(240, static_cast<char>('a' + i));
+    ASSERT_EQ(path_4096.size(), 4096u);
+    write_file(archive, archive_bytes({{"new/a/b.txt", "made"},
+                                       {"mine/added.txt", "made"},
+                                       {"top.txt", "made"},
+                                       {path_4096, "made"},
+                                       {"mine/deeper/bad.bin", "data", {}, {}, checksum_of("dbta")}}));
+    std::string error;
+    EXPECT_FALSE(extract_archive(archive, destination, &error));
+    EXPECT_EQ(error, "resource archive integrity check failed for: mine/deeper/bad.bin");
+    // A folder that was there stays, even when the extraction left it empty.
+    const std::map<std::string, std::string> expected = {
+        {"keep.txt", "keep"}, {"mine/", ""}, {"mine/deeper/", ""}, {"mine/notes.txt", "notes"}};
+    EXPECT_EQ(tree(destination), expected);
+    EXPECT_FALSE(fs::exists(destination / "new"));
+    EXPECT_FALSE(fs::exists(destination / std::string(240, 'a')));
 }
 
 TEST_F(ArchiveReader, DestinationThatIsALinkIsRefused) {
