@@ -340,8 +340,11 @@ std::string exported_runner_name(const std::string& project_name) {
 }
 
 fs::path export_folder_for(const fs::path& export_path) {
+    // A path ending in a separator names a folder: it has no extension to drop.
+    const bool names_a_folder = !export_path.has_filename();
     fs::path folder = export_path;
     while (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+    if (names_a_folder) return folder;
     const std::string extension = folder.extension().string();
     if (extension == ".exe" || extension == ".app") folder.replace_extension();
     return folder;

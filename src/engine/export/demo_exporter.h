@@ -62,8 +62,8 @@ std::string format_resource_summary(const export_resource_counts& counts);
 // collide with the folder's own entries.
 std::string exported_runner_name(const std::string& project_name);
 
-// The export folder for an export path: trailing separators and a final ".exe"
-// or ".app" (exactly so) dropped.
+// The export folder for an export path: trailing separators dropped, and a final
+// ".exe" or ".app" (exactly so) too unless the path ended in a separator.
 std::filesystem::path export_folder_for(const std::filesystem::path& export_path);
 
 }  // namespace velmar::gamedev::engine::demo_export

@@ -204,8 +204,9 @@ TEST(DemoExportNames, RunnerNamesExportFoldersAssetPathsAndTheSummary) {
 
     const std::pair<fs::path, fs::path> folders[] = {
         {"/x/demo.exe", "/x/demo"}, {"/x/demo.app", "/x/demo"},     {"/x/demo.EXE", "/x/demo.EXE"},
-        {"/x/demo", "/x/demo"},     {"/x/demo.exe/", "/x/demo"},     {"demo.tar.exe", "demo.tar"},
-        {"", ""},
+        {"/x/demo", "/x/demo"},     {"demo.tar.exe", "demo.tar"},   {"", ""},
+        // A path ending in a separator has no extension: the folder keeps its name.
+        {"/x/demo.exe/", "/x/demo.exe"}, {"out/demo.app//", "out/demo.app"}, {"out/demo/", "out/demo"},
     };
     for (const auto& [path, expected] : folders) EXPECT_EQ(de::export_folder_for(path), expected) << path;
 
