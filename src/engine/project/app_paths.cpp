@@ -153,10 +153,16 @@ namespace {
 
 void check_optional_file(std::string_view kind, const std::string& path, const std::filesystem::path& project_file) {
     if (path.empty() || project_file_exists(project_file, path)) return;
-    const std::filesystem::path resolved = core::resolve_project_resource_path(project_file, path);
+    std::filesystem::path searched = core::resolve_project_resource_path(project_file, path);
+    // Found nowhere: resolution ends on the working directory, but the place to put the file is
+    // beside the project, where it is looked for first.
+    std::error_code ec;
+    if (!project_file.empty() && !std::filesystem::exists(searched, ec)) {
+        searched = core::join(project_file.parent_path(), core::to_generic_separators(path)).lexically_normal();
+    }
     core::logger::instance().log(core::log_level::warning,
                                  fmt::format("Optional project {} missing: '{}' -> '{}'", kind, path,
-                                             resolved.string()),
+                                             searched.string()),
                                  true);
 }
 

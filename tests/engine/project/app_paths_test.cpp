@@ -178,13 +178,18 @@ TEST_F(AppPaths, MissingOptionalFilesAreLoggedAsWarnings) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 3u);
+    // Found nowhere: the warning names the place beside the project, not the working directory.
     EXPECT_NE(lines[0].find("[WARNING] Optional project texture missing: 'textures/gone.png' -> '" +
-                            (root / "cwd/textures/gone.png").string() + "'"),
-              std::string::npos);
+                            (root / "proj/textures/gone.png").string() + "'"),
+              std::string::npos)
+        << lines[0];
     EXPECT_NE(lines[1].find("Optional project texture missing: 'folder.png' -> '" + (root / "proj/folder.png").string() +
                             "'"),
               std::string::npos);
-    EXPECT_NE(lines[2].find("Optional project audio missing: 'D:/demo/Resources/voice.ogg'"), std::string::npos);
+    EXPECT_NE(lines[2].find("Optional project audio missing: 'D:/demo/Resources/voice.ogg' -> "
+                            "'D:/demo/Resources/voice.ogg'"),
+              std::string::npos)
+        << lines[2];
 }
 
 }  // namespace
