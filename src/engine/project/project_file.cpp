@@ -55,9 +55,21 @@ bool read_project_text(std::string_view text, project* out, std::string* error) 
         set_error(error, "Null project output");
         return false;
     }
+    project_format::tokenizer tok(text);
+    project doc;
     try {
-        project_format::tokenizer tok(text);
-        project doc = read_project_document(tok);
+        doc = read_project_document(tok);
+    } catch (const std::exception& e) {
+        // Every reading error names its line, so a damaged file can be mended by hand.
+        const std::string message = e.what();
+        if (message.find(" at line ") == std::string::npos) {
+            set_error(error, fmt::format("{} at line {}", message, tok.line()));
+        } else {
+            set_error(error, message);
+        }
+        return false;
+    }
+    try {
         if (doc.version < 2) project_format::migrate_v1_to_v2(doc);
         if (doc.version < 3) project_format::migrate_v2_to_v3(doc);
         project_format::repair_640x350_sizes(doc);

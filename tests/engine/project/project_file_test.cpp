@@ -24,20 +24,24 @@ std::string parse_error(const std::string& text) {
     return error;
 }
 
-TEST(ReadProjectText, StructuralErrorsWordForWord) {
+// Every reading error names the line it stopped on (the line where the offending token ends).
+TEST(ReadProjectText, StructuralErrorsWordForWordWithTheirLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "Expected 'project' at line 1, got ''"},
         {"  \n\n ", "Expected 'project' at line 3, got ''"},
         {"scene {}", "Expected 'project' at line 1, got 'scene'"},
         {"project\n[", "Expected '{' at line 2, got '['"},
-        {"project {", "Unexpected EOF inside project"},
-        {"project { colour 3 }", "Unexpected project token 'colour'"},
-        {"project { } extra", "Unexpected trailing token 'extra'"},
-        {"project { version x }", "Invalid integer token 'x'"},
-        {"project { settings { fog 1 } }", "Unexpected project settings token 'fog'"},
-        {"project { scene { sky_colour 1 } }", "Unexpected scene token 'sky_colour'"},
-        {"project { scene {", "Unexpected EOF inside scene"},
-        {"project { name \"open", "Unterminated string literal at line 1"},
+        {"project {\n\n", "Unexpected EOF inside project at line 3"},
+        {"project {\n  name \"A\"\n  colour 3\n}", "Unexpected project token 'colour' at line 3"},
+        {"project { }\n\nextra", "Unexpected trailing token 'extra' at line 3"},
+        {"project {\n version x }", "Invalid integer token 'x' at line 2"},
+        {"project { settings {\n fog 1 } }", "Unexpected project settings token 'fog' at line 2"},
+        {"project { scene { sky_colour 1 } }", "Unexpected scene token 'sky_colour' at line 1"},
+        {"project { scene {", "Unexpected EOF inside scene at line 1"},
+        {"project {\n scene { start_time soon } }", "invalid stod argument at line 2"},
+        {"project { name \"open\n\n", "Unterminated string literal at line 3"},
+        // A string left open swallows the lines up to the next quote; the token after it is named.
+        {"project {\n  name \"Demo\n  texture { id \"texture_1\" }\n}", "Unexpected project token 'texture_1\"' at line 3"},
     };
     for (const auto& [text, message] : cases) EXPECT_EQ(parse_error(text), message) << text;
 }

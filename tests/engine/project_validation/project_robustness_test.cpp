@@ -139,11 +139,11 @@ TEST(ProjectRobustness, HostileShapesFailCleanly) {
     project out;
     std::string error;
     EXPECT_FALSE(parse_project(deep, &out, &error));
-    EXPECT_EQ(error, "Mesh recipe operators nested deeper than 256 levels");
+    EXPECT_EQ(error, "Mesh recipe operators nested deeper than 256 levels at line 1");
 
     EXPECT_FALSE(parse_project(R"(project { object_asset { editable_mesh { face { indices 4294967295 0 0 } } } })",
                                &out, &error));
-    EXPECT_EQ(error, "Editable mesh face references a missing vertex");
+    EXPECT_EQ(error, "Editable mesh face references a missing vertex at line 1");
     EXPECT_FALSE(parse_project(std::string("project { name \"\0\" ", 20), &out, &error));
     EXPECT_FALSE(error.empty());
 }

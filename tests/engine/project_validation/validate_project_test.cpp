@@ -279,9 +279,9 @@ TEST(ParseProject, FailsWithTheIssueReportAndLeavesTheOutputAlone) {
         << error;
     EXPECT_EQ(out.name, "untouched");
 
-    // Reading errors still come first and unchanged.
+    // Reading errors still come first, with the line they stopped on.
     EXPECT_FALSE(engine::parse_project("project { colour 3 }", &out, &error));
-    EXPECT_EQ(error, "Unexpected project token 'colour'");
+    EXPECT_EQ(error, "Unexpected project token 'colour' at line 1");
     EXPECT_FALSE(engine::parse_project("project { name \"D\" }", nullptr, &error));
     EXPECT_EQ(error, "Null project output");
     EXPECT_FALSE(engine::parse_project("project { }", &out, nullptr));
