@@ -119,6 +119,28 @@ TEST_F(Transport, StopWithRewindResetsEverythingAndWithoutRewindOnlyClearsTheFla
     EXPECT_FLOAT_EQ(ctx.last_frame_time, 0.0f);
 }
 
+// Play after a stop without rewind: a clip player that still sounds stands where it plays, and
+// starting it would jump it back to its last seek point, so it is left alone; a clip player that
+// fell silent is started; the main player is seeked to the position and started.
+TEST_F(Transport, PlayAfterAStopWithoutRewindLeavesSoundingClipPlayersAlone) {
+    with_main_audio();
+    add_clip_player("sounding");
+    add_clip_player("silent");
+    auto t = make(false);
+    t->set_state(playback_state::playing, false);
+    ctx.position = 6.0f;
+    t->set_state(playback_state::stopped, false);
+    runtime::audio_player* silent = ctx.clip_players.at("silent").player.get();
+    fake.stop(silent);  // ran out while stopped
+    fake.take_calls();
+
+    t->set_state(playback_state::playing, false);
+    // p1 sounding, p2 silent, p3 the main player.
+    EXPECT_EQ(fake.take_calls(), (calls{"seek p3 6", "play p3", "play p2"})) << "p1 still sounds: no play, no seek";
+    EXPECT_TRUE(ctx.audio_running);
+    EXPECT_FALSE(ctx.players_paused);
+}
+
 TEST_F(Transport, TimeAdvancesOnlyWhilePlaying) {
     auto t = make(true);
     frame(*t, 1.0f, 0.0f);
