@@ -3,8 +3,10 @@
 #include "core/logger.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <mutex>
+#include <string>
 
 namespace velmar::gamedev::runtime {
 namespace {
@@ -13,6 +15,8 @@ struct output_state {
     std::mutex lock;
     audio_output_opener opener = nullptr;
     bool open = false;
+    bool missing = false;  // opening failed: not tried again until the next close
+    std::string missing_reason;
     SDL_AudioDeviceID device = 0;
 };
 
@@ -27,7 +31,25 @@ void SDLCALL pull(void*, Uint8* stream, int length) {
                              static_cast<std::uint32_t>(length) / (audio_mixer::output_channels * 2));
 }
 
+// ALSA prints its own lines to the error stream while SDL probes for a device (a machine without
+// a sound card gets a dozen); SDL's error text says what failed, and we log that once.
+extern "C" void quiet_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa_once() {
+    static const bool done = [] {
+        void* library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept: SDL uses the same one
+        if (library == nullptr) return false;
+        using set_handler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+        if (auto set = reinterpret_cast<set_handler>(::dlsym(library, "snd_lib_error_set_handler"))) {
+            set(quiet_alsa_error);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
 bool open_system_device(output_state& s, std::string* reason) {
+    silence_alsa_once();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *reason = SDL_GetError();
         return false;
@@ -61,13 +83,23 @@ bool ensure_audio_output(std::string* reason) {
     output_state& s = state();
     std::lock_guard guard(s.lock);
     if (s.open) return true;
-    std::string why;
-    s.open = s.opener != nullptr ? s.opener(&why) : open_system_device(s, &why);
-    if (!s.open) {
-        core::logger::instance().log(core::log_level::error, "[audio] output device could not be opened: " + why, false);
-        if (reason != nullptr) *reason = why;
+    if (!s.missing) {
+        std::string why;
+        s.open = s.opener != nullptr ? s.opener(&why) : open_system_device(s, &why);
+        if (s.open) return true;
+        s.missing = true;
+        s.missing_reason = why.empty() ? std::string("unknown reason") : why;
+        core::logger::instance().log(core::log_level::warning,
+                                     "no audio device: " + s.missing_reason + "; playing silently", true);
     }
-    return s.open;
+    if (reason != nullptr) *reason = s.missing_reason;
+    return false;
+}
+
+bool audio_output_missing() {
+    output_state& s = state();
+    std::lock_guard guard(s.lock);
+    return s.missing;
 }
 
 void close_audio_output() {
@@ -79,6 +111,8 @@ void close_audio_output() {
         s.device = 0;
     }
     s.open = false;
+    s.missing = false;
+    s.missing_reason.clear();
 }
 
 void set_audio_output_opener(audio_output_opener opener) {

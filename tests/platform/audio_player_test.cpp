@@ -21,7 +21,9 @@ bool counting_open(std::string*) {
     ++opens;
     return true;
 }
-bool refuse_open(std::string* reason) {
+int refusals = 0;
+bool counting_refuse_open(std::string* reason) {
+    ++refusals;
     *reason = "no such device";
     return false;
 }
@@ -210,17 +212,32 @@ TEST_F(AudioPlayer, AbsentPiecesAnswerMinusOne) {
     EXPECT_EQ(audio_player::position(p.get()), 0.0);
 }
 
-TEST_F(AudioPlayer, AnOutputThatCannotOpenFailsPlayWithItsReasonLogged) {
-    set_audio_output_opener(refuse_open);
+// Without a device the demo plays silently: one warning says so, and nothing more is logged or
+// tried however many sounds start.
+TEST_F(AudioPlayer, AnOutputThatCannotOpenWarnsOnceAndIsNotTriedAgain) {
+    refusals = 0;
+    set_audio_output_opener(counting_refuse_open);
     const decoded_audio clip = make_test_clip(44100, 2, ramp(100));
     auto p = audio_player::create(&clip);
+    auto q = audio_player::create(&clip);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(audio_player::play(p.get()), -1);
-    const std::string log = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("[audio] output device could not be opened: no such device"), std::string::npos) << log;
+    EXPECT_EQ(audio_player::play(q.get()), -1);
+    EXPECT_EQ(audio_player::play(p.get()), -1);
+    const std::string log = core::logger::strip_sgr(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(audio_output_missing());
+    std::string reason;
+    EXPECT_FALSE(ensure_audio_output(&reason));
+    EXPECT_EQ(reason, "no such device");
+    const std::string warning = "[WARNING] no audio device: no such device; playing silently\n";
+    ASSERT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find("[WARNING]"), log.rfind("[WARNING]")) << "one line only: " << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
     EXPECT_FALSE(p->playing);
     EXPECT_EQ(audio_output_mixer().voice_count(), 0u);
-    set_audio_output_opener(fake_open);  // tried again on the next play
+    set_audio_output_opener(fake_open);  // a new output (after a close) is tried again
+    EXPECT_FALSE(audio_output_missing());
     EXPECT_EQ(audio_player::play(p.get()), 0);
 }
 

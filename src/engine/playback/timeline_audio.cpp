@@ -15,6 +15,7 @@
 #include "engine/project/app_paths.h"
 #include "engine/project/project.h"
 #include "engine/timeline/evaluated_scene_state.h"
+#include "platform/audio_output.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -270,7 +271,8 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
     }
     // Every start of this update on one output sample (entries keep their address in the map).
     for (timeline_clip_player* e : starting) {
-        if (audio.play(e->player.get()) != 0)
+        // Without a device the output has said so once: playing silently is no error per clip.
+        if (audio.play(e->player.get()) != 0 && !runtime::audio_output_missing())
             log_error(fmt::format("[audio] output device failed to start timeline clip '{}'", e->key));
         e->last_player_position = audio.position(e->player.get());
     }
