@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "core/logger.h"
@@ -25,6 +26,30 @@ bool cursor_visible = true;
 window_rect windowed_rect;
 
 namespace {
+
+std::string& stored_title() {
+    static std::string* title = new std::string("Tindrel");
+    return *title;
+}
+
+// SDL_VIDEODRIVER names the driver (SDL compares names without regard to case).
+bool driver_was_asked_for(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && SDL_strcasecmp(asked, driver) == 0;
+}
+
+// A driver that shows nothing, chosen by SDL itself: the name, else null.
+const char* unasked_invisible_driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return nullptr;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return nullptr;
+    return driver_was_asked_for(driver) ? nullptr : driver;
+}
+
+std::string environment_text(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string("unset") : fmt::format("'{}'", value);
+}
 
 void log_error(const std::string& message) { core::logger::instance().log(core::log_level::error, message, true); }
 
@@ -68,6 +93,13 @@ bool pump_events() {
 
 }  // namespace
 
+void set_window_title(const std::string& title) {
+    stored_title() = title;
+    if (main_window != nullptr) SDL_SetWindowTitle(main_window, title.c_str());
+}
+
+const std::string& window_title() { return stored_title(); }
+
 void resize_framebuffer(int width, int height) {
     if (framebuffer.pixels != nullptr && framebuffer.width == width && framebuffer.height == height) return;
     free_framebuffer();
@@ -87,6 +119,16 @@ int run_window_loop(int width, int height, const window_callbacks* callbacks) {
         active_window_callbacks = nullptr;
         return 1;
     }
+    if (const char* invisible = unasked_invisible_driver()) {
+        log_error(fmt::format("no display: SDL found no usable display (DISPLAY {}, WAYLAND_DISPLAY {}) and fell "
+                              "back to its '{}' video driver, which shows nothing; set SDL_VIDEODRIVER={} to play "
+                              "without a window",
+                              environment_text("DISPLAY"), environment_text("WAYLAND_DISPLAY"), invisible, invisible));
+        free_framebuffer();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        active_window_callbacks = nullptr;
+        return 1;
+    }
     SDL_DisplayMode desktop{};
     int screen_w = windowed_rect.right - windowed_rect.left;
     int screen_h = windowed_rect.bottom - windowed_rect.top;
@@ -94,7 +136,7 @@ int run_window_loop(int width, int height, const window_callbacks* callbacks) {
         screen_w = desktop.w;
         screen_h = desktop.h;
     }
-    main_window = SDL_CreateWindow("ZudaDedudoWin", 0, 0, screen_w, screen_h,
+    main_window = SDL_CreateWindow(stored_title().c_str(), 0, 0, screen_w, screen_h,
                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (main_window == nullptr) {
         log_error(fmt::format("[runtime] window creation failed: {}", sdl_reason()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/pixel_data.h"
 
@@ -36,12 +37,18 @@ extern window_rect windowed_rect;
 // the size is stored either way).
 void resize_framebuffer(int width, int height);
 
-// The program's main loop: a full-screen-desktop window "ZudaDedudoWin", its presenter, on_init once,
+// The title of the window: the one the next loop opens with, and the open window's at once.
+void set_window_title(const std::string& title);
+const std::string& window_title();
+
+// The program's main loop: a full-screen-desktop window titled window_title(), its presenter, on_init once,
 // then per pass: drain the events into the keyboard and pointer records (a close request, from the window
 // manager or SIGINT, ends the loop before the frame hook), on_frame, present the framebuffer. A failed
 // present logs "[runtime] DX11 presentation failed result=0x........ device_reason=0x........" and ends
 // the loop. Returns 0 after an end of either kind, 1 when no window can be made, 2 when no presenter can
-// be made (both with SDL's reason logged).
+// be made (both with SDL's reason logged). A window on SDL's "offscreen" or "dummy" driver counts as no
+// window ("no display: ..." logged, 1) unless SDL_VIDEODRIVER asked for that driver: SDL falls back to
+// it when DISPLAY names no server, and a demo played where nobody sees it is no success.
 int run_window_loop(int width, int height, const window_callbacks* callbacks);
 
 }  // namespace velmar::gamedev::runtime

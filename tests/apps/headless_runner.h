@@ -60,9 +60,11 @@ struct run_result {
 };
 
 // Runs `program` in `directory` with SDL's dummy drivers and TMPDIR at `temporary`; output goes to
-// `log`. Killed after `limit`.
+// `log`. Killed after `limit`. When `interrupt_when` is given, the program gets SIGINT (a quit
+// request, as a closed window) once its output holds that text.
 inline run_result run_headless(const fs::path& program, const fs::path& directory, const fs::path& temporary,
-                               const fs::path& log, std::chrono::seconds limit) {
+                               const fs::path& log, std::chrono::seconds limit,
+                               const std::string& interrupt_when = {}) {
     const std::vector<std::string> overrides = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                                                 "TMPDIR=" + temporary.string()};
     std::vector<std::string> environment;
@@ -100,12 +102,17 @@ inline run_result run_headless(const fs::path& program, const fs::path& director
     }
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::optional<std::chrono::steady_clock::time_point> loaded_at;  // the logger flushes every line
+    bool interrupted = false;
     int status = 0;
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) {
             result.finished = true;
             break;
+        }
+        if (!interrupt_when.empty() && !interrupted && read_file(log).find(interrupt_when) != std::string::npos) {
+            ::kill(pid, SIGINT);
+            interrupted = true;
         }
         if (!loaded_at && read_file(log).find("Project loaded from ") != std::string::npos) {
             loaded_at = std::chrono::steady_clock::now();

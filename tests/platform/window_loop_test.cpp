@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,84 @@ TEST(WindowLoop, TheWindowCoversTheDesktopAndTheFrameFillsTheOutput) {
     EXPECT_TRUE(window_flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
     ASSERT_EQ(corner.size(), 4u);
     EXPECT_EQ(corner[0], 200);
+}
+
+// Sets environment variables for a scope and puts the old values back.
+class scoped_environment {
+public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~scoped_environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->had) {
+                ::setenv(it->name.c_str(), it->value.c_str(), 1);
+            } else {
+                ::unsetenv(it->name.c_str());
+            }
+        }
+    }
+
+private:
+    struct entry {
+        std::string name;
+        bool had;
+        std::string value;
+    };
+    std::vector<entry> saved_;
+};
+
+// With DISPLAY naming no server SDL falls back to a driver that shows nothing: that is no window,
+// unless SDL_VIDEODRIVER asked for it (as every other test here does).
+TEST(WindowLoop, ADriverSdlFellBackToThatShowsNothingIsNoDisplay) {
+    scoped_environment environment;
+    environment.set("SDL_VIDEODRIVER", nullptr);
+    environment.set("WAYLAND_DISPLAY", nullptr);
+    environment.set("DISPLAY", ":97531");
+    hooks = loop_log{};
+    ::testing::internal::CaptureStdout();
+    const int result = run_window_loop(8, 6, &callbacks);
+    const std::string log = core::logger::strip_sgr(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(hooks.inits, 0);
+    EXPECT_EQ(hooks.frames, 0);
+    EXPECT_NE(log.find("[ERROR] no display: "), std::string::npos) << log;
+    EXPECT_NE(log.find("DISPLAY ':97531'"), std::string::npos) << log;
+    EXPECT_EQ(main_window, nullptr);
+    EXPECT_EQ(framebuffer.pixels, nullptr);
+
+    // Asked for by name, the same driver plays.
+    environment.set("SDL_VIDEODRIVER", "dummy");
+    hooks = loop_log{};
+    EXPECT_EQ(run_window_loop(8, 6, &callbacks), 0);
+    EXPECT_EQ(hooks.frames, 3);
+}
+
+TEST(WindowLoop, TheWindowCarriesTheTitleSetBeforeAndWhileItRuns) {
+    static std::string first_title, second_title;
+    struct probe {
+        static void frame() {
+            on_frame();
+            if (hooks.frames == 1) {
+                first_title = SDL_GetWindowTitle(main_window);
+                set_window_title("Fixture Demo");
+                second_title = SDL_GetWindowTitle(main_window);
+            }
+        }
+    };
+    hooks = loop_log{};
+    set_window_title("RovoRozuda");
+    const window_callbacks probing{nullptr, probe::frame};
+    EXPECT_EQ(run_window_loop(8, 6, &probing), 0);
+    EXPECT_EQ(first_title, "RovoRozuda");
+    EXPECT_EQ(second_title, "Fixture Demo");
+    EXPECT_EQ(window_title(), "Fixture Demo");
 }
 
 }  // namespace

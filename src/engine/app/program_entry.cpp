@@ -57,16 +57,20 @@ int play(int argc, const char** argv) {
     std::exception_ptr failure;
     try {
         const host_scope scope(&host);
+        runtime::set_window_title(host.window.title);
         const runtime::window_callbacks callbacks{&window_init_hook, &window_frame_hook};
         loop_result = runtime::run_window_loop(host.window.width, host.window.height, &callbacks);
     } catch (...) {
         failure = std::current_exception();  // reported after the same teardown as a normal end
     }
     if (host.on_shutdown) host.on_shutdown();
+    // A runner that could not play was quit from its status screen: that is no success either.
+    const bool played_nothing = application->runner_status().failed;
     application.reset();
     if (failure) std::rethrow_exception(failure);
     // A run that showed nothing is no success: the loop has logged SDL's reason.
-    return loop_result == 0 ? 0 : 1;
+    if (loop_result != 0) return 1;
+    return played_nothing ? 3 : 0;
 }
 
 }  // namespace

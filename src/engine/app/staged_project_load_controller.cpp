@@ -93,15 +93,17 @@ void staged_project_load_controller::start(const std::filesystem::path& path) {
     load_.stage = project_load_stage::parsing;
     load_.path = path;
     load_.status = fmt::format("Loading {}", utf8(path.filename()));
-    log_line(core::log_level::info, fmt::format("Project load started: {}", utf8(path)));
     // Outside a step an exception would leave the loader busy for good.
     try {
         context_.runtime_callbacks.set_playback_state(engine::playback_state::stopped);
     } catch (const std::exception& e) {
         fail(e.what());
+        return;
     } catch (...) {
         fail("unknown exception");
+        return;
     }
+    log_line(core::log_level::info, fmt::format("Project load started: {}", utf8(path)));
 }
 
 void staged_project_load_controller::process_step() {

@@ -43,6 +43,8 @@ public:
 
     // The current load record, for diagnostics and tests.
     const pending_load& record() const { return load_; }
+    // What the loader was built with (tests probe its callbacks).
+    const project_load_context& context() const { return context_; }
 
 private:
     void run_stage();

@@ -1,6 +1,7 @@
 #include "engine/app/zudadedudo_app.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include <SDL2/SDL.h>
@@ -106,9 +107,9 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     callbacks.load_runtime.texture_built = callbacks.host.texture_built;
     callbacks.load_runtime.texture_origin = callbacks.host.texture_origin;
     callbacks.load_runtime.mesh_built = callbacks.host.mesh_origin;
-    callbacks.load_runtime.evaluate_scene = [this](double t) {
-        return playback::evaluated_scene_state(runtime_->host->evaluate_at(t, false, false));
-    };
+    // Runs on the loader's worker: it only evaluates; apply_scene_state prepares the runtime on the
+    // main thread once the result is taken.
+    callbacks.load_runtime.evaluate_scene = [this](double t) { return runtime_->host->evaluate(t); };
     callbacks.load_runtime.apply_scene_state = [this](const playback::evaluated_scene_state& state) {
         runtime_->host->prepare_scene(state);
     };
@@ -146,6 +147,14 @@ ZudaDedudoApp::~ZudaDedudoApp() {
     // The export jobs work on copies: cancelled and joined before anything they might outlive.
     demo_job_.reset();
     video_job_.reset();
+    // A load's task may be reading the project, the runtime's templates or its resource manager:
+    // the loader (and the frame controller that points at it) goes before any of them.
+    if (runtime_) {
+        runtime_->frame_controller.reset();
+        runtime_->loader.reset();
+    }
+    // The GPU probe's thread ends before the process may.
+    if (gpu_probe_started_) runtime::gpu_device_available();
     // The GPU driver holds objects of its device's context: it goes first.
     render_driver_.reset();
     gpu_device_.reset();
@@ -183,10 +192,21 @@ void ZudaDedudoApp::on_init() {
         log_line(core::log_level::error, fmt::format("Asset template load failed: {}", error));
     }
     if (runner()) {
-        start_runner();
+        // Making a GPU device to learn whether there is one can take seconds: the status screen shows
+        // meanwhile, and the runner starts in the first frame that has the answer.
+        runtime::start_gpu_device_probe();
+        gpu_probe_started_ = true;
+        runner_start_pending_ = true;
+        start_runner_when_probed();
         return;
     }
     new_project();
+}
+
+void ZudaDedudoApp::start_runner_when_probed() {
+    if (!runner_start_pending_ || !runtime::gpu_device_probe_ready()) return;
+    runner_start_pending_ = false;
+    start_runner();
 }
 
 void ZudaDedudoApp::resize_framebuffer(int width, int height, int resolution_index) {
@@ -250,6 +270,7 @@ void ZudaDedudoApp::start_runner() {
         project_path_ = runner_.project_path;
         runner_splash splash = load_runner_splash(runner_.project_path);
         if (!splash.title.empty()) window_.title = splash.title;
+        runtime::set_window_title(window_.title);
         splash_ = std::move(splash.image);
         install_main_timeline_callback();
         runner_.status = fmt::format("Loading {}", runner_.project_path.filename().string());
@@ -269,6 +290,7 @@ void ZudaDedudoApp::start_runner() {
 void ZudaDedudoApp::on_frame() {
     const float t = frame_seconds_since_first_frame();
     if (runner()) {
+        start_runner_when_probed();
         runner_frame(runtime_->frame_controller ? runtime_->frame_controller->update(t) : 0.0f);
         return;
     }
@@ -290,7 +312,7 @@ void ZudaDedudoApp::on_frame() {
 
 void ZudaDedudoApp::runner_frame(float end_time) {
     const bool busy = runtime_->loader && runtime_->loader->busy();
-    if (busy || runner_.failed) draw_runner_status();
+    if (busy || runner_.failed || runner_start_pending_) draw_runner_status();
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) quit();
     const runner_playback_view view{runtime_->playback_state, runtime_->audio_running, runtime_->players_paused,
                                     runtime_->position};
@@ -340,7 +362,11 @@ void ZudaDedudoApp::on_project_loaded() {
 }
 
 void ZudaDedudoApp::on_project_load_failed(const std::string& error) {
-    if (runner()) runner_.on_failed(error);
+    if (!runner()) return;
+    runner_.on_failed(error);
+    // The screen keeps its empty bar; whoever started the runner learns why on the error stream.
+    std::fprintf(stderr, "Project load failed: %s\n", error.c_str());
+    std::fflush(stderr);
 }
 
 void ZudaDedudoApp::on_load_finished() {

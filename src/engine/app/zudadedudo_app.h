@@ -78,6 +78,8 @@ public:
 
     // The runner face.
     void start_runner();
+    // True from the init hook until the runner has started (it waits for the GPU probe's answer).
+    bool runner_starting() const { return runner_start_pending_; }
     void runner_frame(float end_time);
     void draw_runner_status();
 
@@ -203,6 +205,7 @@ private:
     bool ensure_gpu_device();
     void quit();
     void clear_frame_input();
+    void start_runner_when_probed();
 
     std::int32_t mode_;
     std::unique_ptr<runtime::window_host> host_;
@@ -225,6 +228,8 @@ private:
     core::owned_pixels splash_;
     core::runner_config runner_config_;
     runner_state runner_;
+    bool runner_start_pending_ = false;
+    bool gpu_probe_started_ = false;
     // --- Playback frame and frame timing state ---
     float frame_seconds_since_first_frame();
     bool first_frame_taken_ = false;

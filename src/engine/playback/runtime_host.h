@@ -87,6 +87,9 @@ public:
     void reset_layer_caches();
     void reset_timeline_audio();
 
+    // The project evaluated at t; writes nothing (the resource manager locks its own maps), so the
+    // staged load may run it on a worker while the main thread owns the runtime.
+    evaluated_scene_state evaluate(double t) const;
     // Evaluates the project at t into the context's state, prepares the scene
     // from it and, when asked, brings the timeline audio in step.
     const evaluated_scene_state& evaluate_at(double t, bool update_audio, bool force_audio_seek);

@@ -83,12 +83,17 @@ bool names_its_asset(const project& p, const evaluated_object& obj) {
 
 }  // namespace
 
-const evaluated_scene_state& RuntimeHost::evaluate_at(double t, bool update_audio, bool force_audio_seek) {
+evaluated_scene_state RuntimeHost::evaluate(double t) const {
     runtime_context& ctx = *deps.context;
     scene_evaluation_defaults defaults;
     defaults.resources = &ctx.resource_manager;
     defaults.camera = ctx.camera;
-    ctx.state = evaluate_timeline(*deps.project, t, defaults);
+    return evaluate_timeline(*deps.project, t, defaults);
+}
+
+const evaluated_scene_state& RuntimeHost::evaluate_at(double t, bool update_audio, bool force_audio_seek) {
+    runtime_context& ctx = *deps.context;
+    ctx.state = evaluate(t);
     prepare_scene(ctx.state);
     if (update_audio) update_timeline_audio(ctx.state, force_audio_seek);
     return ctx.state;

@@ -1,7 +1,10 @@
 #include "platform/gpu/dx11_device.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -275,27 +278,58 @@ void dx11_device::thread_main() {
 }
 
 namespace {
+
 std::atomic<int> availability_override{-1};
+std::atomic<bool> probe_held{false};
+
+// Never destroyed: the probe may still run while the process exits.
+struct probe_state {
+    std::once_flag once;
+    std::shared_future<bool> result;
+};
+
+probe_state& probe() {
+    static probe_state* state = new probe_state;
+    return *state;
 }
+
+bool probe_device() {
+    dx11_device device;
+    std::string reason;
+    const bool ok = device.create(&reason);
+    if (!ok) {
+        core::logger::instance().log(core::log_level::warning, fmt::format("[gpu] no usable GPU device: {}", reason),
+                                     false);
+    }
+    return ok;
+}
+
+}  // namespace
 
 void override_gpu_device_available(std::optional<bool> available) {
     availability_override = available.has_value() ? (*available ? 1 : 0) : -1;
 }
 
+void hold_gpu_device_probe(bool held) { probe_held = held; }
+
+void start_gpu_device_probe() {
+    if (availability_override.load() >= 0) return;
+    probe_state& state = probe();
+    std::call_once(state.once, [&state] { state.result = std::async(std::launch::async, probe_device).share(); });
+}
+
+bool gpu_device_probe_ready() {
+    if (probe_held.load()) return false;
+    if (availability_override.load() >= 0) return true;
+    start_gpu_device_probe();
+    return probe().result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 bool gpu_device_available() {
     const int forced = availability_override.load();
     if (forced >= 0) return forced == 1;
-    static const bool available = [] {
-        dx11_device probe;
-        std::string reason;
-        const bool ok = probe.create(&reason);
-        if (!ok) {
-            core::logger::instance().log(core::log_level::warning,
-                                         fmt::format("[gpu] no usable GPU device: {}", reason), false);
-        }
-        return ok;
-    }();
-    return available;
+    start_gpu_device_probe();
+    return probe().result.get();
 }
 
 }  // namespace velmar::gamedev::runtime

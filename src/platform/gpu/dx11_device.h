@@ -82,10 +82,17 @@ private:
     bool software_ = false;
 };
 
-// Whether a usable device can be made on this machine: probed once per process; the first
-// probe that fails writes its reason to the log once.
+// Whether a usable device can be made on this machine: probed once per process (on a thread of
+// its own, waited for here); the probe that fails writes its reason to the log once.
 bool gpu_device_available();
+// Starts the probe on its thread when it has not started; never waits (making a device may take
+// seconds, during which the caller keeps drawing).
+void start_gpu_device_probe();
+// The answer is known: gpu_device_available() will not wait. Starts the probe when needed.
+bool gpu_device_probe_ready();
 // Tests: replaces the probe's answer (nullopt: the probe again).
 void override_gpu_device_available(std::optional<bool> available);
+// Tests: while held, gpu_device_probe_ready() answers false, as for a probe still running.
+void hold_gpu_device_probe(bool held);
 
 }  // namespace velmar::gamedev::runtime

@@ -411,6 +411,24 @@ TEST_F(ProjectLoad, MeshTasksReadASnapshotOfTheObjectAssets) {
     EXPECT_EQ(calls, (std::vector<std::string>{"state 0", "reset", "mesh 0 phong", "mesh 1 phong", "apply scene"}));
 }
 
+TEST_F(ProjectLoad, StartStopsPlaybackBeforeItLogsTheStart) {
+    const fs::path file = write(fixture_project(0, 0, false));
+    project_load_context c = context();
+    std::string logged_before_stop;
+    c.runtime_callbacks.set_playback_state = [&](engine::playback_state) {
+        logged_before_stop = ::testing::internal::GetCapturedStdout();
+        ::testing::internal::CaptureStdout();
+    };
+    staged_project_load_controller loader(c);
+    ::testing::internal::CaptureStdout();
+    loader.start(file);
+    const std::string logged_after_stop = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logged_before_stop.find("Project load started"), std::string::npos) << logged_before_stop;
+    EXPECT_NE(logged_after_stop.find("Project load started: " + file.string()), std::string::npos)
+        << logged_after_stop;
+    run(loader);
+}
+
 TEST_F(ProjectLoad, StartWithoutAPlaybackCallbackFailsInsteadOfStickingBusy) {
     project_load_context c = context();
     c.runtime_callbacks.set_playback_state = nullptr;

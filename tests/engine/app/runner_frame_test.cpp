@@ -13,6 +13,7 @@
 
 #include "core/resource_directory.h"
 #include "core/runner_config.h"
+#include "engine/app/staged_project_load_controller.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/playback/playback_transport.h"
 #include "engine/playback/runtime_context.h"
@@ -22,6 +23,7 @@
 #include "engine/project/project_file.h"
 #include "engine/project/test_folder.h"
 #include "platform/key_codes.h"
+#include "platform/gpu/dx11_device.h"
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
 
@@ -81,6 +83,25 @@ project fixture_demo(double seconds) {
     return p;
 }
 
+// The demo with one cube asset shown by `objects` object tracks: its evaluation takes a while.
+project crowded_demo(int objects) {
+    project p = fixture_demo(30.0);
+    object_asset box;
+    box.id = "box";
+    box.name = "box";
+    box.params = {{"template_id", std::string("mesh.primitive.cube")}};
+    p.resources.object_assets = {box};
+    for (int i = 0; i < objects; ++i) {
+        object_track track;
+        track.id = "object_" + std::to_string(i);
+        track.name = track.id;
+        track.mesh_asset_id = "box";
+        track.keyframes.resize(1);
+        p.scenes[0].object_tracks.push_back(track);
+    }
+    return p;
+}
+
 // A resource folder of its own (runner configuration, templates, project), the process-wide
 // window state reset, and a runner built over it.
 class RunnerFrame : public ::testing::Test {
@@ -113,10 +134,22 @@ protected:
         ASSERT_TRUE(save_project_file(demo, base / "projects" / "demo.qdy.txt", &error)) << error;
     }
 
+    // The init hook, then frames until the runner has the GPU probe's answer and has started.
     void start() {
         const char* argv[] = {"RovoRozuda"};
         app = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{1});
         app->host().on_init();
+        for (int i = 0; i < 1000000 && app->runner_starting(); ++i) {
+            app->host().on_frame();
+            if (app->runner_starting()) std::this_thread::yield();
+        }
+        ASSERT_FALSE(app->runner_starting()) << "the GPU probe never answered";
+    }
+
+    playback::staged_project_load_controller& loader() {
+        auto* staged = dynamic_cast<playback::staged_project_load_controller*>(app->runtime()->loader.get());
+        EXPECT_NE(staged, nullptr) << "the runner loads through the staged loader";
+        return *staged;
     }
 
     bool loading() { return app->runtime()->loader && app->runtime()->loader->busy(); }
@@ -238,6 +271,100 @@ TEST_F(RunnerFrame, LoadReportsEachStageThenPlaysTheScene) {
 
     press_escape();
     EXPECT_FALSE(runtime::window_running);
+}
+
+// Making a GPU device to learn whether there is one may take seconds: the runner draws its status
+// screen meanwhile and starts in the first frame that has the answer.
+TEST_F(RunnerFrame, StatusScreenShowsWhileTheGpuProbeRunsThenTheRunnerStarts) {
+    write_demo(fixture_demo(30.0));
+    struct probe_scope {
+        probe_scope() { runtime::hold_gpu_device_probe(true); }
+        ~probe_scope() { runtime::hold_gpu_device_probe(false); }
+    } probe;
+    const char* argv[] = {"RovoRozuda"};
+    app = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{1});
+    app->host().on_init();
+    EXPECT_TRUE(app->runner_starting());
+    app->host().on_frame();
+    app->host().on_frame();
+    EXPECT_TRUE(app->runner_starting());
+    EXPECT_TRUE(app->runner_status().project_path.empty()) << "nothing starts before the answer";
+    const core::pixel_data& screen = runtime::framebuffer;
+    ASSERT_EQ(screen.width, 1920);
+    EXPECT_EQ(rgba_at(screen, 700, 531), (std::vector<int>{255, 255, 255, 255})) << "the bar's outline";
+    EXPECT_EQ(rgba_at(screen, 0, 0), (std::vector<int>{0, 0, 0, 255}));
+
+    // Escape still quits while the runner waits.
+    runtime::key_down(runtime::keyboard, runtime::key_code::escape, 0);
+    runtime::key_up(runtime::keyboard, runtime::key_code::escape, 0);
+    app->host().on_frame();
+    EXPECT_FALSE(runtime::window_running);
+    runtime::window_running = true;
+
+    runtime::hold_gpu_device_probe(false);
+    app->host().on_frame();
+    EXPECT_FALSE(app->runner_starting());
+    EXPECT_TRUE(loading());
+    load();
+    EXPECT_TRUE(app->runner_status().playback_started);
+    EXPECT_EQ(runtime::window_title(), "Fixture Demo") << "the window carries the project's name";
+}
+
+TEST_F(RunnerFrame, FailedLoadKeepsTheStatusScreenAndSaysWhyWithItsLine) {
+    write_demo(fixture_demo(30.0));
+    std::ofstream(base / "projects" / "demo.qdy.txt")
+        << "project {\n  name \"Broken\"\n  version 3\n  colour 3\n}\n";
+    start();
+    ::testing::internal::CaptureStderr();
+    load();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(app->runner_status().failed);
+    EXPECT_NE(err.find("Project load failed: "), std::string::npos) << err;
+    EXPECT_NE(err.find(" at line 4"), std::string::npos) << err;
+    EXPECT_NE(app->runner_status().error.find(" at line 4"), std::string::npos) << app->runner_status().error;
+
+    for (int frame = 0; frame < 3; ++frame) app->host().on_frame();
+    EXPECT_TRUE(runtime::window_running) << "a failed runner waits for Escape";
+    EXPECT_EQ(rgba_at(runtime::framebuffer, 0, 0), (std::vector<int>{0, 0, 0, 255}));
+    press_escape();
+    EXPECT_FALSE(runtime::window_running);
+}
+
+// The scene task runs on a worker: it may only evaluate. The runtime (its scene lists, state and
+// camera) is prepared on the main thread from the result.
+TEST_F(RunnerFrame, TheLoadersSceneEvaluationLeavesTheRuntimeAlone) {
+    write_demo(crowded_demo(3));
+    start();
+    load();
+    playback::runtime_context& rt = *app->runtime();
+    ASSERT_EQ(rt.scene.instances.size(), 3u);
+    rt.scene.instances.clear();
+    rt.scene.lights.clear();
+    rt.state = playback::evaluated_scene_state{};
+
+    playback::evaluated_scene_state evaluated;
+    std::thread worker([&] { evaluated = loader().context().runtime_callbacks.evaluate_scene(0.0); });
+    worker.join();
+    EXPECT_TRUE(evaluated.has_scene);
+    EXPECT_EQ(evaluated.objects.size(), 3u);
+    EXPECT_TRUE(rt.scene.instances.empty()) << "the worker prepared the live scene";
+    EXPECT_FALSE(rt.state.has_scene) << "the worker wrote the live state";
+}
+
+// Quitting while the scene task runs: the task reads the project, so the loader joins it before the
+// project goes (ASan reports the other order).
+TEST_F(RunnerFrame, DestroyedWhileTheSceneTaskRunsJoinsItBeforeTheProjectGoes) {
+    write_demo(crowded_demo(4000));
+    start();
+    for (int i = 0; i < 1000000 && loading() && loader().record().stage != playback::project_load_stage::rebuilding_scene;
+         ++i) {
+        app->host().on_frame();
+    }
+    ASSERT_EQ(loader().record().stage, playback::project_load_stage::rebuilding_scene);
+    app->host().on_frame();  // launches the scene task
+    ASSERT_TRUE(loading());
+    app.reset();
+    SUCCEED();
 }
 
 TEST_F(RunnerFrame, ShortDemoQuitsByItselfAtItsEnd) {
