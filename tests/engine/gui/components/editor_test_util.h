@@ -1,0 +1,61 @@
+#pragma once
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+#include "core/owned_pixels.h"
+
+#include "gui/gui_control.h"
+#include "gui/gui_test_util.h"
+
+namespace editor_test {
+
+using namespace gui_test;
+
+// Where a control sits on the surface after a frame: each panel's x plus the control's x in its buffer.
+// `chain` lists the control and then its panels outwards.
+inline std::pair<float, float> screen_position(std::initializer_list<const gui::gui_control*> chain) {
+    float x = 0.0f, y = 0.0f;
+    for (const gui::gui_control* c : chain) {
+        x += c->x;
+        y += c->y;
+    }
+    return {x, y};
+}
+
+// A left click (press in one frame, release in the next) at a surface point.
+inline void click(ui_driver& ui, gui::gui_manager& m, float x, float y) {
+    ui.move(x, y);
+    ui.frame(m);
+    ui.press(x, y);
+    ui.frame(m);
+    ui.release(x, y);
+    ui.frame(m);
+}
+
+// A press at `from`, moves through `steps` frames to `to`, and a release there.
+inline void drag(ui_driver& ui, gui::gui_manager& m, float fx, float fy, float tx, float ty, int steps = 4) {
+    ui.move(fx, fy);
+    ui.frame(m);
+    ui.press(fx, fy);
+    ui.frame(m);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        ui.move(fx + (tx - fx) * t, fy + (ty - fy) * t);
+        ui.frame(m);
+    }
+    ui.release(tx, ty);
+    ui.frame(m);
+}
+
+// A copy of the w x h rectangle at (x, y) of the image (inside it), for goldens of one window.
+inline core::owned_pixels crop(const core::pixel_data& image, int x, int y, int w, int h) {
+    core::owned_pixels out(w, h);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(image.pixels + (static_cast<std::size_t>(y + row) * image.width + x) * 4,
+                    static_cast<std::size_t>(w) * 4, out->pixels + static_cast<std::size_t>(row) * w * 4);
+    return out;
+}
+
+}  // namespace editor_test
