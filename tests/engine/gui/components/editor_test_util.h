@@ -7,6 +7,7 @@
 #include "core/owned_pixels.h"
 
 #include "gui/gui_control.h"
+#include "gui/gui_panel.h"
 #include "gui/gui_test_util.h"
 
 namespace editor_test {
@@ -24,6 +25,13 @@ inline std::pair<float, float> screen_position(std::initializer_list<const gui::
     return {x, y};
 }
 
+// The stored local position of a child of the panel; (-1e9, -1e9) when it is none of its children.
+inline std::pair<float, float> child_position(const gui::gui_panel& panel, const gui::gui_control* control) {
+    for (const gui::gui_panel::child& c : panel.children)
+        if (c.control.get() == control) return {c.x, c.y};
+    return {-1e9f, -1e9f};
+}
+
 // A left click (press in one frame, release in the next) at a surface point.
 inline void click(ui_driver& ui, gui::gui_manager& m, float x, float y) {
     ui.move(x, y);
@@ -32,6 +40,22 @@ inline void click(ui_driver& ui, gui::gui_manager& m, float x, float y) {
     ui.frame(m);
     ui.release(x, y);
     ui.frame(m);
+}
+
+// A frame to place everything, then a click at the centre of `control` inside `window`.
+inline void click_centre(ui_driver& ui, gui::gui_manager& m, const gui::gui_control* control,
+                         const gui::gui_control* window) {
+    ui.frame(m);
+    auto [x, y] = screen_position({control, window});
+    click(ui, m, x + control->w / 2, y + control->h / 2);
+}
+
+// A click on row `row` (rows 24 high) of a tree view in a list panel of the window.
+inline void click_tree_row(ui_driver& ui, gui::gui_manager& m, const gui::gui_control* tree,
+                           const gui::gui_control* list_panel, const gui::gui_control* window, int row) {
+    ui.frame(m);
+    auto [x, y] = screen_position({tree, list_panel, window});
+    click(ui, m, x + 40, y + 24.0f * static_cast<float>(row) + 12);
 }
 
 // A press at `from`, moves through `steps` frames to `to`, and a release there.
