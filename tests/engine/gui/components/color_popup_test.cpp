@@ -150,6 +150,25 @@ TEST_F(popup_fixture, dragging_a_row_reports_commit_false_then_true_once) {
     EXPECT_FALSE(popup.suppress_notifications);
 }
 
+TEST_F(popup_fixture, a_report_may_reset_switch_and_hide_the_popup) {
+    int n = 0;
+    popup.set_on_color_changed([&](float, float, float, bool) {
+        ++n;
+        popup.set_color("Again", 0.5f, 0.5f, 0.5f);
+        popup.set_mode(1);
+        popup.hide();
+    });
+    popup.set_color("C", 0.1f, 0.5f, 0.5f);
+    popup.show_at(100, 60);
+    frame();
+    drag_row(2, 0.2f, 0.9f);
+    EXPECT_EQ(n, 1);  // hidden after the first report: the rest of the drag reaches nothing
+    EXPECT_EQ(popup.mode, 1);
+    EXPECT_FALSE(popup.panel->visible);
+    EXPECT_EQ(popup.row_sliders[0]->max_value, 255.0f);
+    EXPECT_FALSE(popup.suppress_notifications);
+}
+
 TEST_F(popup_fixture, mode_buttons_switch_rows_without_a_report) {
     record_colours();
     popup.set_color("C", 0.6f, 0.8f, 0.9f);
