@@ -12,29 +12,4 @@ void decoded_audio::reset() {
     comment.clear();
 }
 
-void decoded_audio::copy_without_clip(const decoded_audio& other) {
-    if (this == &other) return;
-    clip.reset();
-    duration = other.duration;
-    title = other.title;
-    artist = other.artist;
-    album = other.album;
-    genre = other.genre;
-    comment = other.comment;
-    samples = other.samples;
-}
-
-void decoded_audio::move_without_clip(decoded_audio&& other) {
-    if (this == &other) return;
-    clip.reset();
-    other.clip.reset();
-    duration = other.duration;
-    title = std::move(other.title);
-    artist = std::move(other.artist);
-    album = std::move(other.album);
-    genre = std::move(other.genre);
-    comment = std::move(other.comment);
-    samples = std::move(other.samples);
-}
-
 }  // namespace velmar::gamedev::runtime

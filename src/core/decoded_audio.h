@@ -25,10 +25,11 @@ struct pcm_clip {
     std::uint32_t frame_count = 0;
 };
 
-// The result of decoding an audio file. The clip is owned: reset() frees it
-// early, and the record frees it when destroyed.
+// The result of decoding an audio file. The clip is read-only and shared: copies of the
+// record (the edit history's snapshots among them) hold the same samples; reset() lets go
+// of this record's share early.
 struct decoded_audio {
-    std::unique_ptr<pcm_clip> clip;
+    std::shared_ptr<const pcm_clip> clip;
     double duration = 0.0;  // seconds
     std::string title;
     std::string artist;
@@ -42,10 +43,6 @@ struct decoded_audio {
     static void reset(decoded_audio* audio) {
         if (audio != nullptr) audio->reset();
     }
-
-    // Everything but the PCM clip, which is never shared between records.
-    void copy_without_clip(const decoded_audio& other);
-    void move_without_clip(decoded_audio&& other);
 };
 
 }  // namespace velmar::gamedev::runtime

@@ -15,7 +15,7 @@ void wave_out_device::close() {
 std::unique_ptr<audio_player> audio_player::create(const decoded_audio* audio) {
     if (audio == nullptr || !audio->clip) return nullptr;
     std::unique_ptr<audio_player> player(new audio_player());
-    player->pcm = std::make_shared<const pcm_clip>(*audio->clip);
+    player->pcm = audio->clip;  // read-only, so the player shares it
     player->clip_duration = audio->duration;
     return player;
 }

@@ -159,7 +159,7 @@ TEST_F(AudioPlayer, RecentSamplesEndAtThePlayPosition) {
     EXPECT_EQ(audio_player::recent_samples(nullptr, out.data()), 0u);
 }
 
-TEST_F(AudioPlayer, ClosingTakesTheVoiceOutAndThePlayerKeepsItsOwnPcm) {
+TEST_F(AudioPlayer, ClosingTakesTheVoiceOutAndThePlayerKeepsItsShareOfThePcm) {
     auto clip = std::make_unique<decoded_audio>(make_test_clip(44100, 2, ramp(100)));
     auto p = audio_player::create(clip.get());
     ASSERT_EQ(audio_player::play(p.get()), 0);

@@ -13,16 +13,17 @@ namespace velmar::gamedev::testing {
 inline runtime::decoded_audio make_test_clip(std::uint32_t rate, std::uint16_t channels,
                                              const std::vector<std::int16_t>& samples) {
     runtime::decoded_audio audio;
-    audio.clip = std::make_unique<runtime::pcm_clip>();
-    runtime::wave_format& f = audio.clip->format;
+    auto pcm = std::make_shared<runtime::pcm_clip>();
+    runtime::wave_format& f = pcm->format;
     f.channels = channels;
     f.samples_per_second = rate;
     f.block_align = static_cast<std::uint16_t>(channels * 2);
     f.average_bytes_per_second = rate * f.block_align;
-    audio.clip->data.resize(samples.size() * 2);
-    if (!samples.empty()) std::memcpy(audio.clip->data.data(), samples.data(), audio.clip->data.size());
-    audio.clip->frame_count = static_cast<std::uint32_t>(samples.size() / channels);
-    audio.duration = static_cast<double>(audio.clip->data.size()) / f.average_bytes_per_second;
+    pcm->data.resize(samples.size() * 2);
+    if (!samples.empty()) std::memcpy(pcm->data.data(), samples.data(), pcm->data.size());
+    pcm->frame_count = static_cast<std::uint32_t>(samples.size() / channels);
+    audio.clip = pcm;
+    audio.duration = static_cast<double>(pcm->data.size()) / f.average_bytes_per_second;
     return audio;
 }
 

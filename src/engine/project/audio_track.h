@@ -40,15 +40,8 @@ struct audio_track : audio_mix {
     bool loop = false;
     bool enabled = true;
     std::vector<audio_control_keyframe> control_keyframes;
-    // Run time only, never written; copies and moves never carry the PCM clip.
+    // Run time only, never written; copies share the decoded sound read-only.
     runtime::decoded_audio decoded;
-
-    audio_track() = default;
-    audio_track(const audio_track& other);
-    audio_track(audio_track&& other) noexcept;
-    audio_track& operator=(const audio_track& other);
-    audio_track& operator=(audio_track&& other) noexcept;
-    ~audio_track() = default;
 
     // Compares the saved fields; the decoded audio is not part of the record.
     friend bool operator==(const audio_track& a, const audio_track& b);

@@ -51,6 +51,13 @@ std::string next_record_id(const std::vector<Record>& records, std::string_view 
     return next_record_id_among(ids, prefix);
 }
 
+// The id for a record about to be appended to the list: prefix + "_" + one more than the
+// largest number the list's ids carry for the prefix.
+template <typename Record>
+std::string next_unique_id(const std::vector<Record>& records, std::string_view prefix) {
+    return next_record_id(records, prefix);
+}
+
 // Keeps an id that is not blank and not seen earlier in the list; otherwise
 // replaces it with the next id for the prefix (computed over the list as it
 // is at that moment). Returns true when any id changed.

@@ -18,12 +18,13 @@ namespace velmar::gamedev::engine::playback::testing {
 // A four-frame clip that claims the given duration: the fake's players never read their PCM.
 inline runtime::decoded_audio tiny_audio(double duration) {
     runtime::decoded_audio audio;
-    audio.clip = std::make_unique<runtime::pcm_clip>();
-    audio.clip->format.channels = 2;
-    audio.clip->format.samples_per_second = 44100;
-    audio.clip->format.block_align = 4;
-    audio.clip->data.assign(16, 0);
-    audio.clip->frame_count = 4;
+    auto pcm = std::make_shared<runtime::pcm_clip>();
+    pcm->format.channels = 2;
+    pcm->format.samples_per_second = 44100;
+    pcm->format.block_align = 4;
+    pcm->data.assign(16, 0);
+    pcm->frame_count = 4;
+    audio.clip = pcm;
     audio.duration = duration;
     return audio;
 }

@@ -16,13 +16,14 @@ namespace velmar::gamedev::engine::playback::testing {
 // Decoded silence: 16-bit stereo at 8000 Hz, `seconds` long.
 inline runtime::decoded_audio silent_audio(std::uint32_t seconds) {
     runtime::decoded_audio audio;
-    audio.clip = std::make_unique<runtime::pcm_clip>();
-    audio.clip->format.channels = 2;
-    audio.clip->format.samples_per_second = 8000;
-    audio.clip->format.block_align = 4;
-    audio.clip->format.average_bytes_per_second = 32000;
-    audio.clip->frame_count = 8000 * seconds;
-    audio.clip->data.assign(32000u * seconds, 0);
+    auto pcm = std::make_shared<runtime::pcm_clip>();
+    pcm->format.channels = 2;
+    pcm->format.samples_per_second = 8000;
+    pcm->format.block_align = 4;
+    pcm->format.average_bytes_per_second = 32000;
+    pcm->frame_count = 8000 * seconds;
+    pcm->data.assign(32000u * seconds, 0);
+    audio.clip = pcm;
     audio.duration = seconds;
     return audio;
 }

@@ -20,12 +20,13 @@ namespace {
 // A clip of a few frames whose reported length is `seconds`.
 runtime::decoded_audio clip_lasting(double seconds) {
     runtime::decoded_audio audio;
-    audio.clip = std::make_unique<runtime::pcm_clip>();
-    audio.clip->format.channels = 2;
-    audio.clip->format.samples_per_second = 8000;
-    audio.clip->format.block_align = 4;
-    audio.clip->frame_count = 4;
-    audio.clip->data.assign(16, 0);
+    auto pcm = std::make_shared<runtime::pcm_clip>();
+    pcm->format.channels = 2;
+    pcm->format.samples_per_second = 8000;
+    pcm->format.block_align = 4;
+    pcm->frame_count = 4;
+    pcm->data.assign(16, 0);
+    audio.clip = pcm;
     audio.duration = seconds;
     return audio;
 }

@@ -22,8 +22,9 @@ const auto write_clip = [](std::ostream& o, const engine::audio_track& a) { pf::
 engine::audio_track decoded_track() {
     engine::audio_track a;
     a.id = "audio_1";
-    a.decoded.clip = std::make_unique<runtime::pcm_clip>();
-    a.decoded.clip->data.assign(8, 1);
+    auto pcm = std::make_shared<runtime::pcm_clip>();
+    pcm->data.assign(8, 1);
+    a.decoded.clip = pcm;
     a.decoded.duration = 2.5;
     a.decoded.title = "song";
     a.decoded.samples = {0.5f};
@@ -117,28 +118,30 @@ TEST(AudioTrack, ClipWithControlKeysRoundTrips) {
     EXPECT_LT(text.find("        time 2\n"), text.find("        time 1\n"));
 }
 
-TEST(AudioTrack, CopiesAndMovesNeverCarryThePcmClip) {
+TEST(AudioTrack, CopiesShareThePcmClipReadOnlyAndMovesTakeIt) {
     const engine::audio_track original = decoded_track();
     engine::audio_track copy = original;
     EXPECT_EQ(copy.id, "audio_1");
     EXPECT_EQ(copy.decoded.duration, 2.5);
     EXPECT_EQ(copy.decoded.title, "song");
     EXPECT_EQ(copy.decoded.samples, std::vector<float>{0.5f});
-    EXPECT_EQ(copy.decoded.clip, nullptr);
-    EXPECT_NE(original.decoded.clip, nullptr);
+    ASSERT_NE(copy.decoded.clip, nullptr) << "a copy (an undo snapshot) keeps the decoded sound";
+    EXPECT_EQ(copy.decoded.clip, original.decoded.clip) << "shared, not duplicated";
 
     engine::audio_track source = decoded_track();
+    const runtime::pcm_clip* pcm = source.decoded.clip.get();
     engine::audio_track moved = std::move(source);
-    EXPECT_EQ(moved.decoded.clip, nullptr);
+    EXPECT_EQ(moved.decoded.clip.get(), pcm);
     EXPECT_EQ(source.decoded.clip, nullptr);
     EXPECT_EQ(moved.decoded.duration, 2.5);
     EXPECT_EQ(moved.decoded.title, "song");
 
     engine::audio_track target = decoded_track();
     target = original;
-    EXPECT_EQ(target.decoded.clip, nullptr);
+    EXPECT_EQ(target.decoded.clip, original.decoded.clip);
     target = target;  // self-assignment keeps everything
     EXPECT_EQ(target.id, "audio_1");
+    EXPECT_EQ(target.decoded.clip, original.decoded.clip);
 
     engine::audio_track r = decoded_track();
     r.decoded.reset();

@@ -1,0 +1,196 @@
+#include "engine/editing/edit_history.h"
+
+#include "engine/editing/apply_timeline_command.h"
+#include "engine/editing/project_memory.h"
+
+#include <utility>
+
+namespace velmar::gamedev::engine {
+
+namespace {
+
+// Restores the project when an edit throws, so an exception never leaves half an edit behind.
+struct restore_on_throw {
+    project& target;
+    project& copy;
+    bool armed = true;
+    ~restore_on_throw() {
+        if (armed) target = std::move(copy);
+    }
+};
+
+}  // namespace
+
+timeline_command_result edit_history::execute(project& p, const timeline_command& command) {
+    if (edit_depth_ > 0) {
+        // Part of a direct edit: that edit is the step and restores on failure.
+        last_result = apply_timeline_command(p, command);
+        return last_result;
+    }
+    project before = p;
+    timeline_command_result r;
+    {
+        restore_on_throw guard{p, before};
+        r = apply_timeline_command(p, command);
+        guard.armed = false;
+    }
+    last_result = r;
+    if (!r.ok) {
+        p = std::move(before);
+        return r;
+    }
+    entry e;
+    e.command = command;
+    e.before = std::move(before);
+    e.after = p;
+    e.revision_before = revision;
+    if (r.changed) revision = fresh_revision();
+    e.revision_after = revision;
+    e.change_kind = command.change_kind();
+    record(std::move(e));
+    return r;
+}
+
+timeline_command_result edit_history::execute_edit(project& p, timeline_change_kind kind, std::string_view merge_key,
+                                                   const edit_function& edit) {
+    if (edit_depth_ > 0) {
+        timeline_command_result r = edit(p);
+        r.change_kind = r.ok ? kind : timeline_change_kind::none;
+        return r;
+    }
+    project before = p;
+    timeline_command_result r;
+    {
+        restore_on_throw guard{p, before};
+        ++edit_depth_;
+        try {
+            r = edit(p);
+        } catch (...) {
+            --edit_depth_;
+            throw;
+        }
+        --edit_depth_;
+        guard.armed = false;
+    }
+    r.change_kind = r.ok ? kind : timeline_change_kind::none;
+    if (!r.ok) r.changed = false;
+    last_result = r;
+    if (!r.ok) {
+        p = std::move(before);
+        return r;
+    }
+    if (!r.changed) return r;
+
+    if (!merge_key.empty() && redo.empty() && !undo.empty()) {
+        entry& last = undo.back();
+        // Folding into a saved state would make the save unreachable by undo.
+        if (last.merge_key == merge_key && last.revision_after == revision && saved_revision != revision &&
+            last.change_kind == kind) {
+            count_out(last);
+            last.after = p;
+            revision = fresh_revision();
+            last.revision_after = revision;
+            measure(last);
+            count_in(last);
+            enforce_budget();
+            return r;
+        }
+    }
+    entry e;
+    e.before = std::move(before);
+    e.after = p;
+    e.revision_before = revision;
+    revision = fresh_revision();
+    e.revision_after = revision;
+    e.change_kind = kind;
+    e.merge_key = std::string(merge_key);
+    record(std::move(e));
+    return r;
+}
+
+void edit_history::measure(entry& e) {
+    e.shared.clear();
+    e.bytes = sizeof(entry) + project_memory_bytes(e.before, &e.shared) + project_memory_bytes(e.after, &e.shared);
+}
+
+void edit_history::count_in(const entry& e) {
+    own_bytes_ += e.bytes;
+    for (const shared_block& b : e.shared) {
+        shared_use& use = shared_uses_[b.address];
+        if (use.count++ == 0) {
+            use.bytes = b.bytes;
+            shared_bytes_ += b.bytes;
+        }
+    }
+}
+
+void edit_history::count_out(const entry& e) {
+    own_bytes_ -= e.bytes;
+    for (const shared_block& b : e.shared) {
+        const auto it = shared_uses_.find(b.address);
+        if (it == shared_uses_.end()) continue;
+        if (--it->second.count == 0) {
+            shared_bytes_ -= it->second.bytes;
+            shared_uses_.erase(it);
+        }
+    }
+}
+
+void edit_history::record(entry e) {
+    measure(e);
+    count_in(e);
+    undo.push_back(std::move(e));
+    for (const entry& r : redo) count_out(r);
+    redo.clear();
+    enforce_budget();
+}
+
+bool edit_history::undo_last(project& p) {
+    if (undo.empty()) return false;
+    entry e = std::move(undo.back());
+    undo.pop_back();
+    p = e.before;
+    revision = e.revision_before;
+    last_result = {true, true, e.change_kind, {}};
+    redo.push_back(std::move(e));
+    return true;
+}
+
+bool edit_history::redo_last(project& p) {
+    if (redo.empty()) return false;
+    entry e = std::move(redo.back());
+    redo.pop_back();
+    p = e.after;
+    revision = e.revision_after;
+    last_result = {true, true, e.change_kind, {}};
+    undo.push_back(std::move(e));
+    return true;
+}
+
+void edit_history::clear() {
+    undo.clear();
+    redo.clear();
+    revision = 0;
+    saved_revision = 0;
+    issued_revisions_ = 0;
+    own_bytes_ = 0;
+    shared_bytes_ = 0;
+    shared_uses_.clear();
+    last_result = timeline_command_result{};
+}
+
+void edit_history::set_byte_budget(std::size_t bytes) {
+    byte_budget_ = bytes;
+    enforce_budget();
+}
+
+void edit_history::enforce_budget() {
+    std::size_t drop = 0;
+    while (bytes_held() > byte_budget_ && undo.size() - drop > 1) {
+        count_out(undo[drop]);
+        ++drop;
+    }
+    if (drop > 0) undo.erase(undo.begin(), undo.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+}  // namespace velmar::gamedev::engine

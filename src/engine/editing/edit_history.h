@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/editing/project_memory.h"
+#include "engine/editing/timeline_command.h"
+#include "engine/project/project.h"
+#include "engine/project/timeline_command_result.h"
+
+namespace velmar::gamedev::engine {
+
+// Every change of the application's project as one undoable step. A step keeps the whole
+// project before and after it; undo and redo assign those snapshots back, they never re-run
+// or invert anything. Decoded sound is shared between snapshots, so a step costs what it
+// copies of the project's own records. UI thread only.
+class edit_history {
+public:
+    struct entry {
+        timeline_command command;  // default for a direct edit
+        project before;
+        project after;
+        std::uint64_t revision_before = 0;
+        std::uint64_t revision_after = 0;
+        timeline_change_kind change_kind = timeline_change_kind::none;
+        std::string merge_key;  // direct edits only; empty never merges
+        std::size_t bytes = 0;  // what the two snapshots hold of their own
+        std::vector<shared_block> shared;  // what they share with other copies
+
+        entry() = default;
+        entry(entry&&) = default;
+        entry& operator=(entry&&) = default;
+        entry(const entry&) = delete;
+        entry& operator=(const entry&) = delete;
+    };
+
+    static constexpr std::size_t default_byte_budget = std::size_t{1} << 30;
+
+    std::vector<entry> undo;  // oldest first
+    std::vector<entry> redo;  // the most recently undone last
+    std::uint64_t revision = 0;
+    std::uint64_t saved_revision = 0;
+    timeline_command_result last_result;
+
+    // Applies the command to the project. On success records a step (a changing one under a
+    // fresh revision) and empties redo; on failure the project is restored exactly and
+    // neither list nor revision moves. Run from inside an edit of execute_edit it only
+    // applies the command: the edit is the step.
+    timeline_command_result execute(project& p, const timeline_command& command);
+
+    // A direct edit as one step: `edit` changes the project and says whether it applied
+    // and whether it changed anything. A failure restores the project; an unchanged success
+    // adds no step. Consecutive steps with the same non-empty merge key fold into one (one
+    // keyframe window, one inspector target), unless the project was saved in between.
+    using edit_function = std::function<timeline_command_result(project&)>;
+    timeline_command_result execute_edit(project& p, timeline_change_kind kind, std::string_view merge_key,
+                                         const edit_function& edit);
+
+    // Restore the snapshot before the last step / after the last undone one; false when
+    // there is none (nothing changes then, not even last_result).
+    bool undo_last(project& p);
+    bool redo_last(project& p);
+
+    // Empties both lists; revisions back to 0; last_result the default.
+    void clear();
+
+    bool has_unsaved_changes() const { return revision != saved_revision; }
+    // After a successful save of the project as it stands.
+    void mark_saved() { saved_revision = revision; }
+
+    bool can_undo() const { return !undo.empty(); }
+    bool can_redo() const { return !redo.empty(); }
+
+    // The oldest undo steps are dropped while the steps hold more than this; the project
+    // and the redo list are never dropped, nor the newest undo step.
+    void set_byte_budget(std::size_t bytes);
+    std::size_t byte_budget() const { return byte_budget_; }
+    // Every step's own bytes plus every shared block its snapshots hold, each block once.
+    std::size_t bytes_held() const { return own_bytes_ + shared_bytes_; }
+
+private:
+    struct shared_use {
+        std::size_t count = 0;
+        std::size_t bytes = 0;
+    };
+
+    std::uint64_t fresh_revision() { return ++issued_revisions_; }
+    void record(entry e);
+    void measure(entry& e);
+    void count_in(const entry& e);
+    void count_out(const entry& e);
+    void enforce_budget();
+
+    std::uint64_t issued_revisions_ = 0;  // the largest revision given out since clear
+    std::size_t byte_budget_ = default_byte_budget;
+    std::size_t own_bytes_ = 0;
+    std::size_t shared_bytes_ = 0;
+    std::unordered_map<const void*, shared_use> shared_uses_;
+    int edit_depth_ = 0;
+};
+
+}  // namespace velmar::gamedev::engine

@@ -1,0 +1,310 @@
+#include "editing_fixture.h"
+
+#include "engine/editing/project_memory.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace velmar::gamedev::engine {
+namespace {
+
+using editing_test::scene;
+using editing_test::text_of;
+
+project two_scenes() {
+    project p;
+    p.scenes = {scene("a", 0, 10, "A"), scene("b", 10, 20, "B")};
+    return p;
+}
+
+timeline_command trim_a(double end) { return make_trim_scene_command("a", 0, end); }
+
+timeline_command select_command() {
+    timeline_command c;
+    c.kind = timeline_command_kind::select_item;
+    return c;
+}
+
+TEST(EditHistory, UndoAndRedoRestoreWholeSnapshotsAndRevisions) {
+    project p = two_scenes();
+    edit_history h;
+    const std::string start = text_of(p);
+    ASSERT_TRUE(h.execute(p, trim_a(9)).ok);
+    const std::string after_one = text_of(p);
+    ASSERT_TRUE(h.execute(p, trim_a(8)).ok);
+    ASSERT_TRUE(h.execute(p, trim_a(7)).ok);
+    EXPECT_EQ(h.revision, 3u);
+
+    ASSERT_TRUE(h.undo_last(p));
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(h.revision, 1u);
+    EXPECT_EQ(h.undo.size(), 1u);
+    EXPECT_EQ(h.redo.size(), 2u);
+    EXPECT_EQ(text_of(p), after_one);
+    EXPECT_EQ(h.last_result.change_kind, timeline_change_kind::scene_structure);
+    EXPECT_TRUE(h.last_result.ok && h.last_result.changed);
+
+    ASSERT_TRUE(h.redo_last(p));
+    EXPECT_EQ(h.revision, 2u);
+    EXPECT_EQ(p.scenes[0].end_time, 8.0);
+
+    ASSERT_TRUE(h.undo_last(p));
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(text_of(p), start);
+    EXPECT_EQ(h.revision, 0u);
+    const timeline_command_result before_refusal = h.last_result;
+    EXPECT_FALSE(h.undo_last(p));
+    EXPECT_EQ(h.last_result.change_kind, before_refusal.change_kind);
+    EXPECT_EQ(text_of(p), start);
+}
+
+TEST(EditHistory, UndoRevertsEditsMadeOutsideTheHistoryToo) {
+    project p = two_scenes();
+    edit_history h;
+    ASSERT_TRUE(h.execute(p, trim_a(9)).ok);
+    p.scenes[1].name = "changed behind the history's back";
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(p.scenes[1].name, "B");
+}
+
+TEST(EditHistory, FailuresRestoreTheProjectAndKeepListsAndRevision) {
+    project p = two_scenes();
+    edit_history h;
+    ASSERT_TRUE(h.execute(p, trim_a(9)).ok);
+    ASSERT_TRUE(h.undo_last(p));
+    const std::string before = text_of(p);
+    const timeline_command_result r = h.execute(p, trim_a(-1));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(h.last_result.message, "Scene trim range must have positive duration");
+    EXPECT_EQ(h.redo.size(), 1u) << "a failure leaves redo";
+    EXPECT_TRUE(h.undo.empty());
+    EXPECT_EQ(h.revision, 0u);
+    EXPECT_EQ(text_of(p), before);
+
+    // A post-processing key on an empty item id in a scene without a track must not leave
+    // the default track behind.
+    const timeline_command key = make_create_keyframe_command({"a", "", timeline_target_kind::postprocess}, 1.0);
+    EXPECT_FALSE(h.execute(p, key).ok);
+    EXPECT_TRUE(p.scenes[0].postprocess_tracks.empty());
+    EXPECT_EQ(text_of(p), before);
+}
+
+TEST(EditHistory, SuccessEmptiesRedoAndSelectionIsRecordedWithoutARevision) {
+    project p = two_scenes();
+    edit_history h;
+    ASSERT_TRUE(h.execute(p, trim_a(9)).ok);
+    ASSERT_TRUE(h.undo_last(p));
+    const timeline_command_result r = h.execute(p, select_command());
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(h.revision, 0u);
+    EXPECT_EQ(h.undo.size(), 1u);
+    EXPECT_TRUE(h.redo.empty());
+    EXPECT_EQ(h.undo.back().revision_before, h.undo.back().revision_after);
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(h.last_result.change_kind, timeline_change_kind::selection);
+    EXPECT_EQ(h.redo.size(), 1u);
+}
+
+TEST(EditHistory, EveryNewStateTakesAFreshRevision) {
+    project p = two_scenes();
+    edit_history h;
+    ASSERT_TRUE(h.execute(p, trim_a(9)).ok);
+    ASSERT_TRUE(h.execute(p, trim_a(8)).ok);
+    ASSERT_TRUE(h.execute(p, trim_a(7)).ok);
+    h.mark_saved();
+    EXPECT_FALSE(h.has_unsaved_changes());
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_TRUE(h.has_unsaved_changes()) << "saved at 3, now at 2";
+    ASSERT_TRUE(h.redo_last(p));
+    EXPECT_FALSE(h.has_unsaved_changes()) << "back at the saved state";
+
+    ASSERT_TRUE(h.undo_last(p));
+    ASSERT_TRUE(h.execute(p, trim_a(6)).ok);
+    EXPECT_EQ(h.revision, 4u) << "not the 3 of the state it replaced";
+    EXPECT_TRUE(h.has_unsaved_changes()) << "an edit after undoing a saved state is unsaved";
+    EXPECT_EQ(h.undo.back().revision_before, 2u);
+}
+
+TEST(EditHistory, ClearStartsAgain) {
+    project p = two_scenes();
+    edit_history h;
+    ASSERT_TRUE(h.execute(p, trim_a(9)).ok);
+    ASSERT_TRUE(h.execute(p, trim_a(8)).ok);
+    h.mark_saved();
+    ASSERT_TRUE(h.undo_last(p));
+    h.clear();
+    EXPECT_TRUE(h.undo.empty());
+    EXPECT_TRUE(h.redo.empty());
+    EXPECT_EQ(h.revision, 0u);
+    EXPECT_EQ(h.saved_revision, 0u);
+    EXPECT_FALSE(h.last_result.ok);
+    EXPECT_FALSE(h.has_unsaved_changes());
+    ASSERT_TRUE(h.execute(p, trim_a(5)).ok);
+    EXPECT_EQ(h.revision, 1u);
+}
+
+TEST(EditHistory, UndoReportsTheForcedChangeKind) {
+    project p = two_scenes();
+    edit_history h;
+    ASSERT_TRUE(h.execute(p, make_update_scene_command_with_change_kind("a", scene("a", 0, 3),
+                                                                        timeline_change_kind::postprocess))
+                    .ok);
+    EXPECT_EQ(h.last_result.change_kind, timeline_change_kind::postprocess);
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(h.last_result.change_kind, timeline_change_kind::postprocess);
+}
+
+timeline_command_result rename_b(project& p, const std::string& name) {
+    if (p.scenes[1].name == name) return {true, false, timeline_change_kind::none, {}};
+    p.scenes[1].name = name;
+    return {true, true, timeline_change_kind::none, {}};
+}
+
+TEST(EditHistoryDirectEdits, OneStepUnderTheSameRules) {
+    project p = two_scenes();
+    edit_history h;
+    const timeline_command_result r = h.execute_edit(p, timeline_change_kind::value, "",
+                                                     [](project& q) { return rename_b(q, "Bee"); });
+    EXPECT_TRUE(r.ok && r.changed);
+    EXPECT_EQ(r.change_kind, timeline_change_kind::value);
+    EXPECT_EQ(h.undo.size(), 1u);
+    EXPECT_EQ(h.revision, 1u);
+
+    const timeline_command_result same = h.execute_edit(p, timeline_change_kind::value, "",
+                                                        [](project& q) { return rename_b(q, "Bee"); });
+    EXPECT_TRUE(same.ok);
+    EXPECT_FALSE(same.changed);
+    EXPECT_EQ(h.undo.size(), 1u) << "no change, no step";
+
+    const timeline_command_result refused = h.execute_edit(p, timeline_change_kind::value, "", [](project& q) {
+        q.scenes[0].name = "half written";
+        return timeline_command_result{false, false, timeline_change_kind::none, "Record is gone"};
+    });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.change_kind, timeline_change_kind::none);
+    EXPECT_EQ(p.scenes[0].name, "A") << "a failed edit leaves the project as it was";
+    EXPECT_EQ(h.last_result.message, "Record is gone");
+
+    EXPECT_THROW(h.execute_edit(p, timeline_change_kind::value, "",
+                                [](project& q) -> timeline_command_result {
+                                    q.scenes[0].name = "thrown";
+                                    throw std::runtime_error("boom");
+                                }),
+                 std::runtime_error);
+    EXPECT_EQ(p.scenes[0].name, "A");
+
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(p.scenes[1].name, "B");
+    EXPECT_EQ(h.last_result.change_kind, timeline_change_kind::value);
+}
+
+TEST(EditHistoryDirectEdits, SameMergeKeyFoldsIntoOneStep) {
+    project p = two_scenes();
+    edit_history h;
+    for (const char* name : {"B1", "B2", "B3"}) {
+        h.execute_edit(p, timeline_change_kind::transform, "keyframe:b",
+                       [name](project& q) { return rename_b(q, name); });
+    }
+    EXPECT_EQ(h.undo.size(), 1u);
+    EXPECT_EQ(h.revision, 3u);
+    h.execute_edit(p, timeline_change_kind::transform, "inspector:a",
+                   [](project& q) { return rename_b(q, "other window"); });
+    EXPECT_EQ(h.undo.size(), 2u);
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(p.scenes[1].name, "B3");
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(p.scenes[1].name, "B");
+
+    // A save in between keeps the saved state reachable.
+    project q = two_scenes();
+    edit_history g;
+    g.execute_edit(q, timeline_change_kind::transform, "k", [](project& x) { return rename_b(x, "one"); });
+    g.mark_saved();
+    g.execute_edit(q, timeline_change_kind::transform, "k", [](project& x) { return rename_b(x, "two"); });
+    EXPECT_EQ(g.undo.size(), 2u);
+    ASSERT_TRUE(g.undo_last(q));
+    EXPECT_FALSE(g.has_unsaved_changes());
+}
+
+TEST(EditHistoryDirectEdits, AnEditRunningACommandIsStillOneStep) {
+    project p = two_scenes();
+    edit_history h;
+    const timeline_command_result r = h.execute_edit(p, timeline_change_kind::scene_structure, "", [&h](project& q) {
+        timeline_command_result inner = h.execute(q, trim_a(4));
+        if (!inner.ok) return inner;
+        q.scenes[1].name = "also renamed";
+        return inner;
+    });
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(h.undo.size(), 1u);
+    EXPECT_EQ(h.revision, 1u);
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(p.scenes[0].end_time, 10.0);
+    EXPECT_EQ(p.scenes[1].name, "B");
+
+    const timeline_command_result failed = h.execute_edit(p, timeline_change_kind::scene_structure, "",
+                                                          [&h](project& q) { return h.execute(q, trim_a(-5)); });
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(h.undo.size(), 0u);
+}
+
+TEST(EditHistoryMemory, DecodedSoundIsSharedBySnapshots) {
+    project p = two_scenes();
+    audio_track music;
+    music.id = "music";
+    auto pcm = std::make_shared<runtime::pcm_clip>();
+    pcm->data.assign(1 << 20, 7);
+    music.decoded.clip = pcm;
+    p.scenes[0].audio_clips.push_back(music);
+    pcm.reset();
+    const runtime::pcm_clip* shared = p.scenes[0].audio_clips[0].decoded.clip.get();
+
+    edit_history h;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(h.execute(p, trim_a(9 - i)).ok);
+    EXPECT_GE(h.bytes_held(), std::size_t{1} << 20) << "the sound is held";
+    EXPECT_LT(h.bytes_held(), std::size_t{2} << 20) << "by ten snapshots, counted once";
+    ASSERT_TRUE(h.undo_last(p));
+    ASSERT_TRUE(h.undo_last(p));
+    ASSERT_NE(p.scenes[0].audio_clips[0].decoded.clip, nullptr) << "an undo keeps the decoded sound";
+    EXPECT_EQ(p.scenes[0].audio_clips[0].decoded.clip.get(), shared);
+}
+
+TEST(EditHistoryMemory, BudgetDropsTheOldestUndoStepsOnly) {
+    project p = two_scenes();
+    edit_history h;
+    ASSERT_TRUE(h.execute(p, trim_a(9)).ok);
+    const std::size_t one_step = h.bytes_held();
+    ASSERT_GT(one_step, 0u);
+    h.set_byte_budget(one_step * 3);
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(h.execute(p, trim_a(8 - i)).ok);
+    EXPECT_LE(h.bytes_held(), one_step * 3);
+    EXPECT_GE(h.undo.size(), 1u);
+    EXPECT_LT(h.undo.size(), 7u);
+    const std::size_t kept = h.undo.size();
+    while (h.undo_last(p)) {
+    }
+    EXPECT_EQ(h.redo.size(), kept);
+    EXPECT_EQ(p.scenes[0].end_time, 10.0 - static_cast<double>(7 - kept)) << "the newest steps survive";
+
+    h.set_byte_budget(0);
+    EXPECT_EQ(h.redo.size(), kept) << "the redo list is never dropped";
+    while (h.redo_last(p)) {
+    }
+    EXPECT_EQ(p.scenes[0].end_time, 3.0);
+    EXPECT_EQ(h.undo.size(), kept) << "redone steps are only dropped by the next step";
+    ASSERT_TRUE(h.execute(p, trim_a(2)).ok);
+    EXPECT_EQ(h.undo.size(), 1u) << "the newest step stays even over the budget";
+}
+
+TEST(EditHistoryMemory, EstimateGrowsWithRecords) {
+    project p = two_scenes();
+    const std::size_t small = project_memory_bytes(p);
+    camera_track cam;
+    cam.keyframes.resize(1000);
+    p.scenes[0].camera_tracks.push_back(cam);
+    EXPECT_GE(project_memory_bytes(p), small + 1000 * sizeof(camera_keyframe));
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine
