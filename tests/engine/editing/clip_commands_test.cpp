@@ -6,14 +6,8 @@
 namespace velmar::gamedev::engine {
 namespace {
 
+using editing_test::ids;
 using editing_test::run;
-
-template <typename Record>
-std::vector<std::string> ids(const std::vector<Record>& list) {
-    std::vector<std::string> out;
-    for (const Record& r : list) out.push_back(r.id);
-    return out;
-}
 
 audio_track audio_clip(std::string id, double start = 0.0) {
     audio_track a;

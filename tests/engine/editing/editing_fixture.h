@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,14 @@ inline scene_record scene(std::string id, double start, double end, std::string 
 
 inline timeline_target_ref ref(std::string scene_id, std::string item_id, timeline_target_kind kind) {
     return {std::move(scene_id), std::move(item_id), kind};
+}
+
+// The stored ids of a record list, in order.
+template <typename Record>
+std::vector<std::string> ids(const std::vector<Record>& list) {
+    std::vector<std::string> out;
+    for (const Record& r : list) out.push_back(r.id);
+    return out;
 }
 
 inline timeline_command_result run(project& p, const timeline_command& c) {

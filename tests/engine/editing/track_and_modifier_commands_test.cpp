@@ -7,15 +7,9 @@ namespace velmar::gamedev::engine {
 namespace {
 
 using editing_test::ref;
+using editing_test::ids;
 using editing_test::run;
 using tk = timeline_target_kind;
-
-template <typename Record>
-std::vector<std::string> ids(const std::vector<Record>& list) {
-    std::vector<std::string> out;
-    for (const Record& r : list) out.push_back(r.id);
-    return out;
-}
 
 modifier named_modifier(std::string id) {
     modifier m;
