@@ -79,12 +79,12 @@ TEST(AudioMixer, ClipsAtOtherRatesAdvanceByTheirOwnRate) {
 TEST(AudioMixer, RefusesClipsItCannotRead) {
     audio_mixer mixer;
     EXPECT_EQ(mixer.add_voice(nullptr, 0, 1.0f, 0.0f), 0u);
-    auto bad = make_test_clip(44100, 2, {1, 2});
-    bad.clip->format.bits_per_sample = 8;
-    EXPECT_EQ(mixer.add_voice(std::make_shared<const pcm_clip>(*bad.clip), 0, 1.0f, 0.0f), 0u);
-    auto short_data = make_test_clip(44100, 2, {1, 2});
-    short_data.clip->frame_count = 1000;  // claims more frames than its bytes hold
-    const auto v = mixer.add_voice(std::make_shared<const pcm_clip>(*short_data.clip), 0, 1.0f, 0.0f);
+    pcm_clip bad = *make_test_clip(44100, 2, {1, 2}).clip;
+    bad.format.bits_per_sample = 8;
+    EXPECT_EQ(mixer.add_voice(std::make_shared<const pcm_clip>(bad), 0, 1.0f, 0.0f), 0u);
+    pcm_clip short_data = *make_test_clip(44100, 2, {1, 2}).clip;
+    short_data.frame_count = 1000;  // claims more frames than its bytes hold
+    const auto v = mixer.add_voice(std::make_shared<const pcm_clip>(short_data), 0, 1.0f, 0.0f);
     EXPECT_EQ(pull(mixer, 2), (std::vector<std::int16_t>{1, 2, 0, 0}));
     EXPECT_TRUE(mixer.state(v).finished);
     const auto past_end = mixer.add_voice(pcm_of(44100, 1, {5}), 9, 1.0f, 0.0f);
