@@ -252,7 +252,7 @@ void ZudaDedudoApp::install_main_timeline_callback() {
 
 void ZudaDedudoApp::new_project() {
     if (lifecycle_) lifecycle_->new_project();
-    last_edit_result = timeline_command_result{};  // the edit history's clear
+    edit_history_.clear();
     pending_edit_ = false;
     current_scene_ = 0;
     // The scene manager dialog is handed the new project here once it exists.

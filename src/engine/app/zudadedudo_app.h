@@ -16,6 +16,7 @@
 #include "engine/app/perf_sample_window.h"
 #include "engine/app/runner_state.h"
 #include "engine/app/workspace_mode.h"
+#include "engine/editing/edit_history.h"
 #include "engine/app/window_host.h"
 #include "engine/effects/final_postprocess.h"
 #include "engine/playback/asset_origin.h"
@@ -97,6 +98,9 @@ public:
     const runtime::window& window_copy() const { return window_; }
     playback::runtime_context* runtime() { return runtime_.get(); }
     engine::project& project() { return project_; }
+    // Every change of the project goes through it; new_project clears it.
+    engine::edit_history& history() { return edit_history_; }
+    const engine::edit_history& history() const { return edit_history_; }
     const std::filesystem::path& project_path() const { return project_path_; }
     const runner_state& runner_status() const { return runner_; }
     const core::runner_config& runner_configuration() const { return runner_config_; }
@@ -170,9 +174,6 @@ public:
     float bloom_intensity() const { return bloom_intensity_; }
     std::uint8_t bloom_threshold() const { return bloom_threshold_; }
 
-    // Stands for the edit history's last result until the history exists; editing
-    // operations (and tests) set it before asking for a sync.
-    timeline_command_result last_edit_result;
     bool runtime_sync_pending = false;
     bool full_rebuild_wanted = false;
     // ---- end of runtime synchronisation ----
@@ -212,6 +213,7 @@ private:
     runtime::window window_;
     std::unique_ptr<playback::runtime_context> runtime_;
     engine::project project_;
+    engine::edit_history edit_history_;
     std::size_t current_scene_ = 0;
     std::filesystem::path project_path_;
     std::unordered_map<const core::pixel_data*, std::string> texture_ids_;

@@ -83,7 +83,7 @@ void ZudaDedudoApp::sync_runtime(bool full_rebuild) {
     const bool sounding = ctx.audio_running || ctx.players_paused;
     const bool has_audio_path = !ctx.now_playing_path.empty();
     const bool ready = ctx.ready;
-    const timeline_command_result& last = last_edit_result;
+    const timeline_command_result& last = edit_history_.last_result;
     const timeline_change_kind kind = last.change_kind;
     const auto k = static_cast<std::int32_t>(kind);
 

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/editing/command_builders.h"
+
 #include "engine/app/editor_app_fixture.h"
 #include "engine/playback/playback_transport.h"
 #include "engine/project/app_paths.h"
@@ -91,8 +93,9 @@ TEST(EditorFace, ConstructionOpensTheSessionLogUnderHome) {
 
 TEST(ProjectLifecycle, NewProjectResetsTheRuntimeAndMakesTheDefaultProject) {
     playing_editor f("new");
-    f.app->last_edit_result.ok = true;
-    f.app->last_edit_result.changed = true;
+    project& edited = f.app->project();
+    ASSERT_TRUE(f.app->history().execute(edited, make_update_scene_command(edited.scenes[0].id, edited.scenes[0])).ok);
+    ASSERT_TRUE(f.app->history().has_unsaved_changes());
     f.app->timeline_rebuild_pending = false;
     f.app->editor_refresh_pending = false;
     f.app->stats_refresh_pending = false;
@@ -123,7 +126,9 @@ TEST(ProjectLifecycle, NewProjectResetsTheRuntimeAndMakesTheDefaultProject) {
     EXPECT_EQ(f.app->render_height(), 720);
     EXPECT_EQ(f.app->window_copy().title, "Untitled Demo - Tindrel [software]");
     EXPECT_TRUE(f.app->timeline_rebuild_pending && f.app->editor_refresh_pending && f.app->stats_refresh_pending);
-    EXPECT_FALSE(f.app->last_edit_result.ok) << "the edit history starts again";
+    EXPECT_FALSE(f.app->history().last_result.ok) << "the edit history starts again";
+    EXPECT_FALSE(f.app->history().can_undo());
+    EXPECT_FALSE(f.app->history().has_unsaved_changes());
     EXPECT_EQ(f.app->current_scene(), 0u);
     EXPECT_TRUE(contains(last_line(log), "[INFO] New project created")) << log;
 }

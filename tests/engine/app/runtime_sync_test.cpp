@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/editor_app_fixture.h"
+#include "engine/editing/command_builders.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/playback/runtime_host.h"
 #include "engine/project/project_file.h"
@@ -28,13 +30,27 @@ object_asset linked(const std::string& id, const std::string& source) {
     return a;
 }
 
-timeline_command_result edit(timeline_change_kind kind, bool ok = true, bool changed = true) {
-    timeline_command_result r;
-    r.ok = ok;
-    r.changed = changed;
-    r.change_kind = kind;
-    return r;
-}
+// An edit as the application's history reports it: a scene update that reports `kind`, a
+// selection that reports it without a change, or a refused trim.
+struct edit {
+    timeline_change_kind kind = timeline_change_kind::none;
+    bool ok = true;
+    bool changed = true;
+
+    explicit edit(timeline_change_kind k, bool o = true, bool c = true) : kind(k), ok(o), changed(c) {}
+
+    void run(ZudaDedudoApp& app) const {
+        project& p = app.project();
+        timeline_command c = make_update_scene_command(p.scenes[0].id, p.scenes[0]);
+        if (!ok) c = make_trim_scene_command(p.scenes[0].id, 4.0, 2.0);
+        if (ok && !changed) c.kind = timeline_command_kind::select_item;
+        c.has_change_kind_override = true;
+        c.change_kind_override = kind;
+        const timeline_command_result r = app.history().execute(p, c);
+        ASSERT_EQ(r.ok, ok) << r.message;
+        ASSERT_EQ(r.changed, ok && changed);
+    }
+};
 
 // A fixture holding the tiny project, rebuilt once so the runtime is ready.
 struct synced_editor : editor_app_fixture {
@@ -56,7 +72,7 @@ TEST(RuntimeSync, LocalEditsWithAReadyRuntimeTakeTheFastPath) {
         const std::int32_t fast_syncs = ctx.fast_sync_count;
         // Cleared only by an evaluation that updates the timeline audio (stopped: it stops).
         ctx.now_playing_path = "theme.wav";
-        f.app->last_edit_result = edit(kind);
+        edit(kind).run(*f.app);
         f.app->request_runtime_sync(false);
         const std::string log = editor_app_fixture::logged([&] { f.app->process_deferred_updates(); });
         EXPECT_EQ(ctx.rebuild_revision, revision) << "no rebuild";
@@ -76,7 +92,7 @@ TEST(RuntimeSync, LocalEditsWithAReadyRuntimeTakeTheFastPath) {
 TEST(RuntimeSync, OtherEditsRebuildAfterTheirFastSync) {
     struct row {
         const char* what;
-        timeline_command_result result;
+        edit result;
         bool make_unready;
         int fast_syncs;  // counted by the host for kinds other than none and selection
         const char* scope;
@@ -97,7 +113,7 @@ TEST(RuntimeSync, OtherEditsRebuildAfterTheirFastSync) {
         if (r.make_unready) ctx.ready = false;
         const std::int32_t revision = ctx.rebuild_revision;
         const std::int32_t fast_syncs = ctx.fast_sync_count;
-        f.app->last_edit_result = r.result;
+        r.result.run(*f.app);
         f.app->request_runtime_sync(false);
         const std::string log = editor_app_fixture::logged([&] { f.app->process_deferred_updates(); });
         EXPECT_EQ(ctx.fast_sync_count, fast_syncs + r.fast_syncs);
@@ -114,7 +130,7 @@ TEST(RuntimeSync, AFullRequestAndALocalOneInTheSameFrameRebuildOnce) {
     synced_editor f("one-rebuild");
     playback::runtime_context& ctx = f.runtime();
     const std::int32_t revision = ctx.rebuild_revision;
-    f.app->last_edit_result = edit(timeline_change_kind::transform);
+    edit(timeline_change_kind::transform).run(*f.app);
     f.app->request_runtime_sync(true);
     f.app->request_runtime_sync(false);
     EXPECT_TRUE(f.app->full_rebuild_wanted) << "a later local request does not cancel the full one";
@@ -136,15 +152,15 @@ TEST(RuntimeSync, RebuildKeepsAudioAndPositionOfAnActivePlayback) {
         playback_state state;
         float position;
         const char* audio_path;
-        timeline_command_result last;
+        std::optional<edit> last;  // none: nothing edited since the project came
         bool preserved;
         bool restored;
     };
     const std::vector<row> rows = {
-        {"stopped at 0, nothing sounding", playback_state::stopped, 0.0f, "", timeline_command_result{}, false, false},
-        {"paused at 3.5", playback_state::paused, 3.5f, "", timeline_command_result{}, true, true},
-        {"stopped at 2", playback_state::stopped, 2.0f, "", timeline_command_result{}, true, true},
-        {"stopped at 0 with a main audio path", playback_state::stopped, 0.0f, "theme.wav", timeline_command_result{},
+        {"stopped at 0, nothing sounding", playback_state::stopped, 0.0f, "", std::nullopt, false, false},
+        {"paused at 3.5", playback_state::paused, 3.5f, "", std::nullopt, true, true},
+        {"stopped at 2", playback_state::stopped, 2.0f, "", std::nullopt, true, true},
+        {"stopped at 0 with a main audio path", playback_state::stopped, 0.0f, "theme.wav", std::nullopt,
          true, false},
         {"stopped at 0 after a track edit", playback_state::stopped, 0.0f, "",
          edit(timeline_change_kind::track_structure), true, false},
@@ -159,7 +175,7 @@ TEST(RuntimeSync, RebuildKeepsAudioAndPositionOfAnActivePlayback) {
         ctx.position = r.position;
         ctx.wall_seconds = 7.0f;
         ctx.now_playing_path = r.audio_path;
-        f.app->last_edit_result = r.last;
+        if (r.last) r.last->run(*f.app);
         const std::string log = editor_app_fixture::logged([&] { f.app->sync_runtime(false); });
         EXPECT_EQ(contains(log, "[runtime] rebuild success (audio preserved)"), r.preserved) << log;
         EXPECT_EQ(ctx.last_rebuild_reset_audio, !r.preserved);
