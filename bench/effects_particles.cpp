@@ -30,7 +30,7 @@ void model_particles_10k(benchmark::State& state) {
     engine::object_asset torus;
     torus.id = "torus";
     torus.evaluated_mesh = velmar::gamedev::renderer::create_torus_mesh(nullptr, 1.0f, 0.35f, 100, 50);
-    if (torus.evaluated_mesh.triangles.size() != 10000) {
+    if (torus.evaluated_mesh->triangles.size() != 10000) {
         state.SkipWithError("unexpected torus size");
         return;
     }

@@ -17,8 +17,8 @@ namespace velmar::gamedev::engine {
 
 // Every change of the application's project as one undoable step. A step keeps the whole
 // project before and after it; undo and redo assign those snapshots back, they never re-run
-// or invert anything. Decoded sound is shared between snapshots, so a step costs what it
-// copies of the project's own records. UI thread only.
+// or invert anything. Decoded sound and meshes are shared between snapshots until written,
+// so a step costs what it copies of the project's own records. UI thread only.
 class edit_history {
 public:
     struct entry {

@@ -89,6 +89,13 @@ std::size_t bytes(const editable_mesh_topology& t) {
     return list_bytes(t.vertex_ids) + list_bytes(t.logical_ids) + list_bytes(t.face_corner_ids) +
            list_bytes(t.face_ids) + list_bytes(t.edges);
 }
+// Meshes and topologies are shared by copies of their asset until written.
+template <typename T>
+std::size_t shared_bytes(const core::copy_on_write<T>& value) {
+    if (value.block() != nullptr && g_shared != nullptr) g_shared->push_back({value.block(), sizeof(T) + bytes(value.get())});
+    return 0;
+}
+
 std::size_t bytes(const mesh_recipe_operator& op) {
     return bytes(op.id) + bytes(op.type) + deep_bytes(op.params) + bytes(op.secondary_mesh_id) +
            deep_bytes(op.operand_operators);
@@ -96,8 +103,8 @@ std::size_t bytes(const mesh_recipe_operator& op) {
 std::size_t bytes(const object_asset& a) {
     return bytes(a.id) + bytes(a.name) + bytes(a.group) + bytes(a.source_object_id) + deep_bytes(a.params) +
            bytes(a.recipe.source.primitive) + deep_bytes(a.recipe.source.params) + deep_bytes(a.recipe.operators) +
-           bytes(a.editable_mesh) + bytes(a.evaluated_mesh) + bytes(a.editable_topology) +
-           bytes(a.evaluated_topology) + bytes(a.shader_id);
+           shared_bytes(a.editable_mesh) + shared_bytes(a.evaluated_mesh) + shared_bytes(a.editable_topology) +
+           shared_bytes(a.evaluated_topology) + bytes(a.shader_id);
 }
 std::size_t bytes(const texture_asset& t) { return bytes(t.id) + bytes(t.name) + deep_bytes(t.params); }
 

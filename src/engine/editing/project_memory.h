@@ -7,14 +7,14 @@
 
 namespace velmar::gamedev::engine {
 
-// A block of memory that copies of a project share read-only (decoded sound).
+// A block of memory that copies of a project share read-only (decoded sound, meshes).
 struct shared_block {
     const void* address = nullptr;
     std::size_t bytes = 0;
 };
 
 // About how many bytes the project holds on the heap of its own: lists by capacity, long
-// strings, meshes and topologies. Shared blocks are not counted; each is appended to
+// strings. Shared blocks (decoded sound, meshes and their topologies) are not counted; each is appended to
 // `shared` when given, so a holder of many snapshots can count every block once.
 std::size_t project_memory_bytes(const project& p, std::vector<shared_block>* shared = nullptr);
 

@@ -113,7 +113,7 @@ mesh_recipe read_mesh_recipe(tokenizer& tok) {
 }
 
 void read_editable_mesh(tokenizer& tok, object_asset& asset) {
-    read_editable_mesh(tok, asset.editable_mesh, asset.editable_topology);
+    read_editable_mesh(tok, asset.editable_mesh.write(), asset.editable_topology.write());
 }
 
 object_asset read_object_asset(tokenizer& tok) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/copy_on_write.h"
 #include "engine/project/editable_mesh.h"
 #include "engine/project/parameter.h"
 #include "renderer/geometry/csg_records.h"
@@ -55,16 +56,18 @@ struct object_asset {
     std::string source_object_id;
     parameter_list params;  // "template_id" names the mesh template
     mesh_recipe recipe;
-    renderer::mesh editable_mesh;
-    renderer::mesh evaluated_mesh;
-    editable_mesh_topology editable_topology;
-    editable_mesh_topology evaluated_topology;
+    // Shared between copies of the asset (edit history snapshots, background jobs) until
+    // written: read them as values, write through write().
+    core::copy_on_write<renderer::mesh> editable_mesh;
+    core::copy_on_write<renderer::mesh> evaluated_mesh;
+    core::copy_on_write<editable_mesh_topology> editable_topology;
+    core::copy_on_write<editable_mesh_topology> evaluated_topology;
     object_asset_auxiliary_block csg_diagnostics;
     renderer::csg::tuning_parameters csg_tuning;
     std::string shader_id;
 
     // Completes the editable topology's ids against the editable mesh.
-    void refresh_editable_mesh_ids() { refresh_topology_ids(editable_mesh, editable_topology); }
+    void refresh_editable_mesh_ids() { refresh_topology_ids(editable_mesh, editable_topology.write()); }
     bool editable_mesh_ids_consistent() const { return topology_ids_consistent(editable_mesh, editable_topology); }
 };
 

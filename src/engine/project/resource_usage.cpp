@@ -34,7 +34,7 @@ void mark_object_asset(resource_scan& scan, const object_asset& asset) {
     mark_string_parameters(scan, asset.recipe.source.params);
     collect_recipe_references(scan, asset.recipe.operators);
     // A snapshot's faces sample these textures: deleting one would strip the mesh.
-    for (const std::string& id : asset.editable_mesh.material_texture_ids) mark_resource_reference(scan, id);
+    for (const std::string& id : asset.editable_mesh->material_texture_ids) mark_resource_reference(scan, id);
 }
 
 void mark_scene(resource_scan& scan, const scene_record& scene) {

@@ -189,7 +189,7 @@ TEST_F(ProjectLoad, LoadsEveryStageInOrderWithItsTextAndFraction) {
     EXPECT_EQ(runtime.project_path, file.string());
     ASSERT_EQ(runtime.scene.meshes.size(), 1u);
     EXPECT_FALSE(runtime.scene.meshes[0].vertices.empty());
-    EXPECT_FALSE(app_project.resources.object_assets[0].evaluated_mesh.vertices.empty())
+    EXPECT_FALSE(app_project.resources.object_assets[0].evaluated_mesh->vertices.empty())
         << "the application's asset carries its evaluation";
     EXPECT_NE(runtime.resource_manager.find_texture("tex_b"), nullptr);
     EXPECT_TRUE(runtime.state.has_scene);

@@ -270,6 +270,43 @@ TEST(EditHistoryMemory, DecodedSoundIsSharedBySnapshots) {
     EXPECT_EQ(p.scenes[0].audio_clips[0].decoded.clip.get(), shared);
 }
 
+TEST(EditHistoryMemory, MeshesAreSharedBySnapshotsAndCopiedOnlyWhenWritten) {
+    project p = two_scenes();
+    object_asset big;
+    big.id = "mesh_1";
+    renderer::mesh m;
+    m.vertices.resize(20000);
+    m.triangles.resize(40000);
+    big.editable_mesh = m;
+    big.evaluated_mesh = big.editable_mesh;
+    big.refresh_editable_mesh_ids();
+    p.resources.object_assets.push_back(big);
+    const std::size_t mesh_bytes = m.vertices.capacity() * sizeof(m.vertices[0]);
+
+    edit_history h;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(h.execute(p, trim_a(9 - i * 0.5)).ok);
+    const object_asset& live = p.resources.object_assets[0];
+    for (const edit_history::entry& e : h.undo) {
+        EXPECT_TRUE(e.before.resources.object_assets[0].editable_mesh.shares_with(live.editable_mesh));
+        EXPECT_TRUE(e.after.resources.object_assets[0].editable_topology.shares_with(live.editable_topology));
+    }
+    EXPECT_LT(h.bytes_held(), 4 * mesh_bytes) << "twenty snapshots, the meshes counted once";
+
+    // Writing the live mesh gives the project its own copy; the snapshots keep theirs.
+    const auto edit = h.execute_edit(p, timeline_change_kind::value, "", [](project& q) {
+        q.resources.object_assets[0].editable_mesh.write().vertices[0].position.x = 5.0f;
+        return timeline_command_result{true, true, timeline_change_kind::none, {}};
+    });
+    ASSERT_TRUE(edit.ok);
+    EXPECT_FALSE(h.undo.back().before.resources.object_assets[0].editable_mesh.shares_with(
+        p.resources.object_assets[0].editable_mesh));
+    EXPECT_EQ(h.undo.back().before.resources.object_assets[0].editable_mesh->vertices[0].position.x, 0.0f);
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(p.resources.object_assets[0].editable_mesh->vertices[0].position.x, 0.0f);
+    ASSERT_TRUE(h.redo_last(p));
+    EXPECT_EQ(p.resources.object_assets[0].editable_mesh->vertices[0].position.x, 5.0f);
+}
+
 TEST(EditHistoryMemory, BudgetDropsTheOldestUndoStepsOnly) {
     project p = two_scenes();
     edit_history h;

@@ -61,8 +61,8 @@ TEST(MeshAssetEvaluation, GeneratorAppliesOperatorsOnlyForRecipeAssets) {
     legacy.recipe.operators.push_back(op("translate", {{"x", 5.0f}}));
     const renderer::mesh plain = b.eval(legacy, nullptr);
     EXPECT_NEAR(plain.bounds.center.x, 0.0f, 1e-6f) << "a legacy template ignores its operators";
-    EXPECT_TRUE(legacy.evaluated_topology.vertex_ids.empty());
-    EXPECT_EQ(legacy.evaluated_mesh.vertices.size(), plain.vertices.size());
+    EXPECT_TRUE(legacy.evaluated_topology->vertex_ids.empty());
+    EXPECT_EQ(legacy.evaluated_mesh->vertices.size(), plain.vertices.size());
 
     object_asset recipe;
     recipe.id = "r";
@@ -78,9 +78,9 @@ TEST(MeshAssetEvaluation, GeneratorAppliesOperatorsOnlyForRecipeAssets) {
     EXPECT_NEAR(m.bounds.min.y, 0.0f, 1e-4f) << "sliced";
     EXPECT_EQ(m.vertices[0].color.g, 40);
     // Ids refreshed for the final mesh, after the slice emptied them.
-    EXPECT_EQ(recipe.evaluated_topology.vertex_ids.size(), m.vertices.size());
-    EXPECT_EQ(recipe.evaluated_topology.face_ids.size(), m.triangles.size());
-    for (std::uint64_t id : recipe.evaluated_topology.vertex_ids) EXPECT_NE(id, 0u);
+    EXPECT_EQ(recipe.evaluated_topology->vertex_ids.size(), m.vertices.size());
+    EXPECT_EQ(recipe.evaluated_topology->face_ids.size(), m.triangles.size());
+    for (std::uint64_t id : recipe.evaluated_topology->vertex_ids) EXPECT_NE(id, 0u);
     EXPECT_FALSE(recipe.csg_diagnostics.log_lines.empty());
     EXPECT_EQ(b.cache.evaluations, 2u);
 }
@@ -103,13 +103,13 @@ TEST(MeshAssetEvaluation, LinksShareTheirSourceThroughTheCache) {
     // A cache hit copies the mesh and nothing else.
     object_asset again = l2;
     again.csg_diagnostics.log_lines = {"kept"};
-    again.evaluated_topology.next_component_id = 77;
-    again.evaluated_mesh = {};
+    again.evaluated_topology.write().next_component_id = 77;
+    again.evaluated_mesh = renderer::mesh{};
     b.eval(again, &sources);
     EXPECT_EQ(b.cache.cache_hits, 2u);
     EXPECT_EQ(again.csg_diagnostics.log_lines, std::vector<std::string>{"kept"});
-    EXPECT_EQ(again.evaluated_topology.next_component_id, 77u);
-    EXPECT_EQ(again.evaluated_mesh.vertices.size(), m2.vertices.size());
+    EXPECT_EQ(again.evaluated_topology->next_component_id, 77u);
+    EXPECT_EQ(again.evaluated_mesh->vertices.size(), m2.vertices.size());
 
     // An asset without id is evaluated every time and never cached.
     object_asset anonymous = generated("");
@@ -128,7 +128,7 @@ TEST(MeshAssetEvaluation, FailuresLeaveTheAssetAsItWasAndTheChainEmpty) {
     a.evaluated_topology = fixtures::fresh_ids(a.evaluated_mesh);
     const object_asset before = a;
     EXPECT_EQ(b.error_of(a, &sources), "Unknown mesh template 'mesh.primitive.pyramid'");
-    EXPECT_EQ(a.evaluated_mesh.vertices.size(), before.evaluated_mesh.vertices.size());
+    EXPECT_EQ(a.evaluated_mesh->vertices.size(), before.evaluated_mesh->vertices.size());
     EXPECT_EQ(a.evaluated_topology, before.evaluated_topology);
     EXPECT_TRUE(b.cache.in_progress.empty());
     EXPECT_TRUE(b.cache.built.empty());
@@ -140,7 +140,7 @@ TEST(MeshAssetEvaluation, FailuresLeaveTheAssetAsItWasAndTheChainEmpty) {
     broken.recipe.source.primitive = "cube";
     broken.recipe.operators.push_back(op("boolean_union", {{"primitive", std::string("blob")}}));
     EXPECT_EQ(b.error_of(broken, nullptr), "Unsupported boolean operand primitive 'blob'");
-    EXPECT_TRUE(broken.evaluated_mesh.vertices.empty());
+    EXPECT_TRUE(broken.evaluated_mesh->vertices.empty());
     EXPECT_TRUE(b.cache.in_progress.empty());
 
     struct message_case {
@@ -197,7 +197,7 @@ TEST(MeshAssetEvaluation, SnapshotsResolveTheirSlotsAndLinksKeepCompatibleIds) {
     snap.source_kind = object_source_kind::snapshot;
     snap.params = {{"template_id", std::string("mesh.snapshot.inline")}, {"texture", std::string("wood")}};
     snap.editable_mesh = fixtures::closed_cube();
-    snap.editable_mesh.vertices[0].uv = {0.25f, 0.75f};
+    snap.editable_mesh.write().vertices[0].uv = {0.25f, 0.75f};
     snap.refresh_editable_mesh_ids();
     const renderer::mesh m = b.eval(snap, nullptr);
     EXPECT_EQ(m.material_texture_ids, std::vector<std::string>{"wood"});
@@ -218,12 +218,12 @@ TEST(MeshAssetEvaluation, SnapshotsResolveTheirSlotsAndLinksKeepCompatibleIds) {
     sources.object_assets = {snap};
     object_asset link = link_to("link", "snap");
     // Vertex targets name logical ids.
-    const std::string corner = std::to_string(snap.editable_topology.logical_ids[0]);
+    const std::string corner = std::to_string(snap.editable_topology->logical_ids[0]);
     mesh_recipe_operator move = fixtures::action("edit_translate", corner.c_str(), "vertex");
     move.params.push_back({"y", 2.0f});
     link.recipe.operators.push_back(fixtures::mesh_edit({move}));
     const renderer::mesh moved = b.eval(link, &sources);
-    EXPECT_FALSE(link.evaluated_topology.vertex_ids.empty());
+    EXPECT_FALSE(link.evaluated_topology->vertex_ids.empty());
     EXPECT_FLOAT_EQ(moved.vertices[0].position.y, 1.0f) << "the corner at y -1 moved up by 2";
 
     // A source whose own operator changed its counts hands no ids on.
@@ -237,7 +237,7 @@ TEST(MeshAssetEvaluation, SnapshotsResolveTheirSlotsAndLinksKeepCompatibleIds) {
     c.eval(follower, &cut);
     EXPECT_EQ(follower.csg_diagnostics.log_lines,
               std::vector<std::string>{"Mesh Edit requires a baked editable or identity-compatible linked source."});
-    EXPECT_TRUE(follower.evaluated_topology.vertex_ids.empty());
+    EXPECT_TRUE(follower.evaluated_topology->vertex_ids.empty());
 }
 
 TEST(InlineSnapshots, ConvertedAssetsEvaluateToTheSameGeometryWithFreshIds) {
@@ -254,11 +254,11 @@ TEST(InlineSnapshots, ConvertedAssetsEvaluateToTheSameGeometryWithFreshIds) {
     EXPECT_EQ(copy.source_kind, object_source_kind::snapshot);
     EXPECT_EQ(copy.params, (parameter_list{{"template_id", std::string("mesh.snapshot.inline")}}));
     EXPECT_TRUE(copy.recipe.operators.empty());
-    EXPECT_EQ(copy.editable_mesh.material_texture_ids, std::vector<std::string>{"wood"});
-    EXPECT_EQ(copy.editable_mesh.material_textures, std::vector<const core::pixel_data*>{nullptr});
-    EXPECT_EQ(copy.editable_mesh.texture, nullptr);
+    EXPECT_EQ(copy.editable_mesh->material_texture_ids, std::vector<std::string>{"wood"});
+    EXPECT_EQ(copy.editable_mesh->material_textures, std::vector<const core::pixel_data*>{nullptr});
+    EXPECT_EQ(copy.editable_mesh->texture, nullptr);
     EXPECT_TRUE(copy.editable_mesh_ids_consistent());
-    EXPECT_EQ(copy.editable_mesh.vertices[3].base_position, (core::vec3{0, 0, 0}));
+    EXPECT_EQ(copy.editable_mesh->vertices[3].base_position, (core::vec3{0, 0, 0}));
 
     const renderer::mesh again = b.eval(copy, nullptr);
     ASSERT_EQ(again.vertices.size(), original.vertices.size());
@@ -271,17 +271,17 @@ TEST(InlineSnapshots, ConvertedAssetsEvaluateToTheSameGeometryWithFreshIds) {
 
     object_asset empty;
     convert_to_inline_snapshot(empty);
-    EXPECT_TRUE(empty.editable_mesh.vertices.empty());
-    EXPECT_TRUE(empty.editable_topology.vertex_ids.empty());
+    EXPECT_TRUE(empty.editable_mesh->vertices.empty());
+    EXPECT_TRUE(empty.editable_topology->vertex_ids.empty());
 
     const object_asset link = make_linked_object_asset(source, "l", "Link");
     EXPECT_EQ(link.source_kind, object_source_kind::linked_object);
     EXPECT_EQ(link.source_object_id, "src");
     EXPECT_EQ(link.group, "props");
     EXPECT_EQ(link.shader_id, "shiny");
-    EXPECT_EQ(link.evaluated_mesh.vertices.size(), original.vertices.size());
+    EXPECT_EQ(link.evaluated_mesh->vertices.size(), original.vertices.size());
     EXPECT_TRUE(link.recipe.operators.empty());
-    EXPECT_TRUE(link.editable_mesh.vertices.empty());
+    EXPECT_TRUE(link.editable_mesh->vertices.empty());
 }
 
 TEST(MeshAssetEvaluation, EverySampleProjectAssetEvaluates) {
@@ -319,7 +319,7 @@ TEST(MeshAssetEvaluation, EverySampleProjectAssetEvaluates) {
     EXPECT_NEAR(m.bounds.max.y, 0.75f, 1e-4f) << "the mesh edit stretched the 1.2 cube by 1.25 in y";
     // The primary's slot, the operand's, the cap's and the selector's.
     EXPECT_EQ(m.material_texture_ids, (std::vector<std::string>{"", "", "texture_2", "texture_1"}));
-    EXPECT_EQ(piece->evaluated_topology.face_ids.size(), m.triangles.size());
+    EXPECT_EQ(piece->evaluated_topology->face_ids.size(), m.triangles.size());
 }
 
 }  // namespace

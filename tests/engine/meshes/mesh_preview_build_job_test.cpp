@@ -97,7 +97,7 @@ TEST(MeshPreviewBuild, RunsOnItsThreadWhileTheOwnerPollsAndStoresTextures) {
         built = std::move(job.result);
         job.has_result = false;
     }
-    EXPECT_FALSE(built.evaluated_mesh.triangles.empty());
+    EXPECT_FALSE(built.evaluated_mesh->triangles.empty());
     EXPECT_GT(built.csg_diagnostics.splits, 0) << "the copy with its operators was built, not the stored one";
 }
 
@@ -138,7 +138,7 @@ TEST(MeshPreviewBuild, ProgressNeverDecreasesAndFailuresKeepNoResult) {
     s = read(job);
     EXPECT_EQ(s.state, preview_completed) << s.error;
     EXPECT_EQ(s.progress, 1.0f);
-    EXPECT_FALSE(job.result.evaluated_mesh.triangles.empty());
+    EXPECT_FALSE(job.result.evaluated_mesh->triangles.empty());
 }
 
 TEST(MeshPreviewBuild, DestroyingARunningJobStopsAndJoinsItsWorker) {

@@ -44,10 +44,10 @@ const char* const k_triangle = R"({
 
 TEST(EditableMeshRead, EmptyBlockGivesDefaults) {
     const object_asset a = read_snapshot("{ }");
-    EXPECT_TRUE(a.editable_mesh.vertices.empty());
-    EXPECT_EQ(a.editable_mesh.shading_model, 0);
-    EXPECT_EQ(a.editable_mesh.fake_phong_intensity, 1.0f);
-    EXPECT_TRUE(a.editable_mesh.fake_phong_per_pixel);
+    EXPECT_TRUE(a.editable_mesh->vertices.empty());
+    EXPECT_EQ(a.editable_mesh->shading_model, 0);
+    EXPECT_EQ(a.editable_mesh->fake_phong_intensity, 1.0f);
+    EXPECT_TRUE(a.editable_mesh->fake_phong_per_pixel);
     EXPECT_EQ(a.editable_topology, editable_mesh_topology{});
 }
 
@@ -106,15 +106,15 @@ TEST(EditableMeshRead, AFreshIdSkipsAFaceIdTheCounterHasNotReachedYet) {
 
 TEST(EditableMeshRead, SaveAndLoadKeepsEveryIdAndDropsBaseSlots) {
     object_asset a = read_snapshot(k_triangle);
-    a.editable_mesh.vertices[0].base_position = {7, 7, 7};
+    a.editable_mesh.write().vertices[0].base_position = {7, 7, 7};
     const std::string text = written(a);
     tokenizer tok(text);
     ASSERT_EQ(tok.next_token(), "editable_mesh");
     object_asset b;
     project_format::read_editable_mesh(tok, b);
     EXPECT_EQ(b.editable_topology, a.editable_topology);
-    EXPECT_EQ(b.editable_mesh.vertices[0].base_position, (core::vec3{0, 0, 0}));
-    EXPECT_EQ(b.editable_mesh.vertices[0].color, a.editable_mesh.vertices[0].color);
+    EXPECT_EQ(b.editable_mesh->vertices[0].base_position, (core::vec3{0, 0, 0}));
+    EXPECT_EQ(b.editable_mesh->vertices[0].color, a.editable_mesh->vertices[0].color);
     EXPECT_EQ(written(b), text);
 }
 
@@ -157,11 +157,11 @@ TEST(EditableMeshRead, UnsignedDecimalsReadLikeTheLibrary) {
 
 TEST(EditableMeshWrite, ShortIdListsWriteZerosThatReadBackFresh) {
     object_asset a;
-    a.editable_mesh.vertices.resize(3);
-    a.editable_mesh.triangles.resize(1);
-    a.editable_mesh.triangles[0].indices[1] = 1;
-    a.editable_mesh.triangles[0].indices[2] = 2;
-    a.editable_mesh.shading_model = 9;
+    a.editable_mesh.write().vertices.resize(3);
+    a.editable_mesh.write().triangles.resize(1);
+    a.editable_mesh.write().triangles[0].indices[1] = 1;
+    a.editable_mesh.write().triangles[0].indices[2] = 2;
+    a.editable_mesh.write().shading_model = 9;
     const std::string text = written(a);
     EXPECT_NE(text.find("        id 0\n        logical_id 0\n"), std::string::npos);
     EXPECT_NE(text.find("        corners 0 0 0\n"), std::string::npos);
@@ -172,9 +172,9 @@ TEST(EditableMeshWrite, ShortIdListsWriteZerosThatReadBackFresh) {
     tok.next_token();
     object_asset b;
     project_format::read_editable_mesh(tok, b);
-    EXPECT_THAT(b.editable_topology.vertex_ids, ::testing::ElementsAre(1u, 2u, 3u));
+    EXPECT_THAT(b.editable_topology->vertex_ids, ::testing::ElementsAre(1u, 2u, 3u));
     // All three vertices sit at the origin: one logical id.
-    EXPECT_THAT(b.editable_topology.logical_ids, ::testing::ElementsAre(4u, 4u, 4u));
+    EXPECT_THAT(b.editable_topology->logical_ids, ::testing::ElementsAre(4u, 4u, 4u));
 }
 
 renderer::mesh one_triangle() {

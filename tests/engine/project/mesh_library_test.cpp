@@ -44,11 +44,11 @@ mesh_library sample_library() {
     object_asset snap;
     snap.id = "mesh_2";
     snap.source_kind = object_source_kind::snapshot;
-    snap.editable_mesh.vertices.resize(3);
-    snap.editable_mesh.vertices[1].position = {0.1f, 2.0f / 3.0f, -7.25f};
-    snap.editable_mesh.triangles.resize(1);
-    snap.editable_mesh.triangles[0].indices[1] = 1;
-    snap.editable_mesh.triangles[0].indices[2] = 2;
+    snap.editable_mesh.write().vertices.resize(3);
+    snap.editable_mesh.write().vertices[1].position = {0.1f, 2.0f / 3.0f, -7.25f};
+    snap.editable_mesh.write().triangles.resize(1);
+    snap.editable_mesh.write().triangles[0].indices[1] = 1;
+    snap.editable_mesh.write().triangles[0].indices[2] = 2;
     snap.refresh_editable_mesh_ids();
     library.objects = {cube, snap};
     return library;
@@ -64,7 +64,7 @@ TEST(MeshLibrary, WriteLayoutAndRoundTrip) {
     EXPECT_EQ(back.name, library.name);
     ASSERT_EQ(back.objects.size(), 2u);
     EXPECT_EQ(back.objects[0].id, "mesh_1");
-    EXPECT_EQ(back.objects[1].editable_mesh.vertices[1].position, library.objects[1].editable_mesh.vertices[1].position);
+    EXPECT_EQ(back.objects[1].editable_mesh->vertices[1].position, library.objects[1].editable_mesh->vertices[1].position);
     EXPECT_EQ(back.objects[1].editable_topology, library.objects[1].editable_topology);
     EXPECT_EQ(write_mesh_library(back), text);
 }

@@ -50,8 +50,8 @@ TEST(ObjectAssetRead, IdOnlyGivesDefaults) {
     EXPECT_TRUE(a.params.empty());
     EXPECT_TRUE(a.recipe.operators.empty());
     EXPECT_TRUE(a.recipe.source.primitive.empty());
-    EXPECT_EQ(a.editable_topology.next_component_id, 1u);
-    EXPECT_EQ(a.evaluated_topology.next_component_id, 1u);
+    EXPECT_EQ(a.editable_topology->next_component_id, 1u);
+    EXPECT_EQ(a.evaluated_topology->next_component_id, 1u);
     EXPECT_EQ(a.csg_tuning.eps, 1e-5f);
     EXPECT_EQ(a.csg_tuning.min_area, 1e-5f);
     EXPECT_EQ(a.csg_tuning.max_depth, 4);
@@ -177,7 +177,7 @@ TEST(ObjectAssetWrite, WhatEachKindKeeps) {
     object_asset a;
     a.id = "m";
     a.recipe.operators.push_back(make_op("op_1", "twirl"));
-    a.editable_mesh.vertices.resize(1);
+    a.editable_mesh.write().vertices.resize(1);
     a.csg_tuning.eps = 0.5f;
     a.params.push_back({"template_id", std::string("mesh.snapshot.inline")});
 
@@ -185,7 +185,7 @@ TEST(ObjectAssetWrite, WhatEachKindKeeps) {
         a.source_kind = kind;
         const object_asset back = round_trip(a);
         EXPECT_TRUE(back.recipe.operators.empty());
-        EXPECT_TRUE(back.editable_mesh.vertices.empty());
+        EXPECT_TRUE(back.editable_mesh->vertices.empty());
         EXPECT_EQ(back.csg_tuning.eps, 1e-5f);  // tuning is never written
     }
 
@@ -195,8 +195,8 @@ TEST(ObjectAssetWrite, WhatEachKindKeeps) {
     EXPECT_LT(text.find("editable_mesh {"), text.find("param \"template_id\""));
     const object_asset back = round_trip(a);
     EXPECT_EQ(back.recipe.operators.size(), 1u);
-    EXPECT_EQ(back.editable_mesh.vertices.size(), 1u);
-    EXPECT_EQ(back.editable_topology.vertex_ids.size(), 1u);
+    EXPECT_EQ(back.editable_mesh->vertices.size(), 1u);
+    EXPECT_EQ(back.editable_topology->vertex_ids.size(), 1u);
 
     a.recipe.operators.clear();
     text = written(a);
@@ -214,13 +214,13 @@ TEST(ObjectAssetValue, CopiesEverything) {
     object_asset a;
     a.csg_diagnostics.log_lines.push_back("split");
     a.csg_diagnostics.splits = 3;
-    a.evaluated_mesh.vertices.resize(4);
-    a.evaluated_topology.next_component_id = 9;
+    a.evaluated_mesh.write().vertices.resize(4);
+    a.evaluated_topology.write().next_component_id = 9;
     const object_asset copy = a;
     EXPECT_EQ(copy.csg_diagnostics.log_lines.size(), 1u);
     EXPECT_EQ(copy.csg_diagnostics.splits, 3);
-    EXPECT_EQ(copy.evaluated_mesh.vertices.size(), 4u);
-    EXPECT_EQ(copy.evaluated_topology.next_component_id, 9u);
+    EXPECT_EQ(copy.evaluated_mesh->vertices.size(), 4u);
+    EXPECT_EQ(copy.evaluated_topology->next_component_id, 9u);
     a.csg_diagnostics = {};
     EXPECT_TRUE(a.csg_diagnostics.log_lines.empty());
     EXPECT_EQ(a.csg_diagnostics.splits, 0);

@@ -49,8 +49,8 @@ TEST(RecordDefaults, NewRecordsStartFromTheirFixedValues) {
 
     const object_asset m;
     EXPECT_EQ(m.source_kind, object_source_kind::legacy_template);
-    EXPECT_EQ(m.editable_topology.next_component_id, 1u);
-    EXPECT_TRUE(m.editable_mesh.fake_phong_per_pixel);
+    EXPECT_EQ(m.editable_topology->next_component_id, 1u);
+    EXPECT_TRUE(m.editable_mesh->fake_phong_per_pixel);
     EXPECT_EQ(m.csg_tuning.max_depth, 4);
 
     const light_keyframe lk;

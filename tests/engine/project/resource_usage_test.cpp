@@ -95,7 +95,7 @@ TEST(FindUnusedResources, EveryReferencePlaceKeepsAResource) {
          [](project& p, const std::string& id) {
              object_asset& snap = p.resources.object_assets[1];
              snap.source_kind = object_source_kind::snapshot;
-             snap.editable_mesh.material_texture_ids = {"", id};
+             snap.editable_mesh.write().material_texture_ids = {"", id};
          }},
     };
     for (const place& pl : places) {
@@ -109,7 +109,7 @@ TEST(FindUnusedResources, SnapshotTextureSurvivesCleanup) {
     // Listing the snapshot's texture as unused would let the cleanup delete a texture still on screen.
     project p = basic_project();
     p.resources.object_assets[0].source_kind = object_source_kind::snapshot;
-    p.resources.object_assets[0].editable_mesh.material_texture_ids = {"texture_1"};
+    p.resources.object_assets[0].editable_mesh.write().material_texture_ids = {"texture_1"};
     const resource_removal_counts counts = remove_unused_resources(p, {{resource_kind::texture, "texture_1", ""}});
     EXPECT_EQ(counts.textures, 0u);
     EXPECT_EQ(p.resources.textures.size(), 2u);

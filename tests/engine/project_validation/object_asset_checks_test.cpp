@@ -110,8 +110,8 @@ TEST(ObjectAssetChecks, SourceKinds) {
              a.source_kind = object_source_kind::snapshot;
              a.editable_mesh = cube_corners(4);
              a.refresh_editable_mesh_ids();
-             a.editable_mesh.triangles[2] = {{0, 8, 1}};
-             a.editable_mesh.triangles[3] = {{7, 6, 0xFFFFFFFFu}};
+             a.editable_mesh.write().triangles[2] = {{0, 8, 1}};
+             a.editable_mesh.write().triangles[3] = {{7, 6, 0xFFFFFFFFu}};
          },
          {rock("editable mesh has invalid component identities"), rock("editable face 2 references a missing vertex"),
           rock("editable face 3 references a missing vertex")}},

@@ -47,8 +47,8 @@ TEST(SampleProject, LoadsWithEveryKindOfRecord) {
     }
     EXPECT_EQ(recipes, 3);
     ASSERT_NE(snapshot, nullptr);
-    EXPECT_FALSE(snapshot->editable_mesh.triangles.empty());
-    EXPECT_EQ(snapshot->editable_topology.vertex_ids.size(), snapshot->editable_mesh.vertices.size());
+    EXPECT_FALSE(snapshot->editable_mesh->triangles.empty());
+    EXPECT_EQ(snapshot->editable_topology->vertex_ids.size(), snapshot->editable_mesh->vertices.size());
 
     EXPECT_EQ(p.scenes[1].audio_clips[0].path, "audio/sample_theme.wav");
     EXPECT_EQ(p.scenes[1].audio_clips[0].source_offset, 12.0);
