@@ -9,6 +9,7 @@
 #include "engine/gui/timeline/gui_timeline.h"
 #include "engine/gui/timeline/timeline_inspector.h"
 #include "engine/gui/timeline/timeline_inspector_controls.h"
+#include "gui/gui_manager.h"
 #include "gui/keyboard_focus.h"
 #include "gui/snapped_drawing.h"
 #include "platform/font.h"
@@ -272,6 +273,7 @@ bool gui_timeline::handle_numeric_edit_keys(const frame_context& ctx) {
     const auto pressed = [&kb](std::uint16_t code) { return runtime::is_key_pressed(kb, code); };
     if (pressed(53)) {
         close_numeric_edit();
+        focus::consume_key(53);  // the editor's own Escape rule leaves this one alone
         return true;
     }
     if (pressed(51) && !numeric_edit_text.empty()) {
@@ -284,6 +286,7 @@ bool gui_timeline::handle_numeric_edit_keys(const frame_context& ctx) {
     }
     if (type_numeric_key(kb, numeric_edit_text)) return true;
     if (!pressed(36) && !pressed(76)) return true;
+    focus::consume_key(pressed(36) ? 36 : 76);
     const entry* selected = selected_entry();
     if (selected && row_key(*selected) == numeric_edit_row_key && on_numeric_value_edit) {
         const entry row = *selected;

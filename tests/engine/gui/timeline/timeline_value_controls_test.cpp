@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/gui/timeline/timeline_rig.h"
 #include "gui/gui_input_box.h"
+#include "gui/gui_manager.h"
 #include "gui/keyboard_focus.h"
 
 namespace {
@@ -286,6 +288,21 @@ TEST(timeline_values, the_numeric_field_steps_and_edits_inline) {
     tap(53);
     EXPECT_FALSE(r.t.numeric_edit_active);
     EXPECT_TRUE(r.take_log().empty());
+
+    // Under a GUI manager the Escape that closed the edit is marked as used.
+    {
+        velmar::gamedev::gui::gui_manager manager;
+        auto owned = std::make_unique<eg::gui_timeline>();
+        eg::gui_timeline& inner = *owned;
+        manager.controls.push_back(std::move(owned));
+        inner.set_size(600.0f, 320.0f);
+        inner.set_entries({valued("transform.x")});
+        inner.begin_numeric_edit(inner.rows[0], 1.0f, "transform.x", 0.5f);
+        r.ui.tap(53);
+        r.ui.frame(manager);
+        EXPECT_FALSE(inner.numeric_edit_active);
+        EXPECT_TRUE(manager.key_consumed(53));
+    }
 
     // Another box taking the keyboard closes the edit, sending nothing.
     r.t.begin_numeric_edit(r.t.rows[0], 1.0f, "transform.x", 0.5f);
