@@ -1,0 +1,441 @@
+#include "engine/gui/dialogs/file_picker_dialog.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/current_directory.h"
+#include "core/logger.h"
+#include "gui/gui_button.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
+#include "gui/gui_manager.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_state.h"
+
+namespace velmar::gamedev::engine::gui {
+
+namespace fs = std::filesystem;
+using tree_node = toolkit::gui_tree_view::tree_node;
+
+namespace {
+
+struct mode_texts {
+    const char* title;
+    const char* file_label;
+    const char* confirm;
+    const char* hint;
+};
+
+const mode_texts& texts_of(int mode) {
+    static const mode_texts table[4] = {
+        {"SAVE PROJECT", "File Name", "Save", "Choose a folder and file name for the project export."},
+        {"LOAD PROJECT", "Project File", "Load", "Choose a project file to load."},
+        {"SELECT FILE", "File", "Select", "Choose a file."},
+        {"EXPORT DEMO", "App Bundle Name", "Export", "Choose a folder and app bundle name for the demo export."},
+    };
+    return table[mode >= 0 && mode < 4 ? mode : 0];
+}
+
+void log_line(core::log_level level, const std::string& text) {
+    core::logger::instance().log(level, "file_picker_dialog: " + text, true);
+}
+
+std::string shown(const fs::path& p) { return displayable_utf8(p.string()); }
+
+// Lexically normal, without the trailing separator that normalising "a/b/.." leaves.
+fs::path normal_folder(const fs::path& p) {
+    fs::path n = p.lexically_normal();
+    if (!n.has_filename() && n.has_relative_path()) n = n.parent_path();
+    return n;
+}
+
+fs::path absolute_normal(const fs::path& p) {
+    if (p.empty()) return p;
+    if (p.is_absolute()) return normal_folder(p);
+    return normal_folder(core::current_directory_or_empty() / p);
+}
+
+bool missing_error(const std::error_code& ec) {
+    return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+tree_node make_node(const char* prefix, const fs::path& path, std::string label, std::uint8_t r, std::uint8_t g,
+                    std::uint8_t b) {
+    tree_node node;
+    node.id = prefix + path.string();
+    node.label = std::move(label);
+    node.has_label_color = true;
+    node.label_color = {r, g, b};
+    return node;
+}
+
+}  // namespace
+
+std::string displayable_utf8(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto continuation = [&](std::size_t i) { return i < bytes.size() && (byte(i) & 0xC0) == 0x80; };
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char c = byte(i);
+        std::size_t len = 0;
+        if (c < 0x80) {
+            len = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = continuation(i + 1) ? 2 : 0;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            const bool second_ok = continuation(i + 1) && (c != 0xE0 || byte(i + 1) >= 0xA0) &&
+                                   (c != 0xED || byte(i + 1) < 0xA0);
+            len = second_ok && continuation(i + 2) ? 3 : 0;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            const bool second_ok = continuation(i + 1) && (c != 0xF0 || byte(i + 1) >= 0x90) &&
+                                   (c != 0xF4 || byte(i + 1) < 0x90);
+            len = second_ok && continuation(i + 2) && continuation(i + 3) ? 4 : 0;
+        }
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(bytes, i, len);
+            i += len;
+        }
+    }
+    return out;
+}
+
+bool file_picker_dialog::is_parent_id(const std::string& id) { return id.rfind("parent:", 0) == 0; }
+bool file_picker_dialog::is_file_id(const std::string& id) { return id.rfind("file:", 0) == 0; }
+
+fs::path file_picker_dialog::path_of_id(const std::string& id) {
+    const std::size_t colon = id.find(':');
+    return colon == std::string::npos ? fs::path() : fs::path(id.substr(colon + 1));
+}
+
+file_picker_dialog::file_picker_dialog() : modal_dialog("SAVE PROJECT", 700.0f, 440.0f, 240) {
+    backdrop_alpha = 120;
+    top_offset = 18.0f;
+    min_top = 46.0f;
+    panel.set_on_close([this] { close(); });
+    folder_label = add_fixed_label(0.0f, 34.0f, 560.0f, 52.0f, "Folder");
+    folder_label->padding_x = folder_label->padding_y = folder_label->line_spacing = 0.0f;
+    up_button = add_fixed_button(580.0f, 34.0f, 90.0f, 26.0f, "Up", [this] {
+        if (current_folder.has_parent_path()) pending_folder = normal_folder(current_folder.parent_path());
+    });
+    folder_tree = panel.add_tree_view(0.0f, 90.0f);
+    folder_tree->set_size(670.0f, 220.0f);
+    folder_tree->row_height = 22.0f;
+    folder_tree->icon_size = 16.0f;
+    folder_tree->background = 14u | (14u << 8) | (20u << 16) | (230u << 24);
+    folder_tree->on_select = [this](const tree_node& node) { select_node(node); };
+    folder_tree->on_activate = [this](const tree_node& node) { activate_node(node); };
+    panel.set_child_fixed(folder_tree, true);
+    file_label = add_fixed_label(0.0f, 326.0f, 110.0f, 20.0f, "File Name");
+    file_name_box = add_fixed_input_box(120.0f, 322.0f, 550.0f, 24.0f);
+    file_name_box->placeholder = "demo_project.qdy.txt";
+    hint_label = add_fixed_label(0.0f, 360.0f, 670.0f, 32.0f, texts_of(save_project).hint);
+    hint_label->set_text_color(0.85f, 0.85f, 0.90f, 1.0f);
+    hint_label->padding_x = hint_label->padding_y = hint_label->line_spacing = 0.0f;
+    confirm_button = add_fixed_button(470.0f, 396.0f, 90.0f, 26.0f, "Save", [this] { confirm(); });
+    cancel_button = add_fixed_button(580.0f, 396.0f, 90.0f, 26.0f, "Cancel", [this] {
+        close();
+        call_copy(on_cancel);
+    });
+}
+
+void file_picker_dialog::disarm() {
+    armed_follow.clear();
+    armed_link.clear();
+    armed_replace.clear();
+}
+
+void file_picker_dialog::open(int new_mode, const std::string& initial_folder, const std::string& file_name,
+                              const std::string& title) {
+    mode = new_mode;
+    title_override = title;
+    open_frame();
+    pending_folder.reset();
+    selected_file.clear();
+    disarm();
+    const mode_texts& t = texts_of(mode);
+    panel.set_title(title_override.empty() ? t.title : title_override);
+    file_label->set_text(t.file_label);
+    confirm_button->set_text(t.confirm);
+
+    const fs::path folder = absolute_normal(initial_folder.empty() ? fs::path("../Resources") : fs::path(initial_folder));
+    log_line(core::log_level::info, "requested initial folder = " + folder.string());
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) {
+        navigate_to(folder);
+    } else {
+        if (ec) log_line(core::log_level::warning, "initial folder check failed: " + ec.message());
+        const fs::path fallback = core::current_directory_or_empty();
+        log_line(core::log_level::info, "falling back to current path = " + fallback.string());
+        navigate_to(fallback);
+    }
+    file_name_box->set_text(file_name);
+    file_name_box->gain_focus();
+    hint_label->set_text(t.hint);
+}
+
+void file_picker_dialog::close() {
+    close_frame();
+    file_name_box->lose_focus();
+}
+
+bool file_picker_dialog::read_listing(const fs::path& folder, listing& out, std::error_code& ec) const {
+    if (folder.has_parent_path())
+        out.nodes.push_back(make_node("parent:", normal_folder(folder.parent_path()), "..", 255, 214, 120));
+    std::vector<fs::path> folders, files;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.front() == '.') continue;
+        std::error_code type_ec;
+        const bool is_folder = entry.is_directory(type_ec);
+        bool is_file = false;
+        if (!type_ec && !is_folder) is_file = entry.is_regular_file(type_ec);
+        if (type_ec) {
+            log_line(core::log_level::warning,
+                     "entry inspection failed for " + entry.path().string() + ": " + type_ec.message());
+            continue;
+        }
+        if (!is_folder && !is_file) continue;
+        std::error_code link_ec;
+        if (entry.is_symlink(link_ec)) {
+            fs::path target = fs::read_symlink(entry.path(), link_ec);
+            out.links[normal_folder(entry.path()).string()] = link_ec ? fs::path("?") : target;
+        }
+        (is_folder ? folders : files).push_back(entry.path());
+    }
+    if (ec) return false;
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    const auto link_suffix = [&](const fs::path& p) {
+        const auto found = out.links.find(p.string());
+        return found == out.links.end() ? std::string() : " -> " + shown(found->second);
+    };
+    for (const fs::path& f : folders) {
+        const fs::path p = normal_folder(f);
+        out.nodes.push_back(make_node("dir:", p, shown(p.filename()) + "/" + link_suffix(p), 140, 190, 255));
+    }
+    for (const fs::path& f : files) {
+        const fs::path p = f.lexically_normal();
+        out.nodes.push_back(make_node("file:", p, shown(p.filename()) + link_suffix(p), 225, 225, 232));
+    }
+    out.folders = folders.size();
+    out.files = files.size();
+    return true;
+}
+
+void file_picker_dialog::show_listing(const fs::path& folder, listing&& list) {
+    current_folder = folder;
+    folder_tree->set_nodes(std::move(list.nodes));
+    listed_links = std::move(list.links);
+    selected_folder = current_folder;
+    selected_file.clear();
+    disarm();
+    folder_label->set_text("Folder\n" + shown(current_folder.lexically_normal()));
+    log_line(core::log_level::info, fmt::format("entries loaded, dirs={}, files={}", list.folders, list.files));
+}
+
+void file_picker_dialog::navigation_failed(const std::string& hint) {
+    hint_label->set_text(hint);
+    pending_folder.reset();
+    selected_folder = current_folder;
+    selected_file.clear();
+}
+
+void file_picker_dialog::list_folder() {
+    log_line(core::log_level::info, "enumerating folder = " + current_folder.string());
+    listing list;
+    std::error_code ec;
+    if (read_listing(current_folder, list, ec))
+        show_listing(current_folder, std::move(list));
+    else
+        navigation_failed("Could not open folder: " + shown(current_folder));
+}
+
+void file_picker_dialog::navigate_to(const fs::path& path) {
+    try {
+        const fs::path target = absolute_normal(path);
+        log_line(core::log_level::info, "navigate_to " + target.string());
+        std::error_code ec;
+        if (!fs::is_directory(target, ec)) {
+            if (ec && !missing_error(ec))
+                log_line(core::log_level::error, "navigate_to failed for " + target.string() + ": " + ec.message());
+            hint_label->set_text("Folder does not exist: " + shown(target));
+            return;
+        }
+        log_line(core::log_level::info, "enumerating folder = " + target.string());
+        listing list;
+        if (!read_listing(target, list, ec)) {
+            log_line(core::log_level::warning, "navigate_to denied for " + target.string() + ": " + ec.message());
+            navigation_failed("Could not open folder: " + shown(target));
+            return;
+        }
+        show_listing(target, std::move(list));
+        hint_label->set_text("Selected folder: " + shown(current_folder));
+    } catch (const std::exception& e) {
+        log_line(core::log_level::error, "navigate_to exception for " + path.string() + ": " + e.what());
+        navigation_failed("Could not open folder: " + shown(path));
+    } catch (...) {
+        log_line(core::log_level::error, "navigate_to unknown exception for " + path.string());
+        navigation_failed("Could not open folder: " + shown(path));
+    }
+}
+
+void file_picker_dialog::set_name_from(const fs::path& file) {
+    file_name_box->set_text(shown(file.filename()));
+}
+
+void file_picker_dialog::select_node(const tree_node& node) {
+    const fs::path path = path_of_id(node.id);
+    if (!is_file_id(node.id)) {
+        selected_folder = path;
+        selected_file.clear();
+        return;
+    }
+    selected_folder = current_folder;
+    selected_file = path;
+    set_name_from(path);
+}
+
+void file_picker_dialog::activate_node(const tree_node& node) {
+    const fs::path path = path_of_id(node.id);
+    if (!is_file_id(node.id)) {
+        const auto link = listed_links.find(path.string());
+        if (link != listed_links.end() && armed_follow != path) {
+            armed_follow = path;
+            hint_label->set_text(fmt::format("{} is a link to {}. Open it again to follow it.", shown(path.filename()),
+                                             shown(link->second)));
+            return;
+        }
+        pending_folder = path;
+        return;
+    }
+    set_name_from(path);
+    if (mode == load_project || mode == select_file) {
+        selected_folder = current_folder;
+        selected_file = path;
+        confirm();
+    }
+}
+
+fs::path file_picker_dialog::typed_name() const {
+    const std::string& text = file_name_box->text;
+    if (!selected_file.empty() && text == shown(selected_file.filename())) return selected_file.filename();
+    return fs::path(text);
+}
+
+void file_picker_dialog::confirm() {
+    if (file_name_box->text.empty()) {
+        hint_label->set_text("File name is required.");
+        return;
+    }
+    const fs::path folder = selected_folder.empty() ? current_folder : selected_folder;
+    if (folder.empty()) {
+        hint_label->set_text("Folder selection is required.");
+        return;
+    }
+    const fs::path name = typed_name();
+    const fs::path inside = name.lexically_normal();
+    if (name.has_root_path() || (!inside.empty() && *inside.begin() == "..")) {
+        hint_label->set_text("The name must stay inside the shown folder: " + file_name_box->text);
+        return;
+    }
+    const fs::path target = folder / name;
+
+    // A link on the way (the chosen folder, or any part of the name) leads elsewhere: say where first.
+    std::vector<fs::path> steps;
+    if (normal_folder(folder) != normal_folder(current_folder)) steps.push_back(folder);
+    fs::path walk = folder;
+    for (const fs::path& part : inside) {
+        if (part == "." || part.empty()) continue;
+        walk /= part;
+        steps.push_back(walk);
+    }
+    for (const fs::path& step : steps) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(step, ec);
+        if (ec) {
+            if (missing_error(ec)) break;
+            hint_label->set_text("Could not check " + shown(step) + ": " + ec.message());
+            return;
+        }
+        if (!fs::is_symlink(st)) continue;
+        if (armed_link == target) break;
+        const fs::path link_target = fs::read_symlink(step, ec);
+        armed_link = target;
+        hint_label->set_text(fmt::format("{} is a link to {}. Confirm again to use it.", shown(step),
+                                         ec ? std::string("?") : shown(link_target)));
+        return;
+    }
+
+    std::error_code ec;
+    const fs::file_status st = fs::status(target, ec);
+    if (ec && !missing_error(ec)) {
+        hint_label->set_text("Could not check " + shown(target) + ": " + ec.message());
+        return;
+    }
+    const bool regular_file = !ec && fs::is_regular_file(st);
+
+    if (mode == save_project || mode == export_demo) {
+        if (mode == save_project && regular_file && armed_replace != target) {
+            armed_replace = target;
+            hint_label->set_text(shown(target) + " exists. Confirm again to replace it.");
+            return;
+        }
+        const auto copy = mode == save_project ? on_save : on_export;
+        disarm();
+        close();
+        if (copy) copy(target);
+        return;
+    }
+    if (!regular_file) {
+        hint_label->set_text((mode == load_project ? "Project file does not exist: " : "File does not exist: ") +
+                             shown(target));
+        return;
+    }
+    if (!on_select) return;
+    const auto copy = on_select;
+    disarm();
+    close();
+    copy(target);
+}
+
+void file_picker_dialog::layout(float surface_w, float surface_h) {
+    panel.set_size(700.0f, 462.0f);
+    modal_dialog::layout(surface_w, surface_h);
+}
+
+bool file_picker_dialog::handle_keys(const toolkit::frame_context& ctx) {
+    if (!ctx.keyboard || !runtime::is_key_pressed(*ctx.keyboard, runtime::key_code::escape)) return false;
+    toolkit::consume_key(runtime::key_code::escape);
+    pending_folder.reset();
+    close();
+    call_copy(on_cancel);
+    return true;
+}
+
+void file_picker_dialog::update_and_draw(const toolkit::frame_context& ctx) {
+    modal_dialog::update_and_draw(ctx);
+    if (!pending_folder) return;
+    const fs::path path = *pending_folder;
+    pending_folder.reset();
+    try {
+        navigate_to(path);
+    } catch (const std::exception& e) {
+        log_line(core::log_level::error, "deferred navigate_to exception for " + path.string() + ": " + e.what());
+        hint_label->set_text("Could not open folder: " + shown(path));
+    } catch (...) {
+        log_line(core::log_level::error, "deferred navigate_to unknown exception for " + path.string());
+        hint_label->set_text("Could not open folder: " + shown(path));
+    }
+}
+
+}  // namespace velmar::gamedev::engine::gui

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/gui/dialogs/modal_dialog.h"
+#include "gui/gui_tree_view.h"
+
+namespace velmar::gamedev::engine::gui {
+
+// The editor's own file chooser: one folder at a time (a ".." entry, sub-folders, files; names starting
+// with '.' left out), a file name box and a confirm button whose meaning depends on the mode. It never
+// leads outside the shown folder without saying so: typed names that are absolute or climb out with
+// ".." are refused, links show their targets and are followed or used only after a second request,
+// and in save mode an existing file is replaced only after a second confirm. File-system queries never
+// throw out of it; problems go to the hint line. The chosen path leaves through a callback.
+class file_picker_dialog : public modal_dialog {
+public:
+    enum picker_mode : int { save_project = 0, load_project = 1, select_file = 2, export_demo = 3 };
+
+    file_picker_dialog();
+
+    void open(int mode, const std::string& initial_folder, const std::string& file_name, const std::string& title);
+    void navigate_to(const std::filesystem::path& path);
+    // Lists current_folder again; the listing changes only when the whole folder could be read.
+    void list_folder();
+    void confirm();
+    // Hides without any callback; the name box commits and loses the focus.
+    void close();
+
+    void set_on_save(std::function<void(const std::filesystem::path&)> f) { on_save = std::move(f); }
+    void set_on_select(std::function<void(const std::filesystem::path&)> f) { on_select = std::move(f); }
+    void set_on_export(std::function<void(const std::filesystem::path&)> f) { on_export = std::move(f); }
+    void set_on_cancel(std::function<void()> f) { on_cancel = std::move(f); }
+
+    void update_and_draw(const toolkit::frame_context& ctx) override;
+
+    toolkit::gui_label* folder_label = nullptr;
+    toolkit::gui_tree_view* folder_tree = nullptr;
+    toolkit::gui_label* file_label = nullptr;
+    toolkit::gui_input_box* file_name_box = nullptr;
+    toolkit::gui_label* hint_label = nullptr;
+    toolkit::gui_button* up_button = nullptr;
+    toolkit::gui_button* confirm_button = nullptr;
+    toolkit::gui_button* cancel_button = nullptr;
+
+    std::function<void(const std::filesystem::path&)> on_save;
+    std::function<void(const std::filesystem::path&)> on_select;
+    std::function<void(const std::filesystem::path&)> on_export;
+    std::function<void()> on_cancel;
+
+    std::filesystem::path current_folder;
+    std::filesystem::path selected_folder;
+    std::filesystem::path selected_file;
+    std::optional<std::filesystem::path> pending_folder;
+    int mode = save_project;
+    std::string title_override;
+    // Listed links by their path: what each points to, as written.
+    std::unordered_map<std::string, std::filesystem::path> listed_links;
+    // A request that waits for its second confirmation: the link to follow or use, the file to replace.
+    std::filesystem::path armed_follow;
+    std::filesystem::path armed_link;
+    std::filesystem::path armed_replace;
+
+    // Node ids and their paths: "parent:", "dir:" or "file:" and the path's exact bytes.
+    static bool is_parent_id(const std::string& id);
+    static bool is_file_id(const std::string& id);
+    static std::filesystem::path path_of_id(const std::string& id);
+
+protected:
+    void layout(float surface_w, float surface_h) override;
+    bool handle_keys(const toolkit::frame_context& ctx) override;
+
+private:
+    struct listing {
+        std::vector<toolkit::gui_tree_view::tree_node> nodes;
+        std::unordered_map<std::string, std::filesystem::path> links;
+        std::size_t folders = 0, files = 0;
+    };
+    // The whole listing of `folder`, or false with the error that stopped it.
+    bool read_listing(const std::filesystem::path& folder, listing& out, std::error_code& ec) const;
+    void show_listing(const std::filesystem::path& folder, listing&& list);
+    void navigation_failed(const std::string& hint);
+    void select_node(const toolkit::gui_tree_view::tree_node& node);
+    void activate_node(const toolkit::gui_tree_view::tree_node& node);
+    void set_name_from(const std::filesystem::path& file);
+    void disarm();
+    // The name the box stands for: the selected file's own bytes when the box shows its name.
+    std::filesystem::path typed_name() const;
+};
+
+// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string displayable_utf8(const std::string& bytes);
+
+}  // namespace velmar::gamedev::engine::gui

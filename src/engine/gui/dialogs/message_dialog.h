@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/owned_pixels.h"
+#include "engine/gui/dialogs/modal_dialog.h"
+
+namespace velmar::gamedev::engine::gui {
+
+// The editor's messages, confirmations (OK and cancel with their actions), short lists of up to five
+// choices and the about box (a message with an image above it).
+class message_dialog : public modal_dialog {
+public:
+    struct choice {
+        std::string label;
+        std::function<void()> action;
+    };
+
+    message_dialog();
+
+    void show_message(const std::string& title, const std::string& text);
+    void show_message_with_button(const std::string& title, const std::string& text, const std::string& button_text);
+    void show_confirm(const std::string& title, const std::string& text, const std::string& ok_text,
+                      const std::string& cancel_text, std::function<void()> ok, std::function<void()> cancel);
+    // Choices beyond the fifth are dropped; without any it is a message with `close_text` on its button.
+    void show_choices(const std::string& title, const std::string& text, const std::string& close_text,
+                      const std::vector<choice>& choices);
+    // Closes without calling anything and leaves every mode; a loaded image stays.
+    void close();
+
+    // Decodes the about image into `image` unless one is loaded already; true when this call decoded it.
+    bool load_image_once(const std::filesystem::path& path);
+
+    toolkit::gui_label* message_label = nullptr;
+    toolkit::gui_button* ok_button = nullptr;
+    toolkit::gui_button* cancel_button = nullptr;
+    std::array<toolkit::gui_button*, 5> choice_buttons{};
+    std::function<void()> on_ok;
+    std::function<void()> on_cancel;
+    std::vector<std::function<void()>> choice_actions;
+    bool confirm_mode = false;
+    bool choice_mode = false;
+    bool image_mode = false;
+    core::owned_pixels image;
+    bool image_loaded = false;
+    float image_x = 0.0f;
+    float image_y = 0.0f;
+
+protected:
+    void layout(float surface_w, float surface_h) override;
+    void draw_over_panel(const toolkit::frame_context& ctx) override;
+
+private:
+    void begin_show(const std::string& title, const std::string& text);
+    void press_choice(std::size_t index);
+};
+
+}  // namespace velmar::gamedev::engine::gui

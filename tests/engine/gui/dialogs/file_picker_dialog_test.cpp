@@ -1,0 +1,327 @@
+// The file picker on a folder tree made in the temporary folder: listing order, hidden entries, links
+// with their targets, a name that is not UTF-8, deferred navigation, single against double click, the
+// confirm rules per mode and the refusals of names that leave the shown folder.
+#include "engine/gui/dialogs/file_picker_dialog.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dialog_test_util.h"
+#include "gui/gui_button.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
+#include "gui/gui_tree_view.h"
+#include "gui/keyboard_focus.h"
+
+namespace {
+
+using namespace dialog_test;
+using engine_gui::file_picker_dialog;
+namespace fs = std::filesystem;
+
+const std::string bad_name = "bad\xff.txt";
+
+struct picker_fixture : dialog_fixture {
+    fs::path root;
+    fs::path shown;
+    file_picker_dialog* dialog = nullptr;
+    std::vector<std::string> calls;
+
+    void SetUp() override {
+        ui = ui_driver(800, 560);
+        root = fs::temp_directory_path() / ("tindrel_picker_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        shown = root / "shown";
+        for (const char* d : {"shown/A", "shown/z", "shown/.git", "shown/sub", "shown/locked", "outside", "Resources"})
+            fs::create_directories(root / d);
+        for (const char* f : {"shown/a.txt", "shown/b.txt", "shown/.hidden", "shown/sub/x.txt", "outside/secret.txt"})
+            std::ofstream(root / f) << "x";
+        std::ofstream(shown / bad_name) << "x";
+        fs::create_directory_symlink("../outside", shown / "out_link");
+        fs::create_symlink("../outside/secret.txt", shown / "file_link");
+        dialog = manager.add<file_picker_dialog>();
+        dialog->set_on_save([this](const fs::path& p) { calls.push_back("save " + p.string()); });
+        dialog->set_on_select([this](const fs::path& p) { calls.push_back("select " + p.string()); });
+        dialog->set_on_export([this](const fs::path& p) { calls.push_back("export " + p.string()); });
+        dialog->set_on_cancel([this] { calls.push_back("cancel"); });
+    }
+    void TearDown() override {
+        gui::drop_keyboard_focus(dialog->file_name_box);
+        fs::permissions(shown / "locked", fs::perms::owner_all);
+        fs::remove_all(root);
+    }
+    std::vector<std::string> labels() const {
+        std::vector<std::string> out;
+        for (const auto& n : dialog->folder_tree->nodes) out.push_back(n.label);
+        return out;
+    }
+    std::string confirm_with(const std::string& name) {
+        dialog->file_name_box->set_text(name);
+        dialog->confirm();
+        return dialog->hint_label->text();
+    }
+    // The frame position of tree row i.
+    float row_x() const { return dialog->panel.x + dialog->folder_tree->x + 100.0f; }
+    float row_y(int i) const { return dialog->panel.y + dialog->folder_tree->y + 22.0f * static_cast<float>(i) + 11.0f; }
+    int row_of(const std::string& label) const {
+        const auto l = labels();
+        return static_cast<int>(std::find(l.begin(), l.end(), label) - l.begin());
+    }
+};
+
+TEST_F(picker_fixture, ListingOrderHiddenEntriesLinksAndNames) {
+    dialog->open(file_picker_dialog::save_project, shown.string(), "", "");
+    EXPECT_EQ(dialog->current_folder, shown);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"..", "A/", "locked/", "out_link/ -> ../outside", "sub/", "z/", "a.txt",
+                                                  "b.txt", "bad\xEF\xBF\xBD.txt", "file_link -> ../outside/secret.txt"}));
+    const auto& nodes = dialog->folder_tree->nodes;
+    EXPECT_EQ(nodes[0].id, "parent:" + root.string());
+    EXPECT_EQ(nodes[1].id, "dir:" + (shown / "A").string());
+    EXPECT_EQ(nodes[6].id, "file:" + (shown / "a.txt").string());
+    EXPECT_EQ(nodes[8].id, "file:" + (shown / bad_name).string()) << "ids keep the exact bytes";
+    EXPECT_TRUE(nodes[0].has_label_color);
+    EXPECT_EQ(nodes[0].label_color, (std::array<std::uint8_t, 3>{255, 214, 120}));
+    EXPECT_EQ(nodes[1].label_color, (std::array<std::uint8_t, 3>{140, 190, 255}));
+    EXPECT_EQ(nodes[6].label_color, (std::array<std::uint8_t, 3>{225, 225, 232}));
+    EXPECT_EQ(dialog->folder_label->text(), "Folder\n" + shown.string());
+    EXPECT_EQ(dialog->hint_label->text(), "Choose a folder and file name for the project export.");
+    EXPECT_EQ(file_picker_dialog::path_of_id("no colon"), fs::path());
+}
+
+TEST_F(picker_fixture, ModeTextsAndTitleOverride) {
+    struct row {
+        int mode;
+        const char* title;
+        const char* file_label;
+        const char* confirm;
+    };
+    const row rows[] = {{0, "SAVE PROJECT", "File Name", "Save"},
+                        {1, "LOAD PROJECT", "Project File", "Load"},
+                        {2, "SELECT FILE", "File", "Select"},
+                        {3, "EXPORT DEMO", "App Bundle Name", "Export"}};
+    for (const row& r : rows) {
+        dialog->open(r.mode, shown.string(), "n", "");
+        EXPECT_EQ(dialog->panel.title, r.title);
+        EXPECT_EQ(dialog->file_label->text(), r.file_label);
+        EXPECT_EQ(dialog->confirm_button->text, r.confirm);
+        EXPECT_EQ(dialog->file_name_box->text, "n");
+        EXPECT_TRUE(dialog->file_name_box->focused);
+    }
+    dialog->open(2, shown.string(), "", "PICK ICON");
+    EXPECT_EQ(dialog->panel.title, "PICK ICON");
+}
+
+TEST_F(picker_fixture, ConfirmRulesPerMode) {
+    const std::string s = shown.string();
+    struct row {
+        int mode;
+        std::string name;
+        std::string call;  // empty: none
+        std::string hint;  // checked when not empty
+    };
+    const std::vector<row> rows = {
+        {0, "new.qdy.txt", "save " + s + "/new.qdy.txt", ""},
+        {0, "sub/new.txt", "save " + s + "/sub/new.txt", ""},
+        {0, "sub/../n.txt", "save " + s + "/sub/../n.txt", ""},
+        {0, "", "", "File name is required."},
+        {0, "/etc/passwd", "", "The name must stay inside the shown folder: /etc/passwd"},
+        {0, "../outside/x", "", "The name must stay inside the shown folder: ../outside/x"},
+        {0, "sub/../../x", "", "The name must stay inside the shown folder: sub/../../x"},
+        {0, "a.txt", "", s + "/a.txt exists. Confirm again to replace it."},
+        {0, "out_link/x.qdy.txt", "", s + "/out_link is a link to ../outside. Confirm again to use it."},
+        {1, "a.txt", "select " + s + "/a.txt", ""},
+        {1, "A", "", "Project file does not exist: " + s + "/A"},
+        {1, "missing.qdy.txt", "", "Project file does not exist: " + s + "/missing.qdy.txt"},
+        {1, "sub/x.txt", "select " + s + "/sub/x.txt", ""},
+        {2, "missing.png", "", "File does not exist: " + s + "/missing.png"},
+        {2, "file_link", "", s + "/file_link is a link to ../outside/secret.txt. Confirm again to use it."},
+        {3, "bundle", "export " + s + "/bundle", ""},
+        {3, "a.txt", "export " + s + "/a.txt", ""},
+    };
+    for (const row& r : rows) {
+        calls.clear();
+        dialog->open(r.mode, s, "", "");
+        const std::string hint = confirm_with(r.name);
+        if (!r.hint.empty()) EXPECT_EQ(hint, r.hint) << r.mode << " " << r.name;
+        EXPECT_EQ(calls, r.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.call})
+            << r.mode << " " << r.name;
+        EXPECT_EQ(dialog->visible, r.call.empty()) << r.mode << " " << r.name;
+    }
+}
+
+TEST_F(picker_fixture, SecondConfirmReplacesOrFollowsTheLink) {
+    dialog->open(0, shown.string(), "", "");
+    confirm_with("a.txt");
+    EXPECT_TRUE(calls.empty());
+    confirm_with("b.txt");  // another file asks again
+    EXPECT_TRUE(calls.empty());
+    confirm_with("b.txt");
+    EXPECT_EQ(calls, std::vector<std::string>{"save " + (shown / "b.txt").string()});
+
+    calls.clear();
+    dialog->open(2, shown.string(), "", "");
+    confirm_with("file_link");
+    confirm_with("file_link");
+    EXPECT_EQ(calls, std::vector<std::string>{"select " + (shown / "file_link").string()});
+
+    // A link and an existing file: each asks once.
+    calls.clear();
+    dialog->open(0, shown.string(), "", "");
+    confirm_with("file_link");
+    EXPECT_NE(dialog->hint_label->text().find("is a link to"), std::string::npos);
+    confirm_with("file_link");
+    EXPECT_NE(dialog->hint_label->text().find("exists. Confirm again"), std::string::npos);
+    confirm_with("file_link");
+    EXPECT_EQ(calls, std::vector<std::string>{"save " + (shown / "file_link").string()});
+}
+
+TEST_F(picker_fixture, NameThatIsNotUtf8IsShownReplacedAndHandedBackExactly) {
+    dialog->open(1, shown.string(), "", "");
+    const auto& node = dialog->folder_tree->nodes[8];
+    dialog->folder_tree->on_select(node);
+    EXPECT_EQ(dialog->file_name_box->text, "bad\xEF\xBF\xBD.txt");
+    dialog->confirm();
+    EXPECT_EQ(calls, std::vector<std::string>{"select " + (shown / bad_name).string()});
+    EXPECT_EQ(engine_gui::displayable_utf8("ok \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), "ok \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
+    EXPECT_EQ(engine_gui::displayable_utf8("\xC0\xAF|\xED\xA0\x80|\xE2\x82"),
+              "\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST_F(picker_fixture, SingleClickSelectsDoubleClickEntersAfterThePass) {
+    dialog->open(0, shown.string(), "", "");
+    frame();
+    const int sub = row_of("sub/");
+    click_at(row_x(), row_y(sub));
+    EXPECT_EQ(dialog->selected_folder, shown / "sub");
+    EXPECT_EQ(dialog->current_folder, shown) << "a single click does not enter";
+    // Confirming saves into the selected folder without entering it.
+    confirm_with("n.txt");
+    EXPECT_EQ(calls, std::vector<std::string>{"save " + (shown / "sub" / "n.txt").string()});
+
+    dialog->open(0, shown.string(), "", "");
+    frames(40);
+    click_at(row_x(), row_y(sub));
+    click_at(row_x(), row_y(sub));
+    EXPECT_EQ(dialog->current_folder, shown / "sub");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"..", "x.txt"}));
+    EXPECT_FALSE(dialog->pending_folder.has_value());
+    EXPECT_EQ(dialog->hint_label->text(), "Selected folder: " + (shown / "sub").string());
+
+    // Up lists the parent; double-clicking a file in save mode only fills the name.
+    click(*dialog, *dialog->up_button);
+    EXPECT_EQ(dialog->current_folder, shown);
+    frames(40);
+    const int a = row_of("a.txt");
+    click_at(row_x(), row_y(a));
+    click_at(row_x(), row_y(a));
+    EXPECT_EQ(dialog->file_name_box->text, "a.txt");
+    EXPECT_TRUE(dialog->visible);
+    EXPECT_EQ(calls.size(), 1u);
+
+    // In load mode a double-click on a file confirms at once.
+    calls.clear();
+    dialog->open(1, shown.string(), "", "");
+    frames(40);
+    click_at(row_x(), row_y(a));
+    click_at(row_x(), row_y(a));
+    EXPECT_EQ(calls, std::vector<std::string>{"select " + (shown / "a.txt").string()});
+    EXPECT_FALSE(dialog->visible);
+}
+
+TEST_F(picker_fixture, FollowingALinkAsksFirst) {
+    dialog->open(0, shown.string(), "", "");
+    const auto node = dialog->folder_tree->nodes[static_cast<std::size_t>(row_of("out_link/ -> ../outside"))];
+    dialog->folder_tree->on_activate(node);
+    EXPECT_FALSE(dialog->pending_folder.has_value());
+    EXPECT_EQ(dialog->hint_label->text(), "out_link is a link to ../outside. Open it again to follow it.");
+    dialog->folder_tree->on_activate(node);
+    frame();
+    EXPECT_EQ(dialog->current_folder, shown / "out_link");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"..", "secret.txt"}));
+}
+
+TEST_F(picker_fixture, FailedNavigationKeepsTheListing) {
+    dialog->open(0, shown.string(), "", "");
+    const auto before = labels();
+    dialog->navigate_to(shown / "nowhere");
+    EXPECT_EQ(dialog->hint_label->text(), "Folder does not exist: " + (shown / "nowhere").string());
+    dialog->navigate_to(shown / "a.txt");
+    EXPECT_EQ(dialog->hint_label->text(), "Folder does not exist: " + (shown / "a.txt").string());
+    EXPECT_EQ(dialog->current_folder, shown);
+    EXPECT_EQ(labels(), before);
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root: every folder is readable";
+    fs::permissions(shown / "locked", fs::perms::none);
+    dialog->selected_folder = shown / "A";
+    dialog->navigate_to(shown / "locked");
+    EXPECT_EQ(dialog->hint_label->text(), "Could not open folder: " + (shown / "locked").string());
+    EXPECT_EQ(dialog->current_folder, shown);
+    EXPECT_EQ(dialog->selected_folder, shown);
+    EXPECT_EQ(labels(), before);
+}
+
+TEST_F(picker_fixture, InitialFolderFallbacksAndTheRoot) {
+    const fs::path old = fs::current_path();
+    fs::current_path(shown);
+    dialog->open(0, "", "", "");
+    EXPECT_EQ(dialog->current_folder, root / "Resources");
+    dialog->open(0, (root / "missing").string(), "", "");
+    EXPECT_EQ(dialog->current_folder, shown);
+    dialog->open(0, "sub", "", "");
+    EXPECT_EQ(dialog->current_folder, shown / "sub");
+    fs::current_path(old);
+
+    dialog->open(0, "/", "", "");
+    EXPECT_EQ(dialog->current_folder, fs::path("/"));
+    ASSERT_FALSE(dialog->folder_tree->nodes.empty());
+    EXPECT_EQ(dialog->folder_tree->nodes[0].id, "parent:/");
+    frame();
+    click(*dialog, *dialog->up_button);
+    EXPECT_EQ(dialog->current_folder, fs::path("/"));
+    EXPECT_EQ(dialog->folder_tree->nodes[0].label, "..");
+}
+
+TEST_F(picker_fixture, EscapeCancelsAndIsMarkedConsumedTheHeaderCloseIsSilent) {
+    dialog->open(0, shown.string(), "draft", "");
+    frame();
+    ui.tap(velmar::gamedev::runtime::key_code::escape);
+    frame();
+    EXPECT_EQ(calls, std::vector<std::string>{"cancel"});
+    EXPECT_FALSE(dialog->visible);
+    EXPECT_TRUE(manager.key_consumed(velmar::gamedev::runtime::key_code::escape));
+    EXPECT_FALSE(dialog->file_name_box->focused);
+    frame();
+    EXPECT_FALSE(manager.key_consumed(velmar::gamedev::runtime::key_code::escape));
+
+    calls.clear();
+    dialog->open(0, shown.string(), "", "");
+    frame();
+    dialog->panel.on_close();
+    EXPECT_FALSE(dialog->visible);
+    EXPECT_TRUE(calls.empty());
+    dialog->open(0, shown.string(), "", "");
+    frame();
+    click(*dialog, *dialog->cancel_button);
+    EXPECT_EQ(calls, std::vector<std::string>{"cancel"});
+}
+
+TEST_F(picker_fixture, CallbackMayReopenThePicker) {
+    dialog->set_on_save([this](const fs::path&) { dialog->open(2, shown.string(), "", "NEXT"); });
+    dialog->open(0, shown.string(), "", "");
+    confirm_with("new.txt");
+    EXPECT_TRUE(dialog->visible);
+    EXPECT_EQ(dialog->panel.title, "NEXT");
+}
+
+TEST_F(picker_fixture, GoldenAndPlacement) {
+    dialog->open(0, shown.string(), "", "");
+    paint_background();
+    frame();
+    EXPECT_EQ(dialog->panel.w, 700.0f);
+    EXPECT_EQ(dialog->panel.h, 462.0f);
+    EXPECT_EQ(dialog->panel.y, std::max((560.0f - 462.0f) / 2.0f + 18.0f, 46.0f));
+    expect_dialog_golden(*ui.surface, "file_picker");
+}
+
+}  // namespace
