@@ -189,11 +189,12 @@ void file_picker_dialog::close() {
 bool file_picker_dialog::read_listing(const fs::path& folder, listing& out, std::error_code& ec) const {
     if (folder.has_parent_path())
         out.nodes.push_back(make_node("parent:", normal_folder(folder.parent_path()), "..", 255, 214, 120));
-    std::vector<fs::path> folders, files;
+    // Names alone: within one folder they sort as their paths do, at a fraction of the cost.
+    std::vector<std::string> folders, files;
     fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::directory_entry& entry = *it;
-        const std::string name = entry.path().filename().string();
+        std::string name = entry.path().filename().string();
         if (name.empty() || name.front() == '.') continue;
         std::error_code type_ec;
         const bool is_folder = entry.is_directory(type_ec);
@@ -208,25 +209,24 @@ bool file_picker_dialog::read_listing(const fs::path& folder, listing& out, std:
         std::error_code link_ec;
         if (entry.is_symlink(link_ec)) {
             fs::path target = fs::read_symlink(entry.path(), link_ec);
-            out.links[normal_folder(entry.path()).string()] = link_ec ? fs::path("?") : target;
+            out.links[(folder / name).string()] = link_ec ? fs::path("?") : target;
         }
-        (is_folder ? folders : files).push_back(entry.path());
+        (is_folder ? folders : files).push_back(std::move(name));
     }
     if (ec) return false;
     std::sort(folders.begin(), folders.end());
     std::sort(files.begin(), files.end());
-    const auto link_suffix = [&](const fs::path& p) {
-        const auto found = out.links.find(p.string());
-        return found == out.links.end() ? std::string() : " -> " + shown(found->second);
+    const auto add = [&](const char* prefix, const std::string& name, const char* mark, std::uint8_t r,
+                         std::uint8_t g, std::uint8_t b) {
+        const fs::path p = folder / name;
+        std::string label = displayable_utf8(name) + mark;
+        if (const auto found = out.links.find(p.string()); found != out.links.end())
+            label += " -> " + shown(found->second);
+        out.nodes.push_back(make_node(prefix, p, std::move(label), r, g, b));
     };
-    for (const fs::path& f : folders) {
-        const fs::path p = normal_folder(f);
-        out.nodes.push_back(make_node("dir:", p, shown(p.filename()) + "/" + link_suffix(p), 140, 190, 255));
-    }
-    for (const fs::path& f : files) {
-        const fs::path p = f.lexically_normal();
-        out.nodes.push_back(make_node("file:", p, shown(p.filename()) + link_suffix(p), 225, 225, 232));
-    }
+    out.nodes.reserve(out.nodes.size() + folders.size() + files.size());
+    for (const std::string& name : folders) add("dir:", name, "/", 140, 190, 255);
+    for (const std::string& name : files) add("file:", name, "", 225, 225, 232);
     out.folders = folders.size();
     out.files = files.size();
     return true;

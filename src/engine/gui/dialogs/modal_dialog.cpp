@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/pixel_blend.h"
 #include "core/rect_drawing.h"
 #include "gui/gui_button.h"
 #include "gui/gui_checkbox.h"
@@ -59,9 +60,37 @@ void modal_dialog::layout(float surface_w, float surface_h) {
     panel.y = std::max((surface_h - panel.h) / 2.0f + top_offset, min_top);
 }
 
+void darken_surface(core::pixel_data* surface, std::uint8_t alpha) {
+    if (!core::has_pixels(surface) || alpha == 0) return;
+    if (alpha == 255) {
+        core::fill_rect(surface, 0, 0, surface->width, surface->height, 0, 0, 0, 255);
+        return;
+    }
+    // Black over an opaque pixel scales each channel by one weight: a table of the 256 results does
+    // what the integer blend does there; other pixels take the blend itself.
+    const std::uint32_t a = alpha;
+    const std::uint32_t oa = (255u * (255u - a) + 127u) / 255u + a;
+    const std::uint32_t w = (a * 255u + oa / 2u) / oa;
+    std::uint8_t scaled[256];
+    for (std::uint32_t v = 0; v < 256; ++v) scaled[v] = static_cast<std::uint8_t>((v * (255u - w) + 127u) / 255u);
+    const std::uint8_t opaque_alpha = static_cast<std::uint8_t>(oa > 255u ? 255u : oa);
+    std::uint8_t* d = surface->pixels;
+    const std::size_t n = static_cast<std::size_t>(surface->width) * static_cast<std::size_t>(surface->height);
+    for (std::size_t i = 0; i < n; ++i, d += 4) {
+        if (d[3] == 255) {
+            d[0] = scaled[d[0]];
+            d[1] = scaled[d[1]];
+            d[2] = scaled[d[2]];
+            d[3] = opaque_alpha;
+        } else {
+            core::blend_over_integer(d, 0, 0, 0, a);
+        }
+    }
+}
+
 void modal_dialog::draw_backdrop(core::pixel_data* surface) const {
     if (backdrop == dialog_backdrop::blended) {
-        core::fill_rect(surface, 0, 0, surface->width, surface->height, 0, 0, 0, backdrop_alpha);
+        darken_surface(surface, backdrop_alpha);
     } else if (backdrop == dialog_backdrop::overwrite) {
         const std::uint8_t px[4] = {0, 0, 0, backdrop_alpha};
         std::uint8_t* row = surface->pixels;

@@ -84,6 +84,9 @@ private:
     void draw_backdrop(core::pixel_data* surface) const;
 };
 
+// Black at `alpha` blended over the whole surface, byte for byte as core::fill_rect blends it.
+void darken_surface(core::pixel_data* surface, std::uint8_t alpha);
+
 // Calls a copy of `callback` when it is set: the original may be replaced while it runs.
 void call_copy(const std::function<void()>& callback);
 

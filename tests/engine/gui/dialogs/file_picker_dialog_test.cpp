@@ -325,3 +325,18 @@ TEST_F(picker_fixture, GoldenAndPlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(picker_fixture, FailedStatusCheckInConfirmGoesToTheHintLine) {
+    // A name longer than the file system allows: the status query fails with an error, not "missing".
+    const std::string name(300, 'n');
+    for (int mode : {0, 1}) {
+        dialog->open(mode, shown.string(), "", "");
+        EXPECT_EQ(confirm_with(name).rfind("Could not check " + shown.string() + "/" + name + ": ", 0), 0u) << mode;
+        EXPECT_TRUE(dialog->visible);
+        EXPECT_TRUE(calls.empty());
+    }
+}
+
+}  // namespace
