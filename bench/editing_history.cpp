@@ -10,6 +10,7 @@
 #include "timeline_bench_project.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -32,6 +33,7 @@ project with_meshes(project p) {
         a.id = "big_mesh_" + std::to_string(i);
         // 250 x 100 segments: 50,000 triangles.
         a.editable_mesh = renderer::create_sphere_mesh(nullptr, 1.0f, 250, 100);
+        if (a.editable_mesh->triangles.size() != 50000) throw std::runtime_error("the sphere is not 50,000 triangles");
         a.evaluated_mesh = a.editable_mesh;
         a.refresh_editable_mesh_ids();
         p.resources.object_assets.push_back(std::move(a));
@@ -66,8 +68,12 @@ void run_steps(benchmark::State& state, project p, phase measured) {
         if (h.undo.size() > 64) h.clear();
         state.ResumeTiming();
     }
-    state.counters["history_bytes_per_step"] =
-        h.undo.empty() ? 0.0 : static_cast<double>(h.bytes_held()) / static_cast<double>(h.undo.size() + h.redo.size());
+    // What one more step adds to the history (shared meshes and sound are already held).
+    h.clear();
+    h.execute(p, step_command(p, i++));
+    const std::size_t one = h.bytes_held();
+    h.execute(p, step_command(p, i++));
+    state.counters["bytes_added_per_step"] = static_cast<double>(h.bytes_held() - one);
 }
 
 void BM_sample_project(benchmark::State& state) {
