@@ -441,7 +441,7 @@ TEST(PixelWalk, CoversPixelCentresOnOrInsideTheEdgesInEitherWinding) {
     for (bool reversed : {false, true}) {
         for (bool lit : {false, true}) {
             target t(8, 8);
-            const unlit_lights lights;
+            const unlit_lights lights{};
             r::prepared_triangle_work cmd = reversed ? screen_triangle(a, c, b) : screen_triangle(a, b, c);
             cmd.shader = &keep_colour;
             if (lit) lights.route(cmd);
@@ -468,7 +468,7 @@ TEST(PixelWalk, AttributesAndDepthArePerspectiveCorrect) {
                  {11, 2, 99, 128.0f / 59.0f, 0.1796875f * 128.0f / 59.0f}};
     for (bool lit : {false, true}) {
         target t(16, 16);
-        const unlit_lights lights;
+        const unlit_lights lights{};
         // The colour and uv each pixel reaches, as the fragment sees it.
         std::map<std::pair<int, int>, core::fragment_input> seen;
         const r::fragment_shader capture = [&](const core::fragment_input& f, std::uint8_t&, std::uint8_t&,
@@ -517,7 +517,7 @@ TEST(ShadedPath, TextureKeepsTheCornerAlpha) {
 TEST(PerPixelPaths, MaterialTakesPrecedenceOverTheCallback) {
     for (bool lit : {false, true}) {
         target t(64, 64);
-        const unlit_lights lights;
+        const unlit_lights lights{};
         r::prepared_triangle_work cmd = half_block({200, 100, 50, 255});
         cmd.shader = &paint_red;
         r::material_state material;
@@ -749,7 +749,7 @@ TEST(PixelWalk, EveryPathWritesOnlyInsideTheClipRectangle) {
     enum path { plain, blended_plain, blended_glow, shaded, lit };
     for (path p : {plain, blended_plain, blended_glow, shaded, lit}) {
         target t(32, 32);
-        const unlit_lights lights;
+        const unlit_lights lights{};
         const r::color_u8 c{200, 100, 50, static_cast<std::uint8_t>(p == blended_plain ? 128 : 255)};
         r::prepared_triangle_work cmd = screen_triangle(corner(-4, -4, 2, c), corner(40, -4, 2, c), corner(-4, 40, 2, c));
         cmd.blended = p == blended_plain || p == blended_glow;
