@@ -43,6 +43,34 @@ bool normalize_operator_ids(std::vector<mesh_recipe_operator>& operators, std::s
     return changed;
 }
 
+std::vector<std::string_view> operator_ids_in_tree(const std::vector<mesh_recipe_operator>& operators) {
+    // Walked with a stack of lists rather than by recursion: a tree built in memory
+    // is not held to the reader's nesting bound. Children are pushed in reverse, so
+    // the lists come out depth first, in order.
+    std::vector<std::string_view> ids;
+    std::vector<const std::vector<mesh_recipe_operator>*> pending{&operators};
+    while (!pending.empty()) {
+        const std::vector<mesh_recipe_operator>& list = *pending.back();
+        pending.pop_back();
+        for (const mesh_recipe_operator& op : list) ids.emplace_back(op.id);
+        for (auto op = list.rbegin(); op != list.rend(); ++op) {
+            if (!op->operand_operators.empty()) pending.push_back(&op->operand_operators);
+        }
+    }
+    return ids;
+}
+
+bool operator_id_in_tree(const std::vector<mesh_recipe_operator>& operators, std::string_view id) {
+    for (std::string_view taken : operator_ids_in_tree(operators)) {
+        if (taken == id) return true;
+    }
+    return false;
+}
+
+std::string next_operator_id_in_tree(const std::vector<mesh_recipe_operator>& operators, std::string_view prefix) {
+    return next_record_id_among(operator_ids_in_tree(operators), prefix);
+}
+
 }  // namespace velmar::gamedev::engine
 
 namespace velmar::gamedev::engine::project_format {

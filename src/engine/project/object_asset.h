@@ -77,6 +77,16 @@ std::string next_operator_id(const std::vector<mesh_recipe_operator>& operators,
 // an id repeated anywhere in the tree then takes the next free "operand_op" id.
 bool normalize_operator_ids(std::vector<mesh_recipe_operator>& operators, std::string_view prefix);
 
+// Every operator id of a recipe tree at any depth: each list's ids in order, then
+// the lists below each of its operators (the order validation reports repeats in).
+// The views point into `operators` and live while it is unchanged.
+std::vector<std::string_view> operator_ids_in_tree(const std::vector<mesh_recipe_operator>& operators);
+// True when any operator of the tree, at any depth, has this id.
+bool operator_id_in_tree(const std::vector<mesh_recipe_operator>& operators, std::string_view id);
+// prefix + "_" + one more than the largest number any id of the tree carries for the
+// prefix: an id used nowhere in the recipe, whatever list it goes into.
+std::string next_operator_id_in_tree(const std::vector<mesh_recipe_operator>& operators, std::string_view prefix);
+
 }  // namespace velmar::gamedev::engine
 
 namespace velmar::gamedev::engine::project_format {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/project/project_format.h"
 #include "engine/project/project_test_util.h"
 
@@ -257,6 +259,37 @@ TEST(OperatorIds, OperandsOfDifferentOperatorsGetDistinctIds) {
     EXPECT_EQ(ops[1].operand_operators[0].id, "operand_op_2");
     EXPECT_EQ(ops[1].operand_operators[1].id, "operand_op_3");
     EXPECT_FALSE(normalize_operator_ids(ops, "op"));
+}
+
+TEST(OperatorIds, TreeScanSeesEveryDepthInNormalizeOrder) {
+    std::vector<mesh_recipe_operator> ops = {make_op("op_1", "boolean_union"), make_op("op_2", "mesh_edit")};
+    ops[0].operand_operators = {make_op("operand_op_1", "scale"), make_op("operand_op_7", "rotate")};
+    ops[0].operand_operators[0].operand_operators = {make_op("op_9", "translate")};
+    ops[1].operand_operators = {make_op("operand_op_2", "edit_weld")};
+
+    const std::vector<std::string_view> ids = operator_ids_in_tree(ops);
+    EXPECT_EQ(ids, (std::vector<std::string_view>{"op_1", "op_2", "operand_op_1", "operand_op_7", "op_9",
+                                                  "operand_op_2"}));
+    // The top-level list alone would give op_3 and operand_op_1.
+    EXPECT_EQ(next_operator_id(ops, "op"), "op_3");
+    EXPECT_EQ(next_operator_id_in_tree(ops, "op"), "op_10");
+    EXPECT_EQ(next_operator_id_in_tree(ops, "operand_op"), "operand_op_8");
+    EXPECT_EQ(next_operator_id_in_tree(ops, "legacy_scale"), "legacy_scale_1");
+    EXPECT_TRUE(operator_id_in_tree(ops, "op_9"));
+    EXPECT_FALSE(operator_id_in_tree(ops, "op_3"));
+    EXPECT_TRUE(operator_ids_in_tree({}).empty());
+    EXPECT_EQ(next_operator_id_in_tree({}, "op"), "op_1");
+}
+
+TEST(OperatorIds, TreeScanWalksTreesDeeperThanTheReaderAllows) {
+    std::vector<mesh_recipe_operator> ops = {make_op("op_1", "boolean_union")};
+    std::vector<mesh_recipe_operator>* list = &ops;
+    for (int depth = 2; depth <= 1000; ++depth) {
+        (*list)[0].operand_operators = {make_op(fmt::format("operand_op_{}", depth), "boolean_union")};
+        list = &(*list)[0].operand_operators;
+    }
+    EXPECT_EQ(operator_ids_in_tree(ops).size(), 1000u);
+    EXPECT_EQ(next_operator_id_in_tree(ops, "operand_op"), "operand_op_1001");
 }
 
 }  // namespace
