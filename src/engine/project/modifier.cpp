@@ -74,7 +74,7 @@ std::string next_modifier_id(const std::vector<modifier>& modifiers, const std::
 void apply_modifier_parameters(modifier& m, const gui::property_editor_values& values) {
     const parameter_list& p = values.params;
     m.name = values.name;
-    if (values.type_choice == "stop") {
+    if (values.primary == "stop") {
         m.enabled = false;
         m.type = modifier_type::sine;
         m.loop = modifier_loop::none;
@@ -84,10 +84,10 @@ void apply_modifier_parameters(modifier& m, const gui::property_editor_values& v
         m.effects.clear();
         return;
     }
-    if (values.loop_choice == "none") m.loop = modifier_loop::none;
-    else if (values.loop_choice == "repeat_n") m.loop = modifier_loop::repeat_n;
+    if (values.secondary == "none") m.loop = modifier_loop::none;
+    else if (values.secondary == "repeat_n") m.loop = modifier_loop::repeat_n;
     else m.loop = modifier_loop::repeat_forever;
-    m.enabled = values.enabled;
+    m.enabled = values.flags[0];
     take_time(p, "start_time", m.start_time);
     take_time(p, "duration", m.duration);
     m.repeat_count = std::max(1, whole_number(p, "repeat_count", m.repeat_count));
@@ -108,7 +108,7 @@ void apply_modifier_parameters(modifier& m, const gui::property_editor_values& v
     if (static_cast<std::int32_t>(m.effects.size()) > wanted) m.effects.resize(static_cast<std::size_t>(wanted));
 
     modifier_effect& e = m.effects.front();
-    e.type = type_from_choice(values.type_choice);
+    e.type = type_from_choice(values.primary);
     e.enabled = m.enabled;
     e.loop = m.loop;
     e.repeat_count = m.repeat_count;
@@ -123,7 +123,7 @@ void apply_modifier_parameters(modifier& m, const gui::property_editor_values& v
     take_number(p, "radius", e.radius);
     take_number(p, "angular_speed", e.angular_speed);
     take_number(p, "height", e.height);
-    const std::int32_t channel = whole_number(p, "channel_index", values.choice_index);
+    const std::int32_t channel = whole_number(p, "channel_index", values.interpolation);
     e.channel = (channel >= 0 && channel <= 9) ? channel : modifier_channel::position_y;
     take_number(p, "amplitude", e.amplitude);
     take_number(p, "frequency", e.frequency);

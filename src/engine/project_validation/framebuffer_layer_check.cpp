@@ -9,7 +9,7 @@
 
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/project_validation/item_label.h"
-#include "engine/project_validation/keyframe_time_key.h"
+#include "engine/project/keyframe_time_key.h"
 
 namespace velmar::gamedev::engine::project_validation {
 

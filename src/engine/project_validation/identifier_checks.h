@@ -9,7 +9,7 @@
 
 #include "engine/project/modifier.h"
 #include "engine/project/validation_issue.h"
-#include "engine/project_validation/keyframe_time_key.h"
+#include "engine/project/keyframe_time_key.h"
 
 // Generic checks over record lists: empty and repeated ids, unusable keyframe
 // times, track modifier ids. Issues carry their message only; the caller's

@@ -196,8 +196,9 @@ namespace {
 engine::gui::property_editor_values values_with(std::string type, engine::parameter_list params) {
     engine::gui::property_editor_values v;
     v.name = "Edited";
-    v.type_choice = std::move(type);
-    v.loop_choice = "repeat_N";
+    v.primary = std::move(type);
+    v.secondary = "repeat_N";
+    v.flags[0] = true;
     v.params = std::move(params);
     return v;
 }
@@ -254,9 +255,9 @@ TEST(ApplyModifierParameters, StopAndSinglePrecisionTimes) {
 
     engine::modifier t;
     engine::gui::property_editor_values v = values_with("shake", {{"start_time", 2.5f}, {"effect_duration", 3}});
-    v.loop_choice = "none";
-    v.enabled = false;
-    v.choice_index = 7;
+    v.secondary = "none";
+    v.flags[0] = false;
+    v.interpolation = 7;
     engine::apply_modifier_parameters(t, v);
     EXPECT_EQ(t.start_time, 2.5);
     EXPECT_EQ(t.loop, 0);
@@ -280,9 +281,9 @@ TEST(ApplyModifierParameters, EveryNamedValueLandsInItsField) {
          {"phase", 12.0f},            {"bias", 13},                 {"ease_in_duration", 14.0f},
          {"ease_out_duration", 15},   {"distorter_index", 3},       {"distort_amplitude", 16.0f},
          {"distort_frequency", 17},   {"distort_phase", 18.0f}});
-    v.loop_choice = "repeat_n";
-    v.enabled = false;
-    v.choice_index = 9;  // "channel_index" wins
+    v.secondary = "repeat_n";
+    v.flags[0] = false;
+    v.interpolation = 9;  // "channel_index" wins
     engine::apply_modifier_parameters(m, v);
 
     EXPECT_EQ(m.loop, 2);

@@ -111,17 +111,6 @@ TEST(KeyframeTimes, NonFiniteNegativeAndDuplicateTimes) {
     }
 }
 
-TEST(KeyframeTimes, MicrosecondKeySaturates) {
-    EXPECT_EQ(validation::keyframe_time_key(1.0), 1000000);
-    EXPECT_EQ(validation::keyframe_time_key(0.0000005), 1);
-    EXPECT_EQ(validation::keyframe_time_key(-0.0000005), -1);
-    EXPECT_EQ(validation::keyframe_time_key(1e300), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(validation::keyframe_time_key(-1e300), std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ(validation::keyframe_time_key(std::numeric_limits<double>::infinity()),
-              std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(validation::keyframe_time_key(std::numeric_limits<double>::quiet_NaN()), 0);
-}
-
 namespace {
 
 engine::modifier modifier(const char* id, const char* name, std::initializer_list<const char*> effect_ids = {}) {
