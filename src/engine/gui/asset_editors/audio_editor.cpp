@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/gui/asset_editors/audio_list_items.h"
+#include "engine/gui/asset_editors/fire_callback.h"
 #include "engine/gui/components/list_id.h"
 #include "gui/gui_button.h"
 #include "gui/gui_panel.h"
@@ -14,14 +15,6 @@ namespace velmar::gamedev::engine::gui {
 namespace {
 
 constexpr const char* list_prefix = "audio/";
-
-// Calls a copy: the application may answer by replacing callbacks or re-sending the list at once.
-template <typename Callback, typename... Args>
-void fire(const Callback& callback, const Args&... args) {
-    if (!callback) return;
-    const Callback copy = callback;
-    copy(args...);
-}
 
 }  // namespace
 
