@@ -4,9 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/effects/framebuffer_blend.h"
+#include "engine/effects/layer_row_kernels.h"
 #include "engine/effects/row_slices.h"
 #include "engine/project/blend_methods.h"
 #include "engine/timeline/image_layer_layout.h"
@@ -37,6 +39,8 @@ struct layer_draw {
     float twirl;  // radians
     float pinch;
     float opacity;
+    int mode;                          // sanitized blend mode
+    const layer_row_kernels* kernels;  // one vector path for every band
 };
 
 struct band_counts {
@@ -141,19 +145,14 @@ band_counts draw_rows(const layer_draw& d, int first_row, int end_row) {
 
 using draw_rows_fn = band_counts (*)(const layer_draw&, int, int);
 
-// Widest plain layer the column table takes; wider ones go through draw_rows.
+// Widest plain layer the column tables take; wider ones go through draw_rows.
 constexpr int plain_max_columns = 4096;
+constexpr int plain_buffer = plain_max_columns + layer_row_group;
 
-// The per-column part of draw_rows for a plain layer: whether the column lies on the picture and
-// its texel column(s).
-struct plain_column {
-    layer_tap tap;  // bilinear; tap.i0 alone when nearest
-    bool inside;
-};
-
-// draw_rows for a layer that is not rotated, repeated or warped and has no depth test or alpha
-// source: the same values per pixel, with each column's and each row's share worked out once.
-template <int Mode>
+// draw_rows for a layer that is not rotated or warped and has no depth test or alpha source (it
+// may repeat): the same values per pixel. Each column's texel taps are worked out once per band,
+// each source row's horizontal half of the bilinear texels once for the rows that use it, and the
+// texels and blends of a row by the vector path's row kernels.
 band_counts draw_plain_rows(const layer_draw& d, int first_row, int end_row) {
     band_counts counts;
     const image_layer_layout& l = d.layout;
@@ -162,63 +161,96 @@ band_counts draw_plain_rows(const layer_draw& d, int first_row, int end_row) {
     const int x_begin = l.clip_x0;
     const int columns = l.clip_x1 - l.clip_x0;
     const bool bilinear = d.bilinear && src.width != 1 && src.height != 1;
-    plain_column table[plain_max_columns];
+    const layer_row_kernels& kernels = *d.kernels;
+
+    // Columns on the picture: one run, since lx grows with x.
+    int tap_i0[plain_buffer];
+    int tap_i1[plain_buffer];
+    float tap_f[plain_buffer];
+    int first_inside = -1;
+    int count = 0;
     for (int i = 0; i < columns; ++i) {
         const float px = static_cast<float>(x_begin + i) + 0.5f;
         const float lx = px - l.left;
-        plain_column& c = table[i];
-        c.inside = lx >= 0.0f && lx < l.width;
-        if (!c.inside) continue;
-        float u = lx / l.width * d.su + d.cu;
+        float u;
+        if (l.loop) {
+            u = std::fmod(lx / l.width, 1.0f);
+            if (u < 0.0f) u += 1.0f;
+        } else {
+            if (!(lx >= 0.0f && lx < l.width)) continue;
+            u = lx / l.width;
+        }
+        if (first_inside < 0) first_inside = i;
+        u = u * d.su + d.cu;
         u = u > 0.0f ? (u < 1.0f ? u : 1.0f) : 0.0f;
-        c.tap = bilinear ? bilinear_layer_tap(src.width, u) : layer_tap{nearest_layer_index(src.width, u), 0, 0.0f};
+        const layer_tap tap = bilinear ? bilinear_layer_tap(src.width, u) : layer_tap{nearest_layer_index(src.width, u), 0, 0.0f};
+        tap_i0[count] = tap.i0;
+        tap_i1[count] = tap.i1;
+        tap_f[count] = tap.f;
+        ++count;
     }
+    const std::uint64_t outside = static_cast<std::uint64_t>(columns - count);
+    if (count == 0) {
+        counts.rejected = outside * static_cast<std::uint64_t>(end_row - first_row);
+        return counts;
+    }
+    const int padded = layer_row_padded(count);
+    for (int i = count; i < padded; ++i) {
+        tap_i0[i] = 0;
+        tap_i1[i] = 0;
+        tap_f[i] = 0.0f;
+    }
+
+    // The horizontal halves of two source rows, four channel planes each.
+    const std::size_t plane = static_cast<std::size_t>(padded);
+    float halves[2][4 * plain_buffer];
+    int half_row[2] = {-1, -1};
     const std::size_t src_row_bytes = static_cast<std::size_t>(src.width) * 4u;
+    const auto half_of = [&](int source_row, int keep_row) -> const float* {
+        for (int s = 0; s < 2; ++s) {
+            if (half_row[s] == source_row) return halves[s];
+        }
+        const int s = half_row[0] == keep_row ? 1 : 0;
+        kernels.horizontal(src.pixels + static_cast<std::size_t>(source_row) * src_row_bytes, tap_i0, tap_i1, tap_f,
+                           count, halves[s], plane);
+        half_row[s] = source_row;
+        return halves[s];
+    };
+
+    std::uint32_t texels[plain_buffer];
+    const layer_row_params params{d.opacity, d.key_on, d.key_r, d.key_g, d.key_b, d.key_tolerance};
+    const layer_row_blend_fn blend = kernels.blend[d.mode];
+    const int x0 = x_begin + first_inside;
     for (int y = first_row; y < end_row; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
         const float ly = py - l.top;
-        if (!(ly >= 0.0f && ly < l.height)) {
-            counts.rejected += static_cast<std::uint64_t>(columns);
-            continue;
+        float v;
+        if (l.loop) {
+            v = std::fmod(ly / l.height, 1.0f);
+            if (v < 0.0f) v += 1.0f;
+        } else {
+            if (!(ly >= 0.0f && ly < l.height)) {
+                counts.rejected += static_cast<std::uint64_t>(columns);
+                continue;
+            }
+            v = ly / l.height;
         }
-        float v = ly / l.height * d.sv + d.cv;
+        v = v * d.sv + d.cv;
         v = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-        const layer_tap row_tap =
-            bilinear ? bilinear_layer_tap(src.height, v) : layer_tap{nearest_layer_index(src.height, v), 0, 0.0f};
-        const std::uint8_t* nearest_row = src.pixels + static_cast<std::size_t>(row_tap.i0) * src_row_bytes;
-        std::uint8_t* row = d.target->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(target_width) * 4u;
-        for (int i = 0; i < columns; ++i) {
-            const plain_column& c = table[i];
-            if (!c.inside) {
-                ++counts.rejected;
-                continue;
-            }
-            layer_texel t;
-            if (bilinear) {
-                t = bilinear_layer_texel(src, c.tap, row_tap);
-            } else {
-                const std::uint8_t* q = nearest_row + static_cast<std::size_t>(c.tap.i0) * 4u;
-                t = {q[0], q[1], q[2], q[3]};
-            }
-            if (d.key_on && std::abs(t.r - d.key_r) <= d.key_tolerance && std::abs(t.g - d.key_g) <= d.key_tolerance &&
-                std::abs(t.b - d.key_b) <= d.key_tolerance) {
-                ++counts.rejected;
-                continue;
-            }
-            if (t.a == 0) {
-                ++counts.rejected;
-                continue;
-            }
-            ++counts.blended;
-            const int x = x_begin + i;
-            std::uint8_t* p = row + static_cast<std::size_t>(x) * 4u;
-            const renderer::color_u8 out = blend_mode_pixel<Mode>({t.r, t.g, t.b, t.a}, {p[0], p[1], p[2], p[3]},
-                                                                  d.opacity, x, y);
-            p[0] = out.r;
-            p[1] = out.g;
-            p[2] = out.b;
-            p[3] = out.a;
+        if (bilinear) {
+            const layer_tap row_tap = bilinear_layer_tap(src.height, v);
+            const float* top = half_of(row_tap.i0, row_tap.i1);
+            const float* bottom = half_of(row_tap.i1, row_tap.i0);
+            kernels.vertical(top, bottom, plane, row_tap.f, count, texels);
+        } else {
+            const std::uint8_t* row = src.pixels + static_cast<std::size_t>(nearest_layer_index(src.height, v)) * src_row_bytes;
+            for (int i = 0; i < padded; ++i) std::memcpy(&texels[i], row + static_cast<std::size_t>(tap_i0[i]) * 4u, 4);
         }
+        std::uint8_t* row = d.target->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(target_width) +
+                                                static_cast<std::size_t>(x0)) * 4u;
+        const std::uint64_t blended = blend(texels, row, count, params, x0, y);
+        counts.blended += blended;
+        counts.rejected += outside + (static_cast<std::uint64_t>(count) - blended);
     }
     return counts;
 }
@@ -317,13 +349,14 @@ void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_da
         stats->skipped_pixels += target_pixels > area ? target_pixels - area : 0;
     }
 
-    const bool plain = !d.layout.rotated && !d.layout.loop && !d.warp && d.depth == nullptr &&
-                       d.alpha_source == nullptr && d.layout.clip_x1 - d.layout.clip_x0 <= plain_max_columns &&
+    const bool plain = !d.layout.rotated && !d.warp && d.depth == nullptr && d.alpha_source == nullptr &&
+                       d.layout.clip_x1 - d.layout.clip_x0 <= plain_max_columns &&
                        plain_rows_enabled.load(std::memory_order_relaxed);
-    const int mode = find_framebuffer_blend_method(framebuffer_blend_methods(), layer.blend_mode)->mode();
+    d.mode = sanitize_blend_mode(find_framebuffer_blend_method(framebuffer_blend_methods(), layer.blend_mode)->mode());
+    d.kernels = &active_layer_row_kernels();
     const draw_rows_fn rows_fn =
-        plain ? with_blend_mode(mode, [](auto m) -> draw_rows_fn { return &draw_plain_rows<decltype(m)::value>; })
-              : with_blend_mode(mode, [](auto m) -> draw_rows_fn { return &draw_rows<decltype(m)::value>; });
+        plain ? &draw_plain_rows
+              : with_blend_mode(d.mode, [](auto m) -> draw_rows_fn { return &draw_rows<decltype(m)::value>; });
     std::uint64_t cost = d.alpha_source != nullptr ? 6 : (d.bilinear ? 2 : 1);
     if (d.warp) cost *= 4;
     const int threads = row_split_threads(rows);

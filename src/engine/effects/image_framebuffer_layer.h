@@ -92,9 +92,10 @@ void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_da
                                   const framebuffer_layer& layer, framebuffer_layer_render_stats* stats,
                                   const core::float_data* depth, const core::pixel_data* alpha_source);
 
-// Plain layers (not rotated, repeated or warped, no depth test or alpha source, at most 4096 pixels
-// wide) take a loop that works out each column's texels once per band and each row's once per row;
-// false sends them through the general loop too (tests compare the two). On by default.
+// Plain layers (not rotated or warped, no depth test or alpha source, at most 4096 pixels wide,
+// repeated or not) take a loop that works out each column's texel taps once per band and blends
+// whole rows on the active vector path; false sends them through the general one-pixel loop too
+// (tests compare the two). On by default.
 void set_plain_layer_rows_enabled(bool enabled);
 
 }  // namespace velmar::gamedev::engine::playback

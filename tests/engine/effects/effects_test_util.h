@@ -7,6 +7,7 @@
 #include "core/hardware_threads.h"
 #include "core/owned_pixels.h"
 #include "core/pixel_data.h"
+#include "engine/project/framebuffer_layer.h"
 
 namespace velmar::gamedev::engine::playback::test {
 
@@ -33,6 +34,23 @@ inline void fill(core::pixel_data& image, std::uint8_t r, std::uint8_t g, std::u
             p[3] = a;
         }
     }
+}
+
+// The layer's colour key on, at the colour of `key` (RGB bytes) with `tolerance`.
+inline void set_colour_key(framebuffer_layer& layer, const std::uint8_t* key, int tolerance) {
+    set_parameter(layer.params, "alpha_key_enabled", 1);
+    set_parameter(layer.params, "alpha_key_r", static_cast<int>(key[0]));
+    set_parameter(layer.params, "alpha_key_g", static_cast<int>(key[1]));
+    set_parameter(layer.params, "alpha_key_b", static_cast<int>(key[2]));
+    set_parameter(layer.params, "alpha_key_tolerance", tolerance);
+}
+
+// The layer's crop rectangle in source pixels.
+inline void set_crop_pixels(framebuffer_layer& layer, int x, int y, int width, int height) {
+    set_parameter(layer.params, "crop_x", x);
+    set_parameter(layer.params, "crop_y", y);
+    set_parameter(layer.params, "crop_width", width);
+    set_parameter(layer.params, "crop_height", height);
 }
 
 // A deterministic pattern that varies in every channel, alpha included.

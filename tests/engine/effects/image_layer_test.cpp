@@ -314,20 +314,8 @@ TEST(ImageLayer, PlainLayersMatchTheGeneralLoop) {
         layer.scale[0] = c.sx;
         layer.scale[1] = c.sy;
         set_parameter(layer.params, "fit", std::string(c.fit));
-        if (c.key) {
-            const std::uint8_t* k = pixel(*source, 2, 1);
-            set_parameter(layer.params, "alpha_key_enabled", 1);
-            set_parameter(layer.params, "alpha_key_r", static_cast<int>(k[0]));
-            set_parameter(layer.params, "alpha_key_g", static_cast<int>(k[1]));
-            set_parameter(layer.params, "alpha_key_b", static_cast<int>(k[2]));
-            set_parameter(layer.params, "alpha_key_tolerance", 90);
-        }
-        if (c.crop) {
-            set_parameter(layer.params, "crop_x", 3);
-            set_parameter(layer.params, "crop_y", 2);
-            set_parameter(layer.params, "crop_width", 11);
-            set_parameter(layer.params, "crop_height", 13);
-        }
+        if (c.key) test::set_colour_key(layer, pixel(*source, 2, 1), 90);
+        if (c.crop) test::set_crop_pixels(layer, 3, 2, 11, 13);
         const auto draw = [&](bool plain, framebuffer_layer_render_stats& stats) {
             set_plain_layer_rows_enabled(plain);
             const auto runs = test::bytes_for_thread_counts(c.target_w, c.target_h, [&](core::pixel_data& target) {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Row kernels of plain framebuffer layers, several pixels at a time: each gives the bytes of the
+// one-pixel code (bilinear_layer_texel, blend_mode_pixel) with the same float operations in the
+// same order. One set per vector path (SSE, AVX2, AVX-512), picked by renderer::active_vector_path.
+namespace velmar::gamedev::engine::playback {
+
+// Row buffers hold whole groups of the widest path: their lengths are rounded up to this.
+constexpr int layer_row_group = 16;
+
+inline int layer_row_padded(int count) { return (count + layer_row_group - 1) / layer_row_group * layer_row_group; }
+
+// What a blend row needs of its layer.
+struct layer_row_params {
+    float opacity;  // above 0
+    bool key_on;
+    int key_r, key_g, key_b, key_tolerance;
+};
+
+// One source row along the target's columns: for column i, channel c goes to
+// planes[c * plane + i] as row[i0[i]] + (row[i1[i]] - row[i0[i]]) * fx[i] (the first half of a
+// bilinear texel). Writes whole groups: planes and the tables hold layer_row_padded(count) values.
+using layer_row_horizontal_fn = void (*)(const std::uint8_t* row, const int* i0, const int* i1, const float* fx,
+                                         int count, float* planes, std::size_t plane);
+
+// The texels of one target row from two horizontal rows: top + (bottom - top) * fy, clamped to
+// 0..255 and truncated, packed RGBA (red lowest). Writes whole groups into texels.
+using layer_row_vertical_fn = void (*)(const float* top, const float* bottom, std::size_t plane, float fy, int count,
+                                       std::uint32_t* texels);
+
+// Blends `count` packed texels over the RGBA pixels at dst by the kernel's mode, as blend_mode_pixel
+// at pixels (x0 + i, y); keyed and clear texels leave their pixel. Returns how many were blended.
+using layer_row_blend_fn = std::uint64_t (*)(const std::uint32_t* texels, std::uint8_t* dst, int count,
+                                             const layer_row_params& params, int x0, int y);
+
+struct layer_row_kernels {
+    layer_row_horizontal_fn horizontal;
+    layer_row_vertical_fn vertical;
+    layer_row_blend_fn blend[28];
+};
+
+// The kernels of the active vector path.
+const layer_row_kernels& active_layer_row_kernels();
+
+const layer_row_kernels& layer_row_kernels_sse();
+const layer_row_kernels& layer_row_kernels_avx2();
+const layer_row_kernels& layer_row_kernels_avx512();
+
+}  // namespace velmar::gamedev::engine::playback

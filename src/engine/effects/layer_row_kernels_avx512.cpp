@@ -1,0 +1,50 @@
+// The plain-layer row kernels sixteen pixels at a time in AVX-512 registers.
+// Every header is included before the target switch, so no inline function shared with other files
+// gets these instructions; called only when the processor has them (renderer/vector_path.h).
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "engine/effects/layer_row_kernels.h"
+
+// clang ignores GCC's target pragma; its attribute region gives every function defined below
+// (template instances and lambdas included) the same target.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512dq,avx2,fma"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512dq,avx2,fma")
+#endif
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+constexpr int lane_width = 16;
+typedef float lane_f __attribute__((vector_size(64)));
+typedef std::int32_t lane_i __attribute__((vector_size(64)));
+typedef std::uint32_t lane_u __attribute__((vector_size(64)));
+
+// The zero-masked form: the plain one reads an undefined register that gcc warns about.
+inline lane_f lane_sqrt(lane_f v) {
+    return reinterpret_cast<lane_f>(_mm512_maskz_sqrt_ps(static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512>(v)));
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
+
+#include "engine/effects/layer_row_lanes.h"
+
+namespace velmar::gamedev::engine::playback {
+
+const layer_row_kernels& layer_row_kernels_avx512() { return these_kernels; }
+
+}  // namespace velmar::gamedev::engine::playback
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif

@@ -1,0 +1,30 @@
+// The plain-layer row kernels four pixels at a time in SSE registers (the x86-64 baseline: no target switch).
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "engine/effects/layer_row_kernels.h"
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+constexpr int lane_width = 4;
+typedef float lane_f __attribute__((vector_size(16)));
+typedef std::int32_t lane_i __attribute__((vector_size(16)));
+typedef std::uint32_t lane_u __attribute__((vector_size(16)));
+
+inline lane_f lane_sqrt(lane_f v) { return reinterpret_cast<lane_f>(_mm_sqrt_ps(reinterpret_cast<__m128>(v))); }
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
+
+#include "engine/effects/layer_row_lanes.h"
+
+namespace velmar::gamedev::engine::playback {
+
+const layer_row_kernels& layer_row_kernels_sse() { return these_kernels; }
+
+}  // namespace velmar::gamedev::engine::playback

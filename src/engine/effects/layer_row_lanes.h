@@ -1,0 +1,327 @@
+#pragma once
+
+// The plain-layer row kernels over lanes of `lane_width` pixels, written once for every vector
+// path. The including file defines, in this namespace's unnamed namespace, lane_width, the GCC
+// vector types lane_f (float), lane_i (int32) and lane_u (uint32) of that many lanes and
+// lane_sqrt(lane_f), includes every other header first, and includes this one inside its target
+// region. Everything here has internal linkage, so each instruction set keeps its own copies.
+//
+// Lane by lane, each step is the scalar step of framebuffer_blend.h / image_framebuffer_layer.h:
+// the same IEEE operations in the same order, branches taken as selects (the untaken side of a
+// select may divide by zero; its value is dropped).
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+template <std::size_t... I>
+lane_f splat_lanes(float x, std::index_sequence<I...>) {
+    return lane_f{((void)I, x)...};
+}
+template <std::size_t... I>
+lane_i splat_lanes_int(std::int32_t x, std::index_sequence<I...>) {
+    return lane_i{((void)I, x)...};
+}
+template <std::size_t... I>
+lane_i iota_lanes(std::index_sequence<I...>) {
+    return lane_i{static_cast<std::int32_t>(I)...};
+}
+
+inline lane_f splat(float x) { return splat_lanes(x, std::make_index_sequence<lane_width>{}); }
+inline lane_i splat_int(std::int32_t x) { return splat_lanes_int(x, std::make_index_sequence<lane_width>{}); }
+inline lane_u splat_u(std::uint32_t x) { return reinterpret_cast<lane_u>(splat_int(static_cast<std::int32_t>(x))); }
+inline lane_i lane_iota() { return iota_lanes(std::make_index_sequence<lane_width>{}); }
+
+inline lane_f to_float(lane_i v) { return __builtin_convertvector(v, lane_f); }
+// Truncation towards zero; only for values that fit an int32.
+inline lane_i to_int(lane_f v) { return __builtin_convertvector(v, lane_i); }
+inline lane_f abs_lanes(lane_f v) {
+    return reinterpret_cast<lane_f>(reinterpret_cast<lane_u>(v) & splat_u(0x7FFFFFFFu));
+}
+inline lane_f select(lane_i m, lane_f a, lane_f b) { return m ? a : b; }
+
+inline bool any_lane(lane_i m) {
+    std::uint64_t words[lane_width / 2];
+    __builtin_memcpy(words, &m, sizeof words);
+    std::uint64_t any = 0;
+    for (int i = 0; i < lane_width / 2; ++i) any |= words[i];
+    return any != 0;
+}
+
+inline std::int64_t lane_sum(lane_i v) {
+    std::int32_t lanes[lane_width];
+    __builtin_memcpy(lanes, &v, sizeof lanes);
+    std::int64_t sum = 0;
+    for (int i = 0; i < lane_width; ++i) sum += lanes[i];
+    return sum;
+}
+
+// c / 255 of each channel byte: the floats of unit_bytes.
+inline lane_f unit_of(lane_i c) { return to_float(c) / splat(255.0f); }
+
+// clamp_unit(v) * 255 truncated (NaN gives 0), as blend_rgb_to_color does per channel.
+inline lane_u colour_byte(lane_f v) {
+    const lane_f zero = splat(0.0f);
+    const lane_f one = splat(1.0f);
+    lane_f c = select(v > zero, select(v < one, v, one), zero) * splat(255.0f);
+    c = select(c > splat(255.0f), splat(255.0f), c);
+    return reinterpret_cast<lane_u>(to_int(c)) & splat_u(255u);
+}
+
+inline lane_f vivid_light_lanes(lane_f d, lane_f s) {
+    const lane_f zero = splat(0.0f);
+    const lane_f one = splat(1.0f);
+    const lane_f t_low = splat(2.0f) * s;
+    const lane_f q_low = (one - d) / t_low;
+    const lane_f low = select(t_low <= zero, zero, one - select(q_low < one, q_low, one));
+    const lane_f t_high = (s - splat(0.5f)) * splat(2.0f);
+    const lane_f q_high = d / (one - t_high);
+    const lane_i saturate = (t_high >= one) | (abs_lanes(one - t_high) <= splat(1e-6f));
+    const lane_f high = select(saturate, one, select(q_high < one, q_high, one));
+    return select(s <= splat(0.5f), low, high);
+}
+
+template <int Mode>
+inline lane_f channel_value_lanes(lane_f s, lane_f d) {
+    const lane_f zero = splat(0.0f);
+    const lane_f one = splat(1.0f);
+    const lane_f two = splat(2.0f);
+    const lane_f half = splat(0.5f);
+    if constexpr (Mode == 2) return select(s < d, s, d);
+    else if constexpr (Mode == 3 || Mode == 11) return d + s;
+    else if constexpr (Mode == 4) return d * s;
+    else if constexpr (Mode == 5) {
+        const lane_f q = (one - d) / s;
+        return select(s <= zero, zero, one - select(q < one, q, one));
+    } else if constexpr (Mode == 6) return d + s - one;
+    else if constexpr (Mode == 8) return select(s > d, s, d);
+    else if constexpr (Mode == 9) return one - (one - d) * (one - s);
+    else if constexpr (Mode == 10) {
+        const lane_f q = d / (one - s);
+        const lane_i saturate = (s >= one) | (abs_lanes(one - s) <= splat(1e-6f));
+        return select(saturate, one, select(q < one, q, one));
+    } else if constexpr (Mode == 13) {
+        return select(d <= half, two * d * s, one - two * (one - d) * (one - s));
+    } else if constexpr (Mode == 14) {
+        const lane_f low = d - (one - two * s) * d * (one - d);
+        const lane_f dd = select(d <= splat(0.25f), ((splat(16.0f) * d - splat(12.0f)) * d + splat(4.0f)) * d,
+                                 lane_sqrt(d));
+        const lane_f high = d + (two * s - one) * (dd - d);
+        return select(s <= half, low, high);
+    } else if constexpr (Mode == 15) {
+        return select(s <= half, two * s * d, one - two * (one - s) * (one - d));
+    } else if constexpr (Mode == 16) return vivid_light_lanes(d, s);
+    else if constexpr (Mode == 17) return two * s + d - one;
+    else if constexpr (Mode == 18) {
+        const lane_f t_low = two * s;
+        const lane_f t_high = two * (s - half);
+        return select(s <= half, select(t_low < d, t_low, d), select(t_high > d, t_high, d));
+    } else if constexpr (Mode == 19) return select(vivid_light_lanes(d, s) < half, zero, one);
+    else if constexpr (Mode == 20) return abs_lanes(d - s);
+    else if constexpr (Mode == 21) return d + s - two * d * s;
+    else if constexpr (Mode == 22) return d - s;
+    else if constexpr (Mode == 23) return select(abs_lanes(s) <= splat(1e-6f), one, d / s);
+    else return s;
+}
+
+struct hsl_lanes {
+    lane_f h, s, l;
+};
+
+// fmax / fmin of values that are never NaN.
+inline lane_f max_lanes(lane_f a, lane_f b) { return select(a < b, b, a); }
+inline lane_f min_lanes(lane_f a, lane_f b) { return select(b < a, b, a); }
+
+inline hsl_lanes rgb_to_hsl_lanes(lane_f r, lane_f g, lane_f b) {
+    const lane_f zero = splat(0.0f);
+    const lane_f mx = max_lanes(r, max_lanes(g, b));
+    const lane_f mn = min_lanes(r, min_lanes(g, b));
+    const lane_f l = (mx + mn) * splat(0.5f);
+    const lane_f delta = mx - mn;
+    const lane_f s = select(l > splat(0.5f), delta / ((splat(2.0f) - mx) - mn), delta / (mx + mn));
+    const lane_f h_r = (g - b) / delta + select(g < b, splat(6.0f), zero);
+    const lane_f h_g = (b - r) / delta + splat(2.0f);
+    const lane_f h_b = (r - g) / delta + splat(4.0f);
+    const lane_f h = select(mx == r, h_r, select(mx == g, h_g, h_b)) / splat(6.0f);
+    const lane_i grey = delta <= splat(1e-6f);
+    return {select(grey, zero, h), select(grey, zero, s), l};
+}
+
+inline lane_f hue_to_rgb_lanes(lane_f p, lane_f q, lane_f t) {
+    const lane_f one = splat(1.0f);
+    t = select(t < splat(0.0f), t + one, t);
+    t = select(t > one, t - one, t);
+    const lane_f rising = p + (q - p) * splat(6.0f) * t;
+    const lane_f falling = p + (q - p) * (splat(0.6666667f) - t) * splat(6.0f);
+    return select(t < splat(0.16666667f), rising,
+                  select(t < splat(0.5f), q, select(t < splat(0.6666667f), falling, p)));
+}
+
+inline void hsl_to_rgb_lanes(lane_f h, lane_f s, lane_f l, lane_f& r, lane_f& g, lane_f& b) {
+    const lane_f q = select(l < splat(0.5f), (s + splat(1.0f)) * l, (l + s) - l * s);
+    const lane_f p = splat(2.0f) * l - q;
+    const lane_i grey = s <= splat(1e-6f);
+    r = select(grey, l, hue_to_rgb_lanes(p, q, h + splat(0.33333334f)));
+    g = select(grey, l, hue_to_rgb_lanes(p, q, h));
+    b = select(grey, l, hue_to_rgb_lanes(p, q, h - splat(0.33333334f)));
+}
+
+inline lane_f luma_lanes(lane_f r, lane_f g, lane_f b) {
+    return splat(0.7152f) * g + splat(0.2126f) * r + splat(0.0722f) * b;
+}
+
+inline lane_f dissolve_threshold_lanes(lane_i x, std::int32_t y) {
+    lane_u h = splat_u(static_cast<std::uint32_t>(y) * 668265263u) +
+               reinterpret_cast<lane_u>(x) * splat_u(374761393u);
+    h ^= h >> 13;
+    h *= splat_u(1274126177u);
+    const lane_u t = (h ^ (h >> 16)) & splat_u(0xFFFFu);
+    return to_float(reinterpret_cast<lane_i>(t)) / splat(65535.0f);
+}
+
+// One group: texels t over pixels d (both packed RGBA). `valid` marks the lanes to draw. Returns
+// the lanes blended (not keyed, not clear) and writes the result to `out`.
+template <int Mode>
+inline lane_i blend_group(lane_u t, lane_u d, lane_i valid, const layer_row_params& p, lane_i x, std::int32_t y,
+                          lane_u& out) {
+    const lane_u ff = splat_u(255u);
+    const lane_i tr = reinterpret_cast<lane_i>(t & ff);
+    const lane_i tg = reinterpret_cast<lane_i>((t >> 8) & ff);
+    const lane_i tb = reinterpret_cast<lane_i>((t >> 16) & ff);
+    const lane_i ta = reinterpret_cast<lane_i>(t >> 24);
+    lane_i active = valid & (ta != splat_int(0));
+    if (p.key_on) {
+        const auto near = [&](lane_i c, std::int32_t key) {
+            const lane_i diff = c - splat_int(key);
+            const lane_i magnitude = diff < splat_int(0) ? -diff : diff;
+            return magnitude <= splat_int(p.key_tolerance);
+        };
+        active &= ~(near(tr, p.key_r) & near(tg, p.key_g) & near(tb, p.key_b));
+    }
+    out = d;
+    if (!any_lane(active)) return active;
+    lane_f k = unit_of(ta) * splat(p.opacity);
+    lane_i write = active & (k > splat(0.0f));
+    k = select(k > splat(1.0f), splat(1.0f), k);
+    const lane_f sr = unit_of(tr);
+    const lane_f sg = unit_of(tg);
+    const lane_f sb = unit_of(tb);
+    lane_u r, g, b;
+    if constexpr (Mode == 1) {
+        write &= ~(dissolve_threshold_lanes(x, y) > k);
+        r = colour_byte(sr);
+        g = colour_byte(sg);
+        b = colour_byte(sb);
+    } else {
+        const lane_f dr = unit_of(reinterpret_cast<lane_i>(d & ff));
+        const lane_f dg = unit_of(reinterpret_cast<lane_i>((d >> 8) & ff));
+        const lane_f db = unit_of(reinterpret_cast<lane_i>((d >> 16) & ff));
+        lane_f vr, vg, vb;
+        if constexpr (Mode == 7 || Mode == 12) {
+            const lane_f ls = luma_lanes(sr, sg, sb);
+            const lane_f ld = luma_lanes(dr, dg, db);
+            const lane_i take_source = Mode == 7 ? ld > ls : ls > ld;
+            vr = select(take_source, sr, dr);
+            vg = select(take_source, sg, dg);
+            vb = select(take_source, sb, db);
+        } else if constexpr (Mode >= 24 && Mode <= 27) {
+            const hsl_lanes hs = rgb_to_hsl_lanes(sr, sg, sb);
+            const hsl_lanes hd = rgb_to_hsl_lanes(dr, dg, db);
+            if constexpr (Mode == 24) hsl_to_rgb_lanes(hs.h, hd.s, hd.l, vr, vg, vb);
+            else if constexpr (Mode == 25) hsl_to_rgb_lanes(hd.h, hs.s, hd.l, vr, vg, vb);
+            else if constexpr (Mode == 26) hsl_to_rgb_lanes(hs.h, hs.s, hd.l, vr, vg, vb);
+            else hsl_to_rgb_lanes(hd.h, hd.s, hs.l, vr, vg, vb);
+        } else {
+            vr = channel_value_lanes<Mode>(sr, dr);
+            vg = channel_value_lanes<Mode>(sg, dg);
+            vb = channel_value_lanes<Mode>(sb, db);
+        }
+        const lane_f keep = splat(1.0f) - k;
+        r = colour_byte(keep * dr + k * vr);
+        g = colour_byte(keep * dg + k * vg);
+        b = colour_byte(keep * db + k * vb);
+    }
+    const lane_u blended = r | (g << 8) | (b << 16) | splat_u(0xFF000000u);
+    out = write ? blended : d;
+    return active;
+}
+
+template <int Mode>
+std::uint64_t blend_row(const std::uint32_t* texels, std::uint8_t* dst, int count, const layer_row_params& params,
+                        int x0, int y) {
+    lane_i blended = splat_int(0);
+    lane_i x = splat_int(x0) + lane_iota();
+    const lane_i all = splat_int(-1);
+    int i = 0;
+    for (; i + lane_width <= count; i += lane_width, x += splat_int(lane_width)) {
+        lane_u t, d, out;
+        __builtin_memcpy(&t, texels + i, sizeof t);
+        __builtin_memcpy(&d, dst + static_cast<std::size_t>(i) * 4u, sizeof d);
+        const lane_i active = blend_group<Mode>(t, d, all, params, x, y, out);
+        if (!any_lane(active)) continue;
+        blended -= active;
+        __builtin_memcpy(dst + static_cast<std::size_t>(i) * 4u, &out, sizeof out);
+    }
+    if (i < count) {
+        const int rest = count - i;
+        lane_u t, d = splat_u(0u), out;
+        __builtin_memcpy(&t, texels + i, sizeof t);  // texel rows hold whole groups
+        __builtin_memcpy(&d, dst + static_cast<std::size_t>(i) * 4u, static_cast<std::size_t>(rest) * 4u);
+        const lane_i active = blend_group<Mode>(t, d, lane_iota() < splat_int(rest), params, x, y, out);
+        blended -= active;
+        __builtin_memcpy(dst + static_cast<std::size_t>(i) * 4u, &out, static_cast<std::size_t>(rest) * 4u);
+    }
+    return static_cast<std::uint64_t>(lane_sum(blended));
+}
+
+void horizontal_row(const std::uint8_t* row, const int* i0, const int* i1, const float* fx, int count, float* planes,
+                    std::size_t plane) {
+    const lane_u ff = splat_u(255u);
+    for (int i = 0; i < count; i += lane_width) {
+        std::uint32_t left[lane_width], right[lane_width];
+        for (int j = 0; j < lane_width; ++j) {
+            __builtin_memcpy(&left[j], row + static_cast<std::size_t>(i0[i + j]) * 4u, 4);
+            __builtin_memcpy(&right[j], row + static_cast<std::size_t>(i1[i + j]) * 4u, 4);
+        }
+        lane_u a, b;
+        lane_f f;
+        __builtin_memcpy(&a, left, sizeof a);
+        __builtin_memcpy(&b, right, sizeof b);
+        __builtin_memcpy(&f, fx + i, sizeof f);
+        for (int c = 0; c < 4; ++c) {
+            const lane_f c0 = to_float(reinterpret_cast<lane_i>((a >> (8 * c)) & ff));
+            const lane_f c1 = to_float(reinterpret_cast<lane_i>((b >> (8 * c)) & ff));
+            const lane_f h = c0 + (c1 - c0) * f;
+            __builtin_memcpy(planes + static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(i), &h, sizeof h);
+        }
+    }
+}
+
+void vertical_row(const float* top, const float* bottom, std::size_t plane, float fy, int count,
+                  std::uint32_t* texels) {
+    const lane_f f = splat(fy);
+    const lane_f zero = splat(0.0f);
+    const lane_f top_value = splat(255.0f);
+    for (int i = 0; i < count; i += lane_width) {
+        lane_u packed = splat_u(0u);
+        for (int c = 0; c < 4; ++c) {
+            lane_f t, b;
+            __builtin_memcpy(&t, top + static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(i), sizeof t);
+            __builtin_memcpy(&b, bottom + static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(i), sizeof b);
+            lane_f v = t + (b - t) * f;
+            v = select(v > zero, select(v < top_value, v, top_value), zero);
+            packed |= (reinterpret_cast<lane_u>(to_int(v)) & splat_u(255u)) << (8 * c);
+        }
+        __builtin_memcpy(texels + i, &packed, sizeof packed);
+    }
+}
+
+template <std::size_t... M>
+constexpr layer_row_kernels make_layer_row_kernels(std::index_sequence<M...>) {
+    return {&horizontal_row, &vertical_row, {&blend_row<static_cast<int>(M)>...}};
+}
+
+// This instruction set's kernels, returned by the including file's layer_row_kernels_<path>.
+constexpr layer_row_kernels these_kernels = make_layer_row_kernels(std::make_index_sequence<28>{});
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
