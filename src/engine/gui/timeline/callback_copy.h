@@ -1,16 +1,9 @@
 #pragma once
 
-#include <utility>
+#include "gui/callback_copy.h"
 
 namespace velmar::gamedev::engine::gui {
 
-// Calls a copy of a callback that may be empty: the callback may replace itself (and every other callback of
-// its widget) while it runs, so the widget's own member must not be the one running.
-template <typename Callback, typename... Args>
-void fire_copy(const Callback& callback, Args&&... args) {
-    if (!callback) return;
-    Callback copy = callback;
-    copy(std::forward<Args>(args)...);
-}
+using ::velmar::gamedev::gui::fire_copy;
 
 }  // namespace velmar::gamedev::engine::gui

@@ -1,0 +1,169 @@
+#include "engine/gui/mesh_editor/mesh_primitive_component.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/typed_number.h"
+#include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
+#include "gui/callback_copy.h"
+#include "gui/gui_dropdown.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
+#include "gui/gui_panel.h"
+
+namespace velmar::gamedev::engine::gui {
+
+std::vector<primitive_parameter_spec> primitive_parameter_specs(std::string_view primitive_id) {
+    if (primitive_id == "cube") {
+        return {{"size", false, 0.1f, 5.0f, 1.0f},
+                {"segments_x", true, 1.0f, 32.0f, 1.0f},
+                {"segments_y", true, 1.0f, 32.0f, 1.0f},
+                {"segments_z", true, 1.0f, 32.0f, 1.0f}};
+    }
+    if (primitive_id == "torus") {
+        return {{"major_radius", false, 0.1f, 4.0f, 0.6f},
+                {"minor_radius", false, 0.05f, 2.0f, 0.2f},
+                {"major_segments", true, 3.0f, 64.0f, 32.0f},
+                {"minor_segments", true, 3.0f, 64.0f, 16.0f}};
+    }
+    if (primitive_id == "cylinder" || primitive_id == "cone") {
+        return {{"radius", false, 0.05f, 4.0f, 0.5f},
+                {"height", false, 0.1f, 6.0f, 1.0f},
+                {"segments", true, 3.0f, 64.0f, 16.0f},
+                {"horizontal_segments", true, 1.0f, 64.0f, 1.0f}};
+    }
+    if (primitive_id == "sphere") {
+        return {{"radius", false, 0.05f, 4.0f, 0.5f},
+                {"segments", true, 3.0f, 64.0f, 16.0f},
+                {"rings", true, 3.0f, 64.0f, 8.0f}};
+    }
+    return {};
+}
+
+bool is_boolean_operator(std::string_view type) {
+    return type == "boolean_union" || type == "boolean_subtract" || type == "boolean_intersect";
+}
+
+namespace {
+
+const std::vector<std::string> k_primitive_captions{"Cube", "Torus", "Cylinder", "Cone", "Sphere"};
+
+toolkit::gui_label* add_caption(toolkit::gui_panel& panel, float x, float y, float w, const char* text) {
+    toolkit::gui_label* label = panel.add_label(x, y);
+    label->set_size(w, 18.0f);
+    label->set_text(text);
+    label->draw_background = false;
+    return label;
+}
+
+// The shown text of a row: an integer in decimal, a float as "{:.4g}".
+std::string field_text(const primitive_parameter_spec& spec, const parameter* stored) {
+    if (spec.integer) {
+        std::int32_t value = truncate_to_int(spec.default_value);
+        if (stored) {
+            if (const auto* i = std::get_if<std::int32_t>(&stored->value)) value = *i;
+            else if (const auto* f = std::get_if<float>(&stored->value)) value = round_half_away_to_int(*f);
+        }
+        return fmt::format("{}", value);
+    }
+    float value = spec.default_value;
+    if (stored) {
+        if (const auto* f = std::get_if<float>(&stored->value)) value = *f;
+        else if (const auto* i = std::get_if<std::int32_t>(&stored->value)) value = static_cast<float>(*i);
+    }
+    return fmt::format("{:.4g}", value);
+}
+
+}  // namespace
+
+void mesh_primitive_component::build(toolkit::gui_panel& panel) {
+    primitive_caption = add_caption(panel, 0.0f, 72.0f, 90.0f, "Primitive");
+    primitive_dropdown = panel.add_dropdown(110.0f, 68.0f);
+    primitive_dropdown->set_size(250.0f, 24.0f);
+    primitive_dropdown->set_options(k_primitive_captions);
+    primitive_dropdown->set_on_change([this](int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < primitive_ids.size()) {
+            toolkit::fire_copy(on_primitive_changed, primitive_ids[static_cast<std::size_t>(index)]);
+        }
+    });
+    operand_caption = add_caption(panel, 0.0f, 72.0f, 90.0f, "Operand");
+    operand_caption->visible = false;
+    operand_dropdown = panel.add_dropdown(110.0f, 68.0f);
+    operand_dropdown->set_size(250.0f, 24.0f);
+    operand_dropdown->set_options(k_primitive_captions);
+    operand_dropdown->visible = false;
+    operand_dropdown->set_on_change([this](int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < primitive_ids.size()) {
+            toolkit::fire_copy(on_operand_changed, primitive_ids[static_cast<std::size_t>(index)]);
+        }
+    });
+    for (int i = 0; i < k_rows; ++i) {
+        const float row = 32.0f * static_cast<float>(i);
+        toolkit::gui_label* label = panel.add_label(0.0f, 104.0f + row);
+        label->set_size(100.0f, 18.0f);
+        label->draw_background = false;
+        label->visible = false;
+        parameter_labels[static_cast<std::size_t>(i)] = label;
+        toolkit::gui_input_box* box = panel.add_input_box(110.0f, 100.0f + row);
+        box->set_size(100.0f, 24.0f);
+        box->set_input_mode(1);
+        box->tab_index = i + 1;
+        box->visible = false;
+        box->set_on_commit([this](const std::string&) { toolkit::fire_copy(on_parameters_changed); });
+        parameter_boxes[static_cast<std::size_t>(i)] = box;
+    }
+}
+
+void mesh_primitive_component::set_on_primitive_changed(std::function<void(const std::string&)> callback) {
+    on_primitive_changed = std::move(callback);
+}
+
+void mesh_primitive_component::set_on_operand_changed(std::function<void(const std::string&)> callback) {
+    on_operand_changed = std::move(callback);
+}
+
+void mesh_primitive_component::set_on_parameters_changed(std::function<void()> callback) {
+    on_parameters_changed = std::move(callback);
+}
+
+void mesh_primitive_component::sync_parameter_fields(const std::string& primitive_id, const parameter_list& params) {
+    parameter_specs = primitive_parameter_specs(primitive_id);
+    for (std::size_t i = 0; i < k_rows; ++i) {
+        const bool shown = i < parameter_specs.size();
+        toolkit::gui_label* label = parameter_labels[i];
+        toolkit::gui_input_box* box = parameter_boxes[i];
+        if (label) label->visible = shown;
+        if (box) box->visible = shown;
+        if (!shown) continue;
+        const primitive_parameter_spec& spec = parameter_specs[i];
+        if (label) label->set_text(spec.name);
+        if (box) box->set_text(field_text(spec, find_parameter(params, spec.name)));
+    }
+}
+
+void mesh_primitive_component::read_parameters(parameter_list& params, bool clear_first) const {
+    if (clear_first) params.clear();
+    const std::size_t rows = std::min<std::size_t>(parameter_specs.size(), k_rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const toolkit::gui_input_box* box = parameter_boxes[i];
+        if (!box || box->text.empty()) continue;
+        const primitive_parameter_spec& spec = parameter_specs[i];
+        if (spec.integer) {
+            std::int32_t value = 0;
+            if (core::parse_int32(box->text, value)) set_parameter_int(params, spec.name, value);
+        } else {
+            float value = 0.0f;
+            if (core::parse_finite_float(box->text, value)) set_parameter_float(params, spec.name, value);
+        }
+    }
+}
+
+int mesh_primitive_component::primitive_index(const std::string& id) const {
+    const auto found = std::find(primitive_ids.begin(), primitive_ids.end(), id);
+    return found == primitive_ids.end() ? 0 : static_cast<int>(found - primitive_ids.begin());
+}
+
+}  // namespace velmar::gamedev::engine::gui

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/gui/components/toolkit.h"
+#include "engine/project/parameter.h"
+#include "engine/project/texture_asset.h"
+
+namespace velmar::gamedev::gui {
+class gui_dropdown;
+class gui_input_box;
+class gui_label;
+class gui_panel;
+}  // namespace velmar::gamedev::gui
+
+namespace velmar::gamedev::engine::gui {
+
+// The surface of a mesh source as parameters of a list: texture, UV projection and axis,
+// texture size per axis and base colour.
+struct mesh_surface_component {
+    toolkit::gui_label* texture_label = nullptr;
+    toolkit::gui_dropdown* texture_dropdown = nullptr;
+    toolkit::gui_label* uv_mapping_label = nullptr;
+    toolkit::gui_dropdown* uv_mapping_dropdown = nullptr;
+    toolkit::gui_label* uv_axis_label = nullptr;
+    toolkit::gui_dropdown* uv_axis_dropdown = nullptr;
+    toolkit::gui_label* texture_size_label = nullptr;
+    std::array<toolkit::gui_input_box*, 3> texture_size_boxes{};
+    toolkit::gui_label* base_color_label = nullptr;
+    std::array<toolkit::gui_input_box*, 3> base_color_boxes{};
+    // The texture id of each item of texture_dropdown; item 0 is "" (no texture).
+    std::vector<std::string> texture_ids;
+    std::function<void()> on_change;
+
+    void build(toolkit::gui_panel& panel);
+    // "None" then each texture's name (its id when the name is empty).
+    void set_texture_choices(const std::vector<texture_asset>& textures);
+    // Shows the list's surface parameters; no callback, no visibility change.
+    void show_parameters(const parameter_list& params) const;
+    // Writes the shown values into the list; unreadable sizes leave theirs as they were.
+    void apply_to_parameters(parameter_list& params) const;
+    void set_on_change(std::function<void()> callback);
+};
+
+}  // namespace velmar::gamedev::engine::gui
