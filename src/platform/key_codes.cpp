@@ -50,6 +50,7 @@ std::uint16_t translate_virtual_key(std::uint32_t vk) {
         case virtual_key::divide: return 75;
         case virtual_key::oem_minus: return 27;
         case virtual_key::oem_period: return 47;
+        case virtual_key::oem_3: return 50;  // grave accent
         default: return static_cast<std::uint16_t>(vk);
     }
 }

@@ -21,7 +21,7 @@ TEST(KeyCodes, TableOfWindowsVirtualKeys) {
         {'1', 18},  {'5', 23},  {'6', 22},  {'9', 25},  {'A', 0},   {'B', 11},  {'I', 34},  {'N', 45},
         {'Q', 12},  {'Z', 6},   {91, 55},   {92, 54},   {96, 82},   {103, 89},  {104, 91},  {105, 92},
         {106, 67},  {107, 69},  {109, 78},  {110, 65},  {111, 75},  {112, 122}, {116, 96},  {121, 109},
-        {123, 111}, {189, 27},  {190, 47},
+        {123, 111}, {189, 27},  {190, 47},  {192, 50},
         // Unlisted keys keep their own number, even where it collides with a listed code.
         {45, 45},   {20, 20},   {188, 188}, {124, 124}, {0, 0},
     };
@@ -41,7 +41,7 @@ TEST(KeyCodes, SdlKeysReachTheTableThroughWindowsVirtualKeys) {
         {SDLK_RIGHT, 124},    {SDLK_DOWN, 125},      {SDLK_HOME, 115},     {SDLK_END, 119},     {SDLK_PAGEUP, 116},
         {SDLK_PAGEDOWN, 121}, {SDLK_DELETE, 117},    {SDLK_KP_0, 82},      {SDLK_KP_1, 83},     {SDLK_KP_9, 92},
         {SDLK_KP_MULTIPLY, 67}, {SDLK_KP_PLUS, 69},  {SDLK_KP_MINUS, 78},  {SDLK_KP_PERIOD, 65}, {SDLK_KP_DIVIDE, 75},
-        {SDLK_F1, 122},       {SDLK_F12, 111},       {SDLK_MINUS, 27},     {SDLK_PERIOD, 47},
+        {SDLK_F1, 122},       {SDLK_F12, 111},       {SDLK_MINUS, 27},     {SDLK_PERIOD, 47},  {SDLK_BACKQUOTE, 50},
         // Insert stays 45 (the N key's code) and Caps Lock 20, as on Windows.
         {SDLK_INSERT, 45},    {SDLK_CAPSLOCK, 20},   {SDLK_COMMA, 188},    {SDLK_F13, 124},
     };

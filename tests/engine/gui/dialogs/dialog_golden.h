@@ -38,12 +38,14 @@ inline std::vector<char> compressed_png(const velmar::gamedev::core::pixel_data&
     return bytes;
 }
 
-// Compares the image with tests/engine/gui/dialogs/golden/<name>.png; TINDREL_REWRITE_GOLDEN=1 rewrites
-// it. A mismatch leaves <name>.actual.png under the temporary folder's "tindrel-gui-golden".
-inline void expect_dialog_golden(const velmar::gamedev::core::pixel_data& image, const std::string& name) {
+// Compares the image with <folder>/<name>.png, the folder relative to the source tree;
+// TINDREL_REWRITE_GOLDEN=1 rewrites it. A mismatch leaves <name>.actual.png under the temporary folder's
+// "tindrel-gui-golden".
+inline void expect_golden_in(const std::string& relative_folder, const velmar::gamedev::core::pixel_data& image,
+                             const std::string& name) {
     namespace fs = std::filesystem;
     const char* root = std::getenv("TINDREL_SOURCE_DIR");
-    const fs::path folder = fs::path(root ? root : ".") / "tests/engine/gui/dialogs/golden";
+    const fs::path folder = fs::path(root ? root : ".") / relative_folder;
     const fs::path file = folder / (name + ".png");
     const auto write = [&](const fs::path& path) {
         const std::vector<char> bytes = compressed_png(image);
@@ -76,6 +78,11 @@ inline void expect_dialog_golden(const velmar::gamedev::core::pixel_data& image,
     write(failures / (name + ".actual.png"));
     ADD_FAILURE() << "image differs from " << file << " in " << (same_size ? differing : image.width * image.height)
                   << " pixels; see " << (failures / (name + ".actual.png"));
+}
+
+// Compares the image with tests/engine/gui/dialogs/golden/<name>.png.
+inline void expect_dialog_golden(const velmar::gamedev::core::pixel_data& image, const std::string& name) {
+    expect_golden_in("tests/engine/gui/dialogs/golden", image, name);
 }
 
 }  // namespace dialog_test

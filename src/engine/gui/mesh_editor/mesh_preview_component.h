@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/gui/components/toolkit.h"
+#include "engine/gui/mesh_editor/mesh_preview.h"
+#include "engine/project/object_asset.h"
+
+namespace velmar::gamedev::gui {
+class gui_button;
+class gui_dropdown;
+class gui_input_box;
+class gui_label;
+class gui_panel;
+}  // namespace velmar::gamedev::gui
+
+namespace velmar::gamedev::engine::gui {
+
+// The modeler's working area: the 3D preview with its status line, display, element and scope choices,
+// view and transform tool buttons, typed XYZ transform entry and "Deselect All". Turns presses into
+// preview changes, keeps the buttons in step with the preview and shows each built mesh.
+struct mesh_preview_component {
+    toolkit::gui_label* status_label = nullptr;
+    toolkit::gui_label* hint_label = nullptr;
+    toolkit::gui_dropdown* view_dropdown = nullptr;
+    toolkit::gui_dropdown* select_dropdown = nullptr;
+    toolkit::gui_dropdown* scope_dropdown = nullptr;
+    toolkit::gui_button* deselect_button = nullptr;
+    toolkit::gui_button* pan_button = nullptr;
+    toolkit::gui_button* orbit_button = nullptr;
+    toolkit::gui_button* zoom_button = nullptr;
+    toolkit::gui_button* reset_view_button = nullptr;
+    toolkit::gui_button* grid_button = nullptr;
+    toolkit::gui_button* move_button = nullptr;
+    toolkit::gui_button* rotate_button = nullptr;
+    toolkit::gui_button* scale_button = nullptr;
+    toolkit::gui_button* xyz_button = nullptr;
+    std::array<toolkit::gui_input_box*, 3> value_boxes{};
+    toolkit::gui_button* apply_button = nullptr;
+    toolkit::gui_button* cancel_button = nullptr;
+    mesh_preview* preview = nullptr;
+    std::vector<int> mode_values;
+    bool material_selection = false;
+    std::size_t vertex_count = 0;
+    std::size_t triangle_count = 0;
+    std::size_t ambiguous_count = 0;
+    bool built = false;
+    bool shown = true;
+    bool transform_fields_shown = false;
+    std::function<void(mesh_preview::mode)> on_display_mode_changed;
+
+    void build(toolkit::gui_panel& panel);
+    void set_on_display_mode_changed(std::function<void(mesh_preview::mode)> callback);
+    void set_on_csg_pick(std::function<void(const renderer::csg::debug_triangle&)> callback);
+    void set_on_transform_commit(std::function<void(const mesh_preview::transform_commit&)> callback);
+    // Shows a freshly built object: status figures, element ids, the mesh, display settings, CSG data.
+    void show_result(const object_asset& object, bool was_built, int display_mode, bool lighting, int csg_filter);
+    void update_status();
+    void populate_selection_modes();
+    void set_selection_mode(int mode);
+    int element_mode() const;
+    std::vector<std::uint64_t> selected_ids(int mode) const;
+    std::vector<std::uint64_t> selected_face_indices() const;
+    void update_transform_fields(bool show);
+    void apply_transform_fields();
+    void refresh_tool_buttons();
+
+private:
+    void toggle_view_tool(int tool);
+    void toggle_transform_tool(int tool);
+};
+
+// The preview's element ids for an evaluated mesh and its topology record: position ids per vertex,
+// corner ids, face ids and, per unique edge, the id of the record's edge between the same two vertex ids.
+// All four lists are empty when the record does not match the mesh.
+struct preview_element_ids {
+    std::vector<std::uint64_t> vertex, corner, face, edge;
+};
+preview_element_ids element_ids_for(const renderer::mesh& mesh, const editable_mesh_topology& topology);
+
+}  // namespace velmar::gamedev::engine::gui
