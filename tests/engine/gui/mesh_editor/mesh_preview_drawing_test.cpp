@@ -128,6 +128,18 @@ TEST(MeshPreviewDrawing, CsgOverlayFiltersAndSquashesOutsideTriangles) {
     expect_preview_golden(rig.draw(), "csg_overlay");
 }
 
+TEST(MeshPreviewDrawing, PerspectiveGridIsCutAtTheNearDepth) {
+    // Zoomed in so far that the camera stands inside the grid: lines passing behind it are cut at depth
+    // 0.05 and drawn only in front.
+    golden_rig rig;
+    rig.p.maximized_view = 3;
+    rig.p.zoom = 20.0f;
+    rig.p.pitch = 0.2f;
+    rig.p.grid = true;
+    rig.p.selection_scope = 1;  // no depth fill: the whole grid shows
+    expect_preview_golden(rig.draw(), "perspective_grid_close");
+}
+
 TEST(MeshPreviewDrawing, HiddenLinesDependOnScope) {
     // A big near square (z = 1) in front of a small far triangle (z = -1), seen from the FRONT view.
     renderer::mesh m = triangles({{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
