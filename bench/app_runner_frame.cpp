@@ -6,6 +6,7 @@
 
 #include "app_runner_bench.h"
 #include "core/hardware_threads.h"
+#include "counting_new.h"
 #include "engine/playback/runtime_context.h"
 
 namespace {
@@ -44,9 +45,20 @@ struct loaded_runner {
     std::unique_ptr<app_bench::ZudaDedudoApp> app;
 };
 
+// Counts the allocations of the timed loop (every operator new of this program, on every thread).
+struct allocation_count {
+    allocation_count() { counting_new::start(); }
+    ~allocation_count() { counting_new::stop(); }
+    allocation_count(const allocation_count&) = delete;
+    allocation_count& operator=(const allocation_count&) = delete;
+};
+
+// The counters, with the allocations of the timed loop per frame (a steady frame should make none).
 void report(benchmark::State& state, const loaded_runner& runner) {
+    const double frames = static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["triangles"] = runner.app->runtime()->last_scene_stats.triangles_rendered;
+    state.counters["allocs_per_frame"] = static_cast<double>(counting_new::count()) / frames;
 }
 
 // Args: width, height, workers.
@@ -55,8 +67,11 @@ void runner_frame(benchmark::State& state) {
                          static_cast<int>(state.range(2)));
     runner.frame_at(demo_step_seconds * 0.5f);  // first-use caches out of the timing
     std::int64_t n = 0;
-    for (auto _ : state) {
-        runner.frame_at(demo_step_seconds * 0.5f + demo_step_seconds * static_cast<float>(n++ % demo_times));
+    {
+        const allocation_count count;
+        for (auto _ : state) {
+            runner.frame_at(demo_step_seconds * 0.5f + demo_step_seconds * static_cast<float>(n++ % demo_times));
+        }
     }
     report(state, runner);
 }
@@ -67,7 +82,10 @@ void runner_frame_at(benchmark::State& state) {
                          static_cast<int>(state.range(2)));
     const float seconds = static_cast<float>(state.range(3)) / 10.0f;
     runner.frame_at(seconds);
-    for (auto _ : state) runner.frame_at(seconds);
+    {
+        const allocation_count count;
+        for (auto _ : state) runner.frame_at(seconds);
+    }
     report(state, runner);
 }
 

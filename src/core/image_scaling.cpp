@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmar::gamedev::core {
 
 namespace {
@@ -18,6 +22,34 @@ inline int nearest(int i, float ratio, int source_size) {
 const std::uint8_t* pixel_at(const pixel_data& p, int x, int y) {
     return p.pixels + (static_cast<std::int64_t>(y) * p.width + x) * 4;
 }
+
+#if defined(__SSE2__)
+// Four pixels of blend_scaled's loop side by side, one a lane, with its operations in its order;
+// pixels whose source alpha is 0 keep their bytes.
+inline void blend_four(const std::uint8_t* s, std::uint8_t* d, float c) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i ff = _mm_set1_epi32(255);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 sa = _mm_cvtepi32_ps(_mm_srli_epi32(sv, 24));
+    const __m128 e = _mm_mul_ps(_mm_div_ps(sa, _mm_set1_ps(255.0f)), _mm_set1_ps(c));
+    const __m128 o = _mm_sub_ps(_mm_set1_ps(1.0f), e);
+    __m128i out = _mm_setzero_si128();
+    for (int k = 0; k < 3; ++k) {
+        const __m128 sk = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(sv, 8 * k), ff));
+        const __m128 dk = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(dv, 8 * k), ff));
+        const __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_mul_ps(sk, e), _mm_mul_ps(dk, o)), half));
+        out = _mm_or_si128(out, _mm_slli_epi32(_mm_and_si128(v, ff), 8 * k));
+    }
+    const __m128 da = _mm_cvtepi32_ps(_mm_srli_epi32(dv, 24));
+    __m128i a = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_mul_ps(da, o), _mm_mul_ps(sa, _mm_set1_ps(c))), half));
+    const __m128i over = _mm_cmpgt_epi32(a, ff);
+    a = _mm_or_si128(_mm_and_si128(over, ff), _mm_andnot_si128(over, a));
+    out = _mm_or_si128(out, _mm_slli_epi32(_mm_and_si128(a, ff), 24));
+    const __m128i keep = _mm_castps_si128(_mm_cmple_ps(e, _mm_setzero_ps()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, out)));
+}
+#endif
 
 }  // namespace
 
@@ -37,14 +69,25 @@ void blit_scaled(const pixel_data* src, pixel_data* dst) {
 }
 
 void blend_scaled(const pixel_data* src, pixel_data* dst, float opacity) {
+    if (has_pixels(dst)) blend_scaled_rows(src, dst, opacity, 0, dst->height);
+}
+
+void blend_scaled_rows(const pixel_data* src, pixel_data* dst, float opacity, int first_row, int end_row) {
     if (!has_pixels(src) || !has_pixels(dst) || !(opacity > 0.0f)) return;
     const float c = opacity < 1.0f ? opacity : 1.0f;
     const float rx = static_cast<float>(src->width) / static_cast<float>(dst->width);
     const float ry = static_cast<float>(src->height) / static_cast<float>(dst->height);
-    for (int i = 0; i < dst->height; ++i) {
+    for (int i = first_row < 0 ? 0 : first_row; i < end_row && i < dst->height; ++i) {
         const int sy = nearest(i, ry, src->height);
         std::uint8_t* d = dst->pixels + static_cast<std::int64_t>(i) * dst->width * 4;
-        for (int j = 0; j < dst->width; ++j, d += 4) {
+        int j = 0;
+#if defined(__SSE2__)
+        if (rx == 1.0f) {
+            const std::uint8_t* s = pixel_at(*src, 0, sy);
+            for (; j + 4 <= dst->width; j += 4, d += 16, s += 16) blend_four(s, d, c);
+        }
+#endif
+        for (; j < dst->width; ++j, d += 4) {
             const std::uint8_t* s = pixel_at(*src, nearest(j, rx, src->width), sy);
             const float sa = static_cast<float>(s[3]);
             const float e = (sa / 255.0f) * c;
@@ -60,6 +103,11 @@ void blend_scaled(const pixel_data* src, pixel_data* dst, float opacity) {
 }
 
 void crossfade_scaled(const pixel_data* a, const pixel_data* b, pixel_data* dst, float t) {
+    if (has_pixels(dst)) crossfade_scaled_rows(a, b, dst, t, 0, dst->height);
+}
+
+void crossfade_scaled_rows(const pixel_data* a, const pixel_data* b, pixel_data* dst, float t, int first_row,
+                           int end_row) {
     if (!has_pixels(a) || !has_pixels(b) || !has_pixels(dst)) return;
     if (!(t > 0.0f)) t = 0.0f;
     if (t > 1.0f) t = 1.0f;
@@ -68,7 +116,7 @@ void crossfade_scaled(const pixel_data* a, const pixel_data* b, pixel_data* dst,
     const float dh = static_cast<float>(dst->height);
     const float ax = static_cast<float>(a->width) / dw, ay = static_cast<float>(a->height) / dh;
     const float bx = static_cast<float>(b->width) / dw, by = static_cast<float>(b->height) / dh;
-    for (int i = 0; i < dst->height; ++i) {
+    for (int i = first_row < 0 ? 0 : first_row; i < end_row && i < dst->height; ++i) {
         const int say = nearest(i, ay, a->height);
         const int sby = nearest(i, by, b->height);
         std::uint8_t* d = dst->pixels + static_cast<std::int64_t>(i) * dst->width * 4;

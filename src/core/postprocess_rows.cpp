@@ -5,12 +5,13 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "core/bilinear_clamped.h"
 #include "core/channel_byte.h"
 #include "core/gaussian_kernel.h"
+#include "core/row_blend.h"
 
 namespace velmar::gamedev::core {
 
@@ -79,6 +80,101 @@ inline void blur_pixel_inside(const std::uint8_t* s, std::size_t stride, const f
     _mm_store_ps(lanes, sum);
     for (int c = 0; c < 4; ++c) d[c] = channel_byte(lanes[c]);
 }
+
+// Four pixels of bloom_threshold_rows: the channel sum (at most 765) over 3 as (sum * 43691) >> 17,
+// which is the integer quotient for every such sum.
+inline void threshold_four(const std::uint8_t* s, std::uint8_t* d, std::uint8_t threshold) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i ff = _mm_set1_epi32(255);
+    const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, ff), _mm_and_si128(_mm_srli_epi32(v, 8), ff)),
+                                      _mm_and_si128(_mm_srli_epi32(v, 16), ff));
+    const __m128i average = _mm_srli_epi32(_mm_mulhi_epu16(sum, _mm_set1_epi32(43691)), 1);
+    const __m128i bright = _mm_cmpgt_epi32(average, _mm_set1_epi32(threshold));
+    const __m128i opaque = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_and_si128(bright, opaque));
+}
+
+// One pixel of bloom_add_rows, its channels in the lanes: std::min(x, 255) is _mm_min_ps(255, x) and
+// std::max(a, y) is _mm_max_ps(y, a), NaN included; then channel_byte.
+inline __m128i bloom_add_pixel(__m128 f, __m128 b, __m128 strength, __m128 alpha_lane) {
+    const __m128 top = _mm_set1_ps(255.0f);
+    const __m128 scaled = _mm_mul_ps(b, strength);
+    const __m128 colour = _mm_min_ps(top, _mm_add_ps(f, scaled));
+    const __m128 alpha = _mm_min_ps(top, _mm_max_ps(scaled, f));
+    __m128 v = _mm_or_ps(_mm_andnot_ps(alpha_lane, colour), _mm_and_ps(alpha_lane, alpha));
+    v = _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), v);
+    return _mm_cvttps_epi32(_mm_min_ps(v, top));
+}
+
+inline void bloom_add_four(std::uint8_t* f, const std::uint8_t* b, float strength) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+    const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i f_lo = _mm_unpacklo_epi8(fv, zero);
+    const __m128i f_hi = _mm_unpackhi_epi8(fv, zero);
+    const __m128i b_lo = _mm_unpacklo_epi8(bv, zero);
+    const __m128i b_hi = _mm_unpackhi_epi8(bv, zero);
+    const auto floats = [zero](__m128i halves, bool high) {
+        return _mm_cvtepi32_ps(high ? _mm_unpackhi_epi16(halves, zero) : _mm_unpacklo_epi16(halves, zero));
+    };
+    const __m128 s = _mm_set1_ps(strength);
+    const __m128 alpha_lane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+    const __m128i p0 = bloom_add_pixel(floats(f_lo, false), floats(b_lo, false), s, alpha_lane);
+    const __m128i p1 = bloom_add_pixel(floats(f_lo, true), floats(b_lo, true), s, alpha_lane);
+    const __m128i p2 = bloom_add_pixel(floats(f_hi, false), floats(b_hi, false), s, alpha_lane);
+    const __m128i p3 = bloom_add_pixel(floats(f_hi, true), floats(b_hi, true), s, alpha_lane);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(f), _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
+}
+
+#define TINDREL_AVX2 __attribute__((target("avx2")))
+
+// channel_byte of eight sums (never NaN): below 0 gives 0, from 255 on 255, else truncated.
+TINDREL_AVX2 inline __m256i channel_bytes_avx2(__m256 v) {
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
+}
+
+// Four neighbouring pixels of blur_pixel_inside, two a register: the same products and sums in the
+// same order in every lane; four all-zero neighbourhoods are written straight away.
+TINDREL_AVX2 void blur_four_inside_avx2(const std::uint8_t* s, std::size_t stride, const float* kernel,
+                                        std::uint8_t* d) {
+    __m256i any = _mm256_setzero_si256();
+    for (int dy = 0; dy < 5; ++dy) {
+        any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + static_cast<std::size_t>(dy) * stride)));
+    }
+    if (_mm256_testz_si256(any, any) != 0) {
+        std::memset(d, 0, 16);
+        return;
+    }
+    __m256 sum01 = _mm256_setzero_ps();
+    __m256 sum23 = _mm256_setzero_ps();
+    for (int dy = 0; dy < 5; ++dy) {
+        const std::uint8_t* p = s + static_cast<std::size_t>(dy) * stride;
+        for (int dx = 0; dx < 5; ++dx, p += 4) {
+            const __m256 k = _mm256_set1_ps(kernel[dx * 5 + dy]);
+            const __m256 v01 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+            const __m256 v23 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8))));
+            sum01 = _mm256_add_ps(sum01, _mm256_mul_ps(k, v01));
+            sum23 = _mm256_add_ps(sum23, _mm256_mul_ps(k, v23));
+        }
+    }
+    const __m256i c01 = channel_bytes_avx2(sum01);
+    const __m256i c23 = channel_bytes_avx2(sum23);
+    const __m128i w01 = _mm_packus_epi32(_mm256_castsi256_si128(c01), _mm256_extracti128_si256(c01, 1));
+    const __m128i w23 = _mm_packus_epi32(_mm256_castsi256_si128(c23), _mm256_extracti128_si256(c23, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(w01, w23));
+}
+
+// The inside pixels [2, w - 2) of one row, four at a time, the last few one at a time.
+TINDREL_AVX2 void blur_inside_row_avx2(const std::uint8_t* s, std::size_t stride, int w, const float* kernel,
+                                       std::uint8_t* d) {
+    int x = 2;
+    for (; x + 4 <= w - 2; x += 4) {
+        blur_four_inside_avx2(s + static_cast<std::size_t>(x - 2) * 4u, stride, kernel, d + static_cast<std::size_t>(x) * 4u);
+    }
+    for (; x < w - 2; ++x) {
+        blur_pixel_inside(s + static_cast<std::size_t>(x - 2) * 4u, stride, kernel, d + static_cast<std::size_t>(x) * 4u);
+    }
+}
 #endif
 
 }  // namespace
@@ -89,7 +185,11 @@ void bloom_threshold_rows(const pixel_data& source, pixel_data& destination, std
     for (int y = first_row; y < end_row; ++y) {
         const std::uint8_t* s = source.pixels + row_offset(source, y);
         std::uint8_t* d = destination.pixels + row_offset(destination, y);
-        for (int x = 0; x < w; ++x, s += 4, d += 4) {
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= w; x += 4, s += 16, d += 16) threshold_four(s, d, threshold);
+#endif
+        for (; x < w; ++x, s += 4, d += 4) {
             const int avg = (s[0] + s[1] + s[2]) / 3;
             if (avg > threshold) {
                 d[0] = s[0];
@@ -108,6 +208,9 @@ void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int f
     const float* kernel = gaussian_kernel_5x5;
     const int w = source.width;
     const int h = source.height;
+#if defined(__SSE2__)
+    const bool wide = active_blend_path() == blend_path::avx2;
+#endif
     for (int y = first_row; y < end_row; ++y) {
         const int dy0 = std::max(-2, -y);
         const int dy1 = std::min(2, h - 1 - y);
@@ -117,8 +220,12 @@ void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int f
             const std::size_t stride = static_cast<std::size_t>(w) * 4u;
             for (int x = 0; x < 2; ++x) blur_pixel_clipped(source, kernel, x, y, -x, 2, -2, 2, d + x * 4);
             const std::uint8_t* s = source.pixels + row_offset(source, y - 2);
-            for (int x = 2; x < w - 2; ++x) {
-                blur_pixel_inside(s + static_cast<std::size_t>(x - 2) * 4u, stride, kernel, d + static_cast<std::size_t>(x) * 4u);
+            if (wide) {
+                blur_inside_row_avx2(s, stride, w, kernel, d);
+            } else {
+                for (int x = 2; x < w - 2; ++x) {
+                    blur_pixel_inside(s + static_cast<std::size_t>(x - 2) * 4u, stride, kernel, d + static_cast<std::size_t>(x) * 4u);
+                }
             }
             for (int x = w - 2; x < w; ++x) {
                 blur_pixel_clipped(source, kernel, x, y, -2, w - 1 - x, -2, 2, d + static_cast<std::size_t>(x) * 4u);
@@ -137,7 +244,11 @@ void bloom_add_rows(pixel_data& frame, const pixel_data& blurred, float strength
     for (int y = first_row; y < end_row; ++y) {
         std::uint8_t* f = frame.pixels + row_offset(frame, y);
         const std::uint8_t* b = blurred.pixels + row_offset(blurred, y);
-        for (int x = 0; x < w; ++x, f += 4, b += 4) {
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= w; x += 4, f += 16, b += 16) bloom_add_four(f, b, strength);
+#endif
+        for (; x < w; ++x, f += 4, b += 4) {
             for (int c = 0; c < 3; ++c) {
                 f[c] = channel_byte(std::min(static_cast<float>(f[c]) + static_cast<float>(b[c]) * strength, 255.0f));
             }

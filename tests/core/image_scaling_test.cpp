@@ -1,6 +1,8 @@
 #include "core/image_scaling.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,61 @@ TEST(CrossfadeScaled, MixesEachImageOverBlack) {
     auto at_one = filled_image(1, 1, {0, 0, 0, 0});
     crossfade_scaled(a.get(), b.get(), at_one.get(), 3.0f);
     EXPECT_EQ(pixel(*at_one, 0, 0), (rgba{0, 50, 0, 128}));  // b over black
+}
+
+TEST(BlendScaled, SameSizeRowsMatchTheOnePixelRule) {
+    // Equal sizes take four pixels at a time: every pixel as the rule, clear and opaque sources,
+    // alpha past 255 capped, a width that ends inside a group of four.
+    owned_pixels src(11, 3);
+    for (int i = 0; i < 11 * 3 * 4; ++i) src->pixels[i] = static_cast<std::uint8_t>(i * 97 + 13);
+    for (int i = 0; i < 11 * 3; i += 5) src->pixels[i * 4 + 3] = 0;
+    for (int i = 2; i < 11 * 3; i += 7) src->pixels[i * 4 + 3] = 255;
+    for (const float opacity : {0.45f, 1.0f, 8.0f}) {
+        owned_pixels dst(11, 3);
+        for (int i = 0; i < 11 * 3 * 4; ++i) dst->pixels[i] = static_cast<std::uint8_t>(i * 61 + 200);
+        std::vector<std::uint8_t> expected(dst->pixels, dst->pixels + 11 * 3 * 4);
+        const float c = opacity < 1.0f ? opacity : 1.0f;
+        for (int i = 0; i < 11 * 3; ++i) {
+            const std::uint8_t* s = src->pixels + i * 4;
+            std::uint8_t* d = expected.data() + i * 4;
+            const float sa = static_cast<float>(s[3]);
+            const float e = (sa / 255.0f) * c;
+            if (e <= 0.0f) continue;
+            const float o = 1.0f - e;
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<std::uint8_t>(static_cast<int>(static_cast<float>(s[k]) * e + static_cast<float>(d[k]) * o + 0.5f));
+            const int a = static_cast<int>(static_cast<float>(d[3]) * o + sa * c + 0.5f);
+            d[3] = static_cast<std::uint8_t>(a > 255 ? 255 : a);
+        }
+        blend_scaled(src.get(), dst.get(), opacity);
+        EXPECT_EQ(std::vector<std::uint8_t>(dst->pixels, dst->pixels + 11 * 3 * 4), expected) << opacity;
+    }
+}
+
+TEST(ScaledRows, BandsGiveTheWholeCallsBytes) {
+    // Row bands (as the frame spreads them over threads) resampling up and down, translucent.
+    owned_pixels a(5, 3);
+    owned_pixels b(11, 9);
+    for (int i = 0; i < 5 * 3 * 4; ++i) a->pixels[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (int i = 0; i < 11 * 9 * 4; ++i) b->pixels[i] = static_cast<std::uint8_t>(i * 53 + 5);
+    const auto bytes = [](const owned_pixels& p) {
+        return std::vector<std::uint8_t>(p->pixels, p->pixels + static_cast<std::size_t>(p->width) * p->height * 4);
+    };
+    for (const float opacity : {0.6f, 1.0f}) {
+        auto whole = filled_image(7, 10, {30, 60, 90, 120});
+        auto banded = filled_image(7, 10, {30, 60, 90, 120});
+        blend_scaled(b.get(), whole.get(), opacity);
+        for (const auto& [first, end] : {std::pair{0, 3}, std::pair{3, 4}, std::pair{4, 10}}) {
+            blend_scaled_rows(b.get(), banded.get(), opacity, first, end);
+        }
+        EXPECT_EQ(bytes(banded), bytes(whole)) << opacity;
+    }
+    auto whole = filled_image(7, 10, {1, 2, 3, 4});
+    auto banded = filled_image(7, 10, {1, 2, 3, 4});
+    crossfade_scaled(a.get(), b.get(), whole.get(), 0.3f);
+    crossfade_scaled_rows(a.get(), b.get(), banded.get(), 0.3f, 5, 10);
+    crossfade_scaled_rows(a.get(), b.get(), banded.get(), 0.3f, 0, 5);
+    EXPECT_EQ(bytes(banded), bytes(whole));
 }
 
 TEST(SampleBilinearClamped, InterpolatesAndRepeatsTheEdge) {

@@ -1,13 +1,11 @@
 // A frame in which nothing changed allocates nothing: every operator new of this test program is counted
-// while a frame runs.
+// (tests/counting_new.cpp) while a frame runs.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "counting_new.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_menu_bar.h"
@@ -16,36 +14,9 @@
 #include "platform/font.h"
 
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* counted_allocation(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted_allocation(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
-namespace {
 
 using namespace gui_test;
+namespace counting_new = velmar::gamedev::counting_new;
 
 TEST(SteadyFrame, NothingChangedAllocatesNothing) {
     const core::font f = core::font::from_file(core::bundled_font_path(), 13.0f);
@@ -76,17 +47,16 @@ TEST(SteadyFrame, NothingChangedAllocatesNothing) {
     // The pointer rests over the second panel's first box: hovered, still.
     ui.move(260, 70);
     for (int i = 0; i < 3; ++i) ui.frame(m);
-    allocations = 0;
-    counting = true;
+    counting_new::start();
     for (int i = 0; i < 5; ++i) ui.frame(m);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    counting_new::stop();
+    EXPECT_EQ(counting_new::count(), 0);
 
     // The count sees what a frame would allocate.
-    counting = true;
+    counting_new::start();
     delete new int(1);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 1);
+    counting_new::stop();
+    EXPECT_EQ(counting_new::count(), 1);
 }
 
 }  // namespace

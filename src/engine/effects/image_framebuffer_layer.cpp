@@ -248,7 +248,7 @@ band_counts draw_plain_rows(const layer_draw& d, int first_row, int end_row) {
         }
         std::uint8_t* row = d.target->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(target_width) +
                                                 static_cast<std::size_t>(x0)) * 4u;
-        const std::uint64_t blended = blend(texels, row, count, params, x0, y);
+        const std::uint64_t blended = blend(reinterpret_cast<const std::uint8_t*>(texels), row, count, params, x0, y);
         counts.blended += blended;
         counts.rejected += outside + (static_cast<std::uint64_t>(count) - blended);
     }

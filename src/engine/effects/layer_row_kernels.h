@@ -31,9 +31,10 @@ using layer_row_horizontal_fn = void (*)(const std::uint8_t* row, const int* i0,
 using layer_row_vertical_fn = void (*)(const float* top, const float* bottom, std::size_t plane, float fy, int count,
                                        std::uint32_t* texels);
 
-// Blends `count` packed texels over the RGBA pixels at dst by the kernel's mode, as blend_mode_pixel
+// Blends `count` RGBA texels over the RGBA pixels at dst by the kernel's mode, as blend_mode_pixel
 // at pixels (x0 + i, y); keyed and clear texels leave their pixel. Returns how many were blended.
-using layer_row_blend_fn = std::uint64_t (*)(const std::uint32_t* texels, std::uint8_t* dst, int count,
+// Reads and writes only `count` texels and pixels.
+using layer_row_blend_fn = std::uint64_t (*)(const std::uint8_t* texels, std::uint8_t* dst, int count,
                                              const layer_row_params& params, int x0, int y);
 
 struct layer_row_kernels {

@@ -246,7 +246,7 @@ inline lane_i blend_group(lane_u t, lane_u d, lane_i valid, const layer_row_para
 }
 
 template <int Mode>
-std::uint64_t blend_row(const std::uint32_t* texels, std::uint8_t* dst, int count, const layer_row_params& params,
+std::uint64_t blend_row(const std::uint8_t* texels, std::uint8_t* dst, int count, const layer_row_params& params,
                         int x0, int y) {
     lane_i blended = splat_int(0);
     lane_i x = splat_int(x0) + lane_iota();
@@ -254,7 +254,7 @@ std::uint64_t blend_row(const std::uint32_t* texels, std::uint8_t* dst, int coun
     int i = 0;
     for (; i + lane_width <= count; i += lane_width, x += splat_int(lane_width)) {
         lane_u t, d, out;
-        __builtin_memcpy(&t, texels + i, sizeof t);
+        __builtin_memcpy(&t, texels + static_cast<std::size_t>(i) * 4u, sizeof t);
         __builtin_memcpy(&d, dst + static_cast<std::size_t>(i) * 4u, sizeof d);
         const lane_i active = blend_group<Mode>(t, d, all, params, x, y, out);
         if (!any_lane(active)) continue;
@@ -263,8 +263,8 @@ std::uint64_t blend_row(const std::uint32_t* texels, std::uint8_t* dst, int coun
     }
     if (i < count) {
         const int rest = count - i;
-        lane_u t, d = splat_u(0u), out;
-        __builtin_memcpy(&t, texels + i, sizeof t);  // texel rows hold whole groups
+        lane_u t = splat_u(0u), d = splat_u(0u), out;
+        __builtin_memcpy(&t, texels + static_cast<std::size_t>(i) * 4u, static_cast<std::size_t>(rest) * 4u);
         __builtin_memcpy(&d, dst + static_cast<std::size_t>(i) * 4u, static_cast<std::size_t>(rest) * 4u);
         const lane_i active = blend_group<Mode>(t, d, lane_iota() < splat_int(rest), params, x, y, out);
         blended -= active;

@@ -2,6 +2,7 @@
 
 
 #include "engine/effects/framebuffer_blend.h"
+#include "engine/effects/layer_row_kernels.h"
 #include "engine/effects/row_slices.h"
 #include "engine/project/blend_methods.h"
 
@@ -12,29 +13,9 @@ namespace {
 struct picture_blend {
     core::pixel_data* target;
     const core::pixel_data* picture;
-    float opacity;
+    layer_row_params params;
+    layer_row_blend_fn blend;
 };
-
-using blend_rows_fn = void (*)(const picture_blend&, int, int);
-
-template <int Mode>
-void blend_rows(const picture_blend& b, int first, int end) {
-    const std::size_t width = static_cast<std::size_t>(b.target->width);
-    for (int y = first; y < end; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * width * 4u;
-        const std::uint8_t* s = b.picture->pixels + row;
-        std::uint8_t* d = b.target->pixels + row;
-        for (std::size_t x = 0; x < width; ++x, s += 4, d += 4) {
-            if (s[3] == 0) continue;
-            const renderer::color_u8 out = blend_mode_pixel<Mode>({s[0], s[1], s[2], s[3]}, {d[0], d[1], d[2], d[3]},
-                                                                  b.opacity, static_cast<std::int32_t>(x), y);
-            d[0] = out.r;
-            d[1] = out.g;
-            d[2] = out.b;
-            d[3] = out.a;
-        }
-    }
-}
 
 }  // namespace
 
@@ -44,16 +25,20 @@ void blend_scene_picture(core::pixel_data* target, const core::pixel_data& pictu
         picture.height != target->height) {
         return;
     }
-    const int mode = find_framebuffer_blend_method(framebuffer_blend_methods(), blend_mode)->mode();
-    const blend_rows_fn rows_fn =
-        with_blend_mode(mode, [](auto m) -> blend_rows_fn { return &blend_rows<decltype(m)::value>; });
-    const picture_blend job{target, &picture, opacity};
+    const int mode = sanitize_blend_mode(find_framebuffer_blend_method(framebuffer_blend_methods(), blend_mode)->mode());
+    const picture_blend job{target, &picture, {opacity, false, 0, 0, 0, 0}, active_layer_row_kernels().blend[mode]};
     const int rows = target->height;
     const std::uint64_t area = static_cast<std::uint64_t>(target->width) * static_cast<std::uint64_t>(rows);
     // The image layers' rule: a weighted area under 160000 stays on the calling thread.
     const int threads = area < 160000 ? 1 : row_split_threads(rows);
     const picture_blend* j = &job;
-    run_row_slices(rows, threads, [j, rows_fn](int first, int end) { rows_fn(*j, first, end); });
+    run_row_slices(rows, threads, [j](int first, int end) {
+        const std::size_t row_bytes = static_cast<std::size_t>(j->target->width) * 4u;
+        for (int y = first; y < end; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * row_bytes;
+            j->blend(j->picture->pixels + row, j->target->pixels + row, j->target->width, j->params, 0, y);
+        }
+    });
 }
 
 }  // namespace velmar::gamedev::engine::playback

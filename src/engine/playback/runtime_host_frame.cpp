@@ -7,6 +7,7 @@
 #include "core/image_scaling.h"
 #include "core/render_target.h"
 #include "engine/effects/effect_framebuffer_layer.h"
+#include "engine/effects/final_postprocess.h"
 #include "engine/effects/framebuffer_layer_compositor.h"
 #include "engine/effects/framebuffer_blend.h"
 #include "engine/effects/procedural_effect_accelerator.h"
@@ -203,7 +204,11 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
         if (!group_open) return;
         flush();
         if (callbacks.on_frame_rendered) callbacks.on_frame_rendered(&group);
-        core::blend_scaled(&group, target, 1.0f);
+        if (core::has_pixels(target)) {
+            run_postprocess_rows(target->width, target->height, 1, [&](int first, int end) {
+                core::blend_scaled_rows(&group, target, 1.0f, first, end);
+            });
+        }
         group_open = false;
     };
 
@@ -256,7 +261,10 @@ bool RuntimeHost::render_scene_transition(core::pixel_data* target, const playba
     const renderer::scene_stats from_stats =
         render_scene(from, &from_pixels, transition_depth, callbacks, t, &from_perf);
     render_scene(to, &to_pixels, transition_depth, callbacks, t, &to_perf);
-    core::crossfade_scaled(&from_pixels, &to_pixels, target, static_cast<float>(progress));
+    const float fade = static_cast<float>(progress);
+    run_postprocess_rows(target->width, target->height, 2, [&](int first, int end) {
+        core::crossfade_scaled_rows(&from_pixels, &to_pixels, target, fade, first, end);
+    });
     ctx.last_scene_stats = from_stats;
     from_perf.add(to_perf);
     ctx.perf = from_perf;

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
 #include "core/gaussian_kernel.h"
 #include "core/postprocess_rows.h"
+#include "core/row_blend.h"
 #include "effects_test_util.h"
 #include "engine/effects/final_postprocess.h"
 
@@ -55,6 +57,13 @@ TEST(GaussianKernel, BlurRowsFillTheTableBeforeUse) {
     EXPECT_LT(pixel(*dst, 0, 0)[0], 60);  // corner: 9 of 25 weights
 }
 
+std::vector<core::blend_path> supported_blend_paths() {
+    std::vector<core::blend_path> paths;
+    for (const core::blend_path p : {core::blend_path::sse2, core::blend_path::avx2})
+        if (core::blend_path_supported(p)) paths.push_back(p);
+    return paths;
+}
+
 // Every pixel as the plain clipped 5x5 sum: rows outer, columns inner, neighbours outside skipped.
 std::vector<std::uint8_t> reference_blur(core::pixel_data& src) {
     core::fill_gaussian_kernel_5x5();
@@ -86,6 +95,7 @@ TEST(GaussianKernel, BlurRowsMatchThePlainSumEverywhere) {
     struct size_case {
         int w, h;
     };
+    const core::blend_path before = core::active_blend_path();
     for (const size_case c : {size_case{1, 1}, {4, 4}, {5, 5}, {6, 9}, {33, 17}, {64, 3}}) {
         core::owned_pixels src(c.w, c.h);
         core::owned_pixels dst(c.w, c.h);
@@ -96,12 +106,69 @@ TEST(GaussianKernel, BlurRowsMatchThePlainSumEverywhere) {
         }
         if (c.w > 8 && c.h > 8) pixel(*src, 3, 3)[1] = 255;
         const auto expected = reference_blur(*src);
-        for (int split = 1; split <= 3; ++split) {
-            fill(*dst, 9, 9, 9, 9);
-            for (int part = 0; part < split; ++part) {
-                core::gaussian_blur_rows(*src, *dst, c.h * part / split, c.h * (part + 1) / split);
+        for (const core::blend_path path : supported_blend_paths()) {
+            ASSERT_TRUE(core::force_blend_path(path));
+            for (int split = 1; split <= 3; ++split) {
+                fill(*dst, 9, 9, 9, 9);
+                for (int part = 0; part < split; ++part) {
+                    core::gaussian_blur_rows(*src, *dst, c.h * part / split, c.h * (part + 1) / split);
+                }
+                EXPECT_EQ(bytes_of(*dst), expected)
+                    << c.w << "x" << c.h << " in " << split << " on path " << static_cast<int>(path);
             }
-            EXPECT_EQ(bytes_of(*dst), expected) << c.w << "x" << c.h << " in " << split;
+        }
+    }
+    core::force_blend_path(before);
+}
+
+TEST(BloomRows, ThresholdAndAddGiveTheOnePixelBytes) {
+    // Every channel sum from 0 to 765 against a few thresholds, and the add at strengths that
+    // saturate, go negative or are NaN; widths that end inside a group of four.
+    core::owned_pixels src(769, 1);
+    for (int x = 0; x < 769; ++x) {
+        std::uint8_t* p = pixel(*src, x, 0);
+        const int sum = x < 766 ? x : 765;
+        p[0] = static_cast<std::uint8_t>(std::min(sum, 255));
+        p[1] = static_cast<std::uint8_t>(std::min(std::max(sum - 255, 0), 255));
+        p[2] = static_cast<std::uint8_t>(std::max(sum - 510, 0));
+        p[3] = static_cast<std::uint8_t>(x * 7);
+    }
+    for (const int threshold : {0, 100, 170, 254, 255}) {
+        core::owned_pixels out(769, 1);
+        fill(*out, 1, 2, 3, 4);
+        core::bloom_threshold_rows(*src, *out, static_cast<std::uint8_t>(threshold), 0, 1);
+        for (int x = 0; x < 769; ++x) {
+            const std::uint8_t* s = pixel(*src, x, 0);
+            const bool bright = (s[0] + s[1] + s[2]) / 3 > threshold;
+            const std::uint8_t want[4] = {bright ? s[0] : std::uint8_t{0}, bright ? s[1] : std::uint8_t{0},
+                                          bright ? s[2] : std::uint8_t{0}, bright ? std::uint8_t{255} : std::uint8_t{0}};
+            ASSERT_EQ(std::memcmp(pixel(*out, x, 0), want, 4), 0) << "threshold " << threshold << " x " << x;
+        }
+    }
+    const auto channel = [](float v) -> std::uint8_t {
+        return !(v > 0.0f) ? 0 : (v >= 255.0f ? 255 : static_cast<std::uint8_t>(v));
+    };
+    core::owned_pixels blurred(23, 3);
+    fill_pattern(*blurred, 61);
+    for (const float strength : {0.5f, 1.0f, 2.7f, -0.4f, NAN, INFINITY}) {
+        for (const int width : {23, 20, 3}) {
+            core::owned_pixels frame(width, 3);
+            fill_pattern(*frame, 62);
+            std::vector<std::uint8_t> expected = bytes_of(*frame);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    std::uint8_t* f = expected.data() + (static_cast<std::size_t>(y) * width + x) * 4u;
+                    const std::uint8_t* b = pixel(*blurred, x, y);
+                    for (int c = 0; c < 3; ++c) {
+                        f[c] = channel(std::min(static_cast<float>(f[c]) + static_cast<float>(b[c]) * strength, 255.0f));
+                    }
+                    f[3] = channel(std::min(std::max(static_cast<float>(f[3]), static_cast<float>(b[3]) * strength), 255.0f));
+                }
+            }
+            core::owned_pixels sized_blur(width, 3);
+            for (int y = 0; y < 3; ++y) std::memcpy(pixel(*sized_blur, 0, y), pixel(*blurred, 0, y), static_cast<std::size_t>(width) * 4u);
+            core::bloom_add_rows(*frame, *sized_blur, strength, 0, 3);
+            EXPECT_EQ(bytes_of(*frame), expected) << "strength " << strength << " width " << width;
         }
     }
 }
@@ -182,6 +249,17 @@ TEST(FinalPostprocess, FadeTowardsItsColour) {
             EXPECT_EQ(frame->pixels[i * 4 + 2], 9);
             EXPECT_EQ(frame->pixels[i * 4 + 3], 255);
         }
+    }
+    // Every byte value at a level between: (1 - level) * byte + colour * level, truncated.
+    core::owned_pixels ramp(256, 1);
+    for (int v = 0; v < 256; ++v) std::fill_n(pixel(*ramp, v, 0), 4, static_cast<std::uint8_t>(v));
+    apply_final_fade(ramp.get(), 0.37f, {201, 13, 99, 0});
+    const float keep = 1.0f - 0.37f;
+    for (int v = 0; v < 256; ++v) {
+        const float byte = static_cast<float>(v);
+        EXPECT_EQ(pixel(*ramp, v, 0)[0], static_cast<std::uint8_t>(keep * byte + 201.0f * 0.37f)) << v;
+        EXPECT_EQ(pixel(*ramp, v, 0)[1], static_cast<std::uint8_t>(keep * byte + 13.0f * 0.37f)) << v;
+        EXPECT_EQ(pixel(*ramp, v, 0)[2], static_cast<std::uint8_t>(keep * byte + 99.0f * 0.37f)) << v;
     }
 }
 

@@ -55,8 +55,6 @@ TEST(LayerRowKernels, BlendRowsGiveTheOnePixelBytesInEveryMode) {
         if (i % 12 == 0) d[0] = d[1] = d[2] = turns[(i / 12) % 8];
     }
     for (int i = 0; i < count; i += 11) test::pixel(*texel_image, i, 0)[3] = 0;
-    std::vector<std::uint32_t> texels(static_cast<std::size_t>(layer_row_padded(count)), 0u);
-    for (int i = 0; i < count; ++i) texels[static_cast<std::size_t>(i)] = packed(test::pixel(*texel_image, i, 0));
 
     const float opacities[] = {0.35f, 1.0f, 1.7f, 1e-40f};
     for (const kernel_set& set : runnable_kernel_sets()) {
@@ -83,7 +81,7 @@ TEST(LayerRowKernels, BlendRowsGiveTheOnePixelBytesInEveryMode) {
                         p[3] = out.a;
                     }
                     std::vector<std::uint8_t> row = test::bytes_of(*frame);
-                    const std::uint64_t blended = set.kernels->blend[mode](texels.data(), row.data(), count, params, 17, 9);
+                    const std::uint64_t blended = set.kernels->blend[mode](texel_image->pixels, row.data(), count, params, 17, 9);
                     const std::string where = std::string(set.name) + " mode " + std::to_string(mode) + " opacity " +
                                               std::to_string(opacity) + (key ? " keyed" : "");
                     ASSERT_EQ(row, expected) << where;
