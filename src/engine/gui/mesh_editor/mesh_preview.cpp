@@ -156,6 +156,24 @@ void mesh_preview::clear_selection() {
 
 void mesh_preview::apply_selection(selection_op op, element_kind kind, const std::vector<selection_entry>& candidates) {
     if (op == selection_op::replace) selection.clear();
+    if (op == selection_op::replace || op == selection_op::add) {
+        // Appending only: the ids and indices already present, in hash sets, answer "same element" for
+        // every candidate without a walk over the selection (a box may bring tens of thousands).
+        std::unordered_set<std::uint64_t> ids, indices;
+        for (const selection_entry& e : selection)
+            if (e.kind == kind) {
+                ids.insert(e.element_id);
+                indices.insert(e.index);
+            }
+        for (const selection_entry& c : candidates) {
+            if (c.kind != kind) continue;
+            if (c.element_id != 0 ? ids.count(c.element_id) != 0 : indices.count(c.index) != 0) continue;
+            selection.push_back(c);
+            ids.insert(c.element_id);
+            indices.insert(c.index);
+        }
+        return;
+    }
     auto find = [&](const selection_entry& c) {
         return std::find_if(selection.begin(), selection.end(), [&](const selection_entry& e) { return same_element(e, c); });
     };
@@ -164,8 +182,7 @@ void mesh_preview::apply_selection(selection_op op, element_kind kind, const std
         switch (op) {
             case selection_op::replace:
             case selection_op::add:
-                if (find(c) == selection.end()) selection.push_back(c);
-                break;
+                break;  // handled above
             case selection_op::remove: {
                 const auto it = find(c);
                 if (it != selection.end()) selection.erase(it);

@@ -152,6 +152,25 @@ void preview_mesh_cache::append_position_twins(const renderer::mesh& m, std::uin
 void visibility_grid::build(const std::vector<corner>& corners, float x0, float y0, float x1, float y1) {
     corners_ = &corners;
     const std::size_t count = corners.size() / 3;
+    outer_x0_ = x0;
+    outer_y0_ = y0;
+    outer_x1_ = x1;
+    outer_y1_ = y1;
+    // The buckets cover the part of the area that finite triangles reach; elsewhere in the area only the
+    // non-finite ones can hold a point.
+    float mx0 = x1, my0 = y1, mx1 = x0, my1 = y0;
+    for (const corner& c : corners) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
+        mx0 = std::min(mx0, c.x);
+        my0 = std::min(my0, c.y);
+        mx1 = std::max(mx1, c.x);
+        my1 = std::max(my1, c.y);
+    }
+    x0 = std::max(x0, mx0);
+    y0 = std::max(y0, my0);
+    x1 = std::min(x1, mx1);
+    y1 = std::min(y1, my1);
+    if (!(x0 <= x1 && y0 <= y1)) x1 = x0 - 1.0f;  // empty: no point lands in a bucket
     // About eight triangles a cell on average, between 1 x 1 and 256 x 256 cells.
     const float span_w = std::max(x1 - x0 + 1.0f, 1.0f), span_h = std::max(y1 - y0 + 1.0f, 1.0f);
     const float cells = std::clamp(static_cast<float>(count) / 8.0f, 1.0f, 65536.0f);
@@ -222,6 +241,10 @@ float visibility_grid::nearest_depth(float x, float y) const {
     };
     const float fx = (x - ax_) / cell_w_, fy = (y - ay_) / cell_h_;
     if (!(x >= ax_ && x <= bx_ && y >= ay_ && y <= by_)) {
+        if (x >= outer_x0_ && x <= outer_x1_ && y >= outer_y0_ && y <= outer_y1_) {
+            for (std::uint32_t t : always_) visit(t);
+            return best;
+        }
         // Outside the area the buckets know nothing: walk every triangle.
         for (std::size_t t = 0, n = cs.size() / 3; t < n; ++t) visit(static_cast<std::uint32_t>(t));
         return best;

@@ -76,6 +76,7 @@ public:
     float nearest_depth(float x, float y) const;
 
 private:
+    float outer_x0_ = 0.0f, outer_y0_ = 0.0f, outer_x1_ = -1.0f, outer_y1_ = -1.0f;
     float ax_ = 0.0f, ay_ = 0.0f, bx_ = -1.0f, by_ = -1.0f, cell_w_ = 1.0f, cell_h_ = 1.0f;
     int cols_ = 0, rows_ = 0;
     const std::vector<corner>* corners_ = nullptr;

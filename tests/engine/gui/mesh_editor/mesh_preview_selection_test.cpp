@@ -7,13 +7,6 @@ namespace {
 
 using entry = preview::selection_entry;
 
-std::vector<entry> kinds_of(const preview& p, kind k) {
-    std::vector<entry> out;
-    for (const entry& e : p.selection)
-        if (e.kind == k) out.push_back(e);
-    return out;
-}
-
 TEST(MeshPreviewSelection, ApplySelectionOperations) {
     struct step {
         op operation;
