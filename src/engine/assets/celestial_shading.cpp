@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/celestial_cloud_lanes.h"
 #include "engine/assets/generator_helpers.h"
 #include "engine/assets/lowbias_hash.h"
 #include "engine/project/parameter.h"
@@ -175,8 +176,11 @@ sample sample_star_field_sanitized(const core::vec3& direction, float time, cons
         const float t = clamp01((dist - inner) / std::max(size - inner, 1e-5f));
         star = 1.0f - smoothstep01(t);
     }
-    const float w = p.star_twinkle * 0.5f;
-    star *= p.star_intensity * ((1.0f - w) + w * (std::sin(h(0x63D83595u) * two_pi + time * 0.55f) * 0.5f + 0.5f));
+    // The twinkle factor is finite and not negative for a finite time: no star stays +0 without it.
+    if (star != 0.0f || !std::isfinite(time)) {
+        const float w = p.star_twinkle * 0.5f;
+        star *= p.star_intensity * ((1.0f - w) + w * (std::sin(h(0x63D83595u) * two_pi + time * 0.55f) * 0.5f + 0.5f));
+    }
     const float temperature = h(0x85157AF5u);
 
     float band = 0.0f;
@@ -213,13 +217,13 @@ sample sample_cloud_layer_sanitized(const core::vec3& direction, float time, con
     const float z = d.z * p.cloud_scale;
     const std::uint32_t seed = static_cast<std::uint32_t>(p.cloud_seed);
 
-    const float variation =
-        fbm(x * 2.7f - phase * 0.31f, y * 2.7f, z * 2.7f + phase, seed ^ 0x68BC21EBu, std::max(octaves - 1, 1));
-    const float base = fbm(x + phase, y + phase * 0.17f, z - phase * 0.73f, seed, octaves);
-    const float n = clamp01(base + (variation - 0.5f) * p.cloud_variance * 0.45f);
-
     float mask = 0.0f;
+    // Without coverage the mask is 0 whatever the noise: none is drawn.
     if (p.cloud_coverage > 0.0f) {
+        const float variation =
+            fbm(x * 2.7f - phase * 0.31f, y * 2.7f, z * 2.7f + phase, seed ^ 0x68BC21EBu, std::max(octaves - 1, 1));
+        const float base = fbm(x + phase, y + phase * 0.17f, z - phase * 0.73f, seed, octaves);
+        const float n = clamp01(base + (variation - 0.5f) * p.cloud_variance * 0.45f);
         const float h = 1.0f - p.cloud_coverage;
         const float s = p.cloud_softness;
         mask = smoothstep01(clamp01((n - (h - s)) / std::max(2.0f * s, 1e-5f)));
@@ -239,9 +243,11 @@ sample sample_sky(const core::vec3& direction, float time, const params& in) {
     return sample_sky(direction, time, prepare_sky(in));
 }
 
-sample sample_sky(const core::vec3& direction, float time, const prepared_sky& prepared) {
+namespace {
+
+// sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha.
+sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, float cloud_alpha) {
     const params& p = prepared.sky;
-    const core::vec3 d = normalize_direction(direction);
 
     const float hour = p.time_of_day - std::floor(p.time_of_day / 24.0f) * 24.0f;
     const float rise = smoothstep01(clamp01((hour - 5.0f) * 0.5f));
@@ -300,12 +306,12 @@ sample sample_sky(const core::vec3& direction, float time, const prepared_sky& p
     b += stars.b * night;
     const float star_alpha = night * stars.star_alpha;
 
-    const sample clouds = sample_cloud_layer_sanitized(d, time, prepared.layers);
+    const color3& cloud = prepared.layers.cloud_color;
     const float light = daylight * 0.85f + 0.15f;
-    const float a = (daylight * 0.35f + 0.65f) * clouds.alpha;
-    r = clouds.r * light * a + r * (1.0f - a);
-    g = clouds.g * light * a + g * (1.0f - a);
-    b = clouds.b * light * a + b * (1.0f - a);
+    const float a = (daylight * 0.35f + 0.65f) * cloud_alpha;
+    r = cloud.r * light * a + r * (1.0f - a);
+    g = cloud.g * light * a + g * (1.0f - a);
+    b = cloud.b * light * a + b * (1.0f - a);
 
     sample out{};
     out.r = clamp01(p.exposure * r);
@@ -316,6 +322,34 @@ sample sample_sky(const core::vec3& direction, float time, const prepared_sky& p
     out.daylight = daylight;
     out.star_alpha = star_alpha;
     return out;
+}
+
+}  // namespace
+
+sample sample_sky(const core::vec3& direction, float time, const prepared_sky& prepared) {
+    const core::vec3 d = normalize_direction(direction);
+    return shade_sky(d, time, prepared, sample_cloud_layer_sanitized(d, time, prepared.layers).alpha);
+}
+
+void sample_sky_row(const core::vec3* directions, int count, float time, const prepared_sky& prepared, sample* out) {
+    constexpr int chunk = 64;
+    core::vec3 d[chunk];
+    float dx[chunk];
+    float dy[chunk];
+    float dz[chunk];
+    float alpha[chunk];
+    const cloud_row_constants clouds = cloud_row_constants_of(prepared.layers, time);
+    for (int start = 0; start < count; start += chunk) {
+        const int n = std::min(chunk, count - start);
+        for (int k = 0; k < n; ++k) {
+            d[k] = normalize_direction(directions[start + k]);
+            dx[k] = d[k].x;
+            dy[k] = d[k].y;
+            dz[k] = d[k].z;
+        }
+        cloud_alpha_row(dx, dy, dz, n, clouds, alpha);
+        for (int k = 0; k < n; ++k) out[start + k] = shade_sky(d[k], time, prepared, alpha[k]);
+    }
 }
 
 }  // namespace velmar::gamedev::engine::celestial

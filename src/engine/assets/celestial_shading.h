@@ -104,5 +104,7 @@ sample sample_sky(const core::vec3& direction, float time, const params& p);
 sample sample_star_field_sanitized(const core::vec3& direction, float time, const params& p);
 sample sample_cloud_layer_sanitized(const core::vec3& direction, float time, const params& p);
 sample sample_sky(const core::vec3& direction, float time, const prepared_sky& prepared);
+// out[k] = sample_sky(directions[k], time, prepared) for k < count, the cloud noise in lanes.
+void sample_sky_row(const core::vec3* directions, int count, float time, const prepared_sky& prepared, sample* out);
 
 }  // namespace velmar::gamedev::engine::celestial

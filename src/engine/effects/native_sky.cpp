@@ -79,29 +79,43 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
     const axis_rotation sky_turn = axis_rotation_of(y_axis, rotation);
     const celestial::params dome_params = celestial::sanitize_params(params);
 
-    const auto shade_groups = [&](int first_group, int end_group) {
+    // The view ray of the sample at column x0 on the row at sy, turned with the sky.
+    const auto direction_at = [&](int x0, float sy) {
+        const float sx = (static_cast<float>(x0) + 0.5f) * 2.0f / static_cast<float>(width) - 1.0f;
+        const core::vec3 ray =
+            sky_normalise_or(basis.right * (sx * tan_h) + basis.forward + basis.up * (sy * tan_v), basis.forward);
+        return rotate_by(sky_turn, ray);
+    };
+    // The step x step block at (x0, y0), cut at the right and bottom edges.
+    const auto fill_block = [&](int x0, int y0, int y_end, std::uint8_t r, std::uint8_t gr, std::uint8_t b) {
+        const int x_end = x0 + step < width ? x0 + step : width;
+        for (int y = y0; y < y_end; ++y) {
+            std::uint8_t* p = target->pixels +
+                              (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4u;
+            for (int x = x0; x < x_end; ++x, p += 4) {
+                p[0] = r;
+                p[1] = gr;
+                p[2] = b;
+                p[3] = 255;
+            }
+        }
+    };
+    // The procedural sky a run of samples at a time, its cloud noise in lanes.
+    const auto shade_procedural_groups = [&](int first_group, int end_group) {
+        constexpr int run = 64;
+        core::vec3 dirs[run];
+        celestial::sample skies[run];
         for (int g = first_group; g < end_group; ++g) {
             const int y0 = g * step;
             const float sy = 1.0f - (static_cast<float>(y0) + 0.5f) * 2.0f / static_cast<float>(height);
             const int y_end = y0 + step < height ? y0 + step : height;
-            for (int x0 = 0; x0 < width; x0 += step) {
-                const float sx = (static_cast<float>(x0) + 0.5f) * 2.0f / static_cast<float>(width) - 1.0f;
-                const core::vec3 ray = sky_normalise_or(
-                    basis.right * (sx * tan_h) + basis.forward + basis.up * (sy * tan_v), basis.forward);
-                const core::vec3 dir = rotate_by(sky_turn, ray);
-                std::uint8_t r, gr, b;
-                if (mode != sky_mode::procedural) {
-                    const rgb_bytes c = mode == sky_mode::cubemap ? sample_cubemap(*cubemap, dir)
-                                                                  : [&] {
-                                                                        const celestial::equirect_uv uv =
-                                                                            celestial::direction_to_equirect_uv(dir);
-                                                                        return sample_bilinear_wrap(panorama, uv.u, uv.v);
-                                                                    }();
-                    r = core::channel_byte(static_cast<float>(c.r) * texture_gain);
-                    gr = core::channel_byte(static_cast<float>(c.g) * texture_gain);
-                    b = core::channel_byte(static_cast<float>(c.b) * texture_gain);
-                } else {
-                    const celestial::sample s = celestial::sample_sky(dir, t, live_sky);
+            for (int first_x = 0; first_x < width; first_x += run * step) {
+                int n = 0;
+                for (int x0 = first_x; x0 < width && n < run; x0 += step) dirs[n++] = direction_at(x0, sy);
+                celestial::sample_sky_row(dirs, n, t, live_sky, skies);
+                for (int k = 0; k < n; ++k) {
+                    const core::vec3& dir = dirs[k];
+                    const celestial::sample& s = skies[k];
                     float cr = s.r;
                     float cg = s.g;
                     float cb = s.b;
@@ -113,30 +127,42 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
                             const core::vec3 h = origin + dir * hit;
                             const float hl = length_of(h);
                             const core::vec3 d2 = hl > 1e-5f ? core::vec3{h.x / hl, h.y / hl, h.z / hl} : dir;
-                            const celestial::sample k = celestial::sample_cloud_layer_sanitized(d2, t, dome_params);
+                            const celestial::sample k2 = celestial::sample_cloud_layer_sanitized(d2, t, dome_params);
                             const float light = s.daylight * 0.85f + 0.15f;
-                            const float a = (s.daylight * 0.35f + 0.65f) * k.alpha;
-                            cr = k.r * light * params.exposure * a + s.r * (1.0f - a);
-                            cg = k.g * light * params.exposure * a + s.g * (1.0f - a);
-                            cb = k.b * light * params.exposure * a + s.b * (1.0f - a);
+                            const float a = (s.daylight * 0.35f + 0.65f) * k2.alpha;
+                            cr = k2.r * light * params.exposure * a + s.r * (1.0f - a);
+                            cg = k2.g * light * params.exposure * a + s.g * (1.0f - a);
+                            cb = k2.b * light * params.exposure * a + s.b * (1.0f - a);
                         }
                     }
-                    r = core::channel_byte(cr * 255.0f);
-                    gr = core::channel_byte(cg * 255.0f);
-                    b = core::channel_byte(cb * 255.0f);
-                }
-                const int x_end = x0 + step < width ? x0 + step : width;
-                for (int y = y0; y < y_end; ++y) {
-                    std::uint8_t* p = target->pixels +
-                                      (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4u;
-                    for (int x = x0; x < x_end; ++x, p += 4) {
-                        p[0] = r;
-                        p[1] = gr;
-                        p[2] = b;
-                        p[3] = 255;
-                    }
+                    fill_block(first_x + k * step, y0, y_end, core::channel_byte(cr * 255.0f),
+                               core::channel_byte(cg * 255.0f), core::channel_byte(cb * 255.0f));
                 }
             }
+        }
+    };
+    const auto shade_texture_groups = [&](int first_group, int end_group) {
+        for (int g = first_group; g < end_group; ++g) {
+            const int y0 = g * step;
+            const float sy = 1.0f - (static_cast<float>(y0) + 0.5f) * 2.0f / static_cast<float>(height);
+            const int y_end = y0 + step < height ? y0 + step : height;
+            for (int x0 = 0; x0 < width; x0 += step) {
+                const core::vec3 dir = direction_at(x0, sy);
+                const rgb_bytes c = mode == sky_mode::cubemap ? sample_cubemap(*cubemap, dir) : [&] {
+                    const celestial::equirect_uv uv = celestial::direction_to_equirect_uv(dir);
+                    return sample_bilinear_wrap(panorama, uv.u, uv.v);
+                }();
+                fill_block(x0, y0, y_end, core::channel_byte(static_cast<float>(c.r) * texture_gain),
+                           core::channel_byte(static_cast<float>(c.g) * texture_gain),
+                           core::channel_byte(static_cast<float>(c.b) * texture_gain));
+            }
+        }
+    };
+    const auto shade_groups = [&](int first_group, int end_group) {
+        if (mode == sky_mode::procedural) {
+            shade_procedural_groups(first_group, end_group);
+        } else {
+            shade_texture_groups(first_group, end_group);
         }
     };
 

@@ -1,0 +1,79 @@
+#include "engine/assets/celestial_cloud_lanes.h"
+
+#include <algorithm>
+
+#include "engine/assets/celestial_shading.h"
+#include "engine/project/parameter.h"
+#include "renderer/vector_path.h"
+
+// Four lanes in SSE registers, which every x86-64 processor has (no target switch).
+#include "engine/assets/cloud_lane_math.h"
+
+namespace velmar::gamedev::engine::celestial {
+
+namespace {
+
+typedef float v4f __attribute__((vector_size(16)));
+typedef int v4i __attribute__((vector_size(16)));
+typedef unsigned v4u __attribute__((vector_size(16)));
+
+struct sse_lanes {
+    using f = v4f;
+    using i = v4i;
+    using u = v4u;
+    static constexpr int width = 4;
+    static f splat(float x) { return f{x, x, x, x}; }
+    static i splat_int(int x) { return i{x, x, x, x}; }
+    static u splat_u(unsigned x) { return u{x, x, x, x}; }
+    static f load(const float* p) {
+        f v;
+        __builtin_memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static f sqrt(f v) { return __builtin_ia32_sqrtps(v); }
+};
+
+}  // namespace
+
+cloud_row_constants cloud_row_constants_of(const params& p, float time) {
+    cloud_row_constants c{};
+    c.covered = p.cloud_coverage > 0.0f;
+    c.octaves = std::clamp(engine::round_half_away_to_int(p.cloud_detail), 1, 8);
+    c.variation_octaves = std::max(c.octaves - 1, 1);
+    c.seed = static_cast<std::uint32_t>(p.cloud_seed);
+    c.scale = p.cloud_scale;
+    c.phase = p.cloud_speed * time;
+    c.phase_031 = c.phase * 0.31f;
+    c.phase_017 = c.phase * 0.17f;
+    c.phase_073 = c.phase * 0.73f;
+    c.variance = p.cloud_variance;
+    c.low = (1.0f - p.cloud_coverage) - p.cloud_softness;
+    c.span = std::max(2.0f * p.cloud_softness, 1e-5f);
+    return c;
+}
+
+void cloud_alpha_row_sse(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
+                         float* alpha) {
+    cloud_lanes::math<sse_lanes>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
+}
+
+void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
+                     float* alpha) {
+    if (!c.covered) {
+        std::fill(alpha, alpha + count, 0.0f);
+        return;
+    }
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            cloud_alpha_row_avx512(dx, dy, dz, count, c, alpha);
+            break;
+        case renderer::vector_path::avx2:
+            cloud_alpha_row_avx2(dx, dy, dz, count, c, alpha);
+            break;
+        default:
+            cloud_alpha_row_sse(dx, dy, dz, count, c, alpha);
+            break;
+    }
+}
+
+}  // namespace velmar::gamedev::engine::celestial

@@ -1,0 +1,154 @@
+#pragma once
+
+// The cloud layer's value noise, fractal sum and mask over GCC vector lanes. Include only inside
+// the instruction-set region of one file (celestial_cloud_lanes*.cpp): every function here is a
+// template of that file's own lane types, so no copy built for one instruction set can stand in
+// for another's. Each step is the scalar code's float operation in the scalar code's order
+// (celestial_shading.cpp), so every lane gives the scalar result to the bit.
+
+#include <cstdint>
+
+#include "engine/assets/celestial_cloud_lanes.h"
+
+namespace velmar::gamedev::engine::celestial::cloud_lanes {
+
+// `L` gives the lane types f (float), i (int) and u (unsigned) of L::width lanes, splat, splat_int
+// and splat_u written lane by lane, load and the IEEE sqrt.
+template <class L>
+struct math {
+    using f = typename L::f;
+    using i = typename L::i;
+    using u = typename L::u;
+
+    static f to_float(i v) { return __builtin_convertvector(v, f); }
+
+    // Non-finite gives 0, otherwise clamped to 0..1.
+    static f clamp01(f v) {
+        const i finite = (reinterpret_cast<i>(v) & L::splat_int(0x7FFFFFFF)) < L::splat_int(0x7F800000);
+        const f zero = L::splat(0.0f);
+        const f c = v < zero ? zero : (v > L::splat(1.0f) ? L::splat(1.0f) : v);
+        return finite ? c : zero;
+    }
+
+    // floor_to_int: NaN gives 0, the int range saturates. The value converted is first brought
+    // into the int range, so no lane converts out of range.
+    static i floor_to_int(f x) {
+        const f top = L::splat(2147483648.0f);
+        const f bottom = L::splat(-2147483648.0f);
+        f in = x == x ? x : L::splat(0.0f);
+        in = in < top ? in : L::splat(0.0f);
+        in = in > bottom ? in : bottom;
+        const i truncated = __builtin_convertvector(in, i);
+        // Truncation rounds a negative fraction up: one less there (true lanes are -1).
+        const i floored = truncated + (to_float(truncated) > in);
+        return x >= top ? L::splat_int(0x7FFFFFFF) : floored;
+    }
+
+    // lowbias32 over 2^32; the unsigned value turns to float with one rounding, as the scalar
+    // conversion does: its high half times 2^16 is exact and the sum rounds once.
+    static f hash01(u x) {
+        x ^= x >> 16;
+        x *= L::splat_u(0x7FEB352Du);
+        x ^= x >> 15;
+        x *= L::splat_u(0x846CA68Bu);
+        x ^= x >> 16;
+        const f high = to_float(reinterpret_cast<i>(x >> 16));
+        const f low = to_float(reinterpret_cast<i>(x & L::splat_u(0xFFFFu)));
+        return (high * L::splat(65536.0f) + low) * L::splat(0x1p-32f);
+    }
+
+    static f fade(f t) {
+        return t * t * t * (t * (t * L::splat(6.0f) - L::splat(15.0f)) + L::splat(10.0f));
+    }
+
+    static f lerp(f a, f b, f t) { return a + (b - a) * t; }
+
+    static f value_noise(f x, f y, f z, std::uint32_t seed) {
+        const i ix = floor_to_int(x);
+        const i iy = floor_to_int(y);
+        const i iz = floor_to_int(z);
+        const f fx = fade(x - to_float(ix));
+        const f fy = fade(y - to_float(iy));
+        const f fz = fade(z - to_float(iz));
+        // (i + 1) * k wraps to i * k + k.
+        const u kx = L::splat_u(0x8DA6B343u);
+        const u ky = L::splat_u(0xD8163841u);
+        const u kz = L::splat_u(0xCB1AB31Fu);
+        const u x0 = reinterpret_cast<u>(ix) * kx;
+        const u x1 = x0 + kx;
+        const u y0 = reinterpret_cast<u>(iy) * ky;
+        const u y1 = y0 + ky;
+        const u z0 = (reinterpret_cast<u>(iz) * kz) ^ L::splat_u(seed);
+        const u z1 = ((reinterpret_cast<u>(iz) * kz) + kz) ^ L::splat_u(seed);
+        const f x00 = lerp(hash01(x0 ^ y0 ^ z0), hash01(x1 ^ y0 ^ z0), fx);
+        const f x10 = lerp(hash01(x0 ^ y1 ^ z0), hash01(x1 ^ y1 ^ z0), fx);
+        const f x01 = lerp(hash01(x0 ^ y0 ^ z1), hash01(x1 ^ y0 ^ z1), fx);
+        const f x11 = lerp(hash01(x0 ^ y1 ^ z1), hash01(x1 ^ y1 ^ z1), fx);
+        const f y0v = lerp(x00, x10, fy);
+        const f y1v = lerp(x01, x11, fy);
+        return lerp(y0v, y1v, fz);
+    }
+
+    static f fbm(f x, f y, f z, std::uint32_t seed, int octaves) {
+        if (octaves <= 0) return L::splat(0.0f);
+        float amplitude = 0.5f;
+        f sum = L::splat(0.0f);
+        float weight = 0.0f;
+        for (int k = 0; k < octaves; ++k) {
+            sum += value_noise(x, y, z, seed + static_cast<std::uint32_t>(k) * 0x9E3779B9u) * L::splat(amplitude);
+            weight += amplitude;
+            x = x * L::splat(2.03f) + L::splat(7.1f);
+            y = y * L::splat(2.03f) - L::splat(3.7f);
+            z = z * L::splat(2.03f) + L::splat(5.9f);
+            amplitude *= 0.5f;
+        }
+        return sum / L::splat(weight);
+    }
+
+    // The cloud alpha of directions (dx, dy, dz), normalised again first as the layer does.
+    static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c) {
+        if (!c.covered) return L::splat(0.0f);
+        const f sq = dx * dx + dy * dy + dz * dz;
+        const i usable = (sq <= L::splat(3.40282347e38f)) & (sq >= L::splat(1e-7f));
+        const f len = L::sqrt(sq);
+        const f nx = usable ? dx / len : L::splat(0.0f);
+        const f ny = usable ? dy / len : L::splat(0.0f);
+        const f nz = usable ? dz / len : L::splat(1.0f);
+        const f x = nx * L::splat(c.scale);
+        const f y = ny * L::splat(c.scale);
+        const f z = nz * L::splat(c.scale);
+        const f variation = fbm(x * L::splat(2.7f) - L::splat(c.phase_031), y * L::splat(2.7f),
+                                z * L::splat(2.7f) + L::splat(c.phase), c.seed ^ 0x68BC21EBu, c.variation_octaves);
+        const f base = fbm(x + L::splat(c.phase), y + L::splat(c.phase_017), z - L::splat(c.phase_073), c.seed,
+                           c.octaves);
+        const f n = clamp01(base + (variation - L::splat(0.5f)) * L::splat(c.variance) * L::splat(0.45f));
+        const f t = clamp01((n - L::splat(c.low)) / L::splat(c.span));
+        return t * t * (L::splat(3.0f) - L::splat(2.0f) * t);
+    }
+
+    // alpha[k] for count directions given as three float arrays.
+    static void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count,
+                                const cloud_row_constants& c, float* alpha) {
+        constexpr int w = L::width;
+        int k = 0;
+        for (; k + w <= count; k += w) {
+            const f a = cloud_alpha(L::load(dx + k), L::load(dy + k), L::load(dz + k), c);
+            __builtin_memcpy(alpha + k, &a, sizeof a);
+        }
+        if (k == count) return;
+        // The last lanes from copies padded with unit vectors.
+        float px[w], py[w], pz[w];
+        for (int j = 0; j < w; ++j) {
+            const bool in = k + j < count;
+            px[j] = in ? dx[k + j] : 0.0f;
+            py[j] = in ? dy[k + j] : 0.0f;
+            pz[j] = in ? dz[k + j] : 1.0f;
+        }
+        const f a = cloud_alpha(L::load(px), L::load(py), L::load(pz), c);
+        float out[w];
+        __builtin_memcpy(out, &a, sizeof a);
+        for (int j = 0; k + j < count; ++j) alpha[k + j] = out[j];
+    }
+};
+
+}  // namespace velmar::gamedev::engine::celestial::cloud_lanes

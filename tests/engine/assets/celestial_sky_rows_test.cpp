@@ -1,0 +1,141 @@
+// The sky's row samplers against the one-pixel samplers, bit for bit, on every vector path: the
+// cloud noise in lanes must round exactly as the scalar noise does, for ordinary and hostile
+// directions and times (lattice cells past the int range, NaN, infinities, the zero vector).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/assets/celestial_cloud_lanes.h"
+#include "engine/assets/celestial_shading.h"
+#include "renderer/vector_path.h"
+
+namespace velmar::gamedev::engine {
+namespace {
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<renderer::vector_path> supported_paths() {
+    std::vector<renderer::vector_path> paths;
+    for (renderer::vector_path p : {renderer::vector_path::sse, renderer::vector_path::avx2, renderer::vector_path::avx512})
+        if (renderer::vector_path_supported(p)) paths.push_back(p);
+    return paths;
+}
+
+// Directions spread over the sphere, then ones that reach the edges of the noise's input.
+std::vector<core::vec3> test_directions() {
+    std::vector<core::vec3> out;
+    std::uint32_t state = 12345u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) * 0x1p-23f - 1.0f;
+    };
+    for (int k = 0; k < 203; ++k) out.push_back({next(), next(), next()});
+    const core::vec3 edges[] = {{0.0f, 0.0f, 0.0f},      {nan, 0.0f, 1.0f},       {inf, 1.0f, 0.0f},
+                                {-inf, -inf, 0.0f},      {1e30f, -1e30f, 0.0f},   {1e-20f, 0.0f, 0.0f},
+                                {0.0f, -1.0f, 0.0f},     {0.0f, 1.0f, 0.0f},      {-0.0f, -0.0f, -1.0f},
+                                {3e38f, 3e38f, 3e38f},   {0.5f, -0.25f, 1e-4f}};
+    for (const core::vec3& e : edges) out.push_back(e);
+    return out;
+}
+
+struct sky_case {
+    const char* name;
+    float time;
+    float coverage;
+    float detail;
+    float speed;
+    float time_of_day;
+    std::int32_t seed;
+};
+
+// Ordinary skies, then times whose cloud phase passes the int range of the lattice cells or is
+// not a number.
+const sky_case cases[] = {
+    {"evening clouds", 6.0f, 0.4f, 5.0f, 0.02f, 17.5f, 0},
+    {"full cover, one octave", 2.5f, 1.0f, 1.0f, -0.3f, 12.0f, 7},
+    {"eight octaves at night", 30.0f, 0.7f, 8.0f, 4.0f, 1.0f, -5},
+    {"no cover", 3.0f, 0.0f, 5.0f, 0.02f, 12.0f, 0},
+    {"phase past the int range", 2e9f, 0.5f, 6.0f, 4.0f, 9.0f, 3},
+    {"negative phase past the int range", 3e9f, 0.5f, 3.0f, -4.0f, 9.0f, 3},
+    {"phase near the int range", 5.3e8f, 0.5f, 8.0f, 4.0f, 9.0f, 11},
+    {"infinite time", inf, 0.5f, 4.0f, 0.02f, 20.0f, 1},
+    {"time not a number", nan, 0.5f, 4.0f, 0.02f, 20.0f, 1},
+};
+
+celestial::params params_of(const sky_case& c) {
+    celestial::params p;
+    p.cloud_coverage = c.coverage;
+    p.cloud_detail = c.detail;
+    p.cloud_speed = c.speed;
+    p.time_of_day = c.time_of_day;
+    p.cloud_seed = c.seed;
+    p.star_seed = c.seed;
+    p.star_density = 1.0f;
+    p.galactic_intensity = 0.5f;
+    return p;
+}
+
+void expect_same_bits(float row, float one, const char* what, const sky_case& c, std::size_t k,
+                      renderer::vector_path path) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(row), std::bit_cast<std::uint32_t>(one))
+        << what << " of direction " << k << " in \"" << c.name << "\" on path " << static_cast<int>(path) << ": row "
+        << row << ", one by one " << one;
+}
+
+TEST(CelestialSkyRows, CloudAlphaRowGivesTheScalarBitsOnEveryPath) {
+    const renderer::vector_path before = renderer::active_vector_path();
+    const std::vector<core::vec3> dirs = test_directions();
+    std::vector<float> dx, dy, dz;
+    for (const core::vec3& d : dirs) {
+        dx.push_back(d.x);
+        dy.push_back(d.y);
+        dz.push_back(d.z);
+    }
+    for (const renderer::vector_path path : supported_paths()) {
+        ASSERT_TRUE(renderer::force_vector_path(path));
+        for (const sky_case& c : cases) {
+            const celestial::params p = celestial::sanitize_params(params_of(c));
+            const celestial::cloud_row_constants constants = celestial::cloud_row_constants_of(p, c.time);
+            // Every count up to a few vectors' worth, so each lane position meets the row's end.
+            for (int count : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, static_cast<int>(dirs.size())}) {
+                std::vector<float> alpha(static_cast<std::size_t>(count), -1.0f);
+                celestial::cloud_alpha_row(dx.data(), dy.data(), dz.data(), count, constants, alpha.data());
+                for (std::size_t k = 0; k < alpha.size(); ++k) {
+                    expect_same_bits(alpha[k], celestial::sample_cloud_layer_sanitized(dirs[k], c.time, p).alpha,
+                                     "cloud alpha", c, k, path);
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+TEST(CelestialSkyRows, SkyRowGivesSampleSkyOnEveryPath) {
+    const renderer::vector_path before = renderer::active_vector_path();
+    const std::vector<core::vec3> dirs = test_directions();
+    std::vector<celestial::sample> row(dirs.size());
+    for (const renderer::vector_path path : supported_paths()) {
+        ASSERT_TRUE(renderer::force_vector_path(path));
+        for (const sky_case& c : cases) {
+            const celestial::prepared_sky prepared = celestial::prepare_sky(params_of(c));
+            celestial::sample_sky_row(dirs.data(), static_cast<int>(dirs.size()), c.time, prepared, row.data());
+            for (std::size_t k = 0; k < dirs.size(); ++k) {
+                const celestial::sample one = celestial::sample_sky(dirs[k], c.time, prepared);
+                expect_same_bits(row[k].r, one.r, "red", c, k, path);
+                expect_same_bits(row[k].g, one.g, "green", c, k, path);
+                expect_same_bits(row[k].b, one.b, "blue", c, k, path);
+                expect_same_bits(row[k].luminance, one.luminance, "luminance", c, k, path);
+                expect_same_bits(row[k].daylight, one.daylight, "daylight", c, k, path);
+                expect_same_bits(row[k].star_alpha, one.star_alpha, "star alpha", c, k, path);
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine
