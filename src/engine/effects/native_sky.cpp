@@ -7,6 +7,7 @@
 #include "core/channel_byte.h"
 #include "engine/assets/celestial_scene_params.h"
 #include "engine/assets/celestial_shading.h"
+#include "engine/effects/cubemap_sky_row.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/effects/row_slices.h"
 #include "engine/effects/sky_view_basis.h"
@@ -141,17 +142,26 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
             }
         }
     };
+    // Texture skies shade every pixel (step 1); a cube map a row of lanes at a time.
+    const cubemap_sky_view cube_view{basis.right, basis.forward, basis.up, tan_h, tan_v, width, sky_turn, cubemap,
+                                     texture_gain};
     const auto shade_texture_groups = [&](int first_group, int end_group) {
+        if (mode == sky_mode::cubemap) {
+            for (int y = first_group; y < end_group; ++y) {
+                const float sy = 1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / static_cast<float>(height);
+                cubemap_sky_row(cube_view, sy, 0, width,
+                                target->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4u);
+            }
+            return;
+        }
         for (int g = first_group; g < end_group; ++g) {
             const int y0 = g * step;
             const float sy = 1.0f - (static_cast<float>(y0) + 0.5f) * 2.0f / static_cast<float>(height);
             const int y_end = y0 + step < height ? y0 + step : height;
             for (int x0 = 0; x0 < width; x0 += step) {
                 const core::vec3 dir = direction_at(x0, sy);
-                const rgb_bytes c = mode == sky_mode::cubemap ? sample_cubemap(*cubemap, dir) : [&] {
-                    const celestial::equirect_uv uv = celestial::direction_to_equirect_uv(dir);
-                    return sample_bilinear_wrap(panorama, uv.u, uv.v);
-                }();
+                const celestial::equirect_uv uv = celestial::direction_to_equirect_uv(dir);
+                const rgb_bytes c = sample_bilinear_wrap(panorama, uv.u, uv.v);
                 fill_block(x0, y0, y_end, core::channel_byte(static_cast<float>(c.r) * texture_gain),
                            core::channel_byte(static_cast<float>(c.g) * texture_gain),
                            core::channel_byte(static_cast<float>(c.b) * texture_gain));

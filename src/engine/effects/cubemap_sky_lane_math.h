@@ -1,0 +1,207 @@
+#pragma once
+
+// The cube-map sky's pixels over GCC vector lanes: view ray, sky turn, face choice and the face's
+// wrapped bilinear texel, then the gain. Include only inside the instruction-set region of one
+// file (cubemap_sky_row*.cpp): every function is a template of that file's own lane types. Each
+// step is the float operation of the one-pixel code (native_sky.cpp, native_sky.h,
+// sample_bilinear_wrap.h) in its order, so every lane gives that code's bytes.
+
+#include <cstdint>
+
+#include "core/pixel_data.h"
+#include "engine/effects/cubemap_sky_row.h"
+#include "engine/effects/native_sky.h"
+
+namespace velmar::gamedev::engine::playback::cubemap_lanes {
+
+// `L` gives the lane types f (float), i (int) and u (unsigned) of L::width lanes, splat,
+// splat_int and splat_u written lane by lane, iota, load and the IEEE sqrt.
+template <class L>
+struct math {
+    using f = typename L::f;
+    using i = typename L::i;
+    using u = typename L::u;
+    static constexpr int width = L::width;
+
+    static f to_float(i v) { return __builtin_convertvector(v, f); }
+    static f abs(f v) { return reinterpret_cast<f>(reinterpret_cast<i>(v) & L::splat_int(0x7FFFFFFF)); }
+    static f select(i m, f a, f b) { return m ? a : b; }
+
+    // std::floor of a finite v: below 2^23 through a truncation, above it v is whole already;
+    // a zero keeps its sign.
+    static f floor(f v) {
+        const i small = abs(v) < L::splat(8388608.0f);
+        const f in = small ? v : L::splat(0.0f);
+        const i truncated = __builtin_convertvector(in, i);
+        const f down = to_float(truncated + (to_float(truncated) > in));
+        return small ? (v == L::splat(0.0f) ? v : down) : v;
+    }
+
+    // wrap01: non-finite gives 0, otherwise v less its floor, in [0, 1).
+    static f wrap01(f v) {
+        const i finite = (reinterpret_cast<i>(v) & L::splat_int(0x7FFFFFFF)) < L::splat_int(0x7F800000);
+        const f t = finite ? v : L::splat(0.0f);
+        const f w = t - floor(t);
+        return finite ? (w < L::splat(0.0f) ? w + L::splat(1.0f) : w) : L::splat(0.0f);
+    }
+
+    // channel_byte as a float: 0 for NaN and below, 255 at and above, else truncated.
+    static f channel(f v) {
+        const f top = L::splat(255.0f);
+        const f c = v > L::splat(0.0f) ? (v >= top ? top : v) : L::splat(0.0f);
+        return to_float(__builtin_convertvector(c, i));
+    }
+
+    // A per-face value for each lane.
+    static f of_face(i face, const float* table) {
+        f out = L::splat(table[0]);
+        for (int k = 1; k < 6; ++k) out = face == L::splat_int(k) ? L::splat(table[k]) : out;
+        return out;
+    }
+    static i of_face(i face, const int* table) {
+        i out = L::splat_int(table[0]);
+        for (int k = 1; k < 6; ++k) out = face == L::splat_int(k) ? L::splat_int(table[k]) : out;
+        return out;
+    }
+
+    // The faces' sizes, once per row.
+    struct face_sizes {
+        int width[6];
+        int height[6];
+        float last_x[6];
+        float last_y[6];
+        const std::uint8_t* pixels[6];
+    };
+
+    static void row(const cubemap_sky_view& view, float sy, int first, int end, std::uint8_t* out) {
+        face_sizes sizes;
+        for (int k = 0; k < 6; ++k) {
+            const core::pixel_data* face = view.faces->faces[k];
+            sizes.width[k] = face->width;
+            sizes.height[k] = face->height;
+            sizes.last_x[k] = static_cast<float>(face->width - 1);
+            sizes.last_y[k] = static_cast<float>(face->height - 1);
+            sizes.pixels[k] = face->pixels;
+        }
+        // Per-row parts of the ray and the turn, the same floats the one-pixel code computes.
+        const float b = sy * view.tan_v;
+        const core::vec3 up_part = view.up * b;
+        const float turn_rest = 1.0f - view.turn.c;
+        int x = first;
+        for (; x + width <= end; x += width) {
+            lanes(view, sizes, up_part, turn_rest, x, width, out + static_cast<std::ptrdiff_t>(x - first) * 4);
+        }
+        if (x < end) lanes(view, sizes, up_part, turn_rest, x, end - x, out + static_cast<std::ptrdiff_t>(x - first) * 4);
+    }
+
+    // Columns x .. x + count - 1 (count at most the width; the lanes past it are worked and dropped).
+    static void lanes(const cubemap_sky_view& view, const face_sizes& sizes, const core::vec3& up_part, float turn_rest,
+                      int x, int count, std::uint8_t* out) {
+        const f column = to_float(L::splat_int(x) + L::iota());
+        const f sx = (column + L::splat(0.5f)) * L::splat(2.0f) / L::splat(static_cast<float>(view.width)) -
+                     L::splat(1.0f);
+        const f a = sx * L::splat(view.tan_h);
+        // right * a + forward + up * b, then normalised or the forward axis.
+        const f rx = L::splat(view.right.x) * a + L::splat(view.forward.x) + L::splat(up_part.x);
+        const f ry = L::splat(view.right.y) * a + L::splat(view.forward.y) + L::splat(up_part.y);
+        const f rz = L::splat(view.right.z) * a + L::splat(view.forward.z) + L::splat(up_part.z);
+        const f len = L::sqrt(rx * rx + ry * ry + rz * rz);
+        const i long_enough = len > L::splat(1e-5f);
+        const f vx = long_enough ? rx / len : L::splat(view.forward.x);
+        const f vy = long_enough ? ry / len : L::splat(view.forward.y);
+        const f vz = long_enough ? rz / len : L::splat(view.forward.z);
+        // rotate_by.
+        const core::vec3& k = view.turn.k;
+        const f c = L::splat(view.turn.c);
+        const f s = L::splat(view.turn.s);
+        const f kx = L::splat(k.x);
+        const f ky = L::splat(k.y);
+        const f kz = L::splat(k.z);
+        const f along = (kx * vx + ky * vy + kz * vz) * L::splat(turn_rest);
+        const f dx = vx * c + (ky * vz - kz * vy) * s + kx * along;
+        const f dy = vy * c + (kz * vx - kx * vz) * s + ky * along;
+        const f dz = vz * c + (kx * vy - ky * vx) * s + kz * along;
+        // sample_cubemap: normalised again, then the face whose axis is longest.
+        const f sq = dx * dx + dy * dy + dz * dz;
+        const i usable = (sq <= L::splat(3.40282347e38f)) & (sq >= L::splat(1e-7f));
+        const f n_len = L::sqrt(sq);
+        const f nx = usable ? dx / n_len : L::splat(0.0f);
+        const f ny = usable ? dy / n_len : L::splat(0.0f);
+        const f nz = usable ? dz / n_len : L::splat(1.0f);
+        const f ax = abs(nx);
+        const f ay = abs(ny);
+        const f az = abs(nz);
+        const i x_face = (ax >= ay) & (ax >= az);
+        const i y_face = ~x_face & (ay >= az);
+        const f major = x_face ? ax : (y_face ? ay : az);
+        const f qx = nx / major;
+        const f qy = ny / major;
+        const f qz = nz / major;
+        const f one = L::splat(1.0f);
+        const i x_up = nx >= L::splat(0.0f);
+        const i y_up = ny >= L::splat(0.0f);
+        const i z_up = nz >= L::splat(0.0f);
+        const f face_s = x_face ? (x_up ? one - qz : one + qz) : (y_face ? one + qx : (z_up ? one + qx : one - qx));
+        const f face_t = x_face ? one - qy : (y_face ? (y_up ? one + qz : one - qz) : one - qy);
+        const i face = x_face ? (x_up ? L::splat_int(0) : L::splat_int(1))
+                              : (y_face ? (y_up ? L::splat_int(2) : L::splat_int(3))
+                                        : (z_up ? L::splat_int(4) : L::splat_int(5)));
+        // sample_bilinear_wrap of the face at (s / 2, t / 2).
+        const i face_w = of_face(face, sizes.width);
+        const i face_h = of_face(face, sizes.height);
+        const f tx_pos = of_face(face, sizes.last_x) * wrap01(face_s * L::splat(0.5f));
+        const f ty_pos = of_face(face, sizes.last_y) * wrap01(face_t * L::splat(0.5f));
+        i x0 = __builtin_convertvector(floor(tx_pos), i);
+        i y0 = __builtin_convertvector(floor(ty_pos), i);
+        x0 = x0 > face_w - 1 ? face_w - 1 : x0;
+        y0 = y0 > face_h - 1 ? face_h - 1 : y0;
+        const i x1 = x0 + 1 < face_w ? x0 + 1 : L::splat_int(0);
+        const i y1 = y0 + 1 < face_h ? y0 + 1 : L::splat_int(0);
+        const f tx = tx_pos - to_float(x0);
+        const f ty = ty_pos - to_float(y0);
+        // The four texels of each lane, whole pixels, from that lane's face.
+        int faces[width], row0[width], row1[width], col0[width], col1[width];
+        __builtin_memcpy(faces, &face, sizeof face);
+        const i r0 = y0 * face_w;
+        const i r1 = y1 * face_w;
+        __builtin_memcpy(row0, &r0, sizeof r0);
+        __builtin_memcpy(row1, &r1, sizeof r1);
+        __builtin_memcpy(col0, &x0, sizeof x0);
+        __builtin_memcpy(col1, &x1, sizeof x1);
+        unsigned t00[width], t10[width], t01[width], t11[width];
+        for (int j = 0; j < width; ++j) {
+            const std::uint8_t* p = sizes.pixels[faces[j]];
+            const std::size_t a0 = static_cast<std::size_t>(static_cast<unsigned>(row0[j]));
+            const std::size_t a1 = static_cast<std::size_t>(static_cast<unsigned>(row1[j]));
+            const std::size_t c0 = static_cast<std::size_t>(static_cast<unsigned>(col0[j]));
+            const std::size_t c1 = static_cast<std::size_t>(static_cast<unsigned>(col1[j]));
+            __builtin_memcpy(&t00[j], p + (a0 + c0) * 4u, 4);
+            __builtin_memcpy(&t10[j], p + (a0 + c1) * 4u, 4);
+            __builtin_memcpy(&t01[j], p + (a1 + c0) * 4u, 4);
+            __builtin_memcpy(&t11[j], p + (a1 + c1) * 4u, 4);
+        }
+        u v00, v10, v01, v11;
+        __builtin_memcpy(&v00, t00, sizeof v00);
+        __builtin_memcpy(&v10, t10, sizeof v10);
+        __builtin_memcpy(&v01, t01, sizeof v01);
+        __builtin_memcpy(&v11, t11, sizeof v11);
+        const f wx = one - tx;
+        const f wy = one - ty;
+        const f gain = L::splat(view.gain);
+        u packed = L::splat_u(0xFF000000u);
+        for (int channel_index = 0; channel_index < 3; ++channel_index) {
+            const unsigned shift = 8u * static_cast<unsigned>(channel_index);
+            const auto texel = [&](u v) { return to_float(reinterpret_cast<i>((v >> shift) & L::splat_u(255u))); };
+            const f value = texel(v00) * wx * wy + texel(v10) * tx * wy + texel(v01) * wx * ty + texel(v11) * tx * ty;
+            const f shaded = channel(channel(value) * gain);
+            packed |= reinterpret_cast<u>(__builtin_convertvector(shaded, i)) << shift;
+        }
+        if (count == width) {
+            __builtin_memcpy(out, &packed, sizeof packed);
+        } else {
+            __builtin_memcpy(out, &packed, static_cast<std::size_t>(count) * 4u);
+        }
+    }
+};
+
+}  // namespace velmar::gamedev::engine::playback::cubemap_lanes
