@@ -7,33 +7,10 @@
 #include "renderer/vector_path.h"
 
 // Four lanes in SSE registers, which every x86-64 processor has (no target switch).
+#include "renderer/simd4.h"
 #include "engine/assets/cloud_lane_math.h"
 
 namespace velmar::gamedev::engine::celestial {
-
-namespace {
-
-typedef float v4f __attribute__((vector_size(16)));
-typedef int v4i __attribute__((vector_size(16)));
-typedef unsigned v4u __attribute__((vector_size(16)));
-
-struct sse_lanes {
-    using f = v4f;
-    using i = v4i;
-    using u = v4u;
-    static constexpr int width = 4;
-    static f splat(float x) { return f{x, x, x, x}; }
-    static i splat_int(int x) { return i{x, x, x, x}; }
-    static u splat_u(unsigned x) { return u{x, x, x, x}; }
-    static f load(const float* p) {
-        f v;
-        __builtin_memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static f sqrt(f v) { return __builtin_ia32_sqrtps(v); }
-};
-
-}  // namespace
 
 cloud_row_constants cloud_row_constants_of(const params& p, float time) {
     cloud_row_constants c{};
@@ -54,7 +31,7 @@ cloud_row_constants cloud_row_constants_of(const params& p, float time) {
 
 void cloud_alpha_row_sse(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
                          float* alpha) {
-    cloud_lanes::math<sse_lanes>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
+    cloud_lanes::math<renderer::simd4::ops>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
 }
 
 void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,

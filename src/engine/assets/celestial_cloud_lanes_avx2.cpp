@@ -1,6 +1,6 @@
-// The cloud layer's alpha in eight lanes of AVX2 registers. Only this file's own functions are
-// compiled for that instruction set: every shared header is included before the target switch.
-// Called only where the processor has it (renderer::vector_path).
+// The cloud layer's alpha in eight lanes of AVX2 registers. Only this file's own functions are compiled for that
+// instruction set: every shared header is included before the target switch. Called only where
+// the processor has it (renderer::vector_path).
 
 #include <cstdint>
 
@@ -12,37 +12,14 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
+#include "renderer/simd8.h"
 #include "engine/assets/cloud_lane_math.h"
 
 namespace velmar::gamedev::engine::celestial {
 
-namespace {
-
-typedef float lanes_f __attribute__((vector_size(32)));
-typedef int lanes_i __attribute__((vector_size(32)));
-typedef unsigned lanes_u __attribute__((vector_size(32)));
-
-struct avx2_lanes {
-    using f = lanes_f;
-    using i = lanes_i;
-    using u = lanes_u;
-    static constexpr int width = 8;
-    static f splat(float x) { return f{x, x, x, x, x, x, x, x}; }
-    static i splat_int(int x) { return i{x, x, x, x, x, x, x, x}; }
-    static u splat_u(unsigned x) { return u{x, x, x, x, x, x, x, x}; }
-    static f load(const float* p) {
-        f v;
-        __builtin_memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static f sqrt(f v) { return __builtin_ia32_sqrtps256(v); }
-};
-
-}  // namespace
-
 void cloud_alpha_row_avx2(const float* dx, const float* dy, const float* dz, int count,
                           const cloud_row_constants& c, float* alpha) {
-    cloud_lanes::math<avx2_lanes>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
+    cloud_lanes::math<renderer::simd8::ops>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
 }
 
 }  // namespace velmar::gamedev::engine::celestial

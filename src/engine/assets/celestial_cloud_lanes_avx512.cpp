@@ -1,6 +1,6 @@
-// The cloud layer's alpha in sixteen lanes of AVX-512 registers. Only this file's own functions are
-// compiled for that instruction set: every shared header is included before the target switch.
-// Called only where the processor has it (renderer::vector_path).
+// The cloud layer's alpha in sixteen lanes of AVX-512 registers. Only this file's own functions are compiled for that
+// instruction set: every shared header is included before the target switch. Called only where
+// the processor has it (renderer::vector_path).
 
 #pragma GCC diagnostic push
 // GCC 12's AVX-512 conversions start from an undefined register and warn about it.
@@ -12,8 +12,7 @@
 #include <cstdint>
 
 #include "engine/assets/celestial_cloud_lanes.h"
-
-#include <immintrin.h>
+#include "renderer/vector_pow_avx512.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512dq,avx2,fma"))), apply_to = function)
@@ -21,37 +20,14 @@
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl,avx512dq,avx2,fma")
 #endif
+#include "renderer/simd16.h"
 #include "engine/assets/cloud_lane_math.h"
 
 namespace velmar::gamedev::engine::celestial {
 
-namespace {
-
-typedef float lanes_f __attribute__((vector_size(64)));
-typedef int lanes_i __attribute__((vector_size(64)));
-typedef unsigned lanes_u __attribute__((vector_size(64)));
-
-struct avx512_lanes {
-    using f = lanes_f;
-    using i = lanes_i;
-    using u = lanes_u;
-    static constexpr int width = 16;
-    static f splat(float x) { return f{x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x}; }
-    static i splat_int(int x) { return i{x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x}; }
-    static u splat_u(unsigned x) { return u{x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x}; }
-    static f load(const float* p) {
-        f v;
-        __builtin_memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static f sqrt(f v) { return (f)_mm512_sqrt_ps((__m512)v); }
-};
-
-}  // namespace
-
 void cloud_alpha_row_avx512(const float* dx, const float* dy, const float* dz, int count,
-                          const cloud_row_constants& c, float* alpha) {
-    cloud_lanes::math<avx512_lanes>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
+                            const cloud_row_constants& c, float* alpha) {
+    cloud_lanes::math<renderer::simd16::ops>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
 }
 
 }  // namespace velmar::gamedev::engine::celestial

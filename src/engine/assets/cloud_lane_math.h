@@ -12,13 +12,14 @@
 
 namespace velmar::gamedev::engine::celestial::cloud_lanes {
 
-// `L` gives the lane types f (float), i (int) and u (unsigned) of L::width lanes, splat, splat_int
-// and splat_u written lane by lane, load and the IEEE sqrt.
+// `L` is one of the renderer's lane ops (simd4::ops, simd8::ops, simd16::ops).
 template <class L>
 struct math {
     using f = typename L::f;
     using i = typename L::i;
-    using u = typename L::u;
+    typedef unsigned u __attribute__((vector_size(sizeof(f))));
+
+    static u splat_u(unsigned x) { return reinterpret_cast<u>(L::splat_int(static_cast<int>(x))); }
 
     static f to_float(i v) { return __builtin_convertvector(v, f); }
 
@@ -48,12 +49,12 @@ struct math {
     // conversion does: its high half times 2^16 is exact and the sum rounds once.
     static f hash01(u x) {
         x ^= x >> 16;
-        x *= L::splat_u(0x7FEB352Du);
+        x *= splat_u(0x7FEB352Du);
         x ^= x >> 15;
-        x *= L::splat_u(0x846CA68Bu);
+        x *= splat_u(0x846CA68Bu);
         x ^= x >> 16;
         const f high = to_float(reinterpret_cast<i>(x >> 16));
-        const f low = to_float(reinterpret_cast<i>(x & L::splat_u(0xFFFFu)));
+        const f low = to_float(reinterpret_cast<i>(x & splat_u(0xFFFFu)));
         return (high * L::splat(65536.0f) + low) * L::splat(0x1p-32f);
     }
 
@@ -71,15 +72,15 @@ struct math {
         const f fy = fade(y - to_float(iy));
         const f fz = fade(z - to_float(iz));
         // (i + 1) * k wraps to i * k + k.
-        const u kx = L::splat_u(0x8DA6B343u);
-        const u ky = L::splat_u(0xD8163841u);
-        const u kz = L::splat_u(0xCB1AB31Fu);
+        const u kx = splat_u(0x8DA6B343u);
+        const u ky = splat_u(0xD8163841u);
+        const u kz = splat_u(0xCB1AB31Fu);
         const u x0 = reinterpret_cast<u>(ix) * kx;
         const u x1 = x0 + kx;
         const u y0 = reinterpret_cast<u>(iy) * ky;
         const u y1 = y0 + ky;
-        const u z0 = (reinterpret_cast<u>(iz) * kz) ^ L::splat_u(seed);
-        const u z1 = ((reinterpret_cast<u>(iz) * kz) + kz) ^ L::splat_u(seed);
+        const u z0 = (reinterpret_cast<u>(iz) * kz) ^ splat_u(seed);
+        const u z1 = ((reinterpret_cast<u>(iz) * kz) + kz) ^ splat_u(seed);
         const f x00 = lerp(hash01(x0 ^ y0 ^ z0), hash01(x1 ^ y0 ^ z0), fx);
         const f x10 = lerp(hash01(x0 ^ y1 ^ z0), hash01(x1 ^ y1 ^ z0), fx);
         const f x01 = lerp(hash01(x0 ^ y0 ^ z1), hash01(x1 ^ y0 ^ z1), fx);

@@ -14,13 +14,14 @@
 
 namespace velmar::gamedev::engine::playback::cubemap_lanes {
 
-// `L` gives the lane types f (float), i (int) and u (unsigned) of L::width lanes, splat,
-// splat_int and splat_u written lane by lane, iota, load and the IEEE sqrt.
+// `L` is one of the renderer's lane ops (simd4::ops, simd8::ops, simd16::ops).
 template <class L>
 struct math {
     using f = typename L::f;
     using i = typename L::i;
-    using u = typename L::u;
+    typedef unsigned u __attribute__((vector_size(sizeof(f))));
+
+    static u splat_u(unsigned x) { return reinterpret_cast<u>(L::splat_int(static_cast<int>(x))); }
     static constexpr int width = L::width;
 
     static f to_float(i v) { return __builtin_convertvector(v, f); }
@@ -91,7 +92,9 @@ struct math {
         for (; x + width <= end; x += width) {
             lanes(view, sizes, up_part, turn_rest, x, width, out + static_cast<std::ptrdiff_t>(x - first) * 4);
         }
-        if (x < end) lanes(view, sizes, up_part, turn_rest, x, end - x, out + static_cast<std::ptrdiff_t>(x - first) * 4);
+        if (x < end) {
+            lanes(view, sizes, up_part, turn_rest, x, end - x, out + static_cast<std::ptrdiff_t>(x - first) * 4);
+        }
     }
 
     // Columns x .. x + count - 1 (count at most the width; the lanes past it are worked and dropped).
@@ -188,10 +191,10 @@ struct math {
         const f wx = one - tx;
         const f wy = one - ty;
         const f gain = L::splat(view.gain);
-        u packed = L::splat_u(0xFF000000u);
+        u packed = splat_u(0xFF000000u);
         for (int channel_index = 0; channel_index < 3; ++channel_index) {
             const unsigned shift = 8u * static_cast<unsigned>(channel_index);
-            const auto texel = [&](u v) { return to_float(reinterpret_cast<i>((v >> shift) & L::splat_u(255u))); };
+            const auto texel = [&](u v) { return to_float(reinterpret_cast<i>((v >> shift) & splat_u(255u))); };
             const f value = texel(v00) * wx * wy + texel(v10) * tx * wy + texel(v01) * wx * ty + texel(v11) * tx * ty;
             const f shaded = channel(channel(value) * gain);
             packed |= reinterpret_cast<u>(__builtin_convertvector(shaded, i)) << shift;

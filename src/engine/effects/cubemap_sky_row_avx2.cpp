@@ -1,6 +1,6 @@
-// The cube-map sky's rows in eight lanes of AVX2 registers. Only this file's own functions are
-// compiled for that instruction set: every shared header is included before the target switch.
-// Called only where the processor has it (renderer::vector_path).
+// The cube-map sky's rows in eight lanes of AVX2 registers. Only this file's own functions are compiled for that
+// instruction set: every shared header is included before the target switch. Called only where
+// the processor has it (renderer::vector_path).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,37 +15,13 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
+#include "renderer/simd8.h"
 #include "engine/effects/cubemap_sky_lane_math.h"
 
 namespace velmar::gamedev::engine::playback {
 
-namespace {
-
-typedef float lanes_f __attribute__((vector_size(32)));
-typedef int lanes_i __attribute__((vector_size(32)));
-typedef unsigned lanes_u __attribute__((vector_size(32)));
-
-struct avx2_lanes {
-    using f = lanes_f;
-    using i = lanes_i;
-    using u = lanes_u;
-    static constexpr int width = 8;
-    static f splat(float x) { return f{x, x, x, x, x, x, x, x}; }
-    static i splat_int(int x) { return i{x, x, x, x, x, x, x, x}; }
-    static u splat_u(unsigned x) { return u{x, x, x, x, x, x, x, x}; }
-    static i iota() { return i{0, 1, 2, 3, 4, 5, 6, 7}; }
-    static f load(const float* p) {
-        f v;
-        __builtin_memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static f sqrt(f v) { return __builtin_ia32_sqrtps256(v); }
-};
-
-}  // namespace
-
 void cubemap_sky_row_avx2(const cubemap_sky_view& view, float sy, int first, int end, std::uint8_t* out) {
-    cubemap_lanes::math<avx2_lanes>::row(view, sy, first, end, out);
+    cubemap_lanes::math<renderer::simd8::ops>::row(view, sy, first, end, out);
 }
 
 }  // namespace velmar::gamedev::engine::playback
