@@ -7,6 +7,7 @@
 #include "engine/assets/generator_helpers.h"
 #include "engine/assets/lowbias_hash.h"
 #include "engine/project/parameter.h"
+#include "renderer/vector_pow.h"
 
 namespace velmar::gamedev::engine::celestial {
 
@@ -245,8 +246,13 @@ sample sample_sky(const core::vec3& direction, float time, const params& in) {
 
 namespace {
 
-// sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha.
-sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, float cloud_alpha) {
+// The horizon-to-zenith blend of direction d is gradient_base(d) to the power gradient_exponent.
+float gradient_base(const core::vec3& d) { return clamp01(d.y * 0.5f + 0.5f); }
+float gradient_exponent(const params& p) { return p.haze * 1.5f + 0.65f; }
+
+// sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha and the
+// horizon-to-zenith blend is t.
+sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, float cloud_alpha, float t) {
     const params& p = prepared.sky;
 
     const float hour = p.time_of_day - std::floor(p.time_of_day / 24.0f) * 24.0f;
@@ -281,7 +287,6 @@ sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, 
     const float daylight = scale * day;
     const float night = 1.0f - daylight;
 
-    const float t = std::pow(clamp01(d.y * 0.5f + 0.5f), p.haze * 1.5f + 0.65f);
     float r = (p.zenith_color.r * t + p.horizon_color.r * (1.0f - t)) * daylight + night_color.r * night;
     float g = (p.zenith_color.g * t + p.horizon_color.g * (1.0f - t)) * daylight + night_color.g * night;
     float b = (p.zenith_color.b * t + p.horizon_color.b * (1.0f - t)) * daylight + night_color.b * night;
@@ -328,16 +333,23 @@ sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, 
 
 sample sample_sky(const core::vec3& direction, float time, const prepared_sky& prepared) {
     const core::vec3 d = normalize_direction(direction);
-    return shade_sky(d, time, prepared, sample_cloud_layer_sanitized(d, time, prepared.layers).alpha);
+    return shade_sky(d, time, prepared, sample_cloud_layer_sanitized(d, time, prepared.layers).alpha,
+                     std::pow(gradient_base(d), gradient_exponent(prepared.sky)));
 }
 
 void sample_sky_row(const core::vec3* directions, int count, float time, const prepared_sky& prepared, sample* out) {
     constexpr int chunk = 64;
+    constexpr int pow_width = renderer::pow_lanes_width;
+    static_assert(chunk % pow_width == 0, "the powers go in whole groups");
     core::vec3 d[chunk];
     float dx[chunk];
     float dy[chunk];
     float dz[chunk];
     float alpha[chunk];
+    float base[chunk];
+    float gradient[chunk];
+    float exponent[pow_width];
+    std::fill(exponent, exponent + pow_width, gradient_exponent(prepared.sky));
     const cloud_row_constants clouds = cloud_row_constants_of(prepared.layers, time);
     for (int start = 0; start < count; start += chunk) {
         const int n = std::min(chunk, count - start);
@@ -346,9 +358,16 @@ void sample_sky_row(const core::vec3* directions, int count, float time, const p
             dx[k] = d[k].x;
             dy[k] = d[k].y;
             dz[k] = d[k].z;
+            base[k] = gradient_base(d[k]);
+        }
+        for (int k = 0; k < n; k += pow_width) {
+            const int lanes = std::min(pow_width, n - k);
+            // Lanes past the row's end are not raised; give them a value all the same.
+            for (int j = lanes; j < pow_width; ++j) base[k + j] = 1.0f;
+            renderer::pow_lanes(base + k, exponent, gradient + k, (1u << lanes) - 1u);
         }
         cloud_alpha_row(dx, dy, dz, n, clouds, alpha);
-        for (int k = 0; k < n; ++k) out[start + k] = shade_sky(d[k], time, prepared, alpha[k]);
+        for (int k = 0; k < n; ++k) out[start + k] = shade_sky(d[k], time, prepared, alpha[k], gradient[k]);
     }
 }
 
