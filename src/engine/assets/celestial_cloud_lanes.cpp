@@ -34,6 +34,30 @@ void cloud_alpha_row_sse(const float* dx, const float* dy, const float* dz, int 
     cloud_lanes::math<renderer::simd4::ops>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
 }
 
+star_row_constants star_row_constants_of(const params& p) {
+    return {static_cast<std::uint32_t>(p.star_seed), 1.0f - p.star_density * 0.075f};
+}
+
+void starless_row_sse(const float* dx, const float* dy, const float* dz, int count, const star_row_constants& c,
+                      int* starless) {
+    cloud_lanes::math<renderer::simd4::ops>::starless_row(dx, dy, dz, count, c, starless);
+}
+
+void starless_row(const float* dx, const float* dy, const float* dz, int count, const star_row_constants& c,
+                  int* starless) {
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            starless_row_avx512(dx, dy, dz, count, c, starless);
+            break;
+        case renderer::vector_path::avx2:
+            starless_row_avx2(dx, dy, dz, count, c, starless);
+            break;
+        default:
+            starless_row_sse(dx, dy, dz, count, c, starless);
+            break;
+    }
+}
+
 void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
                      float* alpha) {
     if (!c.covered) {

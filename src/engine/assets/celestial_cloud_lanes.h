@@ -23,6 +23,25 @@ struct cloud_row_constants {
 };
 cloud_row_constants cloud_row_constants_of(const params& sanitized, float time);
 
+// What the star field's cell test needs of sanitised params.
+struct star_row_constants {
+    std::uint32_t seed;
+    float threshold;  // a cell's first hash above it holds a star
+};
+star_row_constants star_row_constants_of(const params& sanitized);
+
+// starless[k] is 1 where the star field surely has no star in the cell of unit direction k (its
+// sample then depends on the direction only through the galactic band), else 0, in lanes of the
+// active vector path.
+void starless_row(const float* dx, const float* dy, const float* dz, int count, const star_row_constants& c,
+                  int* starless);
+void starless_row_sse(const float* dx, const float* dy, const float* dz, int count, const star_row_constants& c,
+                      int* starless);
+void starless_row_avx2(const float* dx, const float* dy, const float* dz, int count, const star_row_constants& c,
+                       int* starless);
+void starless_row_avx512(const float* dx, const float* dy, const float* dz, int count, const star_row_constants& c,
+                         int* starless);
+
 // alpha[k] = sample_cloud_layer_sanitized(direction k, time, p).alpha for k < count, the
 // directions given as x, y and z arrays, in lanes of the active vector path.
 void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,

@@ -22,6 +22,11 @@ void cloud_alpha_row_avx2(const float* dx, const float* dy, const float* dz, int
     cloud_lanes::math<renderer::simd8::ops>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
 }
 
+void starless_row_avx2(const float* dx, const float* dy, const float* dz, int count,
+                       const star_row_constants& c, int* starless) {
+    cloud_lanes::math<renderer::simd8::ops>::starless_row(dx, dy, dz, count, c, starless);
+}
+
 }  // namespace velmar::gamedev::engine::celestial
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -153,14 +153,11 @@ float fbm(float x, float y, float z, std::uint32_t seed, int octaves) {
     return sum / weight;
 }
 
-sample sample_star_field(const core::vec3& direction, float time, const params& in) {
-    return sample_star_field_sanitized(direction, time, sanitize_params(in));
-}
+namespace {
 
-sample sample_star_field_sanitized(const core::vec3& direction, float time, const params& p) {
-    const core::vec3 d = normalize_direction(direction);
+// The star of d's cell (0 where none) and its temperature.
+void star_at(const core::vec3& d, float time, const params& p, float& star, float& temperature) {
     const equirect_uv uv = direction_to_equirect_uv(d);
-
     const float gx = uv.u * 256.0f;
     const float gy = uv.v * 128.0f;
     const std::int32_t row = std::clamp(assets::floor_to_int(gy), 0, 127);
@@ -169,7 +166,7 @@ sample sample_star_field_sanitized(const core::vec3& direction, float time, cons
     const std::uint32_t key = cell ^ static_cast<std::uint32_t>(p.star_seed);
     auto h = [key](std::uint32_t salt) { return hash01(key ^ salt); };
 
-    float star = 0.0f;
+    star = 0.0f;
     if (h(0x9E3779B9u) > 1.0f - p.star_density * 0.075f) {
         const float size = h(0xA511E9B3u) * 0.16f + 0.12f;
         const float inner = size * 0.58f;
@@ -182,7 +179,32 @@ sample sample_star_field_sanitized(const core::vec3& direction, float time, cons
         const float w = p.star_twinkle * 0.5f;
         star *= p.star_intensity * ((1.0f - w) + w * (std::sin(h(0x63D83595u) * two_pi + time * 0.55f) * 0.5f + 0.5f));
     }
-    const float temperature = h(0x85157AF5u);
+    temperature = h(0x85157AF5u);
+}
+
+sample star_field_of(const core::vec3& d, float time, const params& p, bool starless);
+
+}  // namespace
+
+sample sample_star_field(const core::vec3& direction, float time, const params& in) {
+    return sample_star_field_sanitized(direction, time, sanitize_params(in));
+}
+
+sample sample_star_field_sanitized(const core::vec3& direction, float time, const params& p) {
+    return star_field_of(normalize_direction(direction), time, p, false);
+}
+
+namespace {
+
+// The star field of the normalised direction d. `starless` says the cell of d holds no star (see
+// starless_row): then the cell is not looked up, and the sample is the same, as the star's
+// colour terms are multiplied by a star of +0.
+sample star_field_of(const core::vec3& d, float time, const params& p, bool starless) {
+    float star = 0.0f;
+    float temperature = 0.0f;
+    if (!starless) {
+        star_at(d, time, p, star, temperature);
+    }
 
     float band = 0.0f;
     if (!galaxy_off(p)) {
@@ -204,6 +226,8 @@ sample sample_star_field_sanitized(const core::vec3& direction, float time, cons
     s.luminance = luminance_of(s.r, s.g, s.b);
     return s;
 }
+
+}  // namespace
 
 sample sample_cloud_layer(const core::vec3& direction, float time, const params& in) {
     return sample_cloud_layer_sanitized(direction, time, sanitize_params(in));
@@ -250,9 +274,10 @@ namespace {
 float gradient_base(const core::vec3& d) { return clamp01(d.y * 0.5f + 0.5f); }
 float gradient_exponent(const params& p) { return p.haze * 1.5f + 0.65f; }
 
-// sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha and the
-// horizon-to-zenith blend is t.
-sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, float cloud_alpha, float t) {
+// sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha, the
+// horizon-to-zenith blend is t and, if `starless`, no star is in d's cell.
+sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, float cloud_alpha, float t,
+                 bool starless) {
     const params& p = prepared.sky;
 
     const float hour = p.time_of_day - std::floor(p.time_of_day / 24.0f) * 24.0f;
@@ -305,7 +330,7 @@ sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, 
     g += p.moon_color.g * moon * p.moon_intensity * night;
     b += p.moon_color.b * moon * p.moon_intensity * night;
 
-    const sample stars = sample_star_field_sanitized(d, time, prepared.layers);
+    const sample stars = star_field_of(normalize_direction(d), time, prepared.layers, starless);
     r += stars.r * night;
     g += stars.g * night;
     b += stars.b * night;
@@ -334,7 +359,7 @@ sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, 
 sample sample_sky(const core::vec3& direction, float time, const prepared_sky& prepared) {
     const core::vec3 d = normalize_direction(direction);
     return shade_sky(d, time, prepared, sample_cloud_layer_sanitized(d, time, prepared.layers).alpha,
-                     std::pow(gradient_base(d), gradient_exponent(prepared.sky)));
+                     std::pow(gradient_base(d), gradient_exponent(prepared.sky)), false);
 }
 
 void sample_sky_row(const core::vec3* directions, int count, float time, const prepared_sky& prepared, sample* out) {
@@ -350,7 +375,11 @@ void sample_sky_row(const core::vec3* directions, int count, float time, const p
     float gradient[chunk];
     float exponent[pow_width];
     std::fill(exponent, exponent + pow_width, gradient_exponent(prepared.sky));
+    int starless[chunk];
     const cloud_row_constants clouds = cloud_row_constants_of(prepared.layers, time);
+    const star_row_constants stars = star_row_constants_of(prepared.layers);
+    // A non-finite time makes every star's twinkle NaN: then every cell is looked up.
+    const bool finite_time = std::isfinite(time);
     for (int start = 0; start < count; start += chunk) {
         const int n = std::min(chunk, count - start);
         for (int k = 0; k < n; ++k) {
@@ -367,7 +396,14 @@ void sample_sky_row(const core::vec3* directions, int count, float time, const p
             renderer::pow_lanes(base + k, exponent, gradient + k, (1u << lanes) - 1u);
         }
         cloud_alpha_row(dx, dy, dz, n, clouds, alpha);
-        for (int k = 0; k < n; ++k) out[start + k] = shade_sky(d[k], time, prepared, alpha[k], gradient[k]);
+        if (finite_time) {
+            starless_row(dx, dy, dz, n, stars, starless);
+        } else {
+            std::fill(starless, starless + n, 0);
+        }
+        for (int k = 0; k < n; ++k) {
+            out[start + k] = shade_sky(d[k], time, prepared, alpha[k], gradient[k], starless[k] != 0);
+        }
     }
 }
 

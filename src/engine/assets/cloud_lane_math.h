@@ -127,17 +127,61 @@ struct math {
         return t * t * (L::splat(3.0f) - L::splat(2.0f) * t);
     }
 
-    // alpha[k] for count directions given as three float arrays.
-    static void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count,
-                                const cloud_row_constants& c, float* alpha) {
+    // atan2(y, x) to within 1.2e-5 (a fifth-degree odd polynomial of the smaller ratio, whose
+    // error is at most 1.15e-5 on [0, 1]); both zero gives NaN.
+    static f atan2_estimate(f y, f x) {
+        const f ax = abs(x);
+        const f ay = abs(y);
+        const i steep = ay > ax;
+        const f a = (steep ? ax : ay) / (steep ? ay : ax);
+        const f q = a * a;
+        const f r = a * (L::splat(0.9998660f) +
+                         q * (L::splat(-0.3302995f) +
+                              q * (L::splat(0.1801410f) + q * (L::splat(-0.0851330f) + q * L::splat(0.0208351f)))));
+        const f pi = L::splat(3.14159265f);
+        const f turned = steep ? pi * L::splat(0.5f) - r : r;
+        const f side = x < L::splat(0.0f) ? pi - turned : turned;
+        return y < L::splat(0.0f) ? -side : side;
+    }
+
+    static f abs(f v) { return reinterpret_cast<f>(reinterpret_cast<i>(v) & L::splat_int(0x7FFFFFFF)); }
+
+    // Lanes whose star-field cell surely holds no star: the cell of the unit direction d is
+    // estimated to within about 5e-4 of a cell (the sampler's own angles are within a few ulps),
+    // so an estimate more than 0.01 of a cell inside its cell names the sampler's cell; then the
+    // cell's own hash says whether a star is there.
+    static i starless(f dx, f dy, f dz, const star_row_constants& c) {
+        const f east = atan2_estimate(dx, dz) * L::splat(0.15915494f) + L::splat(0.5f);
+        const f across = (L::splat(1.0f) - dy) * (L::splat(1.0f) + dy);
+        const f flat = L::sqrt(across > L::splat(0.0f) ? across : L::splat(0.0f));
+        const f south = L::splat(0.5f) - atan2_estimate(dy, flat) * L::splat(0.31830989f);
+        const f gx = east * L::splat(256.0f);
+        const f gy = south * L::splat(128.0f);
+        const i column = floor_to_int(gx);
+        const i row = floor_to_int(gy);
+        const f in_x = gx - to_float(column);
+        const f in_y = gy - to_float(row);
+        const f margin = L::splat(0.01f);
+        const f far_side = L::splat(0.99f);
+        const i sure = (in_x > margin) & (in_x < far_side) & (in_y > margin) & (in_y < far_side) &
+                       (column >= L::splat_int(0)) & (column < L::splat_int(256)) & (row >= L::splat_int(0)) &
+                       (row < L::splat_int(128));
+        const u cell = reinterpret_cast<u>(row) * splat_u(256u) + reinterpret_cast<u>(column);
+        const f h = hash01(cell ^ splat_u(c.seed) ^ splat_u(0x9E3779B9u));
+        return sure & ~(h > L::splat(c.threshold));
+    }
+
+    // out[k] = each(direction k) for count directions given as three float arrays, a vector at a
+    // time; the last lanes from copies padded with unit vectors.
+    template <class Out, class Each>
+    static void over_row(const float* dx, const float* dy, const float* dz, int count, Out* out, Each each) {
         constexpr int w = L::width;
         int k = 0;
         for (; k + w <= count; k += w) {
-            const f a = cloud_alpha(L::load(dx + k), L::load(dy + k), L::load(dz + k), c);
-            __builtin_memcpy(alpha + k, &a, sizeof a);
+            const auto r = each(L::load(dx + k), L::load(dy + k), L::load(dz + k));
+            __builtin_memcpy(out + k, &r, sizeof r);
         }
         if (k == count) return;
-        // The last lanes from copies padded with unit vectors.
         float px[w], py[w], pz[w];
         for (int j = 0; j < w; ++j) {
             const bool in = k + j < count;
@@ -145,10 +189,22 @@ struct math {
             py[j] = in ? dy[k + j] : 0.0f;
             pz[j] = in ? dz[k + j] : 1.0f;
         }
-        const f a = cloud_alpha(L::load(px), L::load(py), L::load(pz), c);
-        float out[w];
-        __builtin_memcpy(out, &a, sizeof a);
-        for (int j = 0; k + j < count; ++j) alpha[k + j] = out[j];
+        const auto r = each(L::load(px), L::load(py), L::load(pz));
+        Out last[w];
+        __builtin_memcpy(last, &r, sizeof r);
+        for (int j = 0; k + j < count; ++j) out[k + j] = last[j];
+    }
+
+    // starless[k] (1 or 0) for count unit directions.
+    static void starless_row(const float* dx, const float* dy, const float* dz, int count, const star_row_constants& c,
+                             int* out) {
+        over_row(dx, dy, dz, count, out, [&c](f x, f y, f z) { return starless(x, y, z, c) & L::splat_int(1); });
+    }
+
+    // alpha[k] for count directions.
+    static void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count,
+                                const cloud_row_constants& c, float* alpha) {
+        over_row(dx, dy, dz, count, alpha, [&c](f x, f y, f z) { return cloud_alpha(x, y, z, c); });
     }
 };
 

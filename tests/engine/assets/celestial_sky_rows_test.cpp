@@ -1,15 +1,19 @@
 // The sky's row samplers against the one-pixel samplers, bit for bit, on every vector path: the
-// cloud noise in lanes must round exactly as the scalar noise does, for ordinary and hostile
-// directions and times (lattice cells past the int range, NaN, infinities, the zero vector).
+// cloud noise in lanes must round exactly as the scalar noise does, and star cells judged from
+// estimated angles must be the sampler's own, for ordinary and hostile directions and times
+// (lattice cells past the int range, NaN, infinities, the zero vector, star-cell edges).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "engine/assets/celestial_cloud_lanes.h"
 #include "engine/assets/celestial_shading.h"
+#include "engine/assets/lowbias_hash.h"
 #include "renderer/vector_path.h"
 
 namespace velmar::gamedev::engine {
@@ -39,6 +43,23 @@ std::vector<core::vec3> test_directions() {
                                 {0.0f, -1.0f, 0.0f},     {0.0f, 1.0f, 0.0f},      {-0.0f, -0.0f, -1.0f},
                                 {3e38f, 3e38f, 3e38f},   {0.5f, -0.25f, 1e-4f}};
     for (const core::vec3& e : edges) out.push_back(e);
+    // Just inside and outside the edges of star-field cells (256 across, 128 down), where a cell
+    // estimated from the direction may miss by a hair.
+    for (const int column : {0, 1, 37, 128, 255}) {
+        for (const int row : {1, 20, 64, 126}) {
+            for (const double offset : {-0.011, -0.009, -0.002, -0.0004, 0.0, 0.0004, 0.002, 0.009, 0.011}) {
+                for (const bool across : {true, false}) {
+                    const double u = (column + (across ? offset : 0.5)) / 256.0;
+                    const double v = (row + (across ? 0.5 : offset)) / 128.0;
+                    const double longitude = (u - 0.5) * 2.0 * 3.141592653589793;
+                    const double latitude = (0.5 - v) * 3.141592653589793;
+                    out.push_back({static_cast<float>(std::sin(longitude) * std::cos(latitude)),
+                                   static_cast<float>(std::sin(latitude)),
+                                   static_cast<float>(std::cos(longitude) * std::cos(latitude))});
+                }
+            }
+        }
+    }
     return out;
 }
 
@@ -107,6 +128,55 @@ TEST(CelestialSkyRows, CloudAlphaRowGivesTheScalarBitsOnEveryPath) {
                 for (std::size_t k = 0; k < alpha.size(); ++k) {
                     expect_same_bits(alpha[k], celestial::sample_cloud_layer_sanitized(dirs[k], c.time, p).alpha,
                                      "cloud alpha", c, k, path);
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+// The star field's cell of a unit direction and whether a star is there, as the sampler finds it.
+bool cell_holds_a_star(const core::vec3& d, const celestial::star_row_constants& c) {
+    const celestial::equirect_uv uv = celestial::direction_to_equirect_uv(celestial::normalize_direction(d));
+    const int row = std::clamp(static_cast<int>(std::floor(uv.v * 128.0f)), 0, 127);
+    const int column = static_cast<int>(std::floor(uv.u * 256.0f)) % 256;
+    const std::uint32_t key = static_cast<std::uint32_t>(row * 256 + column) ^ c.seed;
+    return assets::hash01(key ^ 0x9E3779B9u) > c.threshold;
+}
+
+// Every cell edge in a few rows and columns, a hair (a few ten-thousandths of a cell) to each
+// side: where an estimated cell can be the neighbour, a starless claim must still be true.
+TEST(CelestialSkyRows, StarlessOnlyWhereTheSamplersCellHasNoStar) {
+    const renderer::vector_path before = renderer::active_vector_path();
+    std::vector<float> dx, dy, dz;
+    const auto add = [&](double u, double v) {
+        const double longitude = (u - 0.5) * 2.0 * 3.141592653589793;
+        const double latitude = (0.5 - v) * 3.141592653589793;
+        dx.push_back(static_cast<float>(std::sin(longitude) * std::cos(latitude)));
+        dy.push_back(static_cast<float>(std::sin(latitude)));
+        dz.push_back(static_cast<float>(std::cos(longitude) * std::cos(latitude)));
+    };
+    for (const double offset : {-0.0008, -0.0004, -0.0001, 0.0001, 0.0004, 0.0008}) {
+        for (int column = 0; column < 256; ++column) {
+            for (const int row : {3, 40, 64, 90, 124}) add((column + offset) / 256.0, (row + 0.5) / 128.0);
+        }
+        for (int row = 1; row < 128; ++row) {
+            for (const int column : {5, 70, 128, 201}) add((column + 0.5) / 256.0, (row + offset) / 128.0);
+        }
+    }
+    std::vector<int> starless(dx.size());
+    for (const renderer::vector_path path : supported_paths()) {
+        ASSERT_TRUE(renderer::force_vector_path(path));
+        for (const std::int32_t seed : {0, 9, 4242}) {
+            celestial::params p;
+            p.star_seed = seed;
+            p.star_density = 1.0f;
+            const celestial::star_row_constants c = celestial::star_row_constants_of(celestial::sanitize_params(p));
+            celestial::starless_row(dx.data(), dy.data(), dz.data(), static_cast<int>(dx.size()), c, starless.data());
+            for (std::size_t k = 0; k < dx.size(); ++k) {
+                if (starless[k] != 0) {
+                    EXPECT_FALSE(cell_holds_a_star({dx[k], dy[k], dz[k]}, c))
+                        << "direction " << k << " with seed " << seed << " on path " << static_cast<int>(path);
                 }
             }
         }
