@@ -58,6 +58,26 @@ void starless_row(const float* dx, const float* dy, const float* dz, int count, 
     }
 }
 
+void shade_starless_row_sse(const float* dx, const float* dy, const float* dz, const float* gradient,
+                            const float* cloud_alpha, int count, const sky_row_constants& c, const sky_row_out& out) {
+    cloud_lanes::math<renderer::simd4::ops>::shade_starless_row(dx, dy, dz, gradient, cloud_alpha, count, c, out);
+}
+
+void shade_starless_row(const float* dx, const float* dy, const float* dz, const float* gradient,
+                        const float* cloud_alpha, int count, const sky_row_constants& c, const sky_row_out& out) {
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            shade_starless_row_avx512(dx, dy, dz, gradient, cloud_alpha, count, c, out);
+            break;
+        case renderer::vector_path::avx2:
+            shade_starless_row_avx2(dx, dy, dz, gradient, cloud_alpha, count, c, out);
+            break;
+        default:
+            shade_starless_row_sse(dx, dy, dz, gradient, cloud_alpha, count, c, out);
+            break;
+    }
+}
+
 void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
                      float* alpha) {
     if (!c.covered) {

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-namespace velmar::gamedev::engine::celestial {
+#include "core/vec3.h"
+#include "engine/assets/celestial_shading.h"
 
-struct params;
+namespace velmar::gamedev::engine::celestial {
 
 // What the cloud layer's alpha needs of sanitised params at one time, worked out once per row.
 struct cloud_row_constants {
@@ -54,5 +55,47 @@ void cloud_alpha_row_avx2(const float* dx, const float* dy, const float* dz, int
                           float* alpha);
 void cloud_alpha_row_avx512(const float* dx, const float* dy, const float* dz, int count,
                             const cloud_row_constants& c, float* alpha);
+
+// What sample_sky's colours need of prepared params, worked out once per row: day and night,
+// the gradient's colours, the sun and moon, the clouds' lit colour and weight, the exposure.
+struct sky_row_constants {
+    float daylight;
+    float night;
+    color3 night_color;
+    color3 zenith;
+    color3 horizon;
+    core::vec3 sun_direction;
+    disc_shape sun;
+    color3 sun_color;
+    float sun_intensity;
+    core::vec3 moon_direction;
+    disc_shape moon;
+    color3 moon_color;
+    float moon_intensity;
+    color3 cloud_light;  // the cloud colour times its light
+    float cloud_weight;  // times the cloud alpha
+    float exposure;
+};
+sky_row_constants sky_row_constants_of(const prepared_sky& prepared);
+
+// sample_sky's red, green, blue, luminance and star alpha for unit directions whose star cell
+// holds no star while the galactic band is off, given each one's horizon-to-zenith blend and
+// cloud alpha; count is a multiple of 16. In lanes of the active vector path.
+struct sky_row_out {
+    float* r;
+    float* g;
+    float* b;
+    float* luminance;
+    float* star_alpha;
+};
+void shade_starless_row(const float* dx, const float* dy, const float* dz, const float* gradient,
+                        const float* cloud_alpha, int count, const sky_row_constants& c, const sky_row_out& out);
+void shade_starless_row_sse(const float* dx, const float* dy, const float* dz, const float* gradient,
+                            const float* cloud_alpha, int count, const sky_row_constants& c, const sky_row_out& out);
+void shade_starless_row_avx2(const float* dx, const float* dy, const float* dz, const float* gradient,
+                             const float* cloud_alpha, int count, const sky_row_constants& c, const sky_row_out& out);
+void shade_starless_row_avx512(const float* dx, const float* dy, const float* dz, const float* gradient,
+                               const float* cloud_alpha, int count, const sky_row_constants& c,
+                               const sky_row_out& out);
 
 }  // namespace velmar::gamedev::engine::celestial

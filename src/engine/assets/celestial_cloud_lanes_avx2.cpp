@@ -27,6 +27,11 @@ void starless_row_avx2(const float* dx, const float* dy, const float* dz, int co
     cloud_lanes::math<renderer::simd8::ops>::starless_row(dx, dy, dz, count, c, starless);
 }
 
+void shade_starless_row_avx2(const float* dx, const float* dy, const float* dz, const float* gradient,
+                             const float* cloud_alpha, int count, const sky_row_constants& c, const sky_row_out& out) {
+    cloud_lanes::math<renderer::simd8::ops>::shade_starless_row(dx, dy, dz, gradient, cloud_alpha, count, c, out);
+}
+
 }  // namespace velmar::gamedev::engine::celestial
 #if defined(__clang__)
 #pragma clang attribute pop

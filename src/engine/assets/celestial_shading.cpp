@@ -270,16 +270,14 @@ sample sample_sky(const core::vec3& direction, float time, const params& in) {
 
 namespace {
 
-// The horizon-to-zenith blend of direction d is gradient_base(d) to the power gradient_exponent.
-float gradient_base(const core::vec3& d) { return clamp01(d.y * 0.5f + 0.5f); }
-float gradient_exponent(const params& p) { return p.haze * 1.5f + 0.65f; }
+// How much of the sky is day and night, and the night's colour, by the hour and mode.
+struct sky_light {
+    float daylight;
+    float night;
+    color3 night_color;
+};
 
-// sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha, the
-// horizon-to-zenith blend is t and, if `starless`, no star is in d's cell.
-sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, float cloud_alpha, float t,
-                 bool starless) {
-    const params& p = prepared.sky;
-
+sky_light sky_light_of(const params& p) {
     const float hour = p.time_of_day - std::floor(p.time_of_day / 24.0f) * 24.0f;
     const float rise = smoothstep01(clamp01((hour - 5.0f) * 0.5f));
     const float set = smoothstep01(clamp01((hour - 17.0f) * 0.5f));
@@ -310,7 +308,23 @@ sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, 
             break;
     }
     const float daylight = scale * day;
-    const float night = 1.0f - daylight;
+    return {daylight, 1.0f - daylight, night_color};
+}
+
+// The horizon-to-zenith blend of direction d is gradient_base(d) to the power gradient_exponent.
+float gradient_base(const core::vec3& d) { return clamp01(d.y * 0.5f + 0.5f); }
+float gradient_exponent(const params& p) { return p.haze * 1.5f + 0.65f; }
+
+// sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha, the
+// horizon-to-zenith blend is t and, if `starless`, no star is in d's cell.
+sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, float cloud_alpha, float t,
+                 bool starless) {
+    const params& p = prepared.sky;
+
+    const sky_light light_of_day = sky_light_of(p);
+    const float daylight = light_of_day.daylight;
+    const float night = light_of_day.night;
+    const color3& night_color = light_of_day.night_color;
 
     float r = (p.zenith_color.r * t + p.horizon_color.r * (1.0f - t)) * daylight + night_color.r * night;
     float g = (p.zenith_color.g * t + p.horizon_color.g * (1.0f - t)) * daylight + night_color.g * night;
@@ -362,6 +376,31 @@ sample sample_sky(const core::vec3& direction, float time, const prepared_sky& p
                      std::pow(gradient_base(d), gradient_exponent(prepared.sky)), false);
 }
 
+sky_row_constants sky_row_constants_of(const prepared_sky& prepared) {
+    const params& p = prepared.sky;
+    const sky_light light_of_day = sky_light_of(p);
+    sky_row_constants c{};
+    c.daylight = light_of_day.daylight;
+    c.night = light_of_day.night;
+    c.night_color = light_of_day.night_color;
+    c.zenith = p.zenith_color;
+    c.horizon = p.horizon_color;
+    c.sun_direction = p.sun_direction;
+    c.sun = prepared.sun;
+    c.sun_color = p.sun_color;
+    c.sun_intensity = p.sun_intensity;
+    c.moon_direction = p.moon_direction;
+    c.moon = prepared.moon;
+    c.moon_color = p.moon_color;
+    c.moon_intensity = p.moon_intensity;
+    const float light = c.daylight * 0.85f + 0.15f;
+    const color3& cloud = prepared.layers.cloud_color;
+    c.cloud_light = {cloud.r * light, cloud.g * light, cloud.b * light};
+    c.cloud_weight = c.daylight * 0.35f + 0.65f;
+    c.exposure = p.exposure;
+    return c;
+}
+
 void sample_sky_row(const core::vec3* directions, int count, float time, const prepared_sky& prepared, sample* out) {
     constexpr int chunk = 64;
     constexpr int pow_width = renderer::pow_lanes_width;
@@ -376,6 +415,14 @@ void sample_sky_row(const core::vec3* directions, int count, float time, const p
     float exponent[pow_width];
     std::fill(exponent, exponent + pow_width, gradient_exponent(prepared.sky));
     int starless[chunk];
+    float red[chunk];
+    float green[chunk];
+    float blue[chunk];
+    float luminance[chunk];
+    float star_alpha[chunk];
+    const sky_row_constants shading = sky_row_constants_of(prepared);
+    // With the galactic band on, every sample goes through the stars one by one.
+    const bool band = !galaxy_off(prepared.layers);
     const cloud_row_constants clouds = cloud_row_constants_of(prepared.layers, time);
     const star_row_constants stars = star_row_constants_of(prepared.layers);
     // A non-finite time makes every star's twinkle NaN: then every cell is looked up.
@@ -401,8 +448,25 @@ void sample_sky_row(const core::vec3* directions, int count, float time, const p
         } else {
             std::fill(starless, starless + n, 0);
         }
+        // Whole vectors of the widest path: the lanes past the row's end look up.
+        const int padded = (n + 15) & ~15;
+        for (int k = n; k < padded; ++k) {
+            dx[k] = 0.0f;
+            dy[k] = 0.0f;
+            dz[k] = 1.0f;
+            gradient[k] = 1.0f;
+            alpha[k] = 0.0f;
+        }
+        if (!band) {
+            shade_starless_row(dx, dy, dz, gradient, alpha, padded, shading,
+                               {red, green, blue, luminance, star_alpha});
+        }
         for (int k = 0; k < n; ++k) {
-            out[start + k] = shade_sky(d[k], time, prepared, alpha[k], gradient[k], starless[k] != 0);
+            if (band || starless[k] == 0) {
+                out[start + k] = shade_sky(d[k], time, prepared, alpha[k], gradient[k], starless[k] != 0);
+            } else {
+                out[start + k] = {red[k], green[k], blue[k], luminance[k], 1.0f, shading.daylight, star_alpha[k]};
+            }
         }
     }
 }

@@ -171,6 +171,63 @@ struct math {
         return sure & ~(h > L::splat(c.threshold));
     }
 
+    // Disc and glow of a sun or moon at cosine c from the view direction.
+    static f disc_plus_glow(f c, const disc_shape& shape, float glow_share) {
+        const f disc = smoothstep(clamp01((c - L::splat(shape.cos_rho)) / L::splat(shape.disc_span)));
+        const f s = smoothstep(clamp01((c - L::splat(shape.cos_glow)) / L::splat(shape.glow_span)));
+        return s * s * L::splat(glow_share) + disc;
+    }
+
+    static f smoothstep(f t) { return t * t * (L::splat(3.0f) - L::splat(2.0f) * t); }
+
+    // sample_sky's colours where no star is and the galactic band is off (celestial_shading.cpp,
+    // shade_sky, step for step); count is a multiple of the width.
+    static void shade_starless_row(const float* dx, const float* dy, const float* dz, const float* gradient,
+                                   const float* cloud_alpha, int count, const sky_row_constants& c,
+                                   const sky_row_out& out) {
+        const f daylight = L::splat(c.daylight);
+        const f night = L::splat(c.night);
+        const f one = L::splat(1.0f);
+        // The star field's colours and alpha there are +0.
+        const f no_star = L::splat(0.0f * c.night);
+        for (int k = 0; k < count; k += L::width) {
+            const f x = L::load(dx + k);
+            const f y = L::load(dy + k);
+            const f z = L::load(dz + k);
+            const f t = L::load(gradient + k);
+            const f sun_cos = x * L::splat(c.sun_direction.x) + y * L::splat(c.sun_direction.y) +
+                              z * L::splat(c.sun_direction.z);
+            const f sun = disc_plus_glow(sun_cos, c.sun, 0.18f);
+            const f moon_cos = x * L::splat(c.moon_direction.x) + y * L::splat(c.moon_direction.y) +
+                               z * L::splat(c.moon_direction.z);
+            const f moon = disc_plus_glow(moon_cos, c.moon, 0.12f);
+            const f a = L::splat(c.cloud_weight) * L::load(cloud_alpha + k);
+            const auto channel = [&](float zenith, float horizon, float night_color, float sun_color,
+                                     float moon_color, float cloud_light) {
+                f v = (L::splat(zenith) * t + L::splat(horizon) * (one - t)) * daylight +
+                      L::splat(night_color * c.night);
+                v += L::splat(sun_color) * sun * L::splat(c.sun_intensity) * daylight;
+                v += L::splat(moon_color) * moon * L::splat(c.moon_intensity) * night;
+                v += no_star;
+                v = L::splat(cloud_light) * a + v * (one - a);
+                return clamp01(L::splat(c.exposure) * v);
+            };
+            const f r = channel(c.zenith.r, c.horizon.r, c.night_color.r, c.sun_color.r, c.moon_color.r,
+                                c.cloud_light.r);
+            const f g = channel(c.zenith.g, c.horizon.g, c.night_color.g, c.sun_color.g, c.moon_color.g,
+                                c.cloud_light.g);
+            const f b = channel(c.zenith.b, c.horizon.b, c.night_color.b, c.sun_color.b, c.moon_color.b,
+                                c.cloud_light.b);
+            const f luminance = L::splat(0.2126f) * r + L::splat(0.7152f) * g + L::splat(0.0722f) * b;
+            const f star_alpha = night * L::splat(0.0f);
+            __builtin_memcpy(out.r + k, &r, sizeof r);
+            __builtin_memcpy(out.g + k, &g, sizeof g);
+            __builtin_memcpy(out.b + k, &b, sizeof b);
+            __builtin_memcpy(out.luminance + k, &luminance, sizeof luminance);
+            __builtin_memcpy(out.star_alpha + k, &star_alpha, sizeof star_alpha);
+        }
+    }
+
     // out[k] = each(direction k) for count directions given as three float arrays, a vector at a
     // time; the last lanes from copies padded with unit vectors.
     template <class Out, class Each>

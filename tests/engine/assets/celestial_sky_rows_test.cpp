@@ -43,6 +43,14 @@ std::vector<core::vec3> test_directions() {
                                 {0.0f, -1.0f, 0.0f},     {0.0f, 1.0f, 0.0f},      {-0.0f, -0.0f, -1.0f},
                                 {3e38f, 3e38f, 3e38f},   {0.5f, -0.25f, 1e-4f}};
     for (const core::vec3& e : edges) out.push_back(e);
+    // Across the discs and glows of the default sun and moon.
+    const celestial::params defaults;
+    for (const core::vec3& centre : {defaults.sun_direction, defaults.moon_direction}) {
+        for (const float step : {0.0f, 0.004f, 0.01f, 0.016f, 0.03f, 0.06f, 0.1f, 0.14f, 0.2f}) {
+            out.push_back({centre.x + step, centre.y, centre.z});
+            out.push_back({centre.x, centre.y - step, centre.z + step});
+        }
+    }
     // Just inside and outside the edges of star-field cells (256 across, 128 down), where a cell
     // estimated from the direction may miss by a hair.
     for (const int column : {0, 1, 37, 128, 255}) {
@@ -71,20 +79,23 @@ struct sky_case {
     float speed;
     float time_of_day;
     std::int32_t seed;
+    float galactic;
 };
 
-// Ordinary skies, then times whose cloud phase passes the int range of the lattice cells or is
-// not a number.
+// Ordinary skies by day and night, with and without the galactic band, then times whose cloud
+// phase passes the int range of the lattice cells or is not a number.
 const sky_case cases[] = {
-    {"evening clouds", 6.0f, 0.4f, 5.0f, 0.02f, 17.5f, 0},
-    {"full cover, one octave", 2.5f, 1.0f, 1.0f, -0.3f, 12.0f, 7},
-    {"eight octaves at night", 30.0f, 0.7f, 8.0f, 4.0f, 1.0f, -5},
-    {"no cover", 3.0f, 0.0f, 5.0f, 0.02f, 12.0f, 0},
-    {"phase past the int range", 2e9f, 0.5f, 6.0f, 4.0f, 9.0f, 3},
-    {"negative phase past the int range", 3e9f, 0.5f, 3.0f, -4.0f, 9.0f, 3},
-    {"phase near the int range", 5.3e8f, 0.5f, 8.0f, 4.0f, 9.0f, 11},
-    {"infinite time", inf, 0.5f, 4.0f, 0.02f, 20.0f, 1},
-    {"time not a number", nan, 0.5f, 4.0f, 0.02f, 20.0f, 1},
+    {"evening clouds", 6.0f, 0.4f, 5.0f, 0.02f, 17.5f, 0, 0.0f},
+    {"evening clouds and the galactic band", 6.0f, 0.4f, 5.0f, 0.02f, 17.5f, 0, 0.5f},
+    {"full cover, one octave", 2.5f, 1.0f, 1.0f, -0.3f, 12.0f, 7, 0.0f},
+    {"eight octaves at night", 30.0f, 0.7f, 8.0f, 4.0f, 1.0f, -5, 0.0f},
+    {"no cover at night", 3.0f, 0.0f, 5.0f, 0.02f, 22.0f, 0, 0.0f},
+    {"no cover at night with the galactic band", 3.0f, 0.0f, 5.0f, 0.02f, 22.0f, 0, 2.0f},
+    {"phase past the int range", 2e9f, 0.5f, 6.0f, 4.0f, 9.0f, 3, 0.0f},
+    {"negative phase past the int range", 3e9f, 0.5f, 3.0f, -4.0f, 9.0f, 3, 0.0f},
+    {"phase near the int range", 5.3e8f, 0.5f, 8.0f, 4.0f, 9.0f, 11, 0.0f},
+    {"infinite time", inf, 0.5f, 4.0f, 0.02f, 20.0f, 1, 0.0f},
+    {"time not a number", nan, 0.5f, 4.0f, 0.02f, 20.0f, 1, 0.0f},
 };
 
 celestial::params params_of(const sky_case& c) {
@@ -96,7 +107,7 @@ celestial::params params_of(const sky_case& c) {
     p.cloud_seed = c.seed;
     p.star_seed = c.seed;
     p.star_density = 1.0f;
-    p.galactic_intensity = 0.5f;
+    p.galactic_intensity = c.galactic;
     return p;
 }
 
