@@ -63,23 +63,54 @@ void post_chain(benchmark::State& state) {
     run_pass(state, [&](auto* f, auto& b) { playback::apply_final_postprocess_chain(f, b, v); });
 }
 
-void cloudy_sky(benchmark::State& state) {
+void run_sky(benchmark::State& state, const engine::scene_settings& s, const playback::native_sky_cubemap* cubemap) {
     thread_scope threads(static_cast<int>(state.range(0)));
     core::owned_pixels frame(width, height);
+    velmar::gamedev::renderer::camera camera;
+    camera.target = {0.2f, 0.3f, 1.0f};
+    double t = 0.0;
+    for (auto _ : state) {
+        playback::draw_native_sky(frame.get(), camera, s, t, nullptr, cubemap);
+        t += 1.0 / 60.0;
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+
+void cloudy_sky(benchmark::State& state) {
     engine::scene_settings s;
     s.sky_enabled = true;
     s.sky_cloud_coverage = 0.6f;
     s.sky_time_of_day = 16.0f;
     s.sky_galactic_intensity = 0.3f;
-    velmar::gamedev::renderer::camera camera;
-    camera.target = {0.2f, 0.3f, 1.0f};
-    double t = 0.0;
-    for (auto _ : state) {
-        playback::draw_native_sky(frame.get(), camera, s, t, nullptr, nullptr);
-        t += 1.0 / 60.0;
-        benchmark::DoNotOptimize(frame->pixels);
-    }
-    state.SetItemsProcessed(state.iterations() * width * height);
+    run_sky(state, s, nullptr);
+}
+
+// The sample demo's garden sky: late afternoon, haze, clouds, stars, no galactic band.
+void garden_sky(benchmark::State& state) {
+    engine::scene_settings s;
+    s.sky_enabled = true;
+    s.sky_time_of_day = 17.5f;
+    s.sky_haze = 0.35f;
+    s.sky_star_density = 0.35f;
+    s.sky_galactic_intensity = 0.0f;
+    s.sky_cloud_coverage = 0.4f;
+    s.sky_cloud_scale = 3.0f;
+    s.sky_cloud_detail = 5.0f;
+    s.sky_cloud_variance = 0.65f;
+    run_sky(state, s, nullptr);
+}
+
+// A cube map of six 512 x 512 faces, every pixel sampled (the sample's title scene).
+void cubemap_sky(benchmark::State& state) {
+    core::owned_pixels face(512, 512);
+    fill_pattern(*face, 3);
+    playback::native_sky_cubemap cubemap;
+    for (auto& f : cubemap.faces) f = face.get();
+    engine::scene_settings s;
+    s.sky_enabled = true;
+    s.sky_source = "cubemap";
+    run_sky(state, s, &cubemap);
 }
 
 void twirl(benchmark::State& state) { effects_bench::render_effect_frames(state, "twirl"); }
@@ -97,5 +128,7 @@ BENCHMARK(post_vhs)->WORKERS;
 BENCHMARK(post_fade)->WORKERS;
 BENCHMARK(post_chain)->WORKERS;
 BENCHMARK(cloudy_sky)->WORKERS;
+BENCHMARK(garden_sky)->WORKERS;
+BENCHMARK(cubemap_sky)->WORKERS;
 BENCHMARK(twirl)->WORKERS;
 BENCHMARK(tunnel)->WORKERS;
