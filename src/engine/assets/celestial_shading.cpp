@@ -401,7 +401,8 @@ sky_row_constants sky_row_constants_of(const prepared_sky& prepared) {
     return c;
 }
 
-void sample_sky_row(const core::vec3* directions, int count, float time, const prepared_sky& prepared, sample* out) {
+void sample_sky_row(const float* x, const float* y, const float* z, int count, float time, const prepared_sky& prepared,
+                    sample* out) {
     constexpr int chunk = 64;
     constexpr int pow_width = renderer::pow_lanes_width;
     static_assert(chunk % pow_width == 0, "the powers go in whole groups");
@@ -430,7 +431,7 @@ void sample_sky_row(const core::vec3* directions, int count, float time, const p
     for (int start = 0; start < count; start += chunk) {
         const int n = std::min(chunk, count - start);
         for (int k = 0; k < n; ++k) {
-            d[k] = normalize_direction(directions[start + k]);
+            d[k] = normalize_direction({x[start + k], y[start + k], z[start + k]});
             dx[k] = d[k].x;
             dy[k] = d[k].y;
             dz[k] = d[k].z;

@@ -104,7 +104,9 @@ sample sample_sky(const core::vec3& direction, float time, const params& p);
 sample sample_star_field_sanitized(const core::vec3& direction, float time, const params& p);
 sample sample_cloud_layer_sanitized(const core::vec3& direction, float time, const params& p);
 sample sample_sky(const core::vec3& direction, float time, const prepared_sky& prepared);
-// out[k] = sample_sky(directions[k], time, prepared) for k < count, the cloud noise in lanes.
-void sample_sky_row(const core::vec3* directions, int count, float time, const prepared_sky& prepared, sample* out);
+// out[k] = sample_sky(direction k, time, prepared) for k < count, the directions given as x, y
+// and z arrays; the cloud noise, star cells and most colours in lanes.
+void sample_sky_row(const float* x, const float* y, const float* z, int count, float time, const prepared_sky& prepared,
+                    sample* out);
 
 }  // namespace velmar::gamedev::engine::celestial

@@ -1,7 +1,7 @@
 #pragma once
 
-// The cube-map sky's pixels over GCC vector lanes: view ray, sky turn, face choice and the face's
-// wrapped bilinear texel, then the gain. Include only inside the instruction-set region of one
+// The sky's view rays over GCC vector lanes, and the cube-map sky's pixels: view ray, sky turn,
+// face choice and the face's wrapped bilinear texel, then the gain. Include only inside the instruction-set region of one
 // file (cubemap_sky_row*.cpp): every function is a template of that file's own lane types. Each
 // step is the float operation of the one-pixel code (native_sky.cpp, native_sky.h,
 // sample_bilinear_wrap.h) in its order, so every lane gives that code's bytes.
@@ -84,30 +84,34 @@ struct math {
             sizes.last_y[k] = static_cast<float>(face->height - 1);
             sizes.pixels[k] = face->pixels;
         }
-        // Per-row parts of the ray and the turn, the same floats the one-pixel code computes.
-        const float b = sy * view.tan_v;
-        const core::vec3 up_part = view.up * b;
-        const float turn_rest = 1.0f - view.turn.c;
+        const row_rays rays = row_rays_of(view.rays, sy);
         int x = first;
         for (; x + width <= end; x += width) {
-            lanes(view, sizes, up_part, turn_rest, x, width, out + static_cast<std::ptrdiff_t>(x - first) * 4);
+            lanes(view, sizes, rays, x, width, out + static_cast<std::ptrdiff_t>(x - first) * 4);
         }
-        if (x < end) {
-            lanes(view, sizes, up_part, turn_rest, x, end - x, out + static_cast<std::ptrdiff_t>(x - first) * 4);
-        }
+        if (x < end) lanes(view, sizes, rays, x, end - x, out + static_cast<std::ptrdiff_t>(x - first) * 4);
     }
 
-    // Columns x .. x + count - 1 (count at most the width; the lanes past it are worked and dropped).
-    static void lanes(const cubemap_sky_view& view, const face_sizes& sizes, const core::vec3& up_part, float turn_rest,
-                      int x, int count, std::uint8_t* out) {
-        const f column = to_float(L::splat_int(x) + L::iota());
+    // Per-row parts of the ray and the turn, the same floats the one-pixel code computes.
+    struct row_rays {
+        const sky_view_rays* view;
+        core::vec3 up_part;
+        float turn_rest;
+    };
+    static row_rays row_rays_of(const sky_view_rays& view, float sy) {
+        return {&view, view.up * (sy * view.tan_v), 1.0f - view.turn.c};
+    }
+
+    // The turned view ray through the columns.
+    static void ray(const row_rays& row, f column, f& dx, f& dy, f& dz) {
+        const sky_view_rays& view = *row.view;
         const f sx = (column + L::splat(0.5f)) * L::splat(2.0f) / L::splat(static_cast<float>(view.width)) -
                      L::splat(1.0f);
         const f a = sx * L::splat(view.tan_h);
         // right * a + forward + up * b, then normalised or the forward axis.
-        const f rx = L::splat(view.right.x) * a + L::splat(view.forward.x) + L::splat(up_part.x);
-        const f ry = L::splat(view.right.y) * a + L::splat(view.forward.y) + L::splat(up_part.y);
-        const f rz = L::splat(view.right.z) * a + L::splat(view.forward.z) + L::splat(up_part.z);
+        const f rx = L::splat(view.right.x) * a + L::splat(view.forward.x) + L::splat(row.up_part.x);
+        const f ry = L::splat(view.right.y) * a + L::splat(view.forward.y) + L::splat(row.up_part.y);
+        const f rz = L::splat(view.right.z) * a + L::splat(view.forward.z) + L::splat(row.up_part.z);
         const f len = L::sqrt(rx * rx + ry * ry + rz * rz);
         const i long_enough = len > L::splat(1e-5f);
         const f vx = long_enough ? rx / len : L::splat(view.forward.x);
@@ -120,10 +124,32 @@ struct math {
         const f kx = L::splat(k.x);
         const f ky = L::splat(k.y);
         const f kz = L::splat(k.z);
-        const f along = (kx * vx + ky * vy + kz * vz) * L::splat(turn_rest);
-        const f dx = vx * c + (ky * vz - kz * vy) * s + kx * along;
-        const f dy = vy * c + (kz * vx - kx * vz) * s + ky * along;
-        const f dz = vz * c + (kx * vy - ky * vx) * s + kz * along;
+        const f along = (kx * vx + ky * vy + kz * vz) * L::splat(row.turn_rest);
+        dx = vx * c + (ky * vz - kz * vy) * s + kx * along;
+        dy = vy * c + (kz * vx - kx * vz) * s + ky * along;
+        dz = vz * c + (kx * vy - ky * vx) * s + kz * along;
+    }
+
+    // sky_view_directions.
+    static void directions(const sky_view_rays& view, float sy, int first, int step, int count, float* x, float* y,
+                           float* z) {
+        const row_rays rays = row_rays_of(view, sy);
+        for (int k = 0; k < count; k += width) {
+            f dx, dy, dz;
+            ray(rays, to_float((L::splat_int(k) + L::iota()) * L::splat_int(step) + L::splat_int(first)), dx, dy, dz);
+            const int n = count - k < width ? count - k : width;
+            const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(float);
+            __builtin_memcpy(x + k, &dx, bytes);
+            __builtin_memcpy(y + k, &dy, bytes);
+            __builtin_memcpy(z + k, &dz, bytes);
+        }
+    }
+
+    // Columns x .. x + count - 1 (count at most the width; the lanes past it are worked and dropped).
+    static void lanes(const cubemap_sky_view& view, const face_sizes& sizes, const row_rays& rays, int x, int count,
+                      std::uint8_t* out) {
+        f dx, dy, dz;
+        ray(rays, to_float(L::splat_int(x) + L::iota()), dx, dy, dz);
         // sample_cubemap: normalised again, then the face whose axis is longest.
         const f sq = dx * dx + dy * dy + dz * dz;
         const i usable = (sq <= L::splat(3.40282347e38f)) & (sq >= L::splat(1e-7f));

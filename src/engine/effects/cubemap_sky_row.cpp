@@ -12,6 +12,26 @@ void cubemap_sky_row_sse(const cubemap_sky_view& view, float sy, int first, int 
     cubemap_lanes::math<renderer::simd4::ops>::row(view, sy, first, end, out);
 }
 
+void sky_view_directions_sse(const sky_view_rays& rays, float sy, int first, int step, int count, float* x, float* y,
+                             float* z) {
+    cubemap_lanes::math<renderer::simd4::ops>::directions(rays, sy, first, step, count, x, y, z);
+}
+
+void sky_view_directions(const sky_view_rays& rays, float sy, int first, int step, int count, float* x, float* y,
+                         float* z) {
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            sky_view_directions_avx512(rays, sy, first, step, count, x, y, z);
+            break;
+        case renderer::vector_path::avx2:
+            sky_view_directions_avx2(rays, sy, first, step, count, x, y, z);
+            break;
+        default:
+            sky_view_directions_sse(rays, sy, first, step, count, x, y, z);
+            break;
+    }
+}
+
 void cubemap_sky_row(const cubemap_sky_view& view, float sy, int first, int end, std::uint8_t* out) {
     switch (renderer::active_vector_path()) {
         case renderer::vector_path::avx512:

@@ -9,9 +9,9 @@ namespace velmar::gamedev::engine::playback {
 
 struct native_sky_cubemap;
 
-// What a row of the cube-map sky needs, worked out once per frame: the view axes and tangents,
-// the sky's turn, the six faces (all with pixels) and the gain on their texels.
-struct cubemap_sky_view {
+// The view rays of a sky frame, worked out once per frame: the view axes and tangents, the
+// frame's width and the sky's turn.
+struct sky_view_rays {
     core::vec3 right;
     core::vec3 forward;
     core::vec3 up;
@@ -19,6 +19,24 @@ struct cubemap_sky_view {
     float tan_v;
     int width;
     axis_rotation turn;
+};
+
+// The turned view ray through columns first, first + step, ... (count of them) of the row at sy
+// (from 1 at the top to -1 at the bottom), as draw_native_sky finds each one, into x, y and z;
+// in lanes of the active vector path.
+void sky_view_directions(const sky_view_rays& rays, float sy, int first, int step, int count, float* x, float* y,
+                         float* z);
+void sky_view_directions_sse(const sky_view_rays& rays, float sy, int first, int step, int count, float* x, float* y,
+                             float* z);
+void sky_view_directions_avx2(const sky_view_rays& rays, float sy, int first, int step, int count, float* x, float* y,
+                              float* z);
+void sky_view_directions_avx512(const sky_view_rays& rays, float sy, int first, int step, int count, float* x,
+                                float* y, float* z);
+
+// What a row of the cube-map sky needs besides the rays: the six faces (all with pixels) and the
+// gain on their texels.
+struct cubemap_sky_view {
+    sky_view_rays rays;
     const native_sky_cubemap* faces;
     float gain;
 };

@@ -24,6 +24,11 @@ void cubemap_sky_row_avx2(const cubemap_sky_view& view, float sy, int first, int
     cubemap_lanes::math<renderer::simd8::ops>::row(view, sy, first, end, out);
 }
 
+void sky_view_directions_avx2(const sky_view_rays& rays, float sy, int first, int step, int count, float* x,
+                              float* y, float* z) {
+    cubemap_lanes::math<renderer::simd8::ops>::directions(rays, sy, first, step, count, x, y, z);
+}
+
 }  // namespace velmar::gamedev::engine::playback
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -1,5 +1,6 @@
 #include "engine/effects/native_sky.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -80,13 +81,7 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
     const axis_rotation sky_turn = axis_rotation_of(y_axis, rotation);
     const celestial::params dome_params = celestial::sanitize_params(params);
 
-    // The view ray of the sample at column x0 on the row at sy, turned with the sky.
-    const auto direction_at = [&](int x0, float sy) {
-        const float sx = (static_cast<float>(x0) + 0.5f) * 2.0f / static_cast<float>(width) - 1.0f;
-        const core::vec3 ray =
-            sky_normalise_or(basis.right * (sx * tan_h) + basis.forward + basis.up * (sy * tan_v), basis.forward);
-        return rotate_by(sky_turn, ray);
-    };
+    const sky_view_rays rays{basis.right, basis.forward, basis.up, tan_h, tan_v, width, sky_turn};
     // The step x step block at (x0, y0), cut at the right and bottom edges.
     const auto fill_block = [&](int x0, int y0, int y_end, std::uint8_t r, std::uint8_t gr, std::uint8_t b) {
         const int x_end = x0 + step < width ? x0 + step : width;
@@ -104,18 +99,20 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
     // The procedural sky a run of samples at a time, its cloud noise in lanes.
     const auto shade_procedural_groups = [&](int first_group, int end_group) {
         constexpr int run = 64;
-        core::vec3 dirs[run];
+        float dx[run];
+        float dy[run];
+        float dz[run];
         celestial::sample skies[run];
         for (int g = first_group; g < end_group; ++g) {
             const int y0 = g * step;
             const float sy = 1.0f - (static_cast<float>(y0) + 0.5f) * 2.0f / static_cast<float>(height);
             const int y_end = y0 + step < height ? y0 + step : height;
             for (int first_x = 0; first_x < width; first_x += run * step) {
-                int n = 0;
-                for (int x0 = first_x; x0 < width && n < run; x0 += step) dirs[n++] = direction_at(x0, sy);
-                celestial::sample_sky_row(dirs, n, t, live_sky, skies);
+                const int n = std::min(run, (width - first_x + step - 1) / step);
+                sky_view_directions(rays, sy, first_x, step, n, dx, dy, dz);
+                celestial::sample_sky_row(dx, dy, dz, n, t, live_sky, skies);
                 for (int k = 0; k < n; ++k) {
-                    const core::vec3& dir = dirs[k];
+                    const core::vec3 dir{dx[k], dy[k], dz[k]};
                     const celestial::sample& s = skies[k];
                     float cr = s.r;
                     float cg = s.g;
@@ -142,9 +139,9 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
             }
         }
     };
-    // Texture skies shade every pixel (step 1); a cube map a row of lanes at a time.
-    const cubemap_sky_view cube_view{basis.right, basis.forward, basis.up, tan_h, tan_v, width, sky_turn, cubemap,
-                                     texture_gain};
+    // Texture skies shade every pixel (step 1); a cube map a row of lanes at a time, a panorama
+    // from rays found in lanes.
+    const cubemap_sky_view cube_view{rays, cubemap, texture_gain};
     const auto shade_texture_groups = [&](int first_group, int end_group) {
         if (mode == sky_mode::cubemap) {
             for (int y = first_group; y < end_group; ++y) {
@@ -154,17 +151,22 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
             }
             return;
         }
-        for (int g = first_group; g < end_group; ++g) {
-            const int y0 = g * step;
-            const float sy = 1.0f - (static_cast<float>(y0) + 0.5f) * 2.0f / static_cast<float>(height);
-            const int y_end = y0 + step < height ? y0 + step : height;
-            for (int x0 = 0; x0 < width; x0 += step) {
-                const core::vec3 dir = direction_at(x0, sy);
-                const celestial::equirect_uv uv = celestial::direction_to_equirect_uv(dir);
-                const rgb_bytes c = sample_bilinear_wrap(panorama, uv.u, uv.v);
-                fill_block(x0, y0, y_end, core::channel_byte(static_cast<float>(c.r) * texture_gain),
-                           core::channel_byte(static_cast<float>(c.g) * texture_gain),
-                           core::channel_byte(static_cast<float>(c.b) * texture_gain));
+        constexpr int run = 64;
+        float dx[run];
+        float dy[run];
+        float dz[run];
+        for (int y = first_group; y < end_group; ++y) {
+            const float sy = 1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / static_cast<float>(height);
+            for (int first_x = 0; first_x < width; first_x += run) {
+                const int n = std::min(run, width - first_x);
+                sky_view_directions(rays, sy, first_x, 1, n, dx, dy, dz);
+                for (int k = 0; k < n; ++k) {
+                    const celestial::equirect_uv uv = celestial::direction_to_equirect_uv({dx[k], dy[k], dz[k]});
+                    const rgb_bytes c = sample_bilinear_wrap(panorama, uv.u, uv.v);
+                    fill_block(first_x + k, y, y + 1, core::channel_byte(static_cast<float>(c.r) * texture_gain),
+                               core::channel_byte(static_cast<float>(c.g) * texture_gain),
+                               core::channel_byte(static_cast<float>(c.b) * texture_gain));
+                }
             }
         }
     };

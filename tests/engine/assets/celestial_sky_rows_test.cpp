@@ -198,12 +198,19 @@ TEST(CelestialSkyRows, StarlessOnlyWhereTheSamplersCellHasNoStar) {
 TEST(CelestialSkyRows, SkyRowGivesSampleSkyOnEveryPath) {
     const renderer::vector_path before = renderer::active_vector_path();
     const std::vector<core::vec3> dirs = test_directions();
+    std::vector<float> dx, dy, dz;
+    for (const core::vec3& d : dirs) {
+        dx.push_back(d.x);
+        dy.push_back(d.y);
+        dz.push_back(d.z);
+    }
     std::vector<celestial::sample> row(dirs.size());
     for (const renderer::vector_path path : supported_paths()) {
         ASSERT_TRUE(renderer::force_vector_path(path));
         for (const sky_case& c : cases) {
             const celestial::prepared_sky prepared = celestial::prepare_sky(params_of(c));
-            celestial::sample_sky_row(dirs.data(), static_cast<int>(dirs.size()), c.time, prepared, row.data());
+            celestial::sample_sky_row(dx.data(), dy.data(), dz.data(), static_cast<int>(dirs.size()), c.time, prepared,
+                                      row.data());
             for (std::size_t k = 0; k < dirs.size(); ++k) {
                 const celestial::sample one = celestial::sample_sky(dirs[k], c.time, prepared);
                 expect_same_bits(row[k].r, one.r, "red", c, k, path);
