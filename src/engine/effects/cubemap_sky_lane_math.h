@@ -1,10 +1,11 @@
 #pragma once
 
 // The sky's view rays over GCC vector lanes, and the cube-map sky's pixels: view ray, sky turn,
-// face choice and the face's wrapped bilinear texel, then the gain. Include only inside the instruction-set region of one
-// file (cubemap_sky_row*.cpp): every function is a template of that file's own lane types. Each
-// step is the float operation of the one-pixel code (native_sky.cpp, native_sky.h,
-// sample_bilinear_wrap.h) in its order, so every lane gives that code's bytes.
+// face choice and the face's wrapped bilinear texel, then the gain. Include only inside the
+// instruction-set region of one file (cubemap_sky_row*.cpp): every function is a template of
+// that file's own lane types. Each step is the float operation of the one-pixel code
+// (native_sky.cpp, native_sky.h, sample_bilinear_wrap.h) in its order, so every lane gives that
+// code's bytes.
 
 #include <cstdint>
 
@@ -14,8 +15,9 @@
 
 namespace velmar::gamedev::engine::playback::cubemap_lanes {
 
-// `L` is one of the renderer's lane ops (simd4::ops, simd8::ops, simd16::ops).
-template <class L>
+// `L` is one of the renderer's lane ops (simd4::ops, simd8::ops, simd16::ops); `G` gathers whole
+// pixels: G::gather(base, index) has the 4 bytes at base + 4 * index in each lane.
+template <class L, class G>
 struct math {
     using f = typename L::f;
     using i = typename L::i;
@@ -72,6 +74,8 @@ struct math {
         float last_x[6];
         float last_y[6];
         const std::uint8_t* pixels[6];
+        bool one_size;   // every face as wide and as high as the first
+        bool one_image;  // and every face the same pixels
     };
 
     static void row(const cubemap_sky_view& view, float sy, int first, int end, std::uint8_t* out) {
@@ -84,6 +88,13 @@ struct math {
             sizes.last_y[k] = static_cast<float>(face->height - 1);
             sizes.pixels[k] = face->pixels;
         }
+        sizes.one_size = true;
+        sizes.one_image = true;
+        for (int k = 1; k < 6; ++k) {
+            sizes.one_size = sizes.one_size && sizes.width[k] == sizes.width[0] && sizes.height[k] == sizes.height[0];
+            sizes.one_image = sizes.one_image && sizes.pixels[k] == sizes.pixels[0];
+        }
+        sizes.one_image = sizes.one_image && sizes.one_size;
         const row_rays rays = row_rays_of(view.rays, sy);
         int x = first;
         for (; x + width <= end; x += width) {
@@ -176,10 +187,12 @@ struct math {
                               : (y_face ? (y_up ? L::splat_int(2) : L::splat_int(3))
                                         : (z_up ? L::splat_int(4) : L::splat_int(5)));
         // sample_bilinear_wrap of the face at (s / 2, t / 2).
-        const i face_w = of_face(face, sizes.width);
-        const i face_h = of_face(face, sizes.height);
-        const f tx_pos = of_face(face, sizes.last_x) * wrap01(face_s * L::splat(0.5f));
-        const f ty_pos = of_face(face, sizes.last_y) * wrap01(face_t * L::splat(0.5f));
+        const i face_w = sizes.one_size ? L::splat_int(sizes.width[0]) : of_face(face, sizes.width);
+        const i face_h = sizes.one_size ? L::splat_int(sizes.height[0]) : of_face(face, sizes.height);
+        const f last_x = sizes.one_size ? L::splat(sizes.last_x[0]) : of_face(face, sizes.last_x);
+        const f last_y = sizes.one_size ? L::splat(sizes.last_y[0]) : of_face(face, sizes.last_y);
+        const f tx_pos = last_x * wrap01(face_s * L::splat(0.5f));
+        const f ty_pos = last_y * wrap01(face_t * L::splat(0.5f));
         i x0 = __builtin_convertvector(floor(tx_pos), i);
         i y0 = __builtin_convertvector(floor(ty_pos), i);
         x0 = x0 > face_w - 1 ? face_w - 1 : x0;
@@ -188,32 +201,46 @@ struct math {
         const i y1 = y0 + 1 < face_h ? y0 + 1 : L::splat_int(0);
         const f tx = tx_pos - to_float(x0);
         const f ty = ty_pos - to_float(y0);
-        // The four texels of each lane, whole pixels, from that lane's face.
-        int faces[width], row0[width], row1[width], col0[width], col1[width];
-        __builtin_memcpy(faces, &face, sizeof face);
+        // The four texels of each lane, whole pixels, from that lane's face: gathered where every
+        // lane reads one image.
         const i r0 = y0 * face_w;
         const i r1 = y1 * face_w;
-        __builtin_memcpy(row0, &r0, sizeof r0);
-        __builtin_memcpy(row1, &r1, sizeof r1);
-        __builtin_memcpy(col0, &x0, sizeof x0);
-        __builtin_memcpy(col1, &x1, sizeof x1);
-        unsigned t00[width], t10[width], t01[width], t11[width];
-        for (int j = 0; j < width; ++j) {
-            const std::uint8_t* p = sizes.pixels[faces[j]];
-            const std::size_t a0 = static_cast<std::size_t>(static_cast<unsigned>(row0[j]));
-            const std::size_t a1 = static_cast<std::size_t>(static_cast<unsigned>(row1[j]));
-            const std::size_t c0 = static_cast<std::size_t>(static_cast<unsigned>(col0[j]));
-            const std::size_t c1 = static_cast<std::size_t>(static_cast<unsigned>(col1[j]));
-            __builtin_memcpy(&t00[j], p + (a0 + c0) * 4u, 4);
-            __builtin_memcpy(&t10[j], p + (a0 + c1) * 4u, 4);
-            __builtin_memcpy(&t01[j], p + (a1 + c0) * 4u, 4);
-            __builtin_memcpy(&t11[j], p + (a1 + c1) * 4u, 4);
+        const std::uint8_t* shared = nullptr;
+        if (sizes.one_image) {
+            shared = sizes.pixels[0];
+        } else if (L::mask_bits(face == L::splat_int(face[0])) == (1u << width) - 1u) {
+            shared = sizes.pixels[face[0]];
         }
         u v00, v10, v01, v11;
-        __builtin_memcpy(&v00, t00, sizeof v00);
-        __builtin_memcpy(&v10, t10, sizeof v10);
-        __builtin_memcpy(&v01, t01, sizeof v01);
-        __builtin_memcpy(&v11, t11, sizeof v11);
+        if (shared != nullptr) {
+            v00 = G::gather(shared, r0 + x0);
+            v10 = G::gather(shared, r0 + x1);
+            v01 = G::gather(shared, r1 + x0);
+            v11 = G::gather(shared, r1 + x1);
+        } else {
+            int faces[width], row0[width], row1[width], col0[width], col1[width];
+            __builtin_memcpy(faces, &face, sizeof face);
+            __builtin_memcpy(row0, &r0, sizeof r0);
+            __builtin_memcpy(row1, &r1, sizeof r1);
+            __builtin_memcpy(col0, &x0, sizeof x0);
+            __builtin_memcpy(col1, &x1, sizeof x1);
+            unsigned t00[width], t10[width], t01[width], t11[width];
+            for (int j = 0; j < width; ++j) {
+                const std::uint8_t* p = sizes.pixels[faces[j]];
+                const std::size_t a0 = static_cast<std::size_t>(static_cast<unsigned>(row0[j]));
+                const std::size_t a1 = static_cast<std::size_t>(static_cast<unsigned>(row1[j]));
+                const std::size_t c0 = static_cast<std::size_t>(static_cast<unsigned>(col0[j]));
+                const std::size_t c1 = static_cast<std::size_t>(static_cast<unsigned>(col1[j]));
+                __builtin_memcpy(&t00[j], p + (a0 + c0) * 4u, 4);
+                __builtin_memcpy(&t10[j], p + (a0 + c1) * 4u, 4);
+                __builtin_memcpy(&t01[j], p + (a1 + c0) * 4u, 4);
+                __builtin_memcpy(&t11[j], p + (a1 + c1) * 4u, 4);
+            }
+            __builtin_memcpy(&v00, t00, sizeof v00);
+            __builtin_memcpy(&v10, t10, sizeof v10);
+            __builtin_memcpy(&v01, t01, sizeof v01);
+            __builtin_memcpy(&v11, t11, sizeof v11);
+        }
         const f wx = one - tx;
         const f wy = one - ty;
         const f gain = L::splat(view.gain);

@@ -1,5 +1,8 @@
 #include "engine/effects/cubemap_sky_row.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "renderer/vector_path.h"
 
 // Four lanes in SSE registers, which every x86-64 processor has (no target switch).
@@ -8,13 +11,32 @@
 
 namespace velmar::gamedev::engine::playback {
 
+namespace {
+
+// Whole pixels one lane at a time.
+struct sse_gather {
+    typedef unsigned u __attribute__((vector_size(16)));
+    typedef int i __attribute__((vector_size(16)));
+    static u gather(const std::uint8_t* base, i index) {
+        u out;
+        for (int k = 0; k < 4; ++k) {
+            unsigned texel;
+            __builtin_memcpy(&texel, base + static_cast<std::size_t>(static_cast<unsigned>(index[k])) * 4u, 4);
+            out[k] = texel;
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
 void cubemap_sky_row_sse(const cubemap_sky_view& view, float sy, int first, int end, std::uint8_t* out) {
-    cubemap_lanes::math<renderer::simd4::ops>::row(view, sy, first, end, out);
+    cubemap_lanes::math<renderer::simd4::ops, sse_gather>::row(view, sy, first, end, out);
 }
 
 void sky_view_directions_sse(const sky_view_rays& rays, float sy, int first, int step, int count, float* x, float* y,
                              float* z) {
-    cubemap_lanes::math<renderer::simd4::ops>::directions(rays, sy, first, step, count, x, y, z);
+    cubemap_lanes::math<renderer::simd4::ops, sse_gather>::directions(rays, sy, first, step, count, x, y, z);
 }
 
 void sky_view_directions(const sky_view_rays& rays, float sy, int first, int step, int count, float* x, float* y,

@@ -9,6 +9,8 @@
 #include "engine/effects/cubemap_sky_row.h"
 #include "engine/effects/native_sky.h"
 
+#include <immintrin.h>
+
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -20,13 +22,26 @@
 
 namespace velmar::gamedev::engine::playback {
 
+namespace {
+
+// Whole pixels in one gather.
+struct avx2_gather {
+    typedef unsigned u __attribute__((vector_size(32)));
+    typedef int i __attribute__((vector_size(32)));
+    static u gather(const std::uint8_t* base, i index) {
+        return (u)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4);
+    }
+};
+
+}  // namespace
+
 void cubemap_sky_row_avx2(const cubemap_sky_view& view, float sy, int first, int end, std::uint8_t* out) {
-    cubemap_lanes::math<renderer::simd8::ops>::row(view, sy, first, end, out);
+    cubemap_lanes::math<renderer::simd8::ops, avx2_gather>::row(view, sy, first, end, out);
 }
 
 void sky_view_directions_avx2(const sky_view_rays& rays, float sy, int first, int step, int count, float* x,
                               float* y, float* z) {
-    cubemap_lanes::math<renderer::simd8::ops>::directions(rays, sy, first, step, count, x, y, z);
+    cubemap_lanes::math<renderer::simd8::ops, avx2_gather>::directions(rays, sy, first, step, count, x, y, z);
 }
 
 }  // namespace velmar::gamedev::engine::playback

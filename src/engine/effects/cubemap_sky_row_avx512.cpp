@@ -15,6 +15,8 @@
 #include "core/pixel_data.h"
 #include "engine/effects/cubemap_sky_row.h"
 #include "engine/effects/native_sky.h"
+
+#include <immintrin.h>
 #include "renderer/vector_pow_avx512.h"
 
 #if defined(__clang__)
@@ -28,13 +30,24 @@
 
 namespace velmar::gamedev::engine::playback {
 
+namespace {
+
+// Whole pixels in one gather.
+struct avx512_gather {
+    typedef unsigned u __attribute__((vector_size(64)));
+    typedef int i __attribute__((vector_size(64)));
+    static u gather(const std::uint8_t* base, i index) { return (u)_mm512_i32gather_epi32((__m512i)index, base, 4); }
+};
+
+}  // namespace
+
 void cubemap_sky_row_avx512(const cubemap_sky_view& view, float sy, int first, int end, std::uint8_t* out) {
-    cubemap_lanes::math<renderer::simd16::ops>::row(view, sy, first, end, out);
+    cubemap_lanes::math<renderer::simd16::ops, avx512_gather>::row(view, sy, first, end, out);
 }
 
 void sky_view_directions_avx512(const sky_view_rays& rays, float sy, int first, int step, int count, float* x,
                                 float* y, float* z) {
-    cubemap_lanes::math<renderer::simd16::ops>::directions(rays, sy, first, step, count, x, y, z);
+    cubemap_lanes::math<renderer::simd16::ops, avx512_gather>::directions(rays, sy, first, step, count, x, y, z);
 }
 
 }  // namespace velmar::gamedev::engine::playback

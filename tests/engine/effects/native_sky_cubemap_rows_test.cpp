@@ -32,14 +32,20 @@ rgb_bytes one_pixel(const renderer::camera& camera, const scene_settings& s, con
 }
 
 TEST(NativeSkyCubemapRows, EveryPixelAsTheOnePixelFormulaOnEveryPath) {
+    // Faces of six sizes, six faces of one size, and one image on every face.
     const int sizes[6][2] = {{5, 3}, {4, 4}, {7, 2}, {1, 1}, {6, 5}, {3, 8}};
     std::vector<core::owned_pixels> faces;
-    native_sky_cubemap cube;
-    for (int k = 0; k < 6; ++k) {
-        faces.emplace_back(sizes[k][0], sizes[k][1]);
-        test::fill_pattern(*faces.back().get(), static_cast<std::uint32_t>(k + 3));
+    for (int k = 0; k < 6; ++k) faces.emplace_back(sizes[k][0], sizes[k][1]);
+    for (int k = 0; k < 6; ++k) faces.emplace_back(9, 6);
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        test::fill_pattern(*faces[k].get(), static_cast<std::uint32_t>(k + 3));
     }
-    for (int k = 0; k < 6; ++k) cube.faces[k] = faces[static_cast<std::size_t>(k)].get();
+    native_sky_cubemap cubes[3];
+    for (int k = 0; k < 6; ++k) {
+        cubes[0].faces[k] = faces[static_cast<std::size_t>(k)].get();
+        cubes[1].faces[k] = faces[static_cast<std::size_t>(k + 6)].get();
+        cubes[2].faces[k] = faces[6].get();
+    }
 
     struct view_case {
         const char* name;
@@ -57,28 +63,30 @@ TEST(NativeSkyCubemapRows, EveryPixelAsTheOnePixelFormulaOnEveryPath) {
                                              renderer::vector_path::avx512}) {
         if (!renderer::force_vector_path(path)) continue;
         for (const view_case& v : views) {
-            renderer::camera camera;
-            camera.target = v.target;
-            camera.yaw = v.yaw;
-            camera.pitch = v.pitch;
-            camera.roll = v.roll;
-            camera.fov = v.fov;
-            scene_settings s;
-            s.sky_enabled = true;
-            s.sky_source = "cubemap";
-            s.sky_rotation_degrees = v.rotation;
-            s.sky_intensity = v.intensity;
-            for (const auto& [width, height] : {std::pair{37, 23}, std::pair{16, 9}, std::pair{3, 40}}) {
-                core::owned_pixels target(width, height);
-                draw_native_sky(target.get(), camera, s, 0.0, nullptr, &cube);
-                for (int y = 0; y < height; ++y) {
-                    for (int x = 0; x < width; ++x) {
-                        const rgb_bytes want = one_pixel(camera, s, cube, width, height, x, y);
-                        const std::uint8_t* p = test::pixel(*target.get(), x, y);
-                        EXPECT_EQ((rgb_bytes{p[0], p[1], p[2]}), want)
-                            << v.name << " at " << width << "x" << height << ", pixel " << x << "," << y << " on path "
-                            << static_cast<int>(path);
-                        EXPECT_EQ(p[3], 255);
+            for (const native_sky_cubemap& cube : cubes) {
+                renderer::camera camera;
+                camera.target = v.target;
+                camera.yaw = v.yaw;
+                camera.pitch = v.pitch;
+                camera.roll = v.roll;
+                camera.fov = v.fov;
+                scene_settings s;
+                s.sky_enabled = true;
+                s.sky_source = "cubemap";
+                s.sky_rotation_degrees = v.rotation;
+                s.sky_intensity = v.intensity;
+                for (const auto& [width, height] : {std::pair{37, 23}, std::pair{16, 9}, std::pair{3, 40}}) {
+                    core::owned_pixels target(width, height);
+                    draw_native_sky(target.get(), camera, s, 0.0, nullptr, &cube);
+                    for (int y = 0; y < height; ++y) {
+                        for (int x = 0; x < width; ++x) {
+                            const rgb_bytes want = one_pixel(camera, s, cube, width, height, x, y);
+                            const std::uint8_t* p = test::pixel(*target.get(), x, y);
+                            EXPECT_EQ((rgb_bytes{p[0], p[1], p[2]}), want)
+                                << v.name << " at " << width << "x" << height << ", pixel " << x << "," << y
+                                << " on path " << static_cast<int>(path);
+                            EXPECT_EQ(p[3], 255);
+                        }
                     }
                 }
             }
