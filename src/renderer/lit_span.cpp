@@ -1,5 +1,6 @@
 #include "renderer/lit_span.h"
 
+#include "renderer/float_clamp.h"
 #include "renderer/lit_span_stages.h"
 #include "renderer/lit_span_walk.h"
 #include "renderer/simd4.h"
@@ -11,6 +12,15 @@ void shade_lit_span_avx2(const lit_span_setup& setup, lit_span& span);
 void draw_lit_span_triangle_avx2(const lit_span_triangle& triangle);
 void shade_lit_span_avx512(const lit_span_setup& setup, lit_span& span);
 void draw_lit_span_triangle_avx512(const lit_span_triangle& triangle);
+
+void lit_span_shadows(const lit_span_setup& setup, int index, const float* x, const float* y, const float* z,
+                      unsigned lanes, float* out, int width) {
+    for (int k = 0; k < width; ++k) out[k] = 1.0f;
+    for (; lanes != 0; lanes &= lanes - 1u) {
+        const int k = __builtin_ctz(lanes);
+        out[k] = clamp_nan_low(setup.shadow(setup.shadow_context, index, {x[k], y[k], z[k]}, setup.perf), 0.0f, 1.0f);
+    }
+}
 
 void shade_lit_span(const lit_span_setup& setup, lit_span& span) {
     switch (active_vector_path()) {

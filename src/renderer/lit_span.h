@@ -7,6 +7,7 @@
 #include "core/vec3.h"
 #include "core/viewport_rect.h"
 #include "renderer/lighting_system.h"
+#include "renderer/prepared_triangle_work.h"
 
 namespace velmar::gamedev::renderer {
 
@@ -17,12 +18,15 @@ struct scene;
 // register, two AVX or four SSE registers a value).
 inline constexpr int lit_span_lanes = 16;
 
-// What every pixel of a per-pixel lit triangle shares: corner attributes and the lights.
-// Only for triangles without texture, surface shading, look-up image or shadow lookups.
+// What every pixel of a per-pixel lit triangle shares: corner attributes, the lights and the
+// shadow lookup (null: every light fully visible).
 struct lit_span_setup {
     const scene* sc = nullptr;
     const PreparedLight* lights = nullptr;
     std::size_t light_count = 0;
+    shadow_visibility_fn shadow = nullptr;
+    const void* shadow_context = nullptr;
+    render_perf_breakdown* perf = nullptr;
     core::vec3 eye{0.0f, 0.0f, 0.0f};
     int specular_mode = 2;
     float wx[3], wy[3], wz[3];  // world position
@@ -45,11 +49,23 @@ struct lit_span {
     alignas(64) int x[lit_span_capacity];
     alignas(64) int y[lit_span_capacity];
     std::uint8_t r[lit_span_lanes], g[lit_span_lanes], b[lit_span_lanes], a[lit_span_lanes];
+    // The brightest channel of ambient plus diffuse light (each clamped to 0..3), for surface shading.
+    alignas(64) float level[lit_span_lanes];
 };
 
 // Lights and colours the span's pixels with the very float operations, in the same order, of
 // one pixel of the per-pixel path (normal, evaluate_lighting, apply_lighting_to).
 void shade_lit_span(const lit_span_setup& setup, lit_span& span);
+
+// The shadow lookup of light `index` (list position in the scene) at the world points of the
+// lanes set in `lanes`, clamped to 0..1 as the lighting does; 1 in the other lanes of `out`.
+// Each of x, y, z and out holds `width` floats.
+void lit_span_shadows(const lit_span_setup& setup, int index, const float* x, const float* y, const float* z,
+                      unsigned lanes, float* out, int width);
+
+// What follows the lighting of a span's pixels, in place on its colour bytes (texture, surface
+// shading): `finish(context, span)`, or nothing when null.
+using lit_span_finish = void (*)(const void* context, lit_span& span);
 
 // A per-pixel lit triangle served by spans, clipped to `clip`: screen corners (pixel x, y and
 // 1 / view depth) and what its pixels share.
@@ -58,6 +74,8 @@ struct lit_span_triangle {
     core::viewport_rect clip{};
     float x[3], y[3], q[3];
     lit_span_setup setup;
+    lit_span_finish finish = nullptr;
+    const void* finish_context = nullptr;
     bool write_depth = true;
 };
 

@@ -33,10 +33,12 @@ struct alignas(64) span_state {
     float shine_weight[lanes], shine_sum[lanes];
 };
 
-// One light's diffuse and ambient share; live lanes, attenuation and the specular base out.
-// `live_out` gets each lane's mask (all bits set or none).
+// One light's diffuse and ambient share; live lanes, attenuation, the shadow factor and the
+// specular base out. `live_out` gets each lane's mask (all bits set or none). The shadow lookup
+// runs only for the live lanes among `real` (the span's pixels), as the per-pixel path asks it.
 template <class S, bool Directional, bool Spot, int Lanes>
-void light_stage(const PreparedLight& light, span_state<Lanes>& t, int* live_out, float* atten_out, float* base_out) {
+void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state<Lanes>& t, unsigned real,
+                 int* live_out, float* atten_out, float* base_out, float* shadow_out) {
     constexpr int lanes = Lanes;
     using vf = typename S::f;
     using vi = typename S::i;
@@ -49,6 +51,7 @@ void light_stage(const PreparedLight& light, span_state<Lanes>& t, int* live_out
     // Without wrap the diffuse term is divided by exactly 1, which changes no float: skip it.
     const float wrap_scale = light.wrap + 1.0f;
     const bool unit_wrap = wrap_scale == 1.0f;
+    const bool shadowed = light.casts_shadows && s.shadow != nullptr;
     const vf zero = S::splat(0.0f), one = S::splat(1.0f);
     for (int g = 0; g < lanes; g += S::width) {
         const vf px = S::load(t.px + g), py = S::load(t.py + g), pz = S::load(t.pz + g);
@@ -97,8 +100,14 @@ void light_stage(const PreparedLight& light, span_state<Lanes>& t, int* live_out
         const vf wrapped = S::max0(unit_wrap ? lean : lean / wrap_scale);
         live &= ~(wrapped <= zero);
 
-        // The shadow factor is 1: spans serve only triangles without shadow lookups.
-        const vf k = wrapped * light.intensity * atten * 1.0f;
+        vf shadow = one;
+        if (shadowed) {
+            alignas(64) float seen[S::width];
+            const unsigned ask = S::mask_bits(live) & (real >> g);
+            lit_span_shadows(s, static_cast<int>(light.index), t.px + g, t.py + g, t.pz + g, ask, seen, S::width);
+            shadow = S::load(seen);
+        }
+        const vf k = wrapped * light.intensity * atten * shadow;
         const vf dr = S::load(t.dif_r + g), dg = S::load(t.dif_g + g), db = S::load(t.dif_b + g);
         S::store(t.dif_r + g, live ? dr + light.color.x * k : dr);
         S::store(t.dif_g + g, live ? dg + light.color.y * k : dg);
@@ -112,6 +121,7 @@ void light_stage(const PreparedLight& light, span_state<Lanes>& t, int* live_out
         const vf sx = unit ? hx / hl : zero, sy = unit ? hy / hl : zero, sz = unit ? hz / hl : zero;
         S::store(base_out + g, S::max0(nx * sx + ny * sy + nz * sz));
         S::store(atten_out + g, atten);
+        S::store(shadow_out + g, shadow);
         __builtin_memcpy(live_out + g, &live, sizeof live);
     }
 }
@@ -210,22 +220,24 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         t.shine_weight[i] = t.shine_sum[i] = 0.0f;
     }
 
+    const unsigned real = span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
     for (std::size_t li = 0; li < s.light_count; ++li) {
         const PreparedLight& light = s.lights[li];
         if (light.is_directional && core::length(light.to_light) <= 1e-4f) continue;
         alignas(32) int live[lanes];
         alignas(32) float atten[lanes];
         alignas(32) float base[lanes];
+        alignas(32) float shadow[lanes];
         if (light.is_directional) {
             if (light.is_spot) {
-                light_stage<S, true, true>(light, t, live, atten, base);
+                light_stage<S, true, true>(s, light, t, real, live, atten, base, shadow);
             } else {
-                light_stage<S, true, false>(light, t, live, atten, base);
+                light_stage<S, true, false>(s, light, t, real, live, atten, base, shadow);
             }
         } else if (light.is_spot) {
-            light_stage<S, false, true>(light, t, live, atten, base);
+            light_stage<S, false, true>(s, light, t, real, live, atten, base, shadow);
         } else {
-            light_stage<S, false, false>(light, t, live, atten, base);
+            light_stage<S, false, false>(s, light, t, real, live, atten, base, shadow);
         }
         if (!(light.shininess > 0.0f)) continue;
         // The power only for live lanes: padding lanes are thrown away.
@@ -234,12 +246,12 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         for (int i = 0; i < lanes; ++i) shininess[i] = light.shininess;
         unsigned need = 0;
         for (int g = 0; g < lanes; g += S::width) need |= S::mask_bits(load_mask<S>(live + g)) << g;
-        need &= span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
+        need &= real;
         raise_lanes<S, lanes>(base, shininess, p, need);
         for (int g = 0; g < lanes; g += S::width) {
             const vi on = load_mask<S>(live + g);
             const vf pv = S::load(p + g);
-            const vf contribution = pv * light.intensity * S::load(atten + g) * 1.0f;
+            const vf contribution = pv * light.intensity * S::load(atten + g) * S::load(shadow + g);
             const vf sum = S::load(t.spec_sum + g), r = S::load(t.spc_r + g), gg = S::load(t.spc_g + g);
             const vf b = S::load(t.spc_b + g), weight = S::load(t.shine_weight + g), shine = S::load(t.shine_sum + g);
             S::store(t.spec_sum + g, on ? sum + contribution : sum);
@@ -254,15 +266,24 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
     // The clamps of evaluate_lighting, then apply_lighting_to.
     alignas(32) float specular[lanes], gloss[lanes], sr[lanes], sg[lanes], sb[lanes];
     for (int g = 0; g < lanes; g += S::width) {
+        // `ambient` and `diffuse` come clamped as evaluate_lighting leaves them.
         auto combine = [&](vf cf, vf ambient, vf diffuse) {
-            const vf a = S::clamp(S::clamp(ambient, 3.0f), 3.0f);
-            const vf dd = S::clamp(S::clamp(diffuse, 3.0f), 3.0f);
+            const vf a = S::clamp(ambient, 3.0f);
+            const vf dd = S::clamp(diffuse, 3.0f);
             const vf b = S::clamp01(dd);
             return S::channel((1.0f - b) * (cf * a) + cf * dd);
         };
-        S::store(t.cr + g, combine(S::load(t.cr + g), S::load(t.amb_r + g), S::load(t.dif_r + g)));
-        S::store(t.cg + g, combine(S::load(t.cg + g), S::load(t.amb_g + g), S::load(t.dif_g + g)));
-        S::store(t.cb + g, combine(S::load(t.cb + g), S::load(t.amb_b + g), S::load(t.dif_b + g)));
+        const vf ar = S::clamp(S::load(t.amb_r + g), 3.0f), ag = S::clamp(S::load(t.amb_g + g), 3.0f);
+        const vf ab = S::clamp(S::load(t.amb_b + g), 3.0f);
+        const vf dr = S::clamp(S::load(t.dif_r + g), 3.0f), dg = S::clamp(S::load(t.dif_g + g), 3.0f);
+        const vf db = S::clamp(S::load(t.dif_b + g), 3.0f);
+        S::store(t.cr + g, combine(S::load(t.cr + g), ar, dr));
+        S::store(t.cg + g, combine(S::load(t.cg + g), ag, dg));
+        S::store(t.cb + g, combine(S::load(t.cb + g), ab, db));
+        // std::max({r, g, b}) of ambient plus diffuse: the first largest.
+        const vf lr = ar + dr, lg = ag + dg, lb = ab + db;
+        const vf lrg = (lr < lg) ? lg : lr;
+        S::store(span.level + g, (lrg < lb) ? lb : lrg);
         S::store(sr + g, S::clamp(S::clamp(S::load(t.spc_r + g), 1.0f), 1.0f));
         S::store(sg + g, S::clamp(S::clamp(S::load(t.spc_g + g), 1.0f), 1.0f));
         S::store(sb + g, S::clamp(S::clamp(S::load(t.spc_b + g), 1.0f), 1.0f));

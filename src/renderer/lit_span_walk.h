@@ -34,6 +34,7 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
     auto flush = [&](int n) {
         span.count = n;
         lit_span_stages::shade_span<S>(t.setup, span);
+        if (t.finish != nullptr) t.finish(t.finish_context, span);
         if (fog) {
             for (int i = 0; i < n; ++i) {
                 std::uint8_t r = span.r[i], g = span.g[i], b = span.b[i];

@@ -184,19 +184,121 @@ struct shadow_lookup {
     }
 };
 
-// The per-pixel lit walk in spans of pixels; the same bytes as the pixel-by-pixel form for
-// triangles it serves.
-void draw_lit_spans(const core::render_target& target, const camera& cam, const prepared_triangle_work& cmd,
-                    const core::viewport_rect& clip, const corner_set& c, const scene& s,
-                    const PreparedLight* lights, std::size_t light_count) {
+// What a lit pixel gets after its lighting: the look-up image, the texture and the surface
+// shading, as the command asks for them.
+struct lit_surface {
+    const prepared_triangle_work* cmd = nullptr;
+    const camera* cam = nullptr;
+    const corner_set* c = nullptr;
+    const core::pixel_data* texture = nullptr;
+    const core::pixel_data* env = nullptr;
+    const fragment_shader* shader = nullptr;  // null with a material
+    bool fake_phong = false;
+    bool env_usable = false;
+    bool material = false;
+    bool run_shading = false;
+    bool textured = false;
+
+    bool any() const { return fake_phong || textured || run_shading; }
+};
+
+lit_surface make_lit_surface(const prepared_triangle_work& cmd, const camera& cam, const corner_set& c) {
+    lit_surface f;
+    f.cmd = &cmd;
+    f.cam = &cam;
+    f.c = &c;
+    f.texture = command_texture(cmd);
+    f.env = cmd.fake_phong_texture_owner ? cmd.fake_phong_texture_owner.get() : cmd.fake_phong_texture;
+    f.fake_phong = cmd.fake_phong && f.env != nullptr;
+    f.env_usable = has_pixels(f.env);
+    f.material = cmd.material->applies();
+    f.shader = f.material ? nullptr : cmd.shader;
+    f.run_shading = f.material || (f.shader != nullptr && *f.shader);
+    f.textured = has_pixels(f.texture);
+    return f;
+}
+
+// The look-up image, the texture and the surface shading on a lit pixel's bytes; `level` is
+// the brightest channel of its ambient plus diffuse light.
+void finish_lit_pixel(const lit_surface& f, const pixel_weights& w, float px, float py, float level,
+                      std::uint8_t& r, std::uint8_t& g, std::uint8_t& b, std::uint8_t& a) {
+    const corner_set& c = *f.c;
+    const core::vec3 up{0.0f, 0.0f, 1.0f};
+    if (f.fake_phong) {
+        float er = 1.0f, eg = 1.0f, eb = 1.0f;
+        if (f.env_usable) {
+            const core::vec3 normal = normalize_or({w(c.nx), w(c.ny), w(c.nz)}, up);
+            const core::vec3 dir = normalize_or(normal, up);
+            float u = std::atan2(dir.z, dir.x) / 6.2831855f + 0.5f;
+            u = u - std::floor(u);
+            const float v =
+                std::clamp(0.5f - std::asin(std::clamp(dir.y, -1.0f, 1.0f)) / 3.1415927f, 0.0f, 1.0f);
+            const auto e = engine::playback::sample_bilinear_wrap(f.env, u, v);
+            er = e.r / 255.0f;
+            eg = e.g / 255.0f;
+            eb = e.b / 255.0f;
+        }
+        const float k = f.cmd->fake_phong_intensity;
+        r = to_channel(er * k * r);
+        g = to_channel(eg * k * g);
+        b = to_channel(eb * k * b);
+    }
+
+    // Without an image the modulation is white: skip the lookup and its weights.
+    float u = 0.0f, v = 0.0f;
+    if (f.textured || f.run_shading) {
+        u = w(c.u);
+        v = w(c.v);
+    }
+    if (f.textured) modulate(f.texture, u, v, r, g, b);
+
+    if (f.run_shading) {
+        const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
+        const core::vec3 normal = normalize_or({w(c.nx), w(c.ny), w(c.nz)}, up);
+        const core::fragment_input frag =
+            make_fragment(px, py, w.d, position, normal, normalize_or(f.cam->position - position, up),
+                          clamp_nan_low(level, 0.0f, 1.0f), u, v, r, g, b, a);
+        shade_surface(*f.cmd, f.material ? nullptr : f.shader, frag, r, g, b, a);
+    }
+}
+
+// finish_lit_pixel over a lit span's pixels.
+void finish_lit_span(const void* context, lit_span& span) {
+    const lit_surface& f = *static_cast<const lit_surface*>(context);
+    for (int i = 0; i < span.count; ++i) {
+        const pixel_weights w{span.p0[i], span.p1[i], span.p2[i], span.d[i]};
+        finish_lit_pixel(f, w, static_cast<float>(span.x[i]) + 0.5f, static_cast<float>(span.y[i]) + 0.5f,
+                         span.level[i], span.r[i], span.g[i], span.b[i], span.a[i]);
+    }
+}
+
+bool lit_command_complete(const prepared_triangle_work& cmd) {
+    return cmd.scene != nullptr && cmd.lights != nullptr && cmd.lighting != nullptr;
+}
+
+// The per-pixel lit walk in spans of pixels: lighting and shadows in vector lanes, then what
+// follows the lighting pixel by pixel; the same bytes as draw_prepared_triangle_lit_by_pixel.
+void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, const camera& cam,
+                                          const prepared_triangle_work& cmd, const core::viewport_rect& clip,
+                                          render_perf_breakdown* perf) {
+    if (!lit_command_complete(cmd)) return;
+    const corner_set c = gather_corners(cmd);
+    const lit_surface surface = make_lit_surface(cmd, cam, c);
     lit_span_triangle t;
     t.target = &target;
     t.clip = clip;
     t.write_depth = !cmd.blended;
+    if (surface.any()) {
+        t.finish = &finish_lit_span;
+        t.finish_context = &surface;
+    }
     lit_span_setup& setup = t.setup;
-    setup.sc = &s;
-    setup.lights = lights;
-    setup.light_count = light_count;
+    setup.sc = cmd.scene;
+    setup.lights = cmd.lights->data();
+    setup.light_count = cmd.lights->size();
+    setup.shadow = cmd.shadow_visibility;
+    setup.shadow_context = cmd.shadow_context;
+    setup.perf = perf;
     setup.eye = cam.position;
     setup.specular_mode = cmd.specular_mode;
     for (int k = 0; k < 3; ++k) {
@@ -217,92 +319,6 @@ void draw_lit_spans(const core::render_target& target, const camera& cam, const 
     draw_lit_span_triangle(t);
 }
 
-void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, const camera& cam,
-                                          const prepared_triangle_work& cmd, const core::viewport_rect& clip,
-                                          render_perf_breakdown* perf) {
-    if (cmd.scene == nullptr || cmd.lights == nullptr || cmd.lighting == nullptr) return;
-    const scene& s = *cmd.scene;
-    const std::vector<PreparedLight>& lights = *cmd.lights;
-    const PreparedLight* light_list = lights.data();
-    const std::size_t light_count = lights.size();
-    const corner_set c = gather_corners(cmd);
-    const core::pixel_data* texture = command_texture(cmd);
-    const core::pixel_data* env = cmd.fake_phong_texture_owner ? cmd.fake_phong_texture_owner.get()
-                                                               : cmd.fake_phong_texture;
-    const bool fake_phong = cmd.fake_phong && env != nullptr;
-    const bool env_usable = has_pixels(env);
-    const bool material = cmd.material->applies();
-    const fragment_shader* shader = material ? nullptr : cmd.shader;
-    const bool run_shading = material || (shader != nullptr && *shader);
-    const shadow_lookup lookup{cmd.shadow_visibility, cmd.shadow_context, perf};
-    const light_visibility_fn visibility = cmd.shadow_visibility != nullptr ? &shadow_lookup::call : nullptr;
-    const core::vec3 up{0.0f, 0.0f, 1.0f};
-    const bool textured = has_pixels(texture);
-
-    // Lighting alone (no image, surface shading or shadow lookup): pixels go through in spans.
-    bool shadow_lookups = false;
-    if (visibility != nullptr) {
-        for (const PreparedLight& l : lights) shadow_lookups = shadow_lookups || l.casts_shadows;
-    }
-    if (!fake_phong && !textured && !run_shading && !shadow_lookups) {
-        draw_lit_spans(target, cam, cmd, clip, c, s, light_list, light_count);
-        return;
-    }
-
-    walk_triangle(target, cmd, clip, c,
-                  [&](const pixel_weights& w, float px, float py, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b,
-                      std::uint8_t& a) {
-                      const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
-                      const core::vec3 normal = normalize_or({w(c.nx), w(c.ny), w(c.nz)}, up);
-                      color_u8 lit{to_channel(w(c.r)), to_channel(w(c.g)), to_channel(w(c.b)), to_channel(w(c.a))};
-                      const lighting_result light = evaluate_lighting(s, light_list, light_count, normal, position,
-                                                                      cam.position, visibility, &lookup);
-                      apply_lighting_to(lit, light, cmd.specular_mode);
-                      r = lit.r;
-                      g = lit.g;
-                      b = lit.b;
-                      a = lit.a;
-
-                      if (fake_phong) {
-                          float er = 1.0f, eg = 1.0f, eb = 1.0f;
-                          if (env_usable) {
-                              const core::vec3 dir = normalize_or(normal, up);
-                              float u = std::atan2(dir.z, dir.x) / 6.2831855f + 0.5f;
-                              u = u - std::floor(u);
-                              const float v = std::clamp(
-                                  0.5f - std::asin(std::clamp(dir.y, -1.0f, 1.0f)) / 3.1415927f, 0.0f, 1.0f);
-                              const auto e = engine::playback::sample_bilinear_wrap(env, u, v);
-                              er = e.r / 255.0f;
-                              eg = e.g / 255.0f;
-                              eb = e.b / 255.0f;
-                          }
-                          const float k = cmd.fake_phong_intensity;
-                          r = to_channel(er * k * r);
-                          g = to_channel(eg * k * g);
-                          b = to_channel(eb * k * b);
-                      }
-
-                      // Without an image the modulation is white: skip the lookup and its weights.
-                      float u = 0.0f, v = 0.0f;
-                      if (textured || run_shading) {
-                          u = w(c.u);
-                          v = w(c.v);
-                      }
-                      if (textured) modulate(texture, u, v, r, g, b);
-
-                      if (run_shading) {
-                          const float level = std::max({light.ambient.x + light.diffuse.x,
-                                                        light.ambient.y + light.diffuse.y,
-                                                        light.ambient.z + light.diffuse.z});
-                          const core::fragment_input f = make_fragment(
-                              px, py, w.d, position, normal, normalize_or(cam.position - position, up),
-                              clamp_nan_low(level, 0.0f, 1.0f), u, v, r, g, b, a);
-                          shade_surface(cmd, material ? nullptr : shader, f, r, g, b, a);
-                      }
-                      if (s.fog_enabled) s.apply_fog(w.d, r, g, b);
-                  });
-}
-
 // One alpha for the whole plain triangle: the integer mean of its corners.
 int plain_alpha(const prepared_triangle_work& cmd) {
     return (cmd.vertices[0].color.a + cmd.vertices[1].color.a + cmd.vertices[2].color.a) / 3;
@@ -320,6 +336,39 @@ void draw_plain(const core::render_target& target, const prepared_triangle_work&
 }
 
 }  // namespace
+
+void draw_prepared_triangle_lit_by_pixel(const core::render_target& target, const camera& cam,
+                                         const prepared_triangle_work& cmd, const core::viewport_rect& clip,
+                                         render_perf_breakdown* perf) {
+    if (!drawable_target(target) || !lit_command_complete(cmd)) return;
+    const scene& s = *cmd.scene;
+    const PreparedLight* light_list = cmd.lights->data();
+    const std::size_t light_count = cmd.lights->size();
+    const corner_set c = gather_corners(cmd);
+    const lit_surface surface = make_lit_surface(cmd, cam, c);
+    const shadow_lookup lookup{cmd.shadow_visibility, cmd.shadow_context, perf};
+    const light_visibility_fn visibility = cmd.shadow_visibility != nullptr ? &shadow_lookup::call : nullptr;
+    const core::vec3 up{0.0f, 0.0f, 1.0f};
+    walk_triangle(target, cmd, clip, c,
+                  [&](const pixel_weights& w, float px, float py, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b,
+                      std::uint8_t& a) {
+                      const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
+                      const core::vec3 normal = normalize_or({w(c.nx), w(c.ny), w(c.nz)}, up);
+                      color_u8 lit{to_channel(w(c.r)), to_channel(w(c.g)), to_channel(w(c.b)), to_channel(w(c.a))};
+                      const lighting_result light = evaluate_lighting(s, light_list, light_count, normal, position,
+                                                                      cam.position, visibility, &lookup);
+                      apply_lighting_to(lit, light, cmd.specular_mode);
+                      r = lit.r;
+                      g = lit.g;
+                      b = lit.b;
+                      a = lit.a;
+                      const float level =
+                          std::max({light.ambient.x + light.diffuse.x, light.ambient.y + light.diffuse.y,
+                                    light.ambient.z + light.diffuse.z});
+                      finish_lit_pixel(surface, w, px, py, level, r, g, b, a);
+                      if (s.fog_enabled) s.apply_fog(w.d, r, g, b);
+                  });
+}
 
 void draw_prepared_triangle_shaded(const core::render_target& target, const camera& cam,
                                    const prepared_triangle_work& cmd, const core::viewport_rect& clip) {

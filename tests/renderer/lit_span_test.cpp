@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "core/owned_pixels.h"
 #include "render_test_target.h"
 #include "renderer/camera.h"
 #include "renderer/lighting_evaluate.h"
 #include "renderer/lit_span.h"
+#include "renderer/material_state.h"
 #include "renderer/normalize_or.h"
 #include "renderer/scene.h"
 #include "renderer/triangle_shading.h"
@@ -54,6 +59,41 @@ std::vector<PreparedLight> awkward_lights() {
     dull.color = {1.0f, 1.0f, 1.0f};
     dull.intensity = 5.0f;
     return lights;
+}
+
+// Screen triangles for the span walk: whole and partial groups of pixels, far corners, a
+// translucent corner.
+struct triangle_case {
+    const char* name;
+    float x[3], y[3], z[3];
+    std::uint8_t alpha;
+};
+const triangle_case span_triangles[] = {
+    {"covers the target", {-5.0f, 60.0f, 10.0f}, {-3.0f, 2.0f, 40.0f}, {1.0f, 2.0f, 3.0f}, 255},
+    {"sliver", {0.2f, 36.7f, 36.9f}, {0.3f, 21.9f, 22.4f}, {1.5f, 1.5f, 1.5f}, 255},
+    {"inside one pixel", {5.1f, 5.9f, 5.3f}, {5.1f, 5.2f, 5.8f}, {1.0f, 1.0f, 1.0f}, 255},
+    {"corners far outside", {-1e6f, 1e6f, 3.0f}, {-1e6f, 5.0f, 1e6f}, {2.0f, 0.5f, 4.0f}, 255},
+    {"translucent corner", {1.0f, 35.0f, 18.0f}, {21.0f, 20.0f, 1.0f}, {0.8f, 2.5f, 1.2f}, 128},
+};
+
+// A per-pixel lit command of one of the triangles: world corners, normals, colours and texture
+// coordinates that differ corner by corner; no lighting system yet.
+prepared_triangle_work lit_triangle(const triangle_case& tc, const scene& s, const std::vector<PreparedLight>* lights) {
+    prepared_triangle_work cmd;
+    for (int k = 0; k < 3; ++k) {
+        vertex_pcu& v = cmd.vertices[k];
+        v.position = {tc.x[k], tc.y[k], tc.z[k]};
+        v.base_position = {tc.x[k] / 20.0f, tc.y[k] / 20.0f, -tc.z[k]};
+        v.base_normal = {0.3f * static_cast<float>(k) - 0.2f, 1.0f - 0.4f * static_cast<float>(k), 0.5f};
+        v.color = {static_cast<std::uint8_t>(60 + 90 * k), 200, static_cast<std::uint8_t>(250 - 100 * k),
+                   k == 1 ? tc.alpha : static_cast<std::uint8_t>(255)};
+        v.uv = {0.7f * static_cast<float>(k) - 0.3f, 1.9f - 0.8f * static_cast<float>(k)};
+    }
+    cmd.per_pixel_lighting = true;
+    cmd.scene = &s;
+    cmd.lights = lights;
+    cmd.lighting = nullptr;
+    return cmd;
 }
 
 struct span_case {
@@ -143,6 +183,11 @@ TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
                                 << c.name << ", channel " << ch << ", lane " << i << " of " << count
                                 << ", specular mode " << mode << ", path " << static_cast<int>(path);
                         }
+                        // The light level surface shading is handed.
+                        EXPECT_EQ(span.level[i], std::max({light.ambient.x + light.diffuse.x,
+                                                           light.ambient.y + light.diffuse.y,
+                                                           light.ambient.z + light.diffuse.z}))
+                            << c.name << ", lane " << i << " of " << count << ", path " << static_cast<int>(path);
                     }
                 }
             }
@@ -152,9 +197,9 @@ TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
 }
 
 // A lit triangle drawn through spans on each vector path against the same triangle drawn pixel by
-// pixel (a shadow lookup that always sees the light sends it down the one-pixel walk): the same
-// colour and depth bytes, for whole and partial groups of pixels, tile clips of odd widths,
-// depth tests that fail here and there, translucent corners and the blended pass.
+// pixel (with a shadow lookup that always sees the light): the same colour and depth bytes, for
+// whole and partial groups of pixels, tile clips of odd widths, depth tests that fail here and
+// there, translucent corners and the blended pass.
 TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
     scene s;
     s.active_lighting = true;
@@ -165,35 +210,10 @@ TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
     camera cam;
     cam.position = {0.3f, 0.4f, 3.0f};
 
-    struct triangle_case {
-        const char* name;
-        float x[3], y[3], z[3];
-        std::uint8_t alpha;
-    };
-    const triangle_case triangles[] = {
-        {"covers the target", {-5.0f, 60.0f, 10.0f}, {-3.0f, 2.0f, 40.0f}, {1.0f, 2.0f, 3.0f}, 255},
-        {"sliver", {0.2f, 36.7f, 36.9f}, {0.3f, 21.9f, 22.4f}, {1.5f, 1.5f, 1.5f}, 255},
-        {"inside one pixel", {5.1f, 5.9f, 5.3f}, {5.1f, 5.2f, 5.8f}, {1.0f, 1.0f, 1.0f}, 255},
-        {"corners far outside", {-1e6f, 1e6f, 3.0f}, {-1e6f, 5.0f, 1e6f}, {2.0f, 0.5f, 4.0f}, 255},
-        {"translucent corner", {1.0f, 35.0f, 18.0f}, {21.0f, 20.0f, 1.0f}, {0.8f, 2.5f, 1.2f}, 128},
-    };
     const core::viewport_rect clips[] = {{0, 0, 37, 23}, {3, 2, 1, 20}, {5, 1, 7, 9}, {9, 4, 9, 13}, {30, 0, 7, 23}};
 
     auto command = [&](const triangle_case& tc, const std::vector<PreparedLight>* list) {
-        prepared_triangle_work cmd;
-        for (int k = 0; k < 3; ++k) {
-            vertex_pcu& v = cmd.vertices[k];
-            v.position = {tc.x[k], tc.y[k], tc.z[k]};
-            v.base_position = {tc.x[k] / 20.0f, tc.y[k] / 20.0f, -tc.z[k]};
-            v.base_normal = {0.3f * static_cast<float>(k) - 0.2f, 1.0f - 0.4f * static_cast<float>(k), 0.5f};
-            v.color = {static_cast<std::uint8_t>(60 + 90 * k), 200, static_cast<std::uint8_t>(250 - 100 * k),
-                       k == 1 ? tc.alpha : static_cast<std::uint8_t>(255)};
-        }
-        cmd.per_pixel_lighting = true;
-        cmd.scene = &s;
-        cmd.lights = list;
-        cmd.lighting = nullptr;
-        return cmd;
+        return lit_triangle(tc, s, list);
     };
     // Depths that some pixels of every triangle fail, and colours a blend shows.
     auto fresh_target = [](int w, int h) {
@@ -215,7 +235,7 @@ TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
     const vector_path before = active_vector_path();
     for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
         if (!force_vector_path(path)) continue;
-        for (const triangle_case& tc : triangles) {
+        for (const triangle_case& tc : span_triangles) {
             for (const core::viewport_rect& clip : clips) {
                 for (bool blended : {false, true}) {
                     render_test::target spans = fresh_target(37, 23);
@@ -230,7 +250,7 @@ TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
                         return 1.0f;
                     };
                     draw_prepared_triangle(spans.rt, cam, cmd, clip, nullptr);
-                    draw_prepared_triangle(pixels.rt, cam, one_by_one, clip, nullptr);
+                    draw_prepared_triangle_lit_by_pixel(pixels.rt, cam, one_by_one, clip, nullptr);
                     EXPECT_EQ(spans.bytes(), pixels.bytes())
                         << tc.name << ", clip x " << clip.x << " width " << clip.width << ", blended " << blended
                         << ", path " << static_cast<int>(path);
@@ -242,6 +262,133 @@ TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
         }
     }
     force_vector_path(before);
+}
+
+// An image whose every texel differs, so a sample at the wrong place or weight shows.
+std::shared_ptr<core::pixel_data> varied_image(int w, int h, int seed) {
+    auto img = core::make_shared_pixels(w, h);
+    for (int i = 0; i < w * h * 4; ++i) img->pixels[i] = static_cast<std::uint8_t>((i * 37 + seed * 101) % 251);
+    return img;
+}
+
+// What follows the lighting (shadow lookups, texture, bump, reflection, caustics, the look-up
+// image, a fragment callback, fog), alone and together: spans on each vector path draw the bytes
+// of the one-pixel walk and ask the shadow lookup exactly as often.
+TEST(LitSpan, SpansMatchThePixelWalkAfterTheLighting) {
+    const std::vector<PreparedLight> plain = awkward_lights();
+    std::vector<PreparedLight> shadowed = plain;
+    for (PreparedLight& l : shadowed) l.casts_shadows = true;
+    camera cam;
+    cam.position = {0.3f, 0.4f, 3.0f};
+
+    // Light here and there, out of range and not a number, by light and position.
+    const shadow_visibility_fn lookup = [](const void* c, int index, const core::vec3& p, render_perf_breakdown*) {
+        ++*static_cast<int*>(const_cast<void*>(c));
+        if (std::fmod(std::fabs(p.z) * 40.0f, 11.0f) < 1.0f) return std::numeric_limits<float>::quiet_NaN();
+        return std::sin(p.x * 9.0f + p.y * 5.0f + static_cast<float>(index)) * 0.8f + 0.5f;
+    };
+    const fragment_shader callback = [](const core::fragment_input& f, std::uint8_t& r, std::uint8_t& g,
+                                        std::uint8_t& b, std::uint8_t& a) {
+        r = static_cast<std::uint8_t>(static_cast<float>(r) * f.factor);
+        g = static_cast<std::uint8_t>(std::fmod(std::fabs(f.u * 300.0f + f.x + f.position.y * 7.0f), 256.0f));
+        b = static_cast<std::uint8_t>(std::fmod(std::fabs(f.v * 200.0f + f.y + f.direction.z * 50.0f), 256.0f));
+        a = static_cast<std::uint8_t>(a - static_cast<std::uint8_t>(std::fabs(f.normal.x) * 60.0f));
+    };
+    material_state bump;
+    bump.shader_kind = 3;
+    bump.env_texture = varied_image(9, 6, 1);
+    bump.mix = 0.8f;
+    bump.bump_strength = 2.0f;
+    material_state cached_bump = bump;
+    auto heights = std::make_shared<bump_height_cache>();
+    heights->width = 5;
+    heights->height = 4;
+    for (int i = 0; i < 20; ++i) heights->heights.push_back(static_cast<float>((i * 7) % 13) / 13.0f);
+    cached_bump.bump_heights = heights;
+    material_state reflection;
+    reflection.shader_kind = 2;
+    reflection.env_texture = varied_image(8, 4, 2);
+    reflection.mix = 0.6f;
+    reflection.caustics_enabled = true;
+    reflection.caustics_texture = varied_image(6, 6, 3);
+    reflection.caustics_mix = 0.7f;
+    reflection.caustics_intensity = 1.5f;
+    reflection.caustics_scale = 1.3f;
+    reflection.caustics_phase = 0.3f;
+    reflection.caustics_projection = 1;
+    const auto texture = varied_image(7, 5, 4);
+    const auto look_up = varied_image(16, 8, 5);
+
+    struct surface_case {
+        const char* name;
+        bool shadows, textured, fake_phong, fog, shader;
+        const material_state* material;
+    };
+    const surface_case surfaces[] = {
+        {"shadows", true, false, false, false, false, nullptr},
+        {"texture", false, true, false, false, false, nullptr},
+        {"bump", false, false, false, false, false, &bump},
+        {"bump from heights", false, true, false, true, false, &cached_bump},
+        {"reflection and caustics", false, false, false, false, false, &reflection},
+        {"look-up image", false, false, true, false, false, nullptr},
+        {"callback", false, false, false, false, true, nullptr},
+        {"fog", false, false, false, true, false, nullptr},
+        {"everything", true, true, true, true, false, &bump},
+        {"everything with a callback", true, true, true, true, true, nullptr},
+    };
+    const core::viewport_rect clips[] = {{0, 0, 37, 23}, {5, 1, 7, 9}, {30, 0, 7, 23}};
+
+    int lookups = 0;
+    const vector_path before = active_vector_path();
+    for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
+        if (!force_vector_path(path)) continue;
+        for (const surface_case& sc : surfaces) {
+            scene s;
+            s.active_lighting = true;
+            s.ambient = {0.1f, 0.05f, 0.2f};
+            s.fog_enabled = sc.fog;
+            s.fog_color = {200, 90, 30};
+            s.fog_start = 0.5f;
+            s.fog_end = 3.0f;
+            LightingSystem lighting;
+            for (const triangle_case& tc : span_triangles) {
+                prepared_triangle_work cmd = lit_triangle(tc, s, sc.shadows ? &shadowed : &plain);
+                cmd.lighting = &lighting;
+                if (sc.textured) cmd.texture_owner = texture;
+                if (sc.fake_phong) {
+                    cmd.fake_phong = true;
+                    cmd.fake_phong_intensity = 1.3f;
+                    cmd.fake_phong_texture_owner = look_up;
+                }
+                if (sc.material != nullptr) cmd.material = sc.material;
+                if (sc.shader) cmd.shader = &callback;
+                for (const core::viewport_rect& clip : clips) {
+                    for (bool blended : {false, true}) {
+                        cmd.blended = blended;
+                        render_test::target spans(37, 23, 90);
+                        render_test::target pixels(37, 23, 90);
+                        int span_calls = 0, pixel_calls = 0;
+                        if (sc.shadows) {
+                            cmd.shadow_visibility = lookup;
+                            cmd.shadow_context = &span_calls;
+                        }
+                        draw_prepared_triangle(spans.rt, cam, cmd, clip, nullptr);
+                        if (sc.shadows) cmd.shadow_context = &pixel_calls;
+                        draw_prepared_triangle_lit_by_pixel(pixels.rt, cam, cmd, clip, nullptr);
+                        const std::string where = std::string(sc.name) + ", " + tc.name + ", clip x " +
+                                                  std::to_string(clip.x) + ", blended " + std::to_string(blended) +
+                                                  ", path " + std::to_string(static_cast<int>(path));
+                        EXPECT_EQ(spans.bytes(), pixels.bytes()) << where;
+                        EXPECT_EQ(spans.depth.values, pixels.depth.values) << where;
+                        EXPECT_EQ(span_calls, pixel_calls) << where;
+                        lookups += pixel_calls;
+                    }
+                }
+            }
+        }
+    }
+    force_vector_path(before);
+    EXPECT_GT(lookups, 0);
 }
 
 TEST(LitSpan, ThePathCanBeForcedOnlyWhenTheProcessorHasIt) {
