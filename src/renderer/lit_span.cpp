@@ -2,6 +2,7 @@
 
 #include "renderer/float_clamp.h"
 #include "renderer/lit_span_stages.h"
+#include "renderer/shadow_map.h"
 #include "renderer/lit_span_walk.h"
 #include "renderer/simd4.h"
 #include "renderer/vector_path.h"
@@ -20,6 +21,19 @@ void lit_span_shadows(const lit_span_setup& setup, int index, const float* x, co
         const int k = __builtin_ctz(lanes);
         out[k] = clamp_nan_low(setup.shadow(setup.shadow_context, index, {x[k], y[k], z[k]}, setup.perf), 0.0f, 1.0f);
     }
+}
+
+const shadow_map* lit_span_shadow_map(const lit_span_setup& setup, int index) {
+    if (setup.shadow != &shadow_visibility_callback) return nullptr;
+    const auto* context = static_cast<const frame_context*>(setup.shadow_context);
+    if (context == nullptr || context->renderer == nullptr || context->frame == nullptr || index < 0) return nullptr;
+    // The first ready map of the light, as frame_shadow_visibility takes it.
+    for (const shadow_map& map : context->frame->shadow_maps) {
+        if (!map.ready || map.light_index != index) continue;
+        if (map.type == 0 || !map.has_view || map.depth.empty() || map.width <= 0 || map.height <= 0) return nullptr;
+        return &map;
+    }
+    return nullptr;
 }
 
 void shade_lit_span(const lit_span_setup& setup, lit_span& span) {

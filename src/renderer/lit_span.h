@@ -32,6 +32,9 @@ struct lit_span_setup {
     float wx[3], wy[3], wz[3];  // world position
     float nx[3], ny[3], nz[3];  // world normal
     float r[3], g[3], b[3], a[3];
+    // The texture that modulates the lit colour in the lanes (null: none) and its corner coordinates.
+    const core::pixel_data* texture = nullptr;
+    float u[3], v[3];
 };
 
 // Room for a full span plus one more group of pixels from the walk, before the span is shaded.
@@ -57,14 +60,21 @@ struct lit_span {
 // one pixel of the per-pixel path (normal, evaluate_lighting, apply_lighting_to).
 void shade_lit_span(const lit_span_setup& setup, lit_span& span);
 
+struct shadow_map;
+
+// The depth map the lanes look light `index` up in themselves (shadow_map_lanes.h): set when the
+// setup's shadow lookup is the frame's own (shadow_visibility_callback) and that light has a
+// ready map with its view. Null: the lookup is asked lane by lane (lit_span_shadows).
+const shadow_map* lit_span_shadow_map(const lit_span_setup& setup, int index);
+
 // The shadow lookup of light `index` (list position in the scene) at the world points of the
 // lanes set in `lanes`, clamped to 0..1 as the lighting does; 1 in the other lanes of `out`.
 // Each of x, y, z and out holds `width` floats.
 void lit_span_shadows(const lit_span_setup& setup, int index, const float* x, const float* y, const float* z,
                       unsigned lanes, float* out, int width);
 
-// What follows the lighting of a span's pixels, in place on its colour bytes (texture, surface
-// shading): `finish(context, span)`, or nothing when null.
+// What follows the lighting and the lanes' texture on a span's pixels, in place on its colour bytes
+// (look-up image, surface shading): `finish(context, span)`, or nothing when null. Fog follows it.
 using lit_span_finish = void (*)(const void* context, lit_span& span);
 
 // A per-pixel lit triangle served by spans, clipped to `clip`: screen corners (pixel x, y and

@@ -19,8 +19,8 @@
 #include "core/viewport_rect.h"
 #include "renderer/float_clamp.h"
 #include "renderer/lit_span.h"
-#include "renderer/pixel_put.h"
 #include "renderer/scene.h"
+#include "renderer/shadow_map.h"
 #include "renderer/vector_pow.h"
 #include "renderer/vector_pow_avx512.h"
 

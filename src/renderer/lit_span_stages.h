@@ -11,6 +11,7 @@
 #include "renderer/float_clamp.h"
 #include "renderer/lit_span.h"
 #include "renderer/scene.h"
+#include "renderer/shadow_map_lanes.h"
 #include "renderer/vector_pow.h"
 
 namespace velmar::gamedev::renderer::lit_span_stages {
@@ -52,6 +53,7 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
     const float wrap_scale = light.wrap + 1.0f;
     const bool unit_wrap = wrap_scale == 1.0f;
     const bool shadowed = light.casts_shadows && s.shadow != nullptr;
+    const shadow_map* map = shadowed ? lit_span_shadow_map(s, static_cast<int>(light.index)) : nullptr;
     const vf zero = S::splat(0.0f), one = S::splat(1.0f);
     for (int g = 0; g < lanes; g += S::width) {
         const vf px = S::load(t.px + g), py = S::load(t.py + g), pz = S::load(t.pz + g);
@@ -104,7 +106,11 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
         if (shadowed) {
             alignas(64) float seen[S::width];
             const unsigned ask = S::mask_bits(live) & (real >> g);
-            lit_span_shadows(s, static_cast<int>(light.index), t.px + g, t.py + g, t.pz + g, ask, seen, S::width);
+            if (map != nullptr) {
+                shadow_map_lanes::visibility<S>(*map, t.px + g, t.py + g, t.pz + g, ask, seen);
+            } else {
+                lit_span_shadows(s, static_cast<int>(light.index), t.px + g, t.py + g, t.pz + g, ask, seen, S::width);
+            }
             shadow = S::load(seen);
         }
         const vf k = wrapped * light.intensity * atten * shadow;
@@ -344,6 +350,121 @@ void shade_span(const lit_span_setup& setup, lit_span& span) {
         }
     }
     shade_lit_span_with<S>(setup, span);
+}
+
+// std::floor lane by lane: whole numbers (from 2^23 up), infinities, NaN and -0 as they are.
+template <class S>
+typename S::f floor_lanes(typename S::f x) {
+    using vf = typename S::f;
+    using vi = typename S::i;
+    const vf zero = S::splat(0.0f);
+    const vi small = (x < S::splat(8388608.0f)) & (x > S::splat(-8388608.0f));
+    const vf whole = S::to_float(S::to_int(small ? x : zero));
+    const vf down = (x < whole) ? whole - 1.0f : whole;
+    return (small & ~(x == zero)) ? down : x;
+}
+
+// engine::playback::wrap01 lane by lane: t less its floor, 0 where t is not finite.
+template <class S>
+typename S::f wrap01_lanes(typename S::f t) {
+    using vf = typename S::f;
+    using vi = typename S::i;
+    const float inf = __builtin_huge_valf();
+    const vi finite = (t > S::splat(-inf)) & (t < S::splat(inf));
+    vf f = t - floor_lanes<S>(t);
+    f = (f < S::splat(0.0f)) ? f + 1.0f : f;
+    return finite ? f : S::splat(0.0f);
+}
+
+// Whole numbers 0..255 into S::width bytes.
+template <class S>
+void store_bytes(std::uint8_t* p, typename S::i n) {
+    alignas(64) int out[S::width];
+    __builtin_memcpy(out, &n, sizeof n);
+    for (int k = 0; k < S::width; ++k) p[k] = static_cast<std::uint8_t>(out[k]);
+}
+
+// The texture modulation of the per-pixel path on the span's lit colours: the wrapped bilinear
+// sample of engine::playback::sample_bilinear_wrap, then colour * texel / 255 in integers (the
+// float quotient of two whole numbers up to 65025 by 255 truncates to the integer one).
+template <class S>
+void texture_span(const lit_span_setup& s, lit_span& span) {
+    using vf = typename S::f;
+    using vi = typename S::i;
+    const core::pixel_data* image = s.texture;
+    const int w = image->width, h = image->height;
+    const vf wf = S::splat(static_cast<float>(w - 1)), hf = S::splat(static_cast<float>(h - 1));
+    const vi last_x = S::splat_int(w - 1), last_y = S::splat_int(h - 1);
+    const vi width = S::splat_int(w), height = S::splat_int(h), zero_i = S::splat_int(0);
+    for (int g = 0; g < span.count; g += S::width) {
+        const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
+        const vf d = S::load(span.d + g);
+        auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
+        const vf x = wf * wrap01_lanes<S>(weigh(s.u));
+        const vf y = hf * wrap01_lanes<S>(weigh(s.v));
+        vi x0 = S::to_int(floor_lanes<S>(x));
+        vi y0 = S::to_int(floor_lanes<S>(y));
+        x0 = (x0 > last_x) ? last_x : x0;
+        y0 = (y0 > last_y) ? last_y : y0;
+        const vi x1 = (x0 + 1 < width) ? x0 + 1 : zero_i;
+        const vi y1 = (y0 + 1 < height) ? y0 + 1 : zero_i;
+        const vf tx = x - S::to_float(x0), ty = y - S::to_float(y0);
+        const vf sx = 1.0f - tx, sy = 1.0f - ty;
+        // The four texels of every pixel of the group (lanes past the span read texel 0).
+        alignas(64) int xs0[S::width], xs1[S::width], ys0[S::width], ys1[S::width];
+        alignas(64) int t00[S::width], t10[S::width], t01[S::width], t11[S::width];
+        __builtin_memcpy(xs0, &x0, sizeof x0);
+        __builtin_memcpy(xs1, &x1, sizeof x1);
+        __builtin_memcpy(ys0, &y0, sizeof y0);
+        __builtin_memcpy(ys1, &y1, sizeof y1);
+        const int live = std::min(S::width, span.count - g);
+        for (int k = 0; k < S::width; ++k) {
+            const bool on = k < live;
+            const std::size_t row0 = on ? static_cast<std::size_t>(ys0[k]) * static_cast<std::size_t>(w) : 0;
+            const std::size_t row1 = on ? static_cast<std::size_t>(ys1[k]) * static_cast<std::size_t>(w) : 0;
+            const std::size_t c0 = on ? static_cast<std::size_t>(xs0[k]) : 0;
+            const std::size_t c1 = on ? static_cast<std::size_t>(xs1[k]) : 0;
+            __builtin_memcpy(t00 + k, image->pixels + (row0 + c0) * 4, 4);
+            __builtin_memcpy(t10 + k, image->pixels + (row0 + c1) * 4, 4);
+            __builtin_memcpy(t01 + k, image->pixels + (row1 + c0) * 4, 4);
+            __builtin_memcpy(t11 + k, image->pixels + (row1 + c1) * 4, 4);
+        }
+        vi q00, q10, q01, q11;
+        __builtin_memcpy(&q00, t00, sizeof q00);
+        __builtin_memcpy(&q10, t10, sizeof q10);
+        __builtin_memcpy(&q01, t01, sizeof q01);
+        __builtin_memcpy(&q11, t11, sizeof q11);
+        std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
+        for (int c = 0; c < 3; ++c) {
+            const int shift = 8 * c;
+            const vf value = S::to_float((q00 >> shift) & 255) * sx * sy + S::to_float((q10 >> shift) & 255) * tx * sy +
+                             S::to_float((q01 >> shift) & 255) * sx * ty + S::to_float((q11 >> shift) & 255) * tx * ty;
+            const vf texel = S::channel(value);
+            const vf lit = S::from_bytes(channels[c]);
+            store_bytes<S>(channels[c], S::to_int((lit * texel) / 255.0f));
+        }
+    }
+}
+
+// scene::apply_fog on the span's colours, lane by lane.
+template <class S>
+void fog_span(const scene& sc, lit_span& span) {
+    using vf = typename S::f;
+    const float start = sc.fog_start;
+    const float range = std::max(sc.fog_start + 1e-4f, sc.fog_end) - sc.fog_start;
+    const float fog[3] = {static_cast<float>(sc.fog_color.r) / 255.0f, static_cast<float>(sc.fog_color.g) / 255.0f,
+                          static_cast<float>(sc.fog_color.b) / 255.0f};
+    const vf zero = S::splat(0.0f), one = S::splat(1.0f), top = S::splat(255.0f);
+    for (int g = 0; g < span.count; g += S::width) {
+        vf t = (S::load(span.d + g) - start) / range;
+        t = (zero < t) ? ((one < t) ? one : t) : zero;
+        const vf keep = 1.0f - t;
+        std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
+        for (int c = 0; c < 3; ++c) {
+            const vf v = (fog[c] * t + S::from_bytes(channels[c]) / 255.0f * keep) * 255.0f;
+            store_bytes<S>(channels[c], S::to_int((v < zero) ? zero : ((top < v) ? top : v)));
+        }
+    }
 }
 
 }  // namespace velmar::gamedev::renderer::lit_span_stages

@@ -10,7 +10,6 @@
 
 #include "renderer/lit_span.h"
 #include "renderer/lit_span_stages.h"
-#include "renderer/pixel_put.h"
 #include "renderer/pixel_walk.h"
 #include "renderer/scene.h"
 
@@ -34,16 +33,9 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
     auto flush = [&](int n) {
         span.count = n;
         lit_span_stages::shade_span<S>(t.setup, span);
+        if (t.setup.texture != nullptr) lit_span_stages::texture_span<S>(t.setup, span);
         if (t.finish != nullptr) t.finish(t.finish_context, span);
-        if (fog) {
-            for (int i = 0; i < n; ++i) {
-                std::uint8_t r = span.r[i], g = span.g[i], b = span.b[i];
-                sc.apply_fog(span.d[i], r, g, b);
-                float& stored = depth[static_cast<std::size_t>(span.y[i]) * depth_width + static_cast<std::size_t>(span.x[i])];
-                put_pixel(color, span.x[i], span.y[i], stored, span.d[i], write_depth, r, g, b, span.a[i]);
-            }
-            return;
-        }
+        if (fog) lit_span_stages::fog_span<S>(sc, span);
         // Each pixel is written as one 32-bit word (red in the low byte).
         bool opaque = true;
         for (int i = 0; i < n; ++i) opaque &= span.a[i] == 255;

@@ -53,6 +53,8 @@ struct ops {
     }
     // static_cast<std::uint8_t>(static_cast<int>(v)) for values that fit an int, as ints.
     static i truncate_to_byte(f v) { return __builtin_convertvector(v, i) & 255; }
+    // static_cast<int>(v) lane by lane, for values that fit an int.
+    static i to_int(f v) { return __builtin_convertvector(v, i); }
     static i iota() { return i{0, 1, 2, 3}; }
     static i splat_int(int x) { return i{x, x, x, x}; }
     static f to_float(i v) { return __builtin_convertvector(v, f); }

@@ -44,6 +44,8 @@ struct lane_ops {
     }
     // static_cast<std::uint8_t>(static_cast<int>(v)) for values that fit an int, as ints.
     static i truncate_to_byte(f v) { return __builtin_convertvector(v, i) & 255; }
+    // static_cast<int>(v) lane by lane, for values that fit an int.
+    static i to_int(f v) { return __builtin_convertvector(v, i); }
     static f to_float(i v) { return __builtin_convertvector(v, f); }
 };
 

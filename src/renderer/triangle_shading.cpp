@@ -198,8 +198,9 @@ struct lit_surface {
     bool material = false;
     bool run_shading = false;
     bool textured = false;
+    bool texture_in_lanes = false;  // the spans modulate by the texture before finish_lit_pixel
 
-    bool any() const { return fake_phong || textured || run_shading; }
+    bool any() const { return fake_phong || (textured && !texture_in_lanes) || run_shading; }
 };
 
 lit_surface make_lit_surface(const prepared_triangle_work& cmd, const camera& cam, const corner_set& c) {
@@ -250,7 +251,7 @@ void finish_lit_pixel(const lit_surface& f, const pixel_weights& w, float px, fl
         u = w(c.u);
         v = w(c.v);
     }
-    if (f.textured) modulate(f.texture, u, v, r, g, b);
+    if (f.textured && !f.texture_in_lanes) modulate(f.texture, u, v, r, g, b);
 
     if (f.run_shading) {
         const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
@@ -283,7 +284,9 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
                                           render_perf_breakdown* perf) {
     if (!lit_command_complete(cmd)) return;
     const corner_set c = gather_corners(cmd);
-    const lit_surface surface = make_lit_surface(cmd, cam, c);
+    lit_surface surface = make_lit_surface(cmd, cam, c);
+    // The texture goes in lanes unless the look-up image comes before it.
+    surface.texture_in_lanes = surface.textured && !surface.fake_phong;
     lit_span_triangle t;
     t.target = &target;
     t.clip = clip;
@@ -301,7 +304,10 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
     setup.perf = perf;
     setup.eye = cam.position;
     setup.specular_mode = cmd.specular_mode;
+    setup.texture = surface.texture_in_lanes ? surface.texture : nullptr;
     for (int k = 0; k < 3; ++k) {
+        setup.u[k] = c.u[k];
+        setup.v[k] = c.v[k];
         t.x[k] = c.x[k];
         t.y[k] = c.y[k];
         t.q[k] = c.q[k];

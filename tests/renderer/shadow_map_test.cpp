@@ -10,9 +10,13 @@
 #include <set>
 
 #include "benchmark_scenes.h"
+#include "render_test_target.h"
+#include "renderer/lit_span.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
 #include "renderer/scene_renderer_fixtures.h"
+#include "renderer/triangle_shading.h"
+#include "renderer/vector_path.h"
 
 namespace velmar::gamedev::renderer {
 namespace {
@@ -219,6 +223,71 @@ TEST(ShadowMapVisibility, BlockerShadowsTheFloorBelowIt) {
         EXPECT_EQ(shadow_visibility_callback(&no_renderer, 0, {0.0f, 0.0f, 0.0f}, nullptr), 1.0f);
         EXPECT_EQ(shadow_visibility_callback(nullptr, 0, {0.0f, 0.0f, 0.0f}, nullptr), 1.0f);
     }
+}
+
+// Lit spans look a light's depth map up in their own lanes: on every vector path a lit floor
+// under the blocker, in and out of its shadow and past the map's edge, draws the bytes of the
+// one-pixel walk that asks shadow_map_visibility pixel by pixel. A point light's traced shadows
+// are still asked lane by lane.
+TEST(ShadowMapVisibility, LitSpansSeeWhatTheOnePixelLookupSees) {
+    const scene_light lights[] = {
+        directional_light(core::normalize(core::vec3{0.3f, -1.0f, 0.2f}), true),
+        spot_light({0.5f, 5.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 0.7f, true),
+        point_light({0.0f, 5.0f, 0.0f}, true),
+    };
+    const camera cam{};
+    const vector_path before = active_vector_path();
+    for (const scene_light& light : lights) {
+        scene s = blocker_scene(light);
+        s.active_lighting = true;
+        s.ambient = {0.2f, 0.2f, 0.2f};
+        render_frame_state frame;
+        build_frame_shadows(frame, s, nullptr);
+        const SceneRenderer renderer;
+        const frame_context context{&renderer, &frame};
+        const std::vector<PreparedLight> prepared = renderer.lighting.prepare_lights(s);
+
+        lit_span_setup probe;
+        probe.shadow = &shadow_visibility_callback;
+        probe.shadow_context = &context;
+        EXPECT_EQ(lit_span_shadow_map(probe, 0) != nullptr, light.type != 0) << light.type;
+        EXPECT_EQ(lit_span_shadow_map(probe, 1), nullptr);
+
+        // The floor from (-5.5, -5.5) to (6.5, 6.5): past the map on two sides.
+        prepared_triangle_work cmd;
+        const float screen[3][3] = {{-1.0f, -1.0f, 1.0f}, {61.0f, -1.0f, 2.0f}, {-1.0f, 45.0f, 3.0f}};
+        const float world[3][2] = {{-5.5f, -5.5f}, {6.5f, -5.5f}, {-5.5f, 6.5f}};
+        for (int k = 0; k < 3; ++k) {
+            vertex_pcu& v = cmd.vertices[k];
+            v.position = {screen[k][0], screen[k][1], screen[k][2]};
+            v.base_position = {world[k][0], 0.0f, world[k][1]};
+            v.base_normal = {0.0f, 1.0f, 0.0f};
+            v.color = {200, 180, 160, 255};
+        }
+        cmd.per_pixel_lighting = true;
+        cmd.scene = &s;
+        cmd.lights = &prepared;
+        cmd.lighting = &renderer.lighting;
+        cmd.shadow_visibility = &shadow_visibility_callback;
+        cmd.shadow_context = &context;
+        prepared_triangle_work unshadowed = cmd;
+        unshadowed.shadow_visibility = nullptr;
+
+        for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
+            if (!force_vector_path(path)) continue;
+            for (const core::viewport_rect& clip : {core::viewport_rect{0, 0, 60, 44}, core::viewport_rect{7, 3, 13, 29}}) {
+                render_test::target spans(60, 44), pixels(60, 44), open(60, 44);
+                draw_prepared_triangle(spans.rt, cam, cmd, clip, nullptr);
+                draw_prepared_triangle_lit_by_pixel(pixels.rt, cam, cmd, clip, nullptr);
+                draw_prepared_triangle(open.rt, cam, unshadowed, clip, nullptr);
+                EXPECT_EQ(spans.bytes(), pixels.bytes()) << "light type " << light.type << ", path "
+                                                         << static_cast<int>(path) << ", clip x " << clip.x;
+                // The shadow shows.
+                EXPECT_NE(spans.bytes(), open.bytes()) << "light type " << light.type;
+            }
+        }
+    }
+    force_vector_path(before);
 }
 
 TEST(ShadowMapVisibility, OutsideTheMapOrBeforeItsNearPlaneIsLit) {

@@ -1,0 +1,102 @@
+#pragma once
+
+// shadow_map_visibility on the lanes of a lit span, written once for any vector width: `S` is
+// simd4::ops, simd8::ops or simd16::ops. Included by lit_span_stages.h; the files that include
+// that under a target switch include shadow_map.h before it.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "renderer/shadow_map.h"
+
+namespace velmar::gamedev::renderer::shadow_map_lanes {
+
+// trunc_to_int of shadow_map.cpp, lane by lane: NaN 0, the int range's ends where it runs out.
+template <class S>
+typename S::i trunc_lanes(typename S::f v) {
+    using vi = typename S::i;
+    const vi low = v <= S::splat(-2147483648.0f);
+    const vi high = v >= S::splat(2147483520.0f);
+    const vi nan = ~(v == v);
+    const vi n = S::to_int((low | high | nan) ? S::splat(0.0f) : v);
+    const vi ends = low ? S::splat_int(-2147483647 - 1) : S::splat_int(2147483520);
+    return nan ? S::splat_int(0) : ((low | high) ? ends : n);
+}
+
+// Visibility of the world points (x, y, z) in the lanes set in `lanes` from a depth map with its
+// view: the float operations of shadow_map_visibility, lane by lane. The others get 1.
+template <class S>
+void visibility(const shadow_map& map, const float* x, const float* y, const float* z, unsigned lanes, float* out) {
+    using vf = typename S::f;
+    using vi = typename S::i;
+    const shadow_map_view& view = map.view;
+    const vf zero = S::splat(0.0f);
+    const float push = std::clamp(std::max(map.coverage, 1.0f) * 0.00035f, 0.001f, 0.006f);
+    const vf px = S::load(x), py = S::load(y), pz = S::load(z);
+    vf tx, ty, tz;
+    if (map.type == 1) {
+        const core::vec3 d = core::normalize(-map.light_direction);
+        tx = S::splat(d.x);
+        ty = S::splat(d.y);
+        tz = S::splat(d.z);
+    } else {
+        const vf dx = map.light_position.x - px, dy = map.light_position.y - py, dz = map.light_position.z - pz;
+        const vf len = S::sqrt(dx * dx + dy * dy + dz * dz);
+        const vi unit = zero < len;
+        tx = unit ? dx / len : zero;
+        ty = unit ? dy / len : zero;
+        tz = unit ? dz / len : zero;
+    }
+    const vi pushed = S::sqrt(tx * tx + ty * ty + tz * tz) > S::splat(0.0001f);
+    const vf qx = pushed ? px + tx * push : px;
+    const vf qy = pushed ? py + ty * push : py;
+    const vf qz = pushed ? pz + tz * push : pz;
+    const vf dx = qx - view.basis.position.x, dy = qy - view.basis.position.y, dz = qz - view.basis.position.z;
+    const vf vx = view.basis.right.x * dx + view.basis.right.y * dy + view.basis.right.z * dz;
+    const vf vy = view.basis.up.x * dx + view.basis.up.y * dy + view.basis.up.z * dz;
+    const vf vz = view.basis.forward.x * dx + view.basis.forward.y * dy + view.basis.forward.z * dz;
+    const unsigned in_front = S::mask_bits(~(S::splat(map.camera.near) >= vz)) & lanes;
+
+    const float f = view.projection.focal;
+    const float aspect = view.projection.aspect;
+    const vf depth_z = (S::splat(0.0001f) < vz) ? vz : S::splat(0.0001f);
+    const vi sx = trunc_lanes<S>((f * vx / aspect / depth_z + 1.0f) * 0.5f * static_cast<float>(map.width));
+    const vi sy = trunc_lanes<S>((1.0f - f * vy / depth_z) * 0.5f * static_cast<float>(map.height));
+
+    alignas(64) int cols[S::width], rows[S::width];
+    alignas(64) float eye_z[S::width];
+    __builtin_memcpy(cols, &sx, sizeof sx);
+    __builtin_memcpy(rows, &sy, sizeof sy);
+    S::store(eye_z, vz);
+    for (int k = 0; k < S::width; ++k) out[k] = 1.0f;
+
+    const int w = map.width, h = map.height;
+    const int reach = std::clamp(w / 384, 2, 4);
+    const float bias = 0.004f / std::max(map.coverage, 1.0f) + 0.006f;
+    const vi lane = S::iota();
+    for (unsigned left = in_front; left != 0; left &= left - 1u) {
+        const int k = __builtin_ctz(left);
+        // In 64 bits: a point far outside the map puts its square past the int range.
+        const std::int64_t r0 = std::max<std::int64_t>(std::int64_t{rows[k]} - reach, 0);
+        const std::int64_t r1 = std::min<std::int64_t>(std::int64_t{rows[k]} + reach, h - 1);
+        const std::int64_t c0 = std::max<std::int64_t>(std::int64_t{cols[k]} - reach, 0);
+        const std::int64_t c1 = std::min<std::int64_t>(std::int64_t{cols[k]} + reach, w - 1);
+        if (r1 < r0 || c1 < c0) continue;
+        const int across = static_cast<int>(c1 - c0 + 1);
+        const vf against = S::splat(eye_z[k]);
+        int lit = 0;
+        for (std::int64_t row = r0; row <= r1; ++row) {
+            const float* depth = map.depth.data() + row * w + c0;
+            for (int c = 0; c < across; c += S::width) {
+                const int n = std::min(S::width, across - c);
+                const vf texels = n == S::width ? S::load(depth + c) : S::load_partial(depth + c, n);
+                const vi seen = (texels + bias >= against) & (lane < S::splat_int(n));
+                lit += __builtin_popcount(S::mask_bits(seen));
+            }
+        }
+        out[k] = static_cast<float>(lit) / static_cast<float>((r1 - r0 + 1) * across);
+    }
+}
+
+}  // namespace velmar::gamedev::renderer::shadow_map_lanes
