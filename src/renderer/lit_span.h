@@ -32,7 +32,12 @@ struct lit_span_setup {
     float wx[3], wy[3], wz[3];  // world position
     float nx[3], ny[3], nz[3];  // world normal
     float r[3], g[3], b[3], a[3];
-    // The texture that modulates the lit colour in the lanes (null: none) and its corner coordinates.
+    // The look-up image's tint of the lit colour (an image of the normal's direction, white when
+    // null) times its intensity, when `look_up` is set; then the texture that modulates the colour
+    // (null: none) at the corner coordinates.
+    bool look_up = false;
+    const core::pixel_data* look_up_image = nullptr;
+    float look_up_intensity = 1.0f;
     const core::pixel_data* texture = nullptr;
     float u[3], v[3];
 };
@@ -73,8 +78,8 @@ const shadow_map* lit_span_shadow_map(const lit_span_setup& setup, int index);
 void lit_span_shadows(const lit_span_setup& setup, int index, const float* x, const float* y, const float* z,
                       unsigned lanes, float* out, int width);
 
-// What follows the lighting and the lanes' texture on a span's pixels, in place on its colour bytes
-// (look-up image, surface shading): `finish(context, span)`, or nothing when null. Fog follows it.
+// What follows the lighting, the look-up image and the texture on a span's pixels, in place on its
+// colour bytes (surface shading): `finish(context, span)`, or nothing when null. Fog follows it.
 using lit_span_finish = void (*)(const void* context, lit_span& span);
 
 // A per-pixel lit triangle served by spans, clipped to `clip`: screen corners (pixel x, y and

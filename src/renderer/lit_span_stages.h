@@ -384,64 +384,118 @@ void store_bytes(std::uint8_t* p, typename S::i n) {
     for (int k = 0; k < S::width; ++k) p[k] = static_cast<std::uint8_t>(out[k]);
 }
 
+// engine::playback::sample_bilinear_wrap of `image` at (u, v) lane by lane: the texels' three
+// channels as floats (whole numbers 0..255) into out[0..2]. Lanes from `live` on read texel 0.
+template <class S>
+void sample_lanes(const core::pixel_data* image, typename S::f u, typename S::f v, int live, typename S::f* out) {
+    using vf = typename S::f;
+    using vi = typename S::i;
+    const int w = image->width, h = image->height;
+    const vf x = static_cast<float>(w - 1) * wrap01_lanes<S>(u);
+    const vf y = static_cast<float>(h - 1) * wrap01_lanes<S>(v);
+    vi x0 = S::to_int(floor_lanes<S>(x));
+    vi y0 = S::to_int(floor_lanes<S>(y));
+    x0 = (x0 > S::splat_int(w - 1)) ? S::splat_int(w - 1) : x0;
+    y0 = (y0 > S::splat_int(h - 1)) ? S::splat_int(h - 1) : y0;
+    const vi x1 = (x0 + 1 < S::splat_int(w)) ? x0 + 1 : S::splat_int(0);
+    const vi y1 = (y0 + 1 < S::splat_int(h)) ? y0 + 1 : S::splat_int(0);
+    const vf tx = x - S::to_float(x0), ty = y - S::to_float(y0);
+    const vf sx = 1.0f - tx, sy = 1.0f - ty;
+    alignas(64) int xs0[S::width], xs1[S::width], ys0[S::width], ys1[S::width];
+    alignas(64) int t00[S::width], t10[S::width], t01[S::width], t11[S::width];
+    __builtin_memcpy(xs0, &x0, sizeof x0);
+    __builtin_memcpy(xs1, &x1, sizeof x1);
+    __builtin_memcpy(ys0, &y0, sizeof y0);
+    __builtin_memcpy(ys1, &y1, sizeof y1);
+    for (int k = 0; k < S::width; ++k) {
+        const bool on = k < live;
+        const std::size_t row0 = on ? static_cast<std::size_t>(ys0[k]) * static_cast<std::size_t>(w) : 0;
+        const std::size_t row1 = on ? static_cast<std::size_t>(ys1[k]) * static_cast<std::size_t>(w) : 0;
+        const std::size_t c0 = on ? static_cast<std::size_t>(xs0[k]) : 0;
+        const std::size_t c1 = on ? static_cast<std::size_t>(xs1[k]) : 0;
+        __builtin_memcpy(t00 + k, image->pixels + (row0 + c0) * 4, 4);
+        __builtin_memcpy(t10 + k, image->pixels + (row0 + c1) * 4, 4);
+        __builtin_memcpy(t01 + k, image->pixels + (row1 + c0) * 4, 4);
+        __builtin_memcpy(t11 + k, image->pixels + (row1 + c1) * 4, 4);
+    }
+    vi q00, q10, q01, q11;
+    __builtin_memcpy(&q00, t00, sizeof q00);
+    __builtin_memcpy(&q10, t10, sizeof q10);
+    __builtin_memcpy(&q01, t01, sizeof q01);
+    __builtin_memcpy(&q11, t11, sizeof q11);
+    for (int c = 0; c < 3; ++c) {
+        const int shift = 8 * c;
+        const vf value = S::to_float((q00 >> shift) & 255) * sx * sy + S::to_float((q10 >> shift) & 255) * tx * sy +
+                         S::to_float((q01 >> shift) & 255) * sx * ty + S::to_float((q11 >> shift) & 255) * tx * ty;
+        out[c] = S::channel(value);
+    }
+}
+
+// normalize_or(v, (0, 0, 1)) lane by lane.
+template <class S>
+void normalize_or_up(typename S::f& x, typename S::f& y, typename S::f& z) {
+    const typename S::f len = S::sqrt(x * x + y * y + z * z);
+    const typename S::i usable = S::splat(1e-5f) < len;
+    x = usable ? x / len : S::splat(0.0f);
+    y = usable ? y / len : S::splat(0.0f);
+    z = usable ? z / len : S::splat(1.0f);
+}
+
+// The look-up image of the per-pixel path on the span's lit colours: its colour in the direction
+// of the normal (white without an image) times the intensity times each channel. An image one
+// texel high samples its only row whatever the height angle, so its arcsine is not taken.
+template <class S>
+void look_up_span(const lit_span_setup& s, lit_span& span) {
+    using vf = typename S::f;
+    const core::pixel_data* image = s.look_up_image;
+    const float k = s.look_up_intensity;
+    for (int g = 0; g < span.count; g += S::width) {
+        vf tint[3] = {S::splat(1.0f), S::splat(1.0f), S::splat(1.0f)};
+        if (image != nullptr) {
+            const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
+            const vf d = S::load(span.d + g);
+            auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
+            vf x = weigh(s.nx), y = weigh(s.ny), z = weigh(s.nz);
+            normalize_or_up<S>(x, y, z);
+            normalize_or_up<S>(x, y, z);
+            alignas(64) float xs[S::width], ys[S::width], zs[S::width], turn[S::width], rise[S::width];
+            S::store(xs, x);
+            S::store(ys, y);
+            S::store(zs, z);
+            const int live = std::min(S::width, span.count - g);
+            const bool tall = image->height > 1;
+            for (int i = 0; i < S::width; ++i) {
+                turn[i] = i < live ? std::atan2(zs[i], xs[i]) : 0.0f;
+                rise[i] = i < live && tall ? std::asin(std::clamp(ys[i], -1.0f, 1.0f)) : 0.0f;
+            }
+            vf u = S::load(turn) / 6.2831855f + 0.5f;
+            u = u - floor_lanes<S>(u);
+            const vf v = S::clamp01(0.5f - S::load(rise) / 3.1415927f);
+            sample_lanes<S>(image, u, v, live, tint);
+            for (vf& t : tint) t = t / 255.0f;
+        }
+        std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
+        for (int c = 0; c < 3; ++c) {
+            store_bytes<S>(channels[c], S::to_int(S::channel(tint[c] * k * S::from_bytes(channels[c]))));
+        }
+    }
+}
+
 // The texture modulation of the per-pixel path on the span's lit colours: the wrapped bilinear
-// sample of engine::playback::sample_bilinear_wrap, then colour * texel / 255 in integers (the
-// float quotient of two whole numbers up to 65025 by 255 truncates to the integer one).
+// sample, then colour * texel / 255 in integers (the float quotient of two whole numbers up to
+// 65025 by 255 truncates to the integer one).
 template <class S>
 void texture_span(const lit_span_setup& s, lit_span& span) {
     using vf = typename S::f;
-    using vi = typename S::i;
-    const core::pixel_data* image = s.texture;
-    const int w = image->width, h = image->height;
-    const vf wf = S::splat(static_cast<float>(w - 1)), hf = S::splat(static_cast<float>(h - 1));
-    const vi last_x = S::splat_int(w - 1), last_y = S::splat_int(h - 1);
-    const vi width = S::splat_int(w), height = S::splat_int(h), zero_i = S::splat_int(0);
     for (int g = 0; g < span.count; g += S::width) {
         const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
         const vf d = S::load(span.d + g);
         auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
-        const vf x = wf * wrap01_lanes<S>(weigh(s.u));
-        const vf y = hf * wrap01_lanes<S>(weigh(s.v));
-        vi x0 = S::to_int(floor_lanes<S>(x));
-        vi y0 = S::to_int(floor_lanes<S>(y));
-        x0 = (x0 > last_x) ? last_x : x0;
-        y0 = (y0 > last_y) ? last_y : y0;
-        const vi x1 = (x0 + 1 < width) ? x0 + 1 : zero_i;
-        const vi y1 = (y0 + 1 < height) ? y0 + 1 : zero_i;
-        const vf tx = x - S::to_float(x0), ty = y - S::to_float(y0);
-        const vf sx = 1.0f - tx, sy = 1.0f - ty;
-        // The four texels of every pixel of the group (lanes past the span read texel 0).
-        alignas(64) int xs0[S::width], xs1[S::width], ys0[S::width], ys1[S::width];
-        alignas(64) int t00[S::width], t10[S::width], t01[S::width], t11[S::width];
-        __builtin_memcpy(xs0, &x0, sizeof x0);
-        __builtin_memcpy(xs1, &x1, sizeof x1);
-        __builtin_memcpy(ys0, &y0, sizeof y0);
-        __builtin_memcpy(ys1, &y1, sizeof y1);
-        const int live = std::min(S::width, span.count - g);
-        for (int k = 0; k < S::width; ++k) {
-            const bool on = k < live;
-            const std::size_t row0 = on ? static_cast<std::size_t>(ys0[k]) * static_cast<std::size_t>(w) : 0;
-            const std::size_t row1 = on ? static_cast<std::size_t>(ys1[k]) * static_cast<std::size_t>(w) : 0;
-            const std::size_t c0 = on ? static_cast<std::size_t>(xs0[k]) : 0;
-            const std::size_t c1 = on ? static_cast<std::size_t>(xs1[k]) : 0;
-            __builtin_memcpy(t00 + k, image->pixels + (row0 + c0) * 4, 4);
-            __builtin_memcpy(t10 + k, image->pixels + (row0 + c1) * 4, 4);
-            __builtin_memcpy(t01 + k, image->pixels + (row1 + c0) * 4, 4);
-            __builtin_memcpy(t11 + k, image->pixels + (row1 + c1) * 4, 4);
-        }
-        vi q00, q10, q01, q11;
-        __builtin_memcpy(&q00, t00, sizeof q00);
-        __builtin_memcpy(&q10, t10, sizeof q10);
-        __builtin_memcpy(&q01, t01, sizeof q01);
-        __builtin_memcpy(&q11, t11, sizeof q11);
+        vf texel[3];
+        sample_lanes<S>(s.texture, weigh(s.u), weigh(s.v), std::min(S::width, span.count - g), texel);
         std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
         for (int c = 0; c < 3; ++c) {
-            const int shift = 8 * c;
-            const vf value = S::to_float((q00 >> shift) & 255) * sx * sy + S::to_float((q10 >> shift) & 255) * tx * sy +
-                             S::to_float((q01 >> shift) & 255) * sx * ty + S::to_float((q11 >> shift) & 255) * tx * ty;
-            const vf texel = S::channel(value);
-            const vf lit = S::from_bytes(channels[c]);
-            store_bytes<S>(channels[c], S::to_int((lit * texel) / 255.0f));
+            store_bytes<S>(channels[c], S::to_int((S::from_bytes(channels[c]) * texel[c]) / 255.0f));
         }
     }
 }

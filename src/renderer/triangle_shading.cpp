@@ -198,9 +198,7 @@ struct lit_surface {
     bool material = false;
     bool run_shading = false;
     bool textured = false;
-    bool texture_in_lanes = false;  // the spans modulate by the texture before finish_lit_pixel
-
-    bool any() const { return fake_phong || (textured && !texture_in_lanes) || run_shading; }
+    bool tinted_in_lanes = false;  // the spans did the look-up image and the texture already
 };
 
 lit_surface make_lit_surface(const prepared_triangle_work& cmd, const camera& cam, const corner_set& c) {
@@ -225,7 +223,7 @@ void finish_lit_pixel(const lit_surface& f, const pixel_weights& w, float px, fl
                       std::uint8_t& r, std::uint8_t& g, std::uint8_t& b, std::uint8_t& a) {
     const corner_set& c = *f.c;
     const core::vec3 up{0.0f, 0.0f, 1.0f};
-    if (f.fake_phong) {
+    if (f.fake_phong && !f.tinted_in_lanes) {
         float er = 1.0f, eg = 1.0f, eb = 1.0f;
         if (f.env_usable) {
             const core::vec3 normal = normalize_or({w(c.nx), w(c.ny), w(c.nz)}, up);
@@ -251,7 +249,7 @@ void finish_lit_pixel(const lit_surface& f, const pixel_weights& w, float px, fl
         u = w(c.u);
         v = w(c.v);
     }
-    if (f.textured && !f.texture_in_lanes) modulate(f.texture, u, v, r, g, b);
+    if (f.textured && !f.tinted_in_lanes) modulate(f.texture, u, v, r, g, b);
 
     if (f.run_shading) {
         const core::vec3 position{w(c.wx), w(c.wy), w(c.wz)};
@@ -285,13 +283,12 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
     if (!lit_command_complete(cmd)) return;
     const corner_set c = gather_corners(cmd);
     lit_surface surface = make_lit_surface(cmd, cam, c);
-    // The texture goes in lanes unless the look-up image comes before it.
-    surface.texture_in_lanes = surface.textured && !surface.fake_phong;
+    surface.tinted_in_lanes = true;
     lit_span_triangle t;
     t.target = &target;
     t.clip = clip;
     t.write_depth = !cmd.blended;
-    if (surface.any()) {
+    if (surface.run_shading) {
         t.finish = &finish_lit_span;
         t.finish_context = &surface;
     }
@@ -304,7 +301,10 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
     setup.perf = perf;
     setup.eye = cam.position;
     setup.specular_mode = cmd.specular_mode;
-    setup.texture = surface.texture_in_lanes ? surface.texture : nullptr;
+    setup.look_up = surface.fake_phong;
+    setup.look_up_image = surface.env_usable ? surface.env : nullptr;
+    setup.look_up_intensity = cmd.fake_phong_intensity;
+    setup.texture = surface.textured ? surface.texture : nullptr;
     for (int k = 0; k < 3; ++k) {
         setup.u[k] = c.u[k];
         setup.v[k] = c.v[k];

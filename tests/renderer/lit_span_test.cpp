@@ -317,24 +317,32 @@ TEST(LitSpan, SpansMatchThePixelWalkAfterTheLighting) {
     reflection.caustics_phase = 0.3f;
     reflection.caustics_projection = 1;
     const auto texture = varied_image(7, 5, 4);
+    // A look-up image over heights and one a single texel high (as the Phong table is), and one
+    // without pixels, which tints white.
     const auto look_up = varied_image(16, 8, 5);
+    const auto look_up_row = varied_image(256, 1, 6);
+    const auto no_look_up = std::make_shared<core::pixel_data>();
 
     struct surface_case {
         const char* name;
-        bool shadows, textured, fake_phong, fog, shader;
+        bool shadows, textured;
+        const std::shared_ptr<core::pixel_data>* look_up;
+        bool fog, shader;
         const material_state* material;
     };
     const surface_case surfaces[] = {
-        {"shadows", true, false, false, false, false, nullptr},
-        {"texture", false, true, false, false, false, nullptr},
-        {"bump", false, false, false, false, false, &bump},
-        {"bump from heights", false, true, false, true, false, &cached_bump},
-        {"reflection and caustics", false, false, false, false, false, &reflection},
-        {"look-up image", false, false, true, false, false, nullptr},
-        {"callback", false, false, false, false, true, nullptr},
-        {"fog", false, false, false, true, false, nullptr},
-        {"everything", true, true, true, true, false, &bump},
-        {"everything with a callback", true, true, true, true, true, nullptr},
+        {"shadows", true, false, nullptr, false, false, nullptr},
+        {"texture", false, true, nullptr, false, false, nullptr},
+        {"bump", false, false, nullptr, false, false, &bump},
+        {"bump from heights", false, true, nullptr, true, false, &cached_bump},
+        {"reflection and caustics", false, false, nullptr, false, false, &reflection},
+        {"look-up image", false, false, &look_up, false, false, nullptr},
+        {"look-up row", false, false, &look_up_row, false, false, nullptr},
+        {"look-up without pixels", false, false, &no_look_up, false, false, nullptr},
+        {"callback", false, false, nullptr, false, true, nullptr},
+        {"fog", false, false, nullptr, true, false, nullptr},
+        {"everything", true, true, &look_up, true, false, &bump},
+        {"everything with a callback", true, true, &look_up_row, true, true, nullptr},
     };
     const core::viewport_rect clips[] = {{0, 0, 37, 23}, {5, 1, 7, 9}, {30, 0, 7, 23}};
 
@@ -355,10 +363,10 @@ TEST(LitSpan, SpansMatchThePixelWalkAfterTheLighting) {
                 prepared_triangle_work cmd = lit_triangle(tc, s, sc.shadows ? &shadowed : &plain);
                 cmd.lighting = &lighting;
                 if (sc.textured) cmd.texture_owner = texture;
-                if (sc.fake_phong) {
+                if (sc.look_up != nullptr) {
                     cmd.fake_phong = true;
                     cmd.fake_phong_intensity = 1.3f;
-                    cmd.fake_phong_texture_owner = look_up;
+                    cmd.fake_phong_texture_owner = *sc.look_up;
                 }
                 if (sc.material != nullptr) cmd.material = sc.material;
                 if (sc.shader) cmd.shader = &callback;
