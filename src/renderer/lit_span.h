@@ -40,6 +40,9 @@ struct lit_span_setup {
     float look_up_intensity = 1.0f;
     const core::pixel_data* texture = nullptr;
     float u[3], v[3];
+    // A material of bump relief alone (kind 3, no caustics) whose relief the lanes shade, with a
+    // usable height source and a mix above 0; null: none.
+    const material_state* bump = nullptr;
 };
 
 // Room for a full span plus one more group of pixels from the walk, before the span is shaded.
@@ -78,8 +81,9 @@ const shadow_map* lit_span_shadow_map(const lit_span_setup& setup, int index);
 void lit_span_shadows(const lit_span_setup& setup, int index, const float* x, const float* y, const float* z,
                       unsigned lanes, float* out, int width);
 
-// What follows the lighting, the look-up image and the texture on a span's pixels, in place on its
-// colour bytes (surface shading): `finish(context, span)`, or nothing when null. Fog follows it.
+// What follows the lighting, the look-up image, the texture and the lanes' bump relief on a span's
+// pixels, in place on its colour bytes (other surface shading): `finish(context, span)`, or nothing
+// when null. Fog follows it.
 using lit_span_finish = void (*)(const void* context, lit_span& span);
 
 // A per-pixel lit triangle served by spans, clipped to `clip`: screen corners (pixel x, y and

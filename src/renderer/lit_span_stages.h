@@ -10,6 +10,7 @@
 
 #include "renderer/float_clamp.h"
 #include "renderer/lit_span.h"
+#include "renderer/normalize_or.h"
 #include "renderer/scene.h"
 #include "renderer/shadow_map_lanes.h"
 #include "renderer/vector_pow.h"
@@ -384,45 +385,59 @@ void store_bytes(std::uint8_t* p, typename S::i n) {
     for (int k = 0; k < S::width; ++k) p[k] = static_cast<std::uint8_t>(out[k]);
 }
 
+// engine::playback::bilinear_wrap_taps_at lane by lane: the texels of a wrapped bilinear sample of
+// a w x h grid, as offsets into the grid (of lanes before `live`; 0 after), and the weights.
+template <class S>
+struct taps_lanes {
+    alignas(64) int at00[S::width], at10[S::width], at01[S::width], at11[S::width];
+    typename S::f tx, ty;
+
+    taps_lanes(int w, int h, typename S::f u, typename S::f v, int live) {
+        using vf = typename S::f;
+        using vi = typename S::i;
+        const vf x = static_cast<float>(w - 1) * wrap01_lanes<S>(u);
+        const vf y = static_cast<float>(h - 1) * wrap01_lanes<S>(v);
+        vi x0 = S::to_int(floor_lanes<S>(x));
+        vi y0 = S::to_int(floor_lanes<S>(y));
+        x0 = (x0 > S::splat_int(w - 1)) ? S::splat_int(w - 1) : x0;
+        y0 = (y0 > S::splat_int(h - 1)) ? S::splat_int(h - 1) : y0;
+        const vi x1 = (x0 + 1 < S::splat_int(w)) ? x0 + 1 : S::splat_int(0);
+        const vi y1 = (y0 + 1 < S::splat_int(h)) ? y0 + 1 : S::splat_int(0);
+        tx = x - S::to_float(x0);
+        ty = y - S::to_float(y0);
+        // Below 16384 x 16384 texels every offset fits an int.
+        const vi on = S::iota() < S::splat_int(live);
+        const vi row0 = on ? y0 * w : S::splat_int(0), row1 = on ? y1 * w : S::splat_int(0);
+        const vi col0 = on ? x0 : S::splat_int(0), col1 = on ? x1 : S::splat_int(0);
+        const vi a00 = row0 + col0, a10 = row0 + col1, a01 = row1 + col0, a11 = row1 + col1;
+        __builtin_memcpy(at00, &a00, sizeof a00);
+        __builtin_memcpy(at10, &a10, sizeof a10);
+        __builtin_memcpy(at01, &a01, sizeof a01);
+        __builtin_memcpy(at11, &a11, sizeof a11);
+    }
+};
+
 // engine::playback::sample_bilinear_wrap of `image` at (u, v) lane by lane: the texels' three
 // channels as floats (whole numbers 0..255) into out[0..2]. Lanes from `live` on read texel 0.
 template <class S>
 void sample_lanes(const core::pixel_data* image, typename S::f u, typename S::f v, int live, typename S::f* out) {
     using vf = typename S::f;
     using vi = typename S::i;
-    const int w = image->width, h = image->height;
-    const vf x = static_cast<float>(w - 1) * wrap01_lanes<S>(u);
-    const vf y = static_cast<float>(h - 1) * wrap01_lanes<S>(v);
-    vi x0 = S::to_int(floor_lanes<S>(x));
-    vi y0 = S::to_int(floor_lanes<S>(y));
-    x0 = (x0 > S::splat_int(w - 1)) ? S::splat_int(w - 1) : x0;
-    y0 = (y0 > S::splat_int(h - 1)) ? S::splat_int(h - 1) : y0;
-    const vi x1 = (x0 + 1 < S::splat_int(w)) ? x0 + 1 : S::splat_int(0);
-    const vi y1 = (y0 + 1 < S::splat_int(h)) ? y0 + 1 : S::splat_int(0);
-    const vf tx = x - S::to_float(x0), ty = y - S::to_float(y0);
-    const vf sx = 1.0f - tx, sy = 1.0f - ty;
-    alignas(64) int xs0[S::width], xs1[S::width], ys0[S::width], ys1[S::width];
+    const taps_lanes<S> taps(image->width, image->height, u, v, live);
     alignas(64) int t00[S::width], t10[S::width], t01[S::width], t11[S::width];
-    __builtin_memcpy(xs0, &x0, sizeof x0);
-    __builtin_memcpy(xs1, &x1, sizeof x1);
-    __builtin_memcpy(ys0, &y0, sizeof y0);
-    __builtin_memcpy(ys1, &y1, sizeof y1);
     for (int k = 0; k < S::width; ++k) {
-        const bool on = k < live;
-        const std::size_t row0 = on ? static_cast<std::size_t>(ys0[k]) * static_cast<std::size_t>(w) : 0;
-        const std::size_t row1 = on ? static_cast<std::size_t>(ys1[k]) * static_cast<std::size_t>(w) : 0;
-        const std::size_t c0 = on ? static_cast<std::size_t>(xs0[k]) : 0;
-        const std::size_t c1 = on ? static_cast<std::size_t>(xs1[k]) : 0;
-        __builtin_memcpy(t00 + k, image->pixels + (row0 + c0) * 4, 4);
-        __builtin_memcpy(t10 + k, image->pixels + (row0 + c1) * 4, 4);
-        __builtin_memcpy(t01 + k, image->pixels + (row1 + c0) * 4, 4);
-        __builtin_memcpy(t11 + k, image->pixels + (row1 + c1) * 4, 4);
+        __builtin_memcpy(t00 + k, image->pixels + static_cast<std::size_t>(taps.at00[k]) * 4, 4);
+        __builtin_memcpy(t10 + k, image->pixels + static_cast<std::size_t>(taps.at10[k]) * 4, 4);
+        __builtin_memcpy(t01 + k, image->pixels + static_cast<std::size_t>(taps.at01[k]) * 4, 4);
+        __builtin_memcpy(t11 + k, image->pixels + static_cast<std::size_t>(taps.at11[k]) * 4, 4);
     }
     vi q00, q10, q01, q11;
     __builtin_memcpy(&q00, t00, sizeof q00);
     __builtin_memcpy(&q10, t10, sizeof q10);
     __builtin_memcpy(&q01, t01, sizeof q01);
     __builtin_memcpy(&q11, t11, sizeof q11);
+    const vf tx = taps.tx, ty = taps.ty;
+    const vf sx = 1.0f - tx, sy = 1.0f - ty;
     for (int c = 0; c < 3; ++c) {
         const int shift = 8 * c;
         const vf value = S::to_float((q00 >> shift) & 255) * sx * sy + S::to_float((q10 >> shift) & 255) * tx * sy +
@@ -496,6 +511,112 @@ void texture_span(const lit_span_setup& s, lit_span& span) {
         std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
         for (int c = 0; c < 3; ++c) {
             store_bytes<S>(channels[c], S::to_int((S::from_bytes(channels[c]) * texel[c]) / 255.0f));
+        }
+    }
+}
+
+// clamp_nan_low lane by lane.
+template <class S>
+typename S::f clamp_lanes(typename S::f v, float lo, float hi) {
+    return (S::splat(lo) < v) ? ((v < S::splat(hi)) ? v : S::splat(hi)) : S::splat(lo);
+}
+
+// sample_bump_height (material_shading.cpp) lane by lane: from the height cache when `cache` is
+// set, else the luminance of the image's sample.
+template <class S>
+typename S::f bump_height_lanes(const bump_height_cache* cache, const core::pixel_data* image, typename S::f u,
+                                typename S::f v, int live) {
+    using vf = typename S::f;
+    if (cache != nullptr) {
+        const taps_lanes<S> taps(cache->width, cache->height, u, v, live);
+        alignas(64) float h00[S::width], h10[S::width], h01[S::width], h11[S::width];
+        const float* heights = cache->heights.data();
+        for (int k = 0; k < S::width; ++k) {
+            h00[k] = heights[taps.at00[k]];
+            h10[k] = heights[taps.at10[k]];
+            h01[k] = heights[taps.at01[k]];
+            h11[k] = heights[taps.at11[k]];
+        }
+        const vf tx = taps.tx, ty = taps.ty;
+        return S::load(h00) * (1.0f - tx) * (1.0f - ty) + S::load(h10) * tx * (1.0f - ty) +
+               S::load(h01) * (1.0f - tx) * ty + S::load(h11) * tx * ty;
+    }
+    vf texel[3];
+    sample_lanes<S>(image, u, v, live, texel);
+    return (0.2126f * texel[0] + 0.7152f * texel[1] + 0.0722f * texel[2]) / 255.0f;
+}
+
+// The bump relief of a material (kind 3) on the span's colours, lane by lane with the float
+// operations of material_shading.cpp's: nine heights around each pixel's texture coordinates, the
+// relief normal against a fixed light, its highlight (a power, raised as the lighting's are) and
+// the light level as the blend factor.
+template <class S>
+void bump_span(const lit_span_setup& s, lit_span& span) {
+    using vf = typename S::f;
+    constexpr int lanes = lit_span_lanes;
+    const material_state& m = *s.bump;
+    const float mix = clamp_nan_low(m.mix, 0.0f, 1.0f);
+    const bump_height_cache* cache = m.bump_heights && m.bump_heights->is_valid() ? m.bump_heights.get() : nullptr;
+    const core::pixel_data* image = m.env_texture.get();
+    const int w = cache != nullptr ? cache->width : image->width;
+    const int h = cache != nullptr ? cache->height : image->height;
+    const float du = 1.0f / static_cast<float>(w);
+    const float dv = 1.0f / static_cast<float>(h);
+    const float strength = clamp_nan_low(m.bump_strength, 0.0f, 12.0f);
+    const core::vec3 up{0.0f, 0.0f, 1.0f};
+    const core::vec3 light = normalize_or({-0.55f, 0.65f, 0.85f}, up);
+    const float sharpness = std::max(72.0f / std::max(strength, 0.1f), 6.0f);
+    const float keep = 1.0f - mix;
+
+    // First the relief and its highlight's base, then the powers, then the colours.
+    alignas(64) float gxs[lanes], gys[lanes], centre[lanes], nls[lanes], base[lanes], power[lanes];
+    alignas(64) float highlight[lanes] = {};
+    for (int g = 0; g < span.count; g += S::width) {
+        const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
+        const vf d = S::load(span.d + g);
+        auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
+        const vf u = weigh(s.u), v = weigh(s.v);
+        const int live = std::min(S::width, span.count - g);
+        vf heights[3][3];  // [i + 1][j + 1]
+        for (int i = -1; i <= 1; ++i) {
+            for (int j = -1; j <= 1; ++j) {
+                heights[i + 1][j + 1] = bump_height_lanes<S>(cache, image, u + static_cast<float>(i) * du,
+                                                             v + static_cast<float>(j) * dv, live);
+            }
+        }
+        auto H = [&](int i, int j) { return heights[i + 1][j + 1]; };
+        const vf gx = ((H(1, -1) + 2.0f * H(1, 0) + H(1, 1)) - (H(-1, -1) + 2.0f * H(-1, 0) + H(-1, 1))) * strength;
+        const vf gy = ((H(-1, 1) + 2.0f * H(0, 1) + H(1, 1)) - (H(-1, -1) + 2.0f * H(0, -1) + H(1, -1))) * strength;
+        vf nx = -gx, ny = -gy, nz = S::splat(1.0f);
+        normalize_or_up<S>(nx, ny, nz);
+        const vf nl = nx * light.x + ny * light.y + nz * light.z;
+        vf rx = nx * (2.0f * nl) - light.x, ry = ny * (2.0f * nl) - light.y, rz = nz * (2.0f * nl) - light.z;
+        normalize_or_up<S>(rx, ry, rz);
+        S::store(base + g, clamp_lanes<S>(rx * up.x + ry * up.y + rz * up.z, 0.0f, 1.0f));
+        S::store(power + g, S::splat(sharpness));
+        S::store(gxs + g, gx);
+        S::store(gys + g, gy);
+        S::store(nls + g, nl);
+        S::store(centre + g, H(0, 0));
+    }
+    const unsigned need = span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
+    raise_lanes<S, lanes>(base, power, highlight, need);
+    for (int g = 0; g < span.count; g += S::width) {
+        const vf gx = S::load(gxs + g), gy = S::load(gys + g);
+        const vf slope = clamp_lanes<S>(S::sqrt(gx * gx + gy * gy), 0.0f, 1.0f);
+        const vf edge = 0.65f * gy - 0.55f * gx;
+        const vf k = clamp_lanes<S>(clamp_lanes<S>(S::load(span.level + g), 0.0f, 1.0f), 0.0f, 1.0f);
+        const vf lean = clamp_lanes<S>(S::load(nls + g), 0.0f, 1.0f) * 0.75f + 0.55f;
+        const vf bounded = (lean < S::splat(0.05f)) ? S::splat(0.05f) : ((S::splat(1.55f) < lean) ? S::splat(1.55f) : lean);
+        const vf gain = 1.0f + (bounded - 1.0f) * k;
+        const vf offset = (220.0f * S::load(highlight + g) * slope + 115.0f * clamp_lanes<S>(edge, -1.0f, 1.0f) -
+                           28.0f * slope + 36.0f * strength * (S::load(centre + g) - 0.5f)) *
+                          k;
+        std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
+        for (int c = 0; c < 3; ++c) {
+            const vf cf = S::from_bytes(channels[c]);
+            const vf t = clamp_lanes<S>(cf * gain + offset, 0.0f, 255.0f);
+            store_bytes<S>(channels[c], S::to_int(S::channel(keep * cf + mix * t)));
         }
     }
 }

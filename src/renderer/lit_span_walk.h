@@ -35,6 +35,7 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
         lit_span_stages::shade_span<S>(t.setup, span);
         if (t.setup.look_up) lit_span_stages::look_up_span<S>(t.setup, span);
         if (t.setup.texture != nullptr) lit_span_stages::texture_span<S>(t.setup, span);
+        if (t.setup.bump != nullptr) lit_span_stages::bump_span<S>(t.setup, span);
         if (t.finish != nullptr) t.finish(t.finish_context, span);
         if (fog) lit_span_stages::fog_span<S>(sc, span);
         // Each pixel is written as one 32-bit word (red in the low byte).

@@ -288,7 +288,11 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
     t.target = &target;
     t.clip = clip;
     t.write_depth = !cmd.blended;
-    if (surface.run_shading) {
+    // Bump relief alone is shaded in the lanes; one without a usable height source or mix leaves
+    // the bytes as they are.
+    const material_state& m = *cmd.material;
+    const bool relief_only = surface.material && m.shader_kind == 3 && !m.has_caustics();
+    if (surface.run_shading && !relief_only) {
         t.finish = &finish_lit_span;
         t.finish_context = &surface;
     }
@@ -305,6 +309,11 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
     setup.look_up_image = surface.env_usable ? surface.env : nullptr;
     setup.look_up_intensity = cmd.fake_phong_intensity;
     setup.texture = surface.textured ? surface.texture : nullptr;
+    if (relief_only && clamp_nan_low(m.mix, 0.0f, 1.0f) > 0.0f) {
+        const core::pixel_data* image = m.env_texture.get();
+        const bool cached = m.bump_heights && m.bump_heights->is_valid();
+        if (cached || (has_pixels(image) && image->width > 1 && image->height > 1)) setup.bump = &m;
+    }
     for (int k = 0; k < 3; ++k) {
         setup.u[k] = c.u[k];
         setup.v[k] = c.v[k];

@@ -305,6 +305,11 @@ TEST(LitSpan, SpansMatchThePixelWalkAfterTheLighting) {
     heights->height = 4;
     for (int i = 0; i < 20; ++i) heights->heights.push_back(static_cast<float>((i * 7) % 13) / 13.0f);
     cached_bump.bump_heights = heights;
+    material_state bump_and_caustics = bump;
+    material_state flat_bump = bump;  // one texel wide: no relief
+    flat_bump.env_texture = varied_image(1, 6, 7);
+    material_state unmixed_bump = cached_bump;
+    unmixed_bump.mix = 0.0f;
     material_state reflection;
     reflection.shader_kind = 2;
     reflection.env_texture = varied_image(8, 4, 2);
@@ -316,6 +321,9 @@ TEST(LitSpan, SpansMatchThePixelWalkAfterTheLighting) {
     reflection.caustics_scale = 1.3f;
     reflection.caustics_phase = 0.3f;
     reflection.caustics_projection = 1;
+    bump_and_caustics.caustics_enabled = true;
+    bump_and_caustics.caustics_texture = reflection.caustics_texture;
+    bump_and_caustics.caustics_projection = 2;
     const auto texture = varied_image(7, 5, 4);
     // A look-up image over heights and one a single texel high (as the Phong table is), and one
     // without pixels, which tints white.
@@ -336,6 +344,9 @@ TEST(LitSpan, SpansMatchThePixelWalkAfterTheLighting) {
         {"bump", false, false, nullptr, false, false, &bump},
         {"bump from heights", false, true, nullptr, true, false, &cached_bump},
         {"reflection and caustics", false, false, nullptr, false, false, &reflection},
+        {"bump and caustics", false, true, nullptr, false, false, &bump_and_caustics},
+        {"bump without relief", false, true, nullptr, false, false, &flat_bump},
+        {"bump without mix", false, false, nullptr, false, false, &unmixed_bump},
         {"look-up image", false, false, &look_up, false, false, nullptr},
         {"look-up row", false, false, &look_up_row, false, false, nullptr},
         {"look-up without pixels", false, false, &no_look_up, false, false, nullptr},
