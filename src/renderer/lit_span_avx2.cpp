@@ -1,5 +1,5 @@
-// The lit-span walk and stages eight lanes at a time. Only this file's own functions are compiled
-// for AVX2: every header is included before the target switch, so no inline function shared with
+// The lit-span walk and stages, and the shadow-map rows, eight lanes at a time. Only this file's
+// own functions are compiled for AVX2: every header is included before the target switch, so no inline function shared with
 // other files gets AVX2 code. Called only when the processor has AVX2 (vector_path.h).
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "renderer/lit_span.h"
 #include "renderer/scene.h"
 #include "renderer/shadow_map.h"
+#include "renderer/shadow_raster_row.h"
 #include "renderer/vector_pow.h"
 
 // clang ignores GCC's target pragma; its attribute region gives every function defined below
@@ -28,6 +29,7 @@
 #include "renderer/lit_span_stages.h"
 #include "renderer/pixel_walk.h"
 #include "renderer/lit_span_walk.h"
+#include "renderer/shadow_raster_row_with.h"
 
 namespace velmar::gamedev::renderer {
 
@@ -37,6 +39,10 @@ void shade_lit_span_avx2(const lit_span_setup& setup, lit_span& span) {
 
 void draw_lit_span_triangle_avx2(const lit_span_triangle& triangle) {
     lit_span_walk::draw_lit_span_triangle_with<simd8::ops>(triangle);
+}
+
+void shadow_raster_row_avx2(const shadow_raster_triangle& t, float* row, int x0, int x1, float py) {
+    shadow_raster::row_with<simd8::ops>(t, row, x0, x1, py);
 }
 
 }  // namespace velmar::gamedev::renderer

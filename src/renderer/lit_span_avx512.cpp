@@ -1,4 +1,5 @@
-// The lit-span walk and stages sixteen lanes at a time in AVX-512 registers, powers included. Built like lit_span_avx2.cpp: every header is included before the target
+// The lit-span walk and stages sixteen lanes at a time in AVX-512 registers, powers included, and
+// the shadow-map rows. Built like lit_span_avx2.cpp: every header is included before the target
 // switch. Floats are not contracted (-ffp-contract=off), so FMA enters only where the power asks
 // for it by name. Called only where vector_pow_usable() holds (vector_path.h).
 
@@ -21,6 +22,7 @@
 #include "renderer/lit_span.h"
 #include "renderer/scene.h"
 #include "renderer/shadow_map.h"
+#include "renderer/shadow_raster_row.h"
 #include "renderer/vector_pow.h"
 #include "renderer/vector_pow_avx512.h"
 
@@ -34,6 +36,7 @@
 #include "renderer/lit_span_stages.h"
 #include "renderer/pixel_walk.h"
 #include "renderer/lit_span_walk.h"
+#include "renderer/shadow_raster_row_with.h"
 
 namespace velmar::gamedev::renderer {
 
@@ -43,6 +46,10 @@ void shade_lit_span_avx512(const lit_span_setup& setup, lit_span& span) {
 
 void draw_lit_span_triangle_avx512(const lit_span_triangle& triangle) {
     lit_span_walk::draw_lit_span_triangle_with<simd16::ops>(triangle);
+}
+
+void shadow_raster_row_avx512(const shadow_raster_triangle& t, float* row, int x0, int x1, float py) {
+    shadow_raster::row_with<simd16::ops>(t, row, x0, x1, py);
 }
 
 }  // namespace velmar::gamedev::renderer

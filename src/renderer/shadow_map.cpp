@@ -10,6 +10,7 @@
 #include "renderer/camera.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene.h"
+#include "renderer/shadow_raster_row.h"
 #include "renderer/transform.h"
 
 namespace velmar::gamedev::renderer {
@@ -465,18 +466,10 @@ void rasterize_shadow_rows(shadow_map& map, const core::screen_projection& proje
     if (!(std::fabs(area) >= 0.000001f)) return;
 
     const std::size_t width = static_cast<std::size_t>(map.width);
+    const shadow_raster_triangle t{a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, area};
     for (int y = y0; y <= y1; ++y) {
-        const float py = static_cast<float>(y) + 0.5f;
-        float* row = map.depth.data() + static_cast<std::size_t>(y) * width;
-        for (int x = x0; x <= x1; ++x) {
-            const float px = static_cast<float>(x) + 0.5f;
-            const float wa = ((b.y - c.y) * (px - c.x) + (c.x - b.x) * (py - c.y)) / area;
-            const float wb = ((c.y - a.y) * (px - c.x) + (a.x - c.x) * (py - c.y)) / area;
-            const float wc = 1.0f - wa - wb;
-            if (wa < -0.0001f || wb < -0.0001f || wc < -0.0001f) continue;
-            const float z = wa * a.z + wb * b.z + wc * c.z;
-            if (z >= 0.0f && z < row[x]) row[x] = z;
-        }
+        shadow_raster_row(t, map.depth.data() + static_cast<std::size_t>(y) * width, x0, x1,
+                          static_cast<float>(y) + 0.5f);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
 #include "renderer/scene_renderer_fixtures.h"
+#include "renderer/shadow_raster_row.h"
 #include "renderer/triangle_shading.h"
 #include "renderer/vector_path.h"
 
@@ -284,6 +285,62 @@ TEST(ShadowMapVisibility, LitSpansSeeWhatTheOnePixelLookupSees) {
                                                          << static_cast<int>(path) << ", clip x " << clip.x;
                 // The shadow shows.
                 EXPECT_NE(spans.bytes(), open.bytes()) << "light type " << light.type;
+            }
+        }
+    }
+    force_vector_path(before);
+}
+
+// The texel-by-texel depth test and write of a shadow-map row, as the rows were once drawn.
+void reference_row(const shadow_raster_triangle& t, float* row, int x0, int x1, float py) {
+    for (int x = x0; x <= x1; ++x) {
+        const float px = static_cast<float>(x) + 0.5f;
+        const float wa = ((t.by - t.cy) * (px - t.cx) + (t.cx - t.bx) * (py - t.cy)) / t.area;
+        const float wb = ((t.cy - t.ay) * (px - t.cx) + (t.ax - t.cx) * (py - t.cy)) / t.area;
+        const float wc = 1.0f - wa - wb;
+        if (wa < -0.0001f || wb < -0.0001f || wc < -0.0001f) continue;
+        const float z = wa * t.az + wb * t.bz + wc * t.cz;
+        if (z >= 0.0f && z < row[x]) row[x] = z;
+    }
+}
+
+// Rows of a shadow map on every vector path: the bytes of the texel-by-texel loop, for rows of
+// whole and partial registers, edges on texel centres, depths behind the map's origin and stored
+// depths that are nearer, farther, infinite or not a number.
+TEST(ShadowMapRaster, EveryVectorPathWritesTheTexelsOfTheOneTexelLoop) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto triangle = [](float ax, float ay, float az, float bx, float by, float bz, float cx, float cy, float cz) {
+        return shadow_raster_triangle{ax, ay, az, bx, by, bz, cx, cy, cz,
+                                      (ay - cy) * (cx - bx) + (ax - cx) * (by - cy)};
+    };
+    const shadow_raster_triangle triangles[] = {
+        triangle(0.3f, 0.2f, 0.5f, 70.1f, 3.0f, 2.5f, 20.0f, 40.0f, 1.0f),
+        triangle(69.5f, 0.5f, 3.0f, 0.5f, 0.5f, 0.1f, 30.5f, 39.5f, 8.0f),  // edges on texel centres
+        triangle(5.0f, 5.0f, -2.0f, 60.0f, 9.0f, 1.0f, 7.0f, 35.0f, 0.5f),  // partly behind the origin
+        triangle(10.0f, 10.0f, 1.0f, 10.5f, 30.0f, 1.0f, 11.0f, 10.2f, 1.0f),  // a sliver
+        triangle(-4.0f, -1.0f, 0.0f, 80.0f, 2.0f, 0.0f, 3.0f, 45.0f, 0.0f),  // at depth 0 over the row
+    };
+    const int spans[][2] = {{0, 69}, {3, 3}, {5, 20}, {17, 66}, {31, 46}};
+    const vector_path before = active_vector_path();
+    for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
+        if (!force_vector_path(path)) continue;
+        for (const shadow_raster_triangle& t : triangles) {
+            for (int y = 0; y < 40; y += 3) {
+                for (const auto& span : spans) {
+                    std::vector<float> got(70), want(70);
+                    for (int x = 0; x < 70; ++x) {
+                        const float stored[] = {inf, 0.7f, 1.6f, nan, 4.0f, 0.0f};
+                        got[static_cast<std::size_t>(x)] = stored[(x + y) % 6];
+                    }
+                    want = got;
+                    const float py = static_cast<float>(y) + 0.5f;
+                    shadow_raster_row(t, got.data(), span[0], span[1], py);
+                    reference_row(t, want.data(), span[0], span[1], py);
+                    EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)))
+                        << "path " << static_cast<int>(path) << ", row " << y << ", texels " << span[0] << " to "
+                        << span[1];
+                }
             }
         }
     }
