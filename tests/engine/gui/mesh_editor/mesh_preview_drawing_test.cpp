@@ -288,3 +288,52 @@ TEST(MeshPreviewDrawing, HostileNumbersNeverReachAnIntConversion) {
 
 }  // namespace
 }  // namespace preview_test
+
+namespace preview_test {
+namespace {
+
+TEST(MeshPreviewViews, ProjectionsLayoutAndPans) {
+    // All vertices on one point: a valid box of size 0, the scale's extent floor is 1.
+    renderer::mesh point = triangles({{2, 3, 4}, {2, 3, 4}, {2, 3, 4}});
+    preview p;
+    place(p, 204.0f, 104.0f, &point);
+    preview::view_rect rects[4];
+    p.viewport_rects(rects);
+    EXPECT_EQ(rects[3].x, 104.0f);
+    EXPECT_EQ(rects[3].y, 54.0f);
+    EXPECT_EQ(rects[3].w, 100.0f);
+    EXPECT_EQ(rects[3].h, 50.0f);
+    EXPECT_EQ(p.view_at(102.0f, 10.0f), -1);  // the gap
+    EXPECT_EQ(p.view_at(104.0f, 54.0f), 3);
+    EXPECT_FLOAT_EQ(p.pixels_per_unit(rects[0]), 20.0f);
+    const auto q = p.project_ortho({3, 5, 4}, 0, rects[0]);  // TOP: u = x - 2, v = z - 4, depth -y
+    EXPECT_FLOAT_EQ(q.x, 50.0f + 20.0f);
+    EXPECT_FLOAT_EQ(q.y, 25.0f);
+    EXPECT_FLOAT_EQ(q.depth, -5.0f);
+    // Perspective: the centre at distance 3 straight ahead; a point behind the camera pinned to 0.05.
+    const auto c = p.project_perspective({2, 3, 4}, rects[3]);
+    EXPECT_FLOAT_EQ(c.x, 154.0f);
+    EXPECT_FLOAT_EQ(c.y, 79.0f);
+    EXPECT_FLOAT_EQ(c.depth, 3.0f);
+    EXPECT_FLOAT_EQ(p.project_perspective({2, 3, -10}, rects[3]).depth, 0.05f);
+    // Pans move the content with the pointer, in every view.
+    for (int view = 0; view < 4; ++view) {
+        preview v;
+        renderer::mesh m = cube();
+        place(v, 204.0f, 104.0f, &m);
+        v.yaw = 0.3f;
+        v.pitch = -0.2f;
+        v.viewport_rects(rects);
+        auto at = [&] {
+            return view == 3 ? v.project_perspective({0, 0, 0}, rects[3]) : v.project_ortho({0, 0, 0}, view, rects[view]);
+        };
+        const auto before = at();
+        v.pan_view(view, 6.0f, -4.0f);
+        const auto after = at();
+        EXPECT_NEAR(after.x - before.x, 6.0f, 1e-3f) << view;
+        EXPECT_NEAR(after.y - before.y, -4.0f, 1e-3f) << view;
+    }
+}
+
+}  // namespace
+}  // namespace preview_test
