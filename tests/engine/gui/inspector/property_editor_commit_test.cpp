@@ -280,3 +280,15 @@ TEST_F(InspectorCommit, ApplyCallbackMayReopenTheDialog) {
     d->commit();  // without a callback the commit still succeeds
     EXPECT_EQ(d->notice->text(), "Applied.");
 }
+
+TEST_F(InspectorCommit, SceneSettingsSendOnlyTheirFirst28Rows) {
+    open(14, 1, 0, 1);
+    d->commit();
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].params.size(), 28u);
+    EXPECT_NE(param(applied[0], "sky_cloud_dome_radius"), nullptr);
+    for (const char* cut : {"sky_cloud_dome_parallax", "sky_affects_environment", "sky_affects_ambient"})
+        EXPECT_EQ(param(applied[0], cut), nullptr) << cut;
+    EXPECT_EQ(applied[0].primary, "procedural");
+    EXPECT_EQ(applied[0].time, 2.0);
+}

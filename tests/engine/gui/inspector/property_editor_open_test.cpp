@@ -334,3 +334,42 @@ TEST_F(InspectorOpen, PlacedAtTheCentreUntilDragged) {
     EXPECT_FALSE(d->panel.visible);
     EXPECT_TRUE(applied.empty());
 }
+
+TEST_F(InspectorOpen, RowGeometryByKind) {
+    struct geometry_case {
+        int kind;
+        std::size_t scene, item, sub;
+        const char* row;
+        float label_x, label_y, label_w;
+        float field_x, field_w;  // the text field, or the slider when the row has one
+        bool slider;
+    };
+    const geometry_case cases[] = {
+        // Two text columns, pitch 32 from 32 x 5 + 44: "clip_end_time" is row 1 (right), "gain" row 4 (left).
+        {9, 1, 1, 0, "clip_end_time", 300, 204, 110, 430, 110, false},
+        {9, 1, 1, 0, "gain", 20, 268, 130, 160, 110, false},
+        // One column of sliders from 32 x 12 + 44.
+        {15, 1, 1, 1, "env_mix", 20, 428, 130, 160, 220, true},
+        {15, 1, 1, 1, "caustics_mix", 20, 460, 130, 160, 220, true},
+        // Audio keys: sliders in two columns; the right one is narrower.
+        {10, 1, 1, 1, "gain", 300, 204, 110, 430, 190, true},
+        // The layer's general view: pitch 26 from 276, its own columns.
+        {11, 1, 2, 0, "position_x", 20, 302, 118, 150, 220, true},
+        {11, 1, 2, 0, "crop_u", 386, 302, 106, 500, 190, true},
+        {11, 1, 2, 0, "framebuffer_width", 20, 248, 118, 170, 132, false},
+        {11, 1, 2, 0, "alpha_key_tolerance", 380, 502, 86, 470, 150, true},
+        {11, 1, 1, 0, "position_x", 20, 330, 118, 150, 220, true},  // an image layer: 28 lower
+    };
+    for (const geometry_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.row);
+        open(c.kind, c.scene, c.item, c.sub);
+        const dialog::row_slot* s = slot_of(c.row);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(at(s->label), std::make_pair(c.label_x, c.label_y));
+        EXPECT_EQ(s->label->w, c.label_w);
+        const gui::gui_control* field = c.slider ? static_cast<const gui::gui_control*>(s->slider) : s->field;
+        EXPECT_TRUE(field->visible);
+        EXPECT_EQ(at(field), std::make_pair(c.field_x, c.label_y - 2.0f));
+        EXPECT_EQ(field->w, c.field_w);
+    }
+}
