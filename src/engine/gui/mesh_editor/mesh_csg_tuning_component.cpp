@@ -62,8 +62,10 @@ std::int32_t depth_of_slider(float value) {
 void mesh_csg_tuning_component::build(toolkit::gui_panel& host) {
     parent = &host;
     panel = host.add_panel(760.0f, 84.0f);
-    panel->set_size(320.0f, 246.0f);
-    panel->set_min_size(320.0f, 246.0f);
+    // 274 rather than 246: below the title bar and padding, a shorter window cuts Reset off at its
+    // lower edge, where it can be neither seen nor clicked.
+    panel->set_size(320.0f, k_csg_tuning_height);
+    panel->set_min_size(320.0f, k_csg_tuning_height);
     panel->padding = 8.0f;
     panel->background = {10, 10, 14, 248};
     panel->border_color = {120, 150, 180, 255};

@@ -18,6 +18,10 @@ namespace velmar::gamedev::engine::gui {
 // The "CSG TUNING" window: the four CSG tolerances of the modelled object, each as a
 // slider (base-10 logarithm for the epsilons and the area, the plain depth) beside a
 // box with the real value. Every edit is reported with the new values.
+// The window's height: tall enough that Reset, below the four rows, lies inside it. The modeler's
+// layout sizes the window with the same figure.
+inline constexpr float k_csg_tuning_height = 274.0f;
+
 struct mesh_csg_tuning_component {
     toolkit::gui_panel* parent = nullptr;
     toolkit::gui_panel* panel = nullptr;

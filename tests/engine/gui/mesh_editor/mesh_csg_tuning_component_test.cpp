@@ -55,7 +55,7 @@ TEST_F(tuning_fixture, BuildMakesAHiddenWindow) {
     EXPECT_EQ(c.parent, rig.window);
     EXPECT_EQ(child_position(*rig.window, c.panel), (std::pair<float, float>{760.0f, 84.0f}));
     EXPECT_EQ((std::array<float, 4>{c.panel->w, c.panel->h, c.panel->min_width, c.panel->min_height}),
-              (std::array<float, 4>{320.0f, 246.0f, 320.0f, 246.0f}));
+              (std::array<float, 4>{320.0f, 274.0f, 320.0f, 274.0f}));
     EXPECT_EQ(c.panel->padding, 8.0f);
     EXPECT_EQ(c.panel->background, (std::array<std::uint8_t, 4>{10, 10, 14, 248}));
     EXPECT_EQ(c.panel->border_color, (std::array<std::uint8_t, 4>{120, 150, 180, 255}));
@@ -183,8 +183,12 @@ TEST_F(tuning_fixture, ResetAndClose) {
     c.set_on_close([&] { ++closes; });
     c.set_values(tuning(1e-3f, 1e-3f, 2, 1e-3f));
     c.panel->visible = true;
-    // The button's own click action (its place below the rows lies under the window's lower edge).
-    c.reset_button->on_click();
+    // Clicked where it is drawn: the whole button lies inside the window.
+    rig.frame();
+    const auto [bx, by] = screen_position({c.reset_button, c.panel, rig.window});
+    const auto [px, py] = screen_position({c.panel, rig.window});
+    EXPECT_LE(by + c.reset_button->h, py + c.panel->h);
+    click(rig.ui, rig.manager, bx + c.reset_button->w / 2, by + c.reset_button->h / 2);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(text_of(c.values), "0.001 0.001 2 0.001");  // the editor puts the defaults back, not the panel
     c.panel->on_close();

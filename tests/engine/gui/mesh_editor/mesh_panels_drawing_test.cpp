@@ -47,7 +47,7 @@ TEST(MeshPanelsDrawing, RecipeTreeAndTuningWindow) {
     expect_golden(*crop(*rig.ui.surface, static_cast<int>(tx), static_cast<int>(ty), 360, 170),
                   "mesh_recipe_tree_nested_rows");
     const auto [px, py] = screen_position({tuning.panel, rig.window});
-    expect_golden(*crop(*rig.ui.surface, static_cast<int>(px), static_cast<int>(py), 320, 246),
+    expect_golden(*crop(*rig.ui.surface, static_cast<int>(px), static_cast<int>(py), 320, 274),
                   "mesh_csg_tuning_window");
 }
 
