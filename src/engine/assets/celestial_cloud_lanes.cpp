@@ -78,6 +78,24 @@ void shade_starless_row(const float* dx, const float* dy, const float* dz, const
     }
 }
 
+void normalize_directions_row_sse(float* x, float* y, float* z, float* base, int count) {
+    cloud_lanes::math<renderer::simd4::ops>::normalize_row(x, y, z, base, count);
+}
+
+void normalize_directions_row(float* x, float* y, float* z, float* base, int count) {
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            normalize_directions_row_avx512(x, y, z, base, count);
+            break;
+        case renderer::vector_path::avx2:
+            normalize_directions_row_avx2(x, y, z, base, count);
+            break;
+        default:
+            normalize_directions_row_sse(x, y, z, base, count);
+            break;
+    }
+}
+
 void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
                      float* alpha) {
     if (!c.covered) {

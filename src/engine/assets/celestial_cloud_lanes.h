@@ -56,6 +56,14 @@ void cloud_alpha_row_avx2(const float* dx, const float* dy, const float* dz, int
 void cloud_alpha_row_avx512(const float* dx, const float* dy, const float* dz, int count,
                             const cloud_row_constants& c, float* alpha);
 
+// normalize_direction of each of count directions (a multiple of 16) given as x, y and z arrays,
+// in place, and base[k] = clamp01(y * 0.5 + 0.5) of the result; in lanes of the active vector
+// path.
+void normalize_directions_row(float* x, float* y, float* z, float* base, int count);
+void normalize_directions_row_sse(float* x, float* y, float* z, float* base, int count);
+void normalize_directions_row_avx2(float* x, float* y, float* z, float* base, int count);
+void normalize_directions_row_avx512(float* x, float* y, float* z, float* base, int count);
+
 // What sample_sky's colours need of prepared params, worked out once per row: day and night,
 // the gradient's colours, the sun and moon, the clouds' lit colour and weight, the exposure.
 struct sky_row_constants {

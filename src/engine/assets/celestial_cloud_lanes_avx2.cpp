@@ -32,6 +32,10 @@ void shade_starless_row_avx2(const float* dx, const float* dy, const float* dz, 
     cloud_lanes::math<renderer::simd8::ops>::shade_starless_row(dx, dy, dz, gradient, cloud_alpha, count, c, out);
 }
 
+void normalize_directions_row_avx2(float* x, float* y, float* z, float* base, int count) {
+    cloud_lanes::math<renderer::simd8::ops>::normalize_row(x, y, z, base, count);
+}
+
 }  // namespace velmar::gamedev::engine::celestial
 #if defined(__clang__)
 #pragma clang attribute pop

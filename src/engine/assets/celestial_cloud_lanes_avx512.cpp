@@ -41,6 +41,10 @@ void shade_starless_row_avx512(const float* dx, const float* dy, const float* dz
     cloud_lanes::math<renderer::simd16::ops>::shade_starless_row(dx, dy, dz, gradient, cloud_alpha, count, c, out);
 }
 
+void normalize_directions_row_avx512(float* x, float* y, float* z, float* base, int count) {
+    cloud_lanes::math<renderer::simd16::ops>::normalize_row(x, y, z, base, count);
+}
+
 }  // namespace velmar::gamedev::engine::celestial
 #if defined(__clang__)
 #pragma clang attribute pop

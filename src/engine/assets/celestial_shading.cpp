@@ -317,11 +317,10 @@ float gradient_exponent(const params& p) { return p.haze * 1.5f + 0.65f; }
 
 // sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha, the
 // horizon-to-zenith blend is t and, if `starless`, no star is in d's cell.
-sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, float cloud_alpha, float t,
-                 bool starless) {
+sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, const sky_light& light_of_day,
+                 float cloud_alpha, float t, bool starless) {
     const params& p = prepared.sky;
 
-    const sky_light light_of_day = sky_light_of(p);
     const float daylight = light_of_day.daylight;
     const float night = light_of_day.night;
     const color3& night_color = light_of_day.night_color;
@@ -372,7 +371,8 @@ sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, 
 
 sample sample_sky(const core::vec3& direction, float time, const prepared_sky& prepared) {
     const core::vec3 d = normalize_direction(direction);
-    return shade_sky(d, time, prepared, sample_cloud_layer_sanitized(d, time, prepared.layers).alpha,
+    return shade_sky(d, time, prepared, sky_light_of(prepared.sky),
+                     sample_cloud_layer_sanitized(d, time, prepared.layers).alpha,
                      std::pow(gradient_base(d), gradient_exponent(prepared.sky)), false);
 }
 
@@ -406,7 +406,6 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, f
     constexpr int chunk = 64;
     constexpr int pow_width = renderer::pow_lanes_width;
     static_assert(chunk % pow_width == 0, "the powers go in whole groups");
-    core::vec3 d[chunk];
     float dx[chunk];
     float dy[chunk];
     float dz[chunk];
@@ -422,6 +421,7 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, f
     float luminance[chunk];
     float star_alpha[chunk];
     const sky_row_constants shading = sky_row_constants_of(prepared);
+    const sky_light light_of_day = sky_light_of(prepared.sky);
     // With the galactic band on, every sample goes through the stars one by one.
     const bool band = !galaxy_off(prepared.layers);
     const cloud_row_constants clouds = cloud_row_constants_of(prepared.layers, time);
@@ -430,13 +430,15 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, f
     const bool finite_time = std::isfinite(time);
     for (int start = 0; start < count; start += chunk) {
         const int n = std::min(chunk, count - start);
-        for (int k = 0; k < n; ++k) {
-            d[k] = normalize_direction({x[start + k], y[start + k], z[start + k]});
-            dx[k] = d[k].x;
-            dy[k] = d[k].y;
-            dz[k] = d[k].z;
-            base[k] = gradient_base(d[k]);
+        // Whole vectors of the widest path: the lanes past the row's end look up.
+        const int padded = (n + 15) & ~15;
+        for (int k = 0; k < padded; ++k) {
+            const bool in = k < n;
+            dx[k] = in ? x[start + k] : 0.0f;
+            dy[k] = in ? y[start + k] : 0.0f;
+            dz[k] = in ? z[start + k] : 1.0f;
         }
+        normalize_directions_row(dx, dy, dz, base, padded);
         for (int k = 0; k < n; k += pow_width) {
             const int lanes = std::min(pow_width, n - k);
             // Lanes past the row's end are not raised; give them a value all the same.
@@ -449,12 +451,7 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, f
         } else {
             std::fill(starless, starless + n, 0);
         }
-        // Whole vectors of the widest path: the lanes past the row's end look up.
-        const int padded = (n + 15) & ~15;
         for (int k = n; k < padded; ++k) {
-            dx[k] = 0.0f;
-            dy[k] = 0.0f;
-            dz[k] = 1.0f;
             gradient[k] = 1.0f;
             alpha[k] = 0.0f;
         }
@@ -464,7 +461,8 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, f
         }
         for (int k = 0; k < n; ++k) {
             if (band || starless[k] == 0) {
-                out[start + k] = shade_sky(d[k], time, prepared, alpha[k], gradient[k], starless[k] != 0);
+                out[start + k] = shade_sky({dx[k], dy[k], dz[k]}, time, prepared, light_of_day, alpha[k],
+                                           gradient[k], starless[k] != 0);
             } else {
                 out[start + k] = {red[k], green[k], blue[k], luminance[k], 1.0f, shading.daylight, star_alpha[k]};
             }

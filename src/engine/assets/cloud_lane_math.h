@@ -46,16 +46,15 @@ struct math {
     }
 
     // lowbias32 over 2^32; the unsigned value turns to float with one rounding, as the scalar
-    // conversion does: its high half times 2^16 is exact and the sum rounds once.
+    // conversion does (one instruction with AVX-512, else its high half times 2^16, exact, plus
+    // its low half).
     static f hash01(u x) {
         x ^= x >> 16;
         x *= splat_u(0x7FEB352Du);
         x ^= x >> 15;
         x *= splat_u(0x846CA68Bu);
         x ^= x >> 16;
-        const f high = to_float(reinterpret_cast<i>(x >> 16));
-        const f low = to_float(reinterpret_cast<i>(x & splat_u(0xFFFFu)));
-        return (high * L::splat(65536.0f) + low) * L::splat(0x1p-32f);
+        return __builtin_convertvector(x, f) * L::splat(0x1p-32f);
     }
 
     static f fade(f t) {
@@ -106,15 +105,23 @@ struct math {
         return sum / L::splat(weight);
     }
 
+    // normalize_direction: (0, 0, 1) where the squared length is not finite or below 1e-7.
+    static void normalize(f& x, f& y, f& z) {
+        const f sq = x * x + y * y + z * z;
+        const i usable = (sq <= L::splat(3.40282347e38f)) & (sq >= L::splat(1e-7f));
+        const f len = L::sqrt(sq);
+        x = usable ? x / len : L::splat(0.0f);
+        y = usable ? y / len : L::splat(0.0f);
+        z = usable ? z / len : L::splat(1.0f);
+    }
+
     // The cloud alpha of directions (dx, dy, dz), normalised again first as the layer does.
     static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c) {
         if (!c.covered) return L::splat(0.0f);
-        const f sq = dx * dx + dy * dy + dz * dz;
-        const i usable = (sq <= L::splat(3.40282347e38f)) & (sq >= L::splat(1e-7f));
-        const f len = L::sqrt(sq);
-        const f nx = usable ? dx / len : L::splat(0.0f);
-        const f ny = usable ? dy / len : L::splat(0.0f);
-        const f nz = usable ? dz / len : L::splat(1.0f);
+        f nx = dx;
+        f ny = dy;
+        f nz = dz;
+        normalize(nx, ny, nz);
         const f x = nx * L::splat(c.scale);
         const f y = ny * L::splat(c.scale);
         const f z = nz * L::splat(c.scale);
@@ -225,6 +232,22 @@ struct math {
             __builtin_memcpy(out.b + k, &b, sizeof b);
             __builtin_memcpy(out.luminance + k, &luminance, sizeof luminance);
             __builtin_memcpy(out.star_alpha + k, &star_alpha, sizeof star_alpha);
+        }
+    }
+
+    // normalize_direction of each direction, in place, and its horizon-to-zenith base
+    // clamp01(y * 0.5 + 0.5); count is a multiple of the width.
+    static void normalize_row(float* dx, float* dy, float* dz, float* base, int count) {
+        for (int k = 0; k < count; k += L::width) {
+            f nx = L::load(dx + k);
+            f ny = L::load(dy + k);
+            f nz = L::load(dz + k);
+            normalize(nx, ny, nz);
+            const f b = clamp01(ny * L::splat(0.5f) + L::splat(0.5f));
+            __builtin_memcpy(dx + k, &nx, sizeof nx);
+            __builtin_memcpy(dy + k, &ny, sizeof ny);
+            __builtin_memcpy(dz + k, &nz, sizeof nz);
+            __builtin_memcpy(base + k, &b, sizeof b);
         }
     }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/channel_byte.h"
 #include "engine/assets/celestial_scene_params.h"
@@ -84,16 +85,12 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
     const sky_view_rays rays{basis.right, basis.forward, basis.up, tan_h, tan_v, width, sky_turn};
     // The step x step block at (x0, y0), cut at the right and bottom edges.
     const auto fill_block = [&](int x0, int y0, int y_end, std::uint8_t r, std::uint8_t gr, std::uint8_t b) {
+        const std::uint8_t texel[4] = {r, gr, b, 255};
         const int x_end = x0 + step < width ? x0 + step : width;
         for (int y = y0; y < y_end; ++y) {
             std::uint8_t* p = target->pixels +
                               (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4u;
-            for (int x = x0; x < x_end; ++x, p += 4) {
-                p[0] = r;
-                p[1] = gr;
-                p[2] = b;
-                p[3] = 255;
-            }
+            for (int x = x0; x < x_end; ++x, p += 4) std::memcpy(p, texel, 4);
         }
     };
     // The procedural sky a run of samples at a time, its cloud noise in lanes.
