@@ -96,6 +96,29 @@ void normalize_directions_row(float* x, float* y, float* z, float* base, int cou
     }
 }
 
+void dust_row_sse(const float* x, const float* y, const float* z, int count, float time_term, std::uint32_t seed,
+                  float* dust) {
+    cloud_lanes::math<renderer::simd4::ops>::dust_row(x, y, z, count, time_term, seed, dust);
+}
+
+void dust_row(const float* x, const float* y, const float* z, int count, float time, std::int32_t star_seed,
+              float* dust) {
+    // The star field's own terms: its time's share and seed.
+    const float time_term = time * 0.003f;
+    const std::uint32_t seed = static_cast<std::uint32_t>(star_seed) ^ 0x4CF5AD43u;
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            dust_row_avx512(x, y, z, count, time_term, seed, dust);
+            break;
+        case renderer::vector_path::avx2:
+            dust_row_avx2(x, y, z, count, time_term, seed, dust);
+            break;
+        default:
+            dust_row_sse(x, y, z, count, time_term, seed, dust);
+            break;
+    }
+}
+
 void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
                      float* alpha) {
     if (!c.covered) {

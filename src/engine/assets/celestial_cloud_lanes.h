@@ -64,6 +64,18 @@ void normalize_directions_row_sse(float* x, float* y, float* z, float* base, int
 void normalize_directions_row_avx2(float* x, float* y, float* z, float* base, int count);
 void normalize_directions_row_avx512(float* x, float* y, float* z, float* base, int count);
 
+// The galactic band's dust of count unit directions (a multiple of 16): dust[k] is the fractal
+// noise the star field draws for direction k at time, with its stars' seed; in lanes of the
+// active vector path.
+void dust_row(const float* x, const float* y, const float* z, int count, float time, std::int32_t star_seed,
+              float* dust);
+void dust_row_sse(const float* x, const float* y, const float* z, int count, float time_term, std::uint32_t seed,
+                  float* dust);
+void dust_row_avx2(const float* x, const float* y, const float* z, int count, float time_term, std::uint32_t seed,
+                   float* dust);
+void dust_row_avx512(const float* x, const float* y, const float* z, int count, float time_term, std::uint32_t seed,
+                     float* dust);
+
 // What sample_sky's colours need of prepared params, worked out once per row: day and night,
 // the gradient's colours, the sun and moon, the clouds' lit colour and weight, the exposure.
 struct sky_row_constants {

@@ -45,6 +45,11 @@ void normalize_directions_row_avx512(float* x, float* y, float* z, float* base, 
     cloud_lanes::math<renderer::simd16::ops>::normalize_row(x, y, z, base, count);
 }
 
+void dust_row_avx512(const float* x, const float* y, const float* z, int count, float time_term,
+                     std::uint32_t seed, float* dust) {
+    cloud_lanes::math<renderer::simd16::ops>::dust_row(x, y, z, count, time_term, seed, dust);
+}
+
 }  // namespace velmar::gamedev::engine::celestial
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -182,7 +182,7 @@ void star_at(const core::vec3& d, float time, const params& p, float& star, floa
     temperature = h(0x85157AF5u);
 }
 
-sample star_field_of(const core::vec3& d, float time, const params& p, bool starless);
+sample star_field_of(const core::vec3& d, float time, const params& p, bool starless, const float* dust);
 
 }  // namespace
 
@@ -191,15 +191,16 @@ sample sample_star_field(const core::vec3& direction, float time, const params& 
 }
 
 sample sample_star_field_sanitized(const core::vec3& direction, float time, const params& p) {
-    return star_field_of(normalize_direction(direction), time, p, false);
+    return star_field_of(normalize_direction(direction), time, p, false, nullptr);
 }
 
 namespace {
 
 // The star field of the normalised direction d. `starless` says the cell of d holds no star (see
 // starless_row): then the cell is not looked up, and the sample is the same, as the star's
-// colour terms are multiplied by a star of +0.
-sample star_field_of(const core::vec3& d, float time, const params& p, bool starless) {
+// colour terms are multiplied by a star of +0. `dust`, where given, is the galactic band's
+// noise at d (see dust_row).
+sample star_field_of(const core::vec3& d, float time, const params& p, bool starless, const float* dust) {
     float star = 0.0f;
     float temperature = 0.0f;
     if (!starless) {
@@ -209,9 +210,10 @@ sample star_field_of(const core::vec3& d, float time, const params& p, bool star
     float band = 0.0f;
     if (!galaxy_off(p)) {
         const float a = std::fabs(dot3(p.galactic_axis, d));
-        const float dust = fbm(time * 0.003f + d.x * 7.0f, d.y * 7.0f, d.z * 7.0f,
-                               static_cast<std::uint32_t>(p.star_seed) ^ 0x4CF5AD43u, 5);
-        band = (std::pow(clamp01(dust), 1.7f) * 0.88f + 0.12f) *
+        const float noise = dust != nullptr ? *dust
+                                            : fbm(time * 0.003f + d.x * 7.0f, d.y * 7.0f, d.z * 7.0f,
+                                                  static_cast<std::uint32_t>(p.star_seed) ^ 0x4CF5AD43u, 5);
+        band = (std::pow(clamp01(noise), 1.7f) * 0.88f + 0.12f) *
                std::exp(-(a * a) / (2.0f * (p.galactic_width * p.galactic_width))) * p.galactic_intensity;
     }
 
@@ -318,7 +320,7 @@ float gradient_exponent(const params& p) { return p.haze * 1.5f + 0.65f; }
 // sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha, the
 // horizon-to-zenith blend is t and, if `starless`, no star is in d's cell.
 sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, const sky_light& light_of_day,
-                 float cloud_alpha, float t, bool starless) {
+                 float cloud_alpha, float t, bool starless, const float* dust) {
     const params& p = prepared.sky;
 
     const float daylight = light_of_day.daylight;
@@ -343,7 +345,7 @@ sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, 
     g += p.moon_color.g * moon * p.moon_intensity * night;
     b += p.moon_color.b * moon * p.moon_intensity * night;
 
-    const sample stars = star_field_of(normalize_direction(d), time, prepared.layers, starless);
+    const sample stars = star_field_of(normalize_direction(d), time, prepared.layers, starless, dust);
     r += stars.r * night;
     g += stars.g * night;
     b += stars.b * night;
@@ -373,7 +375,7 @@ sample sample_sky(const core::vec3& direction, float time, const prepared_sky& p
     const core::vec3 d = normalize_direction(direction);
     return shade_sky(d, time, prepared, sky_light_of(prepared.sky),
                      sample_cloud_layer_sanitized(d, time, prepared.layers).alpha,
-                     std::pow(gradient_base(d), gradient_exponent(prepared.sky)), false);
+                     std::pow(gradient_base(d), gradient_exponent(prepared.sky)), false, nullptr);
 }
 
 sky_row_constants sky_row_constants_of(const prepared_sky& prepared) {
@@ -420,6 +422,7 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, f
     float blue[chunk];
     float luminance[chunk];
     float star_alpha[chunk];
+    float dust[chunk];
     const sky_row_constants shading = sky_row_constants_of(prepared);
     const sky_light light_of_day = sky_light_of(prepared.sky);
     // With the galactic band on, every sample goes through the stars one by one.
@@ -455,14 +458,16 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, f
             gradient[k] = 1.0f;
             alpha[k] = 0.0f;
         }
-        if (!band) {
+        if (band) {
+            dust_row(dx, dy, dz, padded, time, prepared.layers.star_seed, dust);
+        } else {
             shade_starless_row(dx, dy, dz, gradient, alpha, padded, shading,
                                {red, green, blue, luminance, star_alpha});
         }
         for (int k = 0; k < n; ++k) {
             if (band || starless[k] == 0) {
                 out[start + k] = shade_sky({dx[k], dy[k], dz[k]}, time, prepared, light_of_day, alpha[k],
-                                           gradient[k], starless[k] != 0);
+                                           gradient[k], starless[k] != 0, band ? &dust[k] : nullptr);
             } else {
                 out[start + k] = {red[k], green[k], blue[k], luminance[k], 1.0f, shading.daylight, star_alpha[k]};
             }

@@ -251,6 +251,21 @@ struct math {
         }
     }
 
+    // The galactic band's dust of unit directions (normalised again, as the star field does):
+    // fbm(time_term + x * 7, y * 7, z * 7, seed, 5); count is a multiple of the width.
+    static void dust_row(const float* dx, const float* dy, const float* dz, int count, float time_term,
+                         std::uint32_t seed, float* dust) {
+        for (int k = 0; k < count; k += L::width) {
+            f x = L::load(dx + k);
+            f y = L::load(dy + k);
+            f z = L::load(dz + k);
+            normalize(x, y, z);
+            const f seven = L::splat(7.0f);
+            const f d = fbm(L::splat(time_term) + x * seven, y * seven, z * seven, seed, 5);
+            __builtin_memcpy(dust + k, &d, sizeof d);
+        }
+    }
+
     // out[k] = each(direction k) for count directions given as three float arrays, a vector at a
     // time; the last lanes from copies padded with unit vectors.
     template <class Out, class Each>
