@@ -191,21 +191,35 @@ void render_procedural_sky_equirect(core::pixel_data* image, const scene_setting
     const core::vec3 y_axis{0.0f, 1.0f, 0.0f};
     const celestial::prepared_sky sky = celestial::prepare_sky(params);
     const axis_rotation sky_turn = axis_rotation_of(y_axis, rotation);
+    constexpr int run = 64;
+    float dx[run];
+    float dy[run];
+    float dz[run];
+    celestial::sample skies[run];
     std::uint8_t* p = image->pixels;
     for (int y = 0; y < image->height; ++y) {
         const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(image->height);
         const float latitude = (0.5f - celestial::clamp01(v)) * pi;
-        for (int x = 0; x < image->width; ++x, p += 4) {
-            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(image->width);
-            const float longitude = (u - std::floor(u) - 0.5f) * 2.0f * pi;
-            core::vec3 d = celestial::normalize_direction({std::sin(longitude) * std::cos(latitude), std::sin(latitude),
-                                                           std::cos(longitude) * std::cos(latitude)});
-            d = rotate_by(sky_turn, d);
-            const celestial::sample s = celestial::sample_sky(d, t, sky);
-            p[0] = core::channel_byte(s.r * 255.0f);
-            p[1] = core::channel_byte(s.g * 255.0f);
-            p[2] = core::channel_byte(s.b * 255.0f);
-            p[3] = 255;
+        for (int first_x = 0; first_x < image->width; first_x += run) {
+            const int n = std::min(run, image->width - first_x);
+            for (int k = 0; k < n; ++k) {
+                const float u = (static_cast<float>(first_x + k) + 0.5f) / static_cast<float>(image->width);
+                const float longitude = (u - std::floor(u) - 0.5f) * 2.0f * pi;
+                const float across = std::cos(latitude);
+                const core::vec3 level = celestial::normalize_direction(
+                    {std::sin(longitude) * across, std::sin(latitude), std::cos(longitude) * across});
+                const core::vec3 d = rotate_by(sky_turn, level);
+                dx[k] = d.x;
+                dy[k] = d.y;
+                dz[k] = d.z;
+            }
+            celestial::sample_sky_row(dx, dy, dz, n, t, sky, skies);
+            for (int k = 0; k < n; ++k, p += 4) {
+                p[0] = core::channel_byte(skies[k].r * 255.0f);
+                p[1] = core::channel_byte(skies[k].g * 255.0f);
+                p[2] = core::channel_byte(skies[k].b * 255.0f);
+                p[3] = 255;
+            }
         }
     }
 }

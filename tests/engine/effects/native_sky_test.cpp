@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "effects_test_util.h"
+#include "core/channel_byte.h"
+#include "engine/assets/celestial_scene_params.h"
 #include "engine/effects/native_sky.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 
@@ -213,6 +215,38 @@ TEST(ProceduralSkyEquirect, RotationTurnsThePanorama) {
         }
     }
     render_procedural_sky_equirect(nullptr, s, 0.0);
+}
+
+// The snapshot is drawn a row of samples at a time: each pixel is still sample_sky of its
+// direction, rows longer than one run of samples included.
+TEST(NativeSky, ProceduralEquirectIsSampleSkyOfEachPixel) {
+    scene_settings s = enabled_sky("procedural");
+    s.sky_time_of_day = 19.5f;
+    s.sky_cloud_coverage = 0.5f;
+    s.sky_rotation_degrees = 30.0f;
+    for (const float galactic : {0.6f, 0.0f}) {
+        s.sky_galactic_intensity = galactic;
+        core::owned_pixels image(150, 7);
+        render_procedural_sky_equirect(image.get(), s, 4.0);
+        const celestial::prepared_sky sky = celestial::prepare_sky(celestial_params_from_scene_settings(s));
+        const axis_rotation turn = axis_rotation_of({0.0f, 1.0f, 0.0f}, 30.0f * 3.14159265f / 180.0f);
+        for (int y = 0; y < 7; ++y) {
+            const float latitude = (0.5f - (static_cast<float>(y) + 0.5f) / 7.0f) * 3.14159265f;
+            for (int x = 0; x < 150; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) / 150.0f;
+                const float longitude = (u - std::floor(u) - 0.5f) * 2.0f * 3.14159265f;
+                const float across = std::cos(latitude);
+                const core::vec3 level = celestial::normalize_direction(
+                    {std::sin(longitude) * across, std::sin(latitude), std::cos(longitude) * across});
+                const core::vec3 d = rotate_by(turn, level);
+                const celestial::sample want = celestial::sample_sky(d, 4.0f, sky);
+                const std::uint8_t* p = pixel(*image, x, y);
+                EXPECT_EQ(p[0], core::channel_byte(want.r * 255.0f)) << x << "," << y << " galactic " << galactic;
+                EXPECT_EQ(p[1], core::channel_byte(want.g * 255.0f)) << x << "," << y << " galactic " << galactic;
+                EXPECT_EQ(p[2], core::channel_byte(want.b * 255.0f)) << x << "," << y << " galactic " << galactic;
+            }
+        }
+    }
 }
 
 }  // namespace
