@@ -41,6 +41,15 @@ parameter_list material_values(const material_fields& m) {
             {"caustics_speed", m.caustics_speed}};
 }
 
+// How a clip or one of its keys sounds.
+void append_mix_values(parameter_list& values, const audio_mix& m) {
+    values.insert(values.end(), {{"gain", m.gain},
+                                 {"pan", m.pan},
+                                 {"eq_low_gain", m.eq_low_gain},
+                                 {"eq_mid_gain", m.eq_mid_gain},
+                                 {"eq_high_gain", m.eq_high_gain}});
+}
+
 }  // namespace
 
 void property_editor_dialog::set_field(toolkit::gui_input_box* field, const std::string& text) {
@@ -436,13 +445,9 @@ void property_editor_dialog::fill_target() {
                              {"clip_end_time", static_cast<float>(clip.clip_end_time)},
                              {"source_offset", static_cast<float>(clip.source_offset)},
                              {"playback_speed", static_cast<float>(clip.playback_speed)},
-                             {"gain", clip.gain},
-                             {"pan", clip.pan},
-                             {"eq_low_gain", clip.eq_low_gain},
-                             {"eq_mid_gain", clip.eq_mid_gain},
-                             {"eq_high_gain", clip.eq_high_gain},
                              {"loop", static_cast<std::int32_t>(clip.loop ? 1 : 0)},
                              {"enabled", static_cast<std::int32_t>(clip.enabled ? 1 : 0)}};
+            append_mix_values(opened_values, clip);
             set_param_rows(inspector_audio_clip_rows(), opened_values);
             return;
         }
@@ -463,12 +468,8 @@ void property_editor_dialog::fill_target() {
             two_columns = true;
             row_offset = 5.0f;
             opened_values = {{"source_offset", static_cast<float>(key.source_offset)},
-                             {"gain", key.gain},
-                             {"pan", key.pan},
-                             {"eq_low_gain", key.eq_low_gain},
-                             {"eq_mid_gain", key.eq_mid_gain},
-                             {"eq_high_gain", key.eq_high_gain},
                              {"active", static_cast<std::int32_t>(key.active ? 1 : 0)}};
+            append_mix_values(opened_values, key);
             set_param_rows(inspector_audio_key_rows(), opened_values);
             return;
         }

@@ -292,3 +292,24 @@ TEST_F(InspectorCommit, SceneSettingsSendOnlyTheirFirst28Rows) {
     EXPECT_EQ(applied[0].primary, "procedural");
     EXPECT_EQ(applied[0].time, 2.0);
 }
+
+TEST_F(InspectorCommit, TypedThroughPointerAndKeysALayerFieldAppliesOnEnter) {
+    open(11, 1, 2, 0);
+    frame();
+    const auto [x, y] = centre(d->glow_row.field);  // "Z Order"
+    click_at(x, y);
+    ASSERT_TRUE(d->glow_row.field->focused);
+    ui.tap(runtime::key_code::end);
+    frame();
+    ui.tap(runtime::key_code::backspace);
+    frame();
+    ui.type("7");
+    frame();
+    EXPECT_TRUE(applied.empty());  // typing alone applies nothing
+    ui.tap(runtime::key_code::return_key);
+    frame();
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].height, 7);
+    EXPECT_EQ(applied[0].glow, 7.0f);
+    EXPECT_EQ(applied[0].alpha, 100);  // the untouched opacity
+}
