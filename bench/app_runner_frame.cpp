@@ -1,7 +1,7 @@
 // One runner frame (the application's per-frame hook: clock, transport, timeline audio, the
 // playback frame and its post chain) on the bundled sample at 1280x720 and 1920x1080 with 1 to
-// 8 workers. Every run draws the next of 60 times spread over the demo's 30 seconds, the same
-// times in every row; then each scene alone.
+// 8 workers. A whole-demo row draws each of 60 times spread over the demo's 30 seconds once (60
+// iterations), so every row averages the same frames; then each scene alone.
 #include <benchmark/benchmark.h>
 
 #include "app_runner_bench.h"
@@ -98,6 +98,7 @@ void sizes_and_workers(benchmark::internal::Benchmark* b) {
 BENCHMARK(runner_frame)
     ->ArgNames({"w", "h", "workers"})
     ->Apply(sizes_and_workers)
+    ->Iterations(demo_times)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -31,10 +31,14 @@ double milliseconds_between(steady::time_point a, steady::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// A full frame is several megabytes: cleared in row bands on the worker pool.
 void clear_transparent(core::pixel_data* target) {
     if (!core::has_pixels(target)) return;
-    std::memset(target->pixels, 0,
-                static_cast<std::size_t>(target->width) * static_cast<std::size_t>(target->height) * 4u);
+    const std::size_t row_bytes = static_cast<std::size_t>(target->width) * 4u;
+    run_postprocess_rows(target->width, target->height, 1, [&](int first, int end) {
+        std::memset(target->pixels + static_cast<std::size_t>(first) * row_bytes, 0,
+                    static_cast<std::size_t>(end - first) * row_bytes);
+    });
 }
 
 // Sizes a depth buffer like the target (+infinity everywhere) unless it already is.
