@@ -57,6 +57,14 @@ public:
 
     // Writes the modeler scene into the project when the modeler's scene is enabled.
     virtual void sync_modeler_scene_to_project() {}
+
+    // The editor's views of the project, asked for by the deferred updates: the timeline rows
+    // with their handlers, the resource editors' lists and the statistics pages.
+    virtual void rebuild_timeline_entries() {}
+    virtual void refresh_editors() {}
+    virtual void refresh_stats_panel() {}
+    // After a runtime rebuild: the timeline's current time follows the playback position.
+    virtual void follow_playback_position(float /*seconds*/) {}
 };
 
 }  // namespace velmar::gamedev::engine

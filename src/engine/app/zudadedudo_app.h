@@ -108,6 +108,8 @@ public:
     const core::pixel_data* splash() const { return splash_.get(); }
     const std::filesystem::path& log_path() const { return log_path_; }
     std::size_t current_scene() const { return current_scene_; }
+    // The editor's scene choice; the frame's layer overlay reads it.
+    void set_current_scene(std::size_t index) { current_scene_ = index; }
     texture_build_queue& texture_builds() { return *texture_builds_; }
     const std::unordered_map<const core::pixel_data*, std::string>& texture_ids() const { return texture_ids_; }
     const std::unordered_map<const core::pixel_data*, TextureOrigin>& texture_origins() const {

@@ -65,11 +65,19 @@ void ZudaDedudoApp::process_deferred_updates() {
         full_rebuild_wanted = false;
         sync_runtime(full);
     }
-    // The timeline entries, the editors and the stats panel come with the editor's GUI; until
-    // then their requests are consumed here and nothing is redrawn.
-    if (timeline_rebuild_pending) timeline_rebuild_pending = false;
-    if (editor_refresh_pending) editor_refresh_pending = false;
-    if (stats_refresh_pending) stats_refresh_pending = false;
+    // Each request is cleared before the editor answers it, so an answer may raise it again.
+    if (timeline_rebuild_pending) {
+        timeline_rebuild_pending = false;
+        editor_services_->rebuild_timeline_entries();
+    }
+    if (editor_refresh_pending) {
+        editor_refresh_pending = false;
+        editor_services_->refresh_editors();
+    }
+    if (stats_refresh_pending) {
+        stats_refresh_pending = false;
+        editor_services_->refresh_stats_panel();
+    }
 }
 
 void ZudaDedudoApp::sync_runtime(bool full_rebuild) {
@@ -126,7 +134,7 @@ void ZudaDedudoApp::sync_runtime(bool full_rebuild) {
                 ctx.previous_wall_seconds = ctx.wall_seconds;
                 ctx.playback_state = state;
                 ctx.host->evaluate_at(position, false, false);
-                // The timeline control's current time follows once the editor's timeline exists.
+                editor_services_->follow_playback_position(position);
             }
             // The texture and mesh editors take the rebuilt textures once they exist.
         }

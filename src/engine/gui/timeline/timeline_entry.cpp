@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numeric>
 
+#include <fmt/format.h>
+
 namespace velmar::gamedev::engine::gui {
 
 timeline_entry::timeline_entry(const std::string& scene_id_, const std::string& scene_name_,
@@ -26,6 +28,35 @@ void timeline_entry::add_key(float time, std::string key_id, bool procedural, bo
     key_colors.emplace_back();
     key_procedural.push_back(procedural);
     key_remove.push_back(remove);
+}
+
+bool timeline_entry::is_material_channel() const {
+    if (kind != static_cast<std::int32_t>(timeline_entry_kind::object) || !is_channel) return false;
+    return channel == "material" || (channel.size() >= 9 && channel.compare(0, 9, "material.") == 0);
+}
+
+bool timeline_entry::is_procedural_key(std::uint64_t i) const {
+    if (i < key_procedural.size()) return key_procedural[i];
+    return i < key_ids.size() && key_ids[i].size() >= 9 && key_ids[i].compare(0, 9, "modifier:") == 0;
+}
+
+bool timeline_entry::is_procedural_key_at(float t) const {
+    for (std::size_t i = 0; i < key_times.size(); ++i) {
+        if (std::fabs(key_times[i] - t) < 0.001f) return is_procedural_key(i);
+    }
+    return false;
+}
+
+std::string timeline_key_label(const timeline_entry& row, std::uint64_t i) {
+    const char* word = "Linear Keyframe";
+    if (i < row.key_remove.size() && row.key_remove[i]) {
+        word = row.kind == static_cast<std::int32_t>(timeline_entry_kind::framebuffer_layer) ? "Stop Layer Keyframe"
+                                                                                              : "Remove Keyframe";
+    } else if (row.is_procedural_key(i)) {
+        word = "Procedural Keyframe";
+    }
+    const float time = i < row.key_times.size() ? row.key_times[i] : 0.0f;
+    return fmt::format("{} @ {:.3f}s", word, time);
 }
 
 void timeline_entry::sort_keys() {

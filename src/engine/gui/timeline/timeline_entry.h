@@ -67,7 +67,17 @@ struct timeline_entry {
     void reserve_keys(std::size_t n);
     // Appends one key to all six lists.
     void add_key(float time, std::string key_id, bool procedural, bool remove);
+
+    // An object row's material channel: "material" or "material.<property>".
+    bool is_material_channel() const;
+    // Key i stands for a procedural modifier: its flag, else a "modifier:" key id.
+    bool is_procedural_key(std::uint64_t i) const;
+    // The first key within 0.001 s of t decides; no such key gives false.
+    bool is_procedural_key_at(float t) const;
 };
+
+// "Linear Keyframe @ 1.250s" and the like: what key i of the row is, at its time.
+std::string timeline_key_label(const timeline_entry& row, std::uint64_t i);
 
 // scene_name + "::" + label.
 std::string timeline_label_key(const timeline_entry& row);

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/app/editor_services.h"
+#include "engine/editing/timeline_command.h"
+#include "engine/gui/timeline/timeline_entry.h"
+#include "engine/gui/workspace/property_editor_target.h"
+#include "engine/project/timeline_command_result.h"
+
+namespace velmar::gamedev::engine {
+class ZudaDedudoApp;
+struct project;
+struct scene_record;
+struct scene_settings;
+}  // namespace velmar::gamedev::engine
+
+namespace velmar::gamedev::engine::gui {
+
+class gui_timeline;
+class AudioEditor;
+
+// The command target of a timeline row kind: light, camera, object, texture, scene, audio, layer and
+// post-processing rows name their record; clip rows and unset kinds name none.
+timeline_target_kind target_kind_for_entry_kind(std::int32_t kind);
+
+// The editor object: what the editor adds to the application to change its project from the timeline. It
+// fills the timeline widget with rows and handlers, runs every change as one step of the application's
+// edit history, and brings the views up to date after each change, undo and redo. The current scene is
+// kept by id, so a re-sorted scene list never makes it name another scene. Installed into the application
+// with set_editor_services; the application owns it. UI thread only.
+class editor_workspace : public editor_services {
+public:
+    using entry = timeline_entry;
+
+    explicit editor_workspace(ZudaDedudoApp& app);
+
+    ZudaDedudoApp& app() { return app_; }
+    project& document();
+
+    // The timeline widget, null until the timeline panel exists (tests hand one in).
+    gui_timeline* timeline = nullptr;
+    // The audio editor, null until the workspace makes it, and the project audio entry it shows.
+    AudioEditor* audio_editor = nullptr;
+    std::uint64_t current_audio_index = 0;
+
+    // ---- Views (editor_services) ----
+    // Gives the widget the project's rows and installs the 18 handlers; nothing without a widget.
+    void rebuild_timeline_entries() override;
+    void follow_playback_position(float seconds) override;
+
+    // ---- After an edit, undo and redo ----
+    // Rows, editors, a visible scene manager, the runtime evaluated at the (clamped) playback position,
+    // the stats panel, then the row-rebuild trigger from the history's unsaved state.
+    void refresh_after_edit();
+    // One step back or forward, then the refresh; false when there is none.
+    bool undo();
+    bool redo();
+
+    // ---- Scenes ----
+    // The current scene (its index repaired), or null without scenes.
+    scene_record* current_scene();
+    std::uint64_t current_scene_index() const;
+    void select_scene(std::uint64_t index);
+    // By stored id; an unknown id selects the first scene.
+    void select_scene_by_id(const std::string& id);
+    void add_scene();
+    void update_scene(std::uint64_t index, const std::string& name, double start_time, double end_time,
+                      std::int32_t transition_in_type, double transition_in_duration,
+                      std::int32_t transition_out_type, double transition_out_duration,
+                      const scene_settings& settings);
+    void duplicate_scene(std::uint64_t index);
+    void delete_scene(std::uint64_t index);
+    void move_scene(std::uint64_t index, std::int32_t offset, bool keep_times);
+
+    // ---- Resources and tracks (each one history step) ----
+    std::uint64_t add_texture();
+    std::uint64_t add_texture_from_file(const std::filesystem::path& path);
+    std::uint64_t add_audio_from_file(const std::filesystem::path& path);
+    void add_mesh();
+    bool ensure_scene_3d_layer(std::uint64_t scene_index);
+    void add_camera(std::uint64_t scene_index);
+    void add_light(std::uint64_t scene_index);
+    void add_object(std::uint64_t scene_index);
+    void add_postprocess_track(std::uint64_t scene_index);
+    // Ids made unique first (one step, only when any changed), then the dialog opens on the target.
+    void open_property_editor(property_editor_target target);
+
+    // ---- Clips ----
+    void add_audio_clip_to_scene(std::uint64_t audio_index, std::uint64_t scene_index, double time,
+                                 bool open_properties);
+    bool add_timeline_clip(bool material, std::uint64_t scene_index, const std::string& target_id,
+                           const std::string& source_id, double time);
+    bool set_audio_clip_time_range(const entry& row, float start, float end);
+    bool set_timeline_clip_time_range(const entry& row, float start, float end);
+    void open_audio_clip_properties(std::uint64_t scene_index, std::uint64_t clip_index);
+    bool delete_audio_clip(std::uint64_t scene_index, std::uint64_t clip_index);
+
+    // ---- Keyframes at a time (true when the history took the command) ----
+    bool move_keyframe_at(const entry& row, float from, float to);
+    bool add_keyframe_at(const entry& row, float t);
+    bool add_remove_keyframe_at(const entry& row, float t);
+    bool add_procedural_keyframe_at(const entry& row, float t);
+    bool delete_keyframe_at(const entry& row, float t);
+    bool delete_keyframe_by_index(const entry& row, std::uint64_t i);
+    bool bake_row_modifiers(const entry& row, bool remove_modifiers, double step);
+
+    // ---- Forwarded to the keyframe windows, context menus and inspector edits, which come with
+    // their own editors; until then they do nothing. ----
+    virtual void edit_keyframe_at(const entry& row, float time, const std::string& focus_key);
+    virtual void show_scene_context_menu(const std::string& scene_key, float x, float y);
+    virtual void show_row_context_menu(const entry& row, float time, float x, float y,
+                                       std::vector<std::uint64_t> key_positions);
+    virtual bool set_inspector_number_at(const entry& row, float time, const std::string& property, float value);
+    virtual bool set_inspector_flag_at(const entry& row, float time, const std::string& property, bool value);
+    virtual void show_string_inspector_value_menu(const entry& row, float time, const std::string& property, float x,
+                                                  float y);
+
+    // ---- The scene manager and property editor dialogs, wired by the workspace shell ----
+    virtual bool scene_manager_visible() const { return false; }
+    virtual void scene_manager_set_project(const project& /*p*/, std::uint64_t /*selected_scene*/) {}
+    virtual bool has_property_editor() const { return false; }
+    virtual void property_editor_open(const project& /*p*/, const property_editor_target& /*target*/) {}
+
+private:
+    // Runs the command through the history on the application's project.
+    timeline_command_result execute(const timeline_command& command);
+    // The common ending of the scene commands: the scene current by id, then a full runtime rebuild.
+    void finish_scene_command(const timeline_command_result& r, const std::string& scene_id);
+    // The current scene found again by its id after the project changed under it.
+    void follow_current_scene();
+    void remember_current_scene();
+    // A visible scene manager takes the project and the current scene.
+    void refresh_scene_manager();
+    void install_timeline_handlers();
+    bool move_modifier_key(const entry& row, float from, float to);
+    bool delete_modifier_at(const entry& row, float t);
+
+    ZudaDedudoApp& app_;
+    // The current scene as the editor last chose or saw it: its stored id and the index it had.
+    std::string current_scene_id_;
+    std::uint64_t current_scene_seen_ = 0;
+};
+
+}  // namespace velmar::gamedev::engine::gui

@@ -1,0 +1,133 @@
+// Scene choice and the scene operations: every change is one scene command through the history.
+#include "engine/gui/workspace/editor_workspace.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/app/zudadedudo_app.h"
+#include "engine/editing/command_builders.h"
+#include "engine/editing/edit_history.h"
+#include "engine/gui/workspace/edit_times.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/project/project.h"
+#include "engine/timeline/timeline_evaluation.h"
+
+namespace velmar::gamedev::engine::gui {
+
+void editor_workspace::select_scene(std::uint64_t index) {
+    const project& p = document();
+    if (p.scenes.empty()) {
+        app_.set_current_scene(0);
+        remember_current_scene();
+        return;
+    }
+    const std::uint64_t i = std::min<std::uint64_t>(index, p.scenes.size() - 1);
+    app_.set_current_scene(i);
+    remember_current_scene();
+    playback::runtime_context* ctx = app_.runtime();
+    if (ctx != nullptr && ctx->host) {
+        playback::scene_evaluation_defaults defaults;
+        defaults.resources = &ctx->resource_manager;
+        defaults.camera = ctx->camera;
+        ctx->host->prepare_scene(playback::evaluate_timeline(p, sane_time(p.scenes[i].start_time), defaults));
+    }
+    refresh_scene_manager();
+    app_.sync_menu_checks();
+    refresh_editors();
+    refresh_stats_panel();
+}
+
+void editor_workspace::select_scene_by_id(const std::string& id) {
+    const auto& scenes = document().scenes;
+    std::uint64_t index = 0;
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        if (scenes[i].id == id) {
+            index = i;
+            break;
+        }
+    }
+    select_scene(index);
+    rebuild_timeline_entries();
+    refresh_scene_manager();
+    refresh_editors();
+    app_.set_pending_edit(app_.history().has_unsaved_changes());
+}
+
+void editor_workspace::finish_scene_command(const timeline_command_result& r, const std::string& scene_id) {
+    if (!r.ok) return;
+    select_scene_by_id(scene_id);
+    app_.sync_runtime(true);
+}
+
+void editor_workspace::add_scene() {
+    const project& p = document();
+    scene_record scene;
+    scene.id = next_unique_id(p.scenes, "scene");
+    scene.name = fmt::format("Scene {}", p.scenes.size() + 1);
+    double start = 0.0;
+    if (const scene_record* current = current_scene()) {
+        start = current->end_time;
+        scene.settings = current->settings;
+        scene.texture_refs = current->texture_refs;
+        scene.audio_clips = current->audio_clips;
+    }
+    scene.start_time = start;
+    scene.end_time = start + 10.0;
+    const std::string id = scene.id;
+    finish_scene_command(execute(make_create_scene_command(std::move(scene))), id);
+}
+
+void editor_workspace::update_scene(std::uint64_t index, const std::string& name, double start_time, double end_time,
+                                    std::int32_t transition_in_type, double transition_in_duration,
+                                    std::int32_t transition_out_type, double transition_out_duration,
+                                    const scene_settings& settings) {
+    const project& p = document();
+    if (index >= p.scenes.size()) return;
+    scene_record scene = p.scenes[index];
+    scene.name = name;
+    scene.start_time = start_time;
+    scene.end_time = end_time;
+    scene.transition_in_type = transition_in_type;
+    scene.transition_in_duration = transition_in_duration;
+    scene.transition_out_type = transition_out_type;
+    scene.transition_out_duration = transition_out_duration;
+    scene.settings = settings;
+    const std::string id = scene.id;
+    finish_scene_command(execute(make_update_scene_command(id, std::move(scene))), id);
+}
+
+void editor_workspace::duplicate_scene(std::uint64_t index) {
+    const project& p = document();
+    if (index >= p.scenes.size()) return;
+    const scene_record& source = p.scenes[index];
+    scene_record copy = source;
+    copy.id = next_unique_id(p.scenes, "scene");
+    copy.name = source.name + " Copy";
+    copy.start_time = source.end_time;
+    copy.end_time = copy.start_time + std::max(source.end_time - source.start_time, 1.0);
+    const std::string source_id = source.id;
+    const std::string id = copy.id;
+    finish_scene_command(execute(make_duplicate_scene_command(source_id, std::move(copy))), id);
+}
+
+void editor_workspace::delete_scene(std::uint64_t index) {
+    const project& p = document();
+    if (p.scenes.size() < 2 || index >= p.scenes.size()) return;
+    const std::string next_current = p.scenes[index == 0 ? 1 : index - 1].id;
+    const std::string id = p.scenes[index].id;
+    finish_scene_command(execute(make_delete_scene_command(id)), next_current);
+}
+
+void editor_workspace::move_scene(std::uint64_t index, std::int32_t offset, bool keep_times) {
+    const project& p = document();
+    if (index >= p.scenes.size() || offset == 0) return;
+    const std::int64_t target = static_cast<std::int64_t>(index) + offset;
+    if (target < 0 || target >= static_cast<std::int64_t>(p.scenes.size())) return;
+    const std::string id = p.scenes[index].id;
+    finish_scene_command(
+        execute(make_reorder_scene_command(id, static_cast<std::uint64_t>(target), keep_times ? 1 : 0)), id);
+}
+
+}  // namespace velmar::gamedev::engine::gui

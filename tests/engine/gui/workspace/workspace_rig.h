@@ -1,0 +1,212 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/editor_app_fixture.h"
+#include "engine/editing/command_builders.h"
+#include "engine/editing/record_lookups.h"
+#include "engine/gui/timeline/gui_timeline.h"
+#include "engine/gui/workspace/editor_workspace.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/project/project_file.h"
+
+namespace workspace_test {
+
+namespace engine = velmar::gamedev::engine;
+namespace eg = velmar::gamedev::engine::gui;
+
+// The editor object with its panels and dialogs recorded instead of drawn: each call leaves one line.
+struct recording_workspace : eg::editor_workspace {
+    using eg::editor_workspace::editor_workspace;
+
+    std::vector<std::string> calls;
+    bool manager_visible = false;
+    bool property_editor = true;
+    bool number_result = true;
+
+    void rebuild_timeline_entries() override {
+        calls.push_back("rows");
+        eg::editor_workspace::rebuild_timeline_entries();
+    }
+    void refresh_editors() override { calls.push_back("editors"); }
+    void refresh_stats_panel() override { calls.push_back("stats"); }
+    bool scene_manager_visible() const override { return manager_visible; }
+    void scene_manager_set_project(const engine::project&, std::uint64_t selected) override {
+        calls.push_back(fmt::format("manager {}", selected));
+    }
+    bool has_property_editor() const override { return property_editor; }
+    void property_editor_open(const engine::project&, const eg::property_editor_target& t) override {
+        calls.push_back(fmt::format("property {} {} {} {}", t.kind, t.scene_index, t.item_index, t.sub_index));
+    }
+    void edit_keyframe_at(const entry& row, float time, const std::string& focus) override {
+        calls.push_back(fmt::format("edit {} {:.3f} '{}'", row.id, time, focus));
+    }
+    void show_scene_context_menu(const std::string& key, float x, float y) override {
+        calls.push_back(fmt::format("scene menu {} {} {}", key, x, y));
+    }
+    void show_row_context_menu(const entry& row, float time, float x, float y, std::vector<std::uint64_t> keys) override {
+        calls.push_back(fmt::format("row menu {} {:.3f} {} {} {}", row.id, time, x, y, keys.size()));
+    }
+    bool set_inspector_number_at(const entry& row, float time, const std::string& property, float value) override {
+        calls.push_back(fmt::format("number {} {:.3f} {} {}", row.id, time, property, value));
+        return number_result;
+    }
+    bool set_inspector_flag_at(const entry& row, float time, const std::string& property, bool value) override {
+        calls.push_back(fmt::format("flag {} {:.3f} {} {}", row.id, time, property, value));
+        return false;
+    }
+    void show_string_inspector_value_menu(const entry& row, float time, const std::string& property, float x,
+                                          float y) override {
+        calls.push_back(fmt::format("string menu {} {:.3f} {} {} {}", row.id, time, property, x, y));
+    }
+
+    std::vector<std::string> take_calls() {
+        std::vector<std::string> out;
+        out.swap(calls);
+        return out;
+    }
+};
+
+// Two scenes. "s1" 0 to 10 s: camera "cam" (keys 2 and 5, modifier "wobble" from 4), light "lamp" (key 1, an
+// unnamed modifier from 4), objects "box" (material keys 1 and 3, a modifier from 2) and "ball", a texture
+// reference. "s2" 10 to 20 s: audio clip "music" with automation keys 2 and 6 s after the scene's start.
+inline engine::project small_project() {
+    engine::project p;
+    p.name = "Small";
+    p.resources.textures = {engine::testing::checker("tex_a")};
+    p.resources.object_assets = {engine::testing::cube("box_mesh")};
+    engine::audio_track theme;
+    theme.id = "audio_1";
+    theme.name = "Theme";
+    theme.path = "missing_theme.wav";
+    p.resources.audio_tracks = {theme};
+
+    engine::scene_record s1;
+    s1.id = "s1";
+    s1.name = "One";
+    s1.end_time = 10.0;
+    s1.texture_refs = {"tex_a"};
+    engine::camera_track cam;
+    cam.id = "cam";
+    cam.name = "Cam";
+    engine::camera_keyframe ck;
+    ck.time = 2.0;
+    cam.keyframes.push_back(ck);
+    ck.time = 5.0;
+    cam.keyframes.push_back(ck);
+    engine::modifier wobble;
+    wobble.id = "wobble";
+    wobble.start_time = 4.0;
+    wobble.duration = 2.0;
+    cam.modifiers.push_back(wobble);
+    s1.camera_tracks.push_back(cam);
+    engine::light_track lamp;
+    lamp.id = "lamp";
+    engine::light_keyframe lk;
+    lk.time = 1.0;
+    lamp.keyframes.push_back(lk);
+    engine::modifier flicker;
+    flicker.start_time = 4.0;
+    lamp.modifiers.push_back(flicker);
+    s1.light_tracks.push_back(lamp);
+    engine::object_track box;
+    box.id = "box";
+    box.name = "Box";
+    box.mesh_asset_id = "box_mesh";
+    box.keyframes.resize(1);
+    engine::material_keyframe mk;
+    mk.time = 1.0;
+    mk.glow_strength = 2.0f;
+    box.material_keyframes.push_back(mk);
+    mk.time = 3.0;
+    mk.glow_strength = 4.0f;
+    box.material_keyframes.push_back(mk);
+    engine::modifier bob;
+    bob.id = "bob";
+    bob.start_time = 2.0;
+    box.modifiers.push_back(bob);
+    s1.object_tracks.push_back(box);
+    engine::object_track ball;
+    ball.id = "ball";
+    ball.mesh_asset_id = "box_mesh";
+    ball.keyframes.resize(1);
+    s1.object_tracks.push_back(ball);
+
+    engine::scene_record s2;
+    s2.id = "s2";
+    s2.name = "Two";
+    s2.start_time = 10.0;
+    s2.end_time = 20.0;
+    engine::audio_track music;
+    music.id = "music";
+    music.name = "Music";
+    music.path = "missing_theme.wav";
+    music.clip_end_time = 10.0;
+    engine::audio_control_keyframe ak;
+    ak.time = 2.0;
+    music.control_keyframes.push_back(ak);
+    ak.time = 6.0;
+    music.control_keyframes.push_back(ak);
+    s2.audio_clips.push_back(music);
+    p.scenes = {s1, s2};
+    return p;
+}
+
+inline std::string text_of(const engine::project& p) { return engine::write_project(p); }
+
+// The application in editor mode with the recording editor object installed and a timeline widget handed to
+// it, on a project with an empty history.
+struct rig {
+    engine::testing::editor_app_fixture fixture;
+    eg::gui_timeline widget;
+    recording_workspace* w = nullptr;
+
+    explicit rig(const std::string& name, engine::project p = small_project()) : fixture(name) {
+        auto editor = std::make_unique<recording_workspace>(*fixture.app);
+        w = editor.get();
+        fixture.app->set_editor_services(std::move(editor));
+        w->timeline = &widget;
+        fixture.app->project() = std::move(p);
+        fixture.app->history().clear();
+        w->rebuild_timeline_entries();
+        w->calls.clear();
+    }
+
+    engine::ZudaDedudoApp& app() { return *fixture.app; }
+    engine::project& project() { return fixture.app->project(); }
+    engine::edit_history& history() { return fixture.app->history(); }
+    engine::playback::runtime_context& runtime() { return fixture.runtime(); }
+
+    // The widget's current row with this id; fails the test when there is none.
+    eg::timeline_entry row(const std::string& id) const {
+        for (const eg::timeline_entry& r : widget.rows) {
+            if (r.id == id) return r;
+        }
+        ADD_FAILURE() << "no row " << id;
+        return {};
+    }
+};
+
+// Runs the operation; when it added a step, an undo gives back exactly the project before it and a redo
+// exactly the project after it.
+template <typename Op>
+void expect_one_undoable_step(rig& r, Op&& op) {
+    const std::string before = text_of(r.project());
+    const std::size_t steps = r.history().undo.size();
+    op();
+    ASSERT_EQ(r.history().undo.size(), steps + 1) << "the operation is one step";
+    const std::string after = text_of(r.project());
+    ASSERT_TRUE(r.w->undo());
+    EXPECT_EQ(text_of(r.project()), before);
+    ASSERT_TRUE(r.w->redo());
+    EXPECT_EQ(text_of(r.project()), after);
+}
+
+}  // namespace workspace_test
