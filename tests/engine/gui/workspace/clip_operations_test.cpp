@@ -1,0 +1,160 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/gui/asset_editors/audio_editor.h"
+#include "gui/gui_label.h"
+#include "gui/gui_manager.h"
+#include "workspace_rig.h"
+
+namespace workspace_test {
+namespace {
+
+using strings = std::vector<std::string>;
+
+// Scene s2 runs 10 to 20 s; the theme's sound lasts `seconds` (0: not decoded).
+engine::project with_theme_of(double seconds) {
+    engine::project p = small_project();
+    p.resources.audio_tracks[0].decoded.duration = seconds;
+    return p;
+}
+
+TEST(editor_clips, audio_clips_are_placed_in_the_scene_with_their_length) {
+    struct placement {
+        double sound;
+        double time;
+        double start;
+        double end;
+    } cases[] = {
+        {4.0, 18.0, 8.0, 10.0},   // the rest of the scene
+        {4.0, 13.0, 3.0, 7.0},    // the sound's length
+        {0.0, 13.0, 3.0, 10.0},   // not decoded: the rest of the scene
+        {0.0, 25.0, 10.0, 20.0},  // at the very end: ten seconds
+        {4.0, 2.0, 0.0, 4.0},     // before the scene: at its start
+    };
+    for (const placement& c : cases) {
+        SCOPED_TRACE(c.time);
+        rig r("ws-audio-clip", with_theme_of(c.sound));
+        expect_one_undoable_step(r, [&] { r.w->add_audio_clip_to_scene(0, 1, c.time, false); });
+        const engine::audio_track& clip = r.project().scenes[1].audio_clips.back();
+        EXPECT_EQ(clip.id, "audio_clip_1");
+        EXPECT_EQ(clip.name, "Theme Clip");
+        EXPECT_EQ(clip.source_audio_id, "audio_1");
+        EXPECT_DOUBLE_EQ(clip.clip_start_time, c.start);
+        EXPECT_DOUBLE_EQ(clip.clip_end_time, c.end);
+        EXPECT_EQ(clip.source_offset, 0.0);
+    }
+}
+
+TEST(editor_clips, placing_audio_opens_its_properties_and_tells_the_audio_editor) {
+    engine::project p = with_theme_of(4.0);
+    p.resources.audio_tracks[0].name.clear();
+    p.scenes[0].light_tracks[0].modifiers[0].id = "flicker";
+    rig r("ws-audio-open", p);
+    velmar::gamedev::gui::gui_manager manager;
+    eg::AudioEditor editor(manager, manager.add_panel());
+    r.w->audio_editor = &editor;
+    r.w->current_audio_index = 7;
+    r.w->add_audio_clip_to_scene(0, 1, 12.0, true);
+    EXPECT_EQ(r.project().scenes[1].audio_clips.back().name, "Audio Clip 2");
+    EXPECT_EQ(r.w->current_audio_index, 0u);
+    const strings calls = r.w->take_calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "property 9 1 1 0");
+    ASSERT_NE(editor.edit_space.details.status_label, nullptr);
+    EXPECT_EQ(editor.edit_space.details.status_label->text(), "Status: Placed in scene");
+
+    r.w->add_audio_clip_to_scene(3, 1, 12.0, true);
+    r.w->add_audio_clip_to_scene(0, 9, 12.0, true);
+    EXPECT_EQ(r.history().undo.size(), 1u);
+}
+
+TEST(editor_clips, animation_and_material_clips_pair_objects) {
+    struct clip_case {
+        bool material;
+        const char* target;
+        const char* source;
+        double time;
+        const char* name;
+        double start;
+        double end;
+    } cases[] = {
+        {false, "", "", 3.0, "ball -> Box Animation", 3.0, 5.0},
+        {true, "ball", "", 9.5, "Box -> ball Material", 9.5, 10.0},
+        {false, "ball", "box", -4.0, "Box -> ball Animation", 0.0, 2.0},
+        {false, "ball", "nothing", 1.0, "Box -> ball Animation", 1.0, 3.0},
+    };
+    for (const clip_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig r("ws-timeline-clip");
+        expect_one_undoable_step(
+            r, [&] { EXPECT_TRUE(r.w->add_timeline_clip(c.material, 0, c.target, c.source, c.time)); });
+        const auto& clips = c.material ? r.project().scenes[0].material_clips : r.project().scenes[0].animation_clips;
+        ASSERT_EQ(clips.size(), 1u);
+        EXPECT_EQ(clips[0].id, c.material ? "material_clip_1" : "animation_clip_1");
+        EXPECT_EQ(clips[0].name, c.name);
+        EXPECT_DOUBLE_EQ(clips[0].clip_start_time, c.start);
+        EXPECT_DOUBLE_EQ(clips[0].clip_end_time, c.end);
+        EXPECT_DOUBLE_EQ(clips[0].source_offset, c.start);
+    }
+    rig r("ws-timeline-clip-refused");
+    EXPECT_FALSE(r.w->add_timeline_clip(false, 1, "", "", 12.0));  // s2 has no objects
+    EXPECT_FALSE(r.w->add_timeline_clip(false, 4, "", "", 12.0));
+    EXPECT_TRUE(r.history().undo.empty());
+}
+
+TEST(editor_clips, dragged_ranges_stay_in_the_scene_and_last_a_millisecond) {
+    struct range_case {
+        float start;
+        float end;
+        double clip_start;
+        double clip_end;
+    } cases[] = {
+        {12.0f, 15.0f, 2.0, 5.0},
+        {5.0f, 30.0f, 0.0, 10.0},
+        {15.0f, 12.0f, 5.0, 5.001},  // an end before the start
+        {25.0f, 26.0f, 10.0, 10.001},
+    };
+    for (const range_case& c : cases) {
+        SCOPED_TRACE(c.start);
+        rig r("ws-audio-range");
+        expect_one_undoable_step(
+            r, [&] { r.widget.on_audio_clip_range_change(r.row("s2/music"), c.start, c.end); });
+        const engine::audio_track& clip = r.project().scenes[1].audio_clips[0];
+        EXPECT_NEAR(clip.clip_start_time, c.clip_start, 1e-9);
+        EXPECT_NEAR(clip.clip_end_time, c.clip_end, 1e-9);
+        EXPECT_EQ(clip.control_keyframes.size(), 2u);  // everything else kept
+    }
+
+    rig r("ws-clip-range");
+    ASSERT_TRUE(r.w->add_timeline_clip(true, 0, "", "", 1.0));
+    const eg::timeline_entry clip_row = r.row("s1/material_clip/material_clip_1");
+    expect_one_undoable_step(r, [&] { r.widget.on_timeline_clip_range_change(clip_row, 4.0f, 6.0f); });
+    EXPECT_EQ(r.project().scenes[0].material_clips[0].clip_start_time, 4.0);
+    EXPECT_EQ(r.project().scenes[0].material_clips[0].source_offset, 1.0);
+    EXPECT_FALSE(r.w->set_timeline_clip_time_range(r.row("s1/cam"), 1.0f, 2.0f));
+    eg::timeline_entry gone = clip_row;
+    gone.item_id = "nothing";
+    EXPECT_FALSE(r.w->set_timeline_clip_time_range(gone, 1.0f, 2.0f));
+}
+
+TEST(editor_clips, delete_and_open_audio_clips) {
+    rig r("ws-delete-clip");
+    r.project().scenes[0].light_tracks[0].modifiers[0].id = "flicker";
+    r.w->open_audio_clip_properties(1, 0);
+    EXPECT_EQ(r.app().current_scene(), 1u);
+    EXPECT_EQ(r.w->take_calls().back(), "property 9 1 0 0");
+    r.w->open_audio_clip_properties(1, 4);
+    EXPECT_TRUE(r.w->take_calls().empty());
+
+    EXPECT_FALSE(r.w->delete_audio_clip(1, 3));
+    r.w->select_scene(0);
+    expect_one_undoable_step(r, [&] { EXPECT_TRUE(r.w->delete_audio_clip(1, 0)); });
+    EXPECT_TRUE(r.project().scenes[1].audio_clips.empty());
+    EXPECT_EQ(r.app().current_scene(), 1u);
+}
+
+}  // namespace
+}  // namespace workspace_test
