@@ -55,4 +55,16 @@ std::optional<std::uint64_t> find_modifier_index_by_key(const std::vector<modifi
     return std::nullopt;
 }
 
+bool set_color_channel_by_suffix(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b, const std::string& property,
+                                 float value) {
+    const auto ends_with = [&property](const char* suffix) {
+        return property.size() >= 2 && property.compare(property.size() - 2, 2, suffix) == 0;
+    };
+    std::uint8_t* channel = ends_with(".r") ? &r : ends_with(".g") ? &g : ends_with(".b") ? &b : nullptr;
+    if (channel == nullptr) return false;
+    const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 255.0f);
+    *channel = static_cast<std::uint8_t>(std::lround(clamped));
+    return true;
+}
+
 }  // namespace velmar::gamedev::engine

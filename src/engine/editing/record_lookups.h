@@ -28,4 +28,9 @@ material_keyframe make_material_keyframe_at(const object_track& track, double t)
 std::optional<std::uint64_t> find_modifier_index_by_key(const std::vector<modifier>& modifiers,
                                                         const std::string& key_id, const std::string& owner_id);
 
+// Sets the channel a property names by its suffix (".r", ".g", ".b") to the value clamped to 0..255 (NaN
+// counts as 0) and rounded half away from zero; false, with nothing changed, for any other property.
+bool set_color_channel_by_suffix(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b, const std::string& property,
+                                 float value);
+
 }  // namespace velmar::gamedev::engine

@@ -1,3 +1,6 @@
+#include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +107,28 @@ TEST(record_lookups, scenes_material_keys_and_modifier_keys) {
     EXPECT_EQ(find_modifier_index_by_key(mods, "modifier:owner_modifier_1", "owner"), std::nullopt);
     EXPECT_EQ(find_modifier_index_by_key(mods, "named", "owner"), std::nullopt);
     EXPECT_EQ(find_modifier_index_by_key(mods, "modifier", "owner"), std::nullopt);
+}
+
+TEST(record_lookups, colour_channels_by_suffix) {
+    struct channel_case {
+        const char* property;
+        float value;
+        bool accepted;
+        std::array<int, 3> rgb;
+    } cases[] = {
+        {"material.color.g", 300.4f, true, {1, 255, 3}},
+        {"x.r", 12.5f, true, {13, 2, 3}},
+        {"x.b", -4.0f, true, {1, 2, 0}},
+        {"x.b", std::numeric_limits<float>::quiet_NaN(), true, {1, 2, 0}},
+        {"x.b", 254.49f, true, {1, 2, 254}},
+        {"x.a", 9.0f, false, {1, 2, 3}},
+        {"r", 9.0f, false, {1, 2, 3}},
+    };
+    for (const channel_case& c : cases) {
+        std::uint8_t r = 1, g = 2, b = 3;
+        EXPECT_EQ(set_color_channel_by_suffix(r, g, b, c.property, c.value), c.accepted) << c.property;
+        EXPECT_EQ((std::array<int, 3>{r, g, b}), c.rgb) << c.property << " " << c.value;
+    }
 }
 
 }  // namespace

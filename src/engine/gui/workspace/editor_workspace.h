@@ -8,7 +8,7 @@
 #include "engine/app/editor_services.h"
 #include "engine/editing/timeline_command.h"
 #include "engine/gui/timeline/timeline_entry.h"
-#include "engine/gui/workspace/property_editor_target.h"
+#include "engine/project/property_editor_values.h"
 #include "engine/project/timeline_command_result.h"
 
 namespace velmar::gamedev::engine {
@@ -87,7 +87,7 @@ public:
     void add_object(std::uint64_t scene_index);
     void add_postprocess_track(std::uint64_t scene_index);
     // Ids made unique first (one step, only when any changed), then the dialog opens on the target.
-    void open_property_editor(property_editor_target target);
+    void open_property_editor(property_editor_target_ref target);
 
     // ---- Clips ----
     void add_audio_clip_to_scene(std::uint64_t audio_index, std::uint64_t scene_index, double time,
@@ -123,7 +123,7 @@ public:
     virtual bool scene_manager_visible() const { return false; }
     virtual void scene_manager_set_project(const project& /*p*/, std::uint64_t /*selected_scene*/) {}
     virtual bool has_property_editor() const { return false; }
-    virtual void property_editor_open(const project& /*p*/, const property_editor_target& /*target*/) {}
+    virtual void property_editor_open(const project& /*p*/, const property_editor_target_ref& /*target*/) {}
 
 private:
     // Runs the command through the history on the application's project.

@@ -259,7 +259,7 @@ void editor_workspace::add_postprocess_track(std::uint64_t scene_index) {
     app_.sync_runtime(true);
 }
 
-void editor_workspace::open_property_editor(property_editor_target target) {
+void editor_workspace::open_property_editor(property_editor_target_ref target) {
     if (!has_property_editor()) return;
     const timeline_command_result r = app_.history().execute_edit(
         app_.project(), timeline_change_kind::value, {}, [](project& p) {

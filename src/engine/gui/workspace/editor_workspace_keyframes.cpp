@@ -294,7 +294,7 @@ bool editor_workspace::add_procedural_keyframe_at(const entry& row, float t) {
     const project& after = document();
     for (std::size_t s = 0; s < after.scenes.size(); ++s) {
         if (effective_scene_id(after.scenes[s].id, s) != row.scene_id) continue;
-        property_editor_target open;
+        property_editor_target_ref open;
         const bool found = visit_owners(after.scenes[s], target.kind, [&](const auto& owners, const char* prefix) {
             for (std::size_t i = 0; i < owners.size(); ++i) {
                 if (effective_item_id(owners[i].id, prefix, i) != row.item_id || owners[i].modifiers.empty()) continue;

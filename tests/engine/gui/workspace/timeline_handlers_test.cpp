@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gui/timeline/callback_copy.h"
 #include "engine/gui/workspace/edit_times.h"
 #include "workspace_rig.h"
 
@@ -236,6 +237,27 @@ TEST(editor_undo, restores_states_and_rows_and_follows_the_saved_revision) {
     EXPECT_FALSE(r.app().pending_edit());
     ASSERT_TRUE(r.w->redo());
     EXPECT_EQ(r.row("s1/cam").key_times.size(), 5u);
+}
+
+// The widget's own rows handed by reference: the refresh replaces them (and the handlers) while a handler
+// runs (the widget calls a copy of the handler), so a handler that read its row afterwards would read freed
+// memory.
+TEST(editor_handlers, survive_the_refresh_replacing_the_row_they_were_given) {
+    rig r("ws-row-reference");
+    const auto index_of = [&r](const std::string& id) {
+        for (std::size_t i = 0; i < r.widget.rows.size(); ++i) {
+            if (r.widget.rows[i].id == id) return i;
+        }
+        ADD_FAILURE() << "no row " << id;
+        return std::size_t{0};
+    };
+    eg::fire_copy(r.widget.on_keyframe_move, r.widget.rows[index_of("s1/cam")], 2.0f, 3.0f);
+    eg::fire_copy(r.widget.on_keyframe_add, r.widget.rows[index_of("s1/box/material")], 6.0f);
+    eg::fire_copy(r.widget.on_keyframe_delete, r.widget.rows[index_of("s1/cam")], 5.0f);
+    eg::fire_copy(r.widget.on_audio_clip_range_change, r.widget.rows[index_of("s2/music")], 11.0f, 15.0f);
+    eg::fire_copy(r.widget.on_track_reorder, r.widget.rows[index_of("s1/ball")], 0);
+    eg::fire_copy(r.widget.on_scene_range_change, r.widget.rows[index_of("s1/scene_range")], 0.5f, 9.0f);
+    EXPECT_EQ(r.history().undo.size(), 6u);
 }
 
 TEST(editor_hostile, times_that_are_nan_or_huge_are_safe) {

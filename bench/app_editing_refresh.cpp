@@ -1,0 +1,179 @@
+// One edit from the timeline with its refresh: a camera key of the sample dragged through the widget's
+// handler (the command through the history, the playhead moved, the rows rebuilt, the runtime evaluated),
+// and the same on 2,000 object tracks of 100 keys (the rows benchmark's project), with the parts of that
+// edit alone. The editor runs headless, in editor mode.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "core/logger.h"
+#include "engine/app/zudadedudo_app.h"
+#include "engine/editing/command_builders.h"
+#include "engine/gui/timeline/gui_timeline.h"
+#include "engine/gui/workspace/editor_workspace.h"
+#include "engine/playback/project_load_controller.h"
+#include "engine/playback/runtime_context.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velmar::gamedev;
+using namespace velmar::gamedev::engine;
+
+// The editor writes its session log under HOME: a scratch folder for the benchmark's life.
+struct scratch_home {
+    fs::path path = fs::temp_directory_path() / ("tindrel-bench-editing-" + std::to_string(::getpid()));
+    scratch_home() {
+        fs::create_directories(path);
+        ::setenv("HOME", path.c_str(), 1);
+    }
+    ~scratch_home() {
+        core::logger::instance().close_file();
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// 2,000 object tracks with 100 keyframes each, over 10 scenes.
+project large_project() {
+    project p;
+    for (int s = 0; s < 10; ++s) {
+        scene_record scene;
+        scene.id = "scene_" + std::to_string(s + 1);
+        scene.name = "Scene " + std::to_string(s + 1);
+        scene.start_time = 60.0 * s;
+        scene.end_time = 60.0 * (s + 1);
+        for (int o = 0; o < 200; ++o) {
+            object_track track;
+            track.id = "obj_" + std::to_string(o + 1);
+            track.name = "Object " + std::to_string(o + 1);
+            for (int k = 0; k < 100; ++k) {
+                object_keyframe key;
+                key.time = scene.start_time + 0.5 * k;
+                track.keyframes.push_back(key);
+            }
+            scene.object_tracks.push_back(std::move(track));
+        }
+        p.scenes.push_back(std::move(scene));
+    }
+    return p;
+}
+
+struct editor {
+    scratch_home home;
+    std::unique_ptr<ZudaDedudoApp> app;
+    engine::gui::editor_workspace* workspace = nullptr;
+    engine::gui::gui_timeline widget;
+
+    editor() {
+        const char* argv[] = {"Tindrel"};
+        app = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{0});
+        std::string error;
+        const fs::path templates = fs::path(TINDREL_SOURCE_DIR) / "Resources/config/asset_templates.qdy.txt";
+        if (!app->runtime()->templates.load_file(templates, &error)) throw std::runtime_error(error);
+        auto w = std::make_unique<engine::gui::editor_workspace>(*app);
+        workspace = w.get();
+        app->set_editor_services(std::move(w));
+        workspace->timeline = &widget;
+    }
+    ~editor() { app.reset(); }
+
+    // Loads the project file as the editor does, with every texture and mesh built.
+    void load(const fs::path& file) {
+        playback::runtime_context& rt = *app->runtime();
+        rt.loader->start(file);
+        for (int i = 0; i < 200000 && rt.loader->busy(); ++i) {
+            rt.loader->process_step();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (app->project().scenes.empty()) throw std::runtime_error("the project did not load");
+        after_load();
+    }
+    void use(project p) {
+        app->project() = std::move(p);
+        after_load();
+    }
+    void after_load() {
+        app->history().clear();
+        workspace->rebuild_timeline_entries();
+    }
+
+    const engine::gui::timeline_entry& row(const std::string& id) const {
+        for (const engine::gui::timeline_entry& r : widget.rows) {
+            if (r.id == id) return r;
+        }
+        throw std::runtime_error("no row " + id);
+    }
+};
+
+// Drags the row's key back and forth between two times, one edit per iteration.
+void drag_key_back_and_forth(benchmark::State& state, editor& e, const std::string& row_id, float a, float b) {
+    e.app->runtime()->position = a;
+    bool forward = true;
+    for (auto _ : state) {
+        // The handler gets a copy of the row, as the widget hands it.
+        const engine::gui::timeline_entry row = e.row(row_id);
+        const auto handler = e.widget.on_keyframe_move;
+        handler(row, forward ? a : b, forward ? b : a);
+        forward = !forward;
+        state.PauseTiming();
+        // Keep the history from growing without end across iterations.
+        if (e.app->history().undo.size() > 64) e.app->history().clear();
+        state.ResumeTiming();
+    }
+    if (e.app->history().undo.empty()) state.SkipWithError("no edit was made");
+    state.counters["rows"] = static_cast<double>(e.widget.rows.size());
+}
+
+void BM_sample_camera_key(benchmark::State& state) {
+    editor e;
+    e.load(fs::path(TINDREL_SOURCE_DIR) / "Resources/projects/sample_demo.qdy.txt");
+    drag_key_back_and_forth(state, e, "scene_1/cam_1", 4.0f, 5.5f);
+}
+
+void BM_2000_object_tracks(benchmark::State& state) {
+    editor e;
+    e.use(large_project());
+    drag_key_back_and_forth(state, e, "scene_1/obj_1", 1.0f, 1.2f);
+}
+
+// The parts of one edit on the 2,000 tracks: the command through the history alone, the rows rebuilt
+// alone, the runtime evaluated alone.
+void BM_2000_object_tracks_parts(benchmark::State& state) {
+    editor e;
+    e.use(large_project());
+    const timeline_target_ref target{"scene_1", "obj_1", timeline_target_kind::object};
+    bool forward = true;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+            case 0:
+                e.app->history().execute(e.app->project(), make_move_keyframe_command(target, forward ? 1.0 : 1.2,
+                                                                                      forward ? 1.2 : 1.0));
+                forward = !forward;
+                break;
+            case 1:
+                e.workspace->rebuild_timeline_entries();
+                break;
+            default:
+                benchmark::DoNotOptimize(e.app->runtime()->host->evaluate_at(1.0, true, true));
+                break;
+        }
+        state.PauseTiming();
+        if (e.app->history().undo.size() > 64) e.app->history().clear();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_sample_camera_key)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_2000_object_tracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_2000_object_tracks_parts)->ArgName("execute_rows_evaluate")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
