@@ -40,7 +40,10 @@ void property_editor_dialog::fill_layer() {
     place_child(general_button, 20.0f, 10.0f);
     place_child(expanded_button, 154.0f, 10.0f);
     general_button->visible = expanded_button->visible = true;
-    content->set_scrollable(false);
+    // An image layer's extra source row pushes the alpha key below the panel's lower edge: there the
+    // content scrolls so that row can be reached.
+    content->set_scrollable(texture_layer);
+    content->reset_scroll();
     place_child(general_header, 20.0f, 48.0f);
     general_header->visible = true;
     place_child(position_header, 20.0f, 278.0f + U);

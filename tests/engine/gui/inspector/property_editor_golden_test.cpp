@@ -1,6 +1,7 @@
 #include "inspector_test_util.h"
 
 #include "core/rect_drawing.h"
+#include "gui/gui_checkbox.h"
 #include "engine/gui/dialogs/dialog_golden.h"
 
 using namespace inspector_test;
@@ -36,4 +37,24 @@ TEST_F(InspectorGolden, KindsDrawnWithoutAFont) {
         surface.frame(manager);
         dialog_test::expect_golden_in(k_golden_folder, *surface.surface.get(), c.name);
     }
+}
+
+// An image layer's alpha key sits below the panel's lower edge; the wheel over the content brings it
+// into view.
+TEST_F(InspectorGolden, ImageLayerAlphaKeyScrollsIntoView) {
+    ui_driver surface(840, 680);
+    core::fill_rect(surface.surface.get(), 0, 0, 840, 680, 40, 80, 120, 255);
+    open(11, 1, 1, 0);
+    surface.move(1.0f, 1.0f);
+    surface.frame(manager);
+    const float content_bottom = d->panel.y + d->content->y + d->content->h;
+    EXPECT_GT(centre(d->key_checkbox).second, content_bottom);
+    surface.move(d->panel.x + d->content->x + 40.0f, d->panel.y + d->content->y + 200.0f);
+    surface.mouse.wheel_y = -10.0f;
+    surface.frame(manager);
+    surface.frame(manager);
+    ASSERT_GT(d->content->scroll_y, 0.0f);
+    const float key_y = centre(d->key_checkbox).second - d->content->scroll_y;
+    EXPECT_LT(key_y, content_bottom);
+    dialog_test::expect_golden_in(k_golden_folder, *surface.surface.get(), "inspector_image_layer_scrolled");
 }
