@@ -66,14 +66,26 @@ void mesh_surface_component::build(toolkit::gui_panel& panel) {
     add_boxes(344.0f, base_color_boxes);
 }
 
-void mesh_surface_component::set_texture_choices(const std::vector<texture_asset>& textures) {
-    texture_ids.assign(1, std::string());
+std::vector<std::string> texture_choice_items(const std::vector<texture_asset>& textures, std::vector<std::string>& ids) {
+    ids.assign(1, std::string());
     std::vector<std::string> items{"None"};
     items.reserve(textures.size() + 1);
     for (const texture_asset& texture : textures) {
-        texture_ids.push_back(texture.id);
+        ids.push_back(texture.id);
         items.push_back(texture.name.empty() ? texture.id : texture.name);
     }
+    return items;
+}
+
+int uv_mapping_index(std::string_view mapping) {
+    if (mapping == "spherical") return 1;
+    if (mapping == "planar" || mapping == "linear") return 2;
+    if (mapping == "cylindrical" || mapping == "cylindric") return 3;
+    return 0;
+}
+
+void mesh_surface_component::set_texture_choices(const std::vector<texture_asset>& textures) {
+    const std::vector<std::string> items = texture_choice_items(textures, texture_ids);
     if (texture_dropdown) texture_dropdown->set_options(items);
 }
 
@@ -85,12 +97,7 @@ void mesh_surface_component::show_parameters(const parameter_list& params) const
                                                                         : static_cast<int>(found - texture_ids.begin()));
     }
     if (uv_mapping_dropdown) {
-        const std::string mapping = parameter_string(params, "uv_mapping", "cubic");
-        int index = 0;
-        if (mapping == "spherical") index = 1;
-        else if (mapping == "planar" || mapping == "linear") index = 2;
-        else if (mapping == "cylindrical" || mapping == "cylindric") index = 3;
-        uv_mapping_dropdown->set_selected_index(index);
+        uv_mapping_dropdown->set_selected_index(uv_mapping_index(parameter_string(params, "uv_mapping", "cubic")));
     }
     if (uv_axis_dropdown) {
         const std::string axis = parameter_string(params, "uv_axis", "y");

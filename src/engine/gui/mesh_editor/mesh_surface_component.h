@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/gui/components/toolkit.h"
@@ -17,6 +18,12 @@ class gui_panel;
 }  // namespace velmar::gamedev::gui
 
 namespace velmar::gamedev::engine::gui {
+
+// The texture list's items, "None" then each texture's name (its id when the name is empty), and
+// the texture id of each item into `ids` ("" first).
+std::vector<std::string> texture_choice_items(const std::vector<texture_asset>& textures, std::vector<std::string>& ids);
+// The projection list's position of a stored projection id; older files name two of them differently.
+int uv_mapping_index(std::string_view mapping);
 
 // The surface of a mesh source as parameters of a list: texture, UV projection and axis,
 // texture size per axis and base colour.
