@@ -353,21 +353,21 @@ void mesh_operator_component::show_operator(const mesh_recipe_operator* op, bool
             show(row_sliders[row], false);
             continue;
         }
-        const operator_slider_spec spec = operator_slider_spec_for(type, j);
+        const operator_slider_spec range = operator_slider_spec_for(type, j);
         const float value = parameter_float(params, names[row], operator_row_default(type, names[row]));
         shown_row_values[row] = value;
         if (toolkit::gui_input_box* b = row_boxes[row]) {
-            b->visible = !spec.slider;
+            b->visible = !range.slider;
             b->set_text(fmt::format("{:.4g}", value));
         }
         if (toolkit::gui_slider* s = row_sliders[row]) {
-            const float max = spec.max > spec.min ? spec.max : spec.min + 1.0f;
-            s->set_range(spec.min, max);
-            if (spec.unclamped) {
+            const float max = range.max > range.min ? range.max : range.min + 1.0f;
+            s->set_range(range.min, max);
+            if (range.unclamped) {
                 s->clamp_to_range = false;
                 s->layout_value_box();
             }
-            s->visible = spec.slider;
+            s->visible = range.slider;
             s->set_value(value);
             shown_slider_positions[row] = s->value;
         }

@@ -60,16 +60,16 @@ toolkit::gui_label* add_caption(toolkit::gui_panel& panel, float x, float y, flo
 }
 
 // The shown text of a row: an integer in decimal, a float as "{:.4g}".
-std::string field_text(const primitive_parameter_spec& spec, const parameter* stored) {
-    if (spec.integer) {
-        std::int32_t value = truncate_to_int(spec.default_value);
+std::string field_text(const primitive_parameter_spec& field, const parameter* stored) {
+    if (field.integer) {
+        std::int32_t value = truncate_to_int(field.default_value);
         if (stored) {
             if (const auto* i = std::get_if<std::int32_t>(&stored->value)) value = *i;
             else if (const auto* f = std::get_if<float>(&stored->value)) value = round_half_away_to_int(*f);
         }
         return fmt::format("{}", value);
     }
-    float value = spec.default_value;
+    float value = field.default_value;
     if (stored) {
         if (const auto* f = std::get_if<float>(&stored->value)) value = *f;
         else if (const auto* i = std::get_if<std::int32_t>(&stored->value)) value = static_cast<float>(*i);
@@ -138,9 +138,9 @@ void mesh_primitive_component::sync_parameter_fields(const std::string& primitiv
         if (label) label->visible = shown;
         if (box) box->visible = shown;
         if (!shown) continue;
-        const primitive_parameter_spec& spec = parameter_specs[i];
-        if (label) label->set_text(spec.name);
-        if (box) box->set_text(field_text(spec, find_parameter(params, spec.name)));
+        const primitive_parameter_spec& field = parameter_specs[i];
+        if (label) label->set_text(field.name);
+        if (box) box->set_text(field_text(field, find_parameter(params, field.name)));
     }
 }
 
@@ -150,13 +150,13 @@ void mesh_primitive_component::read_parameters(parameter_list& params, bool clea
     for (std::size_t i = 0; i < rows; ++i) {
         const toolkit::gui_input_box* box = parameter_boxes[i];
         if (!box || box->text.empty()) continue;
-        const primitive_parameter_spec& spec = parameter_specs[i];
-        if (spec.integer) {
+        const primitive_parameter_spec& field = parameter_specs[i];
+        if (field.integer) {
             std::int32_t value = 0;
-            if (core::parse_int32(box->text, value)) set_parameter_int(params, spec.name, value);
+            if (core::parse_int32(box->text, value)) set_parameter_int(params, field.name, value);
         } else {
             float value = 0.0f;
-            if (core::parse_finite_float(box->text, value)) set_parameter_float(params, spec.name, value);
+            if (core::parse_finite_float(box->text, value)) set_parameter_float(params, field.name, value);
         }
     }
 }
