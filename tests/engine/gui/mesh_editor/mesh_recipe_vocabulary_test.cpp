@@ -8,19 +8,12 @@
 
 #include "engine/gui/mesh_editor/legacy_operand_transforms.h"
 #include "engine/gui/mesh_editor/mesh_opening_record.h"
+#include "recipe_fixture.h"
 
 namespace velmar::gamedev::engine::gui {
 namespace {
 
-mesh_recipe_operator make_op(std::string id, std::string type, parameter_list params = {},
-                             std::vector<mesh_recipe_operator> operands = {}) {
-    mesh_recipe_operator op;
-    op.id = std::move(id);
-    op.type = std::move(type);
-    op.params = std::move(params);
-    op.operand_operators = std::move(operands);
-    return op;
-}
+using recipe_test::make_op;
 
 TEST(MeshRecipeVocabulary, OperatorTypesInOfferedOrder) {
     std::vector<std::string> shown;
