@@ -41,8 +41,7 @@ timeline_command_result edit_history::execute(project& p, const timeline_command
     }
     entry e;
     e.command = command;
-    e.before = std::move(before);
-    e.after = p;
+    e.state = std::move(before);
     e.revision_before = revision;
     if (r.changed) revision = fresh_revision();
     e.revision_after = revision;
@@ -86,19 +85,14 @@ timeline_command_result edit_history::execute_edit(project& p, timeline_change_k
         // Folding into a saved state would make the save unreachable by undo.
         if (last.merge_key == merge_key && last.revision_after == revision && saved_revision != revision &&
             last.change_kind == kind) {
-            count_out(last);
-            last.after = p;
+            // The step's snapshot is the project before it, which folding leaves alone.
             revision = fresh_revision();
             last.revision_after = revision;
-            measure(last);
-            count_in(last);
-            enforce_budget();
             return r;
         }
     }
     entry e;
-    e.before = std::move(before);
-    e.after = p;
+    e.state = std::move(before);
     e.revision_before = revision;
     revision = fresh_revision();
     e.revision_after = revision;
@@ -110,7 +104,7 @@ timeline_command_result edit_history::execute_edit(project& p, timeline_change_k
 
 void edit_history::measure(entry& e) {
     e.shared.clear();
-    e.bytes = sizeof(entry) + project_memory_bytes(e.before, &e.shared) + project_memory_bytes(e.after, &e.shared);
+    e.bytes = sizeof(entry) + project_memory_bytes(e.state, &e.shared);
 }
 
 void edit_history::count_in(const entry& e) {
@@ -136,6 +130,15 @@ void edit_history::count_out(const entry& e) {
     }
 }
 
+// The live project and the step's snapshot trade places; the step is recounted for what it
+// now holds. The budget is not enforced here: undo and redo never drop steps.
+void edit_history::swap_state(project& p, entry& e) {
+    count_out(e);
+    std::swap(p, e.state);
+    measure(e);
+    count_in(e);
+}
+
 void edit_history::record(entry e) {
     measure(e);
     count_in(e);
@@ -149,7 +152,7 @@ bool edit_history::undo_last(project& p) {
     if (undo.empty()) return false;
     entry e = std::move(undo.back());
     undo.pop_back();
-    p = e.before;
+    swap_state(p, e);
     revision = e.revision_before;
     last_result = {true, true, e.change_kind, {}};
     redo.push_back(std::move(e));
@@ -160,7 +163,7 @@ bool edit_history::redo_last(project& p) {
     if (redo.empty()) return false;
     entry e = std::move(redo.back());
     redo.pop_back();
-    p = e.after;
+    swap_state(p, e);
     revision = e.revision_after;
     last_result = {true, true, e.change_kind, {}};
     undo.push_back(std::move(e));

@@ -15,22 +15,22 @@
 
 namespace velmar::gamedev::engine {
 
-// Every change of the application's project as one undoable step. A step keeps the whole
-// project before and after it; undo and redo assign those snapshots back, they never re-run
-// or invert anything. Decoded sound and meshes are shared between snapshots until written,
-// so a step costs what it copies of the project's own records. UI thread only.
+// Every change of the application's project as one undoable step. A step keeps one whole
+// snapshot: while undoable the project before it, once undone the project after it (the
+// other side is always the live project). Undo and redo swap that snapshot with the live
+// project, they never re-run or invert anything. Decoded sound and meshes are shared between
+// snapshots until written, so a step costs one copy of the project's own records. UI thread only.
 class edit_history {
 public:
     struct entry {
         timeline_command command;  // default for a direct edit
-        project before;
-        project after;
+        project state;  // undo list: the project before the step; redo list: after it
         std::uint64_t revision_before = 0;
         std::uint64_t revision_after = 0;
         timeline_change_kind change_kind = timeline_change_kind::none;
         std::string merge_key;  // direct edits only; empty never merges
-        std::size_t bytes = 0;  // what the two snapshots hold of their own
-        std::vector<shared_block> shared;  // what they share with other copies
+        std::size_t bytes = 0;  // what the snapshot holds of its own
+        std::vector<shared_block> shared;  // what it shares with other copies
 
         entry() = default;
         entry(entry&&) = default;
@@ -61,8 +61,8 @@ public:
     timeline_command_result execute_edit(project& p, timeline_change_kind kind, std::string_view merge_key,
                                          const edit_function& edit);
 
-    // Restore the snapshot before the last step / after the last undone one; false when
-    // there is none (nothing changes then, not even last_result).
+    // Restore the project before the last step / as it stood when the last undone one was
+    // undone; false when there is none (nothing changes then, not even last_result).
     bool undo_last(project& p);
     bool redo_last(project& p);
 
@@ -94,6 +94,7 @@ private:
     void measure(entry& e);
     void count_in(const entry& e);
     void count_out(const entry& e);
+    void swap_state(project& p, entry& e);
     void enforce_budget();
 
     std::uint64_t issued_revisions_ = 0;  // the largest revision given out since clear

@@ -67,6 +67,22 @@ TEST(EditHistory, UndoRevertsEditsMadeOutsideTheHistoryToo) {
     EXPECT_EQ(p.scenes[1].name, "B");
 }
 
+TEST(EditHistory, RedoGivesBackTheProjectAsItStoodWhenUndone) {
+    project p = two_scenes();
+    edit_history h;
+    ASSERT_TRUE(h.execute(p, trim_a(9)).ok);
+    p.scenes[1].name = "changed after the step";
+    const std::string undone = text_of(p);
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(p.scenes[1].name, "B");
+    p.scenes[0].name = "changed while undone";
+    ASSERT_TRUE(h.redo_last(p));
+    EXPECT_EQ(text_of(p), undone);
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(p.scenes[0].name, "changed while undone") << "the redo kept the project it replaced";
+    EXPECT_EQ(p.scenes[0].end_time, 10.0);
+}
+
 TEST(EditHistory, FailuresRestoreTheProjectAndKeepListsAndRevision) {
     project p = two_scenes();
     edit_history h;
@@ -215,6 +231,9 @@ TEST(EditHistoryDirectEdits, SameMergeKeyFoldsIntoOneStep) {
     EXPECT_EQ(p.scenes[1].name, "B3");
     ASSERT_TRUE(h.undo_last(p));
     EXPECT_EQ(p.scenes[1].name, "B");
+    ASSERT_TRUE(h.redo_last(p));
+    EXPECT_EQ(p.scenes[1].name, "B3") << "a folded step redoes to its last edit";
+    EXPECT_EQ(h.revision, 3u);
 
     // A save in between keeps the saved state reachable.
     project q = two_scenes();
@@ -287,22 +306,27 @@ TEST(EditHistoryMemory, MeshesAreSharedBySnapshotsAndCopiedOnlyWhenWritten) {
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(h.execute(p, trim_a(9 - i * 0.5)).ok);
     const object_asset& live = p.resources.object_assets[0];
     for (const edit_history::entry& e : h.undo) {
-        EXPECT_TRUE(e.before.resources.object_assets[0].editable_mesh.shares_with(live.editable_mesh));
-        EXPECT_TRUE(e.after.resources.object_assets[0].editable_topology.shares_with(live.editable_topology));
+        EXPECT_TRUE(e.state.resources.object_assets[0].editable_mesh.shares_with(live.editable_mesh));
+        EXPECT_TRUE(e.state.resources.object_assets[0].editable_topology.shares_with(live.editable_topology));
     }
-    EXPECT_LT(h.bytes_held(), 4 * mesh_bytes) << "twenty snapshots, the meshes counted once";
+    EXPECT_LT(h.bytes_held(), 4 * mesh_bytes) << "ten snapshots, the meshes counted once";
 
     // Writing the live mesh gives the project its own copy; the snapshots keep theirs.
+    const auto live_before_write = p.resources.object_assets[0].editable_mesh;
     const auto edit = h.execute_edit(p, timeline_change_kind::value, "", [](project& q) {
         q.resources.object_assets[0].editable_mesh.write().vertices[0].position.x = 5.0f;
         return timeline_command_result{true, true, timeline_change_kind::none, {}};
     });
     ASSERT_TRUE(edit.ok);
-    EXPECT_FALSE(h.undo.back().before.resources.object_assets[0].editable_mesh.shares_with(
+    EXPECT_FALSE(h.undo.back().state.resources.object_assets[0].editable_mesh.shares_with(
         p.resources.object_assets[0].editable_mesh));
-    EXPECT_EQ(h.undo.back().before.resources.object_assets[0].editable_mesh->vertices[0].position.x, 0.0f);
+    EXPECT_EQ(h.undo.back().state.resources.object_assets[0].editable_mesh->vertices[0].position.x, 0.0f);
     ASSERT_TRUE(h.undo_last(p));
     EXPECT_EQ(p.resources.object_assets[0].editable_mesh->vertices[0].position.x, 0.0f);
+    EXPECT_EQ(h.redo.back().state.resources.object_assets[0].editable_mesh->vertices[0].position.x, 5.0f)
+        << "the undone step holds the written mesh";
+    EXPECT_TRUE(p.resources.object_assets[0].editable_mesh.shares_with(live_before_write))
+        << "undo hands back the shared mesh, not a copy";
     ASSERT_TRUE(h.redo_last(p));
     EXPECT_EQ(p.resources.object_assets[0].editable_mesh->vertices[0].position.x, 5.0f);
 }
@@ -332,6 +356,25 @@ TEST(EditHistoryMemory, BudgetDropsTheOldestUndoStepsOnly) {
     EXPECT_EQ(h.undo.size(), kept) << "redone steps are only dropped by the next step";
     ASSERT_TRUE(h.execute(p, trim_a(2)).ok);
     EXPECT_EQ(h.undo.size(), 1u) << "the newest step stays even over the budget";
+}
+
+TEST(EditHistoryMemory, UndoAndRedoRecountWhatTheStepsHold) {
+    project p = two_scenes();
+    edit_history h;
+    const std::string long_name(100000, 'x');
+    ASSERT_TRUE(h.execute_edit(p, timeline_change_kind::value, "", [&](project& q) {
+                     return rename_b(q, long_name);
+                 }).ok);
+    const std::size_t small = h.bytes_held();
+    EXPECT_LT(small, long_name.size()) << "the step holds the project before the long name";
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_GE(h.bytes_held(), long_name.size()) << "the undone step holds the project with it";
+    EXPECT_EQ(p.scenes[1].name, "B");
+    ASSERT_TRUE(h.redo_last(p));
+    EXPECT_EQ(h.bytes_held(), small);
+    EXPECT_EQ(p.scenes[1].name, long_name);
+    h.clear();
+    EXPECT_EQ(h.bytes_held(), 0u);
 }
 
 TEST(EditHistoryMemory, EstimateGrowsWithRecords) {
