@@ -60,10 +60,13 @@ void write_float_param(parameter_list& record, const parameter_list& shown, std:
     set_parameter(record, name, result);
 }
 
+// `follows` is the value shown for a record that holds none of its own (0: none).
 void write_int_param(parameter_list& record, const parameter_list& shown, std::string_view name, std::int32_t lo,
-                     std::int32_t hi) {
+                     std::int32_t hi, std::int32_t follows = 0) {
     const std::int32_t stored = parameter_int(record, name, 0);
-    const std::int32_t result = std::clamp(shown_int(shown, name).value_or(stored), lo, hi);
+    const std::optional<std::int32_t> value = shown_int(shown, name);
+    if (follows > 0 && stored <= 0 && value == follows) return;
+    const std::int32_t result = std::clamp(value.value_or(stored), lo, hi);
     if (is_numeric_or_absent(find_parameter(record, name)) && result == stored) return;
     set_parameter(record, name, result);
 }
@@ -94,7 +97,8 @@ bool same_value(const parameter_value& a, const parameter_value& b) {
 
 }  // namespace
 
-void apply_framebuffer_layer_state_values(framebuffer_layer_state& state, const gui::property_editor_values& values) {
+void apply_framebuffer_layer_state_values(framebuffer_layer_state& state, const gui::property_editor_values& values,
+                                          layer_default_size shown_default) {
     const parameter_list& shown = values.params;
     parameter_list& record = state.params;
 
@@ -119,8 +123,9 @@ void apply_framebuffer_layer_state_values(framebuffer_layer_state& state, const 
     state.rotation_degrees =
         read_back(state.rotation_degrees, shown_float(shown, "rotation_degrees"), 1.0f, 0.0f, -float_max, float_max);
 
-    write_int_param(record, shown, "framebuffer_width", 0, std::numeric_limits<std::int32_t>::max());
-    write_int_param(record, shown, "framebuffer_height", 0, std::numeric_limits<std::int32_t>::max());
+    constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
+    write_int_param(record, shown, "framebuffer_width", 0, int_max, shown_default.width);
+    write_int_param(record, shown, "framebuffer_height", 0, int_max, shown_default.height);
 
     // A crop in source pixels gives way to the crop in fractions the inspector showed.
     for (const char* name : {"crop_x", "crop_y", "crop_width", "crop_height"}) erase_parameter(record, name);
@@ -155,8 +160,9 @@ void apply_framebuffer_layer_state_values(framebuffer_layer_state& state, const 
     }
 }
 
-void apply_framebuffer_layer_values(framebuffer_layer& layer, const gui::property_editor_values& values) {
-    apply_framebuffer_layer_state_values(layer, values);
+void apply_framebuffer_layer_values(framebuffer_layer& layer, const gui::property_editor_values& values,
+                                    layer_default_size shown_default) {
+    apply_framebuffer_layer_state_values(layer, values, shown_default);
 }
 
 }  // namespace velmar::gamedev::engine

@@ -273,6 +273,42 @@ TEST(framebuffer_layer_values, a_pixel_crop_gives_way_to_the_shown_fractions) {
     EXPECT_EQ(parameter_float(state.params, "crop_h", -1.0f), 0.5f);
 }
 
+TEST(framebuffer_layer_values, a_layer_following_the_output_size_keeps_following_it) {
+    struct size_case {
+        const char* what;
+        parameter_list record;
+        std::int32_t shown_width;
+        std::int32_t shown_height;
+        parameter_list expected;
+    };
+    const layer_default_size shown_default{1280, 720};
+    const std::vector<size_case> cases = {
+        {"untouched default", {}, 1280, 720, {}},
+        {"untouched default over a zero entry", {{"framebuffer_width", 0}}, 1280, 720, {{"framebuffer_width", 0}}},
+        {"width typed", {}, 640, 720, {{"framebuffer_width", 640}}},
+        {"default typed over an own size", {{"framebuffer_width", 512}}, 1280, 720, {{"framebuffer_width", 1280}}},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        framebuffer_layer_state state;
+        state.params = c.record;
+        values v = shown_values(state);
+        set_shown(v, "framebuffer_width", c.shown_width);
+        set_shown(v, "framebuffer_height", c.shown_height);
+        apply_framebuffer_layer_state_values(state, v, shown_default);
+        parameter_list sizes;
+        for (const parameter& p : state.params)
+            if (p.name.starts_with("framebuffer_")) sizes.push_back(p);
+        EXPECT_EQ(sizes, c.expected);
+    }
+    // Without the default size the shown one is taken as typed.
+    framebuffer_layer_state state;
+    values v = shown_values(state);
+    set_shown(v, "framebuffer_width", 1280);
+    apply_framebuffer_layer_state_values(state, v);
+    EXPECT_EQ(parameter_int(state.params, "framebuffer_width", 0), 1280);
+}
+
 TEST(framebuffer_layer_values, stored_values_outside_their_range_are_clamped_when_written) {
     framebuffer_layer_state state;
     state.opacity = nan_f;
