@@ -191,6 +191,10 @@ bool KeyframeEditorBase::begin_load(const std::string& scene_id, std::uint64_t t
     return true;
 }
 
+void KeyframeEditorBase::bring_to_front() {
+    if (panel_) manager_.bring_to_front(panel_);
+}
+
 void KeyframeEditorBase::hide() {
     if (panel_) panel_->set_visible(false);
 }

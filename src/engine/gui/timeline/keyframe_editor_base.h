@@ -65,6 +65,10 @@ public:
     void wire_inputs();
 
     toolkit::gui_panel* panel() const { return panel_; }
+    // Raises the panel through the manager (after the pass while one runs).
+    void bring_to_front();
+    // Whether the last successful apply changed a stored value.
+    bool last_apply_changed() const { return last_apply_changed_; }
     const std::string& last_error() const { return last_error_; }
     const std::string& scene_id() const { return scene_id_; }
     const std::string& track_id() const { return track_id_; }
@@ -141,6 +145,7 @@ protected:
     // into a copy, then stores it and re-sorts the track, following the keyframe.
     template <typename Track, typename Write>
     bool apply_form(project& p, std::vector<Track> scene_record::*tracks_of, std::string_view prefix, Write&& write) {
+        last_apply_changed_ = false;
         if (!panel_) return false;
         scene_record* s = find_scene_for_keyframe_editor(p, scene_id_);
         if (!s) return lost();
@@ -156,7 +161,11 @@ protected:
             k.time = *t;
         }
         write(k);
-        if (const std::optional<std::int32_t> mode = changed_interpolation()) track.interpolation = *mode;
+        last_apply_changed_ = !(k == track.keyframes[*ki]);
+        if (const std::optional<std::int32_t> mode = changed_interpolation()) {
+            last_apply_changed_ = last_apply_changed_ || track.interpolation != *mode;
+            track.interpolation = *mode;
+        }
         track.keyframes[*ki] = k;
         written(*ti, k.time, sort_following(track.keyframes, *ki));
         return true;
@@ -222,6 +231,7 @@ private:
     std::string track_id_;
     double keyframe_time_ = 0.0;
     std::string last_error_;
+    bool last_apply_changed_ = false;
     std::vector<std::string> baseline_texts_;
     std::array<int, 3> baseline_selections_{};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,7 @@ namespace velmar::gamedev::engine::gui {
 
 class gui_timeline;
 class AudioEditor;
+class KeyframeEditorBase;
 
 // The command target of a timeline row kind: light, camera, object, texture, scene, audio, layer and
 // post-processing rows name their record; clip rows and unset kinds name none.
@@ -108,6 +110,23 @@ public:
     bool delete_keyframe_by_index(const entry& row, std::uint64_t i);
     bool bake_row_modifiers(const entry& row, bool remove_modifiers, double step);
 
+    // ---- Keyframe windows: camera 0, light 1, object 2; null until the workspace makes them ----
+    std::array<KeyframeEditorBase*, 3> keyframe_editors{};
+    KeyframeEditorBase* active_keyframe_editor = nullptr;
+    bool keyframe_editing = false;
+    std::int32_t keyframe_editor_kind = 0;
+    std::string keyframe_scene_id;
+    std::array<std::uint64_t, 3> keyframe_track_index{};
+    std::uint64_t keyframe_index = 0;
+    // Sets the windows' edit and close callbacks and wires their inputs.
+    void connect_keyframe_editors();
+    void open_camera_keyframe_editor(const std::string& scene_id, std::uint64_t track_index, std::uint64_t key_index);
+    void open_light_keyframe_editor(const std::string& scene_id, std::uint64_t track_index, std::uint64_t key_index);
+    void open_object_keyframe_editor(const std::string& scene_id, std::uint64_t track_index, std::uint64_t key_index);
+    // The active window's form written into its keyframe as one history step, folded with the same
+    // window's earlier steps since it opened; false when nothing was written.
+    bool apply_keyframe_editor();
+
     // ---- Forwarded to the keyframe windows, context menus and inspector edits, which come with
     // their own editors; until then they do nothing. ----
     virtual void edit_keyframe_at(const entry& row, float time, const std::string& focus_key);
@@ -139,7 +158,12 @@ private:
     bool move_modifier_key(const entry& row, float from, float to);
     bool delete_modifier_at(const entry& row, float t);
 
+    void open_keyframe_editor(std::int32_t kind, const std::string& scene_id, std::uint64_t track_index,
+                              std::uint64_t key_index);
+
     ZudaDedudoApp& app_;
+    // Each opening of a keyframe window starts a new merge key, so its keystrokes fold into one step.
+    std::uint64_t keyframe_window_openings_ = 0;
     // The current scene as the editor last chose or saw it: its stored id and the index it had.
     std::string current_scene_id_;
     std::uint64_t current_scene_seen_ = 0;

@@ -1,0 +1,117 @@
+// The keyframe windows through the editor object: opening one hides the others, each keystroke is one
+// history step folded with the window's earlier ones, undo gives back the project exactly, and a window
+// whose keyframe is gone writes nothing and ends keyframe editing.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/gui/timeline/camera_keyframe_editor.h"
+#include "engine/gui/timeline/light_keyframe_editor.h"
+#include "engine/gui/timeline/object_keyframe_editor.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_panel.h"
+#include "workspace_rig.h"
+
+namespace workspace_test {
+namespace {
+
+namespace tk = velmar::gamedev::gui;
+
+void type_into(tk::gui_input_box* box, const std::string& text) {
+    box->set_text(text);
+    if (box->on_change) box->on_change(box->text);
+}
+
+// The three windows on their own panels, handed to the editor object.
+struct windows {
+    tk::gui_manager manager;
+    std::unique_ptr<eg::CameraKeyframeEditor> camera;
+    std::unique_ptr<eg::LightKeyframeEditor> light;
+    std::unique_ptr<eg::ObjectKeyframeEditor> object;
+
+    explicit windows(rig& r) {
+        const auto panel = [&] {
+            tk::gui_panel* p = manager.add_panel();
+            p->set_size(320.0f, 420.0f);
+            return p;
+        };
+        camera = std::make_unique<eg::CameraKeyframeEditor>(manager, panel());
+        light = std::make_unique<eg::LightKeyframeEditor>(manager, panel());
+        object = std::make_unique<eg::ObjectKeyframeEditor>(manager, panel());
+        r.w->keyframe_editors = {camera.get(), light.get(), object.get()};
+        r.w->connect_keyframe_editors();
+    }
+};
+
+TEST(keyframe_windows, opening_one_shows_it_alone_and_keeps_the_state) {
+    rig r("ws-kf-open");
+    windows k(r);
+    r.w->open_camera_keyframe_editor("s1", 0, 1);
+    EXPECT_TRUE(k.camera->panel()->visible);
+    EXPECT_TRUE(k.camera->panel()->front_requested);
+    EXPECT_EQ(k.camera->time_input->text, "5.000");
+    EXPECT_TRUE(r.w->keyframe_editing);
+    EXPECT_EQ(r.w->active_keyframe_editor, k.camera.get());
+    r.w->open_light_keyframe_editor("s1", 0, 0);
+    EXPECT_FALSE(k.camera->panel()->visible);
+    EXPECT_TRUE(k.light->panel()->visible);
+    EXPECT_EQ(r.w->keyframe_editor_kind, 1);
+    EXPECT_EQ(r.w->keyframe_track_index[1], 0u);
+    EXPECT_EQ(r.w->keyframe_scene_id, "s1");
+    // The close button hides the window and ends keyframe editing.
+    k.light->panel()->on_close();
+    EXPECT_FALSE(k.light->panel()->visible);
+    EXPECT_FALSE(r.w->keyframe_editing);
+    EXPECT_EQ(r.w->active_keyframe_editor, nullptr);
+    EXPECT_TRUE(r.history().undo.empty()) << "opening and closing write nothing";
+}
+
+TEST(keyframe_windows, keystrokes_of_one_opening_are_one_undoable_step) {
+    rig r("ws-kf-steps");
+    windows k(r);
+    r.w->open_camera_keyframe_editor("s1", 0, 0);
+    expect_one_undoable_step(r, [&] {
+        type_into(k.camera->scalar_inputs[0], "4");
+        type_into(k.camera->scalar_inputs[0], "45");
+        type_into(k.camera->time_input, "6");  // past the neighbour at 5 s
+        type_into(k.camera->vector_inputs[0][0], "3");
+    });
+    const auto& keys = r.project().scenes[0].camera_tracks[0].keyframes;
+    EXPECT_EQ(keys[1].time, 6.0);
+    EXPECT_EQ(keys[1].fov, 45.0f);
+    EXPECT_EQ(keys[1].position[0], 3.0f);
+    EXPECT_EQ(keys[0].position[0], 0.0f);
+    EXPECT_TRUE(r.history().has_unsaved_changes());
+    // A text that changes no stored value adds no step; a new opening starts a new one.
+    const std::size_t steps = r.history().undo.size();
+    type_into(k.camera->scalar_inputs[0], "45.0");
+    EXPECT_EQ(r.history().undo.size(), steps);
+    r.w->open_camera_keyframe_editor("s1", 0, 1);
+    expect_one_undoable_step(r, [&] { type_into(k.camera->scalar_inputs[1], "2"); });
+}
+
+TEST(keyframe_windows, a_refused_or_lost_keyframe_writes_nothing) {
+    rig r("ws-kf-refused");
+    windows k(r);
+    r.w->open_camera_keyframe_editor("s1", 0, 0);
+    const std::string before = text_of(r.project());
+    type_into(k.camera->time_input, "5");
+    EXPECT_EQ(k.camera->last_error(), "Another keyframe already has time 5.000s.");
+    EXPECT_EQ(text_of(r.project()), before);
+    EXPECT_TRUE(r.history().undo.empty());
+
+    r.w->open_object_keyframe_editor("s1", 1, 0);
+    r.project().scenes[0].object_tracks.pop_back();
+    const std::string without_ball = text_of(r.project());
+    type_into(k.object->vector_inputs[0][0], "2");
+    EXPECT_EQ(text_of(r.project()), without_ball);
+    EXPECT_FALSE(k.object->panel()->visible);
+    EXPECT_FALSE(r.w->keyframe_editing);
+    EXPECT_TRUE(r.history().undo.empty());
+}
+
+}  // namespace
+}  // namespace workspace_test
