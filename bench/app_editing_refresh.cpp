@@ -118,6 +118,7 @@ struct editor {
 void drag_key_back_and_forth(benchmark::State& state, editor& e, const std::string& row_id, float a, float b) {
     e.app->runtime()->position = a;
     bool forward = true;
+    bool edited = false;
     for (auto _ : state) {
         // The handler gets a copy of the row, as the widget hands it.
         const engine::gui::timeline_entry row = e.row(row_id);
@@ -125,11 +126,13 @@ void drag_key_back_and_forth(benchmark::State& state, editor& e, const std::stri
         handler(row, forward ? a : b, forward ? b : a);
         forward = !forward;
         state.PauseTiming();
+        edited = edited || !e.app->history().undo.empty();
         // Keep the history from growing without end across iterations.
         if (e.app->history().undo.size() > 64) e.app->history().clear();
         state.ResumeTiming();
     }
-    if (e.app->history().undo.empty()) state.SkipWithError("no edit was made");
+    // Checked as the loop went: a clear on the last iteration leaves the history empty.
+    if (!edited) state.SkipWithError("no edit was made");
     state.counters["rows"] = static_cast<double>(e.widget.rows.size());
 }
 
