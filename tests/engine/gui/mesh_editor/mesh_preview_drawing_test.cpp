@@ -137,7 +137,7 @@ TEST(MeshPreviewDrawing, PerspectiveGridIsCutAtTheNearDepth) {
     rig.p.pitch = 0.2f;
     rig.p.grid = true;
     rig.p.selection_scope = 1;  // no depth fill: the whole grid shows
-    expect_preview_golden(rig.draw(), "perspective_grid_close");
+    expect_preview_golden(rig.draw(), "grid_around_a_close_camera");
 }
 
 TEST(MeshPreviewDrawing, HiddenLinesDependOnScope) {
