@@ -229,8 +229,5 @@ void editor_workspace::install_timeline_handlers() {
 void editor_workspace::edit_keyframe_at(const entry&, float, const std::string&) {}
 void editor_workspace::show_scene_context_menu(const std::string&, float, float) {}
 void editor_workspace::show_row_context_menu(const entry&, float, float, float, std::vector<std::uint64_t>) {}
-bool editor_workspace::set_inspector_number_at(const entry&, float, const std::string&, float) { return false; }
-bool editor_workspace::set_inspector_flag_at(const entry&, float, const std::string&, bool) { return false; }
-void editor_workspace::show_string_inspector_value_menu(const entry&, float, const std::string&, float, float) {}
 
 }  // namespace velmar::gamedev::engine::gui

@@ -19,6 +19,10 @@ struct scene_record;
 struct scene_settings;
 }  // namespace velmar::gamedev::engine
 
+namespace velmar::gamedev::gui {
+class gui_context_menu;
+}  // namespace velmar::gamedev::gui
+
 namespace velmar::gamedev::engine::gui {
 
 class gui_timeline;
@@ -127,8 +131,8 @@ public:
     // window's earlier steps since it opened; false when nothing was written.
     bool apply_keyframe_editor();
 
-    // ---- Forwarded to the keyframe windows, context menus and inspector edits, which come with
-    // their own editors; until then they do nothing. ----
+    // ---- Forwarded to the keyframe windows, context menus and inspector edits (virtual, so tests can
+    // record them); edit_keyframe_at does nothing until the keyframe windows come. ----
     virtual void edit_keyframe_at(const entry& row, float time, const std::string& focus_key);
     virtual void show_scene_context_menu(const std::string& scene_key, float x, float y);
     virtual void show_row_context_menu(const entry& row, float time, float x, float y,
@@ -137,6 +141,15 @@ public:
     virtual bool set_inspector_flag_at(const entry& row, float time, const std::string& property, bool value);
     virtual void show_string_inspector_value_menu(const entry& row, float time, const std::string& property, float x,
                                                   float y);
+
+    // ---- Inspector value edits and the timeline's context menus ----
+    // The timeline's context menu, null without an editor user interface (the menus then do nothing).
+    ::velmar::gamedev::gui::gui_context_menu* timeline_context_menu = nullptr;
+    // The inspector setters write one field of the keyframe at the row's key with the field's clamp, as one
+    // history step; no keyframe, an unknown property or a non-finite number writes nothing and gives false.
+    bool set_inspector_choice_at(const entry& row, float time, const std::string& property, const std::string& value);
+    // A row menu's per-key edit: the keyframe window, or the property editor on a procedural key's modifier.
+    void edit_timeline_key(const entry& row, std::uint64_t i);
 
     // ---- The scene manager and property editor dialogs, wired by the workspace shell ----
     virtual bool scene_manager_visible() const { return false; }

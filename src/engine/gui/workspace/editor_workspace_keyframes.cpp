@@ -89,6 +89,9 @@ void sort_by_time(std::vector<Key>& keys) {
 struct picked_modifier {
     std::string id;
     modifier record;
+    std::size_t scene = 0;
+    std::size_t owner = 0;
+    std::size_t position = 0;
 };
 
 // In each scene of the row, in order, the modifier `pick` (modifiers, owner id -> position or none) chooses
@@ -108,7 +111,7 @@ std::vector<picked_modifier> pick_row_modifiers(const project& p, const entry& r
                 const std::optional<std::size_t> m = pick(owners[i].modifiers, owner_id);
                 if (m) {
                     const modifier& found = owners[i].modifiers[*m];
-                    out.push_back({effective_modifier_id(found.id, owner_id, *m), found});
+                    out.push_back({effective_modifier_id(found.id, owner_id, *m), found, s, i, *m});
                     return true;
                 }
                 if (first_owner_only) return false;
@@ -359,6 +362,28 @@ bool editor_workspace::delete_keyframe_by_index(const entry& row, std::uint64_t 
         if (execute(make_delete_channel_command(target_of(row), m.id)).ok) return true;
     }
     return false;
+}
+
+void editor_workspace::edit_timeline_key(const entry& row, std::uint64_t i) {
+    if (i >= row.key_times.size()) return;
+    if (!row.is_procedural_key(i)) {
+        edit_keyframe_at(row, sane_time(row.key_times[i]), std::string());
+        return;
+    }
+    const timeline_target_kind kind = target_kind_for_entry_kind(row.kind);
+    if (!is_modifier_owner(kind)) return;
+    const std::string key_id = i < row.key_ids.size() ? row.key_ids[i] : std::string();
+    const auto named = [&key_id](const std::vector<modifier>& mods, const std::string& owner_id) {
+        return find_modifier_index_by_key(mods, key_id, owner_id);
+    };
+    const std::vector<picked_modifier> found = pick_row_modifiers(document(), row, true, named);
+    if (found.empty()) return;
+    property_editor_target_ref target;
+    target.kind = modifier_target_kind(kind);
+    target.scene_index = found.front().scene;
+    target.item_index = found.front().owner;
+    target.sub_index = found.front().position;
+    open_property_editor(target);
 }
 
 bool editor_workspace::bake_row_modifiers(const entry& row, bool remove_modifiers, double step) {

@@ -30,6 +30,9 @@ struct recording_workspace : eg::editor_workspace {
     bool manager_visible = false;
     bool property_editor = true;
     bool number_result = true;
+    // Let the value edits and the context menus run for real instead of being recorded.
+    bool real_inspector = false;
+    bool real_menus = false;
 
     void rebuild_timeline_entries() override {
         calls.push_back("rows");
@@ -49,21 +52,26 @@ struct recording_workspace : eg::editor_workspace {
         calls.push_back(fmt::format("edit {} {:.3f} '{}'", row.id, time, focus));
     }
     void show_scene_context_menu(const std::string& key, float x, float y) override {
+        if (real_menus) return eg::editor_workspace::show_scene_context_menu(key, x, y);
         calls.push_back(fmt::format("scene menu {} {} {}", key, x, y));
     }
     void show_row_context_menu(const entry& row, float time, float x, float y, std::vector<std::uint64_t> keys) override {
+        if (real_menus) return eg::editor_workspace::show_row_context_menu(row, time, x, y, std::move(keys));
         calls.push_back(fmt::format("row menu {} {:.3f} {} {} {}", row.id, time, x, y, keys.size()));
     }
     bool set_inspector_number_at(const entry& row, float time, const std::string& property, float value) override {
+        if (real_inspector) return eg::editor_workspace::set_inspector_number_at(row, time, property, value);
         calls.push_back(fmt::format("number {} {:.3f} {} {}", row.id, time, property, value));
         return number_result;
     }
     bool set_inspector_flag_at(const entry& row, float time, const std::string& property, bool value) override {
+        if (real_inspector) return eg::editor_workspace::set_inspector_flag_at(row, time, property, value);
         calls.push_back(fmt::format("flag {} {:.3f} {} {}", row.id, time, property, value));
         return false;
     }
     void show_string_inspector_value_menu(const entry& row, float time, const std::string& property, float x,
                                           float y) override {
+        if (real_inspector) return eg::editor_workspace::show_string_inspector_value_menu(row, time, property, x, y);
         calls.push_back(fmt::format("string menu {} {:.3f} {} {} {}", row.id, time, property, x, y));
     }
 
