@@ -32,6 +32,9 @@ public:
     bool start(std::uint64_t revision, object_asset asset, project_resources resources,
                const TemplateRegistry& registry, resource_manager& manager, std::string* error);
     bool is_running();
+    // Asks a running build to end at its next progress report (it then fails with "stopped"); join()
+    // waits for it. A later start() clears the request.
+    void stop() { stop_.store(true); }
     // Throws the resource-deadlock error when called from the worker itself.
     void join();
 

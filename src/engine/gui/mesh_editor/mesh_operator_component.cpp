@@ -124,7 +124,12 @@ void mesh_operator_component::build(toolkit::gui_panel& panel) {
         slider->set_size(260.0f, 24.0f);
         slider->set_range(-180.0f, 180.0f);
         slider->visible = false;
-        slider->set_on_change([this, row, edited](float value) {
+        // A drag previews each step; only the release is an edit to keep.
+        slider->set_on_change([this, row](float value) {
+            if (row_boxes[row]) row_boxes[row]->set_text(fmt::format("{:.4g}", value));
+            toolkit::fire_copy(on_parameters_dragged);
+        });
+        slider->set_on_release([this, row, edited](float value) {
             if (row_boxes[row]) row_boxes[row]->set_text(fmt::format("{:.4g}", value));
             edited();
         });
@@ -482,6 +487,10 @@ void mesh_operator_component::set_on_material_remove(std::function<void()> callb
 void mesh_operator_component::set_on_clear_selection(std::function<void()> callback) {
     on_clear_selection = std::move(callback);
 }
+void mesh_operator_component::set_on_parameters_dragged(std::function<void()> callback) {
+    on_parameters_dragged = std::move(callback);
+}
+
 void mesh_operator_component::set_on_parameters_edited(std::function<void()> callback) {
     on_parameters_edited = std::move(callback);
 }

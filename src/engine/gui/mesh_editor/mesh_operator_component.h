@@ -81,6 +81,8 @@ struct mesh_operator_component {
     std::function<void()> on_material_remove;
     std::function<void()> on_clear_selection;
     std::function<void()> on_parameters_edited;
+    // A row slider moved while dragged; its release reports on_parameters_edited.
+    std::function<void()> on_parameters_dragged;
 
     // What show_operator put on screen, so that a value the user did not touch is written back
     // as it was: a slider shows 270 degrees as 180, the projection list shows "linear" as Planar.
@@ -113,6 +115,7 @@ struct mesh_operator_component {
     void set_on_material_remove(std::function<void()> callback);
     void set_on_clear_selection(std::function<void()> callback);
     void set_on_parameters_edited(std::function<void()> callback);
+    void set_on_parameters_dragged(std::function<void()> callback);
 };
 
 }  // namespace velmar::gamedev::engine::gui

@@ -83,6 +83,7 @@ struct operator_fixture : ::testing::Test {
         b.id = "tex_b";
         c.set_texture_choices({a, b});
         c.set_on_parameters_edited([this] { reports.push_back("edited"); });
+        c.set_on_parameters_dragged([this] { reports.push_back("dragged"); });
         c.set_on_type_selected([this](int i) { reports.push_back(fmt::format("type {}", i)); });
         c.set_on_select_operator([this](std::size_t i) { reports.push_back(fmt::format("select {}", i)); });
         c.set_on_delete_operator([this] { reports.push_back("delete"); });
@@ -302,12 +303,15 @@ TEST_F(operator_fixture, EditsAreReported) {
     const mesh_recipe_operator scale = op("scale");
     c.show_operator(&scale, true, type_ids());
     EXPECT_TRUE(reports.empty());
+    // A slider drag is reported as a drag; only its release is an edit.
     c.row_sliders[1]->on_change(2.5f);
     EXPECT_EQ(c.row_boxes[1]->text, "2.5");
+    c.row_sliders[1]->on_release(3.0f);
+    EXPECT_EQ(c.row_boxes[1]->text, "3");
     c.type_dropdown->on_change(4);
     c.keep_side_dropdown->on_change(1);
     c.uv_axis_dropdown->on_change(2);
-    EXPECT_EQ(reports, (std::vector<std::string>{"edited", "type 4", "keep 1", "edited"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"dragged", "edited", "type 4", "keep 1", "edited"}));
 
     // A box that holds only "." still reports when committed; the value stays as it was.
     reports.clear();
