@@ -32,6 +32,7 @@ void draw_tile(const tile_grid& grid, int tile_index, const render_command_lists
     const tile_bin& bin = grid.tiles[static_cast<std::size_t>(tile_index)];
     const core::viewport_rect clip{bin.x, bin.y, bin.width, bin.height};
     for (std::size_t index : bin.commands) draw_prepared_triangle(target, cam, *lists.opaque[index], clip, perf);
+    for (std::size_t index : bin.blended) draw_prepared_triangle(target, cam, *lists.blended[index], clip, perf);
 }
 
 }  // namespace
@@ -85,6 +86,8 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
         pool = &core::worker_pool::instance();
         pool->ensure_threads(threads);
         bin_commands_into_tiles(grid, lists, *pool, threads + 1);
+        // The blended commands are drawn in the tiles too, after each tile's opaque ones.
+        grid.bin_growth += bin_blended_into_tiles(grid, lists);
     } else {
         bin_commands_into_tiles(grid, lists);
     }
@@ -115,12 +118,14 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
         for (const prepared_triangle_work* cmd : lists.opaque) record_command_shading_statistics(*cmd, *perf);
 
         if (parallel) {
-            add_count(perf->threaded_triangles, lists.opaque.size());
+            add_count(perf->threaded_triangles, lists.opaque.size() + lists.blended.size());
             add_count(perf->parallel_jobs, static_cast<std::uint64_t>(active));
             perf->max_workers = std::max(perf->max_workers, std::min(std::max(threads + 1, 1), active));
             std::uint64_t shadowed = 0;
-            for (const prepared_triangle_work* cmd : lists.opaque) {
-                if (cmd->per_pixel_lighting && cmd->scene != nullptr && cmd->scene->shadows) ++shadowed;
+            for (const auto* list : {&lists.opaque, &lists.blended}) {
+                for (const prepared_triangle_work* cmd : *list) {
+                    if (cmd->per_pixel_lighting && cmd->scene != nullptr && cmd->scene->shadows) ++shadowed;
+                }
             }
             add_count(perf->shadow_threaded_triangles, shadowed);
             if (shadowed > 0) add_count(perf->shadow_jobs, static_cast<std::uint64_t>(active));
@@ -146,12 +151,14 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
         for (int tile : grid.active_tiles) draw_tile(grid, tile, lists, target, cam, perf);
     }
     const clock::time_point t3 = clock::now();
-    for (const prepared_triangle_work* cmd : lists.blended) draw_prepared_triangle(target, cam, *cmd, target.viewport, perf);
+    if (!parallel) {
+        for (const prepared_triangle_work* cmd : lists.blended) draw_prepared_triangle(target, cam, *cmd, target.viewport, perf);
+    }
     const clock::time_point t4 = clock::now();
 
     if (perf != nullptr) {
         perf->backend_raster_ms += elapsed_ms(t2, t4);
-        if (!lists.blended.empty()) perf->transparent_pass_ms += elapsed_ms(t3, t4);
+        if (!parallel && !lists.blended.empty()) perf->transparent_pass_ms += elapsed_ms(t3, t4);
     }
     return finish_frame(true);
 }

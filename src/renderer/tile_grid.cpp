@@ -44,6 +44,38 @@ bool touched_tiles(const tile_grid& grid, const prepared_triangle_work& cmd, til
 // Fewest commands worth a binning job of their own.
 constexpr std::size_t min_commands_per_part = 4096;
 
+struct bin_counts {
+    int growth = 0;               // lists that grew
+    std::uint64_t references = 0;  // indices added
+};
+
+// Appends each command's index to `member` of the tiles it touches, in list order; a tile whose
+// lists were all empty becomes active.
+bin_counts bin_list(tile_grid& grid, const std::vector<const prepared_triangle_work*>& list,
+                    std::vector<std::size_t> tile_bin::*member) {
+    bin_counts counts;
+    if (grid.columns < 1 || grid.rows < 1 || grid.tiles.empty()) return counts;
+    const std::size_t active_before = grid.active_tiles.size();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        tile_span span;
+        if (!touched_tiles(grid, *list[i], span)) continue;
+        for (int r = span.r0; r <= span.r1; ++r) {
+            for (int c = span.c0; c <= span.c1; ++c) {
+                const int t = c + r * grid.columns;
+                tile_bin& bin = grid.tiles[static_cast<std::size_t>(t)];
+                if (bin.commands.empty() && bin.blended.empty()) grid.active_tiles.push_back(t);
+                std::vector<std::size_t>& indices = bin.*member;
+                const std::size_t before = indices.capacity();
+                indices.push_back(i);
+                if (indices.capacity() > before) ++counts.growth;
+                ++counts.references;
+            }
+        }
+    }
+    if (grid.active_tiles.size() > active_before) std::sort(grid.active_tiles.begin(), grid.active_tiles.end());
+    return counts;
+}
+
 }  // namespace
 
 void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_h, int capacity) {
@@ -67,6 +99,7 @@ void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_
         for (int c = 0; c < columns; ++c) {
             tile_bin& bin = tiles[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * columns];
             bin.commands.clear();
+            bin.blended.clear();
             bin.x = c * tile_width + origin_x;
             bin.y = r * tile_height + origin_y;
             bin.width = std::min(origin_x + width - bin.x, tile_width);
@@ -90,32 +123,20 @@ void tile_grid::order_busiest_first() {
     busiest_first.assign(active_tiles.begin(), active_tiles.end());
     // Ties in tile order; std::sort, as a stable sort would allocate every frame.
     std::sort(busiest_first.begin(), busiest_first.end(), [this](int a, int b) {
-        const std::size_t na = tiles[static_cast<std::size_t>(a)].commands.size();
-        const std::size_t nb = tiles[static_cast<std::size_t>(b)].commands.size();
+        const tile_bin& ta = tiles[static_cast<std::size_t>(a)];
+        const tile_bin& tb = tiles[static_cast<std::size_t>(b)];
+        const std::size_t na = ta.commands.size() + ta.blended.size();
+        const std::size_t nb = tb.commands.size() + tb.blended.size();
         return na != nb ? na > nb : a < b;
     });
 }
 
 void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists) {
-    if (grid.columns < 1 || grid.rows < 1 || grid.tiles.empty()) return;
-    const auto& opaque = lists.opaque;
-    for (std::size_t i = 0; i < opaque.size(); ++i) {
-        tile_span span;
-        if (!touched_tiles(grid, *opaque[i], span)) continue;
-        for (int r = span.r0; r <= span.r1; ++r) {
-            for (int c = span.c0; c <= span.c1; ++c) {
-                const int t = c + r * grid.columns;
-                tile_bin& bin = grid.tiles[static_cast<std::size_t>(t)];
-                if (bin.commands.empty()) grid.active_tiles.push_back(t);
-                const std::size_t before = bin.commands.capacity();
-                bin.commands.push_back(i);
-                if (bin.commands.capacity() > before) ++grid.bin_growth;
-                if (grid.bin_references < INT32_MAX) ++grid.bin_references;
-                grid.peak_bin_references = std::max(grid.peak_bin_references, grid.bin_references);
-            }
-        }
-    }
-    std::sort(grid.active_tiles.begin(), grid.active_tiles.end());
+    const bin_counts counts = bin_list(grid, lists.opaque, &tile_bin::commands);
+    grid.bin_growth += counts.growth;
+    grid.bin_references = static_cast<int>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(grid.bin_references) + counts.references, INT32_MAX));
+    grid.peak_bin_references = std::max(grid.peak_bin_references, grid.bin_references);
 }
 
 void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists, core::worker_pool& pool, int parts) {
@@ -193,6 +214,10 @@ void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists,
     grid.bin_references = static_cast<int>(std::min<std::uint64_t>(references, INT32_MAX));
     grid.peak_bin_references = std::max(grid.peak_bin_references, grid.bin_references);
     grid.bin_growth += growth;
+}
+
+int bin_blended_into_tiles(tile_grid& grid, const render_command_lists& lists) {
+    return bin_list(grid, lists.blended, &tile_bin::blended).growth;
 }
 
 void tile_grid::record_tile_statistics(int tile_w, int tile_h, render_perf_breakdown& perf) const {

@@ -24,6 +24,7 @@ struct tile_bin {
     int width = 0;
     int height = 0;
     std::vector<std::size_t> commands;  // indices into the opaque list, submission order
+    std::vector<std::size_t> blended;   // indices into the blended list, submission order (pool frames)
 };
 
 // The viewport cut into tiles. Bins survive rebuilds so their lists keep capacity.
@@ -41,7 +42,7 @@ struct tile_grid {
     int bin_growth = 0;
     std::vector<tile_bin> tiles;     // row-major: (c, r) at c + r * columns
     std::vector<int> active_tiles;   // tiles holding at least one command, ascending after binning
-    std::vector<int> busiest_first;  // the active tiles by command count, most first (drawing order on a pool)
+    std::vector<int> busiest_first;  // the active tiles by command count (both lists), most first (drawing order on a pool)
     // Working room of a parallel binning: part k's list for tile t at k * tiles.size() + t,
     // and a count per job of lists that grew.
     std::vector<std::vector<std::size_t>> part_bins;
@@ -61,5 +62,11 @@ void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists)
 // each binned by one job, and every tile joins its runs' lists in run order, so the bins come
 // out exactly as above.
 void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists, core::worker_pool& pool, int parts);
+
+// Sorts the blended commands of `lists` into the `blended` lists of the tiles they touch, after
+// the opaque binning, so a pool draws each tile's blended commands after its opaque ones: every
+// pixel then sees the same sequence as the whole-viewport blended pass. Tiles with blended
+// commands alone become active too. Returns how many lists grew.
+int bin_blended_into_tiles(tile_grid& grid, const render_command_lists& lists);
 
 }  // namespace velmar::gamedev::renderer

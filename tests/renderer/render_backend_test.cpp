@@ -348,7 +348,8 @@ TEST(RenderBackends, FinishedBackEndReleasesTheCommandsTextures) {
     }
 }
 
-TEST(RenderBackends, OnlyBlendedCommandsGiveAnEmptyBinning) {
+// The opaque bins stay empty; a pool draws the blended command in the tiles it touches.
+TEST(RenderBackends, OnlyBlendedCommandsLeaveTheOpaqueBinsEmpty) {
     for (int mode : {2, 3}) {
         target t(32, 32, 255);
         r::camera cam;
@@ -361,8 +362,9 @@ TEST(RenderBackends, OnlyBlendedCommandsGiveAnEmptyBinning) {
         cmd.blended = true;
         backend->submit(cmd);
         EXPECT_EQ(backend->end_frame().triangles_rendered, 1u);
-        EXPECT_EQ(perf.active_tiles, 0);
-        EXPECT_EQ(perf.tile_jobs, 0);
+        EXPECT_EQ(perf.active_tiles, mode == 3 ? 4 : 0);
+        EXPECT_EQ(perf.tile_jobs, mode == 3 ? 4 : 0);
+        EXPECT_EQ(perf.bin_references, 0);
         EXPECT_EQ(perf.transparent_commands, 1);
         EXPECT_EQ(perf.tile_occupancy[0], 4) << "a 32 x 32 viewport in 16 x 16 tiles";
         EXPECT_LT(t.at(1, 1).r, 255);
@@ -433,11 +435,12 @@ TEST(RenderBackends, ParallelTileStatistics) {
         if (cmd.per_pixel_lighting) cmd.scene = &shadowed;
     }
     render_frame(g, *backend, &perf);
-    EXPECT_EQ(perf.threaded_triangles, 45);
+    EXPECT_EQ(perf.threaded_triangles, 60) << "the blended commands are drawn in the tiles too";
     EXPECT_EQ(perf.parallel_jobs, perf.active_tiles);
     EXPECT_EQ(perf.max_workers, std::min(4, perf.active_tiles));
-    // Opaque per-pixel lit commands are 3, 7, ..., 43.
-    EXPECT_EQ(perf.shadow_threaded_triangles, 11);
+    // Per-pixel lit commands are 3, 7, ..., 59: eleven opaque, four blended.
+    EXPECT_EQ(perf.shadow_threaded_triangles, 15);
+    EXPECT_EQ(perf.transparent_pass_ms, 0.0) << "no blended pass after the tiles";
     EXPECT_EQ(perf.shadow_jobs, perf.active_tiles);
     EXPECT_EQ(core::worker_pool::instance().thread_count(), 3);
 }
@@ -554,7 +557,8 @@ TEST(RenderBackends, SettingsMinimumsSizeTheRoom) {
 }
 
 TEST(RenderBackends, TileStatisticsOfAKnownLayout) {
-    // Four 16 x 16 tiles. A touches tile 0, B all four, C tile 3; the blended D is not binned.
+    // Four 16 x 16 tiles. A touches tile 0, B all four, C tile 3; the blended D is not counted in
+    // the bins (a pool draws it in the tiles, after their opaque commands).
     for (int mode : {2, 3}) {
         target t(32, 32);
         r::camera cam;
@@ -583,7 +587,7 @@ TEST(RenderBackends, TileStatisticsOfAKnownLayout) {
         EXPECT_EQ(perf.transparent_commands, 1);
         EXPECT_EQ(perf.command_count, 4);
         EXPECT_EQ(perf.peak_commands, 4);
-        EXPECT_EQ(perf.threaded_triangles, mode == 3 ? 3 : 0);
+        EXPECT_EQ(perf.threaded_triangles, mode == 3 ? 4 : 0);
         EXPECT_EQ(perf.parallel_jobs, mode == 3 ? 4 : 0);
         EXPECT_EQ(perf.max_workers, mode == 3 ? 3 : 1) << "two pool threads and the caller";
         EXPECT_EQ(perf.pool_jobs, mode == 3 ? 4 : 0);

@@ -118,6 +118,38 @@ TEST(TileGrid, BusiestTilesComeFirstAndNoneIsLost) {
     EXPECT_EQ(grid.busiest_first, (std::vector<int>{4}));
 }
 
+// Blended commands go to their own lists after the opaque binning: submission order kept, a tile
+// touched by blended commands alone becomes active, the opaque counts stay as they were, and the
+// drawing order weighs both lists.
+TEST(TileGrid, BlendedCommandsJoinTheTilesTheyTouch) {
+    r::tile_grid grid;
+    grid.build({0, 0, 96, 64}, 32, 32, 16);  // 3 x 2 tiles
+    r::render_command_lists lists;
+    lists.opaque.push_back(lists.copies.add(bounds(70, 40, 80, 50)));  // tile 5
+    lists.opaque.push_back(lists.copies.add(bounds(0, 0, 1, 1)));      // tile 0
+    lists.blended.push_back(lists.copies.add(bounds(0, 0, 40, 10)));    // tiles 0 and 1
+    lists.blended.push_back(lists.copies.add(bounds(200, 0, 210, 5)));  // outside
+    lists.blended.push_back(lists.copies.add(bounds(35, 5, 36, 6)));    // tile 1
+    r::bin_commands_into_tiles(grid, lists);
+    EXPECT_EQ(r::bin_blended_into_tiles(grid, lists), 3) << "tile 0's list grew once, tile 1's twice";
+    EXPECT_EQ(grid.tiles[0].commands, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(grid.tiles[0].blended, (std::vector<std::size_t>{0}));
+    EXPECT_TRUE(grid.tiles[1].commands.empty());
+    EXPECT_EQ(grid.tiles[1].blended, (std::vector<std::size_t>{0, 2}));
+    EXPECT_TRUE(grid.tiles[5].blended.empty());
+    EXPECT_EQ(grid.active_tiles, (std::vector<int>{0, 1, 5}));
+    EXPECT_EQ(grid.bin_references, 2) << "opaque references only";
+    grid.order_busiest_first();
+    EXPECT_EQ(grid.busiest_first, (std::vector<int>{0, 1, 5}));
+
+    // A rebuild empties the blended lists too; the kept room grows no more.
+    grid.build({0, 0, 96, 64}, 32, 32, 16);
+    EXPECT_TRUE(grid.tiles[1].blended.empty());
+    r::bin_commands_into_tiles(grid, lists);
+    EXPECT_EQ(r::bin_blended_into_tiles(grid, lists), 0);
+    EXPECT_EQ(grid.tiles[1].blended, (std::vector<std::size_t>{0, 2}));
+}
+
 TEST(TileGrid, OccupancyHistogram) {
     r::tile_grid grid;
     grid.build({0, 0, 64, 64}, 32, 32, 0);  // 4 tiles
