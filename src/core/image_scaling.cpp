@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/postprocess_rows_avx512.h"
+#include "core/row_blend.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -77,6 +80,7 @@ void blend_scaled_rows(const pixel_data* src, pixel_data* dst, float opacity, in
     const float c = opacity < 1.0f ? opacity : 1.0f;
     const float rx = static_cast<float>(src->width) / static_cast<float>(dst->width);
     const float ry = static_cast<float>(src->height) / static_cast<float>(dst->height);
+    const bool widest = active_blend_path() == blend_path::avx512;
     for (int i = first_row < 0 ? 0 : first_row; i < end_row && i < dst->height; ++i) {
         const int sy = nearest(i, ry, src->height);
         std::uint8_t* d = dst->pixels + static_cast<std::int64_t>(i) * dst->width * 4;
@@ -84,6 +88,11 @@ void blend_scaled_rows(const pixel_data* src, pixel_data* dst, float opacity, in
 #if defined(__SSE2__)
         if (rx == 1.0f) {
             const std::uint8_t* s = pixel_at(*src, 0, sy);
+            if (widest) {
+                j = blend_same_size_row_avx512(s, d, dst->width, c);
+                d += static_cast<std::size_t>(j) * 4u;
+                s += static_cast<std::size_t>(j) * 4u;
+            }
             for (; j + 4 <= dst->width; j += 4, d += 16, s += 16) blend_four(s, d, c);
         }
 #endif

@@ -11,6 +11,7 @@
 #include "core/bilinear_clamped.h"
 #include "core/channel_byte.h"
 #include "core/gaussian_kernel.h"
+#include "core/postprocess_rows_avx512.h"
 #include "core/row_blend.h"
 
 namespace velmar::gamedev::core {
@@ -182,10 +183,16 @@ TINDREL_AVX2 void blur_inside_row_avx2(const std::uint8_t* s, std::size_t stride
 void bloom_threshold_rows(const pixel_data& source, pixel_data& destination, std::uint8_t threshold,
                           int first_row, int end_row) {
     const int w = source.width;
+    const bool widest = active_blend_path() == blend_path::avx512;
     for (int y = first_row; y < end_row; ++y) {
         const std::uint8_t* s = source.pixels + row_offset(source, y);
         std::uint8_t* d = destination.pixels + row_offset(destination, y);
         int x = 0;
+        if (widest) {
+            x = bloom_threshold_row_avx512(s, d, w, threshold);
+            s += static_cast<std::size_t>(x) * 4u;
+            d += static_cast<std::size_t>(x) * 4u;
+        }
 #if defined(__SSE2__)
         for (; x + 4 <= w; x += 4, s += 16, d += 16) threshold_four(s, d, threshold);
 #endif
@@ -209,7 +216,7 @@ void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int f
     const int w = source.width;
     const int h = source.height;
 #if defined(__SSE2__)
-    const bool wide = active_blend_path() == blend_path::avx2;
+    const blend_path path = active_blend_path();
 #endif
     for (int y = first_row; y < end_row; ++y) {
         const int dy0 = std::max(-2, -y);
@@ -220,7 +227,9 @@ void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int f
             const std::size_t stride = static_cast<std::size_t>(w) * 4u;
             for (int x = 0; x < 2; ++x) blur_pixel_clipped(source, kernel, x, y, -x, 2, -2, 2, d + x * 4);
             const std::uint8_t* s = source.pixels + row_offset(source, y - 2);
-            if (wide) {
+            if (path == blend_path::avx512) {
+                gaussian_blur_inside_row_avx512(s, stride, w, kernel, d);
+            } else if (path == blend_path::avx2) {
                 blur_inside_row_avx2(s, stride, w, kernel, d);
             } else {
                 for (int x = 2; x < w - 2; ++x) {
@@ -241,10 +250,16 @@ void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int f
 
 void bloom_add_rows(pixel_data& frame, const pixel_data& blurred, float strength, int first_row, int end_row) {
     const int w = frame.width;
+    const bool widest = active_blend_path() == blend_path::avx512;
     for (int y = first_row; y < end_row; ++y) {
         std::uint8_t* f = frame.pixels + row_offset(frame, y);
         const std::uint8_t* b = blurred.pixels + row_offset(blurred, y);
         int x = 0;
+        if (widest) {
+            x = bloom_add_row_avx512(f, b, w, strength);
+            f += static_cast<std::size_t>(x) * 4u;
+            b += static_cast<std::size_t>(x) * 4u;
+        }
 #if defined(__SSE2__)
         for (; x + 4 <= w; x += 4, f += 16, b += 16) bloom_add_four(f, b, strength);
 #endif
@@ -254,6 +269,35 @@ void bloom_add_rows(pixel_data& frame, const pixel_data& blurred, float strength
             }
             const float a = std::max(static_cast<float>(f[3]), static_cast<float>(b[3]) * strength);
             f[3] = channel_byte(std::min(a, 255.0f));
+        }
+    }
+}
+
+void fade_rows(pixel_data& frame, float keep, const float* add, int first_row, int end_row) {
+    const int w = frame.width;
+    if (active_blend_path() == blend_path::avx512) {
+        for (int y = first_row; y < end_row; ++y) {
+            std::uint8_t* p = frame.pixels + row_offset(frame, y);
+            int x = fade_row_avx512(p, w, keep, add);
+            for (p += static_cast<std::size_t>(x) * 4u; x < w; ++x, p += 4) {
+                for (int c = 0; c < 3; ++c) p[c] = channel_byte(keep * static_cast<float>(p[c]) + add[c]);
+                p[3] = 255;
+            }
+        }
+        return;
+    }
+    // A channel's result depends on its byte alone: each of the 256 worked out once.
+    std::uint8_t faded[3][256];
+    for (int v = 0; v < 256; ++v) {
+        for (int c = 0; c < 3; ++c) faded[c][v] = channel_byte(keep * static_cast<float>(v) + add[c]);
+    }
+    for (int y = first_row; y < end_row; ++y) {
+        std::uint8_t* p = frame.pixels + row_offset(frame, y);
+        for (int x = 0; x < w; ++x, p += 4) {
+            p[0] = faded[0][p[0]];
+            p[1] = faded[1][p[1]];
+            p[2] = faded[2][p[2]];
+            p[3] = 255;
         }
     }
 }

@@ -22,6 +22,9 @@ void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int f
 // frame colour += blurred * strength (capped at 255); alpha = max(frame, blurred * strength).
 void bloom_add_rows(pixel_data& frame, const pixel_data& blurred, float strength, int first_row, int end_row);
 
+// Each colour channel v becomes channel_byte(keep * v + add[c]) (add holds three values); alpha 255.
+void fade_rows(pixel_data& frame, float keep, const float* add, int first_row, int end_row);
+
 // Average of `samples` edge-clamped bilinear taps along the line from each
 // pixel towards the image centre, shortened by up to `strength`.
 void zoom_blur_rows(const pixel_data& source, pixel_data& destination, float strength, int samples,

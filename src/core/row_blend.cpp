@@ -293,6 +293,7 @@ TINDREL_AVX2 void pixel_row_avx2(const std::uint8_t* src, std::uint8_t* dst, std
 #undef TINDREL_AVX2
 
 blend_path widest_supported() {
+    if (blend_path_supported(blend_path::avx512)) return blend_path::avx512;
     return blend_path_supported(blend_path::avx2) ? blend_path::avx2 : blend_path::sse2;
 }
 
@@ -306,7 +307,10 @@ std::atomic<blend_path>& current() {
 bool blend_path_supported(blend_path path) {
     if (path == blend_path::sse2) return true;  // x86-64 baseline
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    if (__builtin_cpu_supports("avx2") == 0) return false;
+    return path == blend_path::avx2 ||
+           (__builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+            __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0);
 }
 
 blend_path active_blend_path() { return current().load(std::memory_order_relaxed); }
@@ -327,7 +331,7 @@ void blend_color_row(std::uint8_t* dst, std::int64_t count, std::uint8_t r, std:
         for (std::int64_t i = 0; i < count; ++i) std::memcpy(dst + i * 4, &word, 4);
         return;
     }
-    if (active_blend_path() == blend_path::avx2)
+    if (active_blend_path() != blend_path::sse2)
         color_row_avx2(dst, count, r, g, b, a);
     else
         color_row_sse2(dst, count, r, g, b, a);
@@ -335,7 +339,7 @@ void blend_color_row(std::uint8_t* dst, std::int64_t count, std::uint8_t r, std:
 
 void blend_pixel_row(const std::uint8_t* src, std::uint8_t* dst, std::int64_t count) {
     if (count <= 0) return;
-    if (active_blend_path() == blend_path::avx2)
+    if (active_blend_path() != blend_path::sse2)
         pixel_row_avx2(src, dst, count);
     else
         pixel_row_sse2(src, dst, count);

@@ -5,9 +5,10 @@
 namespace velmar::gamedev::core {
 
 // Whole rows of the integer over-compositing rule (blend_over_integer), four or eight pixels at a time.
-// The vector path is chosen once, at first use: AVX2 where the processor has it, else SSE2 (the x86-64
-// baseline). Every path gives the bytes of the one-pixel rule.
-enum class blend_path { sse2, avx2 };
+// The vector path is chosen once, at first use: the widest the processor has, SSE2 being the x86-64
+// baseline. Every path gives the bytes of the one-pixel rule. The post chain's row kernels follow the
+// same path; avx512 blends rows as avx2 does.
+enum class blend_path { sse2, avx2, avx512 };
 
 bool blend_path_supported(blend_path path);
 blend_path active_blend_path();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/row_blend.h"
 #include "renderer/vector_pow.h"
 
 namespace velmar::gamedev::renderer {
@@ -32,6 +33,12 @@ vector_path active_vector_path() { return current().load(std::memory_order_relax
 bool force_vector_path(vector_path path) {
     if (!vector_path_supported(path)) return false;
     current().store(path, std::memory_order_relaxed);
+    // The core row kernels (post chain, row blends) follow at the matching width.
+    if (path == vector_path::sse) {
+        core::force_blend_path(core::blend_path::sse2);
+    } else if (path == vector_path::avx2 || !core::force_blend_path(core::blend_path::avx512)) {
+        core::force_blend_path(core::blend_path::avx2);
+    }
     return true;
 }
 

@@ -9,8 +9,9 @@ enum class vector_path { sse, avx2, avx512 };
 
 bool vector_path_supported(vector_path path);
 vector_path active_vector_path();
-// Runs `path` from now on (tests and benchmarks compare paths). False, and no change, when the
-// processor lacks it.
+// Runs `path` from now on (tests and benchmarks compare paths), and puts core::blend_path (the post
+// chain's and row blends' kernels) on the same width. False, and no change, when the processor
+// lacks it.
 bool force_vector_path(vector_path path);
 
 }  // namespace velmar::gamedev::renderer

@@ -229,28 +229,10 @@ void apply_final_fade(core::pixel_data* frame, float level, renderer::color_u8 c
     if (!usable(frame) || !(level > 0.01f)) return;
     const float f = std::min(level, 1.0f);
     const float keep = 1.0f - f;
-    const float cr = static_cast<float>(colour.r) * f;
-    const float cg = static_cast<float>(colour.g) * f;
-    const float cb = static_cast<float>(colour.b) * f;
-    // A channel's result depends on its byte alone: each of the 256 worked out once per frame.
-    std::uint8_t faded[3][256];
-    for (int v = 0; v < 256; ++v) {
-        faded[0][v] = core::channel_byte(keep * static_cast<float>(v) + cr);
-        faded[1][v] = core::channel_byte(keep * static_cast<float>(v) + cg);
-        faded[2][v] = core::channel_byte(keep * static_cast<float>(v) + cb);
-    }
-    const int w = frame->width;
-    run_postprocess_rows(w, frame->height, 1, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            std::uint8_t* p = row_of(*frame, y);
-            for (int x = 0; x < w; ++x, p += 4) {
-                p[0] = faded[0][p[0]];
-                p[1] = faded[1][p[1]];
-                p[2] = faded[2][p[2]];
-                p[3] = 255;
-            }
-        }
-    });
+    const float add[3] = {static_cast<float>(colour.r) * f, static_cast<float>(colour.g) * f,
+                          static_cast<float>(colour.b) * f};
+    run_postprocess_rows(frame->width, frame->height, 1,
+                         [&](int first, int end) { core::fade_rows(*frame, keep, add, first, end); });
 }
 
 void apply_final_postprocess_chain(core::pixel_data* frame, bloom_postprocess_buffers& buffers,

@@ -1,0 +1,218 @@
+#include "core/postprocess_rows_avx512.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+// Functions here carry their instruction set in their own attribute, so nothing shared with other
+// files is built for it; gcc and clang both honour that.
+#define TINDREL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
+
+namespace velmar::gamedev::core {
+
+namespace {
+
+// Destination pixels a tile; its five source rows are turned into floats once (a source byte
+// feeds 25 products) and are read from there.
+constexpr int tile = 64;
+// A tile's source pixels (two on each side) plus the reach of a last, partly used group of four.
+constexpr int tile_floats = (tile + 8) * 4;
+
+// Every lane: the zero-masked forms with a full mask, since gcc warns about the undefined register
+// the plain ones start from.
+constexpr __mmask16 all = 0xFFFF;
+
+// channel_byte of 16 sums (never NaN): below 0 gives 0, from 255 on 255, else truncated.
+TINDREL_AVX512 inline __m128i channel_bytes16(__m512 v) {
+    const __m512 c = _mm512_maskz_min_ps(all, _mm512_maskz_max_ps(all, v, _mm512_setzero_ps()), _mm512_set1_ps(255.0f));
+    return _mm512_maskz_cvtepi32_epi8(all, _mm512_maskz_cvttps_epi32(all, c));
+}
+
+// Source pixels [0, span) of one row as floats, four channels each; the following pixels up to
+// `groups` groups of four read as zero.
+TINDREL_AVX512 inline void source_floats(const std::uint8_t* src, int span, int groups, float* f) {
+    for (int g = 0; g < groups; ++g) {
+        const int valid = span - g * 4;
+        const __mmask16 m = valid >= 4 ? static_cast<__mmask16>(0xFFFF)
+                                       : static_cast<__mmask16>(valid > 0 ? (1u << (valid * 4)) - 1u : 0u);
+        const __m128i bytes = _mm_maskz_loadu_epi8(m, src + static_cast<std::size_t>(g) * 16u);
+        _mm512_storeu_ps(f + g * 16, _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_cvtepu8_epi32(all, bytes)));
+    }
+}
+
+// One group of four pixels (16 lanes) at float offset `at` of the tile rows: per lane the 25
+// products added in row-then-column order from zero, as blur_pixel_clipped does.
+TINDREL_AVX512 inline __m512 blur_group(const float (*rows)[tile_floats], int at, const float* kernel) {
+    __m512 sum = _mm512_setzero_ps();
+    for (int dy = 0; dy < 5; ++dy) {
+        const float* f = rows[dy] + at;
+        for (int dx = 0; dx < 5; ++dx) {
+            sum = _mm512_add_ps(sum, _mm512_mul_ps(_mm512_set1_ps(kernel[dx * 5 + dy]), _mm512_loadu_ps(f + dx * 4)));
+        }
+    }
+    return sum;
+}
+
+}  // namespace
+
+TINDREL_AVX512 void gaussian_blur_inside_row_avx512(const std::uint8_t* s, std::size_t stride, int w,
+                                                    const float* kernel, std::uint8_t* d) {
+    alignas(64) float rows[5][tile_floats];
+    for (int x0 = 2; x0 < w - 2; x0 += tile) {
+        const int n = std::min(tile, w - 2 - x0);
+        const int groups = (n + 7 + 3) / 4;
+        const std::uint8_t* first = s + static_cast<std::size_t>(x0 - 2) * 4u;
+        for (int r = 0; r < 5; ++r) source_floats(first + static_cast<std::size_t>(r) * stride, n + 4, groups, rows[r]);
+        std::uint8_t* out = d + static_cast<std::size_t>(x0) * 4u;
+        int i = 0;
+        // Sixteen pixels at a time in four independent sums; an all-zero neighbourhood (most of a
+        // bloom's bright mask) sums to +0 in every lane and is written straight away.
+        for (; i + 16 <= n; i += 16) {
+            __m512i any = _mm512_setzero_si512();
+            __m128i tail = _mm_setzero_si128();
+            for (int r = 0; r < 5; ++r) {
+                const std::uint8_t* p = first + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(i) * 4u;
+                any = _mm512_or_si512(any, _mm512_loadu_si512(p));
+                tail = _mm_or_si128(tail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64)));
+            }
+            any = _mm512_or_si512(any, _mm512_castsi128_si512(tail));
+            std::uint8_t* o = out + static_cast<std::size_t>(i) * 4u;
+            if (_mm512_test_epi64_mask(any, any) == 0) {
+                _mm512_storeu_si512(o, _mm512_setzero_si512());
+                continue;
+            }
+            __m512 a0 = _mm512_setzero_ps(), a1 = _mm512_setzero_ps(), a2 = _mm512_setzero_ps(),
+                   a3 = _mm512_setzero_ps();
+            for (int dy = 0; dy < 5; ++dy) {
+                const float* f = rows[dy] + i * 4;
+                for (int dx = 0; dx < 5; ++dx, f += 4) {
+                    const __m512 k = _mm512_set1_ps(kernel[dx * 5 + dy]);
+                    a0 = _mm512_add_ps(a0, _mm512_mul_ps(k, _mm512_loadu_ps(f)));
+                    a1 = _mm512_add_ps(a1, _mm512_mul_ps(k, _mm512_loadu_ps(f + 16)));
+                    a2 = _mm512_add_ps(a2, _mm512_mul_ps(k, _mm512_loadu_ps(f + 32)));
+                    a3 = _mm512_add_ps(a3, _mm512_mul_ps(k, _mm512_loadu_ps(f + 48)));
+                }
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), channel_bytes16(a0));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), channel_bytes16(a1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), channel_bytes16(a2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 48), channel_bytes16(a3));
+        }
+        // The rest four at a time; the last group writes only its pixels inside the row.
+        for (; i < n; i += 4) {
+            const int valid = std::min(4, n - i);
+            const __mmask16 m = static_cast<__mmask16>(valid == 4 ? 0xFFFFu : (1u << (valid * 4)) - 1u);
+            _mm_mask_storeu_epi8(out + static_cast<std::size_t>(i) * 4u, m, channel_bytes16(blur_group(rows, i * 4, kernel)));
+        }
+    }
+}
+
+namespace {
+
+// Channel k (0..3) of 16 packed pixels as floats.
+TINDREL_AVX512 inline __m512 channel_floats(__m512i v, int k) {
+    return _mm512_maskz_cvtepi32_ps(all, _mm512_and_si512(_mm512_maskz_srli_epi32(all, v, static_cast<unsigned>(8 * k)),
+                                                          _mm512_set1_epi32(255)));
+}
+
+// Four pixels' channels (16 bytes) as 16 floats.
+TINDREL_AVX512 inline __m512 pixel_floats(const std::uint8_t* p) {
+    return _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_cvtepu8_epi32(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+}
+
+}  // namespace
+
+TINDREL_AVX512 int bloom_threshold_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count,
+                                              std::uint8_t threshold) {
+    const __m512i ff = _mm512_set1_epi32(255);
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m512i v = _mm512_loadu_si512(s + static_cast<std::size_t>(x) * 4u);
+        const __m512i sum = _mm512_add_epi32(
+            _mm512_add_epi32(_mm512_and_si512(v, ff), _mm512_and_si512(_mm512_maskz_srli_epi32(all, v, 8), ff)),
+            _mm512_and_si512(_mm512_maskz_srli_epi32(all, v, 16), ff));
+        // The integer third of a sum up to 765: (sum * 43691) >> 17.
+        const __m512i average = _mm512_maskz_srli_epi32(all, _mm512_mulhi_epu16(sum, _mm512_set1_epi32(43691)), 1);
+        const __mmask16 bright = _mm512_cmpgt_epi32_mask(average, _mm512_set1_epi32(threshold));
+        const __m512i opaque = _mm512_or_si512(_mm512_and_si512(v, _mm512_set1_epi32(0x00FFFFFF)),
+                                               _mm512_set1_epi32(static_cast<int>(0xFF000000u)));
+        _mm512_storeu_si512(d + static_cast<std::size_t>(x) * 4u, _mm512_maskz_mov_epi32(bright, opaque));
+    }
+    return x;
+}
+
+TINDREL_AVX512 int bloom_add_row_avx512(std::uint8_t* f, const std::uint8_t* b, int count, float strength) {
+    const __m512 top = _mm512_set1_ps(255.0f);
+    const __m512 k = _mm512_set1_ps(strength);
+    // Every fourth lane is an alpha.
+    const __mmask16 alpha_lanes = 0x8888;
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        std::uint8_t* fp = f + static_cast<std::size_t>(x) * 4u;
+        const std::uint8_t* bp = b + static_cast<std::size_t>(x) * 4u;
+        for (int q = 0; q < 4; ++q) {
+            const __m512 fv = pixel_floats(fp + q * 16);
+            const __m512 scaled = _mm512_mul_ps(pixel_floats(bp + q * 16), k);
+            // std::min(x, 255) and std::max(a, y) as the one-pixel code takes them (NaN included).
+            const __m512 colour = _mm512_maskz_min_ps(all, top, _mm512_add_ps(fv, scaled));
+            const __m512 alpha = _mm512_maskz_min_ps(all, top, _mm512_maskz_max_ps(all, scaled, fv));
+            __m512 v = _mm512_mask_mov_ps(colour, alpha_lanes, alpha);
+            v = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(v, _mm512_setzero_ps(), _CMP_GT_OQ), v);
+            const __m512i bytes = _mm512_maskz_cvttps_epi32(all, _mm512_maskz_min_ps(all, v, top));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(fp + q * 16), _mm512_maskz_cvtepi32_epi8(all, bytes));
+        }
+    }
+    return x;
+}
+
+TINDREL_AVX512 int fade_row_avx512(std::uint8_t* p, int count, float keep, const float* add) {
+    const __m512 kv = _mm512_set1_ps(keep);
+    const __m512 top = _mm512_set1_ps(255.0f);
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        std::uint8_t* at = p + static_cast<std::size_t>(x) * 4u;
+        const __m512i v = _mm512_loadu_si512(at);
+        __m512i out = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+        for (int c = 0; c < 3; ++c) {
+            const __m512 r = _mm512_add_ps(_mm512_mul_ps(kv, channel_floats(v, c)), _mm512_set1_ps(add[c]));
+            const __m512 clamped = _mm512_maskz_min_ps(all, _mm512_maskz_max_ps(all, r, _mm512_setzero_ps()), top);
+            out = _mm512_or_si512(out, _mm512_maskz_slli_epi32(all, _mm512_maskz_cvttps_epi32(all, clamped), static_cast<unsigned>(8 * c)));
+        }
+        _mm512_storeu_si512(at, out);
+    }
+    return x;
+}
+
+TINDREL_AVX512 int blend_same_size_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count, float c) {
+    const __m512i ff = _mm512_set1_epi32(255);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __m512 cv = _mm512_set1_ps(c);
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m512i sv = _mm512_loadu_si512(s + static_cast<std::size_t>(x) * 4u);
+        std::uint8_t* dp = d + static_cast<std::size_t>(x) * 4u;
+        const __m512i dv = _mm512_loadu_si512(dp);
+        const __m512 sa = _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_srli_epi32(all, sv, 24));
+        const __m512 e = _mm512_mul_ps(_mm512_div_ps(sa, _mm512_set1_ps(255.0f)), cv);
+        const __m512 o = _mm512_sub_ps(_mm512_set1_ps(1.0f), e);
+        __m512i out = _mm512_setzero_si512();
+        for (int k = 0; k < 3; ++k) {
+            const __m512 sum = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(channel_floats(sv, k), e),
+                                                           _mm512_mul_ps(channel_floats(dv, k), o)),
+                                             half);
+            const __m512i v = _mm512_maskz_cvttps_epi32(all, sum);
+            out = _mm512_or_si512(out, _mm512_maskz_slli_epi32(all, _mm512_and_si512(v, ff), static_cast<unsigned>(8 * k)));
+        }
+        const __m512 da = _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_srli_epi32(all, dv, 24));
+        const __m512i a = _mm512_maskz_cvttps_epi32(
+            all, _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(da, o), _mm512_mul_ps(sa, cv)), half));
+        const __m512i capped = _mm512_mask_mov_epi32(a, _mm512_cmpgt_epi32_mask(a, ff), ff);
+        out = _mm512_or_si512(out, _mm512_maskz_slli_epi32(all, _mm512_and_si512(capped, ff), 24));
+        // Pixels the source does not cover keep their bytes.
+        const __mmask16 keep = _mm512_cmp_ps_mask(e, _mm512_setzero_ps(), _CMP_LE_OQ);
+        _mm512_storeu_si512(dp, _mm512_mask_mov_epi32(out, keep, dv));
+    }
+    return x;
+}
+
+}  // namespace velmar::gamedev::core

@@ -1,0 +1,135 @@
+#include "core/postprocess_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/channel_byte.h"
+#include "core/image_scaling.h"
+#include "core/owned_pixels.h"
+#include "core/row_blend.h"
+
+namespace velmar::gamedev::core {
+namespace {
+
+std::vector<blend_path> wider_paths() {
+    std::vector<blend_path> paths;
+    for (blend_path p : {blend_path::avx2, blend_path::avx512})
+        if (blend_path_supported(p)) paths.push_back(p);
+    return paths;
+}
+
+// Noise with dark patches (a bloom mask is mostly zeros) and a few saturated pixels; the alpha
+// channel runs through its whole range.
+void fill_noise(pixel_data& image, std::uint32_t seed) {
+    std::uint32_t state = seed;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            std::uint8_t* p = image.pixels + (static_cast<std::size_t>(y) * image.width + x) * 4u;
+            const bool dark = ((x / 7) + (y / 3)) % 3 == 0;
+            for (int c = 0; c < 4; ++c) {
+                state = state * 1664525u + 1013904223u;
+                p[c] = dark ? 0 : static_cast<std::uint8_t>(state >> 24);
+            }
+            if ((x * 31 + y * 17) % 23 == 0) p[0] = p[1] = p[2] = 255;
+        }
+    }
+}
+
+std::vector<std::uint8_t> bytes_of(const pixel_data& image) {
+    return {image.pixels, image.pixels + static_cast<std::size_t>(image.width) * image.height * 4u};
+}
+
+// Runs `pass` over a fresh copy of `input` on `path`, its rows split in three bands.
+std::vector<std::uint8_t> run_on(blend_path path, const pixel_data& input,
+                                 const std::function<void(pixel_data&, int, int)>& pass) {
+    EXPECT_TRUE(force_blend_path(path));
+    owned_pixels image(input.width, input.height);
+    std::copy_n(input.pixels, static_cast<std::size_t>(input.width) * input.height * 4u, image->pixels);
+    for (int part = 0; part < 3; ++part) pass(*image, input.height * part / 3, input.height * (part + 1) / 3);
+    return bytes_of(*image);
+}
+
+TEST(PostprocessRows, EveryPassGivesTheBaselineBytesOnTheWiderPaths) {
+    // Widths around the vector groups (4, 16) and the blur's tiles (64 pixels), with tails.
+    struct size_case {
+        int w, h;
+    };
+    const blend_path before = active_blend_path();
+    for (const size_case c : {size_case{1, 1}, {4, 3}, {5, 5}, {7, 6}, {21, 9}, {37, 7}, {70, 8}, {133, 11}, {200, 5}}) {
+        owned_pixels input(c.w, c.h);
+        owned_pixels other(c.w, c.h);
+        fill_noise(*input, static_cast<std::uint32_t>(c.w * 131 + c.h));
+        fill_noise(*other, static_cast<std::uint32_t>(c.w * 7 + c.h * 3 + 1));
+        const pixel_data* second = other.get();
+        struct pass_case {
+            const char* name;
+            std::function<void(pixel_data&, int, int)> pass;
+        };
+        const pass_case passes[] = {
+            {"blur",
+             [second](pixel_data& image, int first, int end) { gaussian_blur_rows(*second, image, first, end); }},
+            {"threshold 0",
+             [second](pixel_data& image, int first, int end) { bloom_threshold_rows(*second, image, 0, first, end); }},
+            {"threshold 110",
+             [second](pixel_data& image, int first, int end) { bloom_threshold_rows(*second, image, 110, first, end); }},
+            {"add 0.4", [second](pixel_data& image, int first, int end) { bloom_add_rows(image, *second, 0.4f, first, end); }},
+            {"add 1.5", [second](pixel_data& image, int first, int end) { bloom_add_rows(image, *second, 1.5f, first, end); }},
+            {"fade to black",
+             [](pixel_data& image, int first, int end) {
+                 const float add[3] = {0.0f, 0.0f, 0.0f};
+                 fade_rows(image, 0.3f, add, first, end);
+             }},
+            {"fade to a colour",
+             [](pixel_data& image, int first, int end) {
+                 const float add[3] = {0.62f * 255.0f, 0.62f * 20.0f, 0.62f * 140.0f};
+                 fade_rows(image, 1.0f - 0.62f, add, first, end);
+             }},
+            {"group blend",
+             [second](pixel_data& image, int first, int end) { blend_scaled_rows(second, &image, 1.0f, first, end); }},
+            {"group blend at 0.7",
+             [second](pixel_data& image, int first, int end) { blend_scaled_rows(second, &image, 0.7f, first, end); }},
+        };
+        for (const pass_case& p : passes) {
+            const std::vector<std::uint8_t> want = run_on(blend_path::sse2, *input, p.pass);
+            for (const blend_path path : wider_paths()) {
+                EXPECT_EQ(run_on(path, *input, p.pass), want)
+                    << p.name << " at " << c.w << "x" << c.h << " on path " << static_cast<int>(path);
+            }
+        }
+    }
+    force_blend_path(before);
+}
+
+TEST(PostprocessRows, FadeGivesTheOnePixelRule) {
+    const blend_path before = active_blend_path();
+    owned_pixels input(256, 1);
+    for (int v = 0; v < 256; ++v) {
+        std::uint8_t* p = input->pixels + v * 4;
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(255 - v);
+        p[2] = static_cast<std::uint8_t>(v * 7);
+        p[3] = static_cast<std::uint8_t>(v / 2);
+    }
+    const float keep = 0.55f;
+    const float add[3] = {0.45f * 255.0f, 0.0f, 0.45f * 90.0f};
+    std::vector<std::uint8_t> want = bytes_of(*input);
+    for (std::size_t i = 0; i < want.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) want[i + c] = channel_byte(keep * static_cast<float>(want[i + c]) + add[c]);
+        want[i + 3] = 255;
+    }
+    for (const blend_path path : {blend_path::sse2, blend_path::avx2, blend_path::avx512}) {
+        if (!blend_path_supported(path)) continue;
+        EXPECT_EQ(run_on(path, *input, [&](pixel_data& image, int first, int end) {
+                      fade_rows(image, keep, add, first, end);
+                  }),
+                  want)
+            << "path " << static_cast<int>(path);
+    }
+    force_blend_path(before);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::core
