@@ -65,6 +65,11 @@ public:
     virtual void refresh_stats_panel() {}
     // After a runtime rebuild: the timeline's current time follows the playback position.
     virtual void follow_playback_position(float /*seconds*/) {}
+
+    // The texture-build worker's news, by texture id, for the texture editor: a status ("Queued",
+    // "Error"), and a build stored in the runtime's resource manager under the id.
+    virtual void texture_build_status(const std::string& /*id*/, const std::string& /*status*/) {}
+    virtual void texture_build_stored(const std::string& /*id*/) {}
 };
 
 }  // namespace velmar::gamedev::engine

@@ -121,6 +121,10 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     runtime_ = std::make_unique<playback::runtime_context>(callbacks);
 
     texture_build_callbacks builds;
+    builds.editor_status = [this](std::uint64_t, const std::string& id, const std::string& status) {
+        editor().texture_build_status(id, status);
+    };
+    builds.editor_applied = [this](std::uint64_t, const std::string& id) { editor().texture_build_stored(id); };
     builds.record_texture_name = [this](const core::pixel_data* pixels, const std::string& id) {
         if (pixels != nullptr && !id.empty()) texture_ids_[pixels] = id;
     };

@@ -48,7 +48,7 @@ void texture_build_queue::queue(std::uint64_t index, const texture_asset& textur
         job.project_generation = generation_;
         jobs_.push_back(std::move(job));
     }
-    if (callbacks_.editor_status) callbacks_.editor_status(index, "Queued");
+    if (callbacks_.editor_status) callbacks_.editor_status(index, texture.id, "Queued");
     wake_.notify_one();
 }
 
@@ -160,7 +160,7 @@ void texture_build_queue::apply_results() {
                     fmt::format("[materials] async build failed index={} id={} error={}", result.index, result.id,
                                 result.error),
                     false);
-            if (callbacks_.editor_status) callbacks_.editor_status(result.index, "Error");
+            if (callbacks_.editor_status) callbacks_.editor_status(result.index, result.id, "Error");
             continue;
         }
         log.log(core::log_level::info,
@@ -172,7 +172,7 @@ void texture_build_queue::apply_results() {
         if (stored != nullptr) {
             if (!result.id.empty() && callbacks_.record_texture_name) callbacks_.record_texture_name(stored, result.id);
             if (callbacks_.record_texture_origin) callbacks_.record_texture_origin(stored, result.parameters);
-            if (callbacks_.editor_applied) callbacks_.editor_applied(result.index, stored);
+            if (callbacks_.editor_applied) callbacks_.editor_applied(result.index, result.id);
         }
         if (callbacks_.request_updates) callbacks_.request_updates(result.sync_runtime);
     }

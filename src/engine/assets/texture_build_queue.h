@@ -48,11 +48,11 @@ struct texture_build_result {
 // What the queue tells the application and the texture editor. Every member may be empty.
 // All of them run on the main thread, from queue() and apply_results().
 struct texture_build_callbacks {
-    // The editor sets its status text and refreshes its info when it is open on the index.
-    std::function<void(std::uint64_t index, const std::string& status)> editor_status;
-    // A build of the index was stored: the editor, when open on it, shows the stored record
-    // (a record without pixels gives its preview component no image), then reports "Applied".
-    std::function<void(std::uint64_t index, const core::pixel_data* stored)> editor_applied;
+    // The editor sets its status text and refreshes its info when it is open on that texture id.
+    std::function<void(std::uint64_t index, const std::string& id, const std::string& status)> editor_status;
+    // A build was stored in the runtime manager under the id: the editor, when open on that id,
+    // shows the stored pixels (found shared by the id), then reports "Applied".
+    std::function<void(std::uint64_t index, const std::string& id)> editor_applied;
     // The application's texture-name map (stored record -> texture id); only for non-empty ids.
     std::function<void(const core::pixel_data* stored, const std::string& id)> record_texture_name;
     // The application's texture-origin map, with a copy of the texture's own parameters.

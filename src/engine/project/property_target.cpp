@@ -4,6 +4,8 @@
 #include "engine/project/project.h"
 #include "engine/project/record_ids.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -100,6 +102,17 @@ bool resolve_in_scene(const scene_record& s, target_ref& t) {
 }  // namespace
 
 bool is_keyframe_target_kind(std::int32_t kind) { return kind == 10 || (kind >= 12 && kind <= 15); }
+
+double applied_keyframe_time(const project& p, const target_ref& t, double time) {
+    if (!is_keyframe_target_kind(t.kind) || !std::isfinite(time)) return time;
+    if (t.kind == 10) return std::max(time, 0.0);
+    if (t.scene_index >= p.scenes.size()) return time;
+    const scene_record& s = p.scenes[t.scene_index];
+    const double lo = std::min(s.start_time, s.end_time);
+    const double hi = std::max(s.start_time, s.end_time);
+    if (hi > lo) return std::clamp(time, lo, hi);
+    return std::max(time, 0.0);
+}
 
 bool property_target_exists(const project& p, const target_ref& t) {
     const auto below = [](std::size_t i, const auto& list) { return i < list.size(); };

@@ -27,4 +27,10 @@ std::optional<gui::property_editor_target_ref> resolve_property_target(const pro
 // True for the kinds whose `sub_index` is a keyframe: 10, 12, 13, 14, 15.
 bool is_keyframe_target_kind(std::int32_t kind);
 
+// The time an apply stores for a typed keyframe time. Layer, post-processing, scene settings and
+// material keyframes (kinds 12..15) stay within their scene's span, or at 0 or later when the span
+// is empty; audio automation keys (kind 10, timed from the scene's start) at 0 or later. Other
+// kinds, a scene position out of range and non-finite times give the time back unchanged.
+double applied_keyframe_time(const project& p, const gui::property_editor_target_ref& target, double time);
+
 }  // namespace velmar::gamedev::engine

@@ -77,11 +77,12 @@ protected:
     // Every callback appends one line, so a test sees what ran and in which order.
     texture_build_callbacks recording_callbacks() {
         texture_build_callbacks c;
-        c.editor_status = [this](std::uint64_t index, const std::string& status) {
-            events.push_back("status " + std::to_string(index) + " " + status);
+        c.editor_status = [this](std::uint64_t index, const std::string& id, const std::string& status) {
+            events.push_back("status " + std::to_string(index) + " " + id + " " + status);
         };
-        c.editor_applied = [this](std::uint64_t index, const core::pixel_data* stored) {
-            events.push_back("preview " + std::to_string(index) + (stored == runtime.find_texture("a") ? " a" : " ?"));
+        c.editor_applied = [this](std::uint64_t index, const std::string& id) {
+            events.push_back("preview " + std::to_string(index) + " " + id +
+                             (runtime.find_texture(id) != nullptr ? " stored" : " missing"));
         };
         c.record_texture_name = [this](const core::pixel_data*, const std::string& id) {
             events.push_back("name " + id);
@@ -110,7 +111,7 @@ protected:
 TEST_F(TextureBuildQueue, BuildsOnTheWorkerAndAppliesOnTheMainThread) {
     texture_build_queue queue(registry, runtime, recording_callbacks());
     queue.queue(4, checker("a", 2), "", true);
-    EXPECT_EQ(events, std::vector<std::string>{"status 4 Queued"});
+    EXPECT_EQ(events, std::vector<std::string>{"status 4 a Queued"});
     queue.wait_idle();
     EXPECT_EQ(runtime.find_texture("a"), nullptr) << "nothing lands before the main thread applies";
 
@@ -127,7 +128,7 @@ TEST_F(TextureBuildQueue, BuildsOnTheWorkerAndAppliesOnTheMainThread) {
     EXPECT_EQ(stored.revision, 1u);
     EXPECT_EQ(assets::testing::bytes_of(*stored.texture), assets::testing::bytes_of(*direct.find_texture("a")));
     EXPECT_EQ(events,
-              (std::vector<std::string>{"status 4 Queued", "name a", "origin 2", "preview 4 a", "updates sync"}));
+              (std::vector<std::string>{"status 4 a Queued", "name a", "origin 2", "preview 4 a stored", "updates sync"}));
     // Applying again finds nothing new.
     queue.apply_results();
     EXPECT_EQ(runtime.find_texture_with_revision("a").revision, 1u);
@@ -209,7 +210,7 @@ TEST_F(TextureBuildQueue, FailedBuildsBecomeErrorResults) {
                   std::string::npos)
             << log;
         EXPECT_EQ(log.find("\x1b["), std::string::npos);
-        EXPECT_EQ(events, (std::vector<std::string>{"status 3 Queued", "status 3 Error"}));
+        EXPECT_EQ(events, (std::vector<std::string>{"status 3 bad Queued", "status 3 bad Error"}));
         EXPECT_EQ(runtime.find_texture("bad"), nullptr);
     }
 }

@@ -95,11 +95,14 @@ void property_editor_dialog::commit() {
             return;
         }
         // Refused here already; the application's apply makes the final check.
+        // The typed time, and the time the apply stores after its clamp to the scene.
         if (kind != 12 || v.target.has_keyframe || !v.target.bound) {
-            const std::optional<std::size_t> other = keyframe_at_time(v.target, v.time);
-            if (other && *other != v.target.sub_index) {
-                set_status(fmt::format("Another keyframe already has time {:.3f}s.", v.time));
-                return;
+            for (const double time : {v.time, applied_keyframe_time(*document, v.target, v.time)}) {
+                const std::optional<std::size_t> other = keyframe_at_time(v.target, time);
+                if (other && *other != v.target.sub_index) {
+                    set_status(fmt::format("Another keyframe already has time {:.3f}s.", time));
+                    return;
+                }
             }
         }
     }
@@ -210,12 +213,15 @@ void property_editor_dialog::follow_target_after_apply(const target_ref& resolve
     target = resolved;
     if (document == nullptr) return;
     if (resolved.bound && resolved.has_keyframe && is_keyframe_target_kind(resolved.kind)) {
-        // A time edit moves (and may re-sort) the keyframe: follow it to its new time.
-        target_ref moved = resolved;
-        moved.keyframe_time = sent.time;
-        if (const auto found = resolve_property_target(*document, moved)) {
-            target = *found;
-            return;
+        // A time edit moves (and may re-sort) the keyframe: follow it to its new time, the one the
+        // apply stored after its clamp, else the one sent.
+        for (const double time : {applied_keyframe_time(*document, resolved, sent.time), sent.time}) {
+            target_ref moved = resolved;
+            moved.keyframe_time = time;
+            if (const auto found = resolve_property_target(*document, moved)) {
+                target = *found;
+                return;
+            }
         }
     }
     if (const auto found = resolve_property_target(*document, resolved)) target = *found;

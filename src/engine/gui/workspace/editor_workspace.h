@@ -28,6 +28,7 @@ namespace velmar::gamedev::engine::gui {
 class gui_timeline;
 class AudioEditor;
 class KeyframeEditorBase;
+class TextureEditor;
 
 // The command target of a timeline row kind: light, camera, object, texture, scene, audio, layer and
 // post-processing rows name their record; clip rows and unset kinds name none.
@@ -157,6 +158,20 @@ public:
     virtual bool has_property_editor() const { return false; }
     virtual void property_editor_open(const project& /*p*/, const property_editor_target_ref& /*target*/) {}
 
+    // ---- The property editor's apply ----
+    virtual void property_editor_hide() {}
+    // The texture editor, null until the workspace makes it, and the texture an apply last sent to it.
+    TextureEditor* texture_editor = nullptr;
+    std::uint64_t current_texture_index = 0;
+    // The inspector's values written into the record it opened, found again by its ids, as one history
+    // step (consecutive applies to one record fold into one); then rows, editors, a visible scene
+    // manager, a full runtime rebuild where the kind needs one, and for a texture its rebuild queued and
+    // the texture shown in the texture editor. A refusal writes nothing and gives its message.
+    timeline_command_result apply_property_editor_values(const property_editor_values& values);
+    // The build worker's news reaches the texture editor only for the texture it shows.
+    void texture_build_status(const std::string& id, const std::string& status) override;
+    void texture_build_stored(const std::string& id) override;
+
 private:
     // Runs the command through the history on the application's project.
     timeline_command_result execute(const timeline_command& command);
@@ -180,6 +195,10 @@ private:
     // The current scene as the editor last chose or saw it: its stored id and the index it had.
     std::string current_scene_id_;
     std::uint64_t current_scene_seen_ = 0;
+    // The record the last property apply wrote (kind, ids, the keyframe time it left) and its merge key.
+    std::string property_apply_record_;
+    std::string property_apply_merge_key_;
+    std::uint64_t property_apply_steps_ = 0;
 };
 
 }  // namespace velmar::gamedev::engine::gui

@@ -1,0 +1,385 @@
+// The property inspector's apply through the editor object: every kind one undoable history step that
+// undo takes back exactly, applies to one record folded into one step, the record followed by its ids
+// through re-sorts, deletions and undo (scripts through the real inspector), the runtime rebuilt only for
+// the kinds that need it, and a texture's rebuild handed to the texture editor by its id.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/zudadedudo_app.h"
+#include "engine/assets/texture_build_queue.h"
+#include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/inspector/property_editor_dialog.h"
+#include "engine/project/property_target.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_panel.h"
+#include "workspace_rig.h"
+
+namespace workspace_test {
+namespace {
+
+namespace tk = velmar::gamedev::gui;
+using values = eg::property_editor_values;
+using target_ref = eg::property_editor_target_ref;
+
+// The small project with a layer (keys at 0.01 and 4 s), a post-processing track (keys at 1 and 3 s) and
+// scene settings keys (0 and 5 s) in "s1", a second texture, and every id filled in.
+engine::project apply_project() {
+    engine::project p = small_project();
+    p.resources.textures.push_back(engine::testing::checker("tex_b"));
+    engine::scene_record& s = p.scenes[0];
+    engine::framebuffer_layer layer;
+    layer.id = "fx";
+    layer.name = "Fx";
+    layer.source_asset_id = "tex_a";
+    layer.keyframes.resize(2);
+    layer.keyframes[0].time = 0.01;
+    layer.keyframes[1].time = 4.0;
+    s.framebuffer_layers.push_back(layer);
+    engine::postprocess_track post;
+    post.id = "pp";
+    post.name = "Grade";
+    post.keyframes.resize(2);
+    post.keyframes[0].time = 1.0;
+    post.keyframes[1].time = 3.0;
+    s.postprocess_tracks.push_back(post);
+    s.settings_keyframes.resize(2);
+    s.settings_keyframes[1].time = 5.0;
+    p.normalize_ids();
+    return p;
+}
+
+// Values for a record as an opened inspector holds it: bound to its ids.
+values bound(const engine::project& p, std::int32_t kind, std::size_t scene, std::size_t item, std::size_t sub = 0) {
+    values v;
+    v.target.kind = kind;
+    v.target.scene_index = scene;
+    v.target.item_index = item;
+    v.target.sub_index = sub;
+    EXPECT_TRUE(engine::bind_property_target(p, v.target)) << kind;
+    v.id = "id";
+    v.name = "Edited";
+    return v;
+}
+
+struct apply_rig : rig {
+    explicit apply_rig(const std::string& name) : rig(name, apply_project()) {}
+    engine::timeline_command_result apply(const values& v) { return w->apply_property_editor_values(v); }
+};
+
+TEST(property_apply, every_kind_is_one_step_that_undo_takes_back_exactly) {
+    struct row {
+        std::int32_t kind;
+        std::size_t scene, item, sub;
+        std::function<void(values&)> set;
+    };
+    const std::vector<row> rows = {
+        {0, 0, 0, 0, [](values& v) { v.primary = "tex.checker"; v.width = 64; }},
+        {1, 0, 0, 0, [](values& v) { v.primary = "mesh.primitive.cube"; }},
+        {2, 0, 0, 0, [](values& v) { v.interpolation = 4; }},
+        {3, 0, 0, 0, [](values& v) { v.interpolation = 2; }},
+        {4, 0, 0, 0, [](values& v) { v.primary = "box_mesh"; v.params = {{"env_mix", 0.5f}}; }},
+        {5, 0, 0, 0, [](values& v) { v.primary = "orbit"; v.params = {{"center_x", 2.0f}}; }},
+        {6, 0, 0, 0, [](values& v) { v.primary = "pulse"; }},
+        {7, 0, 0, 0, [](values& v) { v.primary = "shake"; }},
+        {9, 1, 0, 0, [](values& v) { v.primary = "audio_1"; v.params = {{"gain", 0.5f}}; }},
+        {10, 1, 0, 1, [](values& v) { v.time = 1.0; v.params = {{"pan", 0.25f}}; }},
+        {11, 0, 0, 0, [](values& v) { v.params = {{"position_x", 3.0f}}; v.alpha = 50; }},
+        {12, 0, 0, 1, [](values& v) { v.time = 6.0; v.alpha = 20; }},
+        {13, 0, 0, 0, [](values& v) { v.time = 2.0; v.params = {{"blur_level", 3.0f}}; }},
+        {14, 0, 0, 1, [](values& v) { v.time = 4.0; v.params = {{"shading_model", 4}}; }},
+        {15, 0, 0, 1, [](values& v) { v.time = 2.0; v.glow = 7.0f; }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        apply_rig a("ws-apply-kinds");
+        values v = bound(a.project(), r.kind, r.scene, r.item, r.sub);
+        r.set(v);
+        expect_one_undoable_step(a, [&] {
+            const engine::timeline_command_result res = a.apply(v);
+            EXPECT_TRUE(res.ok) << res.message;
+            EXPECT_TRUE(res.changed);
+        });
+        EXPECT_TRUE(a.history().has_unsaved_changes());
+    }
+    // A layer modifier, on a layer that has one.
+    apply_rig a("ws-apply-kind-8");
+    engine::modifier m;
+    m.id = "drift";
+    a.project().scenes[0].framebuffer_layers[0].modifiers.push_back(m);
+    values v = bound(a.project(), 8, 0, 0, 0);
+    v.primary = "rotate_constant";
+    expect_one_undoable_step(a, [&] { EXPECT_TRUE(a.apply(v).ok); });
+}
+
+TEST(property_apply, applies_to_one_record_fold_into_one_step) {
+    apply_rig a("ws-apply-fold");
+    const std::string before = text_of(a.project());
+    values v = bound(a.project(), 13, 0, 0, 0);  // the post key at 1 s
+    v.time = 1.0;
+    v.params = {{"blur_level", 1.0f}};
+    ASSERT_TRUE(a.apply(v).ok);
+    v.params = {{"blur_level", 2.0f}};
+    ASSERT_TRUE(a.apply(v).ok);
+    // Moved past its neighbour, then edited again at its new place, as the inspector follows it.
+    v.time = 4.0;
+    ASSERT_TRUE(a.apply(v).ok);
+    v = bound(a.project(), 13, 0, 0, 1);
+    EXPECT_EQ(v.target.keyframe_time, 4.0);
+    v.time = 4.0;
+    v.params = {{"blur_level", 5.0f}};
+    ASSERT_TRUE(a.apply(v).ok);
+    EXPECT_EQ(a.history().undo.size(), 1u);
+    // An unchanged apply adds nothing; another record starts its own step.
+    ASSERT_TRUE(a.apply(v).ok);
+    EXPECT_EQ(a.history().undo.size(), 1u);
+    values other = bound(a.project(), 13, 0, 0, 0);  // the neighbour at 3 s
+    other.time = 3.0;
+    other.params = {{"blur_level", 7.0f}};
+    ASSERT_TRUE(a.apply(other).ok);
+    EXPECT_EQ(a.history().undo.size(), 2u);
+    // Back to the first record: a new step again, since another came in between.
+    ASSERT_TRUE(a.apply(v).ok);
+    v.params = {{"blur_level", 6.0f}};
+    ASSERT_TRUE(a.apply(v).ok);
+    EXPECT_EQ(a.history().undo.size(), 3u);
+    ASSERT_TRUE(a.w->undo());
+    ASSERT_TRUE(a.w->undo());
+    ASSERT_TRUE(a.w->undo());
+    EXPECT_EQ(text_of(a.project()), before);
+}
+
+TEST(property_apply, refusals_write_nothing_and_say_why) {
+    apply_rig a("ws-apply-refused");
+    const values gone = bound(a.project(), 11, 0, 0);
+    values taken = bound(a.project(), 12, 0, 0, 0);
+    taken.time = 99.0;  // clamped to the scene's end at 10 s, where the other key is moved
+    const engine::timeline_command_result moved = a.history().execute_edit(
+        a.project(), engine::timeline_change_kind::framebuffer, {}, [](engine::project& p) {
+            p.scenes[0].framebuffer_layers[0].keyframes[1].time = 10.0;
+            return engine::timeline_command_result{true, true, engine::timeline_change_kind::none, {}};
+        });
+    ASSERT_TRUE(moved.ok);
+    const std::string before = text_of(a.project());
+    const int rebuilds = a.runtime().rebuild_revision;
+
+    engine::timeline_command_result r = a.apply(taken);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Another keyframe already has time 10.000s.");
+    a.project().scenes[0].framebuffer_layers.clear();
+    a.history().clear();
+    const std::string without_layer = text_of(a.project());
+    r = a.apply(gone);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "The inspected item no longer exists.");
+    EXPECT_EQ(text_of(a.project()), without_layer);
+    EXPECT_TRUE(a.history().undo.empty());
+    EXPECT_EQ(a.runtime().rebuild_revision, rebuilds) << "a refusal rebuilds nothing";
+    EXPECT_NE(before, without_layer);
+}
+
+TEST(property_apply, views_refresh_after_every_apply_and_the_runtime_rebuilds_for_some_kinds) {
+    apply_rig a("ws-apply-sync");
+    a.w->manager_visible = true;
+    values cam = bound(a.project(), 2, 0, 0);
+    cam.interpolation = 4;
+    int rebuilds = a.runtime().rebuild_revision;
+    ASSERT_TRUE(a.apply(cam).ok);
+    EXPECT_EQ(a.runtime().rebuild_revision, rebuilds) << "a camera track's name and interpolation need no rebuild";
+    const std::vector<std::string> calls = a.w->take_calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "rows"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "editors"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "manager 0"), calls.end());
+
+    values layer = bound(a.project(), 11, 0, 0);
+    layer.alpha = 30;
+    ASSERT_TRUE(a.apply(layer).ok);
+    EXPECT_EQ(a.runtime().rebuild_revision, rebuilds + 1);
+    rebuilds = a.runtime().rebuild_revision;
+    ASSERT_TRUE(a.apply(layer).ok);
+    EXPECT_EQ(a.runtime().rebuild_revision, rebuilds) << "nothing changed, nothing to rebuild";
+}
+
+// ---- Scripts through the inspector ----
+
+struct inspector_rig : apply_rig {
+    tk::gui_manager manager;
+    eg::property_editor_dialog* d = manager.add<eg::property_editor_dialog>();
+    std::vector<std::string> messages;
+
+    explicit inspector_rig(const std::string& name) : apply_rig(name) {
+        d->on_apply = [this](const values& v) {
+            const engine::timeline_command_result r = w->apply_property_editor_values(v);
+            if (!r.ok) messages.push_back(r.message);
+        };
+    }
+    void open(std::int32_t kind, std::size_t scene, std::size_t item, std::size_t sub = 0) {
+        target_ref t;
+        t.kind = kind;
+        t.scene_index = scene;
+        t.item_index = item;
+        t.sub_index = sub;
+        w->open_property_editor(t);
+        d->open(project(), t);
+    }
+    // Another edit of the project, as a history step.
+    void edit(const std::function<void(engine::project&)>& change) {
+        const engine::timeline_command_result r = history().execute_edit(
+            project(), engine::timeline_change_kind::value, {}, [&](engine::project& p) {
+                change(p);
+                return engine::timeline_command_result{true, true, engine::timeline_change_kind::none, {}};
+            });
+        ASSERT_TRUE(r.ok);
+        w->refresh_after_edit();
+    }
+};
+
+TEST(property_apply, inspector_follows_its_keyframe_through_a_re_sort) {
+    inspector_rig a("ws-apply-resort");
+    a.open(13, 0, 0, 1);  // the post key at 3 s
+    a.edit([](engine::project& p) {
+        auto& keys = p.scenes[0].postprocess_tracks[0].keyframes;
+        keys[0].time = 5.0;  // the key at 1 s moves behind it
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.time < y.time; });
+    });
+    a.d->id_row.field->set_text("2.5");
+    expect_one_undoable_step(a, [&] { a.d->commit(); });
+    const auto& keys = a.project().scenes[0].postprocess_tracks[0].keyframes;
+    EXPECT_EQ(keys[0].time, 2.5);
+    EXPECT_EQ(keys[1].time, 5.0) << "the neighbour that took its place is not written";
+    EXPECT_EQ(a.d->notice->text(), "Applied.");
+    // The inspector follows the key to its new time: the next apply folds into the same step.
+    a.d->id_row.field->set_text("6");
+    const std::size_t steps = a.history().undo.size();
+    a.d->commit();
+    EXPECT_EQ(a.history().undo.size(), steps);
+    EXPECT_EQ(keys[1].time, 6.0);
+    EXPECT_EQ(keys[0].time, 5.0);
+    EXPECT_TRUE(a.messages.empty());
+}
+
+TEST(property_apply, inspector_clamps_its_time_check_like_the_apply) {
+    inspector_rig a("ws-apply-clamp-check");
+    a.edit([](engine::project& p) { p.scenes[0].framebuffer_layers[0].keyframes[1].time = 10.0; });
+    a.open(12, 0, 0, 0);  // the layer key at 0.01 s; the other sits at the scene's end
+    const std::string before = text_of(a.project());
+    const std::size_t steps = a.history().undo.size();
+    a.d->id_row.field->set_text("50");
+    a.d->commit();
+    EXPECT_EQ(a.d->notice->text(), "Another keyframe already has time 10.000s.");
+    EXPECT_EQ(text_of(a.project()), before);
+    EXPECT_EQ(a.history().undo.size(), steps);
+    // Inside the span the clamp lands nowhere taken: written, and the inspector stays on its key.
+    a.d->id_row.field->set_text("-3");
+    a.d->commit();
+    EXPECT_EQ(a.project().scenes[0].framebuffer_layers[0].keyframes[0].time, 0.0);
+    EXPECT_EQ(a.d->target.keyframe_time, 0.0);
+    EXPECT_TRUE(a.d->target.has_keyframe);
+}
+
+TEST(property_apply, inspector_refuses_a_deleted_record_and_finds_it_after_undo) {
+    inspector_rig a("ws-apply-delete-undo");
+    a.open(10, 1, 0, 1);  // the music clip's automation key at 6 s
+    a.edit([](engine::project& p) { p.scenes[1].audio_clips.clear(); });
+    const std::string without = text_of(a.project());
+    a.d->commit();
+    EXPECT_EQ(a.d->notice->text(), "The inspected item no longer exists.");
+    EXPECT_EQ(text_of(a.project()), without);
+
+    // The deletion undone: the key is there again and takes the apply.
+    ASSERT_TRUE(a.w->undo());
+    a.d->id_row.field->set_text("7");
+    expect_one_undoable_step(a, [&] { a.d->commit(); });
+    EXPECT_EQ(a.project().scenes[1].audio_clips[0].control_keyframes[1].time, 7.0);
+    EXPECT_TRUE(a.messages.empty());
+
+    // The other way round: a clip added in front between open and Apply.
+    a.open(9, 1, 0);
+    a.edit([](engine::project& p) {
+        engine::audio_track intro;
+        intro.id = "intro";
+        intro.clip_end_time = 2.0;
+        p.scenes[1].audio_clips.insert(p.scenes[1].audio_clips.begin(), intro);
+    });
+    a.d->name_row.field->set_text("Renamed");
+    expect_one_undoable_step(a, [&] { a.d->commit(); });
+    EXPECT_EQ(a.project().scenes[1].audio_clips[1].name, "Renamed");
+    EXPECT_EQ(a.project().scenes[1].audio_clips[0].name, "");
+}
+
+// ---- The texture rebuild and its hand-over ----
+
+struct texture_rig : apply_rig {
+    tk::gui_manager manager;
+    eg::TextureEditor editor{manager, manager.add_panel()};
+
+    explicit texture_rig(const std::string& name) : apply_rig(name) { w->texture_editor = &editor; }
+    std::string status_line() const {
+        const std::string text = editor.edit_space.info.status_label->text();
+        return text.substr(text.find("Status: "));
+    }
+    void finish_builds() {
+        app().texture_builds().wait_idle();
+        app().texture_builds().apply_results();
+    }
+};
+
+TEST(property_apply, texture_apply_queues_a_rebuild_and_opens_the_texture_editor) {
+    texture_rig a("ws-apply-texture");
+    const int rebuilds = a.runtime().rebuild_revision;
+    values v = bound(a.project(), 0, 0, 1);  // tex_b
+    v.primary = "tex.checker";
+    v.params = {{"cells", 4}};
+    ASSERT_TRUE(a.apply(v).ok);
+    const std::vector<std::string> calls = a.w->take_calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "hide inspector"), calls.end());
+    EXPECT_EQ(a.w->current_texture_index, 1u);
+    EXPECT_EQ(a.editor.current_id, "tex_b");
+    EXPECT_EQ(a.editor.current_index, 1u);
+    EXPECT_EQ(a.editor.status, "Queued");
+    EXPECT_EQ(a.status_line(), "Status: Queued");
+    EXPECT_EQ(a.runtime().rebuild_revision, rebuilds) << "a texture is rebuilt on its own";
+
+    // The build reaches the editor by the texture's id, with the pixels the resource manager shares.
+    a.finish_builds();
+    EXPECT_EQ(a.editor.status, "Applied");
+    const auto stored = a.runtime().resource_manager.find_texture_with_revision("tex_b").texture;
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(a.editor.preview_image, stored);
+
+    // Another texture's build and status never reach it.
+    a.app().texture_builds().queue(0, a.project().resources.textures[0], {}, false);
+    a.finish_builds();
+    EXPECT_EQ(a.editor.status, "Applied");
+    EXPECT_EQ(a.editor.preview_image, stored);
+
+    // A refused texture apply queues nothing and leaves the editor alone.
+    a.project().resources.textures.pop_back();
+    a.history().clear();
+    EXPECT_FALSE(a.apply(v).ok);
+    EXPECT_EQ(a.editor.current_id, "tex_b");
+    EXPECT_EQ(a.editor.status, "Applied");
+}
+
+TEST(property_apply, texture_apply_without_a_texture_editor_still_queues) {
+    apply_rig a("ws-apply-texture-headless");
+    values v = bound(a.project(), 0, 0, 0);
+    v.primary = "tex.checker";
+    v.width = 32;
+    ASSERT_TRUE(a.apply(v).ok);
+    EXPECT_EQ(a.w->current_texture_index, 0u);
+    a.app().texture_builds().wait_idle();
+    a.app().texture_builds().apply_results();
+    const auto stored = a.runtime().resource_manager.find_texture_with_revision("tex_a");
+    ASSERT_NE(stored.texture, nullptr);
+    EXPECT_EQ(stored.texture->width, 32);
+}
+
+}  // namespace
+}  // namespace workspace_test
