@@ -149,5 +149,21 @@ TEST(MeshPreviewBuild, DestroyingARunningJobStopsAndJoinsItsWorker) {
     SUCCEED();
 }
 
+TEST(MeshPreviewBuild, AStoppedBuildFailsAndTheNextStartRuns) {
+    resource_manager manager;
+    mesh_preview_build_job job;
+    ASSERT_TRUE(job.start(1, heavy_asset(), {}, fixtures::shipped_templates(), manager, nullptr));
+    job.stop();
+    job.join();
+    expect_failed(job, "Modeler mesh build stopped");
+    // The stop asked for one build only.
+    object_asset cone;
+    cone.id = "cone";
+    cone.params = {{"template_id", std::string("mesh.primitive.cone")}};
+    ASSERT_TRUE(job.start(2, cone, {}, fixtures::shipped_templates(), manager, nullptr));
+    job.join();
+    EXPECT_EQ(read(job).state, preview_completed) << read(job).error;
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine::assets

@@ -198,7 +198,7 @@ void MeshEditor::wire_recipe_panels() {
     });
     primitive_panel.set_on_operand_changed([this](const std::string& name) {
         if (refreshing_panels) return;
-        capture_panel_values();
+        // The rows shown belong to the old primitive: they are not written back.
         mesh_recipe_operator* op = find_operator(selected_path);
         if (!op) return;
         set_parameter_string(op->params, "primitive", name);
