@@ -227,7 +227,5 @@ void editor_workspace::install_timeline_handlers() {
 // ---- Forwarded until their editors exist ----
 
 void editor_workspace::edit_keyframe_at(const entry&, float, const std::string&) {}
-void editor_workspace::show_scene_context_menu(const std::string&, float, float) {}
-void editor_workspace::show_row_context_menu(const entry&, float, float, float, std::vector<std::uint64_t>) {}
 
 }  // namespace velmar::gamedev::engine::gui

@@ -384,12 +384,6 @@ TEST(inspector_values, choices_store_their_text_or_their_number) {
     EXPECT_EQ(mat(r.project()).env_texture_id, "");
 }
 
-strings labels_of(const toolkit::gui_context_menu& menu) {
-    strings out;
-    for (const auto& item : menu.items) out.push_back(item.label + (item.enabled ? "" : " (off)"));
-    return out;
-}
-
 TEST(inspector_value_menu, lists_the_choices_of_each_property_in_order) {
     struct menu_case {
         const char* row;
@@ -416,7 +410,7 @@ TEST(inspector_value_menu, lists_the_choices_of_each_property_in_order) {
         SCOPED_TRACE(c.property);
         menu.visible = false;
         r.widget.on_string_value_menu(row_of(r, c.row), key_time(c.row), c.property, 30.0f, 40.0f);
-        EXPECT_EQ(labels_of(menu), c.labels);
+        EXPECT_EQ(menu_labels(menu), c.labels);
         EXPECT_TRUE(menu.visible && menu.just_opened && menu.front_requested);
         EXPECT_EQ(menu.anchor_x, 30.0f);
         EXPECT_EQ(menu.y, 40.0f);
@@ -430,7 +424,7 @@ TEST(inspector_value_menu, lists_the_choices_of_each_property_in_order) {
     // Without textures, "Texture: none" is the only choice.
     r.project().resources.textures.clear();
     r.widget.on_string_value_menu(row_of(r, "material"), 3.0f, "material.bump_texture_id", 1.0f, 2.0f);
-    EXPECT_EQ(labels_of(menu), (strings{"Texture: none"}));
+    EXPECT_EQ(menu_labels(menu), (strings{"Texture: none"}));
     EXPECT_TRUE(r.history().undo.empty());
 }
 
@@ -442,16 +436,7 @@ TEST(inspector_value_menu, a_choice_made_frames_later_writes_the_key_it_was_open
     toolkit::gui_context_menu menu;
     r.w->timeline_context_menu = &menu;
     gui_test::ui_driver ui(400, 300);
-    const auto choose = [&](std::size_t item) {
-        ui.frame_of(menu);  // the opening press is over
-        const float y = menu.y + menu.padding + menu.row_height * (static_cast<float>(item) + 0.5f);
-        ui.move(menu.x + 10.0f, y);
-        ui.frame_of(menu);
-        ui.press(menu.x + 10.0f, y);
-        ui.frame_of(menu);
-        ui.release(menu.x + 10.0f, y);
-        ui.frame_of(menu);
-    };
+    const auto choose = [&](std::size_t item) { choose_menu_item(ui, menu, item); };
 
     r.widget.on_string_value_menu(row_of(r, "material"), 3.0f, "material.shader_id", 50.0f, 60.0f);
     // Before the choice, the key at 1 s goes: the key at 3 s is now the second of two.

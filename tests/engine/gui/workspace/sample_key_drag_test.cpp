@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/gui/timeline/timeline_visible_rows.h"
 #include "engine/project_validation/validated_project_file.h"
 #include "gui/gui_test_util.h"
 #include "workspace_rig.h"
@@ -24,19 +23,6 @@ engine::project sample_project() {
     return p;
 }
 
-// The middle of the drawn line that shows the row, with the widget at the origin and no row scroll.
-float line_y_of(const eg::gui_timeline& t, const std::string& id) {
-    std::vector<eg::visible_row> lines;
-    eg::build_visible_rows(t.groups, t.rows, lines);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].type == eg::visible_row_type::entry_row && t.rows[lines[i].row].id == id) {
-            return 24.0f + 18.0f * static_cast<float>(i) + 9.0f;
-        }
-    }
-    ADD_FAILURE() << "row " << id << " is not drawn";
-    return 0.0f;
-}
-
 std::vector<float> key_times_of(const eg::gui_timeline& t, const std::string& id) {
     for (const eg::timeline_entry& row : t.rows) {
         if (row.id == id) return row.key_times;
@@ -50,12 +36,7 @@ TEST(editor_end_to_end, dragging_a_camera_key_of_the_sample_is_one_undoable_step
     rig r("ws-sample", sample_project());
     ASSERT_FALSE(r.project().scenes.empty());
     const std::string id = "scene_1/cam_1";
-    std::vector<eg::visible_row> lines;
-    eg::build_visible_rows(r.widget.groups, r.widget.rows, lines);
-    const int height = 24 + 18 * static_cast<int>(lines.size()) + 160;
-    gui_test::ui_driver ui(900, height);
-    r.widget.set_size(900.0f, static_cast<float>(height));
-    r.widget.set_duration(36.0f);
+    gui_test::ui_driver ui(900, fit_widget_to_rows(r.widget, 36.0f));
     const float y = line_y_of(r.widget, id);
     ASSERT_LT(y, r.widget.list_bottom());
 

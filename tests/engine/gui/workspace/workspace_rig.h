@@ -13,9 +13,12 @@
 #include "engine/editing/command_builders.h"
 #include "engine/editing/record_lookups.h"
 #include "engine/gui/timeline/gui_timeline.h"
+#include "engine/gui/timeline/timeline_visible_rows.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project_file.h"
+#include "gui/gui_context_menu.h"
+#include "gui/gui_test_util.h"
 
 namespace workspace_test {
 
@@ -216,6 +219,49 @@ void expect_one_undoable_step(rig& r, Op&& op) {
     EXPECT_EQ(text_of(r.project()), before);
     ASSERT_TRUE(r.w->redo());
     EXPECT_EQ(text_of(r.project()), after);
+}
+
+// The middle of the drawn line that shows the row, with the widget at the origin and no row scroll.
+inline float line_y_of(const eg::gui_timeline& t, const std::string& id) {
+    std::vector<eg::visible_row> lines;
+    eg::build_visible_rows(t.groups, t.rows, lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].type == eg::visible_row_type::entry_row && t.rows[lines[i].row].id == id) {
+            return 24.0f + 18.0f * static_cast<float>(i) + 9.0f;
+        }
+    }
+    ADD_FAILURE() << "row " << id << " is not drawn";
+    return 0.0f;
+}
+
+// Sizes the widget 900 pixels wide and tall enough for every drawn line and the strip, showing `duration`
+// seconds; the height, for a surface to match.
+inline int fit_widget_to_rows(eg::gui_timeline& t, float duration) {
+    const int height = 24 + 18 * static_cast<int>(eg::count_visible_rows(t.groups, t.rows)) + 160;
+    t.set_size(900.0f, static_cast<float>(height));
+    t.set_duration(duration);
+    return height;
+}
+
+// A menu's labels in order, disabled items marked " (off)".
+inline std::vector<std::string> menu_labels(const velmar::gamedev::gui::gui_context_menu& menu) {
+    std::vector<std::string> out;
+    for (const auto& item : menu.items) out.push_back(item.label + (item.enabled ? "" : " (off)"));
+    return out;
+}
+
+// Frames of the pointer choosing item i of an open menu: the opening press ends, the pointer moves onto the
+// item, presses and releases.
+inline void choose_menu_item(gui_test::ui_driver& ui, velmar::gamedev::gui::gui_context_menu& menu, std::size_t i) {
+    ui.frame_of(menu);
+    const float x = menu.x + 10.0f;
+    const float y = menu.y + menu.padding + menu.row_height * (static_cast<float>(i) + 0.5f);
+    ui.move(x, y);
+    ui.frame_of(menu);
+    ui.press(x, y);
+    ui.frame_of(menu);
+    ui.release(x, y);
+    ui.frame_of(menu);
 }
 
 }  // namespace workspace_test
