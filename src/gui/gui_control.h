@@ -23,6 +23,9 @@ public:
     virtual void update_and_draw(const frame_context& ctx) = 0;
     // True: the pointer over this visible control does not reach what lies behind it.
     virtual bool blocks_pointer() const { return true; }
+    // True: siblings drawn before this control lose the pointer where it lies over them. A control that
+    // draws nothing and only watches the pointer (a wheel catcher over rows) says false.
+    virtual bool hides_siblings_beneath() const { return blocks_pointer(); }
     // True while a popup is open whose draw_overlay must run after every other control.
     virtual bool has_overlay() const { return false; }
     virtual void draw_overlay(const frame_context&) {}

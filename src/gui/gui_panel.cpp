@@ -255,6 +255,23 @@ void gui_panel::place_child(child& c, const viewport& v) {
     }
 }
 
+gui_control* gui_panel::topmost_child_at(float lx, float ly, const viewport& v) {
+    // Children run in order with the header last, so the last match in that order is on top.
+    gui_control* top = nullptr;
+    for (child& c : children) {
+        gui_control* control = c.control.get();
+        if (control == header || !control->visible || !control->hides_siblings_beneath()) continue;
+        place_child(c, v);
+        if (control->contains(lx, ly)) top = control;
+    }
+    if (header && header->visible && header->hides_siblings_beneath()) {
+        for (child& c : children)
+            if (c.control.get() == header) place_child(c, v);
+        if (header->contains(lx, ly)) top = header;
+    }
+    return top;
+}
+
 void gui_panel::move_and_resize(const core::mouse_state& p, const viewport& v) {
     const float mx = p.x, my = p.y;
     const bool in_panel = inside(mx, my, x, y, x + w, y + h);
@@ -654,6 +671,17 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
 
     draw_chrome();
     gui_control* tracked = child_overlay_owner;
+    // The topmost child under the pointer hides it from the children beneath it there (drawn before
+    // it); the child a press began on keeps it while a button is down, so a drag carries on over its
+    // neighbours.
+    gui_control* top = nullptr;
+    if (pointer_to_children && !tracked) top = topmost_child_at(local_pointer.x, local_pointer.y, v);
+    if (!ctx.pointer || !(local_pointer.down[0] || local_pointer.down[1] || local_pointer.down[2]))
+        press_owner_ = nullptr;
+    if (pointer_to_children && !tracked &&
+        (local_pointer.pressed[0] || local_pointer.pressed[1] || local_pointer.pressed[2]))
+        press_owner_ = top;
+    bool beneath_top = top != nullptr;
     // Children added by a callback during this loop wait for the next frame; moves wait until it ends.
     running_children_ = true;
     const std::size_t count = children.size();
@@ -663,7 +691,10 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         gui_control* control = children[i].control.get();
         frame_context c = child_ctx;
         c.pointer = nullptr;
-        if (ctx.pointer && (tracked == control || (!tracked && pointer_inside))) c.pointer = &local_pointer;
+        if (control == top) beneath_top = false;
+        const bool reachable = !beneath_top || control == press_owner_ || !control->visible ||
+                               !control->contains(local_pointer.x, local_pointer.y);
+        if (ctx.pointer && (tracked == control || (!tracked && pointer_inside && reachable))) c.pointer = &local_pointer;
         control->update_and_draw(c);
         // What the buffer now shows of this child; a later callback that changes it shows up next frame.
         if (recording) recording = record_child(drawn_, children[i]);

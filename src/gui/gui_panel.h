@@ -133,6 +133,7 @@ private:
     void place_child(child& c, const viewport& v);
     void compute_content_extent();
     void clamp_scroll(const viewport& v);
+    gui_control* topmost_child_at(float lx, float ly, const viewport& v);
     void move_and_resize(const core::mouse_state& p, const viewport& v);
     void scroll_bar_input(const core::mouse_state& p, const viewport& v);
     void handle_tab(const runtime::keyboard_state& kb);
@@ -147,6 +148,8 @@ private:
     bool record_child(state_record& out, const child& c) const;
 
     bool running_children_ = false;
+    // The child a press began on; compared only, never followed.
+    gui_control* press_owner_ = nullptr;
     std::vector<gui_control*> pending_child_front_;
     // The buffer is kept while nothing it shows changed: drawn_ holds the record of the frame that drew
     // it (each child's taken right after the child ran), current_ this frame's, built only to compare.

@@ -172,6 +172,54 @@ TEST_F(panel_fixture, DragFromBackgroundOrLabelButNotFromABlockingChild) {
     EXPECT_EQ(panel->x, 380.0f);
 }
 
+TEST_F(panel_fixture, AChildOnTopHidesThePointerFromChildrenBeneathButNotFromADragBegunOnThem) {
+    block* below = panel->add<block>(0, 0);
+    below->set_size(60, 40);  // screen 106..166 x 132..172
+    block* above = panel->add<block>(30, 20);
+    above->set_size(60, 40);  // screen 136..196 x 152..192
+    block* label = panel->add<block>(0, 0);
+    label->set_size(100, 80);
+    label->blocks = false;  // drawn last, yet lets the pointer through
+    block* hidden = panel->add<block>(0, 0);
+    hidden->set_size(100, 80);
+    hidden->visible = false;
+    struct where {
+        float x, y;
+        bool below_sees, above_sees;
+    };
+    const where cases[] = {
+        {150, 160, false, true},  // the overlap
+        {115, 140, true, true},   // the lower child alone: the one on top sees the pointer pass outside it
+        {185, 185, true, true},   // the upper child alone
+        {210, 110, true, true},   // the panel's background
+    };
+    for (const where& c : cases) {
+        ui.move(c.x, c.y);
+        ui.frame(manager);
+        EXPECT_EQ(below->got_pointer, c.below_sees) << c.x << "," << c.y;
+        EXPECT_EQ(above->got_pointer, c.above_sees) << c.x << "," << c.y;
+        EXPECT_TRUE(label->got_pointer);
+    }
+    // A press on the lower child keeps its pointer while the drag crosses the child on top.
+    ui.move(115, 140);
+    ui.press(115, 140);
+    ui.frame(manager);
+    ui.move(150, 160);
+    ui.frame(manager);
+    EXPECT_TRUE(below->got_pointer);
+    EXPECT_TRUE(above->got_pointer);
+    ui.release(150, 160);
+    ui.frame(manager);
+    ui.frame(manager);
+    EXPECT_FALSE(below->got_pointer) << "after the release the child on top hides it again";
+    // A press that begins on the child on top gives nothing to the one beneath.
+    ui.press(150, 160);
+    ui.frame(manager);
+    EXPECT_FALSE(below->got_pointer);
+    ui.release(150, 160);
+    ui.frame(manager);
+}
+
 TEST_F(panel_fixture, ResizeFromTheTopKeepsTheBottomAndTheMinimum) {
     panel->resizable = true;
     panel->resize_top = true;

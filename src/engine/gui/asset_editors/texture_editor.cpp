@@ -93,6 +93,18 @@ void TextureEditor::build_window() {
     context_menu = manager.add_context_menu();
     context_menu->visible = false;
 
+    // The frame around the controls goes first, under them: later children hide the pointer from
+    // earlier ones where they overlap.
+    toolkit::gui_panel* controls = window->add_panel(0.0f, 80.0f);
+    controls->padding = 0.0f;
+    controls->background = {8, 8, 12, 0};
+    controls->border_color = {90, 90, 120, 255};
+    controls->resizable = false;
+    controls->set_scrollable(false);
+    controls->set_header_visible(false);
+    controls->movable = false;
+    edit_space.controls_panel = controls;
+
     const editor_component_context context{font, {}, {}, {}};
     source.build(*window, context);
     std::vector<std::string> names;
@@ -145,15 +157,6 @@ void TextureEditor::build_window() {
     actions.build(*window, context);
 
     edit_space.parent = window;
-    toolkit::gui_panel* controls = window->add_panel(0.0f, 80.0f);
-    controls->padding = 0.0f;
-    controls->background = {8, 8, 12, 0};
-    controls->border_color = {90, 90, 120, 255};
-    controls->resizable = false;
-    controls->set_scrollable(false);
-    controls->set_header_visible(false);
-    controls->movable = false;
-    edit_space.controls_panel = controls;
     edit_space.info.build(*window, context);
     edit_space.preview.build(*window, context);
     edit_space.name_label = source.name_label;

@@ -28,6 +28,7 @@ class TextureColorSwatchControl;
 class texture_parameter_scroll_area : public toolkit::gui_control {
 public:
     void update_and_draw(const toolkit::frame_context& ctx) override;
+    bool hides_siblings_beneath() const override { return false; }
     std::function<void(float)> on_wheel;
 };
 

@@ -407,20 +407,31 @@ TEST_F(editor_fixture, colours_through_the_popup) {
     // Visual row of Color A: rows 0..5 are single cells, A pairs with B: visual 6 of 18 (9 per column).
     EXPECT_EQ(child_position(*window, editor.color_popup.panel), (std::pair{201.0f, 50.0f * 6 + 96 + 96}));
     EXPECT_TRUE(applies.empty());
-    // Every control under the pointer takes it: the popup goes where no row lies under it.
-    editor.color_popup.show_at(760, 30);
-
-    drag_slider(editor.color_popup.row_sliders[0], editor.color_popup.panel, -60.0f, false);
+    // The popup's first slider laid right over a row's slider: a drag on it must reach no row beneath.
+    ui.frame(manager);
+    const auto [row_x, row_y] = screen_position({editor.parameters.sliders[row_of("scale_x")], window});
+    const auto [pop_x, pop_y] = screen_position({editor.color_popup.row_sliders[0], editor.color_popup.panel, window});
+    const auto [at_x, at_y] = child_position(*window, editor.color_popup.panel);
+    editor.color_popup.show_at(at_x + row_x - pop_x, at_y + row_y - pop_y);
+    engine::parameter_list before;
+    ASSERT_TRUE(editor.parameters.collect_parameters(before));
+    const float hue_before = editor.parameters.rows[row].hue;
+    drag_slider(editor.color_popup.row_sliders[0], editor.color_popup.panel, 60.0f, false);
     EXPECT_EQ(editor.status, "Modified");
     EXPECT_TRUE(applies.empty());
     ui.release(ui.mouse.x, ui.mouse.y);
     ui.frame(manager);
     ASSERT_EQ(applies.size(), 1u);
     const float hue = editor.parameters.rows[row].hue;
-    EXPECT_LT(hue, 0.92f);
+    EXPECT_NE(hue, hue_before);
     EXPECT_TRUE(same_float(find(applies[0].params, "color_a_h"), hue));
     EXPECT_TRUE(same_float(find(applies[0].params, "color_b_h"), 0.123456789f));
     EXPECT_EQ(editor.parameters.swatches[row]->hue, hue);
+    engine::parameter_list after;
+    ASSERT_TRUE(editor.parameters.collect_parameters(after));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i].name.rfind("color_a", 0) != 0) EXPECT_EQ(after[i], before[i]) << before[i].name << " changed under the popup";
 
     // Rebuilt rows leave a stale active row harmless.
     editor.color_popup.on_color_changed(0.5f, 0.5f, 0.5f, true);
