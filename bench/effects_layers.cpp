@@ -27,15 +27,16 @@ namespace playback = velmar::gamedev::engine::playback;
 constexpr int width = 1920;
 constexpr int height = 1080;
 
-void full_screen_layer(benchmark::State& state, int mode, bool warped) {
+// A layer of a source_w x source_h picture stretched bilinear over the frame.
+void stretched_layer(benchmark::State& state, int mode, bool warped, int source_w, int source_h, float opacity) {
     thread_scope threads(static_cast<int>(state.range(0)));
     core::owned_pixels frame(width, height);
-    core::owned_pixels source(1024, 1024);
+    core::owned_pixels source(source_w, source_h);
     fill_pattern(*frame, 1);
     fill_pattern(*source, 2);
     engine::framebuffer_layer layer;
     layer.blend_mode = mode;
-    layer.opacity = 0.8f;
+    layer.opacity = opacity;
     engine::set_parameter(layer.params, "fit", std::string("stretch"));
     if (warped) engine::set_parameter(layer.params, "warp_twirl_degrees", 120.0f);
     for (auto _ : state) {
@@ -44,11 +45,20 @@ void full_screen_layer(benchmark::State& state, int mode, bool warped) {
     }
     state.SetItemsProcessed(state.iterations() * width * height);
 }
+void full_screen_layer(benchmark::State& state, int mode, bool warped) {
+    stretched_layer(state, mode, warped, 1024, 1024, 0.8f);
+}
 void layer_normal(benchmark::State& state) { full_screen_layer(state, 0, false); }
 void layer_multiply(benchmark::State& state) { full_screen_layer(state, 4, false); }
 void layer_overlay(benchmark::State& state) { full_screen_layer(state, 13, false); }
 void layer_hue(benchmark::State& state) { full_screen_layer(state, 24, false); }
 void layer_normal_warped(benchmark::State& state) { full_screen_layer(state, 0, true); }
+
+// A small effect picture (320x180) stretched bilinear over the frame: the tunnel scene's
+// twenty-odd layers are such.
+void small_picture_layer(benchmark::State& state, int mode) { stretched_layer(state, mode, false, 320, 180, 0.6f); }
+void small_picture_additive(benchmark::State& state) { small_picture_layer(state, 3); }
+void small_picture_screen(benchmark::State& state) { small_picture_layer(state, 9); }
 
 void eight_effects_prerendered(benchmark::State& state) {
     std::vector<engine::framebuffer_layer> layers;
@@ -66,4 +76,6 @@ BENCHMARK(layer_multiply)->WORKERS;
 BENCHMARK(layer_overlay)->WORKERS;
 BENCHMARK(layer_hue)->WORKERS;
 BENCHMARK(layer_normal_warped)->WORKERS;
+BENCHMARK(small_picture_additive)->WORKERS;
+BENCHMARK(small_picture_screen)->WORKERS;
 BENCHMARK(eight_effects_prerendered)->WORKERS;

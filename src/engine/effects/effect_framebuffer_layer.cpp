@@ -6,6 +6,7 @@
 #include "core/worker_pool.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/effects/image_framebuffer_layer.h"
+#include "engine/effects/image_layer_run.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
@@ -128,7 +129,8 @@ void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_l
                                    const assets::resource_manager& resources, const engine::project& project,
                                    double time, std::vector<std::uint8_t>& effect_scratch,
                                    framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
-                                   framebuffer_layer_render_stats* stats, const core::float_data* depth) {
+                                   framebuffer_layer_render_stats* stats, const core::float_data* depth,
+                                   image_layer_run* run) {
     if (!usable_target(target) || !(layer.opacity > 0.0f)) return;
     framebuffer_layer_render_stats local;
     framebuffer_layer_render_stats& s = stats != nullptr ? *stats : local;
@@ -142,11 +144,13 @@ void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_l
     const std::string key = make_effect_cache_key(layer, effect_id, size.width, size.height, time, resources);
 
     framebuffer_layer_effect_cache_entry* entry = nullptr;
+    bool hit = false;
     const auto found = effect_cache.find(key);
     if (found != effect_cache.end() && found->second.usable_for(size.width, size.height)) {
         entry = &found->second;
         entry->last_used_frame = frame_number;
         ++s.cache_hits;
+        hit = true;
     } else {
         effect_scratch.assign(picture_bytes(size.width, size.height), 0);
         effect_render_job job;
@@ -172,10 +176,16 @@ void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_l
         if (id != nullptr && !id->empty()) alpha = resources.find_texture_with_revision(*id);
     }
     const core::pixel_data picture{entry->pixels.data(), size.width, size.height};
-    draw_image_framebuffer_layer(target, picture, layer, &s, depth, alpha.texture.get());
-    // Trimmed only after drawing: the trim may pick this very entry, whose
-    // picture must stay valid until it is drawn.
-    trim_effect_cache(effect_cache, frame_number);
+    if (run != nullptr) {
+        run->add(target, picture, layer, depth, alpha.texture.get(), nullptr, alpha.texture);
+    } else {
+        draw_image_framebuffer_layer(target, picture, layer, &s, depth, alpha.texture.get());
+    }
+    // Trimmed only after drawing: the trim may pick this very entry, whose picture must stay
+    // valid until it is drawn. A hit adds no entry, so a queued picture waits for the run's owner
+    // to trim.
+    if (run != nullptr && !hit) s += run->draw();
+    if (run == nullptr || !hit) trim_effect_cache(effect_cache, frame_number);
 
     ++s.procedural_layers;
     s.procedural_pixels += static_cast<std::int64_t>(size.width) * size.height;

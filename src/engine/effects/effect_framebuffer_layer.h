@@ -14,6 +14,8 @@
 
 namespace velmar::gamedev::engine::playback {
 
+class image_layer_run;
+
 class procedural_effect_accelerator;
 
 // One render of a pre-render: the layer, its definition, key, size and the
@@ -65,7 +67,8 @@ void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_l
                                    const assets::resource_manager& resources, const engine::project& project,
                                    double time, std::vector<std::uint8_t>& effect_scratch,
                                    framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
-                                   framebuffer_layer_render_stats* stats, const core::float_data* depth);
+                                   framebuffer_layer_render_stats* stats, const core::float_data* depth,
+                                   image_layer_run* run = nullptr);
 
 // Renders the pictures of the given effect layers that the cache lacks, in
 // parallel, and stores them; the caller passes only layers it wants rendered.

@@ -5,6 +5,7 @@
 #include "engine/assets/resource_manager.h"
 #include "engine/effects/effect_framebuffer_layer.h"
 #include "engine/effects/image_framebuffer_layer.h"
+#include "engine/effects/image_layer_run.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/timeline/layer_ordering.h"
 
@@ -21,7 +22,8 @@ framebuffer_layer_render_stats draw_framebuffer_layer(core::pixel_data* target, 
                                                       const engine::project& project, double time,
                                                       std::vector<std::uint8_t>& effect_scratch,
                                                       framebuffer_layer_effect_cache& effect_cache,
-                                                      std::uint64_t frame_number, const core::float_data* depth) {
+                                                      std::uint64_t frame_number, const core::float_data* depth,
+                                                      image_layer_run* run) {
     framebuffer_layer_render_stats s;
     s.layers_sampled = 1;
     if (!usable_target(target) || !layer.enabled || layer.source_type == framebuffer_layer_source_type::scene_3d) {
@@ -37,11 +39,15 @@ framebuffer_layer_render_stats draw_framebuffer_layer(core::pixel_data* target, 
         const parameter* p = find_parameter(layer.params, "alpha_source_texture_id");
         const std::string* alpha_id = p != nullptr ? std::get_if<std::string>(&p->value) : nullptr;
         if (alpha_id != nullptr && !alpha_id->empty()) alpha = resources.find_texture_with_revision(*alpha_id);
-        draw_image_framebuffer_layer(target, *texture.texture, layer, &s, depth, alpha.texture.get());
+        if (run != nullptr) {
+            run->add(target, *texture.texture, layer, depth, alpha.texture.get(), texture.texture, alpha.texture);
+        } else {
+            draw_image_framebuffer_layer(target, *texture.texture, layer, &s, depth, alpha.texture.get());
+        }
         ++s.image_layers;
     } else if (layer.source_type == framebuffer_layer_source_type::procedural_effect) {
         draw_effect_framebuffer_layer(target, layer, resources, project, time, effect_scratch, effect_cache,
-                                      frame_number, &s, depth);
+                                      frame_number, &s, depth, run);
     }
     return s;
 }

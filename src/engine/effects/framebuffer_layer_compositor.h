@@ -19,14 +19,19 @@ class resource_manager;
 
 namespace velmar::gamedev::engine::playback {
 
+class image_layer_run;
+
 // Draws one evaluated layer on the CPU path: an image layer's texture or an
-// effect layer's picture. Reports layers_sampled 1 whatever it drew.
+// effect layer's picture. Reports layers_sampled 1 whatever it drew. With a
+// run (whose target must be `target` when layers wait in it) the layer joins
+// the run instead, and the run's draw() adds its pixel counts.
 framebuffer_layer_render_stats draw_framebuffer_layer(core::pixel_data* target, const framebuffer_layer& layer,
                                                       const assets::resource_manager& resources,
                                                       const engine::project& project, double time,
                                                       std::vector<std::uint8_t>& effect_scratch,
                                                       framebuffer_layer_effect_cache& effect_cache,
-                                                      std::uint64_t frame_number, const core::float_data* depth);
+                                                      std::uint64_t frame_number, const core::float_data* depth,
+                                                      image_layer_run* run = nullptr);
 
 // Draws a batch of layers through the accelerator in one call, or, when it
 // declines (or there is none), each layer on the CPU in order. The batch's

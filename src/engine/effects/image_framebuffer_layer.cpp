@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/effects/framebuffer_blend.h"
+#include "engine/effects/image_layer_draw.h"
 #include "engine/effects/layer_row_kernels.h"
 #include "engine/effects/row_slices.h"
 #include "engine/project/blend_methods.h"
-#include "engine/timeline/image_layer_layout.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -21,36 +21,9 @@ float clamp_or_low(float v, float lo, float hi) { return v > lo ? (v < hi ? v : 
 
 int clamp_int(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// Everything a band needs, worked out once per layer.
-struct layer_draw {
-    core::pixel_data* target;
-    const core::pixel_data* source;
-    const core::pixel_data* alpha_source;  // null when absent or empty
-    const float* depth;                    // null unless occlusion is on
-    image_layer_layout layout;
-    float cos_a, sin_a;
-    float anchor_x, anchor_y;
-    float cu, cv, su, sv;
-    bool bilinear;
-    bool key_on;
-    int key_r, key_g, key_b, key_tolerance;
-    bool invert_alpha_source;
-    bool warp;
-    float twirl;  // radians
-    float pinch;
-    float opacity;
-    int mode;                          // sanitized blend mode
-    const layer_row_kernels* kernels;  // one vector path for every band
-};
-
-struct band_counts {
-    std::uint64_t blended = 0;
-    std::uint64_t rejected = 0;
-};
-
 template <int Mode>
-band_counts draw_rows(const layer_draw& d, int first_row, int end_row) {
-    band_counts counts;
+image_layer_counts draw_rows(const image_layer_draw& d, int first_row, int end_row) {
+    image_layer_counts counts;
     const image_layer_layout& l = d.layout;
     const int target_width = d.target->width;
     for (int y = first_row; y < end_row; ++y) {
@@ -111,10 +84,10 @@ band_counts draw_rows(const layer_draw& d, int first_row, int end_row) {
             }
             const float tu = u * d.su + d.cu;
             const float tv = v * d.sv + d.cv;
-            const layer_texel t = sample_layer_texture(*d.source, tu, tv, d.bilinear);
+            const layer_texel t = sample_layer_texture(d.source, tu, tv, d.bilinear);
             int alpha;
-            if (d.alpha_source != nullptr) {
-                const layer_texel m = sample_layer_texture(*d.alpha_source, tu, tv, d.bilinear);
+            if (d.alpha_source.pixels != nullptr) {
+                const layer_texel m = sample_layer_texture(d.alpha_source, tu, tv, d.bilinear);
                 float lum = 0.7152f * static_cast<float>(m.g) + 0.2126f * static_cast<float>(m.r) +
                             0.0722f * static_cast<float>(m.b);
                 if (d.invert_alpha_source) lum = 255.0f - lum;
@@ -143,63 +116,31 @@ band_counts draw_rows(const layer_draw& d, int first_row, int end_row) {
     return counts;
 }
 
-using draw_rows_fn = band_counts (*)(const layer_draw&, int, int);
-
-// Widest plain layer the column tables take; wider ones go through draw_rows.
-constexpr int plain_max_columns = 4096;
-constexpr int plain_buffer = plain_max_columns + layer_row_group;
+using draw_rows_fn = image_layer_counts (*)(const image_layer_draw&, int, int);
 
 // draw_rows for a layer that is not rotated or warped and has no depth test or alpha source (it
-// may repeat): the same values per pixel. Each column's texel taps are worked out once per band,
-// each source row's horizontal half of the bilinear texels once for the rows that use it, and the
-// texels and blends of a row by the vector path's row kernels.
-band_counts draw_plain_rows(const layer_draw& d, int first_row, int end_row) {
-    band_counts counts;
+// may repeat): the same values per pixel. Each column's texel taps are worked out once per layer
+// (image_layer_columns), each source row's horizontal half of the bilinear texels once for the
+// rows that use it, and the texels and blends of a row by the vector path's row kernels.
+image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int end_row) {
+    image_layer_counts counts;
     const image_layer_layout& l = d.layout;
-    const core::pixel_data& src = *d.source;
+    const core::pixel_data& src = d.source;
     const int target_width = d.target->width;
-    const int x_begin = l.clip_x0;
     const int columns = l.clip_x1 - l.clip_x0;
     const bool bilinear = d.bilinear && src.width != 1 && src.height != 1;
     const layer_row_kernels& kernels = *d.kernels;
-
-    // Columns on the picture: one run, since lx grows with x.
-    int tap_i0[plain_buffer];
-    int tap_i1[plain_buffer];
-    float tap_f[plain_buffer];
-    int first_inside = -1;
-    int count = 0;
-    for (int i = 0; i < columns; ++i) {
-        const float px = static_cast<float>(x_begin + i) + 0.5f;
-        const float lx = px - l.left;
-        float u;
-        if (l.loop) {
-            u = std::fmod(lx / l.width, 1.0f);
-            if (u < 0.0f) u += 1.0f;
-        } else {
-            if (!(lx >= 0.0f && lx < l.width)) continue;
-            u = lx / l.width;
-        }
-        if (first_inside < 0) first_inside = i;
-        u = u * d.su + d.cu;
-        u = u > 0.0f ? (u < 1.0f ? u : 1.0f) : 0.0f;
-        const layer_tap tap = bilinear ? bilinear_layer_tap(src.width, u) : layer_tap{nearest_layer_index(src.width, u), 0, 0.0f};
-        tap_i0[count] = tap.i0;
-        tap_i1[count] = tap.i1;
-        tap_f[count] = tap.f;
-        ++count;
-    }
+    const int* tap_i0 = d.tap_i0;
+    const int* tap_i1 = d.tap_i1;
+    const float* tap_f = d.tap_f;
+    const int count = d.count;
     const std::uint64_t outside = static_cast<std::uint64_t>(columns - count);
     if (count == 0) {
         counts.rejected = outside * static_cast<std::uint64_t>(end_row - first_row);
         return counts;
     }
     const int padded = layer_row_padded(count);
-    for (int i = count; i < padded; ++i) {
-        tap_i0[i] = 0;
-        tap_i1[i] = 0;
-        tap_f[i] = 0.0f;
-    }
+    constexpr int plain_buffer = plain_column_buffer;
 
     // The horizontal halves of two source rows, four channel planes each.
     const std::size_t plane = static_cast<std::size_t>(padded);
@@ -220,7 +161,7 @@ band_counts draw_plain_rows(const layer_draw& d, int first_row, int end_row) {
     std::uint32_t texels[plain_buffer];
     const layer_row_params params{d.opacity, d.key_on, d.key_r, d.key_g, d.key_b, d.key_tolerance};
     const layer_row_blend_fn blend = kernels.blend[d.mode];
-    const int x0 = x_begin + first_inside;
+    const int x0 = l.clip_x0 + d.first_inside;
     for (int y = first_row; y < end_row; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
         const float ly = py - l.top;
@@ -237,18 +178,20 @@ band_counts draw_plain_rows(const layer_draw& d, int first_row, int end_row) {
         }
         v = v * d.sv + d.cv;
         v = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+        std::uint8_t* row = d.target->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(target_width) +
+                                                static_cast<std::size_t>(x0)) * 4u;
+        std::uint64_t blended;
         if (bilinear) {
             const layer_tap row_tap = bilinear_layer_tap(src.height, v);
             const float* top = half_of(row_tap.i0, row_tap.i1);
             const float* bottom = half_of(row_tap.i1, row_tap.i0);
             kernels.vertical(top, bottom, plane, row_tap.f, count, texels);
+            blended = blend(reinterpret_cast<const std::uint8_t*>(texels), row, count, params, x0, y);
         } else {
-            const std::uint8_t* row = src.pixels + static_cast<std::size_t>(nearest_layer_index(src.height, v)) * src_row_bytes;
-            for (int i = 0; i < padded; ++i) std::memcpy(&texels[i], row + static_cast<std::size_t>(tap_i0[i]) * 4u, 4);
+            const std::uint8_t* texel_row = src.pixels + static_cast<std::size_t>(nearest_layer_index(src.height, v)) * src_row_bytes;
+            for (int i = 0; i < padded; ++i) std::memcpy(&texels[i], texel_row + static_cast<std::size_t>(tap_i0[i]) * 4u, 4);
+            blended = blend(reinterpret_cast<const std::uint8_t*>(texels), row, count, params, x0, y);
         }
-        std::uint8_t* row = d.target->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(target_width) +
-                                                static_cast<std::size_t>(x0)) * 4u;
-        const std::uint64_t blended = blend(reinterpret_cast<const std::uint8_t*>(texels), row, count, params, x0, y);
         counts.blended += blended;
         counts.rejected += outside + (static_cast<std::uint64_t>(count) - blended);
     }
@@ -264,22 +207,21 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_data& source,
-                                  const framebuffer_layer& layer, framebuffer_layer_render_stats* stats,
-                                  const core::float_data* depth, const core::pixel_data* alpha_source) {
-    const auto start = std::chrono::steady_clock::now();
+bool prepare_image_layer_draw(image_layer_draw& d, core::pixel_data* target, const core::pixel_data& source,
+                              const framebuffer_layer& layer, framebuffer_layer_render_stats* stats,
+                              const core::float_data* depth, const core::pixel_data* alpha_source) {
     const bool target_sized = target != nullptr && target->width >= 1 && target->height >= 1;
     const std::uint64_t target_pixels =
         target_sized ? static_cast<std::uint64_t>(target->width) * static_cast<std::uint64_t>(target->height) : 0;
     if (!target_sized || target->pixels == nullptr || source.pixels == nullptr || source.width < 1 ||
         source.height < 1 || !(layer.opacity > 0.0f)) {
         if (stats != nullptr) stats->skipped_pixels += target_pixels;
-        return;
+        return false;
     }
     const parameter_list& params = layer.params;
-    layer_draw d{};
+    d = image_layer_draw{};
     d.target = target;
-    d.source = &source;
+    d.source = source;
     d.opacity = layer.opacity;
     d.bilinear = layer.filter_mode == 1;
 
@@ -320,7 +262,7 @@ void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_da
     d.invert_alpha_source = parameter_int(params, "alpha_source_invert", 0) != 0;
     if (alpha_source != nullptr && alpha_source->pixels != nullptr && alpha_source->width >= 1 &&
         alpha_source->height >= 1) {
-        d.alpha_source = alpha_source;
+        d.alpha_source = *alpha_source;
     }
     d.twirl = clamp_or_low(parameter_float(params, "warp_twirl_degrees", 0.0f), -720.0f, 720.0f) * 0.017453292f;
     d.pinch = clamp_or_low(parameter_float(params, "warp_pinch_strength", 0.0f), -0.9f, 3.0f);
@@ -338,43 +280,103 @@ void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_da
     d.anchor_y = layer.anchor[1];
     if (!d.layout.has_area) {
         if (stats != nullptr) stats->skipped_pixels += target_pixels;
-        return;
+        return false;
     }
 
-    const int y0 = d.layout.clip_y0;
-    const int rows = d.layout.clip_y1 - y0;
-    const std::uint64_t area = static_cast<std::uint64_t>(d.layout.clip_x1 - d.layout.clip_x0) * static_cast<std::uint64_t>(rows);
+    const std::uint64_t area = static_cast<std::uint64_t>(d.layout.clip_x1 - d.layout.clip_x0) *
+                               static_cast<std::uint64_t>(d.layout.clip_y1 - d.layout.clip_y0);
     if (stats != nullptr) {
         stats->dirty_pixels += area;
         stats->skipped_pixels += target_pixels > area ? target_pixels - area : 0;
     }
-
-    const bool plain = !d.layout.rotated && !d.warp && d.depth == nullptr && d.alpha_source == nullptr &&
-                       d.layout.clip_x1 - d.layout.clip_x0 <= plain_max_columns &&
-                       plain_rows_enabled.load(std::memory_order_relaxed);
+    d.plain = !d.layout.rotated && !d.warp && d.depth == nullptr && d.alpha_source.pixels == nullptr &&
+              d.layout.clip_x1 - d.layout.clip_x0 <= plain_max_columns &&
+              plain_rows_enabled.load(std::memory_order_relaxed);
     d.mode = sanitize_blend_mode(find_framebuffer_blend_method(framebuffer_blend_methods(), layer.blend_mode)->mode());
     d.kernels = &active_layer_row_kernels();
-    const draw_rows_fn rows_fn =
-        plain ? &draw_plain_rows
-              : with_blend_mode(d.mode, [](auto m) -> draw_rows_fn { return &draw_rows<decltype(m)::value>; });
-    std::uint64_t cost = d.alpha_source != nullptr ? 6 : (d.bilinear ? 2 : 1);
-    if (d.warp) cost *= 4;
+    d.cost = d.alpha_source.pixels != nullptr ? 6 : (d.bilinear ? 2 : 1);
+    if (d.warp) d.cost *= 4;
+    return true;
+}
+
+void image_layer_columns(image_layer_draw& d, int* i0, int* i1, float* f) {
+    if (!d.plain) return;
+    const image_layer_layout& l = d.layout;
+    const core::pixel_data& src = d.source;
+    const int columns = l.clip_x1 - l.clip_x0;
+    const bool bilinear = d.bilinear && src.width != 1 && src.height != 1;
+    // Columns on the picture: one run, since lx grows with x.
+    int first_inside = -1;
+    int count = 0;
+    for (int i = 0; i < columns; ++i) {
+        const float px = static_cast<float>(l.clip_x0 + i) + 0.5f;
+        const float lx = px - l.left;
+        float u;
+        if (l.loop) {
+            u = std::fmod(lx / l.width, 1.0f);
+            if (u < 0.0f) u += 1.0f;
+        } else {
+            if (!(lx >= 0.0f && lx < l.width)) continue;
+            u = lx / l.width;
+        }
+        if (first_inside < 0) first_inside = i;
+        u = u * d.su + d.cu;
+        u = u > 0.0f ? (u < 1.0f ? u : 1.0f) : 0.0f;
+        const layer_tap tap = bilinear ? bilinear_layer_tap(src.width, u) : layer_tap{nearest_layer_index(src.width, u), 0, 0.0f};
+        i0[count] = tap.i0;
+        i1[count] = tap.i1;
+        f[count] = tap.f;
+        ++count;
+    }
+    for (int i = count; i < layer_row_padded(count); ++i) {
+        i0[i] = 0;
+        i1[i] = 0;
+        f[i] = 0.0f;
+    }
+    d.first_inside = first_inside < 0 ? 0 : first_inside;
+    d.count = count;
+    d.tap_i0 = i0;
+    d.tap_i1 = i1;
+    d.tap_f = f;
+}
+
+image_layer_counts draw_image_layer_rows(const image_layer_draw& d, int first_row, int end_row) {
+    const int from = std::max(first_row, d.layout.clip_y0);
+    const int to = std::min(end_row, d.layout.clip_y1);
+    if (from >= to) return {};
+    if (d.plain) return draw_plain_rows(d, from, to);
+    return with_blend_mode(d.mode, [](auto m) -> draw_rows_fn { return &draw_rows<decltype(m)::value>; })(d, from, to);
+}
+
+void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_data& source,
+                                  const framebuffer_layer& layer, framebuffer_layer_render_stats* stats,
+                                  const core::float_data* depth, const core::pixel_data* alpha_source) {
+    const auto start = std::chrono::steady_clock::now();
+    image_layer_draw d;
+    if (!prepare_image_layer_draw(d, target, source, layer, stats, depth, alpha_source)) return;
+    int tap_i0[plain_column_buffer];
+    int tap_i1[plain_column_buffer];
+    float tap_f[plain_column_buffer];
+    image_layer_columns(d, tap_i0, tap_i1, tap_f);
+
+    const int y0 = d.layout.clip_y0;
+    const int rows = d.layout.clip_y1 - y0;
+    const std::uint64_t area = static_cast<std::uint64_t>(d.layout.clip_x1 - d.layout.clip_x0) * static_cast<std::uint64_t>(rows);
     const int threads = row_split_threads(rows);
-    band_counts total;
-    if (area * cost < 160000 || threads < 2) {
-        total = rows_fn(d, y0, y0 + rows);
+    image_layer_counts total;
+    if (area * d.cost < 160000 || threads < 2) {
+        total = draw_image_layer_rows(d, y0, y0 + rows);
     } else {
         // One counter record per band, summed in band order afterwards.
-        band_counts bands[8];
+        image_layer_counts bands[8];
         core::parallel_for_stats pool_stats;
         struct band_job {
-            const layer_draw* d;
-            draw_rows_fn fn;
-            band_counts* bands;
+            const image_layer_draw* d;
+            image_layer_counts* bands;
             int y0;
             int threads;
             int rows;
-        } job{&d, rows_fn, bands, y0, threads, rows};
+        } job{&d, bands, y0, threads, rows};
         const band_job* j = &job;
         run_row_slices(
             threads, threads,
@@ -382,7 +384,7 @@ void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_da
                 for (int a = first; a < end; ++a) {
                     const int from = j->y0 + static_cast<int>(static_cast<std::int64_t>(a) * j->rows / j->threads);
                     const int to = j->y0 + static_cast<int>(static_cast<std::int64_t>(a + 1) * j->rows / j->threads);
-                    j->bands[a] = j->fn(*j->d, from, to);
+                    j->bands[a] = draw_image_layer_rows(*j->d, from, to);
                 }
             },
             &pool_stats);

@@ -93,7 +93,7 @@ void draw_image_framebuffer_layer(core::pixel_data* target, const core::pixel_da
                                   const core::float_data* depth, const core::pixel_data* alpha_source);
 
 // Plain layers (not rotated or warped, no depth test or alpha source, at most 4096 pixels wide,
-// repeated or not) take a loop that works out each column's texel taps once per band and blends
+// repeated or not) take a loop that works out each column's texel taps once per layer and blends
 // whole rows on the active vector path; false sends them through the general one-pixel loop too
 // (tests compare the two). On by default.
 void set_plain_layer_rows_enabled(bool enabled);

@@ -18,6 +18,16 @@ typedef std::uint32_t lane_u __attribute__((vector_size(16)));
 
 inline lane_f lane_sqrt(lane_f v) { return reinterpret_cast<lane_f>(_mm_sqrt_ps(reinterpret_cast<__m128>(v))); }
 
+inline lane_u lane_gather(const std::uint8_t* row, const int* indices) {
+    std::uint32_t pixels[lane_width];
+    for (int j = 0; j < lane_width; ++j) {
+        __builtin_memcpy(&pixels[j], row + static_cast<std::size_t>(indices[j]) * 4u, 4);
+    }
+    lane_u v;
+    __builtin_memcpy(&v, pixels, sizeof v);
+    return v;
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine::playback
 

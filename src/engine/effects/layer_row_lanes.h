@@ -3,7 +3,8 @@
 // The plain-layer row kernels over lanes of `lane_width` pixels, written once for every vector
 // path. The including file defines, in this namespace's unnamed namespace, lane_width, the GCC
 // vector types lane_f (float), lane_i (int32) and lane_u (uint32) of that many lanes and
-// lane_sqrt(lane_f), includes every other header first, and includes this one inside its target
+// lane_sqrt(lane_f) and lane_gather(row, indices) (the packed pixels row[indices[j]] of
+// one group), includes every other header first, and includes this one inside its target
 // region. Everything here has internal linkage, so each instruction set keeps its own copies.
 //
 // Lane by lane, each step is the scalar step of framebuffer_blend.h / image_framebuffer_layer.h:
@@ -277,15 +278,9 @@ void horizontal_row(const std::uint8_t* row, const int* i0, const int* i1, const
                     std::size_t plane) {
     const lane_u ff = splat_u(255u);
     for (int i = 0; i < count; i += lane_width) {
-        std::uint32_t left[lane_width], right[lane_width];
-        for (int j = 0; j < lane_width; ++j) {
-            __builtin_memcpy(&left[j], row + static_cast<std::size_t>(i0[i + j]) * 4u, 4);
-            __builtin_memcpy(&right[j], row + static_cast<std::size_t>(i1[i + j]) * 4u, 4);
-        }
-        lane_u a, b;
+        const lane_u a = lane_gather(row, i0 + i);
+        const lane_u b = lane_gather(row, i1 + i);
         lane_f f;
-        __builtin_memcpy(&a, left, sizeof a);
-        __builtin_memcpy(&b, right, sizeof b);
         __builtin_memcpy(&f, fx + i, sizeof f);
         for (int c = 0; c < 4; ++c) {
             const lane_f c0 = to_float(reinterpret_cast<lane_i>((a >> (8 * c)) & ff));

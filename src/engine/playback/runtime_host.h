@@ -13,6 +13,7 @@
 #include "core/float_data.h"
 #include "core/pixel_data.h"
 #include "engine/effects/effect_cache.h"
+#include "engine/effects/image_layer_run.h"
 #include "engine/playback/owned_sky_snapshot.h"
 #include "engine/playback/playback_frame.h"
 #include "engine/playback/runtime_host_callbacks.h"
@@ -142,6 +143,7 @@ public:
     std::vector<std::uint8_t> transition_to;
     core::float_data transition_depth;
     framebuffer_layer_effect_cache effect_cache;
+    image_layer_run layer_run;  // a frame's CPU layers drawn a run at a time
     std::uint64_t frame_counter = 0;  // one per rendered frame; ages the effect cache
     // Luminance maps by image and revision; the instances hold the only strong references.
     std::unordered_map<bump_cache_key, std::weak_ptr<const renderer::bump_height_cache>, bump_cache_key_hash>

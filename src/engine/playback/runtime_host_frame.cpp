@@ -155,7 +155,12 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     std::vector<const framebuffer_layer*> batch;
     // Layers drawn after the 3D picture may hide behind its geometry ("occlude_by_scene").
     const core::float_data* layer_depth = nullptr;
+    // CPU layers wait in a run until something else draws: the run's layers are drawn together.
+    const auto draw_run = [&] {
+        if (layer_run.target() != nullptr) ctx.layer_stats += layer_run.draw();
+    };
     const auto flush = [&] {
+        draw_run();
         if (!batch.empty() && batch_target != nullptr) {
             ctx.layer_stats += draw_framebuffer_layer_batch(batch_target, batch, ctx.resource_manager, project, t,
                                                             effect_scratch, effect_cache, frame_counter, layer_depth);
@@ -195,13 +200,14 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
         if (!layer.enabled || !(layer.opacity > 1e-4f)) return;
         if (accelerator_supports_layer(layer)) {
             if (batch_target != into) flush();
+            draw_run();
             batch_target = into;
             batch.push_back(&layer);
             return;
         }
-        flush();
+        if (!batch.empty() || layer_run.target() != into) flush();
         ctx.layer_stats += draw_framebuffer_layer(into, layer, ctx.resource_manager, project, t, effect_scratch,
-                                                  effect_cache, frame_counter, layer_depth);
+                                                  effect_cache, frame_counter, layer_depth, &layer_run);
     };
     bool group_open = false;
     const auto close_group = [&] {
@@ -238,6 +244,8 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     }
     close_group();
     flush();
+    // Pictures that waited in a run were not trimmed after their draw.
+    trim_effect_cache(effect_cache, frame_counter);
     return stats;
 }
 

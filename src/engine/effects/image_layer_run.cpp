@@ -1,0 +1,131 @@
+#include "engine/effects/image_layer_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+#include "core/worker_pool.h"
+#include "engine/effects/image_layer_draw.h"
+#include "engine/effects/row_slices.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+// A block's rows: 64 full-HD rows (480 KiB) stay in a core's cache through every layer, and a
+// frame has a couple of blocks a thread, so a thread that is held up leaves its share to the
+// others. Each block works out the horizontal halves of its first source rows anew.
+constexpr int block_rows = 64;
+constexpr int max_blocks = 64;
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+image_layer_run::image_layer_run() = default;
+image_layer_run::~image_layer_run() = default;
+
+core::pixel_data* image_layer_run::target() const { return draws_.empty() ? nullptr : draws_.front().target; }
+
+void image_layer_run::add(core::pixel_data* target, const core::pixel_data& source, const framebuffer_layer& layer,
+                          const core::float_data* depth, const core::pixel_data* alpha_source,
+                          std::shared_ptr<const core::pixel_data> keep,
+                          std::shared_ptr<const core::pixel_data> keep_alpha) {
+    const auto start = std::chrono::steady_clock::now();
+    image_layer_draw d;
+    if (prepare_image_layer_draw(d, target, source, layer, &stats_, depth, alpha_source)) {
+        // The column tables live in the run's arrays, which may still grow: the draw finds its
+        // block by its place in the run.
+        if (d.plain) {
+            const std::size_t at = draws_.size() * static_cast<std::size_t>(plain_column_buffer);
+            const std::size_t end = at + static_cast<std::size_t>(plain_column_buffer);
+            if (taps_i0_.size() < end) {
+                taps_i0_.resize(end);
+                taps_i1_.resize(end);
+                taps_f_.resize(end);
+            }
+            image_layer_columns(d, taps_i0_.data() + at, taps_i1_.data() + at, taps_f_.data() + at);
+        }
+        draws_.push_back(d);
+        if (keep) keep_.push_back(std::move(keep));
+        if (keep_alpha) keep_.push_back(std::move(keep_alpha));
+    }
+    prepare_ms_ += ms_since(start);
+}
+
+framebuffer_layer_render_stats image_layer_run::draw() {
+    framebuffer_layer_render_stats out = stats_;
+    stats_ = {};
+    const auto start = std::chrono::steady_clock::now();
+    int first = INT_MAX;
+    int end = 0;
+    std::uint64_t weight = 0;
+    for (std::size_t i = 0; i < draws_.size(); ++i) {
+        image_layer_draw& d = draws_[i];
+        if (d.plain) {
+            const std::size_t at = i * static_cast<std::size_t>(plain_column_buffer);
+            d.tap_i0 = taps_i0_.data() + at;
+            d.tap_i1 = taps_i1_.data() + at;
+            d.tap_f = taps_f_.data() + at;
+        }
+        first = std::min(first, d.layout.clip_y0);
+        end = std::max(end, d.layout.clip_y1);
+        weight += static_cast<std::uint64_t>(d.layout.clip_x1 - d.layout.clip_x0) *
+                  static_cast<std::uint64_t>(d.layout.clip_y1 - d.layout.clip_y0) * d.cost;
+    }
+    image_layer_counts total;
+    if (!draws_.empty()) {
+        const int rows = end - first;
+        const int threads = row_split_threads(rows);
+        if (weight < 160000 || threads < 2) {
+            for (const image_layer_draw& d : draws_) {
+                const image_layer_counts c = draw_image_layer_rows(d, first, end);
+                total.blended += c.blended;
+                total.rejected += c.rejected;
+            }
+        } else {
+            const int blocks = std::clamp(rows / block_rows, threads, max_blocks);
+            image_layer_counts counts[max_blocks];
+            struct block_job {
+                const std::vector<image_layer_draw>* draws;
+                image_layer_counts* counts;
+                int first;
+                int rows;
+                int blocks;
+            } job{&draws_, counts, first, rows, blocks};
+            const block_job* j = &job;
+            core::parallel_for_stats pool_stats;
+            core::worker_pool& pool = core::worker_pool::instance();
+            pool.ensure_threads(threads - 1);
+            pool.parallel_for(
+                blocks,
+                [j](int b) {
+                    const int from = j->first + static_cast<int>(static_cast<std::int64_t>(b) * j->rows / j->blocks);
+                    const int to = j->first + static_cast<int>(static_cast<std::int64_t>(b + 1) * j->rows / j->blocks);
+                    image_layer_counts& c = j->counts[b];
+                    for (const image_layer_draw& d : *j->draws) {
+                        const image_layer_counts r = draw_image_layer_rows(d, from, to);
+                        c.blended += r.blended;
+                        c.rejected += r.rejected;
+                    }
+                },
+                &pool_stats);
+            for (int b = 0; b < blocks; ++b) {
+                total.blended += counts[b].blended;
+                total.rejected += counts[b].rejected;
+            }
+            out.add_parallel_loop(pool_stats);
+        }
+    }
+    out.blended_pixels += total.blended;
+    out.skipped_pixels += total.rejected;
+    out.image_blend_ms += prepare_ms_ + (draws_.empty() ? 0.0 : ms_since(start));
+    prepare_ms_ = 0.0;
+    draws_.clear();
+    keep_.clear();
+    return out;
+}
+
+}  // namespace velmar::gamedev::engine::playback

@@ -1,0 +1,111 @@
+#include "engine/effects/image_layer_run.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects_test_util.h"
+#include "engine/effects/image_framebuffer_layer.h"
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+struct run_layer {
+    std::shared_ptr<core::pixel_data> source;
+    framebuffer_layer layer;
+};
+
+std::shared_ptr<core::pixel_data> shared_pattern(int w, int h, int seed) {
+    auto image = std::make_shared<core::owned_pixels>(w, h);
+    test::fill_pattern(**image, seed);
+    for (int i = 0; i < w * h; i += 5) (*image)->pixels[i * 4 + 3] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 90);
+    return std::shared_ptr<core::pixel_data>(image, image->get());
+}
+
+// A stack like a busy scene's: small pictures stretched over the frame in several modes, one
+// placed and partly off the frame, one rotated (the one-pixel loop), one keyed, one repeated.
+std::vector<run_layer> busy_stack() {
+    std::vector<run_layer> out;
+    const int modes[] = {0, 3, 9, 13, 4, 24, 1, 16};
+    for (int i = 0; i < 8; ++i) {
+        run_layer l;
+        l.source = shared_pattern(13 + i * 3, 9 + i, 40 + i);
+        l.layer.blend_mode = modes[i];
+        l.layer.filter_mode = i % 3 == 0 ? 0 : 1;
+        l.layer.opacity = 0.35f + 0.08f * static_cast<float>(i);
+        set_parameter(l.layer.params, "fit", std::string("stretch"));
+        out.push_back(l);
+    }
+    out[2].layer.position[0] = 0.3f;
+    out[2].layer.position[1] = -0.25f;
+    out[2].layer.scale[0] = 0.6f;
+    set_parameter(out[2].layer.params, "fit", std::string("original"));
+    out[4].layer.rotation_degrees = 21.0f;
+    test::set_colour_key(out[5].layer, test::pixel(*out[5].source, 1, 1), 60);
+    set_parameter(out[6].layer.params, "fit", std::string("tile"));
+    set_parameter(out[6].layer.params, "loop_transform", 1);
+    return out;
+}
+
+TEST(ImageLayerRun, DrawsTheBytesAndCountsOfLayersDrawnOneByOne) {
+    // Large enough for blocks on the pool, small enough for the calling thread alone, and a
+    // height that splits unevenly into blocks.
+    struct size_case {
+        int w, h;
+    };
+    const std::vector<run_layer> stack = busy_stack();
+    for (const size_case c : {size_case{640, 360}, {97, 41}, {300, 1003}}) {
+        framebuffer_layer_render_stats one_by_one;
+        const auto want = test::bytes_for_thread_counts(c.w, c.h, [&](core::pixel_data& target) {
+            test::fill_pattern(target, 7);
+            one_by_one = framebuffer_layer_render_stats{};
+            for (const run_layer& l : stack) {
+                draw_image_framebuffer_layer(&target, *l.source, l.layer, &one_by_one, nullptr, nullptr);
+            }
+        });
+        image_layer_run run;
+        framebuffer_layer_render_stats together;
+        const auto got = test::bytes_for_thread_counts(c.w, c.h, [&](core::pixel_data& target) {
+            test::fill_pattern(target, 7);
+            // Each layer's source is held by the run alone until it is drawn.
+            std::vector<run_layer> copies = busy_stack();
+            for (run_layer& l : copies) {
+                const core::pixel_data& source = *l.source;
+                run.add(&target, source, l.layer, nullptr, nullptr, std::move(l.source), nullptr);
+            }
+            copies.clear();
+            EXPECT_EQ(run.target(), &target);
+            together = run.draw();
+            EXPECT_EQ(run.target(), nullptr);
+        });
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i], want[0]) << c.w << "x" << c.h << " run " << i;
+        }
+        EXPECT_EQ(want[0], want[1]);
+        EXPECT_EQ(together.blended_pixels, one_by_one.blended_pixels) << c.w << "x" << c.h;
+        EXPECT_EQ(together.skipped_pixels, one_by_one.skipped_pixels) << c.w << "x" << c.h;
+        EXPECT_EQ(together.dirty_pixels, one_by_one.dirty_pixels) << c.w << "x" << c.h;
+        EXPECT_GT(together.blended_pixels, 0u);
+    }
+}
+
+TEST(ImageLayerRun, AnEmptyRunAndLayersWithNothingToDrawChangeNothing) {
+    core::owned_pixels target(20, 10);
+    test::fill_pattern(*target, 3);
+    const std::vector<std::uint8_t> before = test::bytes_of(*target);
+    image_layer_run run;
+    EXPECT_EQ(run.draw().blended_pixels, 0u);
+    framebuffer_layer clear_layer;
+    clear_layer.opacity = 0.0f;
+    const auto source = shared_pattern(4, 4, 1);
+    run.add(target.get(), *source, clear_layer, nullptr, nullptr, source, nullptr);
+    EXPECT_EQ(run.target(), nullptr);  // nothing waits
+    const framebuffer_layer_render_stats s = run.draw();
+    EXPECT_EQ(s.skipped_pixels, 200u);
+    EXPECT_EQ(test::bytes_of(*target), before);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
