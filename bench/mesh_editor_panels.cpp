@@ -22,6 +22,7 @@
 #include "gui/gui_panel.h"
 #include "gui/gui_slider.h"
 #include "gui/gui_tree_view.h"
+#include "mesh_editor_bench_recipe.h"
 #include "platform/font.h"
 #include "platform/keyboard_state.h"
 
@@ -29,39 +30,6 @@ namespace {
 
 using namespace velmar::gamedev;
 namespace eg = engine::gui;
-
-// 200 operators: 120 at the top level, of which 20 booleans with two operands and 20 mesh edits
-// with two actions.
-engine::object_asset recipe_of_200() {
-    engine::object_asset object;
-    object.name = "Bench rock";
-    object.source_kind = engine::object_source_kind::recipe;
-    object.recipe.source.primitive = "sphere";
-    const char* plain[] = {"translate", "rotate", "scale", "bend", "twirl", "slice", "lod", "normalize"};
-    int id = 0;
-    const auto make = [&id](const char* type) {
-        engine::mesh_recipe_operator op;
-        op.id = "op_" + std::to_string(++id);
-        op.type = type;
-        op.enabled = id % 7 != 0;
-        return op;
-    };
-    for (int i = 0; i < 120; ++i) {
-        if (i % 6 == 1) {
-            engine::mesh_recipe_operator op = make("boolean_subtract");
-            op.params = {{"primitive", std::string("cube")}};
-            op.operand_operators = {make("scale"), make("translate")};
-            object.recipe.operators.push_back(std::move(op));
-        } else if (i % 6 == 4) {
-            engine::mesh_recipe_operator op = make("mesh_edit");
-            op.operand_operators = {make("edit_translate"), make("edit_bevel")};
-            object.recipe.operators.push_back(std::move(op));
-        } else {
-            object.recipe.operators.push_back(make(plain[i % 8]));
-        }
-    }
-    return object;
-}
 
 void set_fonts(gui::gui_panel& panel, const core::font* f) {
     for (gui::gui_panel::child& c : panel.children) {
@@ -85,7 +53,7 @@ struct panels {
     eg::mesh_surface_component surface;
     eg::mesh_csg_tuning_component tuning;
     eg::mesh_debug_triangle_dialog_component debug;
-    engine::object_asset object = recipe_of_200();
+    engine::object_asset object = mesh_editor_bench::recipe_of_200();
     core::owned_pixels surface_pixels{1920, 1080};
     core::mouse_state mouse;
     runtime::keyboard_state keys;
