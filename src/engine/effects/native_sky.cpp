@@ -34,7 +34,36 @@ bool complete_cubemap(const native_sky_cubemap* cubemap) {
 
 enum class sky_mode { procedural, panorama, cubemap };
 
+// The per-frame view values of the sky's pixel loops.
+struct sky_view_values {
+    sky_view_basis basis;
+    sky_view_tangents tangents;
+    float rotation;
+    float texture_gain;
+};
+
+sky_view_values sky_view_values_of(const renderer::camera& camera, const scene_settings& settings, int width,
+                                   int height) {
+    return {make_sky_view_basis(camera), make_sky_view_tangents(camera.fov, width, height),
+            settings.sky_rotation_degrees * pi / 180.0f,
+            std::fmax(settings.sky_intensity * settings.sky_exposure, 0.0f)};
+}
+
 }  // namespace
+
+texture_sky_view_key texture_sky_view_key_of(const renderer::camera& camera, const scene_settings& settings,
+                                             int width, int height) {
+    const sky_view_values v = sky_view_values_of(camera, settings, width, height);
+    const sky_view_basis& b = v.basis;
+    return {{b.forward.x, b.forward.y, b.forward.z, b.right.x, b.right.y, b.right.z, b.up.x, b.up.y, b.up.z,
+             v.tangents.vertical, v.tangents.horizontal, v.rotation, v.texture_gain},
+            width,
+            height};
+}
+
+bool same_texture_sky_view(const texture_sky_view_key& a, const texture_sky_view_key& b) {
+    return std::memcmp(a.values, b.values, sizeof a.values) == 0 && a.width == b.width && a.height == b.height;
+}
 
 void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, const scene_settings& settings,
                      double time, const core::pixel_data* panorama, const native_sky_cubemap* cubemap) {
@@ -45,13 +74,13 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
         if (accelerator && accelerator->draw_procedural_sky(target, camera, settings, time)) return;
     }
 
-    const sky_view_basis basis = make_sky_view_basis(camera);
     const int width = target->width;
     const int height = target->height;
-    const sky_view_tangents tangents = make_sky_view_tangents(camera.fov, width, height);
-    const float tan_v = tangents.vertical;
-    const float tan_h = tangents.horizontal;
-    const float rotation = settings.sky_rotation_degrees * pi / 180.0f;
+    const sky_view_values view = sky_view_values_of(camera, settings, width, height);
+    const sky_view_basis& basis = view.basis;
+    const float tan_v = view.tangents.vertical;
+    const float tan_h = view.tangents.horizontal;
+    const float rotation = view.rotation;
     const celestial::params params = celestial_params_from_scene_settings(settings);
 
     sky_mode mode = sky_mode::procedural;
@@ -65,7 +94,7 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
     const int groups = (height + step - 1) / step;
 
     // Per-frame values of the pixel loops.
-    const float texture_gain = std::fmax(settings.sky_intensity * settings.sky_exposure, 0.0f);
+    const float texture_gain = view.texture_gain;
     celestial::params live = params;
     if (settings.sky_cloud_dome_enabled) live.cloud_coverage = 0.0f;
     const bool dome = settings.sky_cloud_dome_enabled && params.cloud_coverage > 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/pixel_data.h"
 #include "core/vec3.h"
@@ -23,6 +24,18 @@ struct native_sky_cubemap {
 // incomplete cube map falls back to the procedural sky.
 void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, const scene_settings& settings,
                      double time, const core::pixel_data* panorama, const native_sky_cubemap* cubemap);
+
+// What a cube-map or panorama sky's pixels depend on besides its images, as draw_native_sky works
+// it out: the view axes and tangents, the sky's turn, the gain on the texels and the target's
+// size. Two frames with the same bits draw the same texture sky.
+struct texture_sky_view_key {
+    float values[13];
+    std::int32_t width;
+    std::int32_t height;
+};
+texture_sky_view_key texture_sky_view_key_of(const renderer::camera& camera, const scene_settings& settings,
+                                             int width, int height);
+bool same_texture_sky_view(const texture_sky_view_key& a, const texture_sky_view_key& b);
 
 // The procedural sky (without the cloud dome) as an equirectangular image,
 // on the calling thread.

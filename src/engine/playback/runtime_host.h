@@ -17,6 +17,7 @@
 #include "engine/playback/owned_sky_snapshot.h"
 #include "engine/playback/playback_frame.h"
 #include "engine/playback/runtime_host_callbacks.h"
+#include "engine/playback/sky_picture_cache.h"
 #include "engine/project/record_ids.h"
 #include "engine/timeline/evaluated_scene_state.h"
 #include "renderer/bump_height_cache.h"
@@ -150,6 +151,8 @@ public:
         bump_cache;
     // One sky snapshot slot per scene index, so a crossfade between two skies keeps both; kept across resets.
     std::map<std::uint64_t, std::shared_ptr<owned_sky_snapshot>> sky_caches;
+    // The texture sky of a still view, copied in place of drawing it again.
+    sky_picture_cache sky_picture;
 };
 
 }  // namespace velmar::gamedev::engine::playback

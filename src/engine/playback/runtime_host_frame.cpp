@@ -169,7 +169,7 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
         batch_target = nullptr;
     };
     const auto render_3d = [&](core::pixel_data* into) {
-        draw_scene_sky(into, state, ctx, t);
+        draw_scene_sky(into, state, ctx, t, &sky_picture);
         const core::render_target view{into, &depth, {0, 0, into->width, into->height}};
         renderer::render_driver* driver = ctx.render_driver;
         if (driver != nullptr && driver->capabilities().renders_scenes) {

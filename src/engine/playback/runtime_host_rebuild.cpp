@@ -156,6 +156,7 @@ void RuntimeHost::rebuild_resources(bool reset_audio, bool keep_textures) {
     release(effect_scratch);
     release(layer_scratch);
     effect_cache.clear();
+    sky_picture.clear();
     ++ctx.layer_cache_resets;
 
     bump_cache.clear();

@@ -12,6 +12,7 @@
 #include "engine/playback/owned_sky_snapshot.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/playback/runtime_host.h"
+#include "engine/playback/sky_picture_cache.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -115,22 +116,38 @@ std::shared_ptr<const core::pixel_data> RuntimeHost::sky_snapshot(const evaluate
 }
 
 void draw_scene_sky(core::pixel_data* target, const evaluated_scene_state& state, const runtime_context& context,
-                    double t) {
+                    double t, sky_picture_cache* cache) {
     const scene_settings& s = state.settings;
     // The shared pointers keep the images alive while the sky reads them.
-    std::shared_ptr<core::pixel_data> panorama;
-    std::array<std::shared_ptr<core::pixel_data>, 6> held;
+    sky_picture_images held;
     native_sky_cubemap faces;
+    bool texture_sky = false;
     if (s.sky_source == "equirectangular" && !s.sky_texture_id.empty()) {
-        panorama = context.resource_manager.find_texture_with_revision(s.sky_texture_id).texture;
+        assets::texture_with_revision panorama = context.resource_manager.find_texture_with_revision(s.sky_texture_id);
+        held.revisions[0] = panorama.revision;
+        held.images[0] = std::move(panorama.texture);
+        texture_sky = held.images[0] != nullptr;
     }
     if (s.sky_source == "cubemap") {
-        for (std::size_t i = 0; i < held.size(); ++i) {
-            held[i] = context.resource_manager.find_texture_with_revision(s.sky_cubemap_ids[i]).texture;
-            faces.faces[i] = held[i].get();
+        texture_sky = true;
+        for (std::size_t i = 0; i < held.images.size(); ++i) {
+            assets::texture_with_revision face = context.resource_manager.find_texture_with_revision(s.sky_cubemap_ids[i]);
+            held.revisions[i] = face.revision;
+            held.images[i] = std::move(face.texture);
+            faces.faces[i] = held.images[i].get();
+            texture_sky = texture_sky && core::has_pixels(faces.faces[i]);
         }
     }
-    draw_native_sky(target, context.camera, s, t, panorama.get(), &faces);
+    const core::pixel_data* panorama = s.sky_source == "equirectangular" ? held.images[0].get() : nullptr;
+    // Only a texture sky (an incomplete cube map falls back to the procedural one) stays the same over time.
+    if (cache == nullptr || !s.sky_enabled || !texture_sky || !core::has_pixels(target)) {
+        draw_native_sky(target, context.camera, s, t, panorama, &faces);
+        return;
+    }
+    const texture_sky_view_key view = texture_sky_view_key_of(context.camera, s, target->width, target->height);
+    if (cache->copy_to(target, view, held)) return;
+    draw_native_sky(target, context.camera, s, t, panorama, &faces);
+    cache->drawn(*target, view, held);
 }
 
 }  // namespace velmar::gamedev::engine::playback

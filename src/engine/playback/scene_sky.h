@@ -15,6 +15,7 @@ namespace velmar::gamedev::engine::playback {
 
 struct runtime_context;
 struct owned_sky_snapshot;
+class sky_picture_cache;
 
 // The environment image of the state's sky, empty unless the sky is enabled
 // and lights the environment or the ambient: a panorama texture as it is; a
@@ -27,8 +28,9 @@ std::shared_ptr<const core::pixel_data> make_sky_snapshot(const evaluated_scene_
 
 // Draws the sky background of the state's scene through the context's camera:
 // the panorama or the six faces are looked up and handed to the native sky,
-// which decides whether and how to draw.
+// which decides whether and how to draw. With a cache, a texture sky seen
+// through a still view is copied from the picture kept there.
 void draw_scene_sky(core::pixel_data* target, const evaluated_scene_state& state, const runtime_context& context,
-                    double t);
+                    double t, sky_picture_cache* cache = nullptr);
 
 }  // namespace velmar::gamedev::engine::playback

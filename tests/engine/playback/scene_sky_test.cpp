@@ -6,11 +6,13 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/owned_pixels.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/playback/owned_sky_snapshot.h"
 #include "engine/playback/scene_sky.h"
+#include "engine/playback/sky_picture_cache.h"
 #include "frame_fakes.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -226,6 +228,101 @@ TEST(SceneSky, BackgroundComesFromTheSettingsSource) {
         draw_scene_sky(f.frame.get(), state, f.context, 0.0);
         EXPECT_EQ(test::rgba(*f.frame, 1, 1), r.corner) << r.name;
     }
+}
+
+// A face whose texels all differ, so a wrongly kept picture shows.
+void store_pattern(assets::resource_manager& resources, const std::string& id, int seed) {
+    core::pixel_data image = core::allocate_pixels(16, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* p = image.pixels + (static_cast<std::size_t>(y) * 16 + x) * 4u;
+            p[0] = static_cast<std::uint8_t>(x * 15 + seed);
+            p[1] = static_cast<std::uint8_t>(y * 15 + seed * 3);
+            p[2] = static_cast<std::uint8_t>((x ^ y) * 9 + seed * 7);
+            p[3] = 255;
+        }
+    }
+    resources.store_texture(id, std::move(image));
+}
+
+std::vector<std::uint8_t> bytes_of(const core::pixel_data& image) {
+    return {image.pixels, image.pixels + static_cast<std::size_t>(image.width) * image.height * 4u};
+}
+
+TEST(SceneSky, KeptTextureSkyHasTheDrawnBytesAndFollowsViewAndImages) {
+    test::runtime_fixture f(96, 64);
+    assets::resource_manager& resources = f.context.resource_manager;
+    for (int i = 0; i < 6; ++i) store_pattern(resources, face_ids[i], 20 * i);
+    store_pattern(resources, "pano", 5);
+    evaluated_scene_state state;
+    state.settings.sky_enabled = true;
+    for (int i = 0; i < 6; ++i) state.settings.sky_cubemap_ids[i] = face_ids[i];
+    state.settings.sky_texture_id = "pano";
+    f.context.camera.target = {0.3f, 0.2f, 1.0f};
+    core::owned_pixels reference(96, 64);
+    sky_picture_cache cache;
+    int frame = 0;
+    // Each step changes one thing, then draws three frames through the cache.
+    const auto expect_drawn_bytes = [&](const char* step) {
+        for (int k = 0; k < 3; ++k, ++frame) {
+            test::fill(*reference, 1, 2, 3, 4);
+            draw_scene_sky(reference.get(), state, f.context, 0.25 * frame);
+            test::fill(*f.frame, 9, 9, 9, 9);
+            draw_scene_sky(f.frame.get(), state, f.context, 0.25 * frame, &cache);
+            ASSERT_EQ(bytes_of(*f.frame), bytes_of(*reference)) << step << ", frame " << k;
+        }
+    };
+    state.settings.sky_source = "cubemap";
+    expect_drawn_bytes("cube map");
+    f.context.camera.yaw = 0.4f;
+    expect_drawn_bytes("turned view");
+    f.context.camera.position = {5.0f, 1.0f, -2.0f};
+    f.context.camera.target = {5.3f, 1.2f, -1.0f};
+    expect_drawn_bytes("moved, looking the same way");
+    store_pattern(resources, face_ids[4], 99);
+    expect_drawn_bytes("a face's new picture");
+    state.settings.sky_intensity = 1.5f;
+    expect_drawn_bytes("gain");
+    state.settings.sky_rotation_degrees = 30.0f;
+    expect_drawn_bytes("sky turn");
+    state.settings.sky_source = "equirectangular";
+    expect_drawn_bytes("panorama");
+    store_pattern(resources, "pano", 77);
+    expect_drawn_bytes("the panorama's new picture");
+    // An incomplete cube map falls back to the procedural sky, which moves with time.
+    state.settings.sky_source = "cubemap";
+    state.settings.sky_cubemap_ids[2] = "missing";
+    state.settings.sky_cloud_coverage = 0.5f;
+    expect_drawn_bytes("procedural fallback");
+}
+
+TEST(SkyPictureCache, KeepsAPictureOnlyOnceTheViewStayedStill) {
+    core::owned_pixels drawn(8, 4);
+    test::fill(*drawn, 10, 20, 30, 255);
+    sky_picture_images images;
+    images.images[0] = std::make_shared<core::pixel_data>();
+    images.revisions[0] = 3;
+    texture_sky_view_key view{};
+    view.width = 8;
+    view.height = 4;
+    core::owned_pixels target(8, 4);
+    sky_picture_cache cache;
+    cache.drawn(*drawn, view, images);
+    EXPECT_FALSE(cache.copy_to(target.get(), view, images)) << "one frame is no still view";
+    cache.drawn(*drawn, view, images);
+    ASSERT_TRUE(cache.copy_to(target.get(), view, images));
+    EXPECT_EQ(test::rgba(*target, 7, 3), (std::vector<int>{10, 20, 30, 255}));
+
+    sky_picture_images revised = images;
+    revised.revisions[0] = 4;
+    EXPECT_FALSE(cache.copy_to(target.get(), view, revised));
+    texture_sky_view_key moved = view;
+    moved.values[3] = 0.5f;
+    EXPECT_FALSE(cache.copy_to(target.get(), moved, images));
+    core::owned_pixels other_size(4, 4);
+    EXPECT_FALSE(cache.copy_to(other_size.get(), view, images));
+    cache.clear();
+    EXPECT_FALSE(cache.copy_to(target.get(), view, images));
 }
 
 TEST(SceneSky, PreparationLightsTheSceneWithTheSnapshot) {
