@@ -26,9 +26,16 @@ void render_target::clear_depth(float value) const {
     }
     worker_pool& pool = worker_pool::instance();
     pool.ensure_threads(threads);
-    pool.parallel_for(static_cast<int>(runs), [values, count, value](int i) {
+    // Captured by one pointer, so the job needs no allocation.
+    struct fill_job {
+        float* values;
+        std::size_t count;
+        float value;
+    } job{values, count, value};
+    const fill_job* j = &job;
+    pool.parallel_for(static_cast<int>(runs), [j](int i) {
         const std::size_t first = static_cast<std::size_t>(i) * run;
-        std::fill(values + first, values + std::min(first + run, count), value);
+        std::fill(j->values + first, j->values + std::min(first + run, j->count), j->value);
     });
 }
 

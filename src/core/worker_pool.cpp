@@ -106,7 +106,7 @@ void worker_pool::parallel_for(int count, const std::function<void(int)>& fn, pa
         // The caller runs items too, so more than count - 1 pool threads would find nothing.
         participants = std::min({wanted_threads, static_cast<int>(threads.size()), count - 1});
         if (participants > 0) {
-            job = fn;
+            job = &fn;
             next_index.store(0);
             item_count = count;
             joined = 0;
@@ -154,7 +154,7 @@ void worker_pool::worker_loop(int slot) {
         for (int i = next_index.fetch_add(1); i < item_count; i = next_index.fetch_add(1)) {
             worker_items.fetch_add(1);
             current_pool_scope scope(current_pool, this);
-            job(i);
+            (*job)(i);
         }
 
         state.lock();

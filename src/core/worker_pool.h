@@ -51,7 +51,8 @@ public:
     // pool threads that joined: at most count - 1 take part, and one that
     // wakes after every item was claimed stays out. Nested calls from inside
     // a job of this pool run serially on the calling thread in ascending
-    // order. fn must not throw.
+    // order. fn must not throw. The pool threads call fn itself, never a
+    // copy, so a job allocates nothing.
     void parallel_for(int count, const std::function<void(int)>& fn, parallel_for_stats* stats = nullptr);
 
     // Stops and joins every thread; ensure_threads may start new ones. Not
@@ -66,7 +67,7 @@ private:
     std::condition_variable work_ready;
     std::condition_variable work_done;
     std::vector<std::thread> threads;
-    std::function<void(int)> job;
+    const std::function<void(int)>* job = nullptr;  // the caller's, alive until every joined thread left
     std::atomic<int> next_index{0};
     int item_count = 0;
     int joined = 0;  // pool threads inside the published job

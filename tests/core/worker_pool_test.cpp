@@ -157,8 +157,7 @@ TEST(WorkerPool, FewerWorkersKeepTheThreadsButLimitWhoTakesPart) {
     EXPECT_EQ(run_counted(pool, 100).items, 100);
 }
 
-// A job whose copies are counted: the pool copies it once to publish it; the
-// pool threads call that copy.
+// A job whose copies are counted.
 struct copy_counted_job {
     std::atomic<int>* copies;
     std::atomic<int>* calls;
@@ -167,17 +166,15 @@ struct copy_counted_job {
     void operator()(int) const { calls->fetch_add(1); }
 };
 
-TEST(WorkerPool, JobsAreCopiedOnceAndSmallJobsWakeNoMoreThreadsThanItems) {
-    // A single item runs on the caller without publishing; a larger job is
-    // copied once whatever the thread count, never once per pool thread.
+TEST(WorkerPool, JobsAreNeverCopiedAndSmallJobsWakeNoMoreThreadsThanItems) {
+    // A single item runs on the caller without publishing; the pool threads of a larger job run
+    // the caller's own function object, so publishing a job copies (and allocates) nothing.
     struct job_case {
         int threads;
         int count;
-        int copies;
     };
     worker_pool pool;
-    for (const job_case c : {job_case{4, 1, 0}, job_case{2, 1, 0}, job_case{6, 7, 1}, job_case{3, 2, 1},
-                             job_case{0, 5, 0}}) {
+    for (const job_case c : {job_case{4, 1}, job_case{2, 1}, job_case{6, 7}, job_case{3, 2}, job_case{0, 5}}) {
         pool.ensure_threads(c.threads);
         std::atomic<int> copies{0}, calls{0};
         const std::function<void(int)> job = copy_counted_job(&copies, &calls);
@@ -190,7 +187,7 @@ TEST(WorkerPool, JobsAreCopiedOnceAndSmallJobsWakeNoMoreThreadsThanItems) {
             if (c.count == 1) EXPECT_EQ(stats.caller_items, 1) << "nothing left for a pool thread";
         }
         EXPECT_EQ(calls.load(), 20 * c.count) << c.threads;
-        EXPECT_EQ(copies.load(), 20 * c.copies) << c.threads;
+        EXPECT_EQ(copies.load(), 0) << c.threads;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -23,12 +25,48 @@ std::int64_t round_to_int64(double v) {
     return static_cast<std::int64_t>(std::llround(v));
 }
 
-std::string string_parameter(const parameter_list& params, std::string_view name) {
+const std::string& string_parameter(const parameter_list& params, std::string_view name) {
+    static const std::string none;
     const parameter* p = find_parameter(params, name);
     if (p != nullptr) {
         if (const auto* text = std::get_if<std::string>(&p->value)) return *text;
     }
-    return {};
+    return none;
+}
+
+// Appends the signature of layer_params_signature to out. Up to `inline_count` parameters are
+// ordered on the stack, so a steady frame allocates nothing here.
+void append_params_signature(std::string& out, const parameter_list& params) {
+    constexpr std::size_t inline_count = 64;
+    const parameter* inline_order[inline_count];
+    std::vector<const parameter*> long_order;
+    const parameter** order = inline_order;
+    if (params.size() > inline_count) {
+        long_order.resize(params.size());
+        order = long_order.data();
+    }
+    // Insertion sort: stable, and the lists are short.
+    const std::size_t n = params.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const parameter* p = &params[i];
+        std::size_t j = i;
+        for (; j > 0 && p->name < order[j - 1]->name; --j) order[j] = order[j - 1];
+        order[j] = p;
+    }
+    const auto to = std::back_inserter(out);
+    for (std::size_t i = 0; i < n; ++i) {
+        const parameter* p = order[i];
+        out += p->name;
+        out += '=';
+        if (const auto* v = std::get_if<std::int32_t>(&p->value)) {
+            fmt::format_to(to, "{}", *v);
+        } else if (const auto* f = std::get_if<float>(&p->value)) {
+            fmt::format_to(to, "{:.6f}", *f);
+        } else {
+            out += std::get<std::string>(p->value);
+        }
+        out += ';';
+    }
 }
 
 std::uint64_t revision_of(const assets::resource_manager& resources, const std::string& id) {
@@ -47,7 +85,7 @@ layer_output_size compute_layer_output_size(const framebuffer_layer& layer, cons
     const std::int64_t w = target != nullptr && target->width > 1 ? target->width : 1;
     const std::int64_t h = target != nullptr && target->height > 1 ? target->height : 1;
     const parameter_list& params = layer.params;
-    const std::string policy = string_parameter(params, "resolution_policy");
+    const std::string& policy = string_parameter(params, "resolution_policy");
     if (policy == "half") return {clamp_side(w / 2), clamp_side(h / 2)};
     if (policy == "quarter") return {clamp_side(w / 4), clamp_side(h / 4)};
     if (policy == "scaled") {
@@ -64,36 +102,30 @@ layer_output_size compute_layer_output_size(const framebuffer_layer& layer, cons
 }
 
 std::string layer_params_signature(const parameter_list& params) {
-    std::vector<const parameter*> sorted;
-    sorted.reserve(params.size());
-    for (const parameter& p : params) sorted.push_back(&p);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const parameter* a, const parameter* b) { return a->name < b->name; });
     std::string out;
-    for (const parameter* p : sorted) {
-        out += p->name;
-        out += '=';
-        if (const auto* i = std::get_if<std::int32_t>(&p->value)) {
-            out += fmt::format("{}", *i);
-        } else if (const auto* f = std::get_if<float>(&p->value)) {
-            out += fmt::format("{:.6f}", *f);
-        } else {
-            out += std::get<std::string>(p->value);
-        }
-        out += ';';
-    }
+    append_params_signature(out, params);
     return out;
 }
 
 std::string make_effect_cache_key(const framebuffer_layer& layer, std::string_view effect_id, std::int32_t width,
                                   std::int32_t height, double time, const assets::resource_manager& resources) {
+    std::string key;
+    write_effect_cache_key(key, layer, effect_id, width, height, time, resources);
+    return key;
+}
+
+void write_effect_cache_key(std::string& key, const framebuffer_layer& layer, std::string_view effect_id,
+                            std::int32_t width, std::int32_t height, double time,
+                            const assets::resource_manager& resources) {
     const std::int64_t ms = round_to_int64(time * 1000.0);
     const parameter* texture_param = find_parameter(layer.params, "effect_texture_id");
     const std::string* texture_text = texture_param != nullptr ? std::get_if<std::string>(&texture_param->value) : nullptr;
     const std::string& texture_id = texture_text != nullptr ? *texture_text : layer.source_asset_id;
-    const std::string alpha_id = string_parameter(layer.params, "alpha_source_texture_id");
-    return fmt::format("{}|{}|{}x{}|{}|{}@{}|{}@{}|{}", layer.id, effect_id, width, height, ms, texture_id,
-                       revision_of(resources, texture_id), alpha_id, revision_of(resources, alpha_id),
-                       layer_params_signature(layer.params));
+    const std::string& alpha_id = string_parameter(layer.params, "alpha_source_texture_id");
+    key.clear();
+    fmt::format_to(std::back_inserter(key), "{}|{}|{}x{}|{}|{}@{}|{}@{}|", layer.id, effect_id, width, height, ms,
+                   texture_id, revision_of(resources, texture_id), alpha_id, revision_of(resources, alpha_id));
+    append_params_signature(key, layer.params);
 }
 
 void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t frame_number) {

@@ -49,6 +49,10 @@ std::string layer_params_signature(const parameter_list& params);
 // parameters.
 std::string make_effect_cache_key(const framebuffer_layer& layer, std::string_view effect_id, std::int32_t width,
                                   std::int32_t height, double time, const assets::resource_manager& resources);
+// The same key written over `key`, whose storage a steady frame reuses.
+void write_effect_cache_key(std::string& key, const framebuffer_layer& layer, std::string_view effect_id,
+                            std::int32_t width, std::int32_t height, double time,
+                            const assets::resource_manager& resources);
 
 // Above 96 entries: drops entries unused for more than 360 frames, then the
 // least recently used until 96 remain.

@@ -46,10 +46,18 @@ double render_picture(const effect_render_job& job, const std::string& effect_id
     return ms_since(start);
 }
 
+// The cache key of the layer at hand, one text per thread kept between frames: a steady frame
+// writes its keys over the same storage.
+std::string& key_scratch() {
+    thread_local std::string key;
+    return key;
+}
+
 }  // namespace
 
-std::string layer_effect_id(const framebuffer_layer& layer) {
-    return layer.effect_id.empty() ? std::string(default_effect) : layer.effect_id;
+const std::string& layer_effect_id(const framebuffer_layer& layer) {
+    static const std::string fallback = default_effect;
+    return layer.effect_id.empty() ? fallback : layer.effect_id;
 }
 
 const procedural_effect_definition* resolve_layer_effect(const std::string& effect_id) {
@@ -64,11 +72,12 @@ effect_job_outcome queue_effect_render_job(std::vector<effect_render_job>& jobs,
                                            const core::pixel_data* target, const assets::resource_manager& resources,
                                            double time, framebuffer_layer_effect_cache& cache,
                                            const std::uint64_t* touch_frame) {
-    const std::string effect_id = layer_effect_id(layer);
+    const std::string& effect_id = layer_effect_id(layer);
     const procedural_effect_definition* definition = resolve_layer_effect(effect_id);
     if (definition == nullptr) return effect_job_outcome::missing_effect;
     const layer_output_size size = compute_layer_output_size(layer, target);
-    std::string key = make_effect_cache_key(layer, effect_id, size.width, size.height, time, resources);
+    std::string& key = key_scratch();
+    write_effect_cache_key(key, layer, effect_id, size.width, size.height, time, resources);
     const auto found = cache.find(key);
     if (found != cache.end() && found->second.usable_for(size.width, size.height)) {
         if (touch_frame != nullptr) found->second.last_used_frame = *touch_frame;
@@ -77,7 +86,7 @@ effect_job_outcome queue_effect_render_job(std::vector<effect_render_job>& jobs,
     effect_render_job& job = jobs.emplace_back();
     job.layer = &layer;
     job.definition = definition;
-    job.cache_key = std::move(key);
+    job.cache_key = key;
     job.width = size.width;
     job.height = size.height;
     job.pixels.assign(picture_bytes(size.width, size.height), 0);
@@ -134,14 +143,15 @@ void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_l
     if (!usable_target(target) || !(layer.opacity > 0.0f)) return;
     framebuffer_layer_render_stats local;
     framebuffer_layer_render_stats& s = stats != nullptr ? *stats : local;
-    const std::string effect_id = layer_effect_id(layer);
+    const std::string& effect_id = layer_effect_id(layer);
     const procedural_effect_definition* definition = resolve_layer_effect(effect_id);
     if (definition == nullptr) {
         ++s.missing_effects;
         return;
     }
     const layer_output_size size = compute_layer_output_size(layer, target);
-    const std::string key = make_effect_cache_key(layer, effect_id, size.width, size.height, time, resources);
+    std::string& key = key_scratch();
+    write_effect_cache_key(key, layer, effect_id, size.width, size.height, time, resources);
 
     framebuffer_layer_effect_cache_entry* entry = nullptr;
     bool hit = false;
@@ -152,6 +162,8 @@ void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_l
         ++s.cache_hits;
         hit = true;
     } else {
+        // The render may draw layers of its own on this thread, writing over the scratch key.
+        const std::string stored_key = key;
         effect_scratch.assign(picture_bytes(size.width, size.height), 0);
         effect_render_job job;
         job.layer = &layer;
@@ -161,7 +173,7 @@ void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_l
         const auto accelerator = current_procedural_effect_accelerator();
         s.effect_generation_ms +=
             render_picture(job, effect_id, effect_scratch.data(), resources, project, time, accelerator.get());
-        entry = &effect_cache[key];
+        entry = &effect_cache[stored_key];
         entry->width = size.width;
         entry->height = size.height;
         entry->last_used_frame = frame_number;
@@ -196,10 +208,21 @@ framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
     const core::pixel_data* target, const std::vector<framebuffer_layer>& layers,
     const assets::resource_manager& resources, const engine::project& project, double time,
     framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number) {
+    std::vector<const framebuffer_layer*> held;
+    held.reserve(layers.size());
+    for (const framebuffer_layer& layer : layers) held.push_back(&layer);
+    return precache_procedural_framebuffer_layers(target, held, resources, project, time, effect_cache, frame_number);
+}
+
+framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
+    const core::pixel_data* target, const std::vector<const framebuffer_layer*>& layers,
+    const assets::resource_manager& resources, const engine::project& project, double time,
+    framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number) {
     framebuffer_layer_render_stats s;
     if (!usable_target(target)) return s;
     std::vector<effect_render_job> jobs;
-    for (const framebuffer_layer& layer : layers) {
+    for (const framebuffer_layer* held : layers) {
+        const framebuffer_layer& layer = *held;
         if (!layer.enabled || !(layer.opacity > 0.0001f) ||
             layer.source_type != framebuffer_layer_source_type::procedural_effect) {
             continue;

@@ -33,7 +33,7 @@ struct effect_render_job {
 // The layer's effect id ("effect.tunnel" when it names none) and the
 // definition that renders it (the tunnel's for an unknown id); null when
 // neither is registered with a renderer.
-std::string layer_effect_id(const framebuffer_layer& layer);
+const std::string& layer_effect_id(const framebuffer_layer& layer);
 const procedural_effect_definition* resolve_layer_effect(const std::string& effect_id);
 
 enum class effect_job_outcome { missing_effect, cached, queued };
@@ -74,6 +74,11 @@ void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_l
 // parallel, and stores them; the caller passes only layers it wants rendered.
 framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
     const core::pixel_data* target, const std::vector<framebuffer_layer>& layers,
+    const assets::resource_manager& resources, const engine::project& project, double time,
+    framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number);
+// The same for layers held elsewhere (a frame's evaluated layers, not copied).
+framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
+    const core::pixel_data* target, const std::vector<const framebuffer_layer*>& layers,
     const assets::resource_manager& resources, const engine::project& project, double time,
     framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number);
 

@@ -122,13 +122,15 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
             for (int x = x0; x < x_end; ++x, p += 4) std::memcpy(p, texel, 4);
         }
     };
-    // The procedural sky a run of samples at a time, its cloud noise in lanes.
+    // The procedural sky a run of samples at a time, its cloud noise in lanes; each sample's
+    // pixel is packed once, then its step x step block is written row by row.
     const auto shade_procedural_groups = [&](int first_group, int end_group) {
         constexpr int run = 64;
         float dx[run];
         float dy[run];
         float dz[run];
         celestial::sample skies[run];
+        std::uint8_t packed[run][4];
         for (int g = first_group; g < end_group; ++g) {
             const int y0 = g * step;
             const float sy = 1.0f - (static_cast<float>(y0) + 0.5f) * 2.0f / static_cast<float>(height);
@@ -159,8 +161,19 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
                             cb = k2.b * light * params.exposure * a + s.b * (1.0f - a);
                         }
                     }
-                    fill_block(first_x + k * step, y0, y_end, core::channel_byte(cr * 255.0f),
-                               core::channel_byte(cg * 255.0f), core::channel_byte(cb * 255.0f));
+                    packed[k][0] = core::channel_byte(cr * 255.0f);
+                    packed[k][1] = core::channel_byte(cg * 255.0f);
+                    packed[k][2] = core::channel_byte(cb * 255.0f);
+                    packed[k][3] = 255;
+                }
+                // The step is 1 or 2: a sample covers 1 << shift columns.
+                const int shift = step == 2 ? 1 : 0;
+                const int x_end = std::min(width, first_x + n * step);
+                for (int y = y0; y < y_end; ++y) {
+                    std::uint8_t* row = target->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4u;
+                    for (int x = first_x; x < x_end; ++x) {
+                        std::memcpy(row + static_cast<std::size_t>(x) * 4u, packed[(x - first_x) >> shift], 4);
+                    }
                 }
             }
         }

@@ -59,9 +59,18 @@ playback_frame_render_result render_playback_frame(float t, const playback_frame
         frame.output = target;
         frame.width = w;
         frame.height = h;
-        frame.render = [&](core::pixel_data* into) {
-            context->render_driver = request.driver;
-            result.frame_seconds = host->render_frame(t, into, request.callbacks, true);
+        // Captured by one pointer, so the callback needs no allocation.
+        struct frame_inputs {
+            float t;
+            const playback_frame_render_request* request;
+            runtime_context* context;
+            RuntimeHost* host;
+            playback_frame_render_result* result;
+        } inputs{t, &request, context, host, &result};
+        const frame_inputs* in = &inputs;
+        frame.render = [in](core::pixel_data* into) {
+            in->context->render_driver = in->request->driver;
+            in->result->frame_seconds = in->host->render_frame(in->t, into, in->request->callbacks, true);
             return true;
         };
         result.rendered = request.driver->render_frame(frame).ok;

@@ -19,6 +19,7 @@
 #include "engine/playback/runtime_host_callbacks.h"
 #include "engine/playback/sky_picture_cache.h"
 #include "engine/project/record_ids.h"
+#include "engine/timeline/framebuffer_layer_evaluation.h"
 #include "engine/timeline/evaluated_scene_state.h"
 #include "renderer/bump_height_cache.h"
 #include "renderer/render_perf_breakdown.h"
@@ -153,6 +154,15 @@ public:
     std::map<std::uint64_t, std::shared_ptr<owned_sky_snapshot>> sky_caches;
     // The texture sky of a still view, copied in place of drawing it again.
     sky_picture_cache sky_picture;
+    // A scene frame's evaluated layers, their drawing order, the effects rendered up front and the
+    // accelerator's batch, kept so steady frames reuse their storage.
+    struct scene_frame_layers {
+        evaluated_layer_list evaluated;
+        std::vector<const framebuffer_layer*> order;
+        std::vector<const framebuffer_layer*> precache;
+        std::vector<const framebuffer_layer*> batch;
+    };
+    scene_frame_layers frame_layers;
 };
 
 }  // namespace velmar::gamedev::engine::playback

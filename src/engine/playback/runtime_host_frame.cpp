@@ -60,13 +60,31 @@ bool has_scene_layer(const std::vector<framebuffer_layer>& layers) {
     return std::any_of(layers.begin(), layers.end(), is_scene_layer);
 }
 
-framebuffer_layer implicit_scene_layer() {
-    framebuffer_layer layer;
-    layer.id = "__implicit_scene_3d";
-    layer.name = "3D Scene";
-    layer.z_order = 0;
-    layer.source_type = framebuffer_layer_source_type::scene_3d;
+const framebuffer_layer& implicit_scene_layer() {
+    static const framebuffer_layer layer = [] {
+        framebuffer_layer l;
+        l.id = "__implicit_scene_3d";
+        l.name = "3D Scene";
+        l.z_order = 0;
+        l.source_type = framebuffer_layer_source_type::scene_3d;
+        return l;
+    }();
     return layer;
+}
+
+// The 3D picture goes first among layers of its z order; otherwise the list order stays (an
+// insertion sort: stable, allocation-free, and the lists are short).
+void sort_for_drawing(std::vector<const framebuffer_layer*>& order) {
+    const auto before = [](const framebuffer_layer* a, const framebuffer_layer* b) {
+        if (a->z_order != b->z_order) return a->z_order < b->z_order;
+        return is_scene_layer(*a) && !is_scene_layer(*b);
+    };
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const framebuffer_layer* layer = order[i];
+        std::size_t j = i;
+        for (; j > 0 && before(layer, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = layer;
+    }
 }
 
 }  // namespace
@@ -127,13 +145,21 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     core::render_target{target, &depth, {0, 0, target->width, target->height}}.clear_depth(1e9f);
     if (state.scene_index >= project.scenes.size()) return stats;
     const scene_record& scene = project.scenes[static_cast<std::size_t>(state.scene_index)];
-    std::vector<framebuffer_layer> layers = evaluate_framebuffer_layers(scene, t, true);
+    // The layers, their order and the batches live in the host between frames: a steady frame
+    // allocates nothing for them.
+    evaluate_framebuffer_layers(scene, t, true, frame_layers.evaluated);
+    const framebuffer_layer* const evaluated = frame_layers.evaluated.slots.data();
+    const std::size_t evaluated_count = frame_layers.evaluated.count;
 
     // Effects the accelerator will not take are rendered up front, in parallel.
-    std::vector<framebuffer_layer> precache;
-    for (const framebuffer_layer& layer : layers) {
+    std::vector<const framebuffer_layer*>& precache = frame_layers.precache;
+    precache.clear();
+    bool scene_layer = has_scene_layer(scene.framebuffer_layers);
+    for (std::size_t i = 0; i < evaluated_count; ++i) {
+        const framebuffer_layer& layer = evaluated[i];
+        scene_layer = scene_layer || is_scene_layer(layer);
         if (layer.source_type == framebuffer_layer_source_type::procedural_effect && !accelerator_supports_layer(layer)) {
-            precache.push_back(layer);
+            precache.push_back(&layer);
         }
     }
     if (!precache.empty()) {
@@ -141,18 +167,16 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
                                                                   effect_cache, frame_counter);
     }
 
-    if (!has_scene_layer(scene.framebuffer_layers) && !has_scene_layer(layers)) {
-        layers.push_back(implicit_scene_layer());
-    }
-    // The 3D picture goes first among layers of its z order.
-    std::stable_sort(layers.begin(), layers.end(), [](const framebuffer_layer& a, const framebuffer_layer& b) {
-        if (a.z_order != b.z_order) return a.z_order < b.z_order;
-        return is_scene_layer(a) && !is_scene_layer(b);
-    });
+    std::vector<const framebuffer_layer*>& layers = frame_layers.order;
+    layers.clear();
+    for (std::size_t i = 0; i < evaluated_count; ++i) layers.push_back(&evaluated[i]);
+    if (!scene_layer) layers.push_back(&implicit_scene_layer());
+    sort_for_drawing(layers);
 
     core::pixel_data group = scratch_pixels(layer_scratch, target->width, target->height);
     core::pixel_data* batch_target = nullptr;
-    std::vector<const framebuffer_layer*> batch;
+    std::vector<const framebuffer_layer*>& batch = frame_layers.batch;
+    batch.clear();
     // Layers drawn after the 3D picture may hide behind its geometry ("occlude_by_scene").
     const core::float_data* layer_depth = nullptr;
     // CPU layers wait in a run until something else draws: the run's layers are drawn together.
@@ -222,7 +246,8 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
         group_open = false;
     };
 
-    for (const framebuffer_layer& layer : layers) {
+    for (const framebuffer_layer* drawn : layers) {
+        const framebuffer_layer& layer = *drawn;
         if (layer.postprocess_enabled) {
             if (!group_open) {
                 clear_transparent(&group);

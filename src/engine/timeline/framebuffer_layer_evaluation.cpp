@@ -31,8 +31,40 @@ float clamp_opacity(float v) {
     return v < 1.0f ? v : 1.0f;
 }
 
+// out[i] = p, over the element that is there (keeping its storage) or appended.
+parameter& assign_at(parameter_list& out, std::size_t i, const parameter& p) {
+    if (i < out.size()) {
+        out[i] = p;
+    } else {
+        out.push_back(p);
+    }
+    return out[i];
+}
+
+// interpolate_parameters into out, reusing the storage out has.
+void interpolate_parameters_into(parameter_list& out, const parameter_list& a, const parameter_list& b, float g) {
+    std::size_t n = 0;
+    for (const parameter& p : a) {
+        const parameter* m = find_parameter(b, p.name);
+        parameter& r = assign_at(out, n++, p);
+        if (m == nullptr) {
+            // p's value as it is
+        } else if (!is_number(p) || !is_number(*m)) {
+            if (g >= 1.0f) r.value = m->value;
+        } else if (std::holds_alternative<std::int32_t>(p.value) && std::holds_alternative<std::int32_t>(m->value)) {
+            r.value = round_half_away_to_int(lerp(as_float(p), as_float(*m), g));
+        } else {
+            r.value = lerp(as_float(p), as_float(*m), g);
+        }
+    }
+    for (const parameter& m : b) {
+        if (find_parameter(a, m.name) == nullptr) assign_at(out, n++, m);
+    }
+    out.resize(n);
+}
+
 void interpolate_layer_state(framebuffer_layer& layer, const framebuffer_layer_state& k,
-                             const framebuffer_layer_state& n, float g) {
+                             const framebuffer_layer_state& n, float g, parameter_list& interpolated) {
     layer.enabled = true;
     const framebuffer_layer_state& discrete = g >= 1.0f ? n : k;
     layer.postprocess_enabled = discrete.postprocess_enabled;
@@ -46,7 +78,8 @@ void interpolate_layer_state(framebuffer_layer& layer, const framebuffer_layer_s
         layer.anchor[i] = lerp(k.anchor[i], n.anchor[i], g);
     }
     layer.rotation_degrees = lerp(k.rotation_degrees, n.rotation_degrees, g);
-    layer.params = overlay_parameters(layer.params, interpolate_parameters(k.params, n.params, g));
+    interpolate_parameters_into(interpolated, k.params, n.params, g);
+    overlay_parameters_in_place(layer.params, interpolated);
 }
 
 }  // namespace
@@ -58,36 +91,24 @@ const parameter* find_layer_parameter(const parameter_list& params, const std::s
 parameter_list interpolate_parameters(const parameter_list& a, const parameter_list& b, float g) {
     parameter_list out;
     out.reserve(std::max(a.size(), b.size()));
-    for (const parameter& p : a) {
-        const parameter* m = find_parameter(b, p.name);
-        parameter r = p;
-        if (m == nullptr) {
-            // p's value as it is
-        } else if (!is_number(p) || !is_number(*m)) {
-            if (g >= 1.0f) r.value = m->value;
-        } else if (std::holds_alternative<std::int32_t>(p.value) && std::holds_alternative<std::int32_t>(m->value)) {
-            r.value = round_half_away_to_int(lerp(as_float(p), as_float(*m), g));
-        } else {
-            r.value = lerp(as_float(p), as_float(*m), g);
-        }
-        out.push_back(std::move(r));
-    }
-    for (const parameter& m : b) {
-        if (find_parameter(a, m.name) == nullptr) out.push_back(m);
-    }
+    interpolate_parameters_into(out, a, b, g);
     return out;
+}
+
+void overlay_parameters_in_place(parameter_list& base, const parameter_list& top) {
+    for (const parameter& p : top) {
+        const auto it = std::find_if(base.begin(), base.end(), [&](const parameter& q) { return q.name == p.name; });
+        if (it != base.end()) {
+            it->value = p.value;
+        } else {
+            base.push_back(p);
+        }
+    }
 }
 
 parameter_list overlay_parameters(const parameter_list& base, const parameter_list& top) {
     parameter_list out = base;
-    for (const parameter& p : top) {
-        const auto it = std::find_if(out.begin(), out.end(), [&](const parameter& q) { return q.name == p.name; });
-        if (it != out.end()) {
-            it->value = p.value;
-        } else {
-            out.push_back(p);
-        }
-    }
+    overlay_parameters_in_place(out, top);
     return out;
 }
 
@@ -105,7 +126,7 @@ void apply_layer_keyframe_state(framebuffer_layer& layer, const framebuffer_laye
         layer.anchor[i] = k.anchor[i];
     }
     layer.rotation_degrees = k.rotation_degrees;
-    layer.params = overlay_parameters(layer.params, k.params);
+    overlay_parameters_in_place(layer.params, k.params);
 }
 
 void apply_layer_channel(framebuffer_layer& layer, int channel, float v) {
@@ -188,23 +209,28 @@ void apply_layer_modifiers(framebuffer_layer& layer, double t) {
     }
 }
 
-std::optional<framebuffer_layer> evaluate_framebuffer_layer(const framebuffer_layer& layer, double t,
-                                                            bool keyframed_only) {
+namespace {
+
+// The layer's values at t into out (assigned over whatever out held); false, with out untouched,
+// when the layer is hidden then.
+bool evaluate_layer_into(const framebuffer_layer& layer, double t, bool keyframed_only, framebuffer_layer& out,
+                         parameter_list& interpolated) {
     if (layer.keyframes.empty()) {
-        if (keyframed_only) return std::nullopt;
-        return layer;
+        if (keyframed_only) return false;
+        out = layer;
+        return true;
     }
     const sorted_keys<framebuffer_layer_keyframe> keys(layer.keyframes);
     double first_time = keys[0].time;
     if (first_time > 0.0 && first_time <= first_frame_snap) first_time = 0.0;
-    if (!(t >= first_time)) return std::nullopt;
+    if (!(t >= first_time)) return false;
 
     // The last key at or before t; the first key counts with its snapped time.
     std::size_t k = last_key_at_or_before(keys, t);
     const framebuffer_layer_keyframe& key = keys[k];
-    if (!key.active || !key.state.enabled) return std::nullopt;
+    if (!key.active || !key.state.enabled) return false;
 
-    framebuffer_layer out = layer;
+    out = layer;
     const bool has_next = k + 1 < keys.size();
     if (!has_next || !keys[k + 1].active || !keys[k + 1].state.enabled) {
         apply_layer_keyframe_state(out, key);
@@ -215,10 +241,19 @@ std::optional<framebuffer_layer> evaluate_framebuffer_layer(const framebuffer_la
             const double span = std::max(next.time - key.time, 1e-6);
             g = apply_easing(layer.interpolation, static_cast<float>((t - key.time) / span));
         }
-        interpolate_layer_state(out, key.state, next.state, g);
+        interpolate_layer_state(out, key.state, next.state, g, interpolated);
     }
     apply_layer_modifiers(out, t);
-    if (!out.enabled) return std::nullopt;
+    return out.enabled;
+}
+
+}  // namespace
+
+std::optional<framebuffer_layer> evaluate_framebuffer_layer(const framebuffer_layer& layer, double t,
+                                                            bool keyframed_only) {
+    framebuffer_layer out;
+    parameter_list interpolated;
+    if (!evaluate_layer_into(layer, t, keyframed_only, out, interpolated)) return std::nullopt;
     return out;
 }
 
@@ -229,6 +264,14 @@ std::vector<framebuffer_layer> evaluate_framebuffer_layers(const scene_record& s
         if (auto evaluated = evaluate_framebuffer_layer(layer, t, keyframed_only)) out.push_back(std::move(*evaluated));
     }
     return out;
+}
+
+void evaluate_framebuffer_layers(const scene_record& scene, double t, bool keyframed_only, evaluated_layer_list& out) {
+    out.count = 0;
+    if (out.slots.size() < scene.framebuffer_layers.size()) out.slots.resize(scene.framebuffer_layers.size());
+    for (const framebuffer_layer& layer : scene.framebuffer_layers) {
+        if (evaluate_layer_into(layer, t, keyframed_only, out.slots[out.count], out.interpolated)) ++out.count;
+    }
 }
 
 }  // namespace velmar::gamedev::engine::playback

@@ -5,6 +5,7 @@
 #include "engine/project/parameter.h"
 #include "engine/project/scene_record.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,12 +20,25 @@ std::optional<framebuffer_layer> evaluate_framebuffer_layer(const framebuffer_la
 // Every layer of the scene in list order, hidden ones left out.
 std::vector<framebuffer_layer> evaluate_framebuffer_layers(const scene_record& scene, double t, bool keyframed_only);
 
+// Evaluated layers kept from frame to frame: the first `count` slots are the layers of the last
+// evaluation. Each layer is assigned over the slot it had before, so a steady frame reuses the
+// slots' strings and lists instead of allocating new ones.
+struct evaluated_layer_list {
+    std::vector<framebuffer_layer> slots;
+    std::size_t count = 0;
+    parameter_list interpolated;  // scratch of the keyframe blend
+};
+// evaluate_framebuffer_layers into `out`.
+void evaluate_framebuffer_layers(const scene_record& scene, double t, bool keyframed_only, evaluated_layer_list& out);
+
 // Floats and ints blend (ints rounded half away from zero), strings switch
 // at g >= 1; entries only in b are appended.
 parameter_list interpolate_parameters(const parameter_list& a, const parameter_list& b, float g);
 
 // base with top's values laid over it by name; new names appended.
 parameter_list overlay_parameters(const parameter_list& base, const parameter_list& top);
+// The same in place, into `base`.
+void overlay_parameters_in_place(parameter_list& base, const parameter_list& top);
 
 const parameter* find_layer_parameter(const parameter_list& params, const std::string& name);
 
