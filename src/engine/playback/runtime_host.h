@@ -19,8 +19,8 @@
 #include "engine/playback/runtime_host_callbacks.h"
 #include "engine/playback/sky_picture_cache.h"
 #include "engine/project/record_ids.h"
-#include "engine/timeline/framebuffer_layer_evaluation.h"
 #include "engine/timeline/evaluated_scene_state.h"
+#include "engine/timeline/framebuffer_layer_evaluation.h"
 #include "renderer/bump_height_cache.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene.h"
@@ -163,6 +163,8 @@ public:
         std::vector<const framebuffer_layer*> batch;
     };
     scene_frame_layers frame_layers;
+    // The last frame's instances while prepare_scene makes the new ones (empty otherwise).
+    std::vector<renderer::mesh_instance> previous_instances;
 };
 
 }  // namespace velmar::gamedev::engine::playback

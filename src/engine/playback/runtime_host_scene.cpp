@@ -81,19 +81,24 @@ bool names_its_asset(const project& p, const evaluated_object& obj) {
     return obj.mesh_asset_index < assets.size() && assets[obj.mesh_asset_index].id == obj.mesh_asset_id;
 }
 
-}  // namespace
-
-evaluated_scene_state RuntimeHost::evaluate(double t) const {
-    runtime_context& ctx = *deps.context;
+// The resource manager and the context's camera, as evaluation takes them.
+scene_evaluation_defaults evaluation_defaults(runtime_context& ctx) {
     scene_evaluation_defaults defaults;
     defaults.resources = &ctx.resource_manager;
     defaults.camera = ctx.camera;
-    return evaluate_timeline(*deps.project, t, defaults);
+    return defaults;
+}
+
+}  // namespace
+
+evaluated_scene_state RuntimeHost::evaluate(double t) const {
+    return evaluate_timeline(*deps.project, t, evaluation_defaults(*deps.context));
 }
 
 const evaluated_scene_state& RuntimeHost::evaluate_at(double t, bool update_audio, bool force_audio_seek) {
     runtime_context& ctx = *deps.context;
-    ctx.state = evaluate(t);
+    // Over the last frame's state: a steady frame reuses its strings and lists.
+    evaluate_timeline(*deps.project, t, evaluation_defaults(ctx), ctx.state);
     prepare_scene(ctx.state);
     if (update_audio) update_timeline_audio(ctx.state, force_audio_seek);
     return ctx.state;
@@ -174,12 +179,13 @@ void RuntimeHost::prepare_scene(const evaluated_scene_state& state, std::shared_
     const std::shared_ptr<const core::pixel_data> env_sky = s.sky_affects_environment ? sky : nullptr;
 
     // The previous instances hold the height maps until the new ones have
-    // taken theirs, so an unchanged bump image is not rebuilt every frame.
-    std::vector<renderer::mesh_instance> previous = std::move(sc.instances);
+    // taken theirs, so an unchanged bump image is not rebuilt every frame. Both
+    // lists keep their storage from frame to frame.
+    previous_instances.swap(sc.instances);
     sc.instances.clear();
     sc.instances.reserve(state.objects.size());
-    deps.instance_labels->clear();
-    deps.light_names->clear();
+    std::vector<std::string>& labels = *deps.instance_labels;
+    std::size_t label_count = 0;
     ctx.reflection_instance = no_index;
 
     assets::resource_manager& resources = ctx.resource_manager;
@@ -239,8 +245,16 @@ void RuntimeHost::prepare_scene(const evaluated_scene_state& state, std::shared_
         if (inst.mesh_index < sc.meshes.size()) inst.update_world_bounds(sc.meshes[inst.mesh_index]);
         if (obj.shader_id == "env_mapped_reflection") ctx.reflection_instance = sc.instances.size();
         sc.instances.push_back(std::move(inst));
-        deps.instance_labels->push_back(obj.name);
+        // Assigned over the last frame's labels, which keep their storage.
+        if (label_count < labels.size()) {
+            labels[label_count] = obj.name;
+        } else {
+            labels.push_back(obj.name);
+        }
+        ++label_count;
     }
+    labels.resize(label_count);
+    previous_instances.clear();
     *deps.light_names = state.light_names;
 }
 

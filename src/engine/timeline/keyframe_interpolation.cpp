@@ -219,8 +219,11 @@ postprocess_values lerp_postprocess_values(const postprocess_values& a, const po
     return r;
 }
 
-scene_settings lerp_scene_settings(const scene_settings& a, const scene_settings& b, float f) {
-    scene_settings r = f >= 0.5f ? b : a;  // the switching fields
+namespace {
+
+// lerp_scene_settings assigned over r (neither a nor b).
+void lerp_scene_settings_into(scene_settings& r, const scene_settings& a, const scene_settings& b, float f) {
+    r = f >= 0.5f ? b : a;  // the switching fields
     r.fake_phong_intensity = lerp(a.fake_phong_intensity, b.fake_phong_intensity, f);
     r.shadow_map_resolution = round_half_away_to_int(
         lerp(static_cast<float>(a.shadow_map_resolution), static_cast<float>(b.shadow_map_resolution), f));
@@ -240,6 +243,13 @@ scene_settings lerp_scene_settings(const scene_settings& a, const scene_settings
     r.sky_cloud_variance = lerp(a.sky_cloud_variance, b.sky_cloud_variance, f);
     r.sky_cloud_dome_radius = lerp(a.sky_cloud_dome_radius, b.sky_cloud_dome_radius, f);
     r.sky_cloud_dome_parallax = lerp(a.sky_cloud_dome_parallax, b.sky_cloud_dome_parallax, f);
+}
+
+}  // namespace
+
+scene_settings lerp_scene_settings(const scene_settings& a, const scene_settings& b, float f) {
+    scene_settings r;
+    lerp_scene_settings_into(r, a, b, f);
     return r;
 }
 
@@ -295,28 +305,40 @@ postprocess_values sample_postprocess_track(const postprocess_track& track, doub
 
 scene_settings sample_scene_settings(const scene_settings& base, const std::vector<scene_settings_keyframe>& keys,
                                      double t) {
-    std::vector<const scene_settings_keyframe*> active;
-    for (const scene_settings_keyframe& k : keys) {
-        if (k.active) active.push_back(&k);
+    scene_settings out;
+    sample_scene_settings(base, keys, t, out);
+    return out;
+}
+
+void sample_scene_settings(const scene_settings& base, const std::vector<scene_settings_keyframe>& keys, double t,
+                           scene_settings& out) {
+    // Kept per thread, so a steady frame allocates nothing here.
+    thread_local std::vector<const scene_settings_keyframe*> active;
+    active_keys_by_time(keys, active);
+    if (active.empty()) {
+        out = base;
+        return;
     }
-    if (active.empty()) return base;
-    std::stable_sort(active.begin(), active.end(), [](const scene_settings_keyframe* a, const scene_settings_keyframe* b) {
-        return time_before(a->time, b->time);
-    });
-    if (active.size() == 1) return active.front()->values;
+    if (active.size() == 1) {
+        out = active.front()->values;
+        return;
+    }
 
     struct key_ref {
         double time;
         const scene_settings* values;
     };
-    std::vector<key_ref> refs;
-    refs.reserve(active.size());
+    thread_local std::vector<key_ref> refs;
+    refs.clear();
     for (const scene_settings_keyframe* k : active) refs.push_back({k->time, &k->values});
     const key_pair pair = find_key_pair(refs, t);
     const key_ref& prev = refs[pair.prev];
     const key_ref& next = refs[pair.next];
-    if (pair.prev == pair.next || !(prev.time < next.time)) return *prev.values;
-    return lerp_scene_settings(*prev.values, *next.values, pair_fraction(t, prev.time, next.time));
+    if (pair.prev == pair.next || !(prev.time < next.time)) {
+        out = *prev.values;
+        return;
+    }
+    lerp_scene_settings_into(out, *prev.values, *next.values, pair_fraction(t, prev.time, next.time));
 }
 
 std::vector<camera_keyframe> sorted_camera_keyframes(const std::vector<camera_keyframe>& keys) {

@@ -28,6 +28,9 @@ postprocess_values sample_postprocess_keyframes(const std::vector<postprocess_ke
 // Only active keys count; without any the base holds. Always linear.
 scene_settings sample_scene_settings(const scene_settings& base, const std::vector<scene_settings_keyframe>& keys,
                                      double t);
+// The same assigned over `out`, whose strings keep their storage.
+void sample_scene_settings(const scene_settings& base, const std::vector<scene_settings_keyframe>& keys, double t,
+                           scene_settings& out);
 
 // The track's keyframes with the track's interpolation mode.
 postprocess_values sample_postprocess_track(const postprocess_track& track, double t);

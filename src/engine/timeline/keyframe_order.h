@@ -84,14 +84,22 @@ std::size_t last_key_at_or_before(const Keys& keys, double t) {
 
 namespace velmar::gamedev::engine {
 
-// The keys whose active flag is set, stably sorted by time (NaN last).
+// The keys whose active flag is set, stably sorted by time (NaN last), into `out`, whose storage
+// a caller may keep between calls; keys already in order are not sorted again.
 template <typename Key>
-std::vector<const Key*> active_keys_by_time(const std::vector<Key>& keys) {
-    std::vector<const Key*> out;
+void active_keys_by_time(const std::vector<Key>& keys, std::vector<const Key*>& out) {
+    out.clear();
     for (const Key& k : keys) {
         if (k.active) out.push_back(&k);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Key* a, const Key* b) { return time_before(a->time, b->time); });
+    const auto before = [](const Key* a, const Key* b) { return time_before(a->time, b->time); };
+    if (!std::is_sorted(out.begin(), out.end(), before)) std::stable_sort(out.begin(), out.end(), before);
+}
+
+template <typename Key>
+std::vector<const Key*> active_keys_by_time(const std::vector<Key>& keys) {
+    std::vector<const Key*> out;
+    active_keys_by_time(keys, out);
     return out;
 }
 

@@ -31,11 +31,14 @@ std::string first_non_empty(const parameter_list& params, const char* name, cons
 object_material_values material_from_keyframe(const material_keyframe& key) { return key; }
 object_material_values material_of_track(const object_track& track) { return track; }
 
-object_material_values lerp_object_material(const object_material_values& a, const object_material_values& b,
-                                            double f) {
+namespace {
+
+// lerp_object_material assigned over r (neither a nor b).
+void lerp_object_material_into(object_material_values& r, const object_material_values& a,
+                               const object_material_values& b, double f) {
     const float g = !(f > 0.0) ? 0.0f : (f < 1.0 ? static_cast<float>(f) : 1.0f);
     const auto lerp = [g](float x, float y) { return x + (y - x) * g; };
-    object_material_values r = a;
+    r = a;
     r.alpha = alpha_byte(lerp(static_cast<float>(a.alpha), static_cast<float>(b.alpha)));
     r.glow_strength = lerp(a.glow_strength, b.glow_strength);
     r.env_mix = lerp(a.env_mix, b.env_mix);
@@ -45,15 +48,37 @@ object_material_values lerp_object_material(const object_material_values& a, con
     r.caustics_intensity = lerp(a.caustics_intensity, b.caustics_intensity);
     r.caustics_scale = lerp(a.caustics_scale, b.caustics_scale);
     r.caustics_speed = lerp(a.caustics_speed, b.caustics_speed);
+}
+
+}  // namespace
+
+object_material_values lerp_object_material(const object_material_values& a, const object_material_values& b,
+                                            double f) {
+    object_material_values r;
+    lerp_object_material_into(r, a, b, f);
     return r;
 }
 
 object_material_values sample_object_material(const object_track& track, double t) {
-    const std::vector<const material_keyframe*> keys = active_keys_by_time(track.material_keyframes);
-    if (keys.empty()) return material_of_track(track);
+    object_material_values out;
+    sample_object_material(track, t, out);
+    return out;
+}
+
+void sample_object_material(const object_track& track, double t, object_material_values& out) {
+    // Kept per thread, so a steady frame allocates nothing here.
+    thread_local std::vector<const material_keyframe*> keys;
+    active_keys_by_time(track.material_keyframes, keys);
+    if (keys.empty()) {
+        out = static_cast<const object_material_values&>(track);
+        return;
+    }
     const auto span = linear_span_at(keys, t);
-    if (span.a == span.b) return material_from_keyframe(*span.a);
-    return lerp_object_material(material_from_keyframe(*span.a), material_from_keyframe(*span.b), span.f);
+    if (span.a == span.b) {
+        out = static_cast<const object_material_values&>(*span.a);
+        return;
+    }
+    lerp_object_material_into(out, *span.a, *span.b, span.f);
 }
 
 void apply_material_blend(evaluated_object& target, const object_material_values& m, float weight, int blend_mode) {

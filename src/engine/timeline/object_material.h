@@ -21,6 +21,8 @@ object_material_values lerp_object_material(const object_material_values& a, con
 
 // Active material keys, always linear; the track's own block without any.
 object_material_values sample_object_material(const object_track& track, double t);
+// The same assigned over `out`, whose strings keep their storage.
+void sample_object_material(const object_track& track, double t, object_material_values& out);
 
 // A material clip's blend into an object; only a replace clip of weight
 // >= 0.5 takes the shader, texture ids and switches.

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 namespace velmar::gamedev::engine::playback {
 
@@ -52,13 +52,18 @@ void blend_transform(evaluated_object& o, const object_transform& src, float wei
     }
 }
 
-evaluated_audio_clip evaluate_audio_clip(const project& p, const audio_track& clip, double u) {
-    evaluated_audio_clip out;
+// The clip at u over `out` (a slot of an earlier evaluation, whose strings keep their storage).
+void evaluate_audio_clip(evaluated_audio_clip& out, const project& p, const audio_track& clip, double u) {
+    out = evaluated_audio_clip{};
     const std::string& key = clip.source_audio_id.empty() ? clip.id : clip.source_audio_id;
     const audio_track* entry = key.empty() ? nullptr : p.resources.find_audio_track(key);
     out.id = clip.id;
     out.source_id = key;
-    out.name = !clip.name.empty() ? clip.name : entry != nullptr ? entry->name : std::string();
+    if (!clip.name.empty()) {
+        out.name = clip.name;
+    } else if (entry != nullptr) {
+        out.name = entry->name;
+    }
     out.path = entry != nullptr && !entry->path.empty() ? entry->path : clip.path;
 
     const audio_mix controls = sample_audio_controls(clip, u);
@@ -84,18 +89,66 @@ evaluated_audio_clip evaluate_audio_clip(const project& p, const audio_track& cl
     out.eq_mid_gain = controls.eq_mid_gain;
     out.eq_high_gain = controls.eq_high_gain;
     out.loop = clip.loop;
-    return out;
 }
 
-clip_blend_result blend_result_for(int kind, const timeline_clip& clip) {
-    clip_blend_result r;
+void blend_result_for(clip_blend_result& r, int kind, const timeline_clip& clip) {
+    r = clip_blend_result{};
     r.kind = kind;
     r.clip_id = clip.id;
     r.source_id = clip.source_id;
     r.target_id = clip.target_id;
     r.blend_mode = clip.blend_mode;
     r.blend_weight = clip.blend_weight;
-    return r;
+}
+
+// v[i]: the element an earlier evaluation left there (its strings keep their storage) or a new
+// one; i is at most v.size().
+template <typename T>
+T& slot(std::vector<T>& v, std::size_t i) {
+    if (i == v.size()) v.emplace_back();
+    return v[i];
+}
+
+// Ids with their indexes, sorted so the first of equal ids is the one given first; kept per
+// thread, so a steady frame allocates nothing for them.
+using id_index = std::pair<std::string_view, std::size_t>;
+
+void sort_ids(std::vector<id_index>& ids) { std::sort(ids.begin(), ids.end()); }
+
+const id_index* find_id(const std::vector<id_index>& ids, std::string_view id) {
+    const auto it = std::lower_bound(ids.begin(), ids.end(), id_index{id, 0});
+    return it != ids.end() && it->first == id ? &*it : nullptr;
+}
+
+// Every field of the state back to its default, the lists kept with their elements for the
+// slots of the next evaluation; drop_lists empties them.
+void reset_keeping_lists(evaluated_scene_state& state) {
+    std::vector<light_state> lights = std::move(state.lights);
+    std::vector<std::string> light_names = std::move(state.light_names);
+    std::vector<evaluated_object> objects = std::move(state.objects);
+    std::vector<evaluated_audio_clip> audio_clips = std::move(state.audio_clips);
+    std::vector<evaluated_clip> animation_clips = std::move(state.animation_clips);
+    std::vector<evaluated_clip> material_clips = std::move(state.material_clips);
+    std::vector<clip_blend_result> clip_blends = std::move(state.clip_blends);
+    // Strings moved from empty ones keep their own storage.
+    state = evaluated_scene_state{};
+    state.lights = std::move(lights);
+    state.light_names = std::move(light_names);
+    state.objects = std::move(objects);
+    state.audio_clips = std::move(audio_clips);
+    state.animation_clips = std::move(animation_clips);
+    state.material_clips = std::move(material_clips);
+    state.clip_blends = std::move(clip_blends);
+}
+
+void drop_lists(evaluated_scene_state& state) {
+    state.lights.clear();
+    state.light_names.clear();
+    state.objects.clear();
+    state.audio_clips.clear();
+    state.animation_clips.clear();
+    state.material_clips.clear();
+    state.clip_blends.clear();
 }
 
 }  // namespace
@@ -107,6 +160,12 @@ renderer::camera camera_or_default(const renderer::camera& camera) {
 
 evaluated_clip evaluate_clip(const timeline_clip& clip, double u) {
     evaluated_clip e;
+    evaluate_clip(e, clip, u);
+    return e;
+}
+
+void evaluate_clip(evaluated_clip& e, const timeline_clip& clip, double u) {
+    e = evaluated_clip{};
     e.id = clip.id;
     e.source_id = clip.source_id;
     e.target_id = clip.target_id;
@@ -122,11 +181,12 @@ evaluated_clip evaluate_clip(const timeline_clip& clip, double u) {
     e.blend_mode = clip.blend_mode;
     e.loop = clip.loop;
     e.enabled = clip.enabled;
-    return e;
 }
 
 audio_mix sample_audio_controls(const audio_track& clip, double u) {
-    const std::vector<const audio_control_keyframe*> keys = active_keys_by_time(clip.control_keyframes);
+    // Kept per thread, so a steady frame allocates nothing here.
+    thread_local std::vector<const audio_control_keyframe*> keys;
+    active_keys_by_time(clip.control_keyframes, keys);
     if (keys.empty()) return static_cast<const audio_mix&>(clip);
     const auto span = linear_span_at(keys, u);
     const audio_mix& a = *span.a;
@@ -161,20 +221,29 @@ std::uint64_t find_object_asset_index(const std::vector<object_asset>& assets, c
 evaluated_scene_state evaluate_scene(const project& p, std::uint64_t scene_index, double t,
                                      const scene_evaluation_defaults& defaults) {
     evaluated_scene_state state;
+    evaluate_scene(p, scene_index, t, defaults, state);
+    return state;
+}
+
+void evaluate_scene(const project& p, std::uint64_t scene_index, double t, const scene_evaluation_defaults& defaults,
+                    evaluated_scene_state& state) {
+    reset_keeping_lists(state);
     evaluated_timeline_info& info = state.timeline;
     if (scene_index >= p.scenes.size()) {
+        drop_lists(state);
         info.time = info.clamped_time = t;
         info.messages.push_back(fmt::format("Scene index {} is out of range", scene_index));
-        return state;
+        return;
     }
     const scene_record& scene = p.scenes[scene_index];
     state.scene_index = scene_index;
     info.scene_id = effective_scene_id(scene.id, scene_index);
     info.scene_name = scene.name;
     if (!scene.enabled) {
+        drop_lists(state);
         info.time = info.clamped_time = t;
         info.messages.push_back(fmt::format("Scene '{}' is disabled", info.scene_id));
-        return state;
+        return;
     }
 
     double c = t;
@@ -189,7 +258,7 @@ evaluated_scene_state evaluate_scene(const project& p, std::uint64_t scene_index
     info.clamped_time = c;
     info.local_time = u;
 
-    state.settings = sample_scene_settings(scene.settings, scene.settings_keyframes, c);
+    sample_scene_settings(scene.settings, scene.settings_keyframes, c, state.settings);
 
     const project_settings& ps = p.settings;
     state.post.fake_phong_intensity = state.settings.fake_phong_intensity;
@@ -216,23 +285,29 @@ evaluated_scene_state evaluate_scene(const project& p, std::uint64_t scene_index
         break;
     }
 
+    std::size_t lights = 0;
     for (const light_track& track : scene.light_tracks) {
         if (!light_track_active_at(track, c)) continue;
-        state.lights.push_back(sample_light_track(track, c));
-        state.light_names.push_back(track.name);
+        slot(state.lights, lights) = sample_light_track(track, c);
+        slot(state.light_names, lights) = track.name;
+        ++lights;
     }
+    state.lights.resize(lights);
+    state.light_names.resize(lights);
     if (!state.lights.empty()) state.settings.active_lighting = true;
 
     const std::vector<object_asset>& assets = p.resources.object_assets;
     state.objects.reserve(scene.object_tracks.size());
+    std::size_t objects = 0;
     for (const object_track& track : scene.object_tracks) {
         if (!object_track_active_at(track, c)) continue;
-        evaluated_object& o = state.objects.emplace_back();
+        evaluated_object& o = slot(state.objects, objects++);
+        o = evaluated_object{};
         o.id = track.id;
         o.mesh_asset_id = track.mesh_asset_id;
         o.name = track.name;
         o.time = c;
-        o.set_material(sample_object_material(track, c));
+        sample_object_material(track, c, static_cast<object_material_values&>(o));
         const auto asset = std::find_if(assets.begin(), assets.end(),
                                         [&](const object_asset& a) { return a.id == track.mesh_asset_id; });
         if (asset != assets.end()) {
@@ -241,54 +316,68 @@ evaluated_scene_state evaluate_scene(const project& p, std::uint64_t scene_index
         }
         set_transform(o, sample_object_track(track, o.mesh_asset_index, c).transform);
     }
+    state.objects.resize(objects);
 
-    std::unordered_map<std::string_view, const object_track*> track_by_id;
-    track_by_id.reserve(scene.object_tracks.size());
-    for (const object_track& track : scene.object_tracks) {
-        if (!track.id.empty()) track_by_id.emplace(track.id, &track);
-    }
-    std::unordered_map<std::string_view, std::size_t> object_by_id;
-    object_by_id.reserve(state.objects.size());
-    for (std::size_t i = 0; i < state.objects.size(); ++i) object_by_id.emplace(state.objects[i].id, i);
-
+    std::size_t audio_clips = 0;
     for (const audio_track& clip : scene.audio_clips) {
         if (!clip_active_at(clip.enabled, clip.clip_start_time, clip.clip_end_time, u)) continue;
-        state.audio_clips.push_back(evaluate_audio_clip(p, clip, u));
+        evaluate_audio_clip(slot(state.audio_clips, audio_clips++), p, clip, u);
+    }
+    state.audio_clips.resize(audio_clips);
+
+    // The clips find their tracks and objects by id (the first of equal ids).
+    thread_local std::vector<id_index> track_by_id;
+    thread_local std::vector<id_index> object_by_id;
+    track_by_id.clear();
+    object_by_id.clear();
+    if (!scene.animation_clips.empty() || !scene.material_clips.empty()) {
+        for (std::size_t i = 0; i < scene.object_tracks.size(); ++i) {
+            if (!scene.object_tracks[i].id.empty()) track_by_id.emplace_back(scene.object_tracks[i].id, i);
+        }
+        for (std::size_t i = 0; i < state.objects.size(); ++i) object_by_id.emplace_back(state.objects[i].id, i);
+        sort_ids(track_by_id);
+        sort_ids(object_by_id);
     }
 
     // Clips blend over what the tracks gave, animation clips first; a source
     // is always its track freshly sampled at the clip time.
+    std::size_t blends = 0;
+    thread_local object_material_values clip_material;
     const auto run_clips = [&](const std::vector<timeline_clip>& clips, int kind, std::vector<evaluated_clip>& out) {
+        std::size_t evaluated = 0;
         for (const timeline_clip& clip : clips) {
             if (!clip_active_at(clip.enabled, clip.clip_start_time, clip.clip_end_time, u)) continue;
-            const evaluated_clip& e = out.emplace_back(evaluate_clip(clip, u));
-            clip_blend_result r = blend_result_for(kind, clip);
-            const auto target = object_by_id.find(clip.target_id);
-            const auto source = track_by_id.find(clip.source_id);
-            if (target == object_by_id.end()) {
+            evaluated_clip& e = slot(out, evaluated++);
+            evaluate_clip(e, clip, u);
+            clip_blend_result& r = slot(state.clip_blends, blends++);
+            blend_result_for(r, kind, clip);
+            const id_index* target = find_id(object_by_id, clip.target_id);
+            const id_index* source = find_id(track_by_id, clip.source_id);
+            if (target == nullptr) {
                 r.status = "target object not active";
-            } else if (source == track_by_id.end()) {
+            } else if (source == nullptr) {
                 r.status = "source object not found";
             } else {
                 evaluated_object& object = state.objects[target->second];
-                const object_track& src = *source->second;
+                const object_track& src = scene.object_tracks[source->second];
                 if (kind == 0) {
                     const std::uint64_t mesh = find_object_asset_index(assets, src.mesh_asset_id);
                     blend_transform(object, sample_object_track(src, mesh, e.clip_time).transform, clip.blend_weight,
                                     clip.blend_mode);
                     r.status = "applied object transform blend";
                 } else {
-                    apply_material_blend(object, sample_object_material(src, e.clip_time), clip.blend_weight,
-                                         clip.blend_mode);
+                    sample_object_material(src, e.clip_time, clip_material);
+                    apply_material_blend(object, clip_material, clip.blend_weight, clip.blend_mode);
                     r.status = "applied object material blend";
                 }
                 r.applied = true;
             }
-            state.clip_blends.push_back(std::move(r));
         }
+        out.resize(evaluated);
     };
     run_clips(scene.animation_clips, 0, state.animation_clips);
     run_clips(scene.material_clips, 1, state.material_clips);
+    state.clip_blends.resize(blends);
 
     for (const evaluated_object& o : state.objects) check_material_bindings(state, o, defaults.resources);
 
@@ -297,7 +386,6 @@ evaluated_scene_state evaluate_scene(const project& p, std::uint64_t scene_index
     info.audio_clip_count = static_cast<int>(state.audio_clips.size());
     info.animation_clip_count = static_cast<int>(state.animation_clips.size());
     info.material_clip_count = static_cast<int>(state.material_clips.size());
-    return state;
 }
 
 }  // namespace velmar::gamedev::engine::playback

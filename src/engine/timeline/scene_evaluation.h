@@ -28,12 +28,17 @@ struct scene_evaluation_defaults {
 // camera, lights, objects with materials, and the clips on the local time.
 evaluated_scene_state evaluate_scene(const project& p, std::uint64_t scene_index, double t,
                                      const scene_evaluation_defaults& defaults);
+// The same over `state` (the last frame's, say): its lists' elements and strings are assigned
+// over, so a steady frame allocates nothing for them.
+void evaluate_scene(const project& p, std::uint64_t scene_index, double t, const scene_evaluation_defaults& defaults,
+                    evaluated_scene_state& state);
 
 // The camera when its near plane is > 0, else the built-in one at (0, 2, 4)
 // looking at the origin.
 renderer::camera camera_or_default(const renderer::camera& camera);
 
 evaluated_clip evaluate_clip(const timeline_clip& clip, double u);
+void evaluate_clip(evaluated_clip& out, const timeline_clip& clip, double u);
 
 // The clip's own mix, or its active control keys interpolated linearly at u.
 audio_mix sample_audio_controls(const audio_track& clip, double u);

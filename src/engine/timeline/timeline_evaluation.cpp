@@ -7,19 +7,27 @@ namespace velmar::gamedev::engine::playback {
 
 evaluated_scene_state evaluate_timeline(const project& p, double t, const scene_evaluation_defaults& defaults) {
     evaluated_scene_state state;
+    evaluate_timeline(p, t, defaults, state);
+    return state;
+}
+
+void evaluate_timeline(const project& p, double t, const scene_evaluation_defaults& defaults,
+                       evaluated_scene_state& state) {
     if (p.scenes.empty()) {
+        state = evaluated_scene_state{};
         state.timeline.time = state.timeline.clamped_time = t;
         state.timeline.messages.emplace_back("No scenes are available for timeline evaluation");
-        return state;
+        return;
     }
     const scene_lookup lookup = lookup_scene_at(p, t);
     if (!lookup.found) {
+        state = evaluated_scene_state{};
         state.timeline.time = state.timeline.clamped_time = t;
         state.timeline.messages.emplace_back("No enabled scene is available for timeline evaluation");
-        return state;
+        return;
     }
-    state = evaluate_scene(p, lookup.index, lookup.clamped_time, defaults);
-    if (!state.has_scene) return state;
+    evaluate_scene(p, lookup.index, lookup.clamped_time, defaults, state);
+    if (!state.has_scene) return;
 
     const scene_record& scene = p.scenes[lookup.index];
     state.transition = resolve_transition_endpoints(p, scene, lookup.index, lookup.clamped_time);
@@ -43,7 +51,6 @@ evaluated_scene_state evaluate_timeline(const project& p, double t, const scene_
             info.transition_to_scene_id = effective_scene_id(p.scenes[tr.to_scene_index].id, tr.to_scene_index);
         }
     }
-    return state;
 }
 
 }  // namespace velmar::gamedev::engine::playback

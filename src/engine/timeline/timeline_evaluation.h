@@ -11,5 +11,8 @@ namespace velmar::gamedev::engine::playback {
 // a usable scene give a state with a message; nothing here throws for
 // project content.
 evaluated_scene_state evaluate_timeline(const project& p, double t, const scene_evaluation_defaults& defaults);
+// The same over `state` (the last frame's, say), reusing the storage of its strings and lists.
+void evaluate_timeline(const project& p, double t, const scene_evaluation_defaults& defaults,
+                       evaluated_scene_state& state);
 
 }  // namespace velmar::gamedev::engine::playback

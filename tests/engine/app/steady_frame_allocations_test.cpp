@@ -95,16 +95,16 @@ private:
 TEST(SteadyFrame, EachSceneOfTheSampleDrawnAgainAllocatesNoMoreThanItsRemainder) {
     steady_runner runner;
     ASSERT_TRUE(runner.loaded()) << runner.error();
-    // What a steady frame still allocates: the evaluated scene state built afresh (its objects,
-    // audio clips and material names), the software driver's result messages and, in the garden,
-    // the shadow pass's per-light lists.
+    // What a steady frame still allocates: the software driver's two result messages and, in the
+    // garden, up to a few lists of the shadow pass's pool jobs (how many depends on which threads
+    // run them).
     struct scene_case {
         float seconds;
         const char* name;
         long remainder;
     };
-    for (const scene_case c : {scene_case{6.0f, "garden", 56}, scene_case{18.0f, "tunnel", 11},
-                               scene_case{27.0f, "title", 6}}) {
+    for (const scene_case c : {scene_case{6.0f, "garden", 8}, scene_case{18.0f, "tunnel", 2},
+                               scene_case{27.0f, "title", 2}}) {
         // The first frames of a time fill the caches: effect pictures, kept skies, scratch buffers.
         for (int warm = 0; warm < 3; ++warm) runner.frame_at(c.seconds);
         for (int frame = 0; frame < 3; ++frame) {

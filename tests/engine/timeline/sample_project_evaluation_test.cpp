@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -93,6 +94,124 @@ TEST(SampleProjectEvaluation, EveryTimeGivesAConsistentState) {
                      -std::numeric_limits<double>::infinity(), 1e300, -1e300}) {
         evaluate_everything(p, t, &resources);
     }
+}
+
+bool same_bytes(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+
+// Every field of two states, so one evaluated over an older state shows any value left over.
+void expect_same_state(const pb::evaluated_scene_state& a, const pb::evaluated_scene_state& b, double t) {
+    EXPECT_EQ(a.has_scene, b.has_scene) << t;
+    EXPECT_EQ(a.scene_index, b.scene_index) << t;
+    const pb::scene_transition_state& ta = a.transition;
+    const pb::scene_transition_state& tb = b.transition;
+    EXPECT_TRUE(ta.active == tb.active && ta.type == tb.type && ta.from_scene_index == tb.from_scene_index &&
+                ta.to_scene_index == tb.to_scene_index && ta.progress == tb.progress &&
+                ta.from_weight == tb.from_weight && ta.to_weight == tb.to_weight && ta.duration == tb.duration &&
+                ta.message == tb.message)
+        << t;
+    EXPECT_TRUE(same_bytes(&a.camera, &b.camera, sizeof a.camera)) << t;
+    EXPECT_EQ(a.settings, b.settings) << t;
+    EXPECT_EQ(a.post, b.post) << t;
+    EXPECT_EQ(a.lights, b.lights) << t;
+    EXPECT_EQ(a.light_names, b.light_names) << t;
+    ASSERT_EQ(a.objects.size(), b.objects.size()) << t;
+    for (std::size_t i = 0; i < a.objects.size(); ++i) {
+        const pb::evaluated_object& x = a.objects[i];
+        const pb::evaluated_object& y = b.objects[i];
+        EXPECT_TRUE(x.material() == y.material() && x.id == y.id && x.mesh_asset_id == y.mesh_asset_id &&
+                    x.mesh_asset_index == y.mesh_asset_index && same_bytes(x.position, y.position, sizeof x.position) &&
+                    same_bytes(x.rotation, y.rotation, sizeof x.rotation) &&
+                    same_bytes(x.scale, y.scale, sizeof x.scale) && !x.callback && !y.callback && x.time == y.time &&
+                    x.name == y.name)
+            << t << " object " << i;
+    }
+    ASSERT_EQ(a.audio_clips.size(), b.audio_clips.size()) << t;
+    for (std::size_t i = 0; i < a.audio_clips.size(); ++i) {
+        const pb::evaluated_audio_clip& x = a.audio_clips[i];
+        const pb::evaluated_audio_clip& y = b.audio_clips[i];
+        EXPECT_TRUE(x.id == y.id && x.source_id == y.source_id && x.name == y.name && x.path == y.path &&
+                    x.scene_time == y.scene_time && x.position == y.position && x.duration == y.duration &&
+                    x.clip_start == y.clip_start && x.clip_end == y.clip_end && x.playback_speed == y.playback_speed &&
+                    x.gain == y.gain && x.pan == y.pan && x.eq_low_gain == y.eq_low_gain &&
+                    x.eq_mid_gain == y.eq_mid_gain && x.eq_high_gain == y.eq_high_gain && x.loop == y.loop)
+            << t << " audio clip " << i;
+    }
+    const auto same_clips = [t](const std::vector<pb::evaluated_clip>& xs, const std::vector<pb::evaluated_clip>& ys) {
+        ASSERT_EQ(xs.size(), ys.size()) << t;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const pb::evaluated_clip& x = xs[i];
+            const pb::evaluated_clip& y = ys[i];
+            EXPECT_TRUE(x.id == y.id && x.source_id == y.source_id && x.target_id == y.target_id && x.name == y.name &&
+                        x.scene_time == y.scene_time && x.clip_time == y.clip_time && x.clip_start == y.clip_start &&
+                        x.clip_end == y.clip_end && x.playback_speed == y.playback_speed &&
+                        x.blend_weight == y.blend_weight && x.blend_mode == y.blend_mode && x.loop == y.loop &&
+                        x.enabled == y.enabled)
+                << t << " clip " << i;
+        }
+    };
+    same_clips(a.animation_clips, b.animation_clips);
+    same_clips(a.material_clips, b.material_clips);
+    ASSERT_EQ(a.clip_blends.size(), b.clip_blends.size()) << t;
+    for (std::size_t i = 0; i < a.clip_blends.size(); ++i) {
+        const pb::clip_blend_result& x = a.clip_blends[i];
+        const pb::clip_blend_result& y = b.clip_blends[i];
+        EXPECT_TRUE(x.kind == y.kind && x.clip_id == y.clip_id && x.source_id == y.source_id &&
+                    x.target_id == y.target_id && x.blend_mode == y.blend_mode && x.blend_weight == y.blend_weight &&
+                    x.applied == y.applied && x.status == y.status)
+            << t << " clip blend " << i;
+    }
+    const pb::evaluated_timeline_info& ia = a.timeline;
+    const pb::evaluated_timeline_info& ib = b.timeline;
+    EXPECT_TRUE(ia.scene_evaluated == ib.scene_evaluated && ia.scene_id == ib.scene_id &&
+                ia.scene_name == ib.scene_name && ia.time == ib.time && ia.clamped_time == ib.clamped_time &&
+                ia.local_time == ib.local_time && ia.object_count == ib.object_count &&
+                ia.light_count == ib.light_count && ia.audio_clip_count == ib.audio_clip_count &&
+                ia.animation_clip_count == ib.animation_clip_count &&
+                ia.material_clip_count == ib.material_clip_count && ia.transition_active == ib.transition_active &&
+                ia.transition_type == ib.transition_type &&
+                ia.transition_from_scene_id == ib.transition_from_scene_id &&
+                ia.transition_to_scene_id == ib.transition_to_scene_id &&
+                ia.transition_progress == ib.transition_progress &&
+                ia.transition_from_weight == ib.transition_from_weight &&
+                ia.transition_to_weight == ib.transition_to_weight &&
+                ia.transition_duration == ib.transition_duration && ia.transition_message == ib.transition_message &&
+                ia.messages == ib.messages)
+        << t;
+    EXPECT_EQ(a.binding_stats, b.binding_stats) << t;
+    ASSERT_EQ(a.binding_diagnostics.size(), b.binding_diagnostics.size()) << t;
+    for (std::size_t i = 0; i < a.binding_diagnostics.size(); ++i) {
+        EXPECT_TRUE(a.binding_diagnostics[i].object_id == b.binding_diagnostics[i].object_id &&
+                    a.binding_diagnostics[i].binding == b.binding_diagnostics[i].binding &&
+                    a.binding_diagnostics[i].texture_id == b.binding_diagnostics[i].texture_id &&
+                    a.binding_diagnostics[i].message == b.binding_diagnostics[i].message)
+            << t;
+    }
+}
+
+// The runner evaluates each frame over the last frame's state: forwards, backwards and across
+// scenes with more and fewer objects, clips and layers, it matches a fresh evaluation.
+TEST(SampleProjectEvaluation, EvaluatingOverAnEarlierStateGivesTheFreshState) {
+    e::project p;
+    std::string error;
+    ASSERT_TRUE(e::read_project_text(read_sample(), &p, &error)) << error;
+    e::assets::resource_manager resources;
+    pb::scene_evaluation_defaults d;
+    d.resources = &resources;  // no textures: every binding is described as missing
+    const double end = timeline_end(p);
+    pb::evaluated_scene_state reused;
+    std::mt19937 rng(4848u);
+    for (int i = 0; i < 300; ++i) {
+        const double t = i < 100 ? end * i / 100.0 : -1.0 + (end + 2.0) * (rng() % 1000) / 1000.0;
+        pb::evaluate_timeline(p, t, d, reused);
+        expect_same_state(reused, pb::evaluate_timeline(p, t, d), t);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    // A project without scenes, then the sample again.
+    const e::project empty;
+    pb::evaluate_timeline(empty, 1.0, d, reused);
+    expect_same_state(reused, pb::evaluate_timeline(empty, 1.0, d), 1.0);
+    pb::evaluate_timeline(p, 6.0, d, reused);
+    expect_same_state(reused, pb::evaluate_timeline(p, 6.0, d), 6.0);
 }
 
 std::string mutate(const std::string& text, std::mt19937& rng) {
