@@ -70,6 +70,9 @@ public:
     // "Error"), and a build stored in the runtime's resource manager under the id.
     virtual void texture_build_status(const std::string& /*id*/, const std::string& /*status*/) {}
     virtual void texture_build_stored(const std::string& /*id*/) {}
+
+    // The runtime was reset to empty: the editor drops its selection and ends keyframe editing.
+    virtual void reset_editing_state() {}
 };
 
 }  // namespace velmar::gamedev::engine

@@ -10,6 +10,7 @@
 #include "engine/editing/command_builders.h"
 #include "engine/editing/edit_history.h"
 #include "engine/gui/timeline/gui_timeline.h"
+#include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/timeline/timeline_entries_builder.h"
 #include "engine/gui/workspace/edit_times.h"
 #include "engine/playback/runtime_context.h"
@@ -223,9 +224,5 @@ void editor_workspace::install_timeline_handlers() {
         w->show_row_context_menu(row, sane_time(time), x, y, std::move(keys));
     };
 }
-
-// ---- Forwarded until their editors exist ----
-
-void editor_workspace::edit_keyframe_at(const entry&, float, const std::string&) {}
 
 }  // namespace velmar::gamedev::engine::gui

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/editor_services.h"
 #include "engine/editing/timeline_command.h"
 #include "engine/gui/timeline/timeline_entry.h"
+#include "engine/gui/workspace/editor_selection.h"
 #include "engine/project/property_editor_values.h"
 #include "engine/project/timeline_command_result.h"
 
@@ -19,11 +21,17 @@ struct scene_record;
 struct scene_settings;
 }  // namespace velmar::gamedev::engine
 
+namespace velmar::gamedev::core {
+class font;
+}
 namespace velmar::gamedev::gui {
 class gui_context_menu;
+class gui_manager;
 }  // namespace velmar::gamedev::gui
 
 namespace velmar::gamedev::engine::gui {
+
+namespace toolkit = ::velmar::gamedev::gui;
 
 class gui_timeline;
 class AudioEditor;
@@ -44,6 +52,7 @@ public:
     using entry = timeline_entry;
 
     explicit editor_workspace(ZudaDedudoApp& app);
+    ~editor_workspace() override;
 
     ZudaDedudoApp& app() { return app_; }
     project& document();
@@ -115,8 +124,11 @@ public:
     bool delete_keyframe_by_index(const entry& row, std::uint64_t i);
     bool bake_row_modifiers(const entry& row, bool remove_modifiers, double step);
 
-    // ---- Keyframe windows: camera 0, light 1, object 2; null until the workspace makes them ----
+    // ---- Keyframe windows: camera 0, light 1, object 2; null until made (tests may hand in their own) ----
     std::array<KeyframeEditorBase*, 3> keyframe_editors{};
+    // Makes the three windows on the manager, hidden, and their editors (owned here, replacing earlier
+    // ones) with the font, then connects them.
+    void setup_keyframe_editors(toolkit::gui_manager& manager, const core::font* font);
     KeyframeEditorBase* active_keyframe_editor = nullptr;
     bool keyframe_editing = false;
     std::int32_t keyframe_editor_kind = 0;
@@ -131,10 +143,15 @@ public:
     // The active window's form written into its keyframe as one history step, folded with the same
     // window's earlier steps since it opened; false when nothing was written.
     bool apply_keyframe_editor();
-
-    // ---- Forwarded to the keyframe windows, context menus and inspector edits (virtual, so tests can
-    // record them); edit_keyframe_at does nothing until the keyframe windows come. ----
+    // The keyframe window, or the property editor, for a row's key at a time: settings, material,
+    // post-processing and audio automation keys get the focus key; a procedural key opens its modifier
+    // or nothing. The first record of the row in a scene of its id decides.
     virtual void edit_keyframe_at(const entry& row, float time, const std::string& focus_key);
+    // The selection record; reset with keyframe editing whenever the runtime is reset.
+    editor_selection selection;
+    void reset_editing_state() override;
+
+    // ---- Forwarded to the context menus and inspector edits (virtual, so tests can record them) ----
     virtual void show_scene_context_menu(const std::string& scene_key, float x, float y);
     virtual void show_row_context_menu(const entry& row, float time, float x, float y,
                                        std::vector<std::uint64_t> key_positions);
@@ -188,6 +205,8 @@ private:
 
     void open_keyframe_editor(std::int32_t kind, const std::string& scene_id, std::uint64_t track_index,
                               std::uint64_t key_index);
+    bool edit_keyframe_in_scene(std::size_t scene_index, const entry& row, float t, const std::string& focus_key);
+    std::array<std::unique_ptr<KeyframeEditorBase>, 3> owned_keyframe_editors_;
 
     ZudaDedudoApp& app_;
     // Each opening of a keyframe window starts a new merge key, so its keystrokes fold into one step.

@@ -3,11 +3,170 @@
 #include "engine/editing/edit_history.h"
 
 #include "engine/app/zudadedudo_app.h"
+#include "engine/gui/timeline/camera_keyframe_editor.h"
 #include "engine/gui/timeline/keyframe_editor_base.h"
+#include "engine/gui/timeline/light_keyframe_editor.h"
+#include "engine/gui/timeline/object_keyframe_editor.h"
 #include "engine/gui/workspace/editor_workspace.h"
+#include "engine/gui/workspace/row_key_lookups.h"
+#include "engine/project/project.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
 
 namespace velmar::gamedev::engine::gui {
+
+namespace {
+
+// The first record of the list whose effective id (prefix, position) is the row's item id.
+template <typename Record>
+std::optional<std::size_t> row_record(const std::vector<Record>& records, const char* prefix, const timeline_entry& row) {
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (effective_item_id(records[i].id, prefix, i) == row.item_id) return i;
+    return std::nullopt;
+}
+
+property_editor_target_ref property_target(std::int32_t kind, std::size_t scene, std::size_t item, std::size_t sub,
+                                           const std::string& focus_key) {
+    property_editor_target_ref t;
+    t.kind = kind;
+    t.scene_index = scene;
+    t.item_index = item;
+    t.sub_index = sub;
+    t.focus_key = focus_key;
+    return t;
+}
+
+// The windows' titles and heights, camera, light and object; all stand at the right of a 1920 wide frame.
+struct keyframe_window_look {
+    const char* title;
+    float height;
+};
+constexpr std::array<keyframe_window_look, 3> keyframe_window_looks = {
+    {{"CAMERA KEYFRAME", 360.0f}, {"LIGHT KEYFRAME", 430.0f}, {"OBJECT KEYFRAME", 360.0f}}};
+
+}  // namespace
+
+editor_workspace::~editor_workspace() = default;
+
+void editor_workspace::setup_keyframe_editors(toolkit::gui_manager& manager, const core::font* font) {
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+        toolkit::gui_panel* panel = manager.add_panel();
+        panel->x = 1470.0f;
+        panel->y = 60.0f;
+        panel->set_size(430.0f, keyframe_window_looks[kind].height);
+        panel->set_min_size(430.0f, keyframe_window_looks[kind].height);
+        panel->set_title(keyframe_window_looks[kind].title);
+        std::unique_ptr<KeyframeEditorBase> editor;
+        if (kind == 0) editor = std::make_unique<CameraKeyframeEditor>(manager, panel);
+        if (kind == 1) editor = std::make_unique<LightKeyframeEditor>(manager, panel);
+        if (kind == 2) editor = std::make_unique<ObjectKeyframeEditor>(manager, panel);
+        if (KeyframeEditorBase* old = keyframe_editors[kind]; old) {
+            // The manager keeps the old window: it must never call into the editor that goes.
+            if (old->panel()) {
+                old->panel()->set_visible(false);
+                old->panel()->set_on_close({});
+            }
+            if (active_keyframe_editor == old) {
+                active_keyframe_editor = nullptr;
+                keyframe_editing = false;
+            }
+        }
+        keyframe_editors[kind] = editor.get();
+        owned_keyframe_editors_[kind] = std::move(editor);
+        keyframe_editors[kind]->set_font(font);
+    }
+    connect_keyframe_editors();
+}
+
+void editor_workspace::reset_editing_state() {
+    selection = editor_selection{};
+    for (KeyframeEditorBase* editor : keyframe_editors)
+        if (editor && editor->panel()) editor->panel()->set_visible(false);
+    active_keyframe_editor = nullptr;
+    keyframe_editing = false;
+    keyframe_editor_kind = 0;
+    keyframe_scene_id.clear();
+    keyframe_track_index = {};
+    keyframe_index = 0;
+}
+
+void editor_workspace::edit_keyframe_at(const entry& row, float t, const std::string& focus_key) {
+    const project& p = document();
+    for (std::size_t s = 0; s < p.scenes.size(); ++s) {
+        if (effective_scene_id(p.scenes[s].id, s) != row.scene_id) continue;
+        if (edit_keyframe_in_scene(s, row, t, focus_key)) return;
+    }
+}
+
+bool editor_workspace::edit_keyframe_in_scene(std::size_t s, const entry& row, float t, const std::string& focus_key) {
+    const scene_record& scene = document().scenes[s];
+    // Camera, light and object rows: a procedural key opens its modifier or nothing, never the window.
+    const auto track_row = [&](const auto& tracks, const char* prefix, std::int32_t modifier_kind, auto open) {
+        const std::optional<std::size_t> i = row_record(tracks, prefix, row);
+        if (!i) return false;
+        if (row.is_procedural_key_at(t)) {
+            if (const std::optional<std::size_t> m = modifier_at(tracks[*i].modifiers, t))
+                open_property_editor(property_target(modifier_kind, s, *i, *m, {}));
+        } else {
+            (this->*open)(row.scene_id, *i, nearest_row_key(tracks[*i].keyframes, t));
+        }
+        return true;
+    };
+    switch (static_cast<timeline_entry_kind>(row.kind)) {
+        case timeline_entry_kind::scene:
+            if (const std::optional<std::size_t> k = key_within(scene.settings_keyframes, double{t}))
+                open_property_editor(property_target(14, s, 0, *k, focus_key));
+            return true;
+        case timeline_entry_kind::camera:
+            return track_row(scene.camera_tracks, "camera", 5, &editor_workspace::open_camera_keyframe_editor);
+        case timeline_entry_kind::light:
+            return track_row(scene.light_tracks, "light", 6, &editor_workspace::open_light_keyframe_editor);
+        case timeline_entry_kind::object: {
+            if (!row.is_material_channel())
+                return track_row(scene.object_tracks, "object", 7, &editor_workspace::open_object_keyframe_editor);
+            const std::optional<std::size_t> i = row_record(scene.object_tracks, "object", row);
+            if (!i) return false;
+            const object_track& track = scene.object_tracks[*i];
+            if (!track.material_keyframes.empty())
+                open_property_editor(property_target(15, s, *i, nearest_material_keyframe_index(track, double{t}), focus_key));
+            return true;
+        }
+        case timeline_entry_kind::framebuffer_layer: {
+            const std::optional<std::size_t> i = row_record(scene.framebuffer_layers, "framebuffer_layer", row);
+            if (!i) return false;
+            const framebuffer_layer& layer = scene.framebuffer_layers[*i];
+            if (row.is_procedural_key_at(t)) {
+                if (const std::optional<std::size_t> m = modifier_at(layer.modifiers, t))
+                    open_property_editor(property_target(8, s, *i, *m, {}));
+            } else if (!layer.keyframes.empty()) {
+                open_property_editor(property_target(12, s, *i, nearest_row_key(layer.keyframes, t), {}));
+            }
+            return true;
+        }
+        case timeline_entry_kind::postprocess: {
+            const std::optional<std::size_t> i = row_record(scene.postprocess_tracks, "postprocess", row);
+            if (!i) return false;
+            const postprocess_track& track = scene.postprocess_tracks[*i];
+            if (!track.keyframes.empty())
+                open_property_editor(property_target(13, s, *i, nearest_row_key(track.keyframes, t), focus_key));
+            return true;
+        }
+        case timeline_entry_kind::audio: {
+            const std::optional<std::size_t> i = row_record(scene.audio_clips, "audio", row);
+            if (!i) return false;
+            if (!row.is_channel) {
+                open_property_editor(property_target(9, s, *i, 0, {}));
+                return true;
+            }
+            const double in_scene = std::max(double{t} - scene.start_time, 0.0);
+            if (const std::optional<std::size_t> k = key_at(scene.audio_clips[*i].control_keyframes, in_scene))
+                open_property_editor(property_target(10, s, *i, *k, focus_key));
+            return true;
+        }
+        default:
+            return true;
+    }
+}
 
 void editor_workspace::connect_keyframe_editors() {
     for (KeyframeEditorBase* editor : keyframe_editors) {

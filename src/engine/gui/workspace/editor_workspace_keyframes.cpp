@@ -11,6 +11,7 @@
 #include "engine/editing/modifier_commands.h"
 #include "engine/editing/record_lookups.h"
 #include "engine/gui/workspace/edit_times.h"
+#include "engine/gui/workspace/row_key_lookups.h"
 #include "engine/project/project.h"
 #include "engine/timeline/keyframe_order.h"
 
@@ -62,22 +63,6 @@ std::int32_t modifier_target_kind(timeline_target_kind kind) {
         default:
             return 8;
     }
-}
-
-template <typename Key>
-std::optional<std::size_t> key_at(const std::vector<Key>& keys, double t) {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (std::fabs(keys[i].time - t) < key_time_tolerance) return i;
-    }
-    return std::nullopt;
-}
-
-// A modifier that starts at t, compared in single precision as the rows show it.
-std::optional<std::size_t> modifier_at(const std::vector<modifier>& modifiers, float t) {
-    for (std::size_t i = 0; i < modifiers.size(); ++i) {
-        if (std::fabs(static_cast<float>(modifiers[i].start_time) - t) < 0.001f) return i;
-    }
-    return std::nullopt;
 }
 
 template <typename Key>

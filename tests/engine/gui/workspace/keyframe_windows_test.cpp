@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/gui/timeline/camera_keyframe_editor.h"
 #include "engine/gui/timeline/light_keyframe_editor.h"
@@ -111,6 +113,50 @@ TEST(keyframe_windows, a_refused_or_lost_keyframe_writes_nothing) {
     EXPECT_FALSE(k.object->panel()->visible);
     EXPECT_FALSE(r.w->keyframe_editing);
     EXPECT_TRUE(r.history().undo.empty());
+}
+
+TEST(keyframe_windows, the_editor_object_makes_three_hidden_windows_and_replaces_them_whole) {
+    rig r("ws-kf-setup");
+    tk::gui_manager manager;
+    r.w->setup_keyframe_editors(manager, nullptr);
+    struct look {
+        const char* title;
+        float h;
+    };
+    const std::array<look, 3> looks = {{{"CAMERA KEYFRAME", 360.0f}, {"LIGHT KEYFRAME", 430.0f}, {"OBJECT KEYFRAME", 360.0f}}};
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+        const tk::gui_panel* p = r.w->keyframe_editors[kind]->panel();
+        EXPECT_EQ(p->title, looks[kind].title);
+        EXPECT_EQ(p->x, 1470.0f);
+        EXPECT_EQ(p->y, 60.0f);
+        EXPECT_EQ(p->w, 430.0f);
+        EXPECT_EQ(p->h, looks[kind].h);
+        EXPECT_EQ(p->min_width, 240.0f) << "the form lowers the minimum size";
+        EXPECT_FALSE(p->visible);
+        EXPECT_EQ(r.w->keyframe_editors[kind]->tab_list.size(), 16u);
+    }
+    EXPECT_NE(dynamic_cast<eg::LightKeyframeEditor*>(r.w->keyframe_editors[1]), nullptr);
+
+    // The made windows are connected: a keystroke is one step.
+    r.w->open_light_keyframe_editor("s1", 0, 0);
+    eg::KeyframeEditorBase* old_light = r.w->keyframe_editors[1];
+    tk::gui_panel* old_panel = old_light->panel();
+    expect_one_undoable_step(r, [&] { type_into(old_light->scalar_inputs[0], "3"); });
+
+    // Each keystroke in the time input re-sorts the track and the rows show it.
+    r.w->open_camera_keyframe_editor("s1", 0, 0);
+    type_into(r.w->keyframe_editors[0]->time_input, "6");
+    EXPECT_EQ(r.row("s1/cam").key_times, (std::vector<float>{4.0f, 5.0f, 6.0f})) << "the modifier at 4 s and the keys at 5 and 6 s";
+    EXPECT_EQ(r.w->keyframe_index, 1u) << "the window follows its keyframe";
+
+    // Made again: the open window goes with its editor and its close button no longer reaches it.
+    r.w->open_light_keyframe_editor("s1", 0, 0);
+    r.w->setup_keyframe_editors(manager, nullptr);
+    EXPECT_NE(r.w->keyframe_editors[1]->panel(), old_panel);
+    EXPECT_FALSE(old_panel->visible);
+    EXPECT_FALSE(r.w->keyframe_editing);
+    EXPECT_EQ(r.w->active_keyframe_editor, nullptr);
+    EXPECT_FALSE(old_panel->on_close);
 }
 
 }  // namespace

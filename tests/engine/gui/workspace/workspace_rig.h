@@ -36,6 +36,7 @@ struct recording_workspace : eg::editor_workspace {
     // Let the value edits and the context menus run for real instead of being recorded.
     bool real_inspector = false;
     bool real_menus = false;
+    std::string property_focus_key;  // of the last property editor opening
 
     void rebuild_timeline_entries() override {
         calls.push_back("rows");
@@ -51,6 +52,7 @@ struct recording_workspace : eg::editor_workspace {
     void property_editor_hide() override { calls.push_back("hide inspector"); }
     void property_editor_open(const engine::project&, const eg::property_editor_target_ref& t) override {
         calls.push_back(fmt::format("property {} {} {} {}", t.kind, t.scene_index, t.item_index, t.sub_index));
+        property_focus_key = t.focus_key;
     }
     void edit_keyframe_at(const entry& row, float time, const std::string& focus) override {
         calls.push_back(fmt::format("edit {} {:.3f} '{}'", row.id, time, focus));
