@@ -60,7 +60,7 @@ void project_lifecycle_controller::reset_runtime() {
     ctx.resource_manager.clear();
 
     callbacks_.install_timeline_callback();
-    // The selection record and the keyframe editors are reset here once the editor has them.
+    if (callbacks_.reset_editor_state) callbacks_.reset_editor_state();
 
     ctx.audio_running = false;
     ctx.players_paused = false;

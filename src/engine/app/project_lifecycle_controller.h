@@ -35,8 +35,8 @@ struct project_lifecycle_dependencies {
     assets::TemplateRegistry* templates = nullptr;
 };
 
-// What the application does for the controller. All but the icon path are required by the
-// operation that uses them: an empty one throws std::bad_function_call.
+// What the application does for the controller. All but the icon path and the editor reset are
+// required by the operation that uses them: an empty one throws std::bad_function_call.
 struct project_lifecycle_callbacks {
     std::function<void(playback_state, bool)> set_playback_state;
     std::function<void()> install_timeline_callback;
@@ -47,6 +47,7 @@ struct project_lifecycle_callbacks {
     std::function<void()> sync_modeler_scene;
     std::function<bool(const std::filesystem::path&, std::string*)> rebuild;
     std::function<std::string()> icon_path;  // empty: no icon
+    std::function<void()> reset_editor_state;  // the editor's selection and keyframe editing; empty: no editor
 };
 
 // The whole-project operations of the application: save, reset the runtime to empty, and
@@ -58,8 +59,8 @@ public:
 
     // Writes the modeler scene into the project first; logs the outcome.
     bool save_project(const std::filesystem::path& path);
-    // Stops and rewinds playback, drops the main audio, and empties the scene, the origin
-    // maps and the resource manager.
+    // Stops and rewinds playback, drops the main audio, empties the scene, the origin maps and
+    // the resource manager, and resets the editor's selection and keyframe editing.
     void reset_runtime();
     // Resets the runtime and replaces the project by a default one with one ten-second scene.
     void new_project();

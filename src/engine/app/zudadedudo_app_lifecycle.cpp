@@ -37,6 +37,7 @@ void ZudaDedudoApp::make_lifecycle_controller() {
         lifecycle_->reset_runtime();
         return runtime_->host->rebuild(path, error, true, false);
     };
+    cb.reset_editor_state = [this] { editor_services_->reset_editing_state(); };
     // No icon path until the editor shell has one: new projects get none.
     lifecycle_ = std::make_unique<project_lifecycle_controller>(deps, std::move(cb));
 }

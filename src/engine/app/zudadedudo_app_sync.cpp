@@ -314,7 +314,7 @@ void ZudaDedudoApp::reset_runtime_scene() {
     ctx.previous_wall_seconds = 0.0f;
     ctx.last_frame_time = 0.0f;
     install_main_timeline_callback();
-    // The selection record and the open keyframe editor are reset here once the editor exists.
+    editor_services_->reset_editing_state();
 }
 
 }  // namespace velmar::gamedev::engine

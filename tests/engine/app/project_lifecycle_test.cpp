@@ -229,6 +229,7 @@ TEST(ProjectLifecycle, NewProjectCallsBackInOrderAndTakesTheIconPath) {
     cb.request_stats_refresh = [&] { calls.push_back("stats"); };
     cb.apply_graphics_backend = [&] { calls.push_back("graphics " + document.name); };
     cb.icon_path = [] { return std::string("icons/app.png"); };
+    cb.reset_editor_state = [&] { calls.push_back("editor state"); };
 
     project_lifecycle_dependencies deps;
     deps.runtime = &runtime;
@@ -241,8 +242,8 @@ TEST(ProjectLifecycle, NewProjectCallsBackInOrderAndTakesTheIconPath) {
     deps.mesh_origins = &meshes;
     project_lifecycle_controller controller(deps, cb);
     editor_app_fixture::logged([&] { controller.new_project(); });
-    EXPECT_EQ(calls, (std::vector<std::string>{"state 0 true", "timeline callback", "graphics Untitled Demo", "timeline",
-                                               "editors", "stats"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"state 0 true", "timeline callback", "editor state",
+                                               "graphics Untitled Demo", "timeline", "editors", "stats"}));
     EXPECT_EQ(document.settings.app_icon_path, "icons/app.png");
     EXPECT_TRUE(labels.empty() && lights.empty() && meshes.empty());
     EXPECT_EQ(path, "old.qdy.txt") << "a new project keeps the path it will be saved to";

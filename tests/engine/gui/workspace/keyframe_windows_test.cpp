@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/project_lifecycle_controller.h"
 #include "engine/gui/timeline/camera_keyframe_editor.h"
 #include "engine/gui/timeline/light_keyframe_editor.h"
 #include "engine/gui/timeline/object_keyframe_editor.h"
@@ -157,6 +158,45 @@ TEST(keyframe_windows, the_editor_object_makes_three_hidden_windows_and_replaces
     EXPECT_FALSE(r.w->keyframe_editing);
     EXPECT_EQ(r.w->active_keyframe_editor, nullptr);
     EXPECT_FALSE(old_panel->on_close);
+}
+
+// Every reset of the runtime, the project load's and a new project's included, drops the selection, hides the
+// windows and ends keyframe editing; a keystroke left in a hidden window then writes nothing.
+TEST(keyframe_windows, a_runtime_reset_ends_keyframe_editing_and_the_selection) {
+    struct reset_case {
+        const char* name;
+        void (*reset)(engine::ZudaDedudoApp&);
+    };
+    const std::array<reset_case, 4> cases = {{
+        {"scene", [](engine::ZudaDedudoApp& a) { a.reset_runtime_scene(); }},
+        {"state", [](engine::ZudaDedudoApp& a) { a.reset_runtime_state(); }},
+        {"lifecycle", [](engine::ZudaDedudoApp& a) { a.lifecycle()->reset_runtime(); }},
+        {"new project", [](engine::ZudaDedudoApp& a) { a.new_project(); }},
+    }};
+    for (const reset_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig r("ws-kf-reset");
+        tk::gui_manager manager;
+        r.w->setup_keyframe_editors(manager, nullptr);
+        r.w->selection = {3, 7, "cam", {1, 2, 3, 4}};
+        r.w->open_object_keyframe_editor("s1", 1, 0);
+        eg::KeyframeEditorBase* object = r.w->keyframe_editors[2];
+        ASSERT_TRUE(object->panel()->visible);
+        c.reset(r.app());
+        EXPECT_EQ(r.w->selection, eg::editor_selection{});
+        for (eg::KeyframeEditorBase* e : r.w->keyframe_editors) EXPECT_FALSE(e->panel()->visible);
+        EXPECT_FALSE(r.w->keyframe_editing);
+        EXPECT_EQ(r.w->active_keyframe_editor, nullptr);
+        EXPECT_EQ(r.w->keyframe_editor_kind, 0);
+        EXPECT_TRUE(r.w->keyframe_scene_id.empty());
+        EXPECT_EQ(r.w->keyframe_track_index, (std::array<std::uint64_t, 3>{}));
+        EXPECT_EQ(r.w->keyframe_index, 0u);
+        const std::string before = text_of(r.project());
+        const std::size_t steps = r.history().undo.size();
+        type_into(object->vector_inputs[0][0], "9");
+        EXPECT_EQ(text_of(r.project()), before);
+        EXPECT_EQ(r.history().undo.size(), steps);
+    }
 }
 
 }  // namespace
