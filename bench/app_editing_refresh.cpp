@@ -13,31 +13,6 @@ namespace {
 
 using namespace editing_bench;
 
-// 2,000 object tracks with 100 keyframes each, over 10 scenes.
-project large_project() {
-    project p;
-    for (int s = 0; s < 10; ++s) {
-        scene_record scene;
-        scene.id = "scene_" + std::to_string(s + 1);
-        scene.name = "Scene " + std::to_string(s + 1);
-        scene.start_time = 60.0 * s;
-        scene.end_time = 60.0 * (s + 1);
-        for (int o = 0; o < 200; ++o) {
-            object_track track;
-            track.id = "obj_" + std::to_string(o + 1);
-            track.name = "Object " + std::to_string(o + 1);
-            for (int k = 0; k < 100; ++k) {
-                object_keyframe key;
-                key.time = scene.start_time + 0.5 * k;
-                track.keyframes.push_back(key);
-            }
-            scene.object_tracks.push_back(std::move(track));
-        }
-        p.scenes.push_back(std::move(scene));
-    }
-    return p;
-}
-
 // Drags the row's key back and forth between two times, one edit per iteration.
 void drag_key_back_and_forth(benchmark::State& state, editor& e, const std::string& row_id, float a, float b) {
     e.app->runtime()->position = a;

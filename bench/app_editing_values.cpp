@@ -5,7 +5,10 @@
 
 #include "app_editing_bench.h"
 #include "engine/editing/edit_history.h"
+#include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/project/property_editor_values.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_manager.h"
 
 namespace {
 
@@ -62,6 +65,42 @@ void BM_layer_apply_10000_keys(benchmark::State& state) {
     state.counters["steps"] = static_cast<double>(e.app->history().undo.size());
 }
 
+// ---- The keyframe windows ----
+
+// A keystroke in the object keyframe window on 2,000 object tracks: the form written into its keyframe as a
+// history step, the rows rebuilt, the runtime evaluated. Argument 0: a later keystroke of one opening, folded
+// into the opening's step; 1: the first keystroke after the window opened, a step of its own.
+void BM_keyframe_window_keystroke_2000_tracks(benchmark::State& state) {
+    editor e;
+    e.use(large_project());
+    velmar::gamedev::gui::gui_manager manager;
+    e.workspace->setup_keyframe_editors(manager, nullptr);
+    velmar::gamedev::gui::gui_input_box* x = e.workspace->keyframe_editors[2]->vector_inputs[0][0];
+    const bool new_opening = state.range(0) == 1;
+    e.workspace->open_object_keyframe_editor("scene_1", 0, 10);
+    bool written = false;
+    int n = 0;
+    for (auto _ : state) {
+        if (new_opening) {
+            state.PauseTiming();
+            e.workspace->open_object_keyframe_editor("scene_1", 0, 10);
+            state.ResumeTiming();
+        }
+        x->set_text(++n % 2 ? "1.5" : "2.5");
+        const auto typed = x->on_change;
+        typed(x->text);
+        state.PauseTiming();
+        written = written || !e.app->history().undo.empty();
+        // Keep the history from growing without end across iterations.
+        if (e.app->history().undo.size() > 64) e.app->history().clear();
+        state.ResumeTiming();
+    }
+    // Checked as the loop went: a clear on the last iteration leaves the history empty.
+    if (!written) state.SkipWithError("no keystroke was written");
+    state.counters["rows"] = static_cast<double>(e.widget.rows.size());
+}
+
 BENCHMARK(BM_layer_apply_10000_keys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_keyframe_window_keystroke_2000_tracks)->ArgName("new_opening")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
