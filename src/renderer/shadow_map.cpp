@@ -86,6 +86,7 @@ struct bvh_build_room {
 struct shadow_spare {
     std::vector<shadow_map> maps;
     std::vector<std::vector<float>> depths;
+    std::vector<std::vector<float>> window_bounds;
     shadow_triangle_list triangles;
     std::vector<shadow_job> jobs;
     ray_triangle_list ray_triangles;
@@ -149,6 +150,7 @@ void stash_frame_shadows(render_frame_state& frame) {
     shadow_spare& spare = kept_storage.lists;
     for (shadow_map& map : frame.shadow_maps) {
         if (map.depth.capacity() > 0) spare.depths.push_back(std::move(map.depth));
+        if (map.window_bounds.capacity() > 0) spare.window_bounds.push_back(std::move(map.window_bounds));
     }
     frame.shadow_maps.clear();
     pair_lists(spare, frame, [](auto& kept, auto& given) { keep_larger(kept, given); });
@@ -492,6 +494,8 @@ std::size_t kept_shadow_storage_bytes() {
                         bytes_of(spare.bases) + bytes_of(spare.bvh_room.top) + bytes_of(spare.bvh_room.tasks) +
                         bytes_of(spare.bvh_room.ranges);
     for (const std::vector<float>& depth : spare.depths) total += bytes_of(depth);
+    total += bytes_of(spare.window_bounds);
+    for (const std::vector<float>& bounds : spare.window_bounds) total += bytes_of(bounds);
     for (const std::vector<bvh_node>& task : spare.bvh_room.tasks) total += bytes_of(task);
     return total;
 }
@@ -579,11 +583,18 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     // A depth array for every map that gets one, from the last frame's when there are any;
     // those this frame does not need are freed.
     for (const int m : job_maps) {
-        if (spare.depths.empty()) break;
-        frame.shadow_maps[static_cast<std::size_t>(m)].depth = std::move(spare.depths.back());
-        spare.depths.pop_back();
+        shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(m)];
+        if (!spare.depths.empty()) {
+            map.depth = std::move(spare.depths.back());
+            spare.depths.pop_back();
+        }
+        if (!spare.window_bounds.empty()) {
+            map.window_bounds = std::move(spare.window_bounds.back());
+            spare.window_bounds.pop_back();
+        }
     }
     spare.depths.clear();
+    spare.window_bounds.clear();
 
     // Gather counts each map's triangles by runs of instances, one job per (map, run); the second
     // gather writes each pair's triangles in place (map by map, instances in scene order, so a
@@ -602,6 +613,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         map.height = res;
         // Every texel is set to infinity by the band that draws its row.
         map.depth.resize(static_cast<std::size_t>(res) * static_cast<std::size_t>(res));
+        map.window_bounds.resize(2 * static_cast<std::size_t>(res) * static_cast<std::size_t>(res));
         map.ready = false;
         bases.push_back(make_camera_basis(map.camera));
     }
@@ -684,9 +696,68 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
                                   row_end);
         }
     });
+    // The window bounds need the rows around a band's own: a second pass once every band is drawn.
+    run_shadow_jobs(job_count * bands, perf, [&](int item) {
+        const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(item / bands)];
+        if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) return;
+        shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
+        const int band = item % bands;
+        fill_shadow_window_bounds(map, static_cast<int>(static_cast<std::int64_t>(map.height) * band / bands),
+                                  static_cast<int>(static_cast<std::int64_t>(map.height) * (band + 1) / bands));
+    });
     for (const shadow_job& job : frame.shadow_jobs) {
         if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) continue;
         frame.shadow_maps[static_cast<std::size_t>(job.map)].ready = true;
+    }
+}
+
+void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end) {
+    const int w = map.width, h = map.height;
+    const int reach = shadow_map_window_reach(w);
+    // One row's column bounds with `reach` texels of padding each side that no window minds.
+    thread_local std::vector<float> low_row, high_row;
+    const std::size_t padded = static_cast<std::size_t>(w) + 2 * static_cast<std::size_t>(reach);
+    if (low_row.size() < padded) {
+        low_row.resize(padded);
+        high_row.resize(padded);
+    }
+    float* low = low_row.data();
+    float* high = high_row.data();
+    for (int k = 0; k < reach; ++k) {
+        low[k] = low[reach + w + k] = infinity;
+        high[k] = high[reach + w + k] = -infinity;
+    }
+    const float* depth = map.depth.data();
+    for (int row = row_begin; row < row_end; ++row) {
+        const int r0 = std::max(row - reach, 0);
+        const int r1 = std::min(row + reach, h - 1);
+        float* lo = low + reach;
+        float* hi = high + reach;
+        for (int c = 0; c < w; ++c) {
+            const float v = depth[static_cast<std::size_t>(r0) * w + c];
+            lo[c] = v == v ? v : -infinity;
+            hi[c] = v == v ? v : infinity;
+        }
+        for (int r = r0 + 1; r <= r1; ++r) {
+            const float* line = depth + static_cast<std::size_t>(r) * w;
+            for (int c = 0; c < w; ++c) {
+                const float v = line[c];
+                const float vl = v == v ? v : -infinity;
+                const float vh = v == v ? v : infinity;
+                lo[c] = vl < lo[c] ? vl : lo[c];
+                hi[c] = vh > hi[c] ? vh : hi[c];
+            }
+        }
+        float* out = map.window_bounds.data() + 2 * static_cast<std::size_t>(row) * w;
+        for (int c = 0; c < w; ++c) {
+            float l = low[c], u = high[c];
+            for (int k = 1; k <= 2 * reach; ++k) {
+                l = low[c + k] < l ? low[c + k] : l;
+                u = high[c + k] > u ? high[c + k] : u;
+            }
+            out[2 * c] = l;
+            out[2 * c + 1] = u;
+        }
     }
 }
 
@@ -716,7 +787,7 @@ float shadow_map_visibility(const shadow_map& map, const shadow_map_view& view, 
     const int sx = trunc_to_int((f * v.x / aspect / z + 1.0f) * 0.5f * static_cast<float>(map.width));
     const int sy = trunc_to_int((1.0f - f * v.y / z) * 0.5f * static_cast<float>(map.height));
 
-    const int k = std::clamp(map.width / 384, 2, 4);
+    const int k = shadow_map_window_reach(map.width);
     const float bias = 0.004f / std::max(map.coverage, 1.0f) + 0.006f;
     const std::int64_t r0 = std::max<std::int64_t>(std::int64_t{sy} - k, 0);
     const std::int64_t r1 = std::min<std::int64_t>(std::int64_t{sy} + k, map.height - 1);

@@ -69,6 +69,11 @@ struct shadow_map {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<float> depth;  // width * height, row-major; +infinity where nothing was drawn
+    // Per texel, the least and the greatest depth of the lookup window centred on it (the
+    // shadow_map_window_reach square cut to the map), interleaved: a lookup whose depth lies
+    // beyond either end sees every texel of its window alike. A NaN texel counts as -infinity
+    // for the least and +infinity for the greatest. Filled by the frame build; empty otherwise.
+    std::vector<float> window_bounds;
     bool ready = false;
     float coverage = 0.0f;  // max(light radius, scene radius): scales bias, offset and penumbra
     // Stored from `camera` and the size by the frame build when it draws the map; lookups
@@ -188,6 +193,14 @@ void rasterize_shadow_triangle(shadow_map& map, const renderer::camera& camera, 
 // fov) worked out once for all of its triangles.
 void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& projection, const vertex_pcu& a,
                                const vertex_pcu& b, const vertex_pcu& c);
+
+// How many texels the lookup window of a map `width` texels wide reaches on each side of its
+// centre.
+inline int shadow_map_window_reach(int width) { return width / 384 < 2 ? 2 : (width / 384 > 4 ? 4 : width / 384); }
+
+// Fills map.window_bounds for rows [row_begin, row_end) from its finished depth map (sized to
+// 2 * width * height floats beforehand).
+void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end);
 
 // Fraction (0..1) of the kernel around the world point that the map sees lit.
 float shadow_map_visibility(const shadow_map& map, const core::vec3& world_point);

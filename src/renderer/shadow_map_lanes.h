@@ -72,11 +72,24 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
     for (int k = 0; k < S::width; ++k) out[k] = 1.0f;
 
     const int w = map.width, h = map.height;
-    const int reach = std::clamp(w / 384, 2, 4);
+    const int reach = shadow_map_window_reach(w);
     const float bias = 0.004f / std::max(map.coverage, 1.0f) + 0.006f;
     const vi lane = S::iota();
+    const float* bounds = map.window_bounds.size() == 2 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h)
+                              ? map.window_bounds.data()
+                              : nullptr;
     for (unsigned left = in_front; left != 0; left &= left - 1u) {
         const int k = __builtin_ctz(left);
+        // A depth beyond the window's bounds sees all of its texels alike (adding the bias keeps
+        // their order): every one lit, or none.
+        if (bounds != nullptr && rows[k] >= 0 && rows[k] < h && cols[k] >= 0 && cols[k] < w) {
+            const float* b = bounds + 2 * (static_cast<std::size_t>(rows[k]) * w + static_cast<std::size_t>(cols[k]));
+            if (b[0] + bias >= eye_z[k]) continue;
+            if (b[1] + bias < eye_z[k]) {
+                out[k] = 0.0f;
+                continue;
+            }
+        }
         // In 64 bits: a point far outside the map puts its square past the int range.
         const std::int64_t r0 = std::max<std::int64_t>(std::int64_t{rows[k]} - reach, 0);
         const std::int64_t r1 = std::min<std::int64_t>(std::int64_t{rows[k]} + reach, h - 1);

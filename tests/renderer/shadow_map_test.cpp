@@ -15,7 +15,9 @@
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
 #include "renderer/scene_renderer_fixtures.h"
+#include "renderer/shadow_map_lanes.h"
 #include "renderer/shadow_raster_row.h"
+#include "renderer/simd4.h"
 #include "renderer/triangle_shading.h"
 #include "renderer/vector_path.h"
 
@@ -847,6 +849,93 @@ TEST(ShadowMapVisibility, BiasAndReceiverOffsetScaleWithCoverage) {
         std::fill(map.depth.begin(), map.depth.end(), r.depth);
         EXPECT_EQ(shadow_map_visibility(map, {0.0f, 0.0f, 5.0f}), r.visibility) << r.name;
     }
+}
+
+// A 64 x 40 map (a 5 x 5 window) of blocks at three depths over an open background, with a
+// gradient, NaN texels and infinities: edges, corners and mixed windows everywhere.
+shadow_map patchwork_map() {
+    shadow_map map = open_map(64, 1, 1.0f);
+    map.height = 40;
+    map.depth.resize(64u * 40u);
+    for (int row = 0; row < 40; ++row) {
+        for (int col = 0; col < 64; ++col) {
+            float& d = map.depth[static_cast<std::size_t>(row) * 64 + col];
+            d = std::numeric_limits<float>::infinity();
+            if ((col / 7 + row / 5) % 3 == 0) d = 3.0f;
+            if ((col / 11 + row / 3) % 4 == 1) d = 4.0f + 0.01f * static_cast<float>(col);
+            if (col == 30 && row % 9 == 4) d = std::numeric_limits<float>::quiet_NaN();
+        }
+    }
+    map.view = make_shadow_map_view(map);
+    map.has_view = true;
+    return map;
+}
+
+TEST(ShadowMapVisibility, WindowBoundsHoldTheLeastAndGreatestDepthOfEachWindow) {
+    shadow_map map = patchwork_map();
+    const int w = map.width, h = map.height, k = shadow_map_window_reach(w);
+    ASSERT_EQ(k, 2);
+    map.window_bounds.assign(2u * w * h, -1.0f);
+    // In two bands, as the frame build's jobs fill them.
+    fill_shadow_window_bounds(map, 0, 17);
+    fill_shadow_window_bounds(map, 17, h);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            float lo = inf, hi = -inf;
+            for (int r = std::max(row - k, 0); r <= std::min(row + k, h - 1); ++r) {
+                for (int c = std::max(col - k, 0); c <= std::min(col + k, w - 1); ++c) {
+                    const float d = map.depth[static_cast<std::size_t>(r) * w + c];
+                    lo = std::min(lo, std::isnan(d) ? -inf : d);
+                    hi = std::max(hi, std::isnan(d) ? inf : d);
+                }
+            }
+            const std::size_t at = 2 * (static_cast<std::size_t>(row) * w + col);
+            ASSERT_EQ(map.window_bounds[at], lo) << "texel " << col << ", " << row;
+            ASSERT_EQ(map.window_bounds[at + 1], hi) << "texel " << col << ", " << row;
+        }
+    }
+}
+
+// With window bounds the lanes answer wholly lit or wholly dark windows from them alone; every
+// answer stays the texel-by-texel one, bit for bit, at the map's edges and past them too.
+TEST(ShadowMapVisibility, LanesWithWindowBoundsSeeWhatTheOnePixelLookupSees) {
+    shadow_map map = patchwork_map();
+    const shadow_map bare = map;
+    map.window_bounds.resize(2u * map.width * map.height);
+    fill_shadow_window_bounds(map, 0, map.height);
+    const float depths[] = {1.0f, 2.99f, 3.0f, 3.005f, 3.5f, 4.2f, 4.6f, 5.5f, 20.0f};
+    int points = 0, wholly_lit = 0, wholly_dark = 0;
+    for (const float z : depths) {
+        for (int j = -22; j < 22; ++j) {
+            for (int i = -34; i < 34; i += 4) {
+                // Four lanes along x through the map camera's view (+z ahead, +y up).
+                alignas(16) float x[4], y[4], zs[4], out[4];
+                for (int n = 0; n < 4; ++n) {
+                    x[n] = (static_cast<float>(i + n) + 0.3f) / 32.0f * z;
+                    y[n] = (static_cast<float>(j) + 0.6f) / 20.0f * z;
+                    zs[n] = z;
+                }
+                for (const shadow_map* m : {static_cast<const shadow_map*>(&map), &bare}) {
+                    shadow_map_lanes::visibility<simd4::ops>(*m, x, y, zs, 0xfu, out);
+                    for (int n = 0; n < 4; ++n) {
+                        const float want = shadow_map_visibility(*m, m->view, {x[n], y[n], zs[n]});
+                        ASSERT_EQ(std::memcmp(&out[n], &want, sizeof want), 0)
+                            << "point " << x[n] << ", " << y[n] << ", " << z << (m == &bare ? " without bounds" : "");
+                    }
+                }
+                for (int n = 0; n < 4; ++n) {
+                    ++points;
+                    wholly_lit += out[n] == 1.0f;
+                    wholly_dark += out[n] == 0.0f;
+                }
+            }
+        }
+    }
+    // Wholly lit, wholly dark and mixed windows all occur.
+    EXPECT_GT(wholly_lit, points / 10);
+    EXPECT_GT(wholly_dark, points / 40);
+    EXPECT_GT(points - wholly_lit - wholly_dark, points / 20);
 }
 
 TEST(ShadowMapBuild, DirectionalCameraFramesTheWholeScene) {
