@@ -43,6 +43,9 @@ struct lit_span_setup {
     // A material of bump relief alone (kind 3, no caustics) whose relief the lanes shade, with a
     // usable height source and a mix above 0; null: none.
     const material_state* bump = nullptr;
+    // A material of environment reflection alone (kind 2, no caustics) with an image and a mix
+    // above 0, reflected in the lanes; null: none.
+    const material_state* reflection = nullptr;
 };
 
 // Room for a full span plus one more group of pixels from the walk, before the span is shaded.
@@ -81,7 +84,8 @@ const shadow_map* lit_span_shadow_map(const lit_span_setup& setup, int index);
 void lit_span_shadows(const lit_span_setup& setup, int index, const float* x, const float* y, const float* z,
                       unsigned lanes, float* out, int width);
 
-// What follows the lighting, the look-up image, the texture and the lanes' bump relief on a span's
+// What follows the lighting, the look-up image, the texture and the lanes' bump relief or
+// reflection on a span's
 // pixels, in place on its colour bytes (other surface shading): `finish(context, span)`, or nothing
 // when null. Fog follows it.
 using lit_span_finish = void (*)(const void* context, lit_span& span);

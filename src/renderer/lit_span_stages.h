@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "renderer/atan2_lanes.h"
 #include "renderer/float_clamp.h"
 #include "renderer/lit_span.h"
 #include "renderer/normalize_or.h"
@@ -456,9 +457,44 @@ void normalize_or_up(typename S::f& x, typename S::f& y, typename S::f& z) {
     z = usable ? z / len : S::splat(1.0f);
 }
 
+// The fragment normal of group g as the per-pixel shading makes it, then makes it a unit vector
+// again where it is used: the weighted normal through normalize_or twice.
+template <class S>
+void twice_unit_normal(const lit_span_setup& s, const lit_span& span, int g, typename S::f& x, typename S::f& y,
+                       typename S::f& z) {
+    using vf = typename S::f;
+    const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
+    const vf d = S::load(span.d + g);
+    auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
+    x = weigh(s.nx);
+    y = weigh(s.ny);
+    z = weigh(s.nz);
+    normalize_or_up<S>(x, y, z);
+    normalize_or_up<S>(x, y, z);
+}
+
+// The wrapped bilinear sample of `image` in the unit direction (x, y, z) of the lanes below
+// `live`, as the per-pixel shading takes it: u from the angle about the vertical (wrapped into
+// [0, 1) first where `wrap_u`), v from the height angle. An image one texel high samples its only
+// row whatever the height angle, so its arcsine is not taken.
+template <class S>
+void sample_direction(const core::pixel_data* image, typename S::f x, typename S::f y, typename S::f z, int live,
+                      bool wrap_u, typename S::f* out) {
+    using vf = typename S::f;
+    alignas(64) float rise[S::width] = {};
+    if (image->height > 1) {
+        alignas(64) float ys[S::width];
+        S::store(ys, y);
+        for (int i = 0; i < live; ++i) rise[i] = std::asin(std::clamp(ys[i], -1.0f, 1.0f));
+    }
+    vf u = atan2_lanes::atan2<S>(z, x, live) / 6.2831855f + 0.5f;
+    if (wrap_u) u = u - floor_lanes<S>(u);
+    const vf v = S::clamp01(0.5f - S::load(rise) / 3.1415927f);
+    sample_lanes<S>(image, u, v, live, out);
+}
+
 // The look-up image of the per-pixel path on the span's lit colours: its colour in the direction
-// of the normal (white without an image) times the intensity times each channel. An image one
-// texel high samples its only row whatever the height angle, so its arcsine is not taken.
+// of the normal (white without an image) times the intensity times each channel.
 template <class S>
 void look_up_span(const lit_span_setup& s, lit_span& span) {
     using vf = typename S::f;
@@ -467,26 +503,9 @@ void look_up_span(const lit_span_setup& s, lit_span& span) {
     for (int g = 0; g < span.count; g += S::width) {
         vf tint[3] = {S::splat(1.0f), S::splat(1.0f), S::splat(1.0f)};
         if (image != nullptr) {
-            const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
-            const vf d = S::load(span.d + g);
-            auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
-            vf x = weigh(s.nx), y = weigh(s.ny), z = weigh(s.nz);
-            normalize_or_up<S>(x, y, z);
-            normalize_or_up<S>(x, y, z);
-            alignas(64) float xs[S::width], ys[S::width], zs[S::width], turn[S::width], rise[S::width];
-            S::store(xs, x);
-            S::store(ys, y);
-            S::store(zs, z);
-            const int live = std::min(S::width, span.count - g);
-            const bool tall = image->height > 1;
-            for (int i = 0; i < S::width; ++i) {
-                turn[i] = i < live ? std::atan2(zs[i], xs[i]) : 0.0f;
-                rise[i] = i < live && tall ? std::asin(std::clamp(ys[i], -1.0f, 1.0f)) : 0.0f;
-            }
-            vf u = S::load(turn) / 6.2831855f + 0.5f;
-            u = u - floor_lanes<S>(u);
-            const vf v = S::clamp01(0.5f - S::load(rise) / 3.1415927f);
-            sample_lanes<S>(image, u, v, live, tint);
+            vf x, y, z;
+            twice_unit_normal<S>(s, span, g, x, y, z);
+            sample_direction<S>(image, x, y, z, std::min(S::width, span.count - g), true, tint);
             for (vf& t : tint) t = t / 255.0f;
         }
         std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
@@ -617,6 +636,37 @@ void bump_span(const lit_span_setup& s, lit_span& span) {
             const vf cf = S::from_bytes(channels[c]);
             const vf t = clamp_lanes<S>(cf * gain + offset, 0.0f, 255.0f);
             store_bytes<S>(channels[c], S::to_int(S::channel(keep * cf + mix * t)));
+        }
+    }
+}
+
+// The environment reflection of a material (kind 2) on the span's colours, lane by lane with the
+// float operations of the per-pixel shading: the surface normal and the direction to the eye
+// (each made a unit vector by the fragment, then again by the reflection), the eye direction
+// mirrored about the normal, its angles into the image and the wrapped bilinear sample mixed in.
+template <class S>
+void reflection_span(const lit_span_setup& s, lit_span& span) {
+    using vf = typename S::f;
+    const material_state& m = *s.reflection;
+    const float mix = clamp_nan_low(m.mix, 0.0f, 1.0f);
+    const float keep = 1.0f - mix;
+    for (int g = 0; g < span.count; g += S::width) {
+        vf nx, ny, nz;
+        twice_unit_normal<S>(s, span, g, nx, ny, nz);
+        const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
+        const vf d = S::load(span.d + g);
+        auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
+        vf ex = s.eye.x - weigh(s.wx), ey = s.eye.y - weigh(s.wy), ez = s.eye.z - weigh(s.wz);
+        normalize_or_up<S>(ex, ey, ez);
+        normalize_or_up<S>(ex, ey, ez);
+        const vf twice = 2.0f * (nx * ex + ny * ey + nz * ez);
+        vf rx = ex - nx * twice, ry = ey - ny * twice, rz = ez - nz * twice;
+        normalize_or_up<S>(rx, ry, rz);
+        vf env[3];
+        sample_direction<S>(m.env_texture.get(), rx, ry, rz, std::min(S::width, span.count - g), false, env);
+        std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
+        for (int c = 0; c < 3; ++c) {
+            store_bytes<S>(channels[c], S::to_int(S::channel(keep * S::from_bytes(channels[c]) + mix * env[c])));
         }
     }
 }

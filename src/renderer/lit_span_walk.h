@@ -36,6 +36,7 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
         if (t.setup.look_up) lit_span_stages::look_up_span<S>(t.setup, span);
         if (t.setup.texture != nullptr) lit_span_stages::texture_span<S>(t.setup, span);
         if (t.setup.bump != nullptr) lit_span_stages::bump_span<S>(t.setup, span);
+        if (t.setup.reflection != nullptr) lit_span_stages::reflection_span<S>(t.setup, span);
         if (t.finish != nullptr) t.finish(t.finish_context, span);
         if (fog) lit_span_stages::fog_span<S>(sc, span);
         // Each pixel is written as one 32-bit word (red in the low byte).

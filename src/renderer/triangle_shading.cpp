@@ -292,7 +292,8 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
     // the bytes as they are.
     const material_state& m = *cmd.material;
     const bool relief_only = surface.material && m.shader_kind == 3 && !m.has_caustics();
-    if (surface.run_shading && !relief_only) {
+    const bool reflection_only = surface.material && m.shader_kind == 2 && !m.has_caustics();
+    if (surface.run_shading && !relief_only && !reflection_only) {
         t.finish = &finish_lit_span;
         t.finish_context = &surface;
     }
@@ -313,6 +314,10 @@ void draw_prepared_triangle_per_pixel_lit(const core::render_target& target, con
         const core::pixel_data* image = m.env_texture.get();
         const bool cached = m.bump_heights && m.bump_heights->is_valid();
         if (cached || (has_pixels(image) && image->width > 1 && image->height > 1)) setup.bump = &m;
+    }
+    // Reflection alone is mixed in the lanes; without an image or a mix it leaves the bytes.
+    if (reflection_only && has_pixels(m.env_texture.get()) && clamp_nan_low(m.mix, 0.0f, 1.0f) > 0.0f) {
+        setup.reflection = &m;
     }
     for (int k = 0; k < 3; ++k) {
         setup.u[k] = c.u[k];

@@ -321,6 +321,15 @@ TEST(LitSpan, SpansMatchThePixelWalkAfterTheLighting) {
     reflection.caustics_scale = 1.3f;
     reflection.caustics_phase = 0.3f;
     reflection.caustics_projection = 1;
+    material_state reflection_alone = reflection;  // in the lanes
+    reflection_alone.caustics_enabled = false;
+    reflection_alone.env_texture = varied_image(8, 5, 8);
+    material_state reflection_one_row = reflection_alone;
+    reflection_one_row.env_texture = varied_image(9, 1, 9);
+    material_state unmixed_reflection = reflection_alone;
+    unmixed_reflection.mix = -0.5f;
+    material_state blank_reflection = reflection_alone;
+    blank_reflection.env_texture = std::make_shared<core::pixel_data>();
     bump_and_caustics.caustics_enabled = true;
     bump_and_caustics.caustics_texture = reflection.caustics_texture;
     bump_and_caustics.caustics_projection = 2;
@@ -344,6 +353,11 @@ TEST(LitSpan, SpansMatchThePixelWalkAfterTheLighting) {
         {"bump", false, false, nullptr, false, false, &bump},
         {"bump from heights", false, true, nullptr, true, false, &cached_bump},
         {"reflection and caustics", false, false, nullptr, false, false, &reflection},
+        {"reflection", false, false, nullptr, false, false, &reflection_alone},
+        {"reflection of a one-row image", false, true, nullptr, true, false, &reflection_one_row},
+        {"reflection without mix", false, false, nullptr, false, false, &unmixed_reflection},
+        {"reflection without pixels", false, false, nullptr, false, false, &blank_reflection},
+        {"everything with a reflection", true, true, &look_up, true, false, &reflection_alone},
         {"bump and caustics", false, true, nullptr, false, false, &bump_and_caustics},
         {"bump without relief", false, true, nullptr, false, false, &flat_bump},
         {"bump without mix", false, false, nullptr, false, false, &unmixed_bump},
