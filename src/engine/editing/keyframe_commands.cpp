@@ -21,7 +21,7 @@ bool within_inclusive(double key_time, double time) { return std::fabs(key_time 
 bool within_strict(double key_time, double time) { return std::fabs(key_time - time) < k_tolerance; }
 
 template <typename Key>
-std::ptrdiff_t find_key(const std::vector<Key>& keys, double time, bool inclusive) {
+std::ptrdiff_t find_key(const core::cow_vector<Key>& keys, double time, bool inclusive) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (inclusive ? within_inclusive(keys[i].time, time) : within_strict(keys[i].time, time)) {
             return static_cast<std::ptrdiff_t>(i);
@@ -31,13 +31,14 @@ std::ptrdiff_t find_key(const std::vector<Key>& keys, double time, bool inclusiv
 }
 
 template <typename Key>
-void sort_keys(std::vector<Key>& keys) {
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return time_before(a.time, b.time); });
+void sort_keys(core::cow_vector<Key>& keys) {
+    std::vector<Key>& v = keys.write();
+    std::stable_sort(v.begin(), v.end(), [](const Key& a, const Key& b) { return time_before(a.time, b.time); });
 }
 
 // The first of the equally nearest keys; the list is not empty.
 template <typename Key>
-const Key& nearest_key(const std::vector<Key>& keys, double time) {
+const Key& nearest_key(const core::cow_vector<Key>& keys, double time) {
     std::size_t best = 0;
     double best_distance = std::fabs(keys[0].time - time);
     for (std::size_t i = 1; i < keys.size(); ++i) {
@@ -144,7 +145,7 @@ constexpr std::string_view k_missing_track = "No target track";
 
 timeline_command_result move_or_delete_settings_key(scene_record& scene, const timeline_command::keyframe_args& a,
                                                     bool moving) {
-    std::vector<scene_settings_keyframe>& keys = scene.settings_keyframes;
+    core::cow_vector<scene_settings_keyframe>& keys = scene.settings_keyframes;
     const std::ptrdiff_t at = find_key(keys, a.time, true);
     if (at < 0) return failed(fmt::format("No scene settings keyframe at {:.3f}", a.time));
     if (moving) {
@@ -184,7 +185,7 @@ postprocess_track make_default_postprocess_track(const project& p, const scene_r
 timeline_command_result create_scene_settings_keyframe(timeline_command_result& r, scene_record& scene, double time,
                                                        bool active) {
     const scene_settings sampled = sample_scene_settings(scene.settings, scene.settings_keyframes, time);
-    std::vector<scene_settings_keyframe>& keys = scene.settings_keyframes;
+    core::cow_vector<scene_settings_keyframe>& keys = scene.settings_keyframes;
     const std::ptrdiff_t at = find_key(keys, time, true);
     if (at >= 0) {
         // Overwritten in place: it takes the new time and the values sampled there.

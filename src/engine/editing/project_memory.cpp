@@ -29,6 +29,8 @@ std::size_t bytes(const parameter& p) {
 
 template <typename T>
 std::size_t deep_bytes(const std::vector<T>& v);
+template <typename T>
+std::size_t deep_bytes(const core::cow_vector<T>& v);
 
 std::size_t bytes(const modifier_effect& e) { return bytes(e.id) + bytes(e.name); }
 std::size_t bytes(const modifier& m) { return bytes(m.id) + bytes(m.name) + deep_bytes(m.effects); }
@@ -122,6 +124,20 @@ std::size_t deep_bytes(const std::vector<T>& v) {
     std::size_t n = list_bytes(v);
     for (const T& x : v) n += bytes(x);
     return n;
+}
+
+// A list copies of the project share: a block of its own when the caller collects them, else
+// part of this project. Lists inside it report their own blocks.
+template <typename T>
+std::size_t deep_bytes(const core::cow_vector<T>& v) {
+    if (v.block() == nullptr) return 0;
+    if (g_shared == nullptr) return deep_bytes(v.get());
+    // Reserved before the walk: the walk appends the blocks inside this one.
+    const std::size_t at = g_shared->size();
+    g_shared->push_back({v.block(), 0});
+    const std::size_t n = sizeof(std::vector<T>) + deep_bytes(v.get());
+    (*g_shared)[at].bytes = n;
+    return 0;
 }
 
 }  // namespace

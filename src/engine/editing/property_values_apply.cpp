@@ -309,7 +309,8 @@ timeline_command_result edit_record(Record& record, Write&& write) {
 // A keyframe kind that lives in a list of the scene: the time rule, the refusal of a taken time,
 // the write, then a stable sort by time.
 template <typename Key, typename Write>
-timeline_command_result edit_keyframe(apply_context& c, std::vector<Key>& keys, Write&& write) {
+timeline_command_result edit_keyframe(apply_context& c, core::cow_vector<Key>& list, Write&& write) {
+    std::vector<Key>& keys = list.write();
     const std::size_t k = c.t.sub_index;
     if (k >= keys.size()) return refused(k_gone);
     if (!std::isfinite(c.v.time)) return refused("Keyframe time must be finite");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cow_vector.h"
 #include "core/decoded_audio.h"
 
 #include <ostream>
@@ -39,7 +40,7 @@ struct audio_track : audio_mix {
     double playback_speed = 1.0;
     bool loop = false;
     bool enabled = true;
-    std::vector<audio_control_keyframe> control_keyframes;
+    core::cow_vector<audio_control_keyframe> control_keyframes;
     // Run time only, never written; copies share the decoded sound read-only.
     runtime::decoded_audio decoded;
 

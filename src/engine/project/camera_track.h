@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
 #include "engine/project/modifier.h"
 
@@ -28,7 +29,7 @@ struct camera_track {
     std::string id;
     std::string name;
     std::int32_t interpolation = interpolation_mode::linear;
-    std::vector<camera_keyframe> keyframes;  // file order
+    core::cow_vector<camera_keyframe> keyframes;  // file order
     std::vector<modifier> modifiers;
 
     friend bool operator==(const camera_track&, const camera_track&) = default;
@@ -63,7 +64,7 @@ struct light_track {
     std::string id;
     std::string name;
     std::int32_t interpolation = interpolation_mode::linear;
-    std::vector<light_keyframe> keyframes;
+    core::cow_vector<light_keyframe> keyframes;
     std::vector<modifier> modifiers;
 
     friend bool operator==(const light_track&, const light_track&) = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
 #include "engine/project/modifier.h"
 #include "engine/project/parameter.h"
@@ -48,7 +49,7 @@ struct framebuffer_layer : framebuffer_layer_state {
     std::string source_asset_id;
     std::string effect_id;
     std::int32_t interpolation = interpolation_mode::linear;
-    std::vector<framebuffer_layer_keyframe> keyframes;
+    core::cow_vector<framebuffer_layer_keyframe> keyframes;
     std::vector<modifier> modifiers;
 
     // After the base transform changed from old_base to this layer's values,

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/cow_vector.h"
+
 namespace velmar::gamedev::engine {
 
 // A keyframe time in whole microseconds, halfway cases away from zero: two
@@ -32,6 +34,11 @@ std::optional<std::size_t> find_keyframe_by_time_key(const std::vector<Keyframe>
     for (std::size_t i = 0; i < keyframes.size(); ++i)
         if (keyframe_time_key(keyframes[i].time) == key) return i;
     return std::nullopt;
+}
+template <typename Keyframe>
+std::optional<std::size_t> find_keyframe_by_time_key(const core::cow_vector<Keyframe>& keyframes, double time,
+                                                     std::size_t preferred = static_cast<std::size_t>(-1)) {
+    return find_keyframe_by_time_key(keyframes.get(), time, preferred);
 }
 
 }  // namespace velmar::gamedev::engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
 #include "engine/project/modifier.h"
 
@@ -58,8 +59,8 @@ struct object_track : material_fields {
     std::string name;
     std::string mesh_asset_id;
     std::int32_t interpolation = interpolation_mode::linear;
-    std::vector<material_keyframe> material_keyframes;
-    std::vector<object_keyframe> keyframes;
+    core::cow_vector<material_keyframe> material_keyframes;
+    core::cow_vector<object_keyframe> keyframes;
     std::vector<modifier> modifiers;
 
     friend bool operator==(const object_track&, const object_track&) = default;

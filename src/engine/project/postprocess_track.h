@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
 
 #include <cstdint>
@@ -32,7 +33,7 @@ struct postprocess_track {
     std::string id;
     std::string name;
     std::int32_t interpolation = interpolation_mode::linear;
-    std::vector<postprocess_keyframe> keyframes;
+    core::cow_vector<postprocess_keyframe> keyframes;
 
     friend bool operator==(const postprocess_track&, const postprocess_track&) = default;
 };

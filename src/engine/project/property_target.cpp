@@ -82,19 +82,20 @@ bool resolve_in_scene(const scene_record& s, target_ref& t) {
         }
         case 9: return resolve_item(s.audio_clips, t);
         case 10:
-            return resolve_item(s.audio_clips, t) && resolve_keyframe(s.audio_clips[t.item_index].control_keyframes, t);
+            return resolve_item(s.audio_clips, t) &&
+                   resolve_keyframe(s.audio_clips[t.item_index].control_keyframes.get(), t);
         case 11: return resolve_item(s.framebuffer_layers, t);
         case 12:
             if (!resolve_item(s.framebuffer_layers, t)) return false;
             // Opened on a stale keyframe position: the layer alone was shown.
-            return !t.has_keyframe || resolve_keyframe(s.framebuffer_layers[t.item_index].keyframes, t);
+            return !t.has_keyframe || resolve_keyframe(s.framebuffer_layers[t.item_index].keyframes.get(), t);
         case 13:
             return resolve_item(s.postprocess_tracks, t) &&
-                   resolve_keyframe(s.postprocess_tracks[t.item_index].keyframes, t);
-        case 14: return resolve_keyframe(s.settings_keyframes, t);
+                   resolve_keyframe(s.postprocess_tracks[t.item_index].keyframes.get(), t);
+        case 14: return resolve_keyframe(s.settings_keyframes.get(), t);
         case 15:
             return resolve_item(s.object_tracks, t) &&
-                   resolve_keyframe(s.object_tracks[t.item_index].material_keyframes, t);
+                   resolve_keyframe(s.object_tracks[t.item_index].material_keyframes.get(), t);
         default: return false;
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cow_vector.h"
 #include "engine/project/audio_track.h"
 #include "engine/project/camera_track.h"
 #include "engine/project/framebuffer_layer.h"
@@ -33,7 +34,7 @@ struct scene_record {
     std::int32_t transition_out_type = scene_transition_type::cut;
     double transition_out_duration = 0.0;
     scene_settings settings;
-    std::vector<scene_settings_keyframe> settings_keyframes;
+    core::cow_vector<scene_settings_keyframe> settings_keyframes;
     std::vector<camera_track> camera_tracks;
     std::vector<object_track> object_tracks;
     std::vector<light_track> light_tracks;

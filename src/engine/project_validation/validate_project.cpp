@@ -24,7 +24,7 @@ void check_scene(const project& document, const scene_record& scene, std::size_t
     check_scene_duplicate_ids(scene, issues);
     check_scene_times(document, scene, index, issues);
     check_scene_settings(scene, document, issues);
-    check_keyframe_times(scene.settings_keyframes, fmt::format("Scene '{}' scene settings", scene.name), issues);
+    check_keyframe_times(scene.settings_keyframes.get(), fmt::format("Scene '{}' scene settings", scene.name), issues);
     for (const scene_settings_keyframe& keyframe : scene.settings_keyframes)
         check_settings_keyframe_values(scene, keyframe, issues);
     check_scene_texture_references(document, scene, issues);
@@ -42,25 +42,25 @@ void check_scene(const project& document, const scene_record& scene, std::size_t
     }
 
     for (const object_track& track : scene.object_tracks) {
-        check_keyframe_times(track.keyframes, fmt::format("Scene '{}' object track '{}'", scene.name, track.name),
+        check_keyframe_times(track.keyframes.get(), fmt::format("Scene '{}' object track '{}'", scene.name, track.name),
                              issues);
         const object_asset* asset = check_object_asset_reference(document, scene, track, issues);
         check_object_track_material(document, scene, track, asset, issues);
         check_modifier_ids(track.modifiers, fmt::format("object track '{}'", track.name), issues);
     }
     for (const camera_track& track : scene.camera_tracks) {
-        check_keyframe_times(track.keyframes, fmt::format("Scene '{}' camera track '{}'", scene.name, track.name),
+        check_keyframe_times(track.keyframes.get(), fmt::format("Scene '{}' camera track '{}'", scene.name, track.name),
                              issues);
         check_modifier_ids(track.modifiers, fmt::format("camera track '{}'", track.name), issues);
     }
     for (const light_track& track : scene.light_tracks) {
-        check_keyframe_times(track.keyframes, fmt::format("Scene '{}' light track '{}'", scene.name, track.name),
+        check_keyframe_times(track.keyframes.get(), fmt::format("Scene '{}' light track '{}'", scene.name, track.name),
                              issues);
         check_modifier_ids(track.modifiers, fmt::format("light track '{}'", track.name), issues);
     }
     for (const postprocess_track& track : scene.postprocess_tracks) {
         const std::string label = fmt::format("Scene '{}' postprocess track '{}'", scene.name, track.name);
-        check_keyframe_times(track.keyframes, label, issues);
+        check_keyframe_times(track.keyframes.get(), label, issues);
         for (const postprocess_keyframe& keyframe : track.keyframes) {
             if (std::isfinite(keyframe.time))
                 check_postprocess_keyframe(keyframe, scene, track, label, keyframe.time, issues);

@@ -68,7 +68,7 @@ object_material_values sample_object_material(const object_track& track, double 
 void sample_object_material(const object_track& track, double t, object_material_values& out) {
     // Kept per thread, so a steady frame allocates nothing here.
     thread_local std::vector<const material_keyframe*> keys;
-    active_keys_by_time(track.material_keyframes, keys);
+    active_keys_by_time(track.material_keyframes.get(), keys);
     if (keys.empty()) {
         out = static_cast<const object_material_values&>(track);
         return;

@@ -186,7 +186,7 @@ void evaluate_clip(evaluated_clip& e, const timeline_clip& clip, double u) {
 audio_mix sample_audio_controls(const audio_track& clip, double u) {
     // Kept per thread, so a steady frame allocates nothing here.
     thread_local std::vector<const audio_control_keyframe*> keys;
-    active_keys_by_time(clip.control_keyframes, keys);
+    active_keys_by_time(clip.control_keyframes.get(), keys);
     if (keys.empty()) return static_cast<const audio_mix&>(clip);
     const auto span = linear_span_at(keys, u);
     const audio_mix& a = *span.a;
@@ -204,11 +204,11 @@ audio_mix sample_audio_controls(const audio_track& clip, double u) {
     return out;
 }
 
-bool camera_track_active_at(const camera_track& track, double t) { return keys_active_at(track.keyframes, t); }
-bool light_track_active_at(const light_track& track, double t) { return keys_active_at(track.keyframes, t); }
-bool object_track_active_at(const object_track& track, double t) { return keys_active_at(track.keyframes, t); }
+bool camera_track_active_at(const camera_track& track, double t) { return keys_active_at(track.keyframes.get(), t); }
+bool light_track_active_at(const light_track& track, double t) { return keys_active_at(track.keyframes.get(), t); }
+bool object_track_active_at(const object_track& track, double t) { return keys_active_at(track.keyframes.get(), t); }
 bool postprocess_track_active_at(const postprocess_track& track, double t) {
-    return keys_active_at(track.keyframes, t);
+    return keys_active_at(track.keyframes.get(), t);
 }
 
 std::uint64_t find_object_asset_index(const std::vector<object_asset>& assets, const std::string& id) {

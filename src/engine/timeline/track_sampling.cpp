@@ -163,19 +163,19 @@ void apply_light_modifier(light_state& value, const modifier& m, double l) { app
 void apply_object_modifier(object_transform& value, const modifier& m, double l) { apply_modifier(value, m, l); }
 
 renderer::camera sample_camera_track(const camera_track& track, double t) {
-    return sample_track<renderer::camera>(track.keyframes, track.modifiers, track.interpolation, t,
+    return sample_track<renderer::camera>(track.keyframes.get(), track.modifiers, track.interpolation, t,
                                           sample_camera_keyframes, camera_from_keyframe, lerp_camera_state);
 }
 
 light_state sample_light_track(const light_track& track, double t) {
-    return sample_track<light_state>(track.keyframes, track.modifiers, track.interpolation, t,
+    return sample_track<light_state>(track.keyframes.get(), track.modifiers, track.interpolation, t,
                                      sample_light_keyframes, light_from_keyframe, lerp_light_state);
 }
 
 object_state sample_object_track(const object_track& track, std::uint64_t mesh_asset_index, double t) {
     object_state out;
     out.mesh_asset_index = mesh_asset_index;
-    out.transform = sample_track<object_transform>(track.keyframes, track.modifiers, track.interpolation, t,
+    out.transform = sample_track<object_transform>(track.keyframes.get(), track.modifiers, track.interpolation, t,
                                                    sample_object_keyframes, transform_from_keyframe,
                                                    lerp_object_transform);
     out.alpha = track.alpha;

@@ -153,11 +153,11 @@ protected:
         const std::optional<std::size_t> ti = find_track(tracks, prefix);
         if (!ti) return lost();
         Track& track = tracks[*ti];
-        const std::optional<std::size_t> ki = find_loaded_keyframe(track.keyframes);
+        const std::optional<std::size_t> ki = find_loaded_keyframe(track.keyframes.get());
         if (!ki) return lost();
         auto k = track.keyframes[*ki];
         if (const std::optional<double> t = changed_time(k.time)) {
-            if (!time_is_free(track.keyframes, *ki, *t)) return false;
+            if (!time_is_free(track.keyframes.get(), *ki, *t)) return false;
             k.time = *t;
         }
         write(k);
@@ -167,7 +167,7 @@ protected:
             track.interpolation = *mode;
         }
         track.keyframes[*ki] = k;
-        written(*ti, k.time, sort_following(track.keyframes, *ki));
+        written(*ti, k.time, sort_following(track.keyframes.write(), *ki));
         return true;
     }
 

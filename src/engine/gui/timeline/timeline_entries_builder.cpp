@@ -22,7 +22,7 @@ std::string numbered(std::string_view a, std::string_view b, std::size_t n) {
 
 // Keyframe keys: "{item}/keyframe_{i}", a remove key where the keyframe is inactive.
 template <typename Keyframe>
-void add_keyframe_keys(timeline_entry& row, const std::vector<Keyframe>& keyframes) {
+void add_keyframe_keys(timeline_entry& row, const core::cow_vector<Keyframe>& keyframes) {
     for (std::size_t i = 0; i < keyframes.size(); ++i)
         row.add_key(static_cast<float>(keyframes[i].time), numbered(row.item_id, "/keyframe_", i), false,
                     !keyframes[i].active);
@@ -39,7 +39,7 @@ void add_modifier_keys(timeline_entry& row, const std::vector<modifier>& modifie
 
 // The scene's span, narrowed to the keyframes' span when there are two or more.
 template <typename Keyframe>
-void apply_track_range(timeline_entry& row, const scene_record& scene, const std::vector<Keyframe>& keyframes) {
+void apply_track_range(timeline_entry& row, const scene_record& scene, const core::cow_vector<Keyframe>& keyframes) {
     if (scene.start_time < scene.end_time) {
         row.has_range = true;
         row.start_time = static_cast<float>(scene.start_time);
@@ -89,7 +89,7 @@ timeline_entry channel_row(const std::string& scene_key, const scene_record& sce
 
 // Channel keys: 1-based "{item}/{channel}_key_{n}", times moved by `offset` (the scene start for automation).
 template <typename Keyframe>
-void add_channel_keys(timeline_entry& row, const std::vector<Keyframe>& keyframes, double offset) {
+void add_channel_keys(timeline_entry& row, const core::cow_vector<Keyframe>& keyframes, double offset) {
     row.reserve_keys(keyframes.size());
     const std::string prefix = row.item_id + "/" + row.channel + "_key_";
     for (std::size_t i = 0; i < keyframes.size(); ++i)

@@ -72,10 +72,12 @@ record_match<Record> find_record(project& p, const entry& row, std::vector<Recor
 
 // The first keyframe within the tolerance of t: strictly inside it, or up to and including it.
 template <typename Key>
-Key* key_at(std::vector<Key>& keys, double t, bool inclusive) {
-    for (Key& k : keys) {
-        const double d = std::fabs(k.time - t);
-        if (inclusive ? d <= key_time_tolerance : d < key_time_tolerance) return &k;
+Key* key_at(core::cow_vector<Key>& keys, double t, bool inclusive) {
+    // Found on the shared list; only the key handed out for writing gives the list its own copy.
+    const std::vector<Key>& read = keys.get();
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const double d = std::fabs(read[i].time - t);
+        if (inclusive ? d <= key_time_tolerance : d < key_time_tolerance) return &keys[i];
     }
     return nullptr;
 }

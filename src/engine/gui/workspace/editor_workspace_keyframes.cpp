@@ -66,7 +66,8 @@ std::int32_t modifier_target_kind(timeline_target_kind kind) {
 }
 
 template <typename Key>
-void sort_by_time(std::vector<Key>& keys) {
+void sort_by_time(core::cow_vector<Key>& list) {
+    std::vector<Key>& keys = list.write();
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return time_before(a.time, b.time); });
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/cow_vector.h"
 #include "engine/editing/record_lookups.h"
 #include "engine/project/modifier.h"
 
@@ -45,6 +46,20 @@ std::size_t nearest_row_key(const std::vector<Key>& keys, float t) {
         }
     }
     return best;
+}
+
+// The same over a project's keyframe list.
+template <typename Key>
+std::optional<std::size_t> key_at(const core::cow_vector<Key>& keys, double t) {
+    return key_at(keys.get(), t);
+}
+template <typename Key>
+std::optional<std::size_t> key_within(const core::cow_vector<Key>& keys, double t) {
+    return key_within(keys.get(), t);
+}
+template <typename Key>
+std::size_t nearest_row_key(const core::cow_vector<Key>& keys, float t) {
+    return nearest_row_key(keys.get(), t);
 }
 
 // A modifier that starts at t, compared in single precision as the rows show it.
