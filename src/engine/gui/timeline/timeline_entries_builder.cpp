@@ -1,5 +1,7 @@
 #include "engine/gui/timeline/timeline_entries_builder.h"
 
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "engine/project/project.h"
@@ -11,29 +13,100 @@ namespace {
 
 constexpr std::int32_t kind_of(timeline_entry_kind k) { return static_cast<std::int32_t>(k); }
 
-// "{a}{b}{n}" without a format pass: rows of large projects make hundreds of thousands of key ids.
-std::string numbered(std::string_view a, std::string_view b, std::size_t n) {
+// The rows are written over the ones of the last build: a row keeps its strings' and lists' memory, so a
+// rebuild of a large project allocates next to nothing. Key ids beyond a row's keys are trimmed when
+// its keys are sorted and at the end of the build.
+class row_writer {
+public:
+    explicit row_writer(std::vector<timeline_entry>& rows) : rows_(rows) {}
+
+    // The next row, set up as the timeline_entry constructor would (id = scene_key + "/" + item_id).
+    std::size_t next(const std::string& scene_key, const std::string& scene_name, const std::string& item_id,
+                     const std::string& label, std::int32_t kind, const char* category) {
+        if (used_ == rows_.size()) rows_.emplace_back();
+        timeline_entry& row = rows_[used_];
+        row.id.assign(scene_key).append("/").append(item_id);
+        row.label = label;
+        row.kind = kind;
+        row.scene_name = scene_name;
+        row.scene_id = scene_key;
+        row.item_id = item_id;
+        row.channel.clear();
+        row.clip_id.clear();
+        row.category = category;
+        row.key_times.clear();
+        row.key_values.clear();
+        row.key_colors.clear();
+        row.key_procedural.clear();
+        row.key_remove.clear();
+        row.child_rows.clear();
+        row.start_time = 0.0f;
+        row.end_time = 0.0f;
+        row.fade_in = 0.0f;
+        row.fade_out = 0.0f;
+        row.has_range = false;
+        row.has_fade_in = false;
+        row.has_fade_out = false;
+        row.expanded = true;
+        row.is_channel = false;
+        return used_++;
+    }
+    timeline_entry& operator[](std::size_t i) { return rows_[i]; }
+
+    void finish() {
+        rows_.resize(used_);
+        for (timeline_entry& row : rows_) trim_key_ids(row);
+    }
+
+    static void trim_key_ids(timeline_entry& row) {
+        if (row.key_ids.size() > row.key_times.size()) row.key_ids.resize(row.key_times.size());
+    }
+
+private:
+    std::vector<timeline_entry>& rows_;
+    std::size_t used_ = 0;
+};
+
+// Appends a key to the row's lists; its id is "{a}{b}{n}", written into the id string left there.
+void add_key(timeline_entry& row, float time, std::string_view a, std::string_view b, std::size_t n,
+             bool procedural, bool remove) {
+    const std::size_t k = row.key_times.size();
+    row.key_times.push_back(time);
+    if (k == row.key_ids.size()) row.key_ids.emplace_back();
     const fmt::format_int digits(n);
-    std::string out;
-    out.reserve(a.size() + b.size() + digits.size());
-    out.append(a).append(b).append(digits.data(), digits.size());
-    return out;
+    row.key_ids[k].assign(a).append(b).append(digits.data(), digits.size());
+    row.key_values.emplace_back();
+    row.key_colors.emplace_back();
+    row.key_procedural.push_back(procedural);
+    row.key_remove.push_back(remove);
+}
+
+void sort_row_keys(timeline_entry& row) {
+    row_writer::trim_key_ids(row);
+    row.sort_keys();
 }
 
 // Keyframe keys: "{item}/keyframe_{i}", a remove key where the keyframe is inactive.
 template <typename Keyframe>
 void add_keyframe_keys(timeline_entry& row, const core::cow_vector<Keyframe>& keyframes) {
     for (std::size_t i = 0; i < keyframes.size(); ++i)
-        row.add_key(static_cast<float>(keyframes[i].time), numbered(row.item_id, "/keyframe_", i), false,
-                    !keyframes[i].active);
+        add_key(row, static_cast<float>(keyframes[i].time), row.item_id, "/keyframe_", i, false,
+                !keyframes[i].active);
 }
 
 // Modifier keys sit at the modifier's start; disabled ones too.
 void add_modifier_keys(timeline_entry& row, const std::vector<modifier>& modifiers) {
     for (std::size_t i = 0; i < modifiers.size(); ++i) {
         const modifier& m = modifiers[i];
-        const std::string mod = m.id.empty() ? fmt::format("{}_modifier_{}", row.item_id, i) : m.id;
-        row.add_key(static_cast<float>(m.start_time), "modifier:" + mod, true, false);
+        const std::size_t k = row.key_times.size();
+        add_key(row, static_cast<float>(m.start_time), "modifier:", "", 0, true, false);
+        std::string& id = row.key_ids[k];
+        id.resize(9);  // "modifier:"
+        if (m.id.empty()) {
+            fmt::format_to(std::back_inserter(id), "{}_modifier_{}", row.item_id, i);
+        } else {
+            id.append(m.id);
+        }
     }
 }
 
@@ -70,18 +143,18 @@ bool scene_has_rows(const scene_record& s) {
            !s.animation_clips.empty() || !s.material_clips.empty();
 }
 
-// Appends the parent and then its one channel row, linking them through child_rows.
-void append_with_channel(std::vector<timeline_entry>& out, timeline_entry parent, timeline_entry channel) {
-    parent.child_rows.push_back(out.size() + 1);
-    out.push_back(std::move(parent));
-    out.push_back(std::move(channel));
-}
-
-// A channel row under `parent`: "{scene}/{item}/{channel}", shown only through the parent's child_rows.
-timeline_entry channel_row(const std::string& scene_key, const scene_record& scene, const timeline_entry& parent,
-                           const char* label, const char* channel) {
-    timeline_entry row(scene_key, scene.name, parent.item_id, label, parent.kind, parent.category);
-    row.id = fmt::format("{}/{}/{}", scene_key, parent.item_id, channel);
+// The channel row under the row at `parent` (the row just written): "{scene}/{item}/{channel}", shown only
+// through the parent's child_rows.
+timeline_entry& add_channel_row(row_writer& out, std::size_t parent, const std::string& scene_key,
+                                const scene_record& scene, const std::string& label, const char* channel) {
+    // Copied first: the writer may move the rows while adding one.
+    const std::string item = out[parent].item_id;
+    const std::int32_t kind = out[parent].kind;
+    const std::size_t at = out.next(scene_key, scene.name, item, label, kind, "Scenes");
+    out[parent].child_rows.push_back(at);
+    timeline_entry& row = out[at];
+    row.category = out[parent].category;
+    row.id.append("/").append(channel);
     row.channel = channel;
     row.is_channel = true;
     return row;
@@ -91,26 +164,27 @@ timeline_entry channel_row(const std::string& scene_key, const scene_record& sce
 template <typename Keyframe>
 void add_channel_keys(timeline_entry& row, const core::cow_vector<Keyframe>& keyframes, double offset) {
     row.reserve_keys(keyframes.size());
-    const std::string prefix = row.item_id + "/" + row.channel + "_key_";
+    std::string prefix;
+    prefix.append(row.item_id).append("/").append(row.channel).append("_key_");
     for (std::size_t i = 0; i < keyframes.size(); ++i)
-        row.add_key(static_cast<float>(offset + keyframes[i].time), numbered(prefix, "", i + 1), false,
-                    !keyframes[i].active);
+        add_key(row, static_cast<float>(offset + keyframes[i].time), prefix, "", i + 1, false, !keyframes[i].active);
 }
 
 template <typename Track>
-timeline_entry track_row(const std::string& scene_key, const scene_record& scene, const Track& track,
-                         std::string_view prefix, std::size_t index, timeline_entry_kind kind) {
-    timeline_entry row(scene_key, scene.name, effective_item_id(track.id, prefix, index), track.name,
-                       kind_of(kind), "Scenes");
+std::size_t add_track_row(row_writer& out, const std::string& scene_key, const scene_record& scene,
+                          const Track& track, std::string_view prefix, std::size_t index, timeline_entry_kind kind) {
+    const std::size_t at = out.next(scene_key, scene.name, effective_item_id(track.id, prefix, index), track.name,
+                                    kind_of(kind), "Scenes");
+    timeline_entry& row = out[at];
     row.reserve_keys(track.keyframes.size() + track.modifiers.size());
     add_keyframe_keys(row, track.keyframes);
     add_modifier_keys(row, track.modifiers);
-    row.sort_keys();
+    sort_row_keys(row);
     apply_track_range(row, scene, track.keyframes);
-    return row;
+    return at;
 }
 
-void add_clip_rows(std::vector<timeline_entry>& out, const std::string& scene_key, const scene_record& scene,
+void add_clip_rows(row_writer& out, const std::string& scene_key, const scene_record& scene,
                    const std::vector<timeline_clip>& clips, const char* prefix, const char* base_label,
                    timeline_entry_kind kind) {
     for (std::size_t i = 0; i < clips.size(); ++i) {
@@ -118,20 +192,21 @@ void add_clip_rows(std::vector<timeline_entry>& out, const std::string& scene_ke
         const std::size_t n = i + 1;
         const std::string item = clip.id.empty() ? fmt::format("{}_{}", prefix, n) : clip.id;
         const std::string label = clip.name.empty() ? fmt::format("{} {}", base_label, n) : clip.name;
-        timeline_entry row(scene_key, scene.name, item, label, kind_of(kind), "Scenes");
-        row.id = fmt::format("{}/{}/{}", scene_key, prefix, item);
+        timeline_entry& row = out[out.next(scene_key, scene.name, item, label, kind_of(kind), "Scenes")];
+        row.id.assign(scene_key).append("/").append(prefix).append("/").append(item);
         row.clip_id = item;
         apply_clip_range(row, scene, clip.clip_start_time, clip.clip_end_time);
-        out.push_back(std::move(row));
     }
 }
 
-void add_scene_rows(std::vector<timeline_entry>& out, const scene_record& scene, std::size_t s) {
+void add_scene_rows(row_writer& out, const scene_record& scene, std::size_t s) {
     const std::string scene_key = effective_item_id(scene.id, "scene", s);
     if (!scene_has_rows(scene)) return;
 
-    timeline_entry range(scene_key, scene.name, "scene_range", "Scene Range", kind_of(timeline_entry_kind::scene),
-                         "Scenes");
+    static const std::string range_item = "scene_range";
+    static const std::string range_label = "Scene Range";
+    timeline_entry& range =
+        out[out.next(scene_key, scene.name, range_item, range_label, kind_of(timeline_entry_kind::scene), "Scenes")];
     range.start_time = static_cast<float>(scene.start_time);
     range.end_time = static_cast<float>(scene.end_time);
     range.has_range = range.end_time > range.start_time;
@@ -144,26 +219,22 @@ void add_scene_rows(std::vector<timeline_entry>& out, const scene_record& scene,
         range.fade_out = static_cast<float>(scene.transition_out_duration);
     }
     add_keyframe_keys(range, scene.settings_keyframes);
-    range.sort_keys();
-    out.push_back(std::move(range));
+    sort_row_keys(range);
 
     for (std::size_t c = 0; c < scene.camera_tracks.size(); ++c)
-        out.push_back(track_row(scene_key, scene, scene.camera_tracks[c], "camera", c, timeline_entry_kind::camera));
+        add_track_row(out, scene_key, scene, scene.camera_tracks[c], "camera", c, timeline_entry_kind::camera);
     for (std::size_t l = 0; l < scene.light_tracks.size(); ++l)
-        out.push_back(track_row(scene_key, scene, scene.light_tracks[l], "light", l, timeline_entry_kind::light));
+        add_track_row(out, scene_key, scene, scene.light_tracks[l], "light", l, timeline_entry_kind::light);
 
+    static const std::string material_label = "Material";
     for (std::size_t o = 0; o < scene.object_tracks.size(); ++o) {
         const object_track& object = scene.object_tracks[o];
-        timeline_entry row = track_row(scene_key, scene, object, "object", o, timeline_entry_kind::object);
-        if (object.material_keyframes.empty()) {
-            out.push_back(std::move(row));
-            continue;
-        }
-        timeline_entry material = channel_row(scene_key, scene, row, "Material", "material");
+        const std::size_t row = add_track_row(out, scene_key, scene, object, "object", o, timeline_entry_kind::object);
+        if (object.material_keyframes.empty()) continue;
+        timeline_entry& material = add_channel_row(out, row, scene_key, scene, material_label, "material");
         add_channel_keys(material, object.material_keyframes, 0.0);
-        material.sort_keys();
+        sort_row_keys(material);
         apply_track_range(material, scene, object.material_keyframes);
-        append_with_channel(out, std::move(row), std::move(material));
     }
 
     add_clip_rows(out, scene_key, scene, scene.animation_clips, "animation_clip", "Animation Clip",
@@ -173,58 +244,60 @@ void add_scene_rows(std::vector<timeline_entry>& out, const scene_record& scene,
 
     for (std::size_t l = 0; l < scene.framebuffer_layers.size(); ++l) {
         const framebuffer_layer& layer = scene.framebuffer_layers[l];
-        timeline_entry row = track_row(scene_key, scene, layer, "framebuffer_layer", l,
-                                       timeline_entry_kind::framebuffer_layer);
+        timeline_entry& row = out[add_track_row(out, scene_key, scene, layer, "framebuffer_layer", l,
+                                                timeline_entry_kind::framebuffer_layer)];
         if (layer.name.empty()) row.label = row.item_id;
-        out.push_back(std::move(row));
     }
 
+    static const std::string post_label = "Post Processing";
     for (std::size_t p = 0; p < scene.postprocess_tracks.size(); ++p) {
         const postprocess_track& track = scene.postprocess_tracks[p];
-        timeline_entry row(scene_key, scene.name, effective_item_id(track.id, "postprocess", p),
-                           track.name.empty() ? std::string("Post Processing") : track.name,
-                           kind_of(timeline_entry_kind::postprocess), "Scenes");
+        timeline_entry& row = out[out.next(scene_key, scene.name, effective_item_id(track.id, "postprocess", p),
+                                           track.name.empty() ? post_label : track.name,
+                                           kind_of(timeline_entry_kind::postprocess), "Scenes")];
         add_keyframe_keys(row, track.keyframes);
-        row.sort_keys();
+        sort_row_keys(row);
         apply_track_range(row, scene, track.keyframes);
-        out.push_back(std::move(row));
     }
 
     for (std::size_t t = 0; t < scene.texture_refs.size(); ++t) {
         const std::string& ref = scene.texture_refs[t];
-        timeline_entry row(scene_key, scene.name, effective_item_id(ref, "texture", t), ref,
-                           kind_of(timeline_entry_kind::texture), "Scenes");
+        timeline_entry& row = out[out.next(scene_key, scene.name, effective_item_id(ref, "texture", t), ref,
+                                           kind_of(timeline_entry_kind::texture), "Scenes")];
         row.start_time = static_cast<float>(scene.start_time);
         row.end_time = static_cast<float>(scene.end_time);
         row.has_range = row.start_time < row.end_time;
-        out.push_back(std::move(row));
     }
 
+    static const std::string automation_label = "Automation";
     for (std::size_t a = 0; a < scene.audio_clips.size(); ++a) {
         const audio_track& clip = scene.audio_clips[a];
-        timeline_entry row(scene_key, scene.name, effective_item_id(clip.id, "audio", a), clip.name,
-                           kind_of(timeline_entry_kind::audio), "Audio Tracks");
-        apply_clip_range(row, scene, clip.clip_start_time, clip.clip_end_time);
-        if (clip.control_keyframes.empty()) {
-            out.push_back(std::move(row));
-            continue;
-        }
-        timeline_entry automation = channel_row(scene_key, scene, row, "Automation", "automation");
+        const std::size_t at = out.next(scene_key, scene.name, effective_item_id(clip.id, "audio", a), clip.name,
+                                        kind_of(timeline_entry_kind::audio), "Audio Tracks");
+        apply_clip_range(out[at], scene, clip.clip_start_time, clip.clip_end_time);
+        if (clip.control_keyframes.empty()) continue;
+        timeline_entry& automation = add_channel_row(out, at, scene_key, scene, automation_label, "automation");
         add_channel_keys(automation, clip.control_keyframes, scene.start_time);
-        automation.sort_keys();
+        sort_row_keys(automation);
+        const timeline_entry& row = out[at];
         automation.clip_id = row.item_id;
         automation.start_time = row.start_time;
         automation.end_time = row.end_time;
         automation.has_range = row.has_range;
-        append_with_channel(out, std::move(row), std::move(automation));
     }
 }
 
 }  // namespace
 
+void build_timeline_entries(const project& p, std::vector<timeline_entry>& rows) {
+    row_writer out(rows);
+    for (std::size_t s = 0; s < p.scenes.size(); ++s) add_scene_rows(out, p.scenes[s], s);
+    out.finish();
+}
+
 std::vector<timeline_entry> build_timeline_entries(const project& p) {
     std::vector<timeline_entry> out;
-    for (std::size_t s = 0; s < p.scenes.size(); ++s) add_scene_rows(out, p.scenes[s], s);
+    build_timeline_entries(p, out);
     return out;
 }
 

@@ -14,5 +14,7 @@ namespace velmar::gamedev::engine::gui {
 // material channel row), animation and material clips, layers, post-processing, textures, audio clips (each
 // with its automation channel row). Records are addressed by effective id; reads the project only.
 std::vector<timeline_entry> build_timeline_entries(const project& p);
+// The same written over `rows`, reusing the memory of the rows already there.
+void build_timeline_entries(const project& p, std::vector<timeline_entry>& rows);
 
 }  // namespace velmar::gamedev::engine::gui

@@ -53,7 +53,10 @@ timeline_command_result editor_workspace::execute(const timeline_command& comman
 
 void editor_workspace::rebuild_timeline_entries() {
     if (timeline == nullptr) return;
-    timeline->set_entries(build_timeline_entries(document()));
+    // Written over the rows shown now, so a rebuild reuses their memory.
+    std::vector<timeline_entry> rows = std::move(timeline->rows);
+    build_timeline_entries(document(), rows);
+    timeline->set_entries(std::move(rows));
     install_timeline_handlers();
 }
 

@@ -212,4 +212,70 @@ TEST(timeline_entries, sort_keys_fills_short_lists_and_keeps_equal_times_in_orde
     EXPECT_EQ(eg::timeline_scene_key(unnamed), "Scene 1");
 }
 
+// Every field of two row lists, in order.
+void expect_same_rows(const std::vector<eg::timeline_entry>& got, const std::vector<eg::timeline_entry>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const eg::timeline_entry& a = got[i];
+        const eg::timeline_entry& b = want[i];
+        SCOPED_TRACE(b.id);
+        EXPECT_EQ(a.id, b.id);
+        EXPECT_EQ(a.label, b.label);
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.scene_name, b.scene_name);
+        EXPECT_EQ(a.scene_id, b.scene_id);
+        EXPECT_EQ(a.item_id, b.item_id);
+        EXPECT_EQ(a.channel, b.channel);
+        EXPECT_EQ(a.clip_id, b.clip_id);
+        EXPECT_EQ(a.category, b.category);
+        EXPECT_EQ(a.key_times, b.key_times);
+        EXPECT_EQ(a.key_ids, b.key_ids);
+        EXPECT_TRUE(a.key_values == b.key_values);
+        EXPECT_TRUE(a.key_colors == b.key_colors);
+        EXPECT_EQ(a.key_procedural, b.key_procedural);
+        EXPECT_EQ(a.key_remove, b.key_remove);
+        EXPECT_EQ(a.child_rows, b.child_rows);
+        EXPECT_EQ(a.start_time, b.start_time);
+        EXPECT_EQ(a.end_time, b.end_time);
+        EXPECT_EQ(a.fade_in, b.fade_in);
+        EXPECT_EQ(a.fade_out, b.fade_out);
+        EXPECT_EQ(a.has_range, b.has_range);
+        EXPECT_EQ(a.has_fade_in, b.has_fade_in);
+        EXPECT_EQ(a.has_fade_out, b.has_fade_out);
+        EXPECT_EQ(a.expanded, b.expanded);
+        EXPECT_EQ(a.is_channel, b.is_channel);
+    }
+}
+
+// Rows written over the rows of other projects (more rows, fewer, other kinds at each place, rows a
+// widget changed) come out exactly as a fresh build.
+TEST(timeline_entries, rows_written_over_old_rows_equal_a_fresh_build) {
+    project many = fixture_project();
+    many.scenes.push_back(many.scenes[0]);
+    many.scenes.back().id = "again";
+    for (int i = 0; i < 30; ++i) {
+        velmar::gamedev::engine::object_keyframe k;
+        k.time = 30.0 - i;  // out of order: the row sorts them
+        many.scenes.back().object_tracks[0].keyframes.push_back(k);
+    }
+    project shuffled = fixture_project();
+    std::swap(shuffled.scenes[0], shuffled.scenes[1]);
+    shuffled.scenes[1].camera_tracks[0].modifiers.back().id = "a_much_longer_modifier_name";
+    shuffled.scenes[1].object_tracks[0].material_keyframes.clear();
+    const project sequence[] = {many, fixture_project(), shuffled, project{}, many, shuffled, fixture_project()};
+
+    std::vector<eg::timeline_entry> rows;
+    for (std::size_t i = 0; i < std::size(sequence); ++i) {
+        SCOPED_TRACE(i);
+        // What a widget does to its rows in between: folds one, gives keys values and colours.
+        for (eg::timeline_entry& r : rows) {
+            r.expanded = false;
+            for (auto& v : r.key_values) v = 1.0f;
+            for (auto& c : r.key_colors) c = eg::key_color{1, 2, 3, 4};
+        }
+        eg::build_timeline_entries(sequence[i], rows);
+        expect_same_rows(rows, eg::build_timeline_entries(sequence[i]));
+    }
+}
+
 }  // namespace
