@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/editing/edit_history.h"
 #include "engine/editing/record_lookups.h"
 #include "engine/gui/components/toolkit.h"
+#include "engine/gui/workspace/row_key_lookups.h"
 #include "engine/project/project.h"
 #include "gui/gui_context_menu.h"
 
@@ -72,41 +74,37 @@ record_match<Record> find_record(project& p, const entry& row, std::vector<Recor
 
 // The first keyframe within the tolerance of t: strictly inside it, or up to and including it.
 template <typename Key>
-Key* key_at(core::cow_vector<Key>& keys, double t, bool inclusive) {
+Key* writable_key_at(core::cow_vector<Key>& keys, double t, bool inclusive) {
     // Found on the shared list; only the key handed out for writing gives the list its own copy.
-    const std::vector<Key>& read = keys.get();
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        const double d = std::fabs(read[i].time - t);
-        if (inclusive ? d <= key_time_tolerance : d < key_time_tolerance) return &keys[i];
-    }
-    return nullptr;
+    const std::optional<std::size_t> i = inclusive ? key_within(keys, t) : key_at(keys, t);
+    return i ? &keys[*i] : nullptr;
 }
 
 material_keyframe* material_key(project& p, const entry& row, double t) {
     const record_match<object_track> m = find_record(p, row, &scene_record::object_tracks, "object");
-    return m.record ? key_at(m.record->material_keyframes, t, false) : nullptr;
+    return m.record ? writable_key_at(m.record->material_keyframes, t, false) : nullptr;
 }
 
 audio_control_keyframe* control_key(project& p, const entry& row, double t) {
     const record_match<audio_track> m = find_record(p, row, &scene_record::audio_clips, "audio");
     if (!m.record) return nullptr;
     // Automation keys are stored from the scene's start.
-    return key_at(m.record->control_keyframes, std::max(t - m.scene->start_time, 0.0), false);
+    return writable_key_at(m.record->control_keyframes, std::max(t - m.scene->start_time, 0.0), false);
 }
 
 light_keyframe* light_key(project& p, const entry& row, double t) {
     const record_match<light_track> m = find_record(p, row, &scene_record::light_tracks, "light");
-    return m.record ? key_at(m.record->keyframes, t, true) : nullptr;
+    return m.record ? writable_key_at(m.record->keyframes, t, true) : nullptr;
 }
 
 postprocess_keyframe* post_key(project& p, const entry& row, double t) {
     const record_match<postprocess_track> m = find_record(p, row, &scene_record::postprocess_tracks, "postprocess");
-    return m.record ? key_at(m.record->keyframes, t, true) : nullptr;
+    return m.record ? writable_key_at(m.record->keyframes, t, true) : nullptr;
 }
 
 scene_settings_keyframe* settings_key(project& p, const entry& row, double t) {
     for (std::size_t s = 0; s < p.scenes.size(); ++s) {
-        if (effective_scene_id(p.scenes[s].id, s) == row.scene_id) return key_at(p.scenes[s].settings_keyframes, t, true);
+        if (effective_scene_id(p.scenes[s].id, s) == row.scene_id) return writable_key_at(p.scenes[s].settings_keyframes, t, true);
     }
     return nullptr;
 }
