@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -274,6 +275,13 @@ private:
     void open_group_dialog(const std::string& title, const std::string& text,
                            std::function<void(const std::string&)> action);
     void submit_group_name();
+
+    // The object list's entry menus. Each action finds its object again by the id captured when the
+    // menu opened (a group by its path); one that has left the list meanwhile is logged and left alone.
+    std::vector<toolkit::gui_context_menu::item> object_entry_menu(std::size_t index);
+    std::vector<toolkit::gui_context_menu::item> group_entry_menu(const std::string& path);
+    std::optional<std::size_t> find_menu_object(const std::string& id, std::size_t index, std::string_view action);
+    bool group_still_listed(const std::string& path, std::string_view action);
 };
 
 }  // namespace velmar::gamedev::engine::gui

@@ -1,11 +1,7 @@
-// The right-click menus of the object list and of the recipe tree.
+// The right-click menu of the recipe tree.
 #include "engine/gui/mesh_editor/mesh_editor.h"
 
 namespace velmar::gamedev::engine::gui {
-
-// The object list's entry menus come with the list's group operations; until then a right click on the
-// list opens nothing.
-void MeshEditor::show_object_context_menu(const toolkit::gui_tree_view::tree_node&, float, float) {}
 
 // The recipe tree's node menu comes with the recipe's add operations; until then a right click on the
 // tree opens nothing.

@@ -2,8 +2,8 @@
 #include <fmt/format.h>
 
 #include "engine/gui/asset_editors/fire_callback.h"
-#include "engine/gui/components/list_id.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
+#include "engine/gui/mesh_editor/mesh_object_list_tree.h"
 #include "gui/gui_button.h"
 #include "gui/gui_context_menu.h"
 #include "gui/gui_input_box.h"
@@ -15,21 +15,6 @@ namespace velmar::gamedev::engine::gui {
 
 namespace {
 
-constexpr std::string_view k_object_prefix = "object/";
-
-// The decimal index after "object/"; nothing for another id, a bare prefix or a rest that is no number.
-std::optional<std::size_t> object_index_of(std::string_view id) {
-    if (id.size() < k_object_prefix.size() + 1 || id.substr(0, k_object_prefix.size()) != k_object_prefix) return {};
-    std::size_t index = 0;
-    for (char c : id.substr(k_object_prefix.size())) {
-        if (c < '0' || c > '9') return {};
-        const std::size_t digit = static_cast<std::size_t>(c - '0');
-        if (index > (static_cast<std::size_t>(-1) - digit) / 10) return {};
-        index = index * 10 + digit;
-    }
-    return index;
-}
-
 std::string trim_blanks(const std::string& text) {
     const char* blanks = " \t\r\n";
     const std::size_t first = text.find_first_not_of(blanks);
@@ -40,7 +25,7 @@ std::string trim_blanks(const std::string& text) {
 }  // namespace
 
 void MeshEditor::select_list_item(const std::string& id) {
-    const auto index = object_index_of(id);
+    const auto index = object_list_index(id);
     if (!index || *index >= objects.size()) return;
     object_index = *index;
     shell.select_item(fmt::format("object/{}", *index));
@@ -48,7 +33,7 @@ void MeshEditor::select_list_item(const std::string& id) {
 }
 
 void MeshEditor::activate_list_item(const std::string& id) {
-    const auto index = object_index_of(id);
+    const auto index = object_list_index(id);
     if (!index || *index >= objects.size()) return;
     fire(on_open_object, *index);
 }

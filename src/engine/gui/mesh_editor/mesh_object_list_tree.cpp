@@ -19,7 +19,43 @@ int count_objects(node& entry) {
     return count;
 }
 
+// The next non-empty name of a group field, consumed from `rest`; empty when none is left.
+std::string_view next_group_name(std::string_view& rest) {
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (!name.empty()) return name;
+    }
+    return {};
+}
+
+void extend_path(std::string& path, std::string_view name) {
+    if (!path.empty()) path += '/';
+    path += name;
+}
+
 }  // namespace
+
+std::optional<std::size_t> object_list_index(std::string_view id) {
+    constexpr std::string_view prefix = "object/";
+    if (id.size() < prefix.size() + 1 || id.substr(0, prefix.size()) != prefix) return {};
+    std::size_t index = 0;
+    for (char c : id.substr(prefix.size())) {
+        if (c < '0' || c > '9') return {};
+        const std::size_t digit = static_cast<std::size_t>(c - '0');
+        if (index > (static_cast<std::size_t>(-1) - digit) / 10) return {};
+        index = index * 10 + digit;
+    }
+    return index;
+}
+
+std::string object_list_group_path(std::string_view group) {
+    std::string path;
+    for (std::string_view name = next_group_name(group); !name.empty(); name = next_group_name(group))
+        extend_path(path, name);
+    return path;
+}
 
 std::vector<node> make_object_list_tree(const std::vector<object_asset>& objects) {
     std::vector<node> top;
@@ -30,13 +66,8 @@ std::vector<node> make_object_list_tree(const std::vector<object_asset>& objects
         std::vector<node>* level = &top;
         std::string path;
         std::string_view rest = object.group;
-        while (!rest.empty()) {
-            const std::size_t slash = rest.find('/');
-            const std::string_view name = rest.substr(0, slash);
-            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-            if (name.empty()) continue;
-            if (!path.empty()) path += '/';
-            path += name;
+        for (std::string_view name = next_group_name(rest); !name.empty(); name = next_group_name(rest)) {
+            extend_path(path, name);
             auto found = groups.find(path);
             if (found == groups.end()) {
                 node group;
