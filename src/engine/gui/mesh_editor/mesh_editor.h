@@ -129,6 +129,11 @@ public:
     void ensure_operator_defaults(mesh_recipe_operator& op);
     void add_operator(const std::string& type);
     void apply_transform_commit(const mesh_preview::transform_commit& commit);
+    // Appends an operand operator, or under a "mesh_edit" an edit action on the editing preview's
+    // selection, to the operator the path leads to; nothing when it is gone.
+    void add_operand_operator(const std::vector<std::size_t>& parent_path, const std::string& type);
+    // The recipe tree menu's removal of the node with the id; its neighbour or its emptied list is selected.
+    void delete_recipe_node(const std::string& id);
     // Writes the panels' pending values into the working object.
     void capture_panel_values();
     // Refreshes the panels, the recipe tree and the layout for the selected node.

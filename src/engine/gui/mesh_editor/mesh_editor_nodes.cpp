@@ -1,5 +1,5 @@
 // The selected recipe node: its kind, the panels that show it, the panels' values written back into the
-// working copy, the impacted-faces highlight, and the recipe edits that add operators.
+// working copy, the impacted-faces highlight, and the recipe edits that add operators and operands.
 #include <set>
 #include <string_view>
 #include <variant>
@@ -40,16 +40,6 @@ mesh_preview::element_kind component_kind(std::string_view name) {
     if (name == "edge") return mesh_preview::element_kind::edge;
     if (name == "face") return mesh_preview::element_kind::face;
     return mesh_preview::element_kind::none;
-}
-
-// Ids joined by "," in the order given.
-std::string join_ids(const std::vector<std::uint64_t>& ids) {
-    std::string out;
-    for (std::uint64_t id : ids) {
-        if (!out.empty()) out += ',';
-        out += std::to_string(id);
-    }
-    return out;
 }
 
 const std::string* string_parameter(const mesh_recipe_operator& op, std::string_view name) {
@@ -198,6 +188,20 @@ void MeshEditor::add_operator(const std::string& type) {
     refresh_preview(true);
 }
 
+void MeshEditor::add_operand_operator(const std::vector<std::size_t>& parent_path, const std::string& type) {
+    capture_panel_values();
+    const int mode = preview_panel.element_mode();
+    const auto kind = static_cast<mesh_preview::element_kind>(mode);
+    recipe_selection selection;
+    if (!append_operand_operator(working_object.recipe.operators, parent_path, type, component_name(kind),
+                                 preview_panel.selected_ids(mode), selection))
+        return;
+    selected_path = std::move(selection.path);
+    selected_node = std::move(selection.node);
+    show_selected_node();
+    refresh_preview(true);
+}
+
 void MeshEditor::apply_transform_commit(const mesh_preview::transform_commit& commit) {
     if (commit.tool == mesh_preview::transform_tool::select || commit.element_mode == mesh_preview::element_kind::none)
         return;
@@ -228,7 +232,7 @@ void MeshEditor::apply_transform_commit(const mesh_preview::transform_commit& co
                                                                        : "edit_scale";
     gui::ensure_operator_defaults(action, top);
     set_parameter_string(action.params, "component", std::string(component_name(commit.element_mode)));
-    set_parameter_string(action.params, "target_ids", join_ids(commit.element_ids));
+    set_parameter_string(action.params, "target_ids", join_id_list(commit.element_ids));
     set_parameter_float(action.params, "x", commit.value.x);
     set_parameter_float(action.params, "y", commit.value.y);
     set_parameter_float(action.params, "z", commit.value.z);

@@ -28,7 +28,6 @@ constexpr const char* k_size_names[3] = {"texture_size_x", "texture_size_y", "te
 constexpr const char* k_shift_names[3] = {"texture_shift_x", "texture_shift_y", "texture_shift_z"};
 constexpr const char* k_color_names[3] = {"color_r", "color_g", "color_b"};
 constexpr const char* k_cut_color_names[3] = {"cut_color_r", "cut_color_g", "cut_color_b"};
-constexpr const char* k_uv_mappings[4] = {"cubic", "spherical", "planar", "cylindrical"};
 
 float at_least_floor(float size) { return size > k_min_texture_size ? size : k_min_texture_size; }
 
@@ -439,11 +438,8 @@ void mesh_operator_component::apply_to_operator(mesh_recipe_operator& op) const 
     else remove_parameter(params, "texture");
     for (std::size_t i = 0; i < 3; ++i) set_parameter_int(params, k_color_names[i], read_channel(color_boxes[i]));
     if (uv_mapping_dropdown) {
-        const int index = std::clamp(uv_mapping_dropdown->selected_index, 0, 3);
-        // An older name stays as stored until another projection is picked.
-        if (index == shown_uv_mapping_index && (shown_uv_mapping == "linear" || shown_uv_mapping == "cylindric"))
-            set_parameter_string(params, "uv_mapping", shown_uv_mapping);
-        else set_parameter_string(params, "uv_mapping", k_uv_mappings[index]);
+        const int picked = uv_mapping_dropdown->selected_index;
+        set_parameter_string(params, "uv_mapping", uv_mapping_to_store(picked, shown_uv_mapping));
     }
     if (uv_axis_dropdown) {
         static const char* const axes[3] = {"x", "y", "z"};

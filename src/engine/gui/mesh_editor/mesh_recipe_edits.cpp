@@ -147,6 +147,61 @@ recipe_selection append_operator(operator_list& operators, std::string_view type
     return selection;
 }
 
+bool append_operand_operator(operator_list& operators, const std::vector<std::size_t>& parent_path,
+                             std::string_view type, std::string_view component,
+                             const std::vector<std::uint64_t>& targets, recipe_selection& selection) {
+    mesh_recipe_operator* parent = find_operator(operators, parent_path);
+    if (!parent || type.empty()) return false;
+    // The rules a saved project is validated by: these would keep it from saving and loading.
+    if (type == "mesh_edit" || type == "material_selector") return false;
+    if (type.substr(0, 5) == "edit_" && parent->type != "mesh_edit") return false;
+    if (parent_path.size() >= static_cast<std::size_t>(k_max_operator_depth)) return false;
+    mesh_recipe_operator op;
+    op.id = next_operator_id_in_tree(operators, "operand_op");
+    op.type = std::string(type);
+    ensure_operator_defaults(op, operators);
+    if (parent->type == "mesh_edit") {
+        set_parameter_string(op.params, "component", std::string(component));
+        set_parameter_string(op.params, "target_ids", join_id_list(targets));
+    }
+    parent->operand_operators.push_back(std::move(op));
+    selection.path = parent_path;
+    selection.path.push_back(parent->operand_operators.size() - 1);
+    selection.node = operator_node_id(selection.path);
+    if (is_boolean_operator(type)) selection.node += "/source";
+    return true;
+}
+
+std::vector<std::size_t> operator_path_of(const operator_list& operators, std::string_view id) {
+    if (id.empty()) return {};
+    // Depth first with an explicit stack of (list, next index) so a deep tree needs no deep recursion.
+    std::vector<std::pair<const operator_list*, std::size_t>> stack{{&operators, 0}};
+    std::vector<std::size_t> path;
+    while (!stack.empty()) {
+        auto& [list, next] = stack.back();
+        if (next >= list->size()) {
+            stack.pop_back();
+            if (!path.empty()) path.pop_back();
+            continue;
+        }
+        const mesh_recipe_operator& op = (*list)[next];
+        path.push_back(next);
+        ++next;
+        if (op.id == id) return path;
+        stack.push_back({&op.operand_operators, 0});
+    }
+    return {};
+}
+
+std::string join_id_list(const std::vector<std::uint64_t>& ids) {
+    std::string out;
+    for (std::uint64_t id : ids) {
+        if (!out.empty()) out += ',';
+        out += std::to_string(id);
+    }
+    return out;
+}
+
 bool remove_selected_operator(operator_list& operators, recipe_selection& selection) {
     operator_list* list = holding_list(operators, selection.path);
     if (!list || selection.path.back() >= list->size()) return false;

@@ -41,6 +41,23 @@ void ensure_operator_defaults(mesh_recipe_operator& op, const std::vector<mesh_r
 recipe_selection append_operator(std::vector<mesh_recipe_operator>& operators, std::string_view type,
                                  const std::vector<std::uint64_t>& selected_faces = {});
 
+// Appends a new operand operator of the type, with its defaults and an "operand_op_N" id used nowhere in
+// the tree, to the operator `parent_path` leads to; under a "mesh_edit" it is an edit action on the
+// elements `targets` of the kind named `component`. False, with nothing changed, when the parent is gone
+// or the recipe would not validate with it: a "mesh_edit" or "material_selector" below another
+// operator, an edit action outside a "mesh_edit", or operands nested deeper than a project holds.
+// Otherwise `selection` becomes the new operator, or a new boolean's operand source.
+bool append_operand_operator(std::vector<mesh_recipe_operator>& operators, const std::vector<std::size_t>& parent_path,
+                             std::string_view type, std::string_view component,
+                             const std::vector<std::uint64_t>& targets, recipe_selection& selection);
+
+// The index path of the operator with the id anywhere in the tree (the first in depth-first order);
+// empty when none has it or the id is empty.
+std::vector<std::size_t> operator_path_of(const std::vector<mesh_recipe_operator>& operators, std::string_view id);
+
+// Ids in decimal joined by "," in the order given; "" for none.
+std::string join_id_list(const std::vector<std::uint64_t>& ids);
+
 // Removes the selected operator; its neighbour (the new last one when it was last) or, in an
 // emptied list, the list's node becomes the selection.
 bool remove_selected_operator(std::vector<mesh_recipe_operator>& operators, recipe_selection& selection);

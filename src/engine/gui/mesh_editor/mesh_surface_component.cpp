@@ -84,21 +84,27 @@ int uv_mapping_index(std::string_view mapping) {
     return 0;
 }
 
+std::string uv_mapping_to_store(int picked, std::string_view shown) {
+    static const char* const names[4] = {"cubic", "spherical", "planar", "cylindrical"};
+    const int index = std::clamp(picked, 0, 3);
+    if ((shown == "linear" || shown == "cylindric") && uv_mapping_index(shown) == index) return std::string(shown);
+    return names[index];
+}
+
 void mesh_surface_component::set_texture_choices(const std::vector<texture_asset>& textures) {
     const std::vector<std::string> items = texture_choice_items(textures, texture_ids);
     if (texture_dropdown) texture_dropdown->set_options(items);
 }
 
-void mesh_surface_component::show_parameters(const parameter_list& params) const {
+void mesh_surface_component::show_parameters(const parameter_list& params) {
     if (texture_dropdown) {
         const std::string id = parameter_string(params, "texture", "");
         const auto found = std::find(texture_ids.begin(), texture_ids.end(), id);
         texture_dropdown->set_selected_index(found == texture_ids.end() ? 0
                                                                         : static_cast<int>(found - texture_ids.begin()));
     }
-    if (uv_mapping_dropdown) {
-        uv_mapping_dropdown->set_selected_index(uv_mapping_index(parameter_string(params, "uv_mapping", "cubic")));
-    }
+    shown_uv_mapping = parameter_string(params, "uv_mapping", "cubic");
+    if (uv_mapping_dropdown) uv_mapping_dropdown->set_selected_index(uv_mapping_index(shown_uv_mapping));
     if (uv_axis_dropdown) {
         const std::string axis = parameter_string(params, "uv_axis", "y");
         uv_axis_dropdown->set_selected_index(axis == "x" ? 0 : axis == "z" ? 2 : 1);
@@ -123,9 +129,8 @@ void mesh_surface_component::apply_to_parameters(parameter_list& params) const {
         else remove_parameter(params, "texture");
     }
     if (uv_mapping_dropdown) {
-        const int index = uv_mapping_dropdown->selected_index;
-        set_parameter_string(params, "uv_mapping",
-                             index == 1 ? "spherical" : index == 2 ? "planar" : index == 3 ? "cylindrical" : "cubic");
+        const int picked = uv_mapping_dropdown->selected_index;
+        set_parameter_string(params, "uv_mapping", uv_mapping_to_store(picked, shown_uv_mapping));
     }
     if (uv_axis_dropdown) {
         static const char* const axes[3] = {"x", "y", "z"};

@@ -24,6 +24,9 @@ namespace velmar::gamedev::engine::gui {
 std::vector<std::string> texture_choice_items(const std::vector<texture_asset>& textures, std::vector<std::string>& ids);
 // The projection list's position of a stored projection id; older files name two of them differently.
 int uv_mapping_index(std::string_view mapping);
+// The projection id stored for list position `picked` when `shown` was shown: an older name stays as
+// it was unless another projection is picked; otherwise the position's own id.
+std::string uv_mapping_to_store(int picked, std::string_view shown);
 
 // The surface of a mesh source as parameters of a list: texture, UV projection and axis,
 // texture size per axis and base colour.
@@ -45,8 +48,11 @@ struct mesh_surface_component {
     void build(toolkit::gui_panel& panel);
     // "None" then each texture's name (its id when the name is empty).
     void set_texture_choices(const std::vector<texture_asset>& textures);
+    // The projection id show_parameters found, so that an older name is written back as it was.
+    std::string shown_uv_mapping;
+
     // Shows the list's surface parameters; no callback, no visibility change.
-    void show_parameters(const parameter_list& params) const;
+    void show_parameters(const parameter_list& params);
     // Writes the shown values into the list; unreadable sizes leave theirs as they were.
     void apply_to_parameters(parameter_list& params) const;
     void set_on_change(std::function<void()> callback);

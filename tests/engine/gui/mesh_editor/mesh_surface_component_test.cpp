@@ -106,17 +106,17 @@ TEST_F(surface_fixture, ShowAndReadBack) {
         {"nothing set", {}, "None | Cubic | Y | 1 1 1 | 255 255 255",
          {{"uv_mapping", std::string("cubic")}, {"uv_axis", std::string("y")}, {"texture_size_x", 1.0f},
           {"texture_size_y", 1.0f}, {"texture_size_z", 1.0f}}},
-        {"older names written back in full",
+        {"an older projection name shown as its own and written back unchanged",
          {{"uv_mapping", std::string("linear")}, {"texture", std::string("tex_b")}, {"uv_axis", std::string("z")}},
          "tex_b | Planar | Z | 1 1 1 | 255 255 255",
-         {{"uv_mapping", std::string("planar")}, {"texture", std::string("tex_b")}, {"uv_axis", std::string("z")},
+         {{"uv_mapping", std::string("linear")}, {"texture", std::string("tex_b")}, {"uv_axis", std::string("z")},
           {"texture_size_x", 1.0f}, {"texture_size_y", 1.0f}, {"texture_size_z", 1.0f}}},
         {"cylindric, unknown texture, colours and sizes converted",
          {{"uv_mapping", std::string("cylindric")}, {"texture", std::string("gone")}, {"uv_axis", std::string("Y")},
           {"texture_size_x", 2}, {"texture_size_y", 0.0f}, {"texture_size_z", nan}, {"base_color_r", 127.5f},
           {"base_color_g", 300}, {"base_color_b", std::string("7")}},
          "None | Cylindrical | Y | 2 0.001 0.001 | 128 255 255",
-         {{"uv_mapping", std::string("cylindrical")}, {"uv_axis", std::string("y")}, {"texture_size_x", 2.0f},
+         {{"uv_mapping", std::string("cylindric")}, {"uv_axis", std::string("y")}, {"texture_size_x", 2.0f},
           {"texture_size_y", 0.001f}, {"texture_size_z", 0.001f}, {"base_color_r", 128}, {"base_color_g", 255},
           {"base_color_b", 255}}},
         {"spherical on x, negative colour",
@@ -134,6 +134,34 @@ TEST_F(surface_fixture, ShowAndReadBack) {
         c.apply_to_parameters(params);
         EXPECT_EQ(params, s.stored) << s.name;
     }
+}
+
+// An older projection name is replaced only when the user picks another projection.
+TEST_F(surface_fixture, OlderProjectionNamesChangeOnlyWhenPicked) {
+    struct pick_case {
+        const char* stored;
+        int picked;  // -1: the list left as shown
+        const char* written;
+    };
+    const pick_case cases[] = {
+        {"linear", -1, "linear"},          {"cylindric", -1, "cylindric"},     {"linear", 2, "linear"},
+        {"linear", 3, "cylindrical"},      {"cylindric", 2, "planar"},         {"cylindric", 0, "cubic"},
+        {"planar", -1, "planar"},          {"spherical", 2, "planar"},         {"odd", -1, "cubic"},
+    };
+    for (const pick_case& k : cases) {
+        const parameter_list shown_params{{"uv_mapping", std::string(k.stored)}};
+        c.show_parameters(shown_params);
+        if (k.picked >= 0) c.uv_mapping_dropdown->set_selected_index(k.picked);
+        parameter_list params = shown_params;
+        c.apply_to_parameters(params);
+        EXPECT_EQ(parameter_string(params, "uv_mapping", ""), k.written) << k.stored << " picked " << k.picked;
+    }
+    // What was shown last decides, not what another list held.
+    c.show_parameters({{"uv_mapping", std::string("linear")}});
+    c.show_parameters({{"uv_mapping", std::string("planar")}});
+    parameter_list other{{"uv_mapping", std::string("linear")}};
+    c.apply_to_parameters(other);
+    EXPECT_EQ(parameter_string(other, "uv_mapping", ""), "planar");
 }
 
 TEST_F(surface_fixture, TypedValues) {
