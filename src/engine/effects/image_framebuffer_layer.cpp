@@ -152,15 +152,22 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
             if (half_row[s] == source_row) return halves[s];
         }
         const int s = half_row[0] == keep_row ? 1 : 0;
-        kernels.horizontal(src.pixels + static_cast<std::size_t>(source_row) * src_row_bytes, tap_i0, tap_i1, tap_f,
-                           count, halves[s], plane);
+        kernels.horizontal(src.pixels + static_cast<std::size_t>(source_row) * src_row_bytes, src.width, tap_i0,
+                           tap_i1, tap_f, count, halves[s], plane);
         half_row[s] = source_row;
+        // The source row after this one is asked for a few target rows later: an effect picture
+        // drawn moments ago by another thread is seldom in this core's cache.
+        if (source_row + 1 < src.height) {
+            const std::uint8_t* next = src.pixels + static_cast<std::size_t>(source_row + 1) * src_row_bytes;
+            for (std::size_t b = 0; b < src_row_bytes; b += 64) __builtin_prefetch(next + b);
+        }
         return halves[s];
     };
 
     std::uint32_t texels[plain_buffer];
     const layer_row_params params{d.opacity, d.key_on, d.key_r, d.key_g, d.key_b, d.key_tolerance};
     const layer_row_blend_fn blend = kernels.blend[d.mode];
+    const layer_row_vertical_blend_fn vertical_blend = kernels.vertical_blend[d.mode];
     const int x0 = l.clip_x0 + d.first_inside;
     for (int y = first_row; y < end_row; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
@@ -185,8 +192,7 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
             const layer_tap row_tap = bilinear_layer_tap(src.height, v);
             const float* top = half_of(row_tap.i0, row_tap.i1);
             const float* bottom = half_of(row_tap.i1, row_tap.i0);
-            kernels.vertical(top, bottom, plane, row_tap.f, count, texels);
-            blended = blend(reinterpret_cast<const std::uint8_t*>(texels), row, count, params, x0, y);
+            blended = vertical_blend(top, bottom, plane, row_tap.f, row, count, params, x0, y);
         } else {
             const std::uint8_t* texel_row = src.pixels + static_cast<std::size_t>(nearest_layer_index(src.height, v)) * src_row_bytes;
             for (int i = 0; i < padded; ++i) std::memcpy(&texels[i], texel_row + static_cast<std::size_t>(tap_i0[i]) * 4u, 4);

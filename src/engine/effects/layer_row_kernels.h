@@ -22,14 +22,18 @@ struct layer_row_params {
 
 // One source row along the target's columns: for column i, channel c goes to
 // planes[c * plane + i] as row[i0[i]] + (row[i1[i]] - row[i0[i]]) * fx[i] (the first half of a
-// bilinear texel). Writes whole groups: planes and the tables hold layer_row_padded(count) values.
-using layer_row_horizontal_fn = void (*)(const std::uint8_t* row, const int* i0, const int* i1, const float* fx,
-                                         int count, float* planes, std::size_t plane);
+// bilinear texel). The row holds row_width pixels, every index lies below it and only those are
+// read. Writes whole groups: planes and the tables hold layer_row_padded(count) values.
+using layer_row_horizontal_fn = void (*)(const std::uint8_t* row, int row_width, const int* i0, const int* i1,
+                                         const float* fx, int count, float* planes, std::size_t plane);
 
-// The texels of one target row from two horizontal rows: top + (bottom - top) * fy, clamped to
-// 0..255 and truncated, packed RGBA (red lowest). Writes whole groups into texels.
-using layer_row_vertical_fn = void (*)(const float* top, const float* bottom, std::size_t plane, float fy, int count,
-                                       std::uint32_t* texels);
+// The texels of one target row from two horizontal rows, top + (bottom - top) * fy clamped to
+// 0..255 and truncated, blended straight over the RGBA pixels at dst as the blend kernel of the
+// same mode blends them, without a trip through packed texels. Returns how many were blended.
+// Reads whole groups of the planes, and only `count` pixels.
+using layer_row_vertical_blend_fn = std::uint64_t (*)(const float* top, const float* bottom, std::size_t plane,
+                                                      float fy, std::uint8_t* dst, int count,
+                                                      const layer_row_params& params, int x0, int y);
 
 // Blends `count` RGBA texels over the RGBA pixels at dst by the kernel's mode, as blend_mode_pixel
 // at pixels (x0 + i, y); keyed and clear texels leave their pixel. Returns how many were blended.
@@ -39,7 +43,7 @@ using layer_row_blend_fn = std::uint64_t (*)(const std::uint8_t* texels, std::ui
 
 struct layer_row_kernels {
     layer_row_horizontal_fn horizontal;
-    layer_row_vertical_fn vertical;
+    layer_row_vertical_blend_fn vertical_blend[28];
     layer_row_blend_fn blend[28];
 };
 

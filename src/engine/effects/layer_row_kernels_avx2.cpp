@@ -29,22 +29,29 @@ typedef std::uint32_t lane_u __attribute__((vector_size(32)));
 
 inline lane_f lane_sqrt(lane_f v) { return reinterpret_cast<lane_f>(_mm256_sqrt_ps(reinterpret_cast<__m256>(v))); }
 
+inline lane_f lane_max(lane_f a, lane_f b) {
+    return reinterpret_cast<lane_f>(_mm256_max_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(b)));
+}
+inline lane_f lane_min(lane_f a, lane_f b) {
+    return reinterpret_cast<lane_f>(_mm256_min_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(b)));
+}
+
+inline bool lane_any(lane_i m) {
+    return _mm256_testz_si256(reinterpret_cast<__m256i>(m), reinterpret_cast<__m256i>(m)) == 0;
+}
+
 // Eight pixels row[indices[j]]. Columns of an enlarged picture reach only a few neighbouring
-// pixels: when all lie within eight of the first, one load (of just the pixels used) and a
-// permute take them; otherwise the gather instruction, which is slower.
-inline lane_u lane_gather(const std::uint8_t* row, const int* indices) {
+// pixels: when all lie within eight of the first, one load (of the pixels from the first on, as
+// far as the row goes) and a permute take them; otherwise the gather instruction, which is slower.
+inline lane_u lane_gather(const std::uint8_t* row, int row_width, const int* indices) {
     const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices));
     const int base = indices[0];
     const __m256i rel = _mm256_sub_epi32(at, _mm256_set1_epi32(base));
     // rel in 0..7 as unsigned: its value with the low three bits cleared is zero.
     const __m256i high = _mm256_andnot_si256(_mm256_set1_epi32(7), rel);
     if (_mm256_testz_si256(high, high) != 0) {
-        // Lane k of the load is used when some rel equals k.
-        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        __m256i used = _mm256_setzero_si256();
-        for (int j = 0; j < 8; ++j) {
-            used = _mm256_or_si256(used, _mm256_cmpeq_epi32(lane, _mm256_set1_epi32(indices[j] - base)));
-        }
+        const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(row_width - base),
+                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         const __m256i pixels = _mm256_maskload_epi32(reinterpret_cast<const int*>(row + static_cast<std::size_t>(base) * 4u), used);
         return reinterpret_cast<lane_u>(_mm256_permutevar8x32_epi32(pixels, rel));
     }

@@ -32,17 +32,29 @@ inline lane_f lane_sqrt(lane_f v) {
     return reinterpret_cast<lane_f>(_mm512_maskz_sqrt_ps(static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512>(v)));
 }
 
+// The zero-masked forms, as for the square root.
+inline lane_f lane_max(lane_f a, lane_f b) {
+    return reinterpret_cast<lane_f>(_mm512_maskz_max_ps(static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b)));
+}
+inline lane_f lane_min(lane_f a, lane_f b) {
+    return reinterpret_cast<lane_f>(_mm512_maskz_min_ps(static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b)));
+}
+
+inline bool lane_any(lane_i m) {
+    return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(m), reinterpret_cast<__m512i>(m)) != 0;
+}
+
 // Sixteen pixels row[indices[j]]. Columns of an enlarged picture reach only a few neighbouring
-// pixels: when all lie within sixteen of the first, one load (of just the pixels used) and a
-// permute take them; otherwise the gather instruction, which is slower.
-inline lane_u lane_gather(const std::uint8_t* row, const int* indices) {
+// pixels: when all lie within sixteen of the first, one load (of the pixels from the first on,
+// as far as the row goes) and a permute take them; otherwise the gather instruction, which is
+// slower.
+inline lane_u lane_gather(const std::uint8_t* row, int row_width, const int* indices) {
     const __m512i at = _mm512_loadu_si512(indices);
     const int base = indices[0];
     const __m512i rel = _mm512_sub_epi32(at, _mm512_set1_epi32(base));
     if (_mm512_cmplt_epu32_mask(rel, _mm512_set1_epi32(16)) == static_cast<__mmask16>(0xFFFF)) {
-        int last = 0;
-        for (int j = 1; j < lane_width; ++j) last = indices[j] - base > last ? indices[j] - base : last;
-        const __mmask16 used = static_cast<__mmask16>((2u << last) - 1u);
+        const int left = row_width - base;
+        const __mmask16 used = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1u);
         const __m512i pixels = _mm512_maskz_loadu_epi32(used, row + static_cast<std::size_t>(base) * 4u);
         return reinterpret_cast<lane_u>(_mm512_maskz_permutexvar_epi32(static_cast<__mmask16>(0xFFFF), rel, pixels));
     }

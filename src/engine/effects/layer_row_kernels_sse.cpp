@@ -18,7 +18,16 @@ typedef std::uint32_t lane_u __attribute__((vector_size(16)));
 
 inline lane_f lane_sqrt(lane_f v) { return reinterpret_cast<lane_f>(_mm_sqrt_ps(reinterpret_cast<__m128>(v))); }
 
-inline lane_u lane_gather(const std::uint8_t* row, const int* indices) {
+inline lane_f lane_max(lane_f a, lane_f b) {
+    return reinterpret_cast<lane_f>(_mm_max_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(b)));
+}
+inline lane_f lane_min(lane_f a, lane_f b) {
+    return reinterpret_cast<lane_f>(_mm_min_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(b)));
+}
+
+inline bool lane_any(lane_i m) { return _mm_movemask_epi8(reinterpret_cast<__m128i>(m)) != 0; }
+
+inline lane_u lane_gather(const std::uint8_t* row, int, const int* indices) {
     std::uint32_t pixels[lane_width];
     for (int j = 0; j < lane_width; ++j) {
         __builtin_memcpy(&pixels[j], row + static_cast<std::size_t>(indices[j]) * 4u, 4);

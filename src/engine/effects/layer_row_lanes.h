@@ -3,8 +3,11 @@
 // The plain-layer row kernels over lanes of `lane_width` pixels, written once for every vector
 // path. The including file defines, in this namespace's unnamed namespace, lane_width, the GCC
 // vector types lane_f (float), lane_i (int32) and lane_u (uint32) of that many lanes and
-// lane_sqrt(lane_f) and lane_gather(row, indices) (the packed pixels row[indices[j]] of
-// one group), includes every other header first, and includes this one inside its target
+// lane_sqrt(lane_f), lane_max(a, b) and lane_min(a, b) (a > b ? a : b and a < b ? a : b as the
+// max and min instructions take them: b when either is NaN), lane_any(lane_i) (whether a lane of
+// a mask is set) and
+// lane_gather(row, row_width, indices) (the packed pixels row[indices[j]] of one group, every
+// index below row_width), includes every other header first, and includes this one inside its target
 // region. Everything here has internal linkage, so each instruction set keeps its own copies.
 //
 // Lane by lane, each step is the scalar step of framebuffer_blend.h / image_framebuffer_layer.h:
@@ -40,14 +43,6 @@ inline lane_f abs_lanes(lane_f v) {
 }
 inline lane_f select(lane_i m, lane_f a, lane_f b) { return m ? a : b; }
 
-inline bool any_lane(lane_i m) {
-    std::uint64_t words[lane_width / 2];
-    __builtin_memcpy(words, &m, sizeof words);
-    std::uint64_t any = 0;
-    for (int i = 0; i < lane_width / 2; ++i) any |= words[i];
-    return any != 0;
-}
-
 inline std::int64_t lane_sum(lane_i v) {
     std::int32_t lanes[lane_width];
     __builtin_memcpy(lanes, &v, sizeof lanes);
@@ -59,13 +54,13 @@ inline std::int64_t lane_sum(lane_i v) {
 // c / 255 of each channel byte: the floats of unit_bytes.
 inline lane_f unit_of(lane_i c) { return to_float(c) / splat(255.0f); }
 
-// clamp_unit(v) * 255 truncated (NaN gives 0), as blend_rgb_to_color does per channel.
+// v > lo ? (v < hi ? v : hi) : lo, NaN giving lo: two instructions.
+inline lane_f clamp_lanes(lane_f v, lane_f lo, lane_f hi) { return lane_min(lane_max(v, lo), hi); }
+
+// clamp_unit(v) * 255 truncated (NaN gives 0), as blend_rgb_to_color does per channel. A clamped
+// value times 255 is at most 255, so no second clamp.
 inline lane_u colour_byte(lane_f v) {
-    const lane_f zero = splat(0.0f);
-    const lane_f one = splat(1.0f);
-    lane_f c = select(v > zero, select(v < one, v, one), zero) * splat(255.0f);
-    c = select(c > splat(255.0f), splat(255.0f), c);
-    return reinterpret_cast<lane_u>(to_int(c)) & splat_u(255u);
+    return reinterpret_cast<lane_u>(to_int(clamp_lanes(v, splat(0.0f), splat(1.0f)) * splat(255.0f)));
 }
 
 inline lane_f vivid_light_lanes(lane_f d, lane_f s) {
@@ -129,8 +124,8 @@ struct hsl_lanes {
 };
 
 // fmax / fmin of values that are never NaN.
-inline lane_f max_lanes(lane_f a, lane_f b) { return select(a < b, b, a); }
-inline lane_f min_lanes(lane_f a, lane_f b) { return select(b < a, b, a); }
+inline lane_f max_lanes(lane_f a, lane_f b) { return lane_max(b, a); }
+inline lane_f min_lanes(lane_f a, lane_f b) { return lane_min(b, a); }
 
 inline hsl_lanes rgb_to_hsl_lanes(lane_f r, lane_f g, lane_f b) {
     const lane_f zero = splat(0.0f);
@@ -179,16 +174,16 @@ inline lane_f dissolve_threshold_lanes(lane_i x, std::int32_t y) {
     return to_float(reinterpret_cast<lane_i>(t)) / splat(65535.0f);
 }
 
-// One group: texels t over pixels d (both packed RGBA). `valid` marks the lanes to draw. Returns
-// the lanes blended (not keyed, not clear) and writes the result to `out`.
+// One group: texels of channels tr, tg, tb, ta (0..255 each) over pixels d (packed RGBA).
+// `valid` marks the lanes to draw. Returns the lanes blended (not keyed, not clear) and writes the
+// result to `out`.
+// Inlined into every row loop: across a call the lanes would go through memory.
+#define TINDREL_LANE_INLINE inline __attribute__((always_inline))
+
 template <int Mode>
-inline lane_i blend_group(lane_u t, lane_u d, lane_i valid, const layer_row_params& p, lane_i x, std::int32_t y,
-                          lane_u& out) {
+TINDREL_LANE_INLINE lane_i blend_texels(lane_i tr, lane_i tg, lane_i tb, lane_i ta, lane_u d, lane_i valid,
+                           const layer_row_params& p, lane_i x, std::int32_t y, lane_u& out) {
     const lane_u ff = splat_u(255u);
-    const lane_i tr = reinterpret_cast<lane_i>(t & ff);
-    const lane_i tg = reinterpret_cast<lane_i>((t >> 8) & ff);
-    const lane_i tb = reinterpret_cast<lane_i>((t >> 16) & ff);
-    const lane_i ta = reinterpret_cast<lane_i>(t >> 24);
     lane_i active = valid & (ta != splat_int(0));
     if (p.key_on) {
         const auto near = [&](lane_i c, std::int32_t key) {
@@ -199,7 +194,7 @@ inline lane_i blend_group(lane_u t, lane_u d, lane_i valid, const layer_row_para
         active &= ~(near(tr, p.key_r) & near(tg, p.key_g) & near(tb, p.key_b));
     }
     out = d;
-    if (!any_lane(active)) return active;
+    if (!lane_any(active)) return active;
     lane_f k = unit_of(ta) * splat(p.opacity);
     lane_i write = active & (k > splat(0.0f));
     k = select(k > splat(1.0f), splat(1.0f), k);
@@ -246,6 +241,16 @@ inline lane_i blend_group(lane_u t, lane_u d, lane_i valid, const layer_row_para
     return active;
 }
 
+// blend_texels of packed RGBA texels t.
+template <int Mode>
+TINDREL_LANE_INLINE lane_i blend_group(lane_u t, lane_u d, lane_i valid, const layer_row_params& p, lane_i x, std::int32_t y,
+                          lane_u& out) {
+    const lane_u ff = splat_u(255u);
+    return blend_texels<Mode>(reinterpret_cast<lane_i>(t & ff), reinterpret_cast<lane_i>((t >> 8) & ff),
+                              reinterpret_cast<lane_i>((t >> 16) & ff), reinterpret_cast<lane_i>(t >> 24), d, valid,
+                              p, x, y, out);
+}
+
 template <int Mode>
 std::uint64_t blend_row(const std::uint8_t* texels, std::uint8_t* dst, int count, const layer_row_params& params,
                         int x0, int y) {
@@ -258,7 +263,7 @@ std::uint64_t blend_row(const std::uint8_t* texels, std::uint8_t* dst, int count
         __builtin_memcpy(&t, texels + static_cast<std::size_t>(i) * 4u, sizeof t);
         __builtin_memcpy(&d, dst + static_cast<std::size_t>(i) * 4u, sizeof d);
         const lane_i active = blend_group<Mode>(t, d, all, params, x, y, out);
-        if (!any_lane(active)) continue;
+        if (!lane_any(active)) continue;
         blended -= active;
         __builtin_memcpy(dst + static_cast<std::size_t>(i) * 4u, &out, sizeof out);
     }
@@ -274,12 +279,12 @@ std::uint64_t blend_row(const std::uint8_t* texels, std::uint8_t* dst, int count
     return static_cast<std::uint64_t>(lane_sum(blended));
 }
 
-void horizontal_row(const std::uint8_t* row, const int* i0, const int* i1, const float* fx, int count, float* planes,
-                    std::size_t plane) {
+void horizontal_row(const std::uint8_t* row, int row_width, const int* i0, const int* i1, const float* fx, int count,
+                    float* planes, std::size_t plane) {
     const lane_u ff = splat_u(255u);
     for (int i = 0; i < count; i += lane_width) {
-        const lane_u a = lane_gather(row, i0 + i);
-        const lane_u b = lane_gather(row, i1 + i);
+        const lane_u a = lane_gather(row, row_width, i0 + i);
+        const lane_u b = lane_gather(row, row_width, i1 + i);
         lane_f f;
         __builtin_memcpy(&f, fx + i, sizeof f);
         for (int c = 0; c < 4; ++c) {
@@ -291,32 +296,58 @@ void horizontal_row(const std::uint8_t* row, const int* i0, const int* i1, const
     }
 }
 
-void vertical_row(const float* top, const float* bottom, std::size_t plane, float fy, int count,
-                  std::uint32_t* texels) {
+// Channel c of one group's texels: top + (bottom - top) * fy, clamped to 0..255 and truncated, as
+// bilinear_layer_texel finishes a texel.
+TINDREL_LANE_INLINE lane_i vertical_channel(const float* top, const float* bottom, std::size_t plane, int c, int i, lane_f fy) {
+    const std::size_t at = static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(i);
+    lane_f t, b;
+    __builtin_memcpy(&t, top + at, sizeof t);
+    __builtin_memcpy(&b, bottom + at, sizeof b);
+    const lane_f v = t + (b - t) * fy;
+    return to_int(clamp_lanes(v, splat(0.0f), splat(255.0f)));
+}
+
+template <int Mode>
+std::uint64_t vertical_blend_row(const float* top, const float* bottom, std::size_t plane, float fy, std::uint8_t* dst,
+                                 int count, const layer_row_params& params, int x0, int y) {
     const lane_f f = splat(fy);
-    const lane_f zero = splat(0.0f);
-    const lane_f top_value = splat(255.0f);
-    for (int i = 0; i < count; i += lane_width) {
-        lane_u packed = splat_u(0u);
-        for (int c = 0; c < 4; ++c) {
-            lane_f t, b;
-            __builtin_memcpy(&t, top + static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(i), sizeof t);
-            __builtin_memcpy(&b, bottom + static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(i), sizeof b);
-            lane_f v = t + (b - t) * f;
-            v = select(v > zero, select(v < top_value, v, top_value), zero);
-            packed |= (reinterpret_cast<lane_u>(to_int(v)) & splat_u(255u)) << (8 * c);
+    lane_i blended = splat_int(0);
+    lane_i x = splat_int(x0) + lane_iota();
+    for (int i = 0; i < count; i += lane_width, x += splat_int(lane_width)) {
+        const lane_i tr = vertical_channel(top, bottom, plane, 0, i, f);
+        const lane_i tg = vertical_channel(top, bottom, plane, 1, i, f);
+        const lane_i tb = vertical_channel(top, bottom, plane, 2, i, f);
+        const lane_i ta = vertical_channel(top, bottom, plane, 3, i, f);
+        std::uint8_t* at = dst + static_cast<std::size_t>(i) * 4u;
+        const int rest = count - i;
+        lane_u d, out;
+        if (rest >= lane_width) {
+            __builtin_memcpy(&d, at, sizeof d);
+            const lane_i active = blend_texels<Mode>(tr, tg, tb, ta, d, splat_int(-1), params, x, y, out);
+            if (!lane_any(active)) continue;
+            blended -= active;
+            __builtin_memcpy(at, &out, sizeof out);
+        } else {
+            d = splat_u(0u);
+            __builtin_memcpy(&d, at, static_cast<std::size_t>(rest) * 4u);
+            const lane_i active =
+                blend_texels<Mode>(tr, tg, tb, ta, d, lane_iota() < splat_int(rest), params, x, y, out);
+            blended -= active;
+            __builtin_memcpy(at, &out, static_cast<std::size_t>(rest) * 4u);
         }
-        __builtin_memcpy(texels + i, &packed, sizeof packed);
     }
+    return static_cast<std::uint64_t>(lane_sum(blended));
 }
 
 template <std::size_t... M>
 constexpr layer_row_kernels make_layer_row_kernels(std::index_sequence<M...>) {
-    return {&horizontal_row, &vertical_row, {&blend_row<static_cast<int>(M)>...}};
+    return {&horizontal_row, {&vertical_blend_row<static_cast<int>(M)>...}, {&blend_row<static_cast<int>(M)>...}};
 }
 
 // This instruction set's kernels, returned by the including file's layer_row_kernels_<path>.
 constexpr layer_row_kernels these_kernels = make_layer_row_kernels(std::make_index_sequence<28>{});
+
+#undef TINDREL_LANE_INLINE
 
 }  // namespace
 }  // namespace velmar::gamedev::engine::playback

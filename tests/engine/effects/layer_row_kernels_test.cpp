@@ -36,6 +36,31 @@ std::uint32_t packed(const std::uint8_t* p) {
     return v;
 }
 
+// The one-pixel code's blend of `count` packed texels over `frame` (a copy), as a row kernel at
+// pixels (x0 + i, y) must give it, and how many texels it blended.
+std::vector<std::uint8_t> blended_by_one_pixel_code(int mode, const std::uint32_t* texels, std::vector<std::uint8_t> frame,
+                                                    int count, const layer_row_params& params, int x0, int y,
+                                                    std::uint64_t& blended) {
+    blended = 0;
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t t[4];
+        std::memcpy(t, &texels[i], 4);
+        std::uint8_t* p = frame.data() + static_cast<std::size_t>(i) * 4u;
+        if (params.key_on && std::abs(t[0] - params.key_r) <= params.key_tolerance &&
+            std::abs(t[1] - params.key_g) <= params.key_tolerance && std::abs(t[2] - params.key_b) <= params.key_tolerance)
+            continue;
+        if (t[3] == 0) continue;
+        ++blended;
+        const renderer::color_u8 out =
+            blend_framebuffer_pixel(mode, {t[0], t[1], t[2], t[3]}, {p[0], p[1], p[2], p[3]}, params.opacity, x0 + i, y);
+        p[0] = out.r;
+        p[1] = out.g;
+        p[2] = out.b;
+        p[3] = out.a;
+    }
+    return frame;
+}
+
 TEST(LayerRowKernels, BlendRowsGiveTheOnePixelBytesInEveryMode) {
     // Texels and pixels from a seeded pattern with the values where the formulas turn (0, 1, 64,
     // 127, 128, 191, 254, 255, greys, clear and keyed texels) mixed in; 203 pixels, so every width
@@ -63,23 +88,11 @@ TEST(LayerRowKernels, BlendRowsGiveTheOnePixelBytesInEveryMode) {
                 for (const bool key : {false, true}) {
                     const std::uint8_t* k = test::pixel(*texel_image, 5, 0);
                     const layer_row_params params{opacity, key, k[0], k[1], k[2], 40};
-                    std::vector<std::uint8_t> expected = test::bytes_of(*frame);
+                    std::vector<std::uint32_t> texels(count);
+                    std::memcpy(texels.data(), texel_image->pixels, texels.size() * 4u);
                     std::uint64_t expected_blended = 0;
-                    for (int i = 0; i < count; ++i) {
-                        const std::uint8_t* t = test::pixel(*texel_image, i, 0);
-                        std::uint8_t* p = expected.data() + static_cast<std::size_t>(i) * 4u;
-                        if (key && std::abs(t[0] - k[0]) <= 40 && std::abs(t[1] - k[1]) <= 40 &&
-                            std::abs(t[2] - k[2]) <= 40)
-                            continue;
-                        if (t[3] == 0) continue;
-                        ++expected_blended;
-                        const renderer::color_u8 out = blend_framebuffer_pixel(
-                            mode, {t[0], t[1], t[2], t[3]}, {p[0], p[1], p[2], p[3]}, opacity, 17 + i, 9);
-                        p[0] = out.r;
-                        p[1] = out.g;
-                        p[2] = out.b;
-                        p[3] = out.a;
-                    }
+                    const std::vector<std::uint8_t> expected = blended_by_one_pixel_code(
+                        mode, texels.data(), test::bytes_of(*frame), count, params, 17, 9, expected_blended);
                     std::vector<std::uint8_t> row = test::bytes_of(*frame);
                     const std::uint64_t blended = set.kernels->blend[mode](texel_image->pixels, row.data(), count, params, 17, 9);
                     const std::string where = std::string(set.name) + " mode " + std::to_string(mode) + " opacity " +
@@ -92,10 +105,14 @@ TEST(LayerRowKernels, BlendRowsGiveTheOnePixelBytesInEveryMode) {
     }
 }
 
-TEST(LayerRowKernels, HorizontalAndVerticalRowsGiveTheBilinearTexels) {
-    // Every column of a 5-texel row spread over 37 target columns, at several row weights.
+TEST(LayerRowKernels, HorizontalAndVerticalBlendRowsGiveTheBilinearTexelsBlended) {
+    // Every column of a 5-texel row spread over 37 target columns, at several row weights, blended
+    // in every mode over a patterned row; some texels clear, the key on for one weight. The source
+    // rows are the last of their picture, so a load past a row's end would leave the picture.
     core::owned_pixels source(5, 2);
     test::fill_pattern(*source, 43);
+    source->pixels[3] = 0;
+    source->pixels[4 * 4 + 3] = 0;
     constexpr int count = 37;
     const int padded = layer_row_padded(count);
     std::vector<int> i0(static_cast<std::size_t>(padded), 0), i1(static_cast<std::size_t>(padded), 0);
@@ -106,20 +123,35 @@ TEST(LayerRowKernels, HorizontalAndVerticalRowsGiveTheBilinearTexels) {
         i1[static_cast<std::size_t>(i)] = tap.i1;
         fx[static_cast<std::size_t>(i)] = tap.f;
     }
+    core::owned_pixels frame(count, 1);
+    test::fill_pattern(*frame, 44);
     const std::size_t plane = static_cast<std::size_t>(padded);
     for (const kernel_set& set : runnable_kernel_sets()) {
         std::vector<float> top(plane * 4u), bottom(plane * 4u);
-        set.kernels->horizontal(source->pixels, i0.data(), i1.data(), fx.data(), count, top.data(), plane);
-        set.kernels->horizontal(source->pixels + source->width * 4, i0.data(), i1.data(), fx.data(), count,
-                                bottom.data(), plane);
+        set.kernels->horizontal(source->pixels, source->width, i0.data(), i1.data(), fx.data(), count, top.data(),
+                                plane);
+        set.kernels->horizontal(source->pixels + source->width * 4, source->width, i0.data(), i1.data(), fx.data(),
+                                count, bottom.data(), plane);
         for (const float fy : {0.0f, 0.3f, 0.5f, 0.9999f, 1.0f}) {
-            std::vector<std::uint32_t> texels(plane);
-            set.kernels->vertical(top.data(), bottom.data(), plane, fy, count, texels.data());
+            std::vector<std::uint32_t> texels(static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i) {
                 const layer_tap tx{i0[static_cast<std::size_t>(i)], i1[static_cast<std::size_t>(i)], fx[static_cast<std::size_t>(i)]};
                 const layer_texel t = bilinear_layer_texel(*source, tx, layer_tap{0, 1, fy});
-                const std::uint8_t want[4] = {t.r, t.g, t.b, t.a};
-                EXPECT_EQ(texels[static_cast<std::size_t>(i)], packed(want)) << set.name << " column " << i << " fy " << fy;
+                const std::uint8_t bytes[4] = {t.r, t.g, t.b, t.a};
+                texels[static_cast<std::size_t>(i)] = packed(bytes);
+            }
+            const std::uint8_t* k = reinterpret_cast<const std::uint8_t*>(&texels[20]);
+            const layer_row_params params{0.7f, fy == 0.3f, k[0], k[1], k[2], 30};
+            for (int mode = 0; mode < 28; ++mode) {
+                std::uint64_t expected_blended = 0;
+                const std::vector<std::uint8_t> expected = blended_by_one_pixel_code(
+                    mode, texels.data(), test::bytes_of(*frame), count, params, 3, 7, expected_blended);
+                std::vector<std::uint8_t> row = test::bytes_of(*frame);
+                const std::uint64_t blended =
+                    set.kernels->vertical_blend[mode](top.data(), bottom.data(), plane, fy, row.data(), count, params, 3, 7);
+                const std::string where = std::string(set.name) + " mode " + std::to_string(mode) + " fy " + std::to_string(fy);
+                ASSERT_EQ(row, expected) << where;
+                EXPECT_EQ(blended, expected_blended) << where;
             }
         }
     }
