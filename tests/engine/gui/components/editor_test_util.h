@@ -32,13 +32,13 @@ inline std::pair<float, float> child_position(const gui::gui_panel& panel, const
     return {-1e9f, -1e9f};
 }
 
-// A left click (press in one frame, release in the next) at a surface point.
-inline void click(ui_driver& ui, gui::gui_manager& m, float x, float y) {
+// A click (press in one frame, release in the next) at a surface point; button 0 left, 1 right.
+inline void click(ui_driver& ui, gui::gui_manager& m, float x, float y, int button = 0) {
     ui.move(x, y);
     ui.frame(m);
-    ui.press(x, y);
+    ui.press(x, y, button);
     ui.frame(m);
-    ui.release(x, y);
+    ui.release(x, y, button);
     ui.frame(m);
 }
 

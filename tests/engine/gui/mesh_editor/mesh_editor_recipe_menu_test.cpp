@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/gui/components/editor_test_util.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/mesh_editor/mesh_editor_rig.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
@@ -18,6 +19,7 @@
 #include "engine/project_validation/validated_project_file.h"
 #include "gui/gui_context_menu.h"
 #include "gui/gui_input_box.h"
+#include "gui/gui_panel.h"
 #include "gui/gui_slider.h"
 #include "gui/gui_tree_view.h"
 
@@ -399,6 +401,57 @@ TEST(MeshEditorRecipeMenu, EditedObjectsValidate) {
 
     EXPECT_EQ(issues_of(e.working_object), std::vector<std::string>{});
     EXPECT_EQ(issues_of(rig.applies.back().object), std::vector<std::string>{});
+}
+
+// The whole path with pointer records: a right press on a row of the recipe tree opens the row's menu
+// where it was pressed, and a click on an entry runs it.
+TEST(MeshEditorRecipeMenu, PointerScriptThroughTheTreeAndItsMenu) {
+    editor_rig rig;
+    MeshEditor& e = *rig.editor;
+    editor_test::ui_driver ui(1280, 720);
+    rig.window->set_size(1280.0f, 720.0f);
+    rig.open({sample_object()}, 0);
+    e.layout();
+    ui.frame(rig.manager);
+
+    toolkit::gui_tree_view& tree = *e.recipe_tree.tree;
+    const auto row_of = [&](const std::string& id) {
+        for (std::size_t i = 0; i < tree.rows.size(); ++i)
+            if (tree.rows[i].node->id == id) return static_cast<float>(i);
+        ADD_FAILURE() << "no row " << id;
+        return 0.0f;
+    };
+    const auto [tx, ty] = editor_test::screen_position({&tree, rig.window});
+    const auto right_click = [&, tx = tx, ty = ty](const std::string& id) {
+        const float x = tx + 60.0f, y = ty + tree.row_height * (row_of(id) + 0.5f) - tree.scroll;
+        editor_test::click(ui, rig.manager, x, y, 1);
+        return std::pair{x, y};
+    };
+    const toolkit::gui_context_menu& menu = *e.recipe_tree.context_menu;
+    const auto click_entry = [&](const std::string& label) {
+        const auto at = std::find_if(menu.items.begin(), menu.items.end(), [&](const auto& i) { return i.label == label; });
+        ASSERT_NE(at, menu.items.end()) << label;
+        const float row = static_cast<float>(at - menu.items.begin());
+        editor_test::click(ui, rig.manager, menu.x + 20.0f, menu.y + menu.padding + menu.row_height * (row + 0.5f));
+    };
+
+    const auto [x, y] = right_click("mesh/operators/1/source/operators");
+    ASSERT_TRUE(menu.visible);
+    EXPECT_EQ(menu.anchor_x, x);
+    EXPECT_EQ(menu.anchor_y, y);
+    EXPECT_EQ(menu.items.size(), k_operands.size());
+    click_entry("Add Slice");
+    EXPECT_FALSE(menu.visible);
+    ASSERT_EQ(e.working_object.recipe.operators[1].operand_operators.size(), 2u);
+    EXPECT_EQ(e.working_object.recipe.operators[1].operand_operators[1].type, "slice");
+    EXPECT_EQ(e.selected_node, "mesh/operators/1/source/operators/1");
+
+    ui.frame(rig.manager);
+    right_click("mesh/operators/0");
+    ASSERT_TRUE(menu.visible);
+    click_entry("Enable / Disable");
+    EXPECT_FALSE(e.working_object.recipe.operators[0].enabled);
+    EXPECT_EQ(e.selected_node, "mesh/operators/0");
 }
 
 // Menu edits on the sample project with the real evaluation and build job: each builds and applies, and
