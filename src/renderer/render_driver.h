@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <string>
+#include <string_view>
 
 #include "core/pixel_data.h"
 #include "core/render_target.h"
@@ -32,10 +32,12 @@ struct render_frame_request {
     std::function<bool(core::pixel_data*)> render;
 };
 
+// A result's message is text the driver keeps (a literal or its last error), valid while the
+// driver lives and until its next call: reporting a frame allocates nothing.
 struct render_frame_result {
     bool ok = false;
     bool handled = false;
-    std::string message;
+    std::string_view message;
 };
 
 struct render_scene_result {
@@ -44,7 +46,7 @@ struct render_scene_result {
     int gpu_upload = 0;    // 1 when an accelerated driver copied the target's colour to the device
     int gpu_readback = 0;  // 1 when it copied its result back into the target
     double elapsed_ms = 0.0;
-    std::string message;
+    std::string_view message;
 };
 
 // What the playback runtime draws frames and 3D scenes through. The application owns one at

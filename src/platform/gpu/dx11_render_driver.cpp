@@ -99,7 +99,7 @@ public:
             }
             return {ok, false, ok ? "DX11 frame rendered" : "DX11 frame rejected"};
         }
-        return {false, false, error_.empty() ? std::string("DX11 render driver unavailable") : error_};
+        return {false, false, error_.empty() ? std::string_view("DX11 render driver unavailable") : std::string_view(error_)};
     }
 
     render_scene_result render_scene(const core::render_target& target, const camera& cam, const scene& sc,
@@ -381,7 +381,7 @@ render_scene_result dx11_render_driver::render_scene(const core::render_target& 
     const core::pixel_data* colour = target.color;
     if (!ready_ || colour == nullptr || colour->pixels == nullptr || target.depth == nullptr ||
         target.depth->values.empty() || colour->width < 1 || colour->height < 1) {
-        result.message = error_.empty() ? std::string("invalid DX11 scene target") : error_;
+        result.message = error_.empty() ? std::string_view("invalid DX11 scene target") : std::string_view(error_);
         return result;
     }
     // Procedural fragment shaders and the fake-phong image exist only on the CPU: such a scene

@@ -95,16 +95,16 @@ private:
 TEST(SteadyFrame, EachSceneOfTheSampleDrawnAgainAllocatesNoMoreThanItsRemainder) {
     steady_runner runner;
     ASSERT_TRUE(runner.loaded()) << runner.error();
-    // What a steady frame still allocates: the software driver's two result messages and, in the
-    // garden, up to a few lists of the shadow pass's pool jobs (how many depends on which threads
-    // run them).
+    // What a steady frame still allocates: nothing, but in the garden the shadow pass's per-thread
+    // vertex lists may still grow on a thread that meets a larger mesh than before (how many depends
+    // on which threads run its pool jobs).
     struct scene_case {
         float seconds;
         const char* name;
         long remainder;
     };
-    for (const scene_case c : {scene_case{6.0f, "garden", 8}, scene_case{18.0f, "tunnel", 2},
-                               scene_case{27.0f, "title", 2}}) {
+    for (const scene_case c : {scene_case{6.0f, "garden", 6}, scene_case{18.0f, "tunnel", 0},
+                               scene_case{27.0f, "title", 0}}) {
         // The first frames of a time fill the caches: effect pictures, kept skies, scratch buffers.
         for (int warm = 0; warm < 3; ++warm) runner.frame_at(c.seconds);
         for (int frame = 0; frame < 3; ++frame) {
