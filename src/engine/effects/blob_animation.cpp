@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <thread>
 
 #include "core/hardware_threads.h"
@@ -22,6 +21,15 @@ constexpr blob_path fallback_paths[3] = {
 }  // namespace
 
 blob_paths read_blob_paths(const procedural_effect_context& context) {
+    // The parameter names of each path, spelled out so reading them builds no text.
+    static constexpr const char* names[3][6] = {
+        {"effect_path_1_amplitude", "effect_path_1_frequency", "effect_path_1_phase", "effect_path_1_color_r",
+         "effect_path_1_color_g", "effect_path_1_color_b"},
+        {"effect_path_2_amplitude", "effect_path_2_frequency", "effect_path_2_phase", "effect_path_2_color_r",
+         "effect_path_2_color_g", "effect_path_2_color_b"},
+        {"effect_path_3_amplitude", "effect_path_3_frequency", "effect_path_3_phase", "effect_path_3_color_r",
+         "effect_path_3_color_g", "effect_path_3_color_b"},
+    };
     blob_paths out;
     for (int n = 0; n < 3; ++n) {
         const blob_path& f = fallback_paths[n];
@@ -30,14 +38,14 @@ blob_paths read_blob_paths(const procedural_effect_context& context) {
             continue;
         }
         const parameter_list& params = context.layer->params;
-        const std::string base = "effect_path_" + std::to_string(n + 1);
+        const char* const* name = names[n];
         blob_path& p = out.path[n];
-        p.amplitude = parameter_float(params, base + "_amplitude", f.amplitude);
-        p.frequency = parameter_float(params, base + "_frequency", f.frequency);
-        p.phase = parameter_float(params, base + "_phase", f.phase);
-        p.r = parameter_float(params, base + "_color_r", f.r);
-        p.g = parameter_float(params, base + "_color_g", f.g);
-        p.b = parameter_float(params, base + "_color_b", f.b);
+        p.amplitude = parameter_float(params, name[0], f.amplitude);
+        p.frequency = parameter_float(params, name[1], f.frequency);
+        p.phase = parameter_float(params, name[2], f.phase);
+        p.r = parameter_float(params, name[3], f.r);
+        p.g = parameter_float(params, name[4], f.g);
+        p.b = parameter_float(params, name[5], f.b);
     }
     return out;
 }

@@ -128,12 +128,37 @@ void write_effect_cache_key(std::string& key, const framebuffer_layer& layer, st
     append_params_signature(key, layer.params);
 }
 
+namespace {
+
+using cache_node = framebuffer_layer_effect_cache::node_type;
+
+// Entries dropped by trims on this thread, at most spare_limit (each may hold a full picture).
+constexpr std::size_t spare_limit = 16;
+
+std::vector<cache_node>& spare_nodes() {
+    thread_local std::vector<cache_node> spares = [] {
+        std::vector<cache_node> v;
+        v.reserve(spare_limit);
+        return v;
+    }();
+    return spares;
+}
+
+void keep_spare(cache_node&& node) {
+    std::vector<cache_node>& spares = spare_nodes();
+    if (spares.size() < spare_limit) spares.push_back(std::move(node));
+}
+
+}  // namespace
+
 void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t frame_number) {
     constexpr std::size_t keep = 96;
     if (cache.size() <= keep) return;
     for (auto it = cache.begin(); it != cache.end();) {
         if (it->second.last_used_frame < frame_number && frame_number - it->second.last_used_frame > 360) {
-            it = cache.erase(it);
+            const auto next = std::next(it);
+            keep_spare(cache.extract(it));
+            it = next;
         } else {
             ++it;
         }
@@ -143,8 +168,45 @@ void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t fram
         for (auto it = cache.begin(); it != cache.end(); ++it) {
             if (it->second.last_used_frame < oldest->second.last_used_frame) oldest = it;
         }
-        cache.erase(oldest);
+        keep_spare(cache.extract(oldest));
     }
+}
+
+framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::string& key, std::int32_t width,
+                                                                 std::int32_t height) {
+    std::vector<cache_node>& spares = spare_nodes();
+    cache_node node;
+    if (!spares.empty()) {
+        node = std::move(spares.back());
+        spares.pop_back();
+        node.key() = key;
+    } else {
+        // A node is only made inside a map: one kept empty on this thread makes them.
+        thread_local framebuffer_layer_effect_cache maker;
+        node = maker.extract(maker.try_emplace(key).first);
+    }
+    framebuffer_layer_effect_cache_entry& entry = node.mapped();
+    entry.width = width;
+    entry.height = height;
+    entry.last_used_frame = 0;
+    entry.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0);
+    return node;
+}
+
+framebuffer_layer_effect_cache_entry& insert_effect_cache_node(framebuffer_layer_effect_cache& cache,
+                                                               framebuffer_layer_effect_cache::node_type&& node,
+                                                               std::uint64_t frame_number) {
+    auto placed = cache.insert(std::move(node));
+    framebuffer_layer_effect_cache_entry& entry = placed.position->second;
+    if (!placed.inserted) {
+        framebuffer_layer_effect_cache_entry& fresh = placed.node.mapped();
+        entry.pixels.swap(fresh.pixels);
+        entry.width = fresh.width;
+        entry.height = fresh.height;
+        keep_spare(std::move(placed.node));
+    }
+    entry.last_used_frame = frame_number;
+    return entry;
 }
 
 }  // namespace velmar::gamedev::engine::playback

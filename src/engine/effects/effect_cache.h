@@ -55,7 +55,20 @@ void write_effect_cache_key(std::string& key, const framebuffer_layer& layer, st
                             const assets::resource_manager& resources);
 
 // Above 96 entries: drops entries unused for more than 360 frames, then the
-// least recently used until 96 remain.
+// least recently used until 96 remain. The first few dropped are kept on this
+// thread as spares for new entries (see new_effect_cache_node).
 void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t frame_number);
+
+// An entry to be, under `key`, with a zero-filled picture of width x height: a spare dropped by a
+// trim on this thread where there is one (its key text and picture storage reused, so a demo
+// playing on makes no new pictures once its cache is full), else a new one.
+framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::string& key, std::int32_t width,
+                                                                 std::int32_t height);
+
+// Inserts a node of new_effect_cache_node, used at frame_number; where its key is there already,
+// that entry takes the node's picture instead. Returns the entry.
+framebuffer_layer_effect_cache_entry& insert_effect_cache_node(framebuffer_layer_effect_cache& cache,
+                                                               framebuffer_layer_effect_cache::node_type&& node,
+                                                               std::uint64_t frame_number);
 
 }  // namespace velmar::gamedev::engine::playback

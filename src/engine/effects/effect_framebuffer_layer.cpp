@@ -86,22 +86,16 @@ effect_job_outcome queue_effect_render_job(std::vector<effect_render_job>& jobs,
     effect_render_job& job = jobs.emplace_back();
     job.layer = &layer;
     job.definition = definition;
-    job.cache_key = key;
     job.width = size.width;
     job.height = size.height;
-    job.pixels.assign(picture_bytes(size.width, size.height), 0);
+    job.entry = new_effect_cache_node(key, size.width, size.height);
     return effect_job_outcome::queued;
 }
 
 framebuffer_layer_effect_cache_entry& store_effect_render_job(effect_render_job& job,
                                                               framebuffer_layer_effect_cache& cache,
                                                               std::uint64_t frame_number) {
-    framebuffer_layer_effect_cache_entry& entry = cache[job.cache_key];
-    entry.width = job.width;
-    entry.height = job.height;
-    entry.last_used_frame = frame_number;
-    entry.pixels = std::move(job.pixels);
-    return entry;
+    return insert_effect_cache_node(cache, std::move(job.entry), frame_number);
 }
 
 void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::resource_manager& resources,
@@ -119,7 +113,7 @@ void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::
     } b{&jobs, &resources, &project, time, accelerator.get()};
     const auto run = [](const batch& b, int i) {
         effect_render_job& job = (*b.jobs)[static_cast<std::size_t>(i)];
-        job.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.pixels.data(), *b.resources,
+        job.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.entry.mapped().pixels.data(), *b.resources,
                                           *b.project, b.time, b.accelerator);
     };
     if (jobs.size() == 1) {
@@ -220,7 +214,23 @@ framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
     framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number) {
     framebuffer_layer_render_stats s;
     if (!usable_target(target)) return s;
-    std::vector<effect_render_job> jobs;
+    // The job list is kept on this thread between frames; a render that pre-renders layers of its
+    // own on this thread makes a list of its own.
+    thread_local std::vector<effect_render_job> kept_jobs;
+    thread_local bool kept_jobs_busy = false;
+    std::vector<effect_render_job> own_jobs;
+    const bool keep = !kept_jobs_busy;
+    std::vector<effect_render_job>& jobs = keep ? kept_jobs : own_jobs;
+    struct release_jobs {
+        bool keep;
+        std::vector<effect_render_job>* jobs;
+        ~release_jobs() {
+            if (!keep) return;
+            jobs->clear();
+            kept_jobs_busy = false;
+        }
+    } release{keep, &jobs};
+    if (keep) kept_jobs_busy = true;
     for (const framebuffer_layer* held : layers) {
         const framebuffer_layer& layer = *held;
         if (!layer.enabled || !(layer.opacity > 0.0001f) ||

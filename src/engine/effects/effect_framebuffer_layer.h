@@ -18,15 +18,14 @@ class image_layer_run;
 
 class procedural_effect_accelerator;
 
-// One render of a pre-render: the layer, its definition, key, size and the
-// job's own zero-filled picture.
+// One render of a pre-render: the layer, its definition, size and its cache
+// entry to be (key and zero-filled picture, from new_effect_cache_node).
 struct effect_render_job {
     const framebuffer_layer* layer = nullptr;
     const procedural_effect_definition* definition = nullptr;
-    std::string cache_key;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<std::uint8_t> pixels;
+    framebuffer_layer_effect_cache::node_type entry;
     double milliseconds = 0.0;
 };
 
@@ -46,7 +45,7 @@ effect_job_outcome queue_effect_render_job(std::vector<effect_render_job>& jobs,
                                            double time, framebuffer_layer_effect_cache& cache,
                                            const std::uint64_t* touch_frame);
 
-// Moves a finished job's picture into its cache entry, used at frame_number.
+// Moves a finished job's entry into the cache, used at frame_number.
 framebuffer_layer_effect_cache_entry& store_effect_render_job(effect_render_job& job,
                                                               framebuffer_layer_effect_cache& cache,
                                                               std::uint64_t frame_number);

@@ -107,6 +107,40 @@ TEST(EffectCacheTrim, KeepsNinetySixMostRecent) {
     EXPECT_EQ(mixed.count("k110"), 1u);
 }
 
+// A trimmed entry comes back as a new one: under its new key, with a zero-filled picture of the
+// new size (never the old picture's bytes), and a key already held takes the new picture.
+TEST(EffectCacheTrim, DroppedEntriesComeBackCleanUnderTheirNewKey) {
+    // Spares of earlier trims on this thread (at most 16) taken away first.
+    for (int i = 0; i < 16; ++i) new_effect_cache_node("drained", 1, 1);
+    framebuffer_layer_effect_cache cache = cache_of(97, 1000);
+    cache["k0"].pixels.assign(64, 200);
+    cache["k0"].width = 4;
+    cache["k0"].height = 4;
+    trim_effect_cache(cache, 1100);
+    ASSERT_EQ(cache.count("k0"), 0u);
+
+    framebuffer_layer_effect_cache::node_type node = new_effect_cache_node("fresh", 2, 3);
+    ASSERT_FALSE(node.empty());
+    EXPECT_EQ(node.key(), "fresh");
+    EXPECT_EQ(node.mapped().width, 2);
+    EXPECT_EQ(node.mapped().height, 3);
+    EXPECT_EQ(node.mapped().pixels, std::vector<std::uint8_t>(24, 0));
+    node.mapped().pixels[5] = 7;
+    framebuffer_layer_effect_cache_entry& placed = insert_effect_cache_node(cache, std::move(node), 1101);
+    EXPECT_EQ(&placed, &cache.at("fresh"));
+    EXPECT_EQ(placed.last_used_frame, 1101u);
+    EXPECT_EQ(placed.pixels[5], 7);
+
+    framebuffer_layer_effect_cache::node_type again = new_effect_cache_node("fresh", 1, 1);
+    again.mapped().pixels = {1, 2, 3, 4};
+    framebuffer_layer_effect_cache_entry& replaced = insert_effect_cache_node(cache, std::move(again), 1102);
+    EXPECT_EQ(&replaced, &cache.at("fresh"));
+    EXPECT_EQ(replaced.width, 1);
+    EXPECT_EQ(replaced.height, 1);
+    EXPECT_EQ(replaced.pixels, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(replaced.last_used_frame, 1102u);
+}
+
 struct effect_fixture {
     assets::resource_manager resources;
     engine::project project;
