@@ -2,6 +2,8 @@
 // own functions are compiled for AVX2: every header is included before the target switch, so no inline function shared with
 // other files gets AVX2 code. Called only when the processor has AVX2 (vector_path.h).
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

@@ -10,6 +10,7 @@
 
 #include "renderer/atan2_lanes.h"
 #include "renderer/float_clamp.h"
+#include "renderer/gather_lanes.h"
 #include "renderer/lit_span.h"
 #include "renderer/normalize_or.h"
 #include "renderer/scene.h"
@@ -153,6 +154,14 @@ typename S::i load_mask(const int* p) {
     return m;
 }
 
+// Whole numbers 0..255 into S::width bytes.
+template <class S>
+void store_bytes(std::uint8_t* p, typename S::i n) {
+    typedef unsigned char bytes __attribute__((vector_size(S::width)));
+    const bytes b = __builtin_convertvector(n, bytes);
+    __builtin_memcpy(p, &b, sizeof b);
+}
+
 template <class S, int Lanes = lit_span_lanes>
 void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
     constexpr int lanes = Lanes;
@@ -219,13 +228,14 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
     const float ambient_r = std::max(0.0f, sc.ambient.r) + extra;
     const float ambient_g = std::max(0.0f, sc.ambient.g) + extra;
     const float ambient_b = std::max(0.0f, sc.ambient.b) + extra;
-    for (int i = 0; i < lanes; ++i) {
-        t.amb_r[i] = ambient_r;
-        t.amb_g[i] = ambient_g;
-        t.amb_b[i] = ambient_b;
-        t.dif_r[i] = t.dif_g[i] = t.dif_b[i] = 0.0f;
-        t.spec_sum[i] = t.spc_r[i] = t.spc_g[i] = t.spc_b[i] = 0.0f;
-        t.shine_weight[i] = t.shine_sum[i] = 0.0f;
+    // In registers: a loop of stores here becomes a string store that costs more than the span's divisions.
+    for (int g = 0; g < lanes; g += S::width) {
+        S::store(t.amb_r + g, S::splat(ambient_r));
+        S::store(t.amb_g + g, S::splat(ambient_g));
+        S::store(t.amb_b + g, S::splat(ambient_b));
+        for (float* sum : {t.dif_r, t.dif_g, t.dif_b, t.spec_sum, t.spc_r, t.spc_g, t.spc_b, t.shine_weight, t.shine_sum}) {
+            S::store(sum + g, zero);
+        }
     }
 
     const unsigned real = span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
@@ -334,11 +344,11 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
             S::store(t.cb + g, on ? S::channel(cb + kk * (S::load(sb + g) * 255.0f - cb)) : cb);
         }
     }
-    for (int i = 0; i < lanes; ++i) {
-        span.r[i] = static_cast<std::uint8_t>(t.cr[i]);
-        span.g[i] = static_cast<std::uint8_t>(t.cg[i]);
-        span.b[i] = static_cast<std::uint8_t>(t.cb[i]);
-        span.a[i] = static_cast<std::uint8_t>(alpha[i]);
+    for (int g = 0; g < lanes; g += S::width) {
+        store_bytes<S>(span.r + g, S::to_int(S::load(t.cr + g)));
+        store_bytes<S>(span.g + g, S::to_int(S::load(t.cg + g)));
+        store_bytes<S>(span.b + g, S::to_int(S::load(t.cb + g)));
+        store_bytes<S>(span.a + g, S::to_int(S::load(alpha + g)));
     }
 }
 
@@ -378,19 +388,11 @@ typename S::f wrap01_lanes(typename S::f t) {
     return finite ? f : S::splat(0.0f);
 }
 
-// Whole numbers 0..255 into S::width bytes.
-template <class S>
-void store_bytes(std::uint8_t* p, typename S::i n) {
-    alignas(64) int out[S::width];
-    __builtin_memcpy(out, &n, sizeof n);
-    for (int k = 0; k < S::width; ++k) p[k] = static_cast<std::uint8_t>(out[k]);
-}
-
 // engine::playback::bilinear_wrap_taps_at lane by lane: the texels of a wrapped bilinear sample of
 // a w x h grid, as offsets into the grid (of lanes before `live`; 0 after), and the weights.
 template <class S>
 struct taps_lanes {
-    alignas(64) int at00[S::width], at10[S::width], at01[S::width], at11[S::width];
+    typename S::i at00, at10, at01, at11;
     typename S::f tx, ty;
 
     taps_lanes(int w, int h, typename S::f u, typename S::f v, int live) {
@@ -410,11 +412,10 @@ struct taps_lanes {
         const vi on = S::iota() < S::splat_int(live);
         const vi row0 = on ? y0 * w : S::splat_int(0), row1 = on ? y1 * w : S::splat_int(0);
         const vi col0 = on ? x0 : S::splat_int(0), col1 = on ? x1 : S::splat_int(0);
-        const vi a00 = row0 + col0, a10 = row0 + col1, a01 = row1 + col0, a11 = row1 + col1;
-        __builtin_memcpy(at00, &a00, sizeof a00);
-        __builtin_memcpy(at10, &a10, sizeof a10);
-        __builtin_memcpy(at01, &a01, sizeof a01);
-        __builtin_memcpy(at11, &a11, sizeof a11);
+        at00 = row0 + col0;
+        at10 = row0 + col1;
+        at01 = row1 + col0;
+        at11 = row1 + col1;
     }
 };
 
@@ -425,18 +426,10 @@ void sample_lanes(const core::pixel_data* image, typename S::f u, typename S::f 
     using vf = typename S::f;
     using vi = typename S::i;
     const taps_lanes<S> taps(image->width, image->height, u, v, live);
-    alignas(64) int t00[S::width], t10[S::width], t01[S::width], t11[S::width];
-    for (int k = 0; k < S::width; ++k) {
-        __builtin_memcpy(t00 + k, image->pixels + static_cast<std::size_t>(taps.at00[k]) * 4, 4);
-        __builtin_memcpy(t10 + k, image->pixels + static_cast<std::size_t>(taps.at10[k]) * 4, 4);
-        __builtin_memcpy(t01 + k, image->pixels + static_cast<std::size_t>(taps.at01[k]) * 4, 4);
-        __builtin_memcpy(t11 + k, image->pixels + static_cast<std::size_t>(taps.at11[k]) * 4, 4);
-    }
-    vi q00, q10, q01, q11;
-    __builtin_memcpy(&q00, t00, sizeof q00);
-    __builtin_memcpy(&q10, t10, sizeof q10);
-    __builtin_memcpy(&q01, t01, sizeof q01);
-    __builtin_memcpy(&q11, t11, sizeof q11);
+    const vi q00 = gather_lanes::words<S>(image->pixels, taps.at00);
+    const vi q10 = gather_lanes::words<S>(image->pixels, taps.at10);
+    const vi q01 = gather_lanes::words<S>(image->pixels, taps.at01);
+    const vi q11 = gather_lanes::words<S>(image->pixels, taps.at11);
     const vf tx = taps.tx, ty = taps.ty;
     const vf sx = 1.0f - tx, sy = 1.0f - ty;
     for (int c = 0; c < 3; ++c) {
@@ -548,17 +541,11 @@ typename S::f bump_height_lanes(const bump_height_cache* cache, const core::pixe
     using vf = typename S::f;
     if (cache != nullptr) {
         const taps_lanes<S> taps(cache->width, cache->height, u, v, live);
-        alignas(64) float h00[S::width], h10[S::width], h01[S::width], h11[S::width];
         const float* heights = cache->heights.data();
-        for (int k = 0; k < S::width; ++k) {
-            h00[k] = heights[taps.at00[k]];
-            h10[k] = heights[taps.at10[k]];
-            h01[k] = heights[taps.at01[k]];
-            h11[k] = heights[taps.at11[k]];
-        }
+        const vf h00 = gather_lanes::floats<S>(heights, taps.at00), h10 = gather_lanes::floats<S>(heights, taps.at10);
+        const vf h01 = gather_lanes::floats<S>(heights, taps.at01), h11 = gather_lanes::floats<S>(heights, taps.at11);
         const vf tx = taps.tx, ty = taps.ty;
-        return S::load(h00) * (1.0f - tx) * (1.0f - ty) + S::load(h10) * tx * (1.0f - ty) +
-               S::load(h01) * (1.0f - tx) * ty + S::load(h11) * tx * ty;
+        return h00 * (1.0f - tx) * (1.0f - ty) + h10 * tx * (1.0f - ty) + h01 * (1.0f - tx) * ty + h11 * tx * ty;
     }
     vf texel[3];
     sample_lanes<S>(image, u, v, live, texel);

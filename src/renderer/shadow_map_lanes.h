@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "renderer/gather_lanes.h"
 #include "renderer/shadow_map.h"
 
 namespace velmar::gamedev::renderer::shadow_map_lanes {
@@ -69,27 +70,36 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
     __builtin_memcpy(cols, &sx, sizeof sx);
     __builtin_memcpy(rows, &sy, sizeof sy);
     S::store(eye_z, vz);
-    for (int k = 0; k < S::width; ++k) out[k] = 1.0f;
 
     const int w = map.width, h = map.height;
     const int reach = shadow_map_window_reach(w);
     const float bias = 0.004f / std::max(map.coverage, 1.0f) + 0.006f;
     const vi lane = S::iota();
-    const float* bounds = map.window_bounds.size() == 2 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h)
-                              ? map.window_bounds.data()
-                              : nullptr;
-    for (unsigned left = in_front; left != 0; left &= left - 1u) {
+    // Read as int offsets of twice the texel: up to 2^30 texels (the largest map holds 2^26).
+    const std::size_t texels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const float* bounds =
+        map.window_bounds.size() == 2 * texels && texels <= (std::size_t{1} << 30) ? map.window_bounds.data() : nullptr;
+    // A depth beyond the window's bounds sees all of its texels alike (adding the bias keeps their
+    // order): every one lit, or none. All lanes' bounds are read and compared at once; only the
+    // lanes between them count their window.
+    unsigned left = in_front;
+    vf fractions = S::splat(1.0f);
+    if (bounds != nullptr) {
+        const vi zero_i = S::splat_int(0);
+        const vi asked = (((S::splat_int(1) << lane) & S::splat_int(static_cast<int>(in_front))) != zero_i) &
+                         (sy >= zero_i) & (sy < S::splat_int(h)) & (sx >= zero_i) & (sx < S::splat_int(w));
+        const vi at = ((asked ? sy : zero_i) * w + (asked ? sx : zero_i)) * 2;
+        const vf low = gather_lanes::floats<S>(bounds, at);
+        const vf high = gather_lanes::floats<S>(bounds + 1, at);
+        const vi all_lit = asked & (low + bias >= vz);
+        const vi all_dark = asked & ~all_lit & (high + bias < vz);
+        fractions = all_dark ? zero : fractions;
+        left &= ~S::mask_bits(all_lit | all_dark);
+    }
+    S::store(out, fractions);
+
+    for (; left != 0; left &= left - 1u) {
         const int k = __builtin_ctz(left);
-        // A depth beyond the window's bounds sees all of its texels alike (adding the bias keeps
-        // their order): every one lit, or none.
-        if (bounds != nullptr && rows[k] >= 0 && rows[k] < h && cols[k] >= 0 && cols[k] < w) {
-            const float* b = bounds + 2 * (static_cast<std::size_t>(rows[k]) * w + static_cast<std::size_t>(cols[k]));
-            if (b[0] + bias >= eye_z[k]) continue;
-            if (b[1] + bias < eye_z[k]) {
-                out[k] = 0.0f;
-                continue;
-            }
-        }
         // In 64 bits: a point far outside the map puts its square past the int range.
         const std::int64_t r0 = std::max<std::int64_t>(std::int64_t{rows[k]} - reach, 0);
         const std::int64_t r1 = std::min<std::int64_t>(std::int64_t{rows[k]} + reach, h - 1);
