@@ -388,44 +388,53 @@ typename S::f wrap01_lanes(typename S::f t) {
     return finite ? f : S::splat(0.0f);
 }
 
-// engine::playback::bilinear_wrap_taps_at lane by lane: the texels of a wrapped bilinear sample of
-// a w x h grid, as offsets into the grid (of lanes before `live`; 0 after), and the weights.
+// One axis of engine::playback::bilinear_wrap_taps_at lane by lane: the two texel columns (or rows,
+// times the row length `stride`) of a wrapped bilinear sample along n texels, 0 in the lanes off
+// `on`, and the weight of the second.
+template <class S>
+struct axis_taps {
+    typename S::i at0, at1;
+    typename S::f t;
+
+    axis_taps(int n, int stride, typename S::f coord, typename S::i on) {
+        using vf = typename S::f;
+        using vi = typename S::i;
+        const vf x = static_cast<float>(n - 1) * wrap01_lanes<S>(coord);
+        vi x0 = S::to_int(floor_lanes<S>(x));
+        x0 = (x0 > S::splat_int(n - 1)) ? S::splat_int(n - 1) : x0;
+        const vi x1 = (x0 + 1 < S::splat_int(n)) ? x0 + 1 : S::splat_int(0);
+        t = x - S::to_float(x0);
+        // Below 16384 x 16384 texels every offset fits an int.
+        at0 = on ? x0 * stride : S::splat_int(0);
+        at1 = on ? x1 * stride : S::splat_int(0);
+    }
+};
+
+// The lanes below `live` as a mask.
+template <class S>
+typename S::i live_lanes(int live) {
+    return S::iota() < S::splat_int(live);
+}
+
+// The texels of a wrapped bilinear sample of a w x h grid lane by lane, as offsets into the grid
+// (of lanes before `live`; 0 after), and the weights.
 template <class S>
 struct taps_lanes {
     typename S::i at00, at10, at01, at11;
     typename S::f tx, ty;
 
-    taps_lanes(int w, int h, typename S::f u, typename S::f v, int live) {
-        using vf = typename S::f;
-        using vi = typename S::i;
-        const vf x = static_cast<float>(w - 1) * wrap01_lanes<S>(u);
-        const vf y = static_cast<float>(h - 1) * wrap01_lanes<S>(v);
-        vi x0 = S::to_int(floor_lanes<S>(x));
-        vi y0 = S::to_int(floor_lanes<S>(y));
-        x0 = (x0 > S::splat_int(w - 1)) ? S::splat_int(w - 1) : x0;
-        y0 = (y0 > S::splat_int(h - 1)) ? S::splat_int(h - 1) : y0;
-        const vi x1 = (x0 + 1 < S::splat_int(w)) ? x0 + 1 : S::splat_int(0);
-        const vi y1 = (y0 + 1 < S::splat_int(h)) ? y0 + 1 : S::splat_int(0);
-        tx = x - S::to_float(x0);
-        ty = y - S::to_float(y0);
-        // Below 16384 x 16384 texels every offset fits an int.
-        const vi on = S::iota() < S::splat_int(live);
-        const vi row0 = on ? y0 * w : S::splat_int(0), row1 = on ? y1 * w : S::splat_int(0);
-        const vi col0 = on ? x0 : S::splat_int(0), col1 = on ? x1 : S::splat_int(0);
-        at00 = row0 + col0;
-        at10 = row0 + col1;
-        at01 = row1 + col0;
-        at11 = row1 + col1;
-    }
+    taps_lanes(const axis_taps<S>& x, const axis_taps<S>& y)
+        : at00(y.at0 + x.at0), at10(y.at0 + x.at1), at01(y.at1 + x.at0), at11(y.at1 + x.at1), tx(x.t), ty(y.t) {}
+    taps_lanes(int w, int h, typename S::f u, typename S::f v, int live)
+        : taps_lanes(axis_taps<S>(w, 1, u, live_lanes<S>(live)), axis_taps<S>(h, w, v, live_lanes<S>(live))) {}
 };
 
-// engine::playback::sample_bilinear_wrap of `image` at (u, v) lane by lane: the texels' three
-// channels as floats (whole numbers 0..255) into out[0..2]. Lanes from `live` on read texel 0.
+// engine::playback::sample_bilinear_wrap of `image` at the taps lane by lane: the texels' three
+// channels as floats (whole numbers 0..255) into out[0..2].
 template <class S>
-void sample_lanes(const core::pixel_data* image, typename S::f u, typename S::f v, int live, typename S::f* out) {
+void sample_taps(const core::pixel_data* image, const taps_lanes<S>& taps, typename S::f* out) {
     using vf = typename S::f;
     using vi = typename S::i;
-    const taps_lanes<S> taps(image->width, image->height, u, v, live);
     const vi q00 = gather_lanes::words<S>(image->pixels, taps.at00);
     const vi q10 = gather_lanes::words<S>(image->pixels, taps.at10);
     const vi q01 = gather_lanes::words<S>(image->pixels, taps.at01);
@@ -438,6 +447,13 @@ void sample_lanes(const core::pixel_data* image, typename S::f u, typename S::f 
                          S::to_float((q01 >> shift) & 255) * sx * ty + S::to_float((q11 >> shift) & 255) * tx * ty;
         out[c] = S::channel(value);
     }
+}
+
+// engine::playback::sample_bilinear_wrap of `image` at (u, v) lane by lane. Lanes from `live` on
+// read texel 0.
+template <class S>
+void sample_lanes(const core::pixel_data* image, typename S::f u, typename S::f v, int live, typename S::f* out) {
+    sample_taps<S>(image, taps_lanes<S>(image->width, image->height, u, v, live), out);
 }
 
 // normalize_or(v, (0, 0, 1)) lane by lane.
@@ -533,14 +549,13 @@ typename S::f clamp_lanes(typename S::f v, float lo, float hi) {
     return (S::splat(lo) < v) ? ((v < S::splat(hi)) ? v : S::splat(hi)) : S::splat(lo);
 }
 
-// sample_bump_height (material_shading.cpp) lane by lane: from the height cache when `cache` is
-// set, else the luminance of the image's sample.
+// sample_bump_height (material_shading.cpp) lane by lane at the taps: from the height cache when
+// `cache` is set, else the luminance of the image's sample.
 template <class S>
-typename S::f bump_height_lanes(const bump_height_cache* cache, const core::pixel_data* image, typename S::f u,
-                                typename S::f v, int live) {
+typename S::f bump_height_lanes(const bump_height_cache* cache, const core::pixel_data* image,
+                                const taps_lanes<S>& taps) {
     using vf = typename S::f;
     if (cache != nullptr) {
-        const taps_lanes<S> taps(cache->width, cache->height, u, v, live);
         const float* heights = cache->heights.data();
         const vf h00 = gather_lanes::floats<S>(heights, taps.at00), h10 = gather_lanes::floats<S>(heights, taps.at10);
         const vf h01 = gather_lanes::floats<S>(heights, taps.at01), h11 = gather_lanes::floats<S>(heights, taps.at11);
@@ -548,7 +563,7 @@ typename S::f bump_height_lanes(const bump_height_cache* cache, const core::pixe
         return h00 * (1.0f - tx) * (1.0f - ty) + h10 * tx * (1.0f - ty) + h01 * (1.0f - tx) * ty + h11 * tx * ty;
     }
     vf texel[3];
-    sample_lanes<S>(image, u, v, live, texel);
+    sample_taps<S>(image, taps, texel);
     return (0.2126f * texel[0] + 0.7152f * texel[1] + 0.0722f * texel[2]) / 255.0f;
 }
 
@@ -582,12 +597,16 @@ void bump_span(const lit_span_setup& s, lit_span& span) {
         const vf d = S::load(span.d + g);
         auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
         const vf u = weigh(s.u), v = weigh(s.v);
-        const int live = std::min(S::width, span.count - g);
+        const typename S::i on = live_lanes<S>(std::min(S::width, span.count - g));
+        // The nine samples share three columns and three rows of taps.
+        const axis_taps<S> columns[3] = {axis_taps<S>(w, 1, u + -1.0f * du, on), axis_taps<S>(w, 1, u + 0.0f * du, on),
+                                         axis_taps<S>(w, 1, u + 1.0f * du, on)};
+        const axis_taps<S> rows[3] = {axis_taps<S>(h, w, v + -1.0f * dv, on), axis_taps<S>(h, w, v + 0.0f * dv, on),
+                                      axis_taps<S>(h, w, v + 1.0f * dv, on)};
         vf heights[3][3];  // [i + 1][j + 1]
-        for (int i = -1; i <= 1; ++i) {
-            for (int j = -1; j <= 1; ++j) {
-                heights[i + 1][j + 1] = bump_height_lanes<S>(cache, image, u + static_cast<float>(i) * du,
-                                                             v + static_cast<float>(j) * dv, live);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                heights[i][j] = bump_height_lanes<S>(cache, image, taps_lanes<S>(columns[i], rows[j]));
             }
         }
         auto H = [&](int i, int j) { return heights[i + 1][j + 1]; };
