@@ -10,6 +10,7 @@
 #include "effects_bench_util.h"
 #include "effects_render_bench.h"
 #include "core/owned_pixels.h"
+#include "core/row_blend.h"
 #include "engine/effects/final_postprocess.h"
 #include "engine/effects/native_sky.h"
 #include "engine/effects/procedural_effect_registry.h"
@@ -57,6 +58,30 @@ void post_vhs(benchmark::State& state) {
 }
 void post_fade(benchmark::State& state) {
     run_pass(state, [](auto* f, auto&) { playback::apply_final_fade(f, 0.4f, {10, 20, 30, 255}); });
+}
+// The title's chain: the bloom, then the fade.
+void post_bloom_fade(benchmark::State& state) {
+    playback::final_postprocess_values v;
+    v.bloom_intensity = 0.6f;
+    v.bloom_threshold = 110;
+    v.fade_level = 0.5f;
+    run_pass(state, [&](auto* f, auto& b) { playback::apply_final_postprocess_chain(f, b, v); });
+}
+// The bloom and the blur on each row path (0 SSE2, 1 AVX2, 2 AVX-512) the processor has.
+void on_blend_path(benchmark::State& state, const std::function<void(core::pixel_data*, playback::bloom_postprocess_buffers&)>& pass) {
+    const core::blend_path before = core::active_blend_path();
+    if (!core::force_blend_path(static_cast<core::blend_path>(state.range(1)))) {
+        state.SkipWithError("the processor lacks this path");
+        return;
+    }
+    run_pass(state, pass);
+    core::force_blend_path(before);
+}
+void post_bloom_on_path(benchmark::State& state) {
+    on_blend_path(state, [](auto* f, auto& b) { playback::apply_bloom_postprocess(f, b, 0.8f, 100); });
+}
+void post_blur_on_path(benchmark::State& state) {
+    on_blend_path(state, [](auto* f, auto& b) { playback::apply_final_gaussian_blur(f, b, 1.0f); });
 }
 void post_chain(benchmark::State& state) {
     const playback::final_postprocess_values v = effects_bench::every_post_stage();
@@ -120,6 +145,9 @@ void tunnel(benchmark::State& state) { effects_bench::render_effect_frames(state
 
 #define WORKERS ArgName("workers")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
 BENCHMARK(post_bloom)->WORKERS;
+BENCHMARK(post_bloom_fade)->WORKERS;
+BENCHMARK(post_bloom_on_path)->ArgNames({"workers", "path"})->ArgsProduct({{1, 8}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(post_blur_on_path)->ArgNames({"workers", "path"})->ArgsProduct({{1, 8}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(post_blur)->WORKERS;
 BENCHMARK(post_zoom_blur)->WORKERS;
 BENCHMARK(post_twirl_wave)->WORKERS;

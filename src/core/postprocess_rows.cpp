@@ -22,13 +22,15 @@ inline std::size_t row_offset(const pixel_data& image, int y) {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4u;
 }
 
-// One blurred pixel from the neighbours inside the image: rows dy0..dy1, columns dx0..dx1 around
-// (x, y), summed in that order.
-inline void blur_pixel_clipped(const pixel_data& source, const float* kernel, int x, int y, int dx0, int dx1,
-                               int dy0, int dy1, std::uint8_t* d) {
+// One blurred pixel of the row at `centre` (pixel 0 of the source row; the rows dy0..dy1 around
+// it lie `stride` bytes apart) from the neighbours inside the image: rows dy0..dy1, columns
+// dx0..dx1 around column x, summed in that order.
+inline void blur_pixel_clipped(const std::uint8_t* centre, std::size_t stride, const float* kernel, int x, int dx0,
+                               int dx1, int dy0, int dy1, std::uint8_t* d) {
     float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int dy = dy0; dy <= dy1; ++dy) {
-        const std::uint8_t* s = source.pixels + row_offset(source, y + dy) + static_cast<std::size_t>(x + dx0) * 4u;
+        const std::uint8_t* s = centre + static_cast<std::ptrdiff_t>(dy) * static_cast<std::ptrdiff_t>(stride) +
+                                static_cast<std::ptrdiff_t>(x + dx0) * 4;
         for (int dx = dx0; dx <= dx1; ++dx, s += 4) {
             const float k = kernel[(dx + 2) * 5 + (dy + 2)];
             sum[0] += k * static_cast<float>(s[0]);
@@ -41,45 +43,110 @@ inline void blur_pixel_clipped(const pixel_data& source, const float* kernel, in
 }
 
 #if defined(__SSE2__)
-// A pixel whose whole 5x5 neighbourhood lies inside the image, `s` at its top-left neighbour:
-// the four channels side by side in one register, each lane the same products and sums in the
-// same order as blur_pixel_clipped. A neighbourhood of zero bytes sums to +0 and is written
-// straight away (most of a bloom's bright mask).
-inline void blur_pixel_inside(const std::uint8_t* s, std::size_t stride, const float* kernel, std::uint8_t* d) {
-    const std::uint8_t* r0 = s;
-    const std::uint8_t* r1 = r0 + stride;
-    const std::uint8_t* r2 = r1 + stride;
-    const std::uint8_t* r3 = r2 + stride;
-    const std::uint8_t* r4 = r3 + stride;
-    const auto wide = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const auto last = [](const std::uint8_t* p) {
-        std::int32_t v;
-        std::memcpy(&v, p + 16, 4);
-        return _mm_cvtsi32_si128(v);
-    };
-    const __m128i any = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(wide(r0), wide(r1)), _mm_or_si128(wide(r2), wide(r3))),
-        _mm_or_si128(_mm_or_si128(wide(r4), last(r0)),
-                     _mm_or_si128(_mm_or_si128(last(r1), last(r2)), _mm_or_si128(last(r3), last(r4)))));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) {
-        std::memset(d, 0, 4);
-        return;
-    }
+// The narrower paths' blur over tiles of 64 destination pixels, as the AVX-512 kernel does it: each
+// source row of a tile is turned into floats once for the rows it feeds and read from a ring of
+// five such rows; each lane adds its 25 products in the order of blur_pixel_clipped, and several
+// independent sums run side by side (each adds its products in turn).
+constexpr int blur_tile = 64;
+// A tile's source pixels (two on each side) plus the reach of a last, partly used pair.
+constexpr int blur_tile_floats = (blur_tile + 8) * 4;
+
+// Source pixels [0, span) of one tile row as floats, four channels each; pixels on to `pixels`
+// read as zero.
+inline void tile_floats_sse(const std::uint8_t* src, int span, int pixels, float* f) {
     const __m128i zero = _mm_setzero_si128();
-    __m128 sum = _mm_setzero_ps();
-    const std::uint8_t* rows[5] = {r0, r1, r2, r3, r4};
+    int p = 0;
+    for (; p + 4 <= span; p += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + static_cast<std::size_t>(p) * 4u));
+        const __m128i lo = _mm_unpacklo_epi8(v, zero);
+        const __m128i hi = _mm_unpackhi_epi8(v, zero);
+        _mm_store_ps(f + p * 4, _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)));
+        _mm_store_ps(f + p * 4 + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)));
+        _mm_store_ps(f + p * 4 + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)));
+        _mm_store_ps(f + p * 4 + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero)));
+    }
+    for (; p < pixels; ++p) {
+        std::int32_t v = 0;
+        if (p < span) std::memcpy(&v, src + static_cast<std::size_t>(p) * 4u, 4);
+        _mm_store_ps(f + p * 4, _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero)));
+    }
+}
+
+// channel_byte of four sums (never NaN): below 0 gives 0, from 255 on 255, else truncated.
+inline __m128i channel_bytes_sse(__m128 v) {
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+}
+
+// Whether any byte of the 5x5 neighbourhoods of the four pixels from i on is set (`top` is the
+// tile's first source row).
+inline bool any_inside_sse(const std::uint8_t* top, std::size_t stride, int i) {
+    __m128i any = _mm_setzero_si128();
+    for (int r = 0; r < 5; ++r) {
+        const std::uint8_t* p = top + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(i) * 4u;
+        any = _mm_or_si128(any, _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
+}
+
+// Pixels pixels from float offset `at` of the five source rows, one sum a pixel.
+template <int Pixels>
+inline void blur_pixels_sse(const float* const* rows, int at, const float* kernel, std::uint8_t* o) {
+    __m128 a[Pixels];
+    for (int g = 0; g < Pixels; ++g) a[g] = _mm_setzero_ps();
     for (int dy = 0; dy < 5; ++dy) {
-        const std::uint8_t* p = rows[dy];
-        for (int dx = 0; dx < 5; ++dx, p += 4) {
-            std::int32_t bytes;
-            std::memcpy(&bytes, p, 4);
-            const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(kernel[dx * 5 + dy]), _mm_cvtepi32_ps(b)));
+        const float* f = rows[dy] + at;
+        for (int dx = 0; dx < 5; ++dx) {
+            const __m128 k = _mm_set1_ps(kernel[dx * 5 + dy]);
+            for (int g = 0; g < Pixels; ++g) a[g] = _mm_add_ps(a[g], _mm_mul_ps(k, _mm_load_ps(f + (dx + g) * 4)));
         }
     }
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, sum);
-    for (int c = 0; c < 4; ++c) d[c] = channel_byte(lanes[c]);
+    if constexpr (Pixels == 1) {
+        const __m128i c = channel_bytes_sse(a[0]);
+        const std::int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(c, c), _mm_packs_epi32(c, c)));
+        std::memcpy(o, &v, 4);
+    } else {
+        for (int g = 0; g < Pixels; g += 4) {
+            const __m128i w01 = _mm_packs_epi32(channel_bytes_sse(a[g]), channel_bytes_sse(a[g + 1]));
+            const __m128i w23 = _mm_packs_epi32(channel_bytes_sse(a[g + 2]), channel_bytes_sse(a[g + 3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + g * 4), _mm_packus_epi16(w01, w23));
+        }
+    }
+}
+
+// The inside pixels [2, w - 2) of `rows` rows whose neighbourhoods lie inside the image: `s` is
+// the source row two above the first, `d` the first destination row.
+void blur_inside_rows_sse(const std::uint8_t* s, std::size_t stride, int w, int rows, const float* kernel,
+                          std::uint8_t* d, std::size_t d_stride) {
+    alignas(16) float ring[5][blur_tile_floats];
+    for (int x0 = 2; x0 < w - 2; x0 += blur_tile) {
+        const int n = std::min(blur_tile, w - 2 - x0);
+        const std::uint8_t* first = s + static_cast<std::size_t>(x0 - 2) * 4u;
+        for (int r = 0; r < 4; ++r) tile_floats_sse(first + static_cast<std::size_t>(r) * stride, n + 4, n + 4, ring[r]);
+        for (int y = 0; y < rows; ++y) {
+            const std::uint8_t* top = first + static_cast<std::size_t>(y) * stride;
+            tile_floats_sse(top + 4u * stride, n + 4, n + 4, ring[(y + 4) % 5]);
+            const float* const taps[5] = {ring[y % 5], ring[(y + 1) % 5], ring[(y + 2) % 5], ring[(y + 3) % 5],
+                                          ring[(y + 4) % 5]};
+            std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
+            int i = 0;
+            // An all-zero neighbourhood (most of a bloom's bright mask) sums to +0 and is written
+            // straight away.
+            for (; i + 4 <= n; i += 4) {
+                const bool busy = any_inside_sse(top, stride, i);
+                std::uint8_t* o = out + static_cast<std::size_t>(i) * 4u;
+                if (busy && i + 8 <= n && any_inside_sse(top, stride, i + 4)) {
+                    blur_pixels_sse<8>(taps, i * 4, kernel, o);
+                    i += 4;
+                } else if (busy) {
+                    blur_pixels_sse<4>(taps, i * 4, kernel, o);
+                } else {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_setzero_si128());
+                }
+            }
+            for (; i < n; ++i) blur_pixels_sse<1>(taps, i * 4, kernel, out + static_cast<std::size_t>(i) * 4u);
+        }
+    }
 }
 
 // Four pixels of bloom_threshold_rows: the channel sum (at most 765) over 3 as (sum * 43691) >> 17,
@@ -134,142 +201,224 @@ TINDREL_AVX2 inline __m256i channel_bytes_avx2(__m256 v) {
     return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
 }
 
-// Four neighbouring pixels of blur_pixel_inside, two a register: the same products and sums in the
-// same order in every lane; four all-zero neighbourhoods are written straight away.
-TINDREL_AVX2 void blur_four_inside_avx2(const std::uint8_t* s, std::size_t stride, const float* kernel,
-                                        std::uint8_t* d) {
-    __m256i any = _mm256_setzero_si256();
-    for (int dy = 0; dy < 5; ++dy) {
-        any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + static_cast<std::size_t>(dy) * stride)));
-    }
-    if (_mm256_testz_si256(any, any) != 0) {
-        std::memset(d, 0, 16);
-        return;
-    }
-    __m256 sum01 = _mm256_setzero_ps();
-    __m256 sum23 = _mm256_setzero_ps();
-    for (int dy = 0; dy < 5; ++dy) {
-        const std::uint8_t* p = s + static_cast<std::size_t>(dy) * stride;
-        for (int dx = 0; dx < 5; ++dx, p += 4) {
-            const __m256 k = _mm256_set1_ps(kernel[dx * 5 + dy]);
-            const __m256 v01 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
-            const __m256 v23 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8))));
-            sum01 = _mm256_add_ps(sum01, _mm256_mul_ps(k, v01));
-            sum23 = _mm256_add_ps(sum23, _mm256_mul_ps(k, v23));
-        }
-    }
-    const __m256i c01 = channel_bytes_avx2(sum01);
-    const __m256i c23 = channel_bytes_avx2(sum23);
-    const __m128i w01 = _mm_packus_epi32(_mm256_castsi256_si128(c01), _mm256_extracti128_si256(c01, 1));
-    const __m128i w23 = _mm_packus_epi32(_mm256_castsi256_si128(c23), _mm256_extracti128_si256(c23, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(w01, w23));
+// The bytes of the four pixels in two sums of two pixels each.
+TINDREL_AVX2 inline __m128i four_pixel_bytes_avx2(__m256 a, __m256 b) {
+    const __m256i ca = channel_bytes_avx2(a);
+    const __m256i cb = channel_bytes_avx2(b);
+    const __m128i wa = _mm_packs_epi32(_mm256_castsi256_si128(ca), _mm256_extracti128_si256(ca, 1));
+    const __m128i wb = _mm_packs_epi32(_mm256_castsi256_si128(cb), _mm256_extracti128_si256(cb, 1));
+    return _mm_packus_epi16(wa, wb);
 }
 
-// The inside pixels [2, w - 2) of one row, four at a time, the last few one at a time.
-TINDREL_AVX2 void blur_inside_row_avx2(const std::uint8_t* s, std::size_t stride, int w, const float* kernel,
-                                       std::uint8_t* d) {
-    int x = 2;
-    for (; x + 4 <= w - 2; x += 4) {
-        blur_four_inside_avx2(s + static_cast<std::size_t>(x - 2) * 4u, stride, kernel, d + static_cast<std::size_t>(x) * 4u);
+// tile_floats_sse two pixels a register; `pixels` is even.
+TINDREL_AVX2 inline void tile_floats_avx2(const std::uint8_t* src, int span, int pixels, float* f) {
+    for (int p = 0; p < pixels; p += 2) {
+        __m128i bytes = _mm_setzero_si128();
+        if (p + 2 <= span) {
+            bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + static_cast<std::size_t>(p) * 4u));
+        } else if (p < span) {
+            std::int32_t v;
+            std::memcpy(&v, src + static_cast<std::size_t>(p) * 4u, 4);
+            bytes = _mm_cvtsi32_si128(v);
+        }
+        _mm256_store_ps(f + p * 4, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
     }
-    for (; x < w - 2; ++x) {
-        blur_pixel_inside(s + static_cast<std::size_t>(x - 2) * 4u, stride, kernel, d + static_cast<std::size_t>(x) * 4u);
+}
+
+// Whether any byte of the 5x5 neighbourhoods of the eight pixels from i on is set.
+TINDREL_AVX2 inline bool any_inside_avx2(const std::uint8_t* top, std::size_t stride, int i) {
+    __m256i any = _mm256_setzero_si256();
+    __m128i tail = _mm_setzero_si128();
+    for (int r = 0; r < 5; ++r) {
+        const std::uint8_t* p = top + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(i) * 4u;
+        any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+        tail = _mm_or_si128(tail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)));
+    }
+    any = _mm256_or_si256(any, _mm256_castsi128_si256(tail));
+    return _mm256_testz_si256(any, any) == 0;
+}
+
+// Pairs * 2 pixels from float offset `at` of the five source rows, one sum a pair of pixels.
+template <int Pairs>
+TINDREL_AVX2 inline void blur_pairs_avx2(const float* const* rows, int at, const float* kernel, __m256* a) {
+    for (int g = 0; g < Pairs; ++g) a[g] = _mm256_setzero_ps();
+    for (int dy = 0; dy < 5; ++dy) {
+        const float* f = rows[dy] + at;
+        for (int dx = 0; dx < 5; ++dx) {
+            const __m256 k = _mm256_set1_ps(kernel[dx * 5 + dy]);
+            for (int g = 0; g < Pairs; ++g) a[g] = _mm256_add_ps(a[g], _mm256_mul_ps(k, _mm256_loadu_ps(f + dx * 4 + g * 8)));
+        }
+    }
+}
+
+// blur_inside_rows_sse two pixels a register.
+TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t stride, int w, int rows,
+                                        const float* kernel, std::uint8_t* d, std::size_t d_stride) {
+    alignas(32) float ring[5][blur_tile_floats];
+    for (int x0 = 2; x0 < w - 2; x0 += blur_tile) {
+        const int n = std::min(blur_tile, w - 2 - x0);
+        // A last pair that starts on the last pixel reaches one pixel further.
+        const int pixels = (n + 5 + 1) / 2 * 2;
+        const std::uint8_t* first = s + static_cast<std::size_t>(x0 - 2) * 4u;
+        for (int r = 0; r < 4; ++r) tile_floats_avx2(first + static_cast<std::size_t>(r) * stride, n + 4, pixels, ring[r]);
+        for (int y = 0; y < rows; ++y) {
+            const std::uint8_t* top = first + static_cast<std::size_t>(y) * stride;
+            tile_floats_avx2(top + 4u * stride, n + 4, pixels, ring[(y + 4) % 5]);
+            const float* const taps[5] = {ring[y % 5], ring[(y + 1) % 5], ring[(y + 2) % 5], ring[(y + 3) % 5],
+                                          ring[(y + 4) % 5]};
+            std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
+            int i = 0;
+            __m256 a[8];
+            // An all-zero neighbourhood (most of a bloom's bright mask) sums to +0 and is written
+            // straight away.
+            for (; i + 8 <= n; i += 8) {
+                const bool busy = any_inside_avx2(top, stride, i);
+                std::uint8_t* o = out + static_cast<std::size_t>(i) * 4u;
+                if (busy && i + 16 <= n && any_inside_avx2(top, stride, i + 8)) {
+                    blur_pairs_avx2<8>(taps, i * 4, kernel, a);
+                    for (int q = 0; q < 4; ++q) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + q * 16), four_pixel_bytes_avx2(a[2 * q], a[2 * q + 1]));
+                    }
+                    i += 8;
+                } else if (busy) {
+                    blur_pairs_avx2<4>(taps, i * 4, kernel, a);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), four_pixel_bytes_avx2(a[0], a[1]));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), four_pixel_bytes_avx2(a[2], a[3]));
+                } else {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_setzero_si256());
+                }
+            }
+            // The rest a pair at a time; a last single pixel writes only itself.
+            for (; i < n; i += 2) {
+                blur_pairs_avx2<1>(taps, i * 4, kernel, a);
+                const __m128i bytes = four_pixel_bytes_avx2(a[0], a[0]);
+                std::uint8_t* o = out + static_cast<std::size_t>(i) * 4u;
+                if (i + 2 <= n) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+                } else {
+                    const std::int32_t v = _mm_cvtsi128_si32(bytes);
+                    std::memcpy(o, &v, 4);
+                }
+            }
+        }
     }
 }
 #endif
 
 }  // namespace
 
-void bloom_threshold_rows(const pixel_data& source, pixel_data& destination, std::uint8_t threshold,
-                          int first_row, int end_row) {
-    const int w = source.width;
-    const bool widest = active_blend_path() == blend_path::avx512;
-    for (int y = first_row; y < end_row; ++y) {
-        const std::uint8_t* s = source.pixels + row_offset(source, y);
-        std::uint8_t* d = destination.pixels + row_offset(destination, y);
-        int x = 0;
-        if (widest) {
-            x = bloom_threshold_row_avx512(s, d, w, threshold);
-            s += static_cast<std::size_t>(x) * 4u;
-            d += static_cast<std::size_t>(x) * 4u;
-        }
+void bloom_threshold_row(const std::uint8_t* s, std::uint8_t* d, int w, std::uint8_t threshold) {
+    int x = 0;
+    if (active_blend_path() == blend_path::avx512) {
+        x = bloom_threshold_row_avx512(s, d, w, threshold);
+        s += static_cast<std::size_t>(x) * 4u;
+        d += static_cast<std::size_t>(x) * 4u;
+    }
 #if defined(__SSE2__)
-        for (; x + 4 <= w; x += 4, s += 16, d += 16) threshold_four(s, d, threshold);
+    for (; x + 4 <= w; x += 4, s += 16, d += 16) threshold_four(s, d, threshold);
 #endif
-        for (; x < w; ++x, s += 4, d += 4) {
-            const int avg = (s[0] + s[1] + s[2]) / 3;
-            if (avg > threshold) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                d[3] = 255;
-            } else {
-                d[0] = d[1] = d[2] = d[3] = 0;
-            }
+    for (; x < w; ++x, s += 4, d += 4) {
+        const int avg = (s[0] + s[1] + s[2]) / 3;
+        if (avg > threshold) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = 255;
+        } else {
+            d[0] = d[1] = d[2] = d[3] = 0;
         }
     }
 }
 
-void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int first_row, int end_row) {
+void bloom_threshold_rows(const pixel_data& source, pixel_data& destination, std::uint8_t threshold,
+                          int first_row, int end_row) {
+    for (int y = first_row; y < end_row; ++y) {
+        bloom_threshold_row(source.pixels + row_offset(source, y), destination.pixels + row_offset(destination, y),
+                            source.width, threshold);
+    }
+}
+
+void gaussian_blur_rows_at(const std::uint8_t* centre, std::size_t stride, int w, int h, int y, int rows,
+                           std::uint8_t* d, std::size_t d_stride) {
     fill_gaussian_kernel_5x5();
     const float* kernel = gaussian_kernel_5x5;
-    const int w = source.width;
-    const int h = source.height;
+    const auto source_row = [&](int r) {
+        return centre + static_cast<std::ptrdiff_t>(r - y) * static_cast<std::ptrdiff_t>(stride);
+    };
+    const auto destination_row = [&](int r) { return d + static_cast<std::size_t>(r - y) * d_stride; };
+    // Rows whose whole neighbourhood lies inside the image: [inside_first, inside_end).
+    int inside_first = std::max(y, 2);
+    int inside_end = std::min(y + rows, h - 2);
 #if defined(__SSE2__)
+    if (w < 5 || inside_first >= inside_end) inside_first = inside_end = y + rows;
+#else
+    inside_first = inside_end = y + rows;
+#endif
+    for (int r = y; r < y + rows; ++r) {
+        if (r == inside_first) r = inside_end;
+        if (r >= y + rows) break;
+        std::uint8_t* out = destination_row(r);
+        const int dy0 = std::max(-2, -r);
+        const int dy1 = std::min(2, h - 1 - r);
+        for (int x = 0; x < w; ++x) {
+            blur_pixel_clipped(source_row(r), stride, kernel, x, std::max(-2, -x), std::min(2, w - 1 - x), dy0, dy1,
+                               out + static_cast<std::size_t>(x) * 4u);
+        }
+    }
+#if defined(__SSE2__)
+    if (inside_first >= inside_end) return;
+    for (int r = inside_first; r < inside_end; ++r) {
+        std::uint8_t* out = destination_row(r);
+        for (int x = 0; x < 2; ++x) blur_pixel_clipped(source_row(r), stride, kernel, x, -x, 2, -2, 2, out + x * 4);
+        for (int x = w - 2; x < w; ++x) {
+            blur_pixel_clipped(source_row(r), stride, kernel, x, -2, w - 1 - x, -2, 2, out + static_cast<std::size_t>(x) * 4u);
+        }
+    }
     const blend_path path = active_blend_path();
+    const std::uint8_t* s = source_row(inside_first - 2);
+    std::uint8_t* out = destination_row(inside_first);
+    const int count = inside_end - inside_first;
+    if (path == blend_path::avx512) {
+        gaussian_blur_inside_rows_avx512(s, stride, w, count, kernel, out, d_stride);
+    } else if (path == blend_path::avx2) {
+        blur_inside_rows_avx2(s, stride, w, count, kernel, out, d_stride);
+    } else {
+        blur_inside_rows_sse(s, stride, w, count, kernel, out, d_stride);
+    }
 #endif
-    for (int y = first_row; y < end_row; ++y) {
-        const int dy0 = std::max(-2, -y);
-        const int dy1 = std::min(2, h - 1 - y);
-        std::uint8_t* d = destination.pixels + row_offset(destination, y);
+}
+
+void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int first_row, int end_row) {
+    if (first_row >= end_row) return;
+    const std::size_t stride = static_cast<std::size_t>(source.width) * 4u;
+    gaussian_blur_rows_at(source.pixels + row_offset(source, first_row), stride, source.width, source.height,
+                          first_row, end_row - first_row, destination.pixels + row_offset(destination, first_row),
+                          static_cast<std::size_t>(destination.width) * 4u);
+}
+
+void bloom_add_row(std::uint8_t* f, const std::uint8_t* b, int w, float strength) {
+    int x = 0;
+    if (active_blend_path() == blend_path::avx512) {
+        x = bloom_add_row_avx512(f, b, w, strength);
+        f += static_cast<std::size_t>(x) * 4u;
+        b += static_cast<std::size_t>(x) * 4u;
+    }
 #if defined(__SSE2__)
-        if (dy0 == -2 && dy1 == 2 && w >= 5) {
-            const std::size_t stride = static_cast<std::size_t>(w) * 4u;
-            for (int x = 0; x < 2; ++x) blur_pixel_clipped(source, kernel, x, y, -x, 2, -2, 2, d + x * 4);
-            const std::uint8_t* s = source.pixels + row_offset(source, y - 2);
-            if (path == blend_path::avx512) {
-                gaussian_blur_inside_row_avx512(s, stride, w, kernel, d);
-            } else if (path == blend_path::avx2) {
-                blur_inside_row_avx2(s, stride, w, kernel, d);
-            } else {
-                for (int x = 2; x < w - 2; ++x) {
-                    blur_pixel_inside(s + static_cast<std::size_t>(x - 2) * 4u, stride, kernel, d + static_cast<std::size_t>(x) * 4u);
-                }
-            }
-            for (int x = w - 2; x < w; ++x) {
-                blur_pixel_clipped(source, kernel, x, y, -2, w - 1 - x, -2, 2, d + static_cast<std::size_t>(x) * 4u);
-            }
-            continue;
-        }
+    for (; x + 4 <= w; x += 4, f += 16, b += 16) bloom_add_four(f, b, strength);
 #endif
-        for (int x = 0; x < w; ++x, d += 4) {
-            blur_pixel_clipped(source, kernel, x, y, std::max(-2, -x), std::min(2, w - 1 - x), dy0, dy1, d);
+    for (; x < w; ++x, f += 4, b += 4) {
+        for (int c = 0; c < 3; ++c) {
+            f[c] = channel_byte(std::min(static_cast<float>(f[c]) + static_cast<float>(b[c]) * strength, 255.0f));
         }
+        const float a = std::max(static_cast<float>(f[3]), static_cast<float>(b[3]) * strength);
+        f[3] = channel_byte(std::min(a, 255.0f));
     }
 }
 
 void bloom_add_rows(pixel_data& frame, const pixel_data& blurred, float strength, int first_row, int end_row) {
-    const int w = frame.width;
-    const bool widest = active_blend_path() == blend_path::avx512;
     for (int y = first_row; y < end_row; ++y) {
-        std::uint8_t* f = frame.pixels + row_offset(frame, y);
-        const std::uint8_t* b = blurred.pixels + row_offset(blurred, y);
-        int x = 0;
-        if (widest) {
-            x = bloom_add_row_avx512(f, b, w, strength);
-            f += static_cast<std::size_t>(x) * 4u;
-            b += static_cast<std::size_t>(x) * 4u;
-        }
-#if defined(__SSE2__)
-        for (; x + 4 <= w; x += 4, f += 16, b += 16) bloom_add_four(f, b, strength);
-#endif
-        for (; x < w; ++x, f += 4, b += 4) {
-            for (int c = 0; c < 3; ++c) {
-                f[c] = channel_byte(std::min(static_cast<float>(f[c]) + static_cast<float>(b[c]) * strength, 255.0f));
-            }
-            const float a = std::max(static_cast<float>(f[3]), static_cast<float>(b[3]) * strength);
-            f[3] = channel_byte(std::min(a, 255.0f));
-        }
+        bloom_add_row(frame.pixels + row_offset(frame, y), blurred.pixels + row_offset(blurred, y), frame.width,
+                      strength);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/pixel_data.h"
@@ -21,6 +22,16 @@ void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int f
 
 // frame colour += blurred * strength (capped at 255); alpha = max(frame, blurred * strength).
 void bloom_add_rows(pixel_data& frame, const pixel_data& blurred, float strength, int first_row, int end_row);
+
+// One row of w pixels of the passes above, for callers that keep their rows elsewhere (a band
+// running the bloom's passes row by row while the rows are in cache).
+void bloom_threshold_row(const std::uint8_t* source, std::uint8_t* destination, int w, std::uint8_t threshold);
+// Rows y to y + rows - 1 of the blur of an image h rows high: `centre` is source row y, the source
+// rows lie `stride` bytes apart (those outside the image are never read); `destination` is
+// destination row y, its rows `d_stride` bytes apart.
+void gaussian_blur_rows_at(const std::uint8_t* centre, std::size_t stride, int w, int h, int y, int rows,
+                           std::uint8_t* destination, std::size_t d_stride);
+void bloom_add_row(std::uint8_t* frame, const std::uint8_t* blurred, int w, float strength);
 
 // Each colour channel v becomes channel_byte(keep * v + add[c]) (add holds three values); alpha 255.
 void fade_rows(pixel_data& frame, float keep, const float* add, int first_row, int end_row);

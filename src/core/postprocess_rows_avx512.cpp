@@ -12,8 +12,8 @@ namespace velmar::gamedev::core {
 
 namespace {
 
-// Destination pixels a tile; its five source rows are turned into floats once (a source byte
-// feeds 25 products) and are read from there.
+// Destination pixels a tile. Each source row of a tile is turned into floats once for the rows it
+// feeds (a source byte feeds 25 products) and read from a ring of five such rows.
 constexpr int tile = 64;
 // A tile's source pixels (two on each side) plus the reach of a last, partly used group of four.
 constexpr int tile_floats = (tile + 8) * 4;
@@ -36,13 +36,13 @@ TINDREL_AVX512 inline void source_floats(const std::uint8_t* src, int span, int 
         const __mmask16 m = valid >= 4 ? static_cast<__mmask16>(0xFFFF)
                                        : static_cast<__mmask16>(valid > 0 ? (1u << (valid * 4)) - 1u : 0u);
         const __m128i bytes = _mm_maskz_loadu_epi8(m, src + static_cast<std::size_t>(g) * 16u);
-        _mm512_storeu_ps(f + g * 16, _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_cvtepu8_epi32(all, bytes)));
+        _mm512_store_ps(f + g * 16, _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_cvtepu8_epi32(all, bytes)));
     }
 }
 
-// One group of four pixels (16 lanes) at float offset `at` of the tile rows: per lane the 25
-// products added in row-then-column order from zero, as blur_pixel_clipped does.
-TINDREL_AVX512 inline __m512 blur_group(const float (*rows)[tile_floats], int at, const float* kernel) {
+// One group of four pixels (16 lanes) at float offset `at` of the five source rows: per lane the
+// 25 products added in row-then-column order from zero, as blur_pixel_clipped does.
+TINDREL_AVX512 inline __m512 blur_group(const float* const* rows, int at, const float* kernel) {
     __m512 sum = _mm512_setzero_ps();
     for (int dy = 0; dy < 5; ++dy) {
         const float* f = rows[dy] + at;
@@ -53,56 +53,83 @@ TINDREL_AVX512 inline __m512 blur_group(const float (*rows)[tile_floats], int at
     return sum;
 }
 
+// Whether any byte of the 5x5 neighbourhoods of the sixteen pixels from i on is set.
+TINDREL_AVX512 inline bool any_inside(const std::uint8_t* first, std::size_t stride, int i) {
+    __m512i any = _mm512_setzero_si512();
+    __m128i tail = _mm_setzero_si128();
+    for (int r = 0; r < 5; ++r) {
+        const std::uint8_t* p = first + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(i) * 4u;
+        any = _mm512_or_si512(any, _mm512_loadu_si512(p));
+        tail = _mm_or_si128(tail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64)));
+    }
+    any = _mm512_or_si512(any, _mm512_castsi128_si512(tail));
+    return _mm512_test_epi64_mask(any, any) != 0;
+}
+
+// Groups * 4 pixels from float offset `at` (a multiple of 16) of the five source rows, one sum a
+// group of four pixels. A tap dx columns over is lane 4 dx on of two neighbouring aligned
+// registers: a register load there would straddle cache lines three times in four.
+template <int Groups>
+TINDREL_AVX512 inline void blur_groups(const float* const* rows, int at, const float* kernel, std::uint8_t* o) {
+    __m512 a[Groups];
+    for (int g = 0; g < Groups; ++g) a[g] = _mm512_setzero_ps();
+    for (int dy = 0; dy < 5; ++dy) {
+        const float* f = rows[dy] + at;
+        __m512i r[Groups + 1];
+        for (int g = 0; g <= Groups; ++g) r[g] = _mm512_castps_si512(_mm512_load_ps(f + g * 16));
+        for (int g = 0; g < Groups; ++g) {
+            a[g] = _mm512_add_ps(a[g], _mm512_mul_ps(_mm512_set1_ps(kernel[dy]), _mm512_castsi512_ps(r[g])));
+            a[g] = _mm512_add_ps(a[g], _mm512_mul_ps(_mm512_set1_ps(kernel[5 + dy]),
+                                                     _mm512_castsi512_ps(_mm512_maskz_alignr_epi32(all, r[g + 1], r[g], 4))));
+            a[g] = _mm512_add_ps(a[g], _mm512_mul_ps(_mm512_set1_ps(kernel[10 + dy]),
+                                                     _mm512_castsi512_ps(_mm512_maskz_alignr_epi32(all, r[g + 1], r[g], 8))));
+            a[g] = _mm512_add_ps(a[g], _mm512_mul_ps(_mm512_set1_ps(kernel[15 + dy]),
+                                                     _mm512_castsi512_ps(_mm512_maskz_alignr_epi32(all, r[g + 1], r[g], 12))));
+            a[g] = _mm512_add_ps(a[g], _mm512_mul_ps(_mm512_set1_ps(kernel[20 + dy]), _mm512_castsi512_ps(r[g + 1])));
+        }
+    }
+    for (int g = 0; g < Groups; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(o + g * 16), channel_bytes16(a[g]));
+}
+
 }  // namespace
 
-TINDREL_AVX512 void gaussian_blur_inside_row_avx512(const std::uint8_t* s, std::size_t stride, int w,
-                                                    const float* kernel, std::uint8_t* d) {
-    alignas(64) float rows[5][tile_floats];
+TINDREL_AVX512 void gaussian_blur_inside_rows_avx512(const std::uint8_t* s, std::size_t stride, int w, int rows,
+                                                     const float* kernel, std::uint8_t* d, std::size_t d_stride) {
+    alignas(64) float ring[5][tile_floats];
     for (int x0 = 2; x0 < w - 2; x0 += tile) {
         const int n = std::min(tile, w - 2 - x0);
         const int groups = (n + 7 + 3) / 4;
         const std::uint8_t* first = s + static_cast<std::size_t>(x0 - 2) * 4u;
-        for (int r = 0; r < 5; ++r) source_floats(first + static_cast<std::size_t>(r) * stride, n + 4, groups, rows[r]);
-        std::uint8_t* out = d + static_cast<std::size_t>(x0) * 4u;
-        int i = 0;
-        // Sixteen pixels at a time in four independent sums; an all-zero neighbourhood (most of a
-        // bloom's bright mask) sums to +0 in every lane and is written straight away.
-        for (; i + 16 <= n; i += 16) {
-            __m512i any = _mm512_setzero_si512();
-            __m128i tail = _mm_setzero_si128();
-            for (int r = 0; r < 5; ++r) {
-                const std::uint8_t* p = first + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(i) * 4u;
-                any = _mm512_or_si512(any, _mm512_loadu_si512(p));
-                tail = _mm_or_si128(tail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64)));
-            }
-            any = _mm512_or_si512(any, _mm512_castsi128_si512(tail));
-            std::uint8_t* o = out + static_cast<std::size_t>(i) * 4u;
-            if (_mm512_test_epi64_mask(any, any) == 0) {
-                _mm512_storeu_si512(o, _mm512_setzero_si512());
-                continue;
-            }
-            __m512 a0 = _mm512_setzero_ps(), a1 = _mm512_setzero_ps(), a2 = _mm512_setzero_ps(),
-                   a3 = _mm512_setzero_ps();
-            for (int dy = 0; dy < 5; ++dy) {
-                const float* f = rows[dy] + i * 4;
-                for (int dx = 0; dx < 5; ++dx, f += 4) {
-                    const __m512 k = _mm512_set1_ps(kernel[dx * 5 + dy]);
-                    a0 = _mm512_add_ps(a0, _mm512_mul_ps(k, _mm512_loadu_ps(f)));
-                    a1 = _mm512_add_ps(a1, _mm512_mul_ps(k, _mm512_loadu_ps(f + 16)));
-                    a2 = _mm512_add_ps(a2, _mm512_mul_ps(k, _mm512_loadu_ps(f + 32)));
-                    a3 = _mm512_add_ps(a3, _mm512_mul_ps(k, _mm512_loadu_ps(f + 48)));
+        for (int r = 0; r < 4; ++r) source_floats(first + static_cast<std::size_t>(r) * stride, n + 4, groups, ring[r]);
+        for (int y = 0; y < rows; ++y) {
+            const std::uint8_t* top = first + static_cast<std::size_t>(y) * stride;
+            source_floats(top + 4u * stride, n + 4, groups, ring[(y + 4) % 5]);
+            const float* const taps[5] = {ring[y % 5], ring[(y + 1) % 5], ring[(y + 2) % 5], ring[(y + 3) % 5],
+                                          ring[(y + 4) % 5]};
+            std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
+            int i = 0;
+            // Thirty-two or sixteen pixels at a time in eight or four independent sums (each adds 25
+            // products in turn, so it takes that many sums to keep the adders busy); an all-zero
+            // neighbourhood (most of a bloom's bright mask) sums to +0 in every lane and is written
+            // straight away.
+            for (; i + 16 <= n; i += 16) {
+                const bool busy = any_inside(top, stride, i);
+                std::uint8_t* o = out + static_cast<std::size_t>(i) * 4u;
+                if (busy && i + 32 <= n && any_inside(top, stride, i + 16)) {
+                    blur_groups<8>(taps, i * 4, kernel, o);
+                    i += 16;
+                } else if (busy) {
+                    blur_groups<4>(taps, i * 4, kernel, o);
+                } else {
+                    _mm512_storeu_si512(o, _mm512_setzero_si512());
                 }
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), channel_bytes16(a0));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), channel_bytes16(a1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), channel_bytes16(a2));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 48), channel_bytes16(a3));
-        }
-        // The rest four at a time; the last group writes only its pixels inside the row.
-        for (; i < n; i += 4) {
-            const int valid = std::min(4, n - i);
-            const __mmask16 m = static_cast<__mmask16>(valid == 4 ? 0xFFFFu : (1u << (valid * 4)) - 1u);
-            _mm_mask_storeu_epi8(out + static_cast<std::size_t>(i) * 4u, m, channel_bytes16(blur_group(rows, i * 4, kernel)));
+            // The rest four at a time; the last group writes only its pixels inside the row.
+            for (; i < n; i += 4) {
+                const int valid = std::min(4, n - i);
+                const __mmask16 m = static_cast<__mmask16>(valid == 4 ? 0xFFFFu : (1u << (valid * 4)) - 1u);
+                _mm_mask_storeu_epi8(out + static_cast<std::size_t>(i) * 4u, m, channel_bytes16(blur_group(taps, i * 4, kernel)));
+            }
         }
     }
 }

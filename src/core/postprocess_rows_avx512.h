@@ -8,11 +8,12 @@
 // one-pixel code with the same float operations in the same order.
 namespace velmar::gamedev::core {
 
-// The inside pixels [2, w - 2) of one 5x5 blur row (w at least 5): `s` is the source row two above
-// at column 0, `stride` the row length in bytes, `kernel` the 5x5 table, `d` the destination row
-// at column 0.
-void gaussian_blur_inside_row_avx512(const std::uint8_t* s, std::size_t stride, int w, const float* kernel,
-                                     std::uint8_t* d);
+// The inside pixels [2, w - 2) of `rows` rows of the 5x5 blur (w at least 5), each with its whole
+// neighbourhood inside the image: `s` is the source row two above the first at column 0, `stride`
+// the source row length in bytes, `kernel` the 5x5 table, `d` the first destination row at column
+// 0 and `d_stride` the destination row length in bytes.
+void gaussian_blur_inside_rows_avx512(const std::uint8_t* s, std::size_t stride, int w, int rows, const float* kernel,
+                                      std::uint8_t* d, std::size_t d_stride);
 
 // The kernels below handle the first count / 16 * 16 pixels of a row and return how many they
 // did; the caller finishes the rest its own way.

@@ -7,6 +7,7 @@
 #include "core/channel_byte.h"
 #include "core/owned_pixels.h"
 #include "core/postprocess_rows.h"
+#include "core/worker_pool.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -69,22 +70,140 @@ bool ensure_pixel_buffer(core::pixel_data& slot, int width, int height) {
     return slot.pixels != nullptr;
 }
 
-void apply_bloom_postprocess(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float intensity,
-                             std::uint8_t threshold) {
-    if (!usable(frame) || !(intensity > 0.01f)) return;
+namespace {
+
+// The bloom in bands of rows, each band taking the three passes row by row so that a frame row is
+// read from memory once: the bright rows go into a window that slides down the band, each blurred
+// row is added to its frame row at once, then the fade when it comes straight after. A band
+// changes only its own rows, so the bright rows of the two rows on either side of each band are
+// worked out first, from the frame as it was, by a job of their own. The bytes are those of the
+// passes one after another over the whole frame.
+constexpr int bloom_chunk = 16;                   // rows blurred a window fill
+constexpr int bloom_window = bloom_chunk + 4;     // bright rows in the window
+constexpr int bloom_band_min = bloom_window + 4;  // a band's rows in `bright`: its window, then its edge rows
+constexpr int bloom_band_rows = 64;
+constexpr int bloom_max_bands = 64;
+
+struct bloom_bands {
+    core::pixel_data* frame;
+    core::pixel_data* bright;   // band i's window and edge rows in its own rows
+    core::pixel_data* blurred;  // band i's blurred chunk in its own first rows
+    std::uint8_t threshold;
+    float strength;
+    bool fade;
+    float keep;
+    float add[3];
+    int bands;
+};
+
+int band_first(const bloom_bands& b, int i) {
+    return static_cast<int>(static_cast<std::int64_t>(i) * b.frame->height / b.bands);
+}
+
+// Band i's edge rows: bright rows first - 2, first - 1, end and end + 1 (those in the frame) into
+// its rows first + bloom_window onwards.
+void bloom_band_edges(const bloom_bands& b, int i) {
+    const int first = band_first(b, i);
+    const int end = band_first(b, i + 1);
+    const int rows[4] = {first - 2, first - 1, end, end + 1};
+    for (int k = 0; k < 4; ++k) {
+        if (rows[k] < 0 || rows[k] >= b.frame->height) continue;
+        core::bloom_threshold_row(row_of(*b.frame, rows[k]), row_of(*b.bright, first + bloom_window + k),
+                                  b.frame->width, b.threshold);
+    }
+}
+
+void bloom_band(const bloom_bands& b, int i) {
+    const int first = band_first(b, i);
+    const int end = band_first(b, i + 1);
+    const int w = b.frame->width;
+    const int h = b.frame->height;
+    const std::size_t stride = static_cast<std::size_t>(w) * 4u;
+    std::uint8_t* window = row_of(*b.bright, first);  // slot k: bright row y0 - 2 + k
+    const std::uint8_t* edges = row_of(*b.bright, first + bloom_window);
+    std::uint8_t* out = row_of(*b.blurred, first);
+    // Bright row r into window slot k; rows outside the frame are never read.
+    const auto fill = [&](int r, int k) {
+        if (r < 0 || r >= h) return;
+        std::uint8_t* slot = window + static_cast<std::size_t>(k) * stride;
+        if (r < first) {
+            std::memcpy(slot, edges + static_cast<std::size_t>(r - (first - 2)) * stride, stride);
+        } else if (r >= end) {
+            std::memcpy(slot, edges + static_cast<std::size_t>(2 + r - end) * stride, stride);
+        } else {
+            core::bloom_threshold_row(row_of(*b.frame, r), slot, w, b.threshold);
+        }
+    };
+    for (int y0 = first; y0 < end; y0 += bloom_chunk) {
+        const int y1 = std::min(y0 + bloom_chunk, end);
+        int r = y0 - 2;
+        if (y0 != first) {
+            // The previous window's last four rows are this one's first four.
+            std::memmove(window, window + static_cast<std::size_t>(bloom_chunk) * stride, 4u * stride);
+            r = y0 + 2;
+        }
+        for (; r < y1 + 2; ++r) fill(r, r - (y0 - 2));
+        core::gaussian_blur_rows_at(window + 2u * stride, stride, w, h, y0, y1 - y0, out, stride);
+        for (int y = y0; y < y1; ++y) {
+            core::bloom_add_row(row_of(*b.frame, y), out + static_cast<std::size_t>(y - y0) * stride, w, b.strength);
+        }
+        if (b.fade) core::fade_rows(*b.frame, b.keep, b.add, y0, y1);
+    }
+}
+
+// The bloom, followed by the fade when `fade` is given (level above 0.01), as one pass over the
+// frame. False when the bloom could not run (nothing done).
+bool apply_bloom_and_fade(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float intensity,
+                          std::uint8_t threshold, const final_postprocess_values* fade) {
+    if (!usable(frame) || !(intensity > 0.01f)) return false;
     const int w = frame->width;
     const int h = frame->height;
-    if (!ensure_pixel_buffer(buffers.bright, w, h) || !ensure_pixel_buffer(buffers.blurred, w, h)) return;
-    core::pixel_data& bright = buffers.bright;
-    core::pixel_data& blurred = buffers.blurred;
-    run_postprocess_rows(w, h, 1, [&](int first, int end) {
-        core::bloom_threshold_rows(*frame, bright, threshold, first, end);
-    });
-    run_postprocess_rows(w, h, 9, [&](int first, int end) { core::gaussian_blur_rows(bright, blurred, first, end); });
+    if (!ensure_pixel_buffer(buffers.bright, w, h) || !ensure_pixel_buffer(buffers.blurred, w, h)) return false;
     const float strength = std::max(intensity, 0.0f) * 2.5f;
-    run_postprocess_rows(w, h, 1, [&](int first, int end) {
-        core::bloom_add_rows(*frame, blurred, strength, first, end);
-    });
+    bloom_bands b{frame, &buffers.bright, &buffers.blurred, threshold, strength, fade != nullptr, 0.0f, {}, 1};
+    if (fade != nullptr) {
+        const float f = std::min(fade->fade_level, 1.0f);
+        b.keep = 1.0f - f;
+        b.add[0] = static_cast<float>(fade->fade_r) * f;
+        b.add[1] = static_cast<float>(fade->fade_g) * f;
+        b.add[2] = static_cast<float>(fade->fade_b) * f;
+    }
+    if (h < bloom_band_min) {
+        // Too few rows for a band's window: the passes one after another.
+        core::pixel_data& bright = buffers.bright;
+        core::pixel_data& blurred = buffers.blurred;
+        core::bloom_threshold_rows(*frame, bright, threshold, 0, h);
+        core::gaussian_blur_rows(bright, blurred, 0, h);
+        core::bloom_add_rows(*frame, blurred, strength, 0, h);
+        if (fade != nullptr) core::fade_rows(*frame, b.keep, b.add, 0, h);
+        return true;
+    }
+    const int threads = row_split_threads(h);
+    if (threads < 2 || static_cast<std::int64_t>(w) * h * 9 < 120000) {
+        bloom_band(b, 0);
+        return true;
+    }
+    b.bands = std::min({std::max(h / bloom_band_rows, threads), h / bloom_band_min, bloom_max_bands});
+    const bloom_bands* j = &b;
+    core::worker_pool& pool = core::worker_pool::instance();
+    pool.ensure_threads(threads - 1);
+    if (b.bands > 1) pool.parallel_for(b.bands, [j](int i) { bloom_band_edges(*j, i); });
+    pool.parallel_for(b.bands, [j](int i) { bloom_band(*j, i); });
+    return true;
+}
+
+// The passes between the bloom and the fade do nothing at these levels.
+bool only_bloom_and_fade(const final_postprocess_values& v) {
+    return !(v.blur_level > 0.01f) && !(v.zoom_blur_level > 0.01f) && !(std::fabs(v.twirl_level) > 0.001f) &&
+           !(std::fabs(v.wave_level) > 0.001f) && !(clamp_level(v.image_displacement_level, 0.0f, 1.0f) > 0.001f) &&
+           !(clamp_level(v.vhs_glitch_level, 0.0f, 1.0f) > 0.001f);
+}
+
+}  // namespace
+
+void apply_bloom_postprocess(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float intensity,
+                             std::uint8_t threshold) {
+    apply_bloom_and_fade(frame, buffers, intensity, threshold, nullptr);
 }
 
 void apply_final_gaussian_blur(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float level) {
@@ -237,6 +356,10 @@ void apply_final_fade(core::pixel_data* frame, float level, renderer::color_u8 c
 
 void apply_final_postprocess_chain(core::pixel_data* frame, bloom_postprocess_buffers& buffers,
                                    const final_postprocess_values& values) {
+    if (values.bloom_intensity > 0.01f && values.fade_level > 0.01f && only_bloom_and_fade(values) &&
+        apply_bloom_and_fade(frame, buffers, values.bloom_intensity, values.bloom_threshold, &values)) {
+        return;
+    }
     apply_bloom_postprocess(frame, buffers, values.bloom_intensity, values.bloom_threshold);
     apply_final_gaussian_blur(frame, buffers, values.blur_level);
     apply_final_screen_distortions(frame, buffers, values.zoom_blur_level, values.twirl_level, values.wave_level);

@@ -59,7 +59,7 @@ TEST(GaussianKernel, BlurRowsFillTheTableBeforeUse) {
 
 std::vector<core::blend_path> supported_blend_paths() {
     std::vector<core::blend_path> paths;
-    for (const core::blend_path p : {core::blend_path::sse2, core::blend_path::avx2})
+    for (const core::blend_path p : {core::blend_path::sse2, core::blend_path::avx2, core::blend_path::avx512})
         if (core::blend_path_supported(p)) paths.push_back(p);
     return paths;
 }
@@ -96,7 +96,7 @@ TEST(GaussianKernel, BlurRowsMatchThePlainSumEverywhere) {
         int w, h;
     };
     const core::blend_path before = core::active_blend_path();
-    for (const size_case c : {size_case{1, 1}, {4, 4}, {5, 5}, {6, 9}, {33, 17}, {64, 3}}) {
+    for (const size_case c : {size_case{1, 1}, {4, 4}, {5, 5}, {6, 9}, {33, 17}, {64, 3}, {139, 9}, {203, 6}}) {
         core::owned_pixels src(c.w, c.h);
         core::owned_pixels dst(c.w, c.h);
         fill_pattern(*src, 11);
@@ -211,6 +211,59 @@ TEST(FinalPostprocess, BloomOfOneBrightPixel) {
     const auto before = bytes_of(*frame);
     apply_bloom_postprocess(frame.get(), buffers, 4.0f, 255);
     EXPECT_EQ(bytes_of(*frame), before);
+}
+
+TEST(FinalPostprocess, BandedBloomAndFadeGiveThePassesOneAfterAnother) {
+    // The bloom runs its passes band by band and row by row, the fade with it when nothing comes
+    // between them: the bytes of each pass over the whole frame in turn, for heights below, at and
+    // above a band's window, with 1, 2 and 8 workers, and with a pass between them.
+    struct size_case {
+        int w, h;
+    };
+    final_postprocess_values v;
+    v.bloom_intensity = 0.6f;
+    v.bloom_threshold = 90;
+    v.fade_level = 0.4f;
+    v.fade_r = 200;
+    v.fade_g = 30;
+    v.fade_b = 90;
+    for (const size_case c : {size_case{9, 7}, {23, 24}, {41, 50}, {70, 131}, {130, 260}, {64, 600}}) {
+        core::owned_pixels input(c.w, c.h);
+        fill_pattern(*input, 21);
+        for (int y = c.h / 3; y < c.h / 2; ++y) {
+            for (int x = 0; x < c.w; ++x) std::fill_n(pixel(*input, x, y), 3, std::uint8_t{0});
+        }
+        for (const bool with_fade : {false, true}) {
+            for (const float blur : {0.0f, 1.0f}) {
+                core::owned_pixels want(c.w, c.h);
+                std::memcpy(want->pixels, input->pixels, bytes_of(*input).size());
+                {
+                    core::owned_pixels bright(c.w, c.h);
+                    core::owned_pixels blurred(c.w, c.h);
+                    test::thread_count_scope one(1);
+                    core::bloom_threshold_rows(*want, *bright, v.bloom_threshold, 0, c.h);
+                    core::gaussian_blur_rows(*bright, *blurred, 0, c.h);
+                    core::bloom_add_rows(*want, *blurred, v.bloom_intensity * 2.5f, 0, c.h);
+                    bloom_postprocess_buffers buffers;
+                    apply_final_gaussian_blur(want.get(), buffers, blur);
+                    if (with_fade) apply_final_fade(want.get(), v.fade_level, {200, 30, 90, 255});
+                }
+                final_postprocess_values chain = v;
+                chain.fade_level = with_fade ? v.fade_level : 0.0f;
+                chain.blur_level = blur;
+                for (const int workers : {1, 2, 8}) {
+                    test::thread_count_scope threads(workers);
+                    core::owned_pixels frame(c.w, c.h);
+                    std::memcpy(frame->pixels, input->pixels, bytes_of(*input).size());
+                    bloom_postprocess_buffers buffers;
+                    apply_final_postprocess_chain(frame.get(), buffers, chain);
+                    EXPECT_EQ(bytes_of(*frame), bytes_of(*want))
+                        << c.w << "x" << c.h << (with_fade ? " with the fade" : "") << " blur " << blur << " on "
+                        << workers << " workers";
+                }
+            }
+        }
+    }
 }
 
 TEST(FinalPostprocess, BlurPassCountFollowsTheLevel) {
