@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "core/channel_byte.h"
+#include "engine/assets/celestial_cloud_lanes.h"
 #include "engine/assets/celestial_shading.h"
 #include "engine/assets/lowbias_hash.h"
 #include "engine/effects/celestial_effect_params.h"
@@ -38,6 +40,50 @@ struct meteor {
     float length;
 };
 
+// The star field's cell test without its direction, for kinds 0 and 1: a layer position (a, b)
+// becomes a direction whose equirectangular position the sampler finds again as (a - floor(a), b)
+// to within 1e-3 of a cell's side while b stays within 0.01 .. 0.99 (nearer the poles the arcsine
+// magnifies the rounding of the direction's height more). So where (a - floor(a), b) lies more
+// than a hundredth of a cell inside a cell whose hash holds no star, the sampler draws nothing
+// there. The cells as the star field lays them: 256 across, 128 down.
+struct star_cells {
+    std::uint32_t seed;
+    float threshold;  // a cell's first hash above it holds a star
+};
+
+// The cell row of latitude position b, or -1 where b is near a pole or a row's edge (or NaN).
+inline int sure_star_row(float b) {
+    if (!(b >= 0.01f && b <= 0.99f)) return -1;
+    const float gy = b * 128.0f;
+    const int row = static_cast<int>(gy);
+    const float in_y = gy - static_cast<float>(row);
+    return in_y > 0.01f && in_y < 0.99f ? row : -1;
+}
+
+// True where longitude position a on sure row `row` surely holds no star.
+inline bool surely_starless(float a, int row, const star_cells& cells) {
+    if (!(std::fabs(a) < 8388608.0f)) return false;
+    const float gx = (a - std::floor(a)) * 256.0f;
+    const int column = static_cast<int>(gx);
+    const float in_x = gx - static_cast<float>(column);
+    if (!(in_x > 0.01f && in_x < 0.99f)) return false;
+    const std::uint32_t cell = static_cast<std::uint32_t>(row * 256 + column);
+    return !(assets::hash01(cell ^ cells.seed ^ 0x9E3779B9u) > cells.threshold);
+}
+
+// Longitude position a to the sky_direction angle's sine and cosine.
+inline void longitude_terms(float a, float& sine, float& cosine) {
+    const float lambda = (a - std::floor(a) - 0.5f) * two_pi;
+    sine = std::sin(lambda);
+    cosine = std::cos(lambda);
+}
+
+// Per-column values kept on the rendering thread between renders.
+std::vector<float>& column_scratch() {
+    thread_local std::vector<float> values;
+    return values;
+}
+
 // Night-sky material over the whole layer; kind 0..6 picks the picture.
 class celestial_effect_renderer final : public procedural_effect_renderer {
 public:
@@ -71,10 +117,92 @@ public:
         // The samplers sanitise their params on every call: once here instead.
         const celestial::params sanitized = celestial::sanitize_params(P);
 
-        run_effect_rows(width, height, [&](int first, int end) {
+        // The star field's empty cells are skipped (kinds 0 and 1) while the galactic band is off
+        // and the time finite: there every sample is +0, and blend_pixel draws nothing at alpha 0.
+        const bool skip_empty_cells = sanitized.galactic_intensity == 0.0f &&
+                                      !std::signbit(sanitized.galactic_intensity) && std::isfinite(t);
+        const star_cells cells{static_cast<std::uint32_t>(sanitized.star_seed),
+                               1.0f - sanitized.star_density * 0.075f};
+
+        // Values of a column, the same on every row: the longitude's sine and cosine (kinds 3 and 5),
+        // the aurora's centre and shimmer (kind 4).
+        std::vector<float>& columns = column_scratch();
+        const bool by_column = kind_ == 3 || kind_ == 4 || kind_ == 5;
+        if (by_column) columns.resize(static_cast<std::size_t>(width) * 2u);
+        float* const first_terms = columns.data();
+        float* const second_terms = columns.data() + (by_column ? width : 0);
+        if (by_column) {
+            for (int x = 0; x < width; ++x) {
+                const float nx = (static_cast<float>(x) + 0.5f) / fw;
+                if (kind_ == 4) {
+                    first_terms[x] = std::sin(t * P.cloud_speed * 3.0f + nx * 18.0f) * 0.08f +
+                                     std::sin(nx * 41.0f - t * 0.11f) * 0.025f + 0.48f;
+                    second_terms[x] = std::sin(t * 0.6f + nx * 90.0f) * 0.45f + 0.55f;
+                } else {
+                    longitude_terms(nx + t * drift_x, first_terms[x], second_terms[x]);
+                }
+            }
+        }
+        const auto blend = [&context, alpha](int x, int y, float r, float g, float b, float c) {
+            context.blend_pixel(x, y, core::channel_byte(r * 255.0f), core::channel_byte(g * 255.0f),
+                                core::channel_byte(b * 255.0f), core::channel_byte(c * alpha * 255.0f));
+        };
+
+        // The cloud kinds a run of columns at a time: directions made of the column and row terms
+        // (sky_direction's own operations), normalised, then the cloud noise in lanes.
+        const float cloud_time = kind_ == 3 ? t * 0.35f : t;
+        const celestial::cloud_row_constants clouds = celestial::cloud_row_constants_of(sanitized, cloud_time);
+        const auto cloud_rows = [&](int first, int end) {
+            constexpr int run = 64;
+            float dx[run];
+            float dy[run];
+            float dz[run];
+            float base[run];
+            float mask[run];
             for (int y = first; y < end; ++y) {
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
                 const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
+                const float phi = (0.5f - celestial::clamp01(drifted_y)) * pi;
+                const float cp = std::cos(phi);
+                const float sp = std::sin(phi);
+                for (int first_x = 0; first_x < width; first_x += run) {
+                    const int n = std::min(run, width - first_x);
+                    const int padded = (n + 15) & ~15;
+                    for (int k = 0; k < padded; ++k) {
+                        const bool in = k < n;
+                        dx[k] = in ? first_terms[first_x + k] * cp : 0.0f;
+                        dy[k] = in ? sp : 0.0f;
+                        dz[k] = in ? second_terms[first_x + k] * cp : 1.0f;
+                    }
+                    celestial::normalize_directions_row(dx, dy, dz, base, padded);
+                    celestial::cloud_alpha_row(dx, dy, dz, n, clouds, mask);
+                    for (int k = 0; k < n; ++k) {
+                        const int x = first_x + k;
+                        const float m = mask[k];
+                        if (kind_ == 5) {
+                            blend(x, y, sanitized.cloud_color.r, sanitized.cloud_color.g, sanitized.cloud_color.b, m);
+                            continue;
+                        }
+                        const float c = m * 0.85f;
+                        // No alpha, nothing drawn: the shimmer's sine is not needed.
+                        if (core::channel_byte(c * alpha * 255.0f) == 0) continue;
+                        const float w = std::sin(dz[k] * 3.0f + dx[k] * 5.0f + t * 0.08f) * 0.5f + 0.5f;
+                        blend(x, y, (w * 0.55f + 0.25f) * m, ((1.0f - w) * 0.32f + 0.08f) * m,
+                              ((1.0f - w) * 0.5f + 0.45f) * m, c);
+                    }
+                }
+            }
+        };
+
+        run_effect_rows(width, height, [&](int first, int end) {
+            if (kind_ == 3 || kind_ == 5) {
+                cloud_rows(first, end);
+                return;
+            }
+            for (int y = first; y < end; ++y) {
+                const float ny = (static_cast<float>(y) + 0.5f) / fh;
+                const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
+                const int star_row = !skip_empty_cells ? -1 : sure_star_row(kind_ == 1 ? ny : drifted_y);
                 for (int x = 0; x < width; ++x) {
                     const float nx = (static_cast<float>(x) + 0.5f) / fw;
                     float r = 0.0f;
@@ -83,8 +211,10 @@ public:
                     float c = 0.0f;
                     switch (kind_) {
                         case 0: {
+                            const float a = nx + t * drift_x;
+                            if (star_row >= 0 && surely_starless(a, star_row, cells)) continue;
                             const celestial::sample s =
-                                celestial::sample_star_field_sanitized(sky_direction(nx + t * drift_x, drifted_y), t, sanitized);
+                                celestial::sample_star_field_sanitized(sky_direction(a, drifted_y), t, sanitized);
                             r = s.r;
                             g = s.g;
                             b = s.b;
@@ -92,10 +222,13 @@ public:
                             break;
                         }
                         case 1:
+                            // An empty cell's sample adds +0 and raises no maximum: skipped.
                             for (int i = 0; i < 8; ++i) {
                                 const float fi = static_cast<float>(i);
+                                const float a = nx - exposure * fi * 0.125f;
+                                if (star_row >= 0 && surely_starless(a, star_row, cells)) continue;
                                 const celestial::sample s =
-                                    celestial::sample_star_field_sanitized(sky_direction(nx - exposure * fi * 0.125f, ny), t, sanitized);
+                                    celestial::sample_star_field_sanitized(sky_direction(a, ny), t, sanitized);
                                 r += s.r * 0.125f;
                                 g += s.g * 0.125f;
                                 b += s.b * 0.125f;
@@ -117,35 +250,14 @@ public:
                             g = 0.78f * c;
                             b = 0.52f * c;
                             break;
-                        case 3: {
-                            const core::vec3 d = sky_direction(nx + t * drift_x, drifted_y);
-                            const celestial::sample k = celestial::sample_cloud_layer_sanitized(d, t * 0.35f, sanitized);
-                            const float m = k.alpha;
-                            const float w = std::sin(d.z * 3.0f + d.x * 5.0f + t * 0.08f) * 0.5f + 0.5f;
-                            c = m * 0.85f;
-                            r = (w * 0.55f + 0.25f) * m;
-                            g = ((1.0f - w) * 0.32f + 0.08f) * m;
-                            b = ((1.0f - w) * 0.5f + 0.45f) * m;
-                            break;
-                        }
                         case 4: {
-                            const float centre = std::sin(t * P.cloud_speed * 3.0f + nx * 18.0f) * 0.08f +
-                                                 std::sin(nx * 41.0f - t * 0.11f) * 0.025f + 0.48f;
+                            const float centre = first_terms[x];
                             const float band = celestial::clamp01((0.25f - std::fabs(ny - centre)) / 0.12f);
-                            const float q = std::sin(t * 0.6f + nx * 90.0f) * 0.45f + 0.55f;
+                            const float q = second_terms[x];
                             c = band * band * (3.0f - 2.0f * band) * (q * 0.45f + 0.55f);
                             r = c * 0.08f;
                             g = (q * 0.3f + 0.65f) * c;
                             b = ((1.0f - q) * 0.45f + 0.45f) * c;
-                            break;
-                        }
-                        case 5: {
-                            const celestial::sample k =
-                                celestial::sample_cloud_layer_sanitized(sky_direction(nx + t * drift_x, drifted_y), t, sanitized);
-                            r = k.r;
-                            g = k.g;
-                            b = k.b;
-                            c = k.alpha;
                             break;
                         }
                         default: {
@@ -157,8 +269,7 @@ public:
                             break;
                         }
                     }
-                    context.blend_pixel(x, y, core::channel_byte(r * 255.0f), core::channel_byte(g * 255.0f),
-                                        core::channel_byte(b * 255.0f), core::channel_byte(c * alpha * 255.0f));
+                    blend(x, y, r, g, b, c);
                 }
             }
         });
