@@ -24,6 +24,15 @@ float length_of(const core::vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + 
 
 float dot_of(const core::vec3& a, const core::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// An opaque pixel of colour channels 0..1, as its four bytes in memory order.
+inline std::uint32_t pack_pixel(float r, float g, float b) {
+    const std::uint8_t bytes[4] = {core::channel_byte(r * 255.0f), core::channel_byte(g * 255.0f),
+                                   core::channel_byte(b * 255.0f), 255};
+    std::uint32_t pixel;
+    std::memcpy(&pixel, bytes, 4);
+    return pixel;
+}
+
 bool complete_cubemap(const native_sky_cubemap* cubemap) {
     if (cubemap == nullptr) return false;
     for (const core::pixel_data* face : cubemap->faces) {
@@ -122,6 +131,27 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
             for (int x = x0; x < x_end; ++x, p += 4) std::memcpy(p, texel, 4);
         }
     };
+    // A sample under the cloud dome: the dome's own cloud layer where the ray meets it.
+    const auto dome_pixel = [&](const celestial::sample& s, const core::vec3& dir) {
+        float cr = s.r;
+        float cg = s.g;
+        float cb = s.b;
+        const float bb = dot_of(origin, dir);
+        const float disc = bb * bb - origin_term;
+        if (disc >= 0.0f) {
+            const float hit = std::sqrt(disc) - bb;
+            const core::vec3 h = origin + dir * hit;
+            const float hl = length_of(h);
+            const core::vec3 d2 = hl > 1e-5f ? core::vec3{h.x / hl, h.y / hl, h.z / hl} : dir;
+            const celestial::sample k2 = celestial::sample_cloud_layer_sanitized(d2, t, dome_params);
+            const float light = s.daylight * 0.85f + 0.15f;
+            const float a = (s.daylight * 0.35f + 0.65f) * k2.alpha;
+            cr = k2.r * light * params.exposure * a + s.r * (1.0f - a);
+            cg = k2.g * light * params.exposure * a + s.g * (1.0f - a);
+            cb = k2.b * light * params.exposure * a + s.b * (1.0f - a);
+        }
+        return pack_pixel(cr, cg, cb);
+    };
     // The procedural sky a run of samples at a time, its cloud noise in lanes; each sample's
     // pixel is packed once, then its step x step block is written row by row.
     const auto shade_procedural_groups = [&](int first_group, int end_group) {
@@ -130,7 +160,8 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
         float dy[run];
         float dz[run];
         celestial::sample skies[run];
-        std::uint8_t packed[run][4];
+        std::uint32_t packed[run];
+        std::uint32_t doubled[2 * run];
         for (int g = first_group; g < end_group; ++g) {
             const int y0 = g * step;
             const float sy = 1.0f - (static_cast<float>(y0) + 0.5f) * 2.0f / static_cast<float>(height);
@@ -139,41 +170,27 @@ void draw_native_sky(core::pixel_data* target, const renderer::camera& camera, c
                 const int n = std::min(run, (width - first_x + step - 1) / step);
                 sky_view_directions(rays, sy, first_x, step, n, dx, dy, dz);
                 celestial::sample_sky_row(dx, dy, dz, n, t, live_sky, skies);
-                for (int k = 0; k < n; ++k) {
-                    const core::vec3 dir{dx[k], dy[k], dz[k]};
-                    const celestial::sample& s = skies[k];
-                    float cr = s.r;
-                    float cg = s.g;
-                    float cb = s.b;
-                    if (dome) {
-                        const float bb = dot_of(origin, dir);
-                        const float disc = bb * bb - origin_term;
-                        if (disc >= 0.0f) {
-                            const float hit = std::sqrt(disc) - bb;
-                            const core::vec3 h = origin + dir * hit;
-                            const float hl = length_of(h);
-                            const core::vec3 d2 = hl > 1e-5f ? core::vec3{h.x / hl, h.y / hl, h.z / hl} : dir;
-                            const celestial::sample k2 = celestial::sample_cloud_layer_sanitized(d2, t, dome_params);
-                            const float light = s.daylight * 0.85f + 0.15f;
-                            const float a = (s.daylight * 0.35f + 0.65f) * k2.alpha;
-                            cr = k2.r * light * params.exposure * a + s.r * (1.0f - a);
-                            cg = k2.g * light * params.exposure * a + s.g * (1.0f - a);
-                            cb = k2.b * light * params.exposure * a + s.b * (1.0f - a);
-                        }
+                if (dome) {
+                    for (int k = 0; k < n; ++k) packed[k] = dome_pixel(skies[k], {dx[k], dy[k], dz[k]});
+                } else {
+                    for (int k = 0; k < n; ++k) {
+                        packed[k] = pack_pixel(skies[k].r, skies[k].g, skies[k].b);
                     }
-                    packed[k][0] = core::channel_byte(cr * 255.0f);
-                    packed[k][1] = core::channel_byte(cg * 255.0f);
-                    packed[k][2] = core::channel_byte(cb * 255.0f);
-                    packed[k][3] = 255;
                 }
-                // The step is 1 or 2: a sample covers 1 << shift columns.
-                const int shift = step == 2 ? 1 : 0;
-                const int x_end = std::min(width, first_x + n * step);
-                for (int y = y0; y < y_end; ++y) {
-                    std::uint8_t* row = target->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4u;
-                    for (int x = first_x; x < x_end; ++x) {
-                        std::memcpy(row + static_cast<std::size_t>(x) * 4u, packed[(x - first_x) >> shift], 4);
+                // Each sample repeated over its step's columns, then copied to each row of the block.
+                const std::uint32_t* run_pixels = packed;
+                if (step == 2) {
+                    for (int k = 0; k < n; ++k) {
+                        doubled[2 * k] = packed[k];
+                        doubled[2 * k + 1] = packed[k];
                     }
+                    run_pixels = doubled;
+                }
+                const std::size_t bytes = static_cast<std::size_t>(std::min(width, first_x + n * step) - first_x) * 4u;
+                for (int y = y0; y < y_end; ++y) {
+                    std::memcpy(target->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                                  static_cast<std::size_t>(first_x)) * 4u,
+                                run_pixels, bytes);
                 }
             }
         }
