@@ -65,6 +65,9 @@ struct lit_span {
     std::uint8_t r[lit_span_lanes], g[lit_span_lanes], b[lit_span_lanes], a[lit_span_lanes];
     // The brightest channel of ambient plus diffuse light (each clamped to 0..3), for surface shading.
     alignas(64) float level[lit_span_lanes];
+    // The fragment normal made a unit vector twice (normalize_or, up when too short), as the
+    // look-up image and the reflection take it; written by the lighting.
+    alignas(64) float ux[lit_span_lanes], uy[lit_span_lanes], uz[lit_span_lanes];
 };
 
 // Lights and colours the span's pixels with the very float operations, in the same order, of

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "renderer/asin_lanes.h"
 #include "renderer/atan2_lanes.h"
 #include "renderer/float_clamp.h"
 #include "renderer/gather_lanes.h"
@@ -198,9 +199,15 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         // evaluate_lighting: normalize(normal)
         const vf ul = S::sqrt(ux * ux + uy * uy + uz * uz);
         const vi unit_n = zero < ul;
-        const vf qx = unit_n ? ux / ul : zero;
-        const vf qy = unit_n ? uy / ul : zero;
-        const vf qz = unit_n ? uz / ul : zero;
+        const vf ox = ux / ul, oy = uy / ul, oz = uz / ul;
+        const vf qx = unit_n ? ox : zero;
+        const vf qy = unit_n ? oy : zero;
+        const vf qz = unit_n ? oz : zero;
+        // normalize_or once more, as the look-up image and the reflection take the normal.
+        const vi unit_twice = S::splat(1e-5f) < ul;
+        S::store(span.ux + g, unit_twice ? ox : zero);
+        S::store(span.uy + g, unit_twice ? oy : zero);
+        S::store(span.uz + g, unit_twice ? oz : S::splat(1.0f));
         // The view direction: straight on when too close, else normalised (zero when its length
         // is not a number).
         const vf ex = s.eye.x - px, ey = s.eye.y - py, ez = s.eye.z - pz;
@@ -466,22 +473,6 @@ void normalize_or_up(typename S::f& x, typename S::f& y, typename S::f& z) {
     z = usable ? z / len : S::splat(1.0f);
 }
 
-// The fragment normal of group g as the per-pixel shading makes it, then makes it a unit vector
-// again where it is used: the weighted normal through normalize_or twice.
-template <class S>
-void twice_unit_normal(const lit_span_setup& s, const lit_span& span, int g, typename S::f& x, typename S::f& y,
-                       typename S::f& z) {
-    using vf = typename S::f;
-    const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
-    const vf d = S::load(span.d + g);
-    auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };
-    x = weigh(s.nx);
-    y = weigh(s.ny);
-    z = weigh(s.nz);
-    normalize_or_up<S>(x, y, z);
-    normalize_or_up<S>(x, y, z);
-}
-
 // The wrapped bilinear sample of `image` in the unit direction (x, y, z) of the lanes below
 // `live`, as the per-pixel shading takes it: u from the angle about the vertical (wrapped into
 // [0, 1) first where `wrap_u`), v from the height angle. An image one texel high samples its only
@@ -490,15 +481,15 @@ template <class S>
 void sample_direction(const core::pixel_data* image, typename S::f x, typename S::f y, typename S::f z, int live,
                       bool wrap_u, typename S::f* out) {
     using vf = typename S::f;
-    alignas(64) float rise[S::width] = {};
+    vf rise = S::splat(0.0f);
     if (image->height > 1) {
-        alignas(64) float ys[S::width];
-        S::store(ys, y);
-        for (int i = 0; i < live; ++i) rise[i] = std::asin(std::clamp(ys[i], -1.0f, 1.0f));
+        // std::clamp(y, -1, 1): NaN stays.
+        const vf bounded = (y < S::splat(-1.0f)) ? S::splat(-1.0f) : ((S::splat(1.0f) < y) ? S::splat(1.0f) : y);
+        rise = asin_lanes::asin<S>(bounded, live);
     }
     vf u = atan2_lanes::atan2<S>(z, x, live) / 6.2831855f + 0.5f;
     if (wrap_u) u = u - floor_lanes<S>(u);
-    const vf v = S::clamp01(0.5f - S::load(rise) / 3.1415927f);
+    const vf v = S::clamp01(0.5f - rise / 3.1415927f);
     sample_lanes<S>(image, u, v, live, out);
 }
 
@@ -512,9 +503,8 @@ void look_up_span(const lit_span_setup& s, lit_span& span) {
     for (int g = 0; g < span.count; g += S::width) {
         vf tint[3] = {S::splat(1.0f), S::splat(1.0f), S::splat(1.0f)};
         if (image != nullptr) {
-            vf x, y, z;
-            twice_unit_normal<S>(s, span, g, x, y, z);
-            sample_direction<S>(image, x, y, z, std::min(S::width, span.count - g), true, tint);
+            sample_direction<S>(image, S::load(span.ux + g), S::load(span.uy + g), S::load(span.uz + g),
+                                std::min(S::width, span.count - g), true, tint);
             for (vf& t : tint) t = t / 255.0f;
         }
         std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
@@ -657,8 +647,7 @@ void reflection_span(const lit_span_setup& s, lit_span& span) {
     const float mix = clamp_nan_low(m.mix, 0.0f, 1.0f);
     const float keep = 1.0f - mix;
     for (int g = 0; g < span.count; g += S::width) {
-        vf nx, ny, nz;
-        twice_unit_normal<S>(s, span, g, nx, ny, nz);
+        const vf nx = S::load(span.ux + g), ny = S::load(span.uy + g), nz = S::load(span.uz + g);
         const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
         const vf d = S::load(span.d + g);
         auto weigh = [&](const float* a) { return (p0 * a[0] + p1 * a[1] + p2 * a[2]) * d; };

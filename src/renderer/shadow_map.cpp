@@ -715,11 +715,13 @@ void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end) {
     const int w = map.width, h = map.height;
     const int reach = shadow_map_window_reach(w);
     // One row's column bounds with `reach` texels of padding each side that no window minds.
-    thread_local std::vector<float> low_row, high_row;
+    thread_local std::vector<float> low_row, high_row, low_window, high_window;
     const std::size_t padded = static_cast<std::size_t>(w) + 2 * static_cast<std::size_t>(reach);
     if (low_row.size() < padded) {
         low_row.resize(padded);
         high_row.resize(padded);
+        low_window.resize(static_cast<std::size_t>(w));
+        high_window.resize(static_cast<std::size_t>(w));
     }
     float* low = low_row.data();
     float* high = high_row.data();
@@ -748,15 +750,26 @@ void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end) {
                 hi[c] = vh > hi[c] ? vh : hi[c];
             }
         }
+        // Along the row one offset at a time over every column: loops the compiler runs in vector
+        // registers (each column still takes its offsets in order).
+        float* __restrict lw = low_window.data();
+        float* __restrict hw = high_window.data();
+        for (int c = 0; c < w; ++c) {
+            lw[c] = low[c];
+            hw[c] = high[c];
+        }
+        for (int k = 1; k <= 2 * reach; ++k) {
+            const float* __restrict ls = low + k;
+            const float* __restrict hs = high + k;
+            for (int c = 0; c < w; ++c) {
+                lw[c] = ls[c] < lw[c] ? ls[c] : lw[c];
+                hw[c] = hs[c] > hw[c] ? hs[c] : hw[c];
+            }
+        }
         float* out = map.window_bounds.data() + 2 * static_cast<std::size_t>(row) * w;
         for (int c = 0; c < w; ++c) {
-            float l = low[c], u = high[c];
-            for (int k = 1; k <= 2 * reach; ++k) {
-                l = low[c + k] < l ? low[c + k] : l;
-                u = high[c + k] > u ? high[c + k] : u;
-            }
-            out[2 * c] = l;
-            out[2 * c + 1] = u;
+            out[2 * c] = lw[c];
+            out[2 * c + 1] = hw[c];
         }
     }
 }

@@ -65,10 +65,7 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
     const vi sx = trunc_lanes<S>((f * vx / aspect / depth_z + 1.0f) * 0.5f * static_cast<float>(map.width));
     const vi sy = trunc_lanes<S>((1.0f - f * vy / depth_z) * 0.5f * static_cast<float>(map.height));
 
-    alignas(64) int cols[S::width], rows[S::width];
     alignas(64) float eye_z[S::width];
-    __builtin_memcpy(cols, &sx, sizeof sx);
-    __builtin_memcpy(rows, &sy, sizeof sy);
     S::store(eye_z, vz);
 
     const int w = map.width, h = map.height;
@@ -96,30 +93,47 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
         fractions = all_dark ? zero : fractions;
         left &= ~S::mask_bits(all_lit | all_dark);
     }
-    S::store(out, fractions);
-
-    for (; left != 0; left &= left - 1u) {
-        const int k = __builtin_ctz(left);
-        // In 64 bits: a point far outside the map puts its square past the int range.
-        const std::int64_t r0 = std::max<std::int64_t>(std::int64_t{rows[k]} - reach, 0);
-        const std::int64_t r1 = std::min<std::int64_t>(std::int64_t{rows[k]} + reach, h - 1);
-        const std::int64_t c0 = std::max<std::int64_t>(std::int64_t{cols[k]} - reach, 0);
-        const std::int64_t c1 = std::min<std::int64_t>(std::int64_t{cols[k]} + reach, w - 1);
-        if (r1 < r0 || c1 < c0) continue;
-        const int across = static_cast<int>(c1 - c0 + 1);
-        const vf against = S::splat(eye_z[k]);
-        int lit = 0;
-        for (std::int64_t row = r0; row <= r1; ++row) {
-            const float* depth = map.depth.data() + row * w + c0;
-            for (int c = 0; c < across; c += S::width) {
-                const int n = std::min(S::width, across - c);
-                const vf texels = n == S::width ? S::load(depth + c) : S::load_partial(depth + c, n);
-                const vi seen = (texels + bias >= against) & (lane < S::splat_int(n));
-                lit += __builtin_popcount(S::mask_bits(seen));
+    // The windows of the lanes left, cut to the map, worked out for all lanes at once: a window that
+    // misses the map leaves its lane lit, so the rest stay well inside the int range.
+    const vi near = (sy >= S::splat_int(-reach)) & (sy < S::splat_int(h + reach)) & (sx >= S::splat_int(-reach)) &
+                    (sx < S::splat_int(w + reach));
+    left &= S::mask_bits(near);
+    if (left != 0) {
+        const vi zero_i = S::splat_int(0);
+        const vi row = near ? sy : zero_i, col = near ? sx : zero_i;
+        const vi r0 = (row - reach < zero_i) ? zero_i : row - reach;
+        const vi c0 = (col - reach < zero_i) ? zero_i : col - reach;
+        const vi r1 = (row + reach > S::splat_int(h - 1)) ? S::splat_int(h - 1) : row + reach;
+        const vi c1 = (col + reach > S::splat_int(w - 1)) ? S::splat_int(w - 1) : col + reach;
+        const vi tall = r1 - r0 + 1, wide = c1 - c0 + 1;
+        alignas(64) int firsts[S::width], heights[S::width], widths[S::width], lits[S::width];
+        const vi first = r0 * w + c0;  // inside the map: below 2^30
+        __builtin_memcpy(firsts, &first, sizeof first);
+        __builtin_memcpy(heights, &tall, sizeof tall);
+        __builtin_memcpy(widths, &wide, sizeof wide);
+        for (unsigned bits = left; bits != 0; bits &= bits - 1u) {
+            const int k = __builtin_ctz(bits);
+            const vf against = S::splat(eye_z[k]);
+            const int across = widths[k];
+            const float* depth = map.depth.data() + firsts[k];
+            int lit = 0;
+            for (int r = 0; r < heights[k]; ++r, depth += w) {
+                for (int c = 0; c < across; c += S::width) {
+                    const int n = std::min(S::width, across - c);
+                    const vf texels = n == S::width ? S::load(depth + c) : S::load_partial(depth + c, n);
+                    const vi seen = (texels + bias >= against) & (lane < S::splat_int(n));
+                    lit += __builtin_popcount(S::mask_bits(seen));
+                }
             }
+            lits[k] = lit;
         }
-        out[k] = static_cast<float>(lit) / static_cast<float>((r1 - r0 + 1) * across);
+        vi lit_count;
+        __builtin_memcpy(&lit_count, lits, sizeof lit_count);
+        const vi counted = ((S::splat_int(1) << lane) & S::splat_int(static_cast<int>(left))) != zero_i;
+        const vf fraction = S::to_float(counted ? lit_count : zero_i) / S::to_float(counted ? tall * wide : S::splat_int(1));
+        fractions = counted ? fraction : fractions;
     }
+    S::store(out, fractions);
 }
 
 }  // namespace velmar::gamedev::renderer::shadow_map_lanes

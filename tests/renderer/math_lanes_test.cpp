@@ -1,3 +1,4 @@
+#include "renderer/asin_lanes.h"
 #include "renderer/atan2_lanes.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,49 @@ TEST(Atan2Lanes, DirectionsAndRandomPairsGiveTheLibrarysBits) {
         }
     }
     expect_library_bits(ys, xs);
+}
+
+float from_bits(std::uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+// Four values at a time through the lanes, each against the library's own asin, bit for bit.
+void expect_library_asin_bits(const std::vector<float>& xs) {
+    for (std::size_t at = 0; at < xs.size(); at += 4) {
+        alignas(16) float x[4] = {}, out[4];
+        const int live = static_cast<int>(std::min<std::size_t>(4, xs.size() - at));
+        for (int k = 0; k < live; ++k) x[k] = xs[at + k];
+        simd4::ops::store(out, asin_lanes::asin<simd4::ops>(simd4::ops::load(x), live));
+        for (int k = 0; k < 4; ++k) {
+            const float want = k < live ? std::asin(x[k]) : 0.0f;
+            ASSERT_EQ(bits_of(out[k]), bits_of(want)) << "asin(" << x[k] << ") lane " << k;
+        }
+    }
+}
+
+TEST(AsinLanes, EdgesAndTheFloatsAroundEachRangesEndGiveTheLibrarysBits) {
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> xs = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::denorm_min(), -1e-40f, 1.0000001f, -3.0f, 0.975f};
+    // 2^-27 (x itself below), 0.5 (the polynomial in x^2 below), 0.975 (one piece above), 1.
+    for (const std::uint32_t end : {0x32000000u, 0x3f000000u, 0x3f79999au, 0x3f800000u}) {
+        for (std::uint32_t u = end - 2000; u <= end + 2000; ++u) {
+            xs.push_back(from_bits(u));
+            xs.push_back(-from_bits(u));
+        }
+    }
+    expect_library_asin_bits(xs);
+}
+
+TEST(AsinLanes, RandomValuesAndBitPatternsGiveTheLibrarysBits) {
+    std::mt19937 rng(48);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<std::uint32_t> any_bits;
+    std::vector<float> xs;
+    for (int i = 0; i < 400000; ++i) xs.push_back(i % 8 == 7 ? from_bits(any_bits(rng)) : unit(rng));
+    expect_library_asin_bits(xs);
 }
 
 }  // namespace
