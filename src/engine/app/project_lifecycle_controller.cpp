@@ -47,6 +47,7 @@ void project_lifecycle_controller::reset_runtime() {
 
     ctx.scene = renderer::scene{};
     ctx.ready = false;
+    ctx.scene_outside_project = false;
     ctx.camera = renderer::camera{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 60.0f, 0.1f};
     ctx.primary_instance = playback::no_index;
     ctx.secondary_instance = playback::no_index;

@@ -13,6 +13,7 @@
 #include "core/resource_directory.h"
 #include "engine/app/export_gpu_device.h"
 #include "engine/app/missing_media_report.h"
+#include "engine/app/modeler_scene_sync.h"
 #include "engine/app/project_lifecycle_controller.h"
 #include "engine/app/runner_start.h"
 #include "engine/app/runner_status_screen.h"

@@ -48,6 +48,7 @@ namespace velmar::gamedev::engine {
 class texture_build_queue;
 struct export_outcome_message;
 class project_lifecycle_controller;
+class modeler_scene_sync;
 
 // Which face the application shows: 1 the runner, anything else the editor.
 struct zudadedudo_app_config {
@@ -183,6 +184,13 @@ public:
     // Save, runtime reset and new project; built by the constructor.
     project_lifecycle_controller* lifecycle() { return lifecycle_.get(); }
 
+    // ---- Runtime scene write-back (zudadedudo_app_lifecycle.cpp) ----
+    // Before a save and at a demo export's start: a runtime scene that did not come from this
+    // project goes into it as one undo step; otherwise nothing happens (no step, no change).
+    void sync_modeler_scene();
+    modeler_scene_sync& scene_sync() { return *scene_sync_; }
+    // ---- end of runtime scene write-back ----
+
     // ---- Exports (zudadedudo_app_export.cpp) ----
     // Checks, then starts the video export in the background; the loading dialog follows it.
     void start_video_export(video_export::options options);
@@ -264,6 +272,7 @@ private:
     std::int32_t applied_default_shading_ = project_.settings.default_shading_model;
     // ---- end of runtime synchronisation ----
     std::unique_ptr<project_lifecycle_controller> lifecycle_;
+    std::unique_ptr<modeler_scene_sync> scene_sync_;
 
     // ---- Exports ----
     // Brings a dialog to the front; `raise` also sets its front_requested.

@@ -301,6 +301,7 @@ void ZudaDedudoApp::reset_runtime_state() {
 void ZudaDedudoApp::reset_runtime_scene() {
     playback::runtime_context& ctx = *runtime_;
     ctx.ready = false;
+    ctx.scene_outside_project = false;
     ctx.scene = renderer::scene{};
     ctx.camera = renderer::camera{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 60.0f, 0.1f};
     ctx.primary_instance = playback::no_index;

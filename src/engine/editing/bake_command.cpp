@@ -1,5 +1,6 @@
 #include "engine/editing/bake_command.h"
 
+#include "engine/editing/camera_pose_keyframe.h"
 #include "engine/editing/command_support.h"
 #include "engine/timeline/track_sampling.h"
 
@@ -16,17 +17,7 @@ namespace {
 camera_keyframe sampled_key(const camera_track& track, double t) {
     const renderer::camera c = sample_camera_track(track, t);
     camera_keyframe k;
-    k.position[0] = c.position.x;
-    k.position[1] = c.position.y;
-    k.position[2] = c.position.z;
-    k.target[0] = c.target.x;
-    k.target[1] = c.target.y;
-    k.target[2] = c.target.z;
-    k.yaw = c.yaw;
-    k.pitch = c.pitch;
-    k.roll = c.roll;
-    k.fov = c.fov;
-    k.near_z = c.near;
+    take_camera_pose(k, c);
     return k;
 }
 

@@ -68,6 +68,9 @@ struct runtime_context {
     renderer::scene scene;
     renderer::scene_stats last_scene_stats{};
     bool ready = false;  // a rebuilt project with at least one scene
+    // The scene was put here by something other than a build of the application's project, so
+    // saving writes it back; a rebuild or a reset clears it.
+    bool scene_outside_project = false;
     renderer::camera camera{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 60.0f, 0.1f};
     std::uint64_t primary_instance = no_index;
     std::uint64_t secondary_instance = no_index;

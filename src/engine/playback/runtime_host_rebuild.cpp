@@ -44,6 +44,7 @@ bool RuntimeHost::rebuild(const std::filesystem::path& project_file, std::string
     project& p = *deps.project;
     // Nothing may draw from a runtime that is only partly rebuilt.
     ctx.ready = false;
+    ctx.scene_outside_project = false;
     ctx.project_path = utf8_path(project_file);
     ++ctx.rebuild_revision;
     ctx.rebuild_project_path = ctx.project_path;

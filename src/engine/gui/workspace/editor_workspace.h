@@ -189,6 +189,11 @@ public:
     void texture_build_status(const std::string& id, const std::string& status) override;
     void texture_build_stored(const std::string& id) override;
 
+    // ---- Runtime scene write-back (editor_workspace_scene_sync.cpp) ----
+    // At a demo export's start: the application's write-back of a runtime scene from outside.
+    void sync_modeler_scene_to_project() override;
+    // ---- end of runtime scene write-back ----
+
 private:
     // Runs the command through the history on the application's project.
     timeline_command_result execute(const timeline_command& command);

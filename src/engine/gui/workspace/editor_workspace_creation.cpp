@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/app/zudadedudo_app.h"
+#include "engine/editing/camera_pose_keyframe.h"
 #include "engine/editing/edit_history.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
@@ -138,17 +139,7 @@ void editor_workspace::add_camera(std::uint64_t scene_index) {
         key.time = scene.start_time;
         key.active = true;
         if (from.near > 0.0f) {
-            key.position[0] = from.position.x;
-            key.position[1] = from.position.y;
-            key.position[2] = from.position.z;
-            key.target[0] = from.target.x;
-            key.target[1] = from.target.y;
-            key.target[2] = from.target.z;
-            key.yaw = from.yaw;
-            key.pitch = from.pitch;
-            key.roll = from.roll;
-            key.fov = from.fov;
-            key.near_z = from.near;
+            take_camera_pose(key, from);
         } else {
             key.position[1] = 2.0f;
             key.position[2] = 4.0f;
