@@ -1,6 +1,7 @@
 #include "engine/assets/celestial_cloud_lanes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets/celestial_shading.h"
 #include "engine/project/parameter.h"
@@ -26,6 +27,9 @@ cloud_row_constants cloud_row_constants_of(const params& p, float time) {
     c.variance = p.cloud_variance;
     c.low = (1.0f - p.cloud_coverage) - p.cloud_softness;
     c.span = std::max(2.0f * p.cloud_softness, 1e-5f);
+    // Coordinates start within 32 * 2.7 + |phase| and grow by 2.03 (plus 7.1) an octave, for at
+    // most seven more octaves: under 1.5e8.
+    c.lattice_in_range = std::fabs(c.phase) < 1.0e6f && std::fabs(c.scale) <= 32.0f;
     return c;
 }
 

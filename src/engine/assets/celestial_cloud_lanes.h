@@ -21,6 +21,9 @@ struct cloud_row_constants {
     float variance;
     float low;   // where the mask starts
     float span;  // over which it rises
+    // Every noise coordinate of every octave is a number well inside the int range (a phase under
+    // a million, the scale at most 32): the lattice cells may come from the processor's floor.
+    bool lattice_in_range;
 };
 cloud_row_constants cloud_row_constants_of(const params& sanitized, float time);
 

@@ -3,6 +3,7 @@
 // the processor has it (renderer::vector_path).
 
 #include <cstdint>
+#include <immintrin.h>
 
 #include "engine/assets/celestial_cloud_lanes.h"
 
@@ -17,9 +18,18 @@
 
 namespace velmar::gamedev::engine::celestial {
 
+namespace {
+
+// The processor's floor of each lane.
+struct avx2_floor {
+    static renderer::simd8::v8f apply(renderer::simd8::v8f v) { return (renderer::simd8::v8f)_mm256_floor_ps((__m256)v); }
+};
+
+}  // namespace
+
 void cloud_alpha_row_avx2(const float* dx, const float* dy, const float* dz, int count,
                           const cloud_row_constants& c, float* alpha) {
-    cloud_lanes::math<renderer::simd8::ops>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
+    cloud_lanes::math<renderer::simd8::ops, avx2_floor>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
 }
 
 void starless_row_avx2(const float* dx, const float* dy, const float* dz, int count,

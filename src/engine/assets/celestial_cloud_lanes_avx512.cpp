@@ -25,9 +25,18 @@
 
 namespace velmar::gamedev::engine::celestial {
 
+namespace {
+
+// The processor's floor of each lane.
+struct avx512_floor {
+    static renderer::simd16::v16f apply(renderer::simd16::v16f v) { return (renderer::simd16::v16f)_mm512_roundscale_ps((__m512)v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+};
+
+}  // namespace
+
 void cloud_alpha_row_avx512(const float* dx, const float* dy, const float* dz, int count,
                             const cloud_row_constants& c, float* alpha) {
-    cloud_lanes::math<renderer::simd16::ops>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
+    cloud_lanes::math<renderer::simd16::ops, avx512_floor>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
 }
 
 void starless_row_avx512(const float* dx, const float* dy, const float* dz, int count,

@@ -7,13 +7,15 @@
 // (celestial_shading.cpp), so every lane gives the scalar result to the bit.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/assets/celestial_cloud_lanes.h"
 
 namespace velmar::gamedev::engine::celestial::cloud_lanes {
 
-// `L` is one of the renderer's lane ops (simd4::ops, simd8::ops, simd16::ops).
-template <class L>
+// `L` is one of the renderer's lane ops (simd4::ops, simd8::ops, simd16::ops); `Floor`, where
+// given, has apply(f), the processor's floor of each lane.
+template <class L, class Floor = void>
 struct math {
     using f = typename L::f;
     using i = typename L::i;
@@ -57,19 +59,37 @@ struct math {
         return __builtin_convertvector(x, f) * L::splat(0x1p-32f);
     }
 
+    // floor_to_int(x), and x less the float of it. In range, every lane is a number well inside
+    // the int range: the processor's floor gives the same cell.
+    template <bool in_range>
+    static i cell_of(f x, f& fraction) {
+        i cell;
+        if constexpr (in_range) {
+            cell = __builtin_convertvector(Floor::apply(x), i);
+        } else {
+            cell = floor_to_int(x);
+        }
+        fraction = x - to_float(cell);
+        return cell;
+    }
+
     static f fade(f t) {
         return t * t * t * (t * (t * L::splat(6.0f) - L::splat(15.0f)) + L::splat(10.0f));
     }
 
     static f lerp(f a, f b, f t) { return a + (b - a) * t; }
 
+    template <bool in_range>
     static f value_noise(f x, f y, f z, std::uint32_t seed) {
-        const i ix = floor_to_int(x);
-        const i iy = floor_to_int(y);
-        const i iz = floor_to_int(z);
-        const f fx = fade(x - to_float(ix));
-        const f fy = fade(y - to_float(iy));
-        const f fz = fade(z - to_float(iz));
+        f rx;
+        f ry;
+        f rz;
+        const i ix = cell_of<in_range>(x, rx);
+        const i iy = cell_of<in_range>(y, ry);
+        const i iz = cell_of<in_range>(z, rz);
+        const f fx = fade(rx);
+        const f fy = fade(ry);
+        const f fz = fade(rz);
         // (i + 1) * k wraps to i * k + k.
         const u kx = splat_u(0x8DA6B343u);
         const u ky = splat_u(0xD8163841u);
@@ -89,13 +109,15 @@ struct math {
         return lerp(y0v, y1v, fz);
     }
 
+    template <bool in_range>
     static f fbm(f x, f y, f z, std::uint32_t seed, int octaves) {
         if (octaves <= 0) return L::splat(0.0f);
         float amplitude = 0.5f;
         f sum = L::splat(0.0f);
         float weight = 0.0f;
         for (int k = 0; k < octaves; ++k) {
-            sum += value_noise(x, y, z, seed + static_cast<std::uint32_t>(k) * 0x9E3779B9u) * L::splat(amplitude);
+            sum += value_noise<in_range>(x, y, z, seed + static_cast<std::uint32_t>(k) * 0x9E3779B9u) *
+                   L::splat(amplitude);
             weight += amplitude;
             x = x * L::splat(2.03f) + L::splat(7.1f);
             y = y * L::splat(2.03f) - L::splat(3.7f);
@@ -116,6 +138,7 @@ struct math {
     }
 
     // The cloud alpha of directions (dx, dy, dz), normalised again first as the layer does.
+    template <bool in_range>
     static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c) {
         if (!c.covered) return L::splat(0.0f);
         f nx = dx;
@@ -125,9 +148,9 @@ struct math {
         const f x = nx * L::splat(c.scale);
         const f y = ny * L::splat(c.scale);
         const f z = nz * L::splat(c.scale);
-        const f variation = fbm(x * L::splat(2.7f) - L::splat(c.phase_031), y * L::splat(2.7f),
+        const f variation = fbm<in_range>(x * L::splat(2.7f) - L::splat(c.phase_031), y * L::splat(2.7f),
                                 z * L::splat(2.7f) + L::splat(c.phase), c.seed ^ 0x68BC21EBu, c.variation_octaves);
-        const f base = fbm(x + L::splat(c.phase), y + L::splat(c.phase_017), z - L::splat(c.phase_073), c.seed,
+        const f base = fbm<in_range>(x + L::splat(c.phase), y + L::splat(c.phase_017), z - L::splat(c.phase_073), c.seed,
                            c.octaves);
         const f n = clamp01(base + (variation - L::splat(0.5f)) * L::splat(c.variance) * L::splat(0.45f));
         const f t = clamp01((n - L::splat(c.low)) / L::splat(c.span));
@@ -261,7 +284,7 @@ struct math {
             f z = L::load(dz + k);
             normalize(x, y, z);
             const f seven = L::splat(7.0f);
-            const f d = fbm(L::splat(time_term) + x * seven, y * seven, z * seven, seed, 5);
+            const f d = fbm<false>(L::splat(time_term) + x * seven, y * seven, z * seven, seed, 5);
             __builtin_memcpy(dust + k, &d, sizeof d);
         }
     }
@@ -299,7 +322,13 @@ struct math {
     // alpha[k] for count directions.
     static void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count,
                                 const cloud_row_constants& c, float* alpha) {
-        over_row(dx, dy, dz, count, alpha, [&c](f x, f y, f z) { return cloud_alpha(x, y, z, c); });
+        if constexpr (!std::is_void_v<Floor>) {
+            if (c.lattice_in_range) {
+                over_row(dx, dy, dz, count, alpha, [&c](f x, f y, f z) { return cloud_alpha<true>(x, y, z, c); });
+                return;
+            }
+        }
+        over_row(dx, dy, dz, count, alpha, [&c](f x, f y, f z) { return cloud_alpha<false>(x, y, z, c); });
     }
 };
 

@@ -91,6 +91,7 @@ const sky_case cases[] = {
     {"eight octaves at night", 30.0f, 0.7f, 8.0f, 4.0f, 1.0f, -5, 0.0f},
     {"no cover at night", 3.0f, 0.0f, 5.0f, 0.02f, 22.0f, 0, 0.0f},
     {"no cover at night with the galactic band", 3.0f, 0.0f, 5.0f, 0.02f, 22.0f, 0, 2.0f},
+    {"phase just inside the processor floor's range", 2.45e5f, 0.6f, 8.0f, -4.0f, 14.0f, 9, 0.0f},
     {"phase past the int range", 2e9f, 0.5f, 6.0f, 4.0f, 9.0f, 3, 0.0f},
     {"negative phase past the int range", 3e9f, 0.5f, 3.0f, -4.0f, 9.0f, 3, 0.0f},
     {"phase near the int range", 5.3e8f, 0.5f, 8.0f, 4.0f, 9.0f, 11, 0.0f},
