@@ -283,10 +283,7 @@ std::int64_t truncated_position(float v) {
     return static_cast<std::int64_t>(std::clamp(v, -limit, limit));
 }
 
-}  // namespace
-
-std::string bundled_font_path() {
-    const std::string relative = "fonts/DejaVuSans.ttf";
+std::string bundled_face_path(const std::string& relative) {
     std::error_code ec;
     const std::filesystem::path in_resources = std::filesystem::path(runtime::resource_directory()) / relative;
     if (std::filesystem::is_regular_file(in_resources, ec)) return in_resources.string();
@@ -294,6 +291,12 @@ std::string bundled_font_path() {
     if (std::filesystem::is_regular_file(local, ec)) return local.string();
     return in_resources.string();
 }
+
+}  // namespace
+
+std::string bundled_font_path() { return bundled_face_path("fonts/DejaVuSans.ttf"); }
+
+std::string bundled_symbol_font_path() { return bundled_face_path("fonts/NotoSansSymbols2-Regular.ttf"); }
 
 font::font(float size, font_cache_budget budget) : impl_(std::make_unique<impl>(budget)), size_(size) {
     impl_->pixel_size = pixel_size_of(size);

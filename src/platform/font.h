@@ -73,5 +73,8 @@ private:
 // The bundled fallback face: "fonts/DejaVuSans.ttf" under the resource directory, else under "Resources"
 // of the current directory.
 std::string bundled_font_path();
+// The bundled face of the editor's symbol glyphs (the transport's play, pause and stop among them),
+// "fonts/NotoSansSymbols2-Regular.ttf", found the same way.
+std::string bundled_symbol_font_path();
 
 }  // namespace velmar::gamedev::core

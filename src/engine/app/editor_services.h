@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/playback/playback_state.h"
 #include "platform/video_encoder_capability.h"
 #include "platform/video_export_options.h"
 
@@ -73,6 +74,11 @@ public:
 
     // The runtime was reset to empty: the editor drops its selection and ends keyframe editing.
     virtual void reset_editing_state() {}
+
+    // The transport: every playback state change (the play, pause and stop buttons follow it), and once
+    // per editor frame the time display.
+    virtual void on_playback_state(playback_state) {}
+    virtual void update_time_label() {}
 };
 
 }  // namespace velmar::gamedev::engine

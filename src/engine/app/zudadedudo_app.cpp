@@ -97,7 +97,7 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     callbacks.host.rebuild_timeline_entries = [this] { timeline_rebuild_pending = true; };
     callbacks.host.refresh_editors = [this] { editor_refresh_pending = true; };
     callbacks.host.refresh_stats = [this] { stats_refresh_pending = true; };
-    callbacks.on_playback_state = [](playback_state) {};  // the editor's transport buttons come with the GUI
+    callbacks.on_playback_state = [this](playback_state state) { editor().on_playback_state(state); };
     callbacks.rewind_on_stop = !runner();
     callbacks.load_runtime.set_playback_state = [this](playback_state state) {
         if (runtime_ && runtime_->transport) runtime_->transport->set_state(state, true);
@@ -309,8 +309,9 @@ void ZudaDedudoApp::on_frame() {
         // The timeline callbacks do not run while a project loads: keep the frame drawn.
         if (runtime_->frame_controller->loading) run_timeline_effect(runtime_->position, true);
     }
-    // Audio feedback, the time label (time_display_text), the cursor image and the quit
-    // confirmation come with the editor workspace. Without a message dialog Escape quits at once.
+    // Audio feedback, the cursor image and the quit confirmation come with the editor workspace.
+    // Without a message dialog Escape quits at once.
+    editor().update_time_label();
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) quit();
     clear_frame_input();
 }

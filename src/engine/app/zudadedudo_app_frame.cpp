@@ -152,7 +152,7 @@ void ZudaDedudoApp::set_playback_time(float t) {
     const float time = std::max(t, 0.0f);
     runtime_->position = time;
     runtime_->host->evaluate_at(time, true, true);
-    // The stats panel refreshes here once it exists.
+    editor().refresh_stats_panel();
 }
 
 void ZudaDedudoApp::record_perf_sample(frame_phase row, double ms, double time) {

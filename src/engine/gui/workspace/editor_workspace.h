@@ -25,8 +25,14 @@ namespace velmar::gamedev::core {
 class font;
 }
 namespace velmar::gamedev::gui {
+class gui_button;
 class gui_context_menu;
+class gui_control;
+class gui_input_box;
+class gui_label;
 class gui_manager;
+class gui_panel;
+class gui_toggle_button;
 }  // namespace velmar::gamedev::gui
 
 namespace velmar::gamedev::engine::gui {
@@ -34,6 +40,7 @@ namespace velmar::gamedev::engine::gui {
 namespace toolkit = ::velmar::gamedev::gui;
 
 class gui_timeline;
+class gui_audio_visualizer;
 class AudioEditor;
 class KeyframeEditorBase;
 class TextureEditor;
@@ -194,7 +201,53 @@ public:
     void sync_modeler_scene_to_project() override;
     // ---- end of runtime scene write-back ----
 
+    // ---- Transport, timeline panel and audio visualizer panel ----
+    // Made once on the manager (which, or whose panels, own them); null until then.
+    toolkit::gui_button* goto_button = nullptr;
+    toolkit::gui_toggle_button* play_toggle = nullptr;
+    toolkit::gui_toggle_button* pause_toggle = nullptr;
+    toolkit::gui_toggle_button* stop_toggle = nullptr;
+    toolkit::gui_label* time_label = nullptr;
+    toolkit::gui_panel* timeline_panel = nullptr;
+    toolkit::gui_panel* goto_panel = nullptr;
+    toolkit::gui_input_box* goto_input = nullptr;
+    toolkit::gui_panel* audio_vis_panel = nullptr;
+    gui_audio_visualizer* audio_visualizer = nullptr;
+    // Whether the layout shows the two panels; their close buttons clear them.
+    bool timeline_visible = true;
+    bool audio_vis_visible = true;
+    // "Go To", play, pause, stop and the time display at the top right; the playback ends stopped.
+    void setup_transport_controls(toolkit::gui_manager& manager, const core::font* ui_font,
+                                  const core::font* symbol_font);
+    // The TIMELINE panel with its toolbar and widget, the timeline's context menu and the hidden
+    // "Go to (time)" panel.
+    void setup_timeline_panel(toolkit::gui_manager& manager, const core::font* ui_font);
+    void setup_audio_visualizer_panel(toolkit::gui_manager& manager, const core::font* ui_font);
+    // The three toggles act as one radio group after the playback state.
+    void on_playback_state(playback_state state) override;
+    // The playback position as "HH:MM:SS:mmm".
+    void update_time_label() override;
+    // The go-to box prefilled with the position, shown in front and focused.
+    void open_goto_time_panel();
+    // Seeks to the typed time (never below 0), centres the timeline on it and hides the panel; a text
+    // that is no finite number only logs and keeps the panel open. True when it moved.
+    bool go_to_time(const std::string& text);
+    // The toolbar's "Add KF" and "Add Proc KF": a key on the selected row at the playback position.
+    void add_keyframe_at_playhead();
+    void add_procedural_keyframe_at_playhead();
+    // Pixels per second times or divided by 1.2, never below 1.
+    void zoom_timeline(bool in);
+    // The toolbar's "Scenes": the scene manager as the FILE menu opens it (nothing without the dialog).
+    virtual void open_scene_manager() {}
+
 private:
+    // A panel of the layout workspace: dark, at (x, y) of a 1920 x 1080 frame, titled, shown after `visible`.
+    static toolkit::gui_panel* add_layout_panel(toolkit::gui_manager& manager, float x, float y, float w, float h,
+                                                float padding, const char* title, bool visible);
+    void hide_goto_panel();
+    void raise(toolkit::gui_control* control);
+    toolkit::gui_manager* panels_manager_ = nullptr;
+
     // Runs the command through the history on the application's project.
     timeline_command_result execute(const timeline_command& command);
     // The common ending of the scene commands: the scene current by id, then a full runtime rebuild.

@@ -145,7 +145,10 @@ TEST(editor_key_moves, follow_the_row_class) {
             continue;
         }
         EXPECT_EQ(r.history().undo.size(), 1u);
-        EXPECT_EQ(r.w->take_calls(), refresh_calls);
+        // The seek to the moved key refreshes the statistics, then the after-edit refresh runs.
+        std::vector<std::string> calls{"stats"};
+        calls.insert(calls.end(), refresh_calls.begin(), refresh_calls.end());
+        EXPECT_EQ(r.w->take_calls(), calls);
         EXPECT_FLOAT_EQ(r.runtime().position, c.playback);
         EXPECT_FLOAT_EQ(r.widget.current_time, c.playback);
         ASSERT_TRUE(r.w->undo());
