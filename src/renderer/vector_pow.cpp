@@ -9,19 +9,23 @@
 namespace velmar::gamedev::renderer {
 
 unsigned pow8_avx512(const float* base, const float* exponent, float* out, unsigned lanes);
+unsigned pow8_avx2(const float* base, const float* exponent, float* out, unsigned lanes);
 
 namespace {
 
-bool processor_has_it() {
+using pow8_fn = unsigned (*)(const float*, const float*, float*, unsigned);
+
+bool processor_has(pow_kernel kernel) {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("fma");
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return false;
+    return kernel == pow_kernel::avx2 || (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                                          __builtin_cpu_supports("avx512dq"));
 }
 
 // The eight-lane code copies one build of the C library's powf. Another library (or one built
 // without FMA) may round differently: compare on bases across the whole normal range and on the
 // exponents lighting uses, and keep std::pow on any difference.
-bool matches_library() {
+bool matches_library(pow8_fn raise) {
     std::uint32_t state = 0x9e3779b9u;
     auto next = [&state] {
         state ^= state << 13;
@@ -38,7 +42,7 @@ bool matches_library() {
             std::memcpy(&x[i], &bits, 4);
             y[i] = exponents[(round * pow_lanes_width + i) % (sizeof exponents / sizeof exponents[0])];
         }
-        const unsigned left = pow8_avx512(x, y, got, 0xffu);
+        const unsigned left = raise(x, y, got, 0xffu);
         for (int i = 0; i < pow_lanes_width; ++i) {
             if ((left >> i) & 1u) continue;
             const float want = std::pow(x[i], y[i]);
@@ -48,33 +52,46 @@ bool matches_library() {
     return true;
 }
 
-std::atomic<bool>& enabled() {
-    static std::atomic<bool> on{vector_pow_usable()};
-    return on;
+std::atomic<pow_kernel>& current() {
+    static std::atomic<pow_kernel> kernel{vector_pow_usable()                     ? pow_kernel::avx512
+                                          : pow_kernel_usable(pow_kernel::avx2) ? pow_kernel::avx2
+                                                                                : pow_kernel::library};
+    return kernel;
 }
 
 }  // namespace
 
+bool pow_kernel_usable(pow_kernel kernel) {
+    static const bool avx2 = processor_has(pow_kernel::avx2) && matches_library(pow8_avx2);
+    if (kernel == pow_kernel::library) return true;
+    return kernel == pow_kernel::avx2 ? avx2 : vector_pow_usable();
+}
+
 bool vector_pow_usable() {
-    static const bool ok = processor_has_it() && matches_library();
+    static const bool ok = processor_has(pow_kernel::avx512) && matches_library(pow8_avx512);
     return ok;
 }
 
 void pow_lanes(const float* base, const float* exponent, float* out, unsigned lanes) {
     assert(lanes < (1u << pow_lanes_width) && "pow_lanes: lane bits past the eighth lane");
     if (lanes == 0) return;
-    if (enabled().load(std::memory_order_relaxed)) lanes = pow8_avx512(base, exponent, out, lanes);
+    const pow_kernel kernel = current().load(std::memory_order_relaxed);
+    if (kernel == pow_kernel::avx512) {
+        lanes = pow8_avx512(base, exponent, out, lanes);
+    } else if (kernel == pow_kernel::avx2) {
+        lanes = pow8_avx2(base, exponent, out, lanes);
+    }
     for (; lanes != 0; lanes &= lanes - 1u) {
         const int i = __builtin_ctz(lanes);
         out[i] = std::pow(base[i], exponent[i]);
     }
 }
 
-bool vector_pow_active() { return enabled().load(std::memory_order_relaxed); }
+pow_kernel active_pow_kernel() { return current().load(std::memory_order_relaxed); }
 
-bool set_vector_pow(bool on) {
-    if (on && !vector_pow_usable()) return false;
-    enabled().store(on, std::memory_order_relaxed);
+bool set_pow_kernel(pow_kernel kernel) {
+    if (!pow_kernel_usable(kernel)) return false;
+    current().store(kernel, std::memory_order_relaxed);
     return true;
 }
 

@@ -1,4 +1,4 @@
-// The eight-lane power must give std::pow's bits lane by lane, whichever path raises it, and
+// The eight-lane power must give std::pow's bits lane by lane, whichever kernel raises it, and
 // touch only the lanes asked for.
 
 #include <gtest/gtest.h>
@@ -53,16 +53,29 @@ int mismatches(const std::vector<float>& bases, const std::vector<float>& expone
     return wrong;
 }
 
-class VectorPow : public ::testing::TestWithParam<bool> {
+class VectorPow : public ::testing::TestWithParam<pow_kernel> {
 protected:
     void SetUp() override {
-        before = vector_pow_active();
-        if (GetParam() && !set_vector_pow(true)) GTEST_SKIP() << "no eight-lane power on this processor";
-        if (!GetParam()) set_vector_pow(false);
+        before = active_pow_kernel();
+        if (!set_pow_kernel(GetParam())) GTEST_SKIP() << "this kernel cannot run on this processor";
     }
-    void TearDown() override { set_vector_pow(before); }
-    bool before = false;
+    void TearDown() override { set_pow_kernel(before); }
+    pow_kernel before = pow_kernel::library;
 };
+
+// Every base from 0.5 to 1, the highlights' last binade, with the sample's own powers: its
+// lights' shininess 32 and the gloss power 1 - 32 / 256 it gives.
+TEST_P(VectorPow, EveryBaseOfTheTopBinadeWithTheSamplesPowers) {
+    if (GetParam() == pow_kernel::library) GTEST_SKIP() << "std::pow against itself";
+    for (float e : {32.0f, 0.875f}) {
+        std::vector<float> bases, exps;
+        for (std::uint32_t bits = 0x3f000000u; bits <= 0x3f800000u; ++bits) {
+            bases.push_back(from_bits(bits));
+            exps.push_back(e);
+        }
+        EXPECT_EQ(mismatches(bases, exps), 0) << "exponent " << e;
+    }
+}
 
 // Positive normal bases across the whole range (a stride through their bits) against the
 // exponents lighting uses: highlights (8 to 300) and the specular gloss (0.1 to 1).
@@ -141,18 +154,28 @@ TEST_P(VectorPow, LeavesLanesNotAskedForAlone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, VectorPow, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("EightLanes") : std::string("OneByOne");
+INSTANTIATE_TEST_SUITE_P(Kernels, VectorPow,
+                         ::testing::Values(pow_kernel::avx512, pow_kernel::avx2, pow_kernel::library),
+                         [](const ::testing::TestParamInfo<pow_kernel>& info) {
+                             return info.param == pow_kernel::avx512 ? std::string("Avx512")
+                                    : info.param == pow_kernel::avx2 ? std::string("Avx2")
+                                                                     : std::string("OneByOne");
                          });
 
-TEST(VectorPowSwitch, TurnsOnOnlyWhereItCanRun) {
-    const bool before = vector_pow_active();
-    EXPECT_TRUE(set_vector_pow(false));
-    EXPECT_FALSE(vector_pow_active());
-    EXPECT_EQ(set_vector_pow(true), vector_pow_usable());
-    EXPECT_EQ(vector_pow_active(), vector_pow_usable());
-    set_vector_pow(before);
+TEST(VectorPowSwitch, TakesOnlyKernelsThatCanRunAndStartsWithTheWidest) {
+    const pow_kernel before = active_pow_kernel();
+    EXPECT_EQ(before, vector_pow_usable()                     ? pow_kernel::avx512
+                      : pow_kernel_usable(pow_kernel::avx2) ? pow_kernel::avx2
+                                                            : pow_kernel::library);
+    EXPECT_TRUE(set_pow_kernel(pow_kernel::library));
+    EXPECT_EQ(active_pow_kernel(), pow_kernel::library);
+    for (pow_kernel k : {pow_kernel::avx2, pow_kernel::avx512}) {
+        EXPECT_EQ(set_pow_kernel(k), pow_kernel_usable(k));
+        EXPECT_EQ(active_pow_kernel() == k, pow_kernel_usable(k));
+        set_pow_kernel(pow_kernel::library);
+    }
+    EXPECT_EQ(pow_kernel_usable(pow_kernel::avx512), vector_pow_usable());
+    set_pow_kernel(before);
 }
 
 }  // namespace

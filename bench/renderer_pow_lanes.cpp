@@ -1,0 +1,41 @@
+// Eight-lane powers as the lit spans ask for them (highlight bases in (0, 1], the sample's
+// shininess 32 and its gloss power 0.875), raised by each kernel this processor can run.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "renderer/vector_pow.h"
+
+namespace {
+
+namespace r = velmar::gamedev::renderer;
+
+void BM_PowLanes(benchmark::State& state) {
+    const auto kernel = static_cast<r::pow_kernel>(state.range(0));
+    const float exponent = state.range(1) == 0 ? 32.0f : 0.875f;
+    const r::pow_kernel before = r::active_pow_kernel();
+    if (!r::set_pow_kernel(kernel)) {
+        state.SkipWithError("this kernel cannot run on this processor");
+        return;
+    }
+    constexpr int count = 4096;
+    std::vector<float> base(count), power(count, exponent), out(count);
+    std::uint32_t seed = 1u;
+    for (float& b : base) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<float>(seed >> 8) / 16777216.0f;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < count; i += r::pow_lanes_width) r::pow_lanes(&base[i], &power[i], &out[i], 0xffu);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    r::set_pow_kernel(before);
+    state.SetItemsProcessed(static_cast<std::int64_t>(count) * state.iterations());
+}
+
+}  // namespace
+
+// Kernels: 0 std::pow one by one, 1 AVX2 and FMA, 2 AVX-512. Powers: 0 shininess 32, 1 gloss 0.875.
+BENCHMARK(BM_PowLanes)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"kernel", "power"});
