@@ -79,6 +79,10 @@ public:
     // per editor frame the time display.
     virtual void on_playback_state(playback_state) {}
     virtual void update_time_label() {}
+
+    // Each editor frame after the runtime has advanced, with the frame's playback end time: the
+    // playlist of audio tracks, the timeline's length and playhead, the audio status and visualizers.
+    virtual void audio_feedback(float /*end*/) {}
 };
 
 }  // namespace velmar::gamedev::engine

@@ -305,11 +305,12 @@ void ZudaDedudoApp::on_frame() {
     poll_video_export();
     poll_demo_export();
     if (runtime_->frame_controller) {
-        runtime_->frame_controller->update(t);
+        const float end = runtime_->frame_controller->update(t);
         // The timeline callbacks do not run while a project loads: keep the frame drawn.
         if (runtime_->frame_controller->loading) run_timeline_effect(runtime_->position, true);
+        editor_services_->audio_feedback(end);
     }
-    // Audio feedback, the cursor image and the quit confirmation come with the editor workspace.
+    // The cursor image and the quit confirmation come with the editor workspace.
     // Without a message dialog Escape quits at once.
     editor().update_time_label();
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) quit();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/audio_playlist.h"
+#include "engine/app/audio_visual_feedback.h"
 #include "engine/app/editor_services.h"
 #include "engine/editing/timeline_command.h"
 #include "engine/gui/timeline/timeline_entry.h"
@@ -239,6 +241,24 @@ public:
     void zoom_timeline(bool in);
     // The toolbar's "Scenes": the scene manager as the FILE menu opens it (nothing without the dialog).
     virtual void open_scene_manager() {}
+    // ---- end of transport, timeline panel and audio visualizer panel ----
+
+    // ---- Audio feedback (editor_workspace_audio_feedback.cpp) ----
+    // Outside the composer the timeline's end starts the next project audio track once; the timeline
+    // follows the end time and the playhead; the audio editor shows the playlist's or the preview's
+    // status; the visualizers get the waveform and spectrum of the sound that plays.
+    void audio_feedback(float end) override;
+    audio_playlist playlist;
+    // What other parts of the editor hold, each empty here: the composer's audio preview and its stop
+    // as completed; opening the audio editor on a playlist track (not activated, previewing); the audio
+    // visualizer panel's duration and position, and its sound.
+    virtual audio_preview_view audio_preview() const { return {}; }
+    virtual void end_audio_preview() {}
+    virtual void open_playlist_track(std::uint64_t /*index*/) {}
+    virtual void show_audio_position(float /*duration*/, float /*position*/) {}
+    virtual bool shows_audio_visuals() const { return false; }
+    virtual void show_audio_visuals(const audio_visual_feedback& /*visuals*/) {}
+    // ---- end of audio feedback ----
 
 private:
     // A panel of the layout workspace: dark, at (x, y) of a 1920 x 1080 frame, titled, shown after `visible`.
@@ -276,6 +296,9 @@ private:
     std::string property_apply_record_;
     std::string property_apply_merge_key_;
     std::uint64_t property_apply_steps_ = 0;
+    // Audio feedback: the visualizers' gains and bands, and the frame's recent samples.
+    audio_visual_feedback audio_visuals_;
+    std::array<float, audio_visual_feedback::max_samples> recent_samples_{};
 };
 
 }  // namespace velmar::gamedev::engine::gui
