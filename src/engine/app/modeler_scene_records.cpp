@@ -1,9 +1,12 @@
 #include "engine/app/modeler_scene_records.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/project/parameter.h"
 #include "engine/project/project.h"
+#include "platform/audio_player.h"
 
 namespace velmar::gamedev::engine {
 
@@ -42,6 +45,11 @@ std::uint32_t pack_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uin
 std::string path_file_name(std::string_view path) {
     const std::size_t cut = path.find_last_of("/\\");
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+double scene_end_for_audio(const runtime::audio_player* main_player, double start_time) {
+    const double length = runtime::audio_player::duration(main_player);
+    return std::isfinite(length) && length > start_time ? length : start_time;
 }
 
 void take_render_settings(scene_settings& s, const renderer::scene& runtime_scene) {

@@ -13,6 +13,10 @@
 #include "renderer/mesh_instance.h"
 #include "renderer/scene.h"
 
+namespace velmar::gamedev::runtime {
+class audio_player;
+}
+
 namespace velmar::gamedev::engine {
 
 struct project;
@@ -22,6 +26,11 @@ struct project;
 
 // Last component of a path, "/" or "\" separated.
 std::string path_file_name(std::string_view path);
+
+// The scene's end for the main audio: its length, else (no player, no clip, or audio that ends
+// before the scene starts) the start itself, which leaves the span open. An end before the start
+// would make the project one that saving refuses.
+double scene_end_for_audio(const runtime::audio_player* main_player, double start_time);
 
 // Shading, fake Phong, lighting (on as well when the scene has a light), shadows and fog. The
 // runtime keeps no fog alpha: the settings' own alpha byte stays.

@@ -10,7 +10,6 @@
 #include "engine/project/format_enums.h"
 #include "engine/project/project.h"
 #include "engine/timeline/modifier_timing.h"
-#include "platform/audio_player.h"
 
 namespace velmar::gamedev::engine {
 
@@ -162,7 +161,7 @@ void modeler_scene_sync::update_scene_in_place() {
     p.settings.default_shading_model = sc.default_shading_model;
     take_render_settings(scene.settings, sc);
     take_main_audio(p, ctx.now_playing_path);
-    if (ctx.main_player) scene.end_time = runtime::audio_player::duration(ctx.main_player.get());
+    if (ctx.main_player) scene.end_time = scene_end_for_audio(ctx.main_player.get(), scene.start_time);
 
     sync_camera(scene, ctx.camera, t);
     sync_lights(scene, sc.lights, ctx.light_names, t);

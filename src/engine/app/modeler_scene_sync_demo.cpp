@@ -11,7 +11,6 @@
 #include "engine/playback/runtime_context.h"
 #include "engine/project/format_enums.h"
 #include "engine/project/project.h"
-#include "platform/audio_player.h"
 
 namespace velmar::gamedev::engine {
 
@@ -77,6 +76,8 @@ void add_textures(project& p, const modeler_scene_sync_sources& sources, const a
     }
 }
 
+bool has_faces(const renderer::mesh& m) { return !m.vertices.empty() && !m.triangles.empty(); }
+
 void add_meshes(project& p, const renderer::scene& sc, const std::vector<std::string>& names,
                 const std::unordered_map<std::uint64_t, MeshOrigin>& origins) {
     for (std::size_t j = 0; j < sc.meshes.size(); ++j) {
@@ -89,7 +90,9 @@ void add_meshes(project& p, const renderer::scene& sc, const std::vector<std::st
             asset.params = origin->second.params;
             asset.shader_id = origin->second.shader_id;
         } else {
-            asset.source_kind = object_source_kind::snapshot;
+            // A project refuses an editable snapshot without faces: a mesh with nothing to draw stays
+            // a plain asset of the snapshot template, which builds the same nothing from its copy.
+            if (has_faces(sc.meshes[j])) asset.source_kind = object_source_kind::snapshot;
             asset.params = {{"template_id", std::string("mesh.snapshot.inline")}};
             asset.editable_mesh = sc.meshes[j];
             asset.refresh_editable_mesh_ids();
@@ -176,7 +179,7 @@ void modeler_scene_sync::build_demo_project() {
     scene.id = "scene_1";
     scene.name = "Scene 1";
     scene.start_time = 0.0;
-    scene.end_time = runtime::audio_player::duration(ctx.main_player.get());
+    scene.end_time = scene_end_for_audio(ctx.main_player.get(), scene.start_time);
     take_render_settings(scene.settings, sc);
     scene.camera_tracks.push_back(demo_camera(ctx.camera));
     if (sources_.rebuild_timeline_entries) sources_.rebuild_timeline_entries();

@@ -1,6 +1,7 @@
 #include "engine/app/modeler_scene_sync.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "engine/app/editor_app_fixture.h"
 #include "engine/app/project_lifecycle_controller.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/meshes/mesh_asset_evaluation.h"
+#include "engine/project_validation/validate_project.h"
 #include "engine/project_validation/validated_project_file.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/format_enums.h"
@@ -24,8 +27,14 @@
 namespace velmar::gamedev::engine {
 namespace {
 
+// One triangle, told apart by its shading model: what a runtime scene's mesh holds.
 renderer::mesh mesh_marked(std::int32_t shading_model) {
     renderer::mesh m;
+    m.vertices.resize(3);
+    m.vertices[1].position = {1.0f, 0.0f, 0.0f};
+    m.vertices[2].position = {0.0f, 1.0f, 0.0f};
+    m.triangles.resize(1);
+    m.triangles[0] = renderer::triangle{{0, 1, 2}};
     m.shading_model = shading_model;
     return m;
 }
@@ -250,7 +259,7 @@ TEST(ModelerSceneSync, AProjectThatCannotTakeTheSceneIsReplacedByTheDemoProject)
     const scene_record& scene = p.scenes[0];
     EXPECT_EQ(scene.id, "scene_1");
     EXPECT_EQ(scene.name, "Scene 1");
-    EXPECT_EQ(scene.end_time, -1.0) << "no main audio player";
+    EXPECT_EQ(scene.end_time, 0.0) << "no main audio player: the span stays open";
     EXPECT_EQ(scene.settings.shading_model, 4);
     EXPECT_EQ(scene.settings.fake_phong_intensity, 2.5f);
     EXPECT_TRUE(scene.settings.active_lighting) << "the scene has lights";
@@ -333,15 +342,20 @@ TEST(ModelerSceneSync, AProjectThatCannotTakeTheSceneIsReplacedByTheDemoProject)
     EXPECT_FALSE(s.sync->sync_to_project()) << "a second sync finds nothing from outside";
 }
 
-TEST(ModelerSceneSync, AnEmptyRuntimeSceneStillGivesCameraAudioAndTextures) {
-    outside_scene s;
+// A main audio player on a clip of that many seconds.
+std::unique_ptr<runtime::audio_player> main_player_of(double seconds) {
     runtime::decoded_audio audio;
     auto clip = std::make_shared<runtime::pcm_clip>();
     clip->data = {0, 0, 0, 0};
     clip->frame_count = 1;
     audio.clip = clip;
-    audio.duration = 42.5;
-    s.ctx.main_player = runtime::audio_player::create(&audio);
+    audio.duration = seconds;
+    return runtime::audio_player::create(&audio);
+}
+
+TEST(ModelerSceneSync, AnEmptyRuntimeSceneStillGivesCameraAudioAndTextures) {
+    outside_scene s;
+    s.ctx.main_player = main_player_of(42.5);
     s.sync->build_demo_project();
     const project& p = s.p;
     EXPECT_EQ(p.resources.textures.size(), 2u);
@@ -354,6 +368,90 @@ TEST(ModelerSceneSync, AnEmptyRuntimeSceneStillGivesCameraAudioAndTextures) {
     EXPECT_TRUE(p.scenes[0].object_tracks.empty());
 }
 
+// The templates the editor loads at start.
+const assets::TemplateRegistry& shipped_templates() {
+    static const std::unique_ptr<assets::TemplateRegistry> registry = [] {
+        const char* root = std::getenv("TINDREL_SOURCE_DIR");
+        const std::filesystem::path base = root != nullptr ? root : ".";
+        auto r = std::make_unique<assets::TemplateRegistry>();
+        std::string error;
+        EXPECT_TRUE(r->load_file(base / "Resources" / "config" / "asset_templates.qdy.txt", &error)) << error;
+        return r;
+    }();
+    return *registry;
+}
+
+std::string messages(const std::vector<project_validation::issue>& issues) {
+    std::string text;
+    for (const project_validation::issue& i : issues) text += i.message + "\n";
+    return text;
+}
+
+// Saving validates first and refuses a project with errors, so the demo project must have none,
+// whatever the runtime scene holds; and what it writes must load and build back to that scene.
+TEST(DemoProjectValidation, TheDemoProjectFromAnyRuntimeSceneHasNoError) {
+    renderer::mesh no_vertices = mesh_marked(2);
+    no_vertices.vertices.clear();
+    no_vertices.triangles.clear();
+    renderer::mesh no_faces = mesh_marked(3);
+    no_faces.triangles.clear();
+    const MeshOrigin cube{{{"template_id", std::string("mesh.primitive.cube")}, {"size", 2.0f}}, "env_mapped_reflection"};
+    struct row {
+        const char* what;
+        double audio_seconds;  // 0: no main player
+        std::vector<renderer::mesh> meshes;
+        bool first_from_template;
+        double end_time;
+    };
+    const std::vector<row> rows = {
+        {"an empty scene without main audio", 0.0, {}, false, 0.0},
+        {"an empty scene with main audio", 30.0, {}, false, 30.0},
+        {"a mesh with faces and no origin: a snapshot", 0.0, {mesh_marked(1)}, false, 0.0},
+        {"a mesh built from a template", 12.5, {mesh_marked(1)}, true, 12.5},
+        {"a mesh without vertices", 0.0, {no_vertices}, false, 0.0},
+        {"a mesh with vertices and no faces", 0.0, {no_faces}, false, 0.0},
+        {"every kind together", 7.0, {mesh_marked(1), no_vertices, mesh_marked(4), no_faces}, true, 7.0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        outside_scene s;
+        // The origins of a build name templates the editor has.
+        for (auto& [image, origin] : s.texture_origins) {
+            origin.params = {{"template_id", std::string("texture.procedural.checkerboard")}, {"width", 64}};
+        }
+        if (r.audio_seconds > 0.0) s.ctx.main_player = main_player_of(r.audio_seconds);
+        s.ctx.scene.meshes = r.meshes;
+        if (r.first_from_template) s.mesh_origins[0] = cube;
+        for (std::size_t j = 0; j < r.meshes.size(); ++j) {
+            s.ctx.scene.instances.push_back(instance_of(j, static_cast<float>(j)));
+        }
+        s.ctx.scene.lights = {light_at(1.0f), light_at(2.0f)};
+        s.ctx.reflection_instance = 0;
+
+        s.sync->build_demo_project();
+        const project_validation::validation_context context{&shipped_templates(), "demo.qdy.txt"};
+        EXPECT_EQ(messages(project_validation::validate_project(s.p, context)), "");
+        ASSERT_EQ(s.p.scenes.size(), 1u);
+        EXPECT_EQ(s.p.scenes[0].end_time, r.end_time);
+
+        project back;
+        std::string error;
+        ASSERT_TRUE(read_project_text(write_project(s.p), &back, &error)) << error;
+        EXPECT_EQ(messages(project_validation::validate_project(back, context)), "") << "as loaded again";
+        ASSERT_EQ(back.resources.object_assets.size(), r.meshes.size());
+        renderer::primitive_builder builder;
+        assets::resource_manager resources;
+        for (std::size_t j = 0; j < r.meshes.size(); ++j) {
+            if (s.mesh_origins.count(j) != 0) continue;
+            SCOPED_TRACE(j);
+            object_asset& asset = back.resources.object_assets[j];
+            const renderer::mesh built = assets::build_object_asset_mesh(shipped_templates(), builder, resources, asset,
+                                                                         &back.resources, nullptr, {});
+            EXPECT_EQ(built.triangles.size(), r.meshes[j].triangles.size()) << "the loaded asset draws what the scene drew";
+        }
+    }
+}
+
 // The project's single scene matches the runtime scene (one asset per runtime mesh).
 struct matching_project : outside_scene {
     matching_project() {
@@ -361,6 +459,7 @@ struct matching_project : outside_scene {
         p.settings.default_shading_model = 3;
         object_asset cube;
         cube.id = "cube";
+        cube.params = {{"template_id", std::string("mesh.primitive.cube")}};
         p.resources.object_assets = {cube};
         audio_track a;
         a.id = "song";
@@ -461,6 +560,29 @@ TEST(ModelerSceneSync, AMatchingSceneIsUpdatedInPlace) {
     EXPECT_EQ(obj.keyframes[0].position[0], 9.0f);
     EXPECT_EQ(obj.keyframes[1].time, 6.0);
     EXPECT_FLOAT_EQ(obj.modifiers[0].phase, 1.5f);
+}
+
+TEST(ModelerSceneSync, InPlaceTheEndFollowsTheMainAudioWithoutEndingBeforeTheStart) {
+    struct row {
+        const char* what;
+        double start_time;
+        double audio_seconds;  // 0: no main player
+        double end_time;
+    };
+    const std::vector<row> rows = {
+        {"no main player: the end stays", 0.0, 0.0, 24.0},
+        {"the audio's length", 0.0, 40.0, 40.0},
+        {"audio over before the scene starts: the span stays open", 30.0, 12.0, 30.0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        matching_project s;
+        s.p.scenes[0].start_time = r.start_time;
+        if (r.audio_seconds > 0.0) s.ctx.main_player = main_player_of(r.audio_seconds);
+        ASSERT_TRUE(s.sync->sync_to_project());
+        EXPECT_EQ(s.p.scenes[0].end_time, r.end_time);
+        EXPECT_EQ(messages(project_validation::validate_project(s.p)), "");
+    }
 }
 
 TEST(ModelerSceneSync, InPlaceCameraCases) {
@@ -614,6 +736,8 @@ TEST(SceneWriteBack, ASceneFromOutsideIsWrittenBackOnceAsOneUndoStep) {
     const std::filesystem::path file = f.home() / "demo.qdy.txt";
     ASSERT_TRUE(f.app->lifecycle()->save_project(file));
     EXPECT_EQ(f.app->project().name, "Demo Project");
+    EXPECT_EQ(messages(project_validation::validate_project(f.app->project(), {&ctx.templates, file})), "")
+        << "a save that validates first takes it";
     ASSERT_EQ(f.app->project().resources.object_assets.size(), 1u);
     EXPECT_EQ(f.app->project().resources.object_assets[0].name, "Gem");
     EXPECT_EQ(file_text(file), write_project(f.app->project()));
