@@ -19,6 +19,8 @@ float tint(const parameter_list& params, const char* key, float fallback) {
 // channel, and masked by its own brightness.
 class caustics_effect_renderer final : public procedural_effect_renderer {
 public:
+    bool draws_in_row_bands() const override { return true; }
+
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (!core::has_pixels(target) || context.layer == nullptr) return;

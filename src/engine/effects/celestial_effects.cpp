@@ -43,32 +43,56 @@ struct meteor {
 // The star field's cell test without its direction, for kinds 0 and 1: a layer position (a, b)
 // becomes a direction whose equirectangular position the sampler finds again as (a - floor(a), b)
 // to within 1e-3 of a cell's side while b stays within 0.01 .. 0.99 (nearer the poles the arcsine
-// magnifies the rounding of the direction's height more). So where (a - floor(a), b) lies more
-// than a hundredth of a cell inside a cell whose hash holds no star, the sampler draws nothing
-// there. The cells as the star field lays them: 256 across, 128 down.
+// magnifies the rounding of the direction's height more). So the sampler's cell is the cell of
+// (a - floor(a), b), or, within a hundredth of a cell side of an edge, that cell or its neighbour
+// across the edge. Where none of these cells holds a star, or each star there lies more than a
+// hundredth of a cell side farther than its size from the position (its brightness falls to 0 at
+// its size), the sampler draws nothing. The cells as the star field lays them: 256 across
+// (wrapping round), 128 down.
 struct star_cells {
     std::uint32_t seed;
     float threshold;  // a cell's first hash above it holds a star
 };
 
-// The cell row of latitude position b, or -1 where b is near a pole or a row's edge (or NaN).
-inline int sure_star_row(float b) {
-    if (!(b >= 0.01f && b <= 0.99f)) return -1;
+// Latitude position b in cells (gy) and the cell rows it may fall in: `first` and `last` (equal or
+// neighbours), or first -1 where b is near a pole (or NaN).
+struct star_rows {
+    float gy;
+    int first;
+    int last;
+};
+inline star_rows sure_star_rows(float b) {
+    if (!(b >= 0.01f && b <= 0.99f)) return {0.0f, -1, -1};
     const float gy = b * 128.0f;
     const int row = static_cast<int>(gy);
     const float in_y = gy - static_cast<float>(row);
-    return in_y > 0.01f && in_y < 0.99f ? row : -1;
+    return {gy, in_y > 0.01f ? row : row - 1, in_y < 0.99f ? row : row + 1};
 }
 
-// True where longitude position a on sure row `row` surely holds no star.
-inline bool surely_starless(float a, int row, const star_cells& cells) {
+// True where the star of cell (row, column), if it has one, surely gives nothing at (gx, gy).
+inline bool dark_in_cell(float gx, float gy, int row, int column, const star_cells& cells) {
+    const std::uint32_t key = static_cast<std::uint32_t>(row * 256 + (column & 255)) ^ cells.seed;
+    if (!(assets::hash01(key ^ 0x9E3779B9u) > cells.threshold)) return true;
+    const float reach = assets::hash01(key ^ 0xA511E9B3u) * 0.16f + 0.12f + 0.01f;
+    const float dx = gx - static_cast<float>(column) - assets::hash01(key ^ 0x68BC21EBu);
+    const float dy = gy - static_cast<float>(row) - assets::hash01(key ^ 0x02E5BE93u);
+    return dx * dx + dy * dy > reach * reach;
+}
+
+// True where longitude position a on the rows of `rows` (first not -1) surely shows no star.
+inline bool surely_starless(float a, const star_rows& rows, const star_cells& cells) {
     if (!(std::fabs(a) < 8388608.0f)) return false;
     const float gx = (a - std::floor(a)) * 256.0f;
     const int column = static_cast<int>(gx);
     const float in_x = gx - static_cast<float>(column);
-    if (!(in_x > 0.01f && in_x < 0.99f)) return false;
-    const std::uint32_t cell = static_cast<std::uint32_t>(row * 256 + column);
-    return !(assets::hash01(cell ^ cells.seed ^ 0x9E3779B9u) > cells.threshold);
+    const int first = in_x > 0.01f ? column : column - 1;
+    const int last = in_x < 0.99f ? column : column + 1;
+    for (int row = rows.first; row <= rows.last; ++row) {
+        for (int c = first; c <= last; ++c) {
+            if (!dark_in_cell(gx, rows.gy, row, c, cells)) return false;
+        }
+    }
+    return true;
 }
 
 // Longitude position a to the sky_direction angle's sine and cosine.
@@ -88,6 +112,8 @@ std::vector<float>& column_scratch() {
 class celestial_effect_renderer final : public procedural_effect_renderer {
 public:
     explicit celestial_effect_renderer(std::int32_t kind) : kind_(kind) {}
+
+    bool draws_in_row_bands() const override { return true; }
 
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
@@ -202,7 +228,7 @@ public:
             for (int y = first; y < end; ++y) {
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
                 const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
-                const int star_row = !skip_empty_cells ? -1 : sure_star_row(kind_ == 1 ? ny : drifted_y);
+                const star_rows rows = !skip_empty_cells ? star_rows{0.0f, -1, -1} : sure_star_rows(kind_ == 1 ? ny : drifted_y);
                 for (int x = 0; x < width; ++x) {
                     const float nx = (static_cast<float>(x) + 0.5f) / fw;
                     float r = 0.0f;
@@ -212,7 +238,7 @@ public:
                     switch (kind_) {
                         case 0: {
                             const float a = nx + t * drift_x;
-                            if (star_row >= 0 && surely_starless(a, star_row, cells)) continue;
+                            if (rows.first >= 0 && surely_starless(a, rows, cells)) continue;
                             const celestial::sample s =
                                 celestial::sample_star_field_sanitized(sky_direction(a, drifted_y), t, sanitized);
                             r = s.r;
@@ -226,7 +252,7 @@ public:
                             for (int i = 0; i < 8; ++i) {
                                 const float fi = static_cast<float>(i);
                                 const float a = nx - exposure * fi * 0.125f;
-                                if (star_row >= 0 && surely_starless(a, star_row, cells)) continue;
+                                if (rows.first >= 0 && surely_starless(a, rows, cells)) continue;
                                 const celestial::sample s =
                                     celestial::sample_star_field_sanitized(sky_direction(a, ny), t, sanitized);
                                 r += s.r * 0.125f;

@@ -20,6 +20,8 @@ inline bool cell_sum_is_odd(float sum) {
 // A two-colour checkerboard scrolling diagonally.
 class checker_scroll_effect_renderer final : public procedural_effect_renderer {
 public:
+    bool draws_in_row_bands() const override { return true; }
+
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (!core::has_pixels(target) || context.layer == nullptr) return;

@@ -29,10 +29,11 @@ bool usable_target(const core::pixel_data* target) {
     return target != nullptr && target->pixels != nullptr && target->width >= 1 && target->height >= 1;
 }
 
-// Renders one picture into `pixels` (w x h, zero-filled) and returns the milliseconds.
+// Renders one picture into `pixels` (w x h, zero-filled) and returns the milliseconds; with a
+// band, only the band's rows (no accelerator is offered a band).
 double render_picture(const effect_render_job& job, const std::string& effect_id, std::uint8_t* pixels,
                       const assets::resource_manager& resources, const engine::project& project, double time,
-                      procedural_effect_accelerator* accelerator) {
+                      procedural_effect_accelerator* accelerator, const effect_row_band* band = nullptr) {
     core::pixel_data picture{pixels, job.width, job.height};
     procedural_effect_context context;
     context.target = &picture;
@@ -42,8 +43,81 @@ double render_picture(const effect_render_job& job, const std::string& effect_id
     context.resources = &resources;
     context.project = &project;
     const auto start = std::chrono::steady_clock::now();
-    if (accelerator == nullptr || !accelerator->render_effect(effect_id, context)) job.definition->renderer->render(context);
+    if (band != nullptr) {
+        current_effect_row_band() = band;
+        job.definition->renderer->render(context);
+        current_effect_row_band() = nullptr;
+    } else if (accelerator == nullptr || !accelerator->render_effect(effect_id, context)) {
+        job.definition->renderer->render(context);
+    }
     return ms_since(start);
+}
+
+// A list kept on this thread between frames for one user at a time (a steady frame allocates
+// nothing for it); a user within a user on the same thread (a render that pre-renders pictures of
+// its own) gets a list of its own. Emptied when its user is done.
+template <typename T>
+class thread_kept_list {
+public:
+    thread_kept_list() : keep_(!busy()) {
+        if (keep_) busy() = true;
+    }
+    ~thread_kept_list() {
+        if (!keep_) return;
+        kept().clear();
+        busy() = false;
+    }
+    thread_kept_list(const thread_kept_list&) = delete;
+    thread_kept_list& operator=(const thread_kept_list&) = delete;
+
+    std::vector<T>& list() { return keep_ ? kept() : own_; }
+
+private:
+    static std::vector<T>& kept() {
+        thread_local std::vector<T> values;
+        return values;
+    }
+    static bool& busy() {
+        thread_local bool taken = false;
+        return taken;
+    }
+
+    bool keep_;
+    std::vector<T> own_;
+};
+
+// One pool item of a pre-render: a job's whole picture, or a band of its rows.
+struct effect_render_item {
+    int job = 0;
+    effect_row_band band;  // end 0: the whole picture
+    double milliseconds = 0.0;
+};
+
+// Rows a band has at least: fewer are not worth a render's set-up.
+constexpr int min_band_rows = 16;
+
+// The pre-render's items: pictures that cannot be banded first, as they cannot be shared out,
+// then the bands of the others, `bands` apiece where their rows allow. Without an accelerator
+// only: one would render whole pictures.
+void plan_effect_render_items(const std::vector<effect_render_job>& jobs, int bands, bool accelerated,
+                              std::vector<effect_render_item>& items) {
+    items.clear();
+    const auto band_count = [&](const effect_render_job& job) {
+        if (accelerated || !job.definition->renderer->draws_in_row_bands()) return 1;
+        return std::max(1, std::min(bands, job.height / min_band_rows));
+    };
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        if (band_count(jobs[j]) == 1) items.push_back({static_cast<int>(j), {}, 0.0});
+    }
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const int n = band_count(jobs[j]);
+        if (n == 1) continue;
+        const std::int64_t rows = jobs[j].height;
+        for (int i = 0; i < n; ++i) {
+            const effect_row_band band{static_cast<int>(i * rows / n), static_cast<int>((i + 1) * rows / n)};
+            items.push_back({static_cast<int>(j), band, 0.0});
+        }
+    }
 }
 
 // The cache key of the layer at hand, one text per thread kept between frames: a steady frame
@@ -104,28 +178,39 @@ void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::
                             core::parallel_for_stats* pool_stats) {
     if (pool_stats != nullptr) *pool_stats = {};
     if (jobs.empty()) return;
+    if (jobs.size() == 1) {
+        effect_render_job& job = jobs.front();
+        job.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.entry.mapped().pixels.data(), resources,
+                                          project, time, accelerator.get());
+        return;
+    }
+    thread_kept_list<effect_render_item> kept_items;
+    std::vector<effect_render_item>& items = kept_items.list();
+    // A band's rows are drawn as a whole render draws them: the same bytes however the items fall.
+    plan_effect_render_items(jobs, row_split_threads(8), accelerator != nullptr, items);
     struct batch {
         std::vector<effect_render_job>* jobs;
+        std::vector<effect_render_item>* items;
         const assets::resource_manager* resources;
         const engine::project* project;
         double time;
         procedural_effect_accelerator* accelerator;
-    } b{&jobs, &resources, &project, time, accelerator.get()};
+    } b{&jobs, &items, &resources, &project, time, accelerator.get()};
     const auto run = [](const batch& b, int i) {
-        effect_render_job& job = (*b.jobs)[static_cast<std::size_t>(i)];
-        job.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.entry.mapped().pixels.data(), *b.resources,
-                                          *b.project, b.time, b.accelerator);
+        effect_render_item& item = (*b.items)[static_cast<std::size_t>(i)];
+        effect_render_job& job = (*b.jobs)[static_cast<std::size_t>(item.job)];
+        item.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.entry.mapped().pixels.data(),
+                                           *b.resources, *b.project, b.time, b.accelerator,
+                                           item.band.end > 0 ? &item.band : nullptr);
     };
-    if (jobs.size() == 1) {
-        run(b, 0);
-        return;
-    }
-    const int count = static_cast<int>(jobs.size());
+    const int count = static_cast<int>(items.size());
     const int threads = row_split_threads(count);
     core::worker_pool& pool = core::worker_pool::instance();
     pool.ensure_threads(threads - 1);
     const batch* p = &b;
     pool.parallel_for(count, [p, run](int i) { run(*p, i); }, pool_stats);
+    for (effect_render_job& job : jobs) job.milliseconds = 0.0;
+    for (const effect_render_item& item : items) jobs[static_cast<std::size_t>(item.job)].milliseconds += item.milliseconds;
 }
 
 void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_layer& layer,
@@ -214,23 +299,8 @@ framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
     framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number) {
     framebuffer_layer_render_stats s;
     if (!usable_target(target)) return s;
-    // The job list is kept on this thread between frames; a render that pre-renders layers of its
-    // own on this thread makes a list of its own.
-    thread_local std::vector<effect_render_job> kept_jobs;
-    thread_local bool kept_jobs_busy = false;
-    std::vector<effect_render_job> own_jobs;
-    const bool keep = !kept_jobs_busy;
-    std::vector<effect_render_job>& jobs = keep ? kept_jobs : own_jobs;
-    struct release_jobs {
-        bool keep;
-        std::vector<effect_render_job>* jobs;
-        ~release_jobs() {
-            if (!keep) return;
-            jobs->clear();
-            kept_jobs_busy = false;
-        }
-    } release{keep, &jobs};
-    if (keep) kept_jobs_busy = true;
+    thread_kept_list<effect_render_job> kept_jobs;
+    std::vector<effect_render_job>& jobs = kept_jobs.list();
     for (const framebuffer_layer* held : layers) {
         const framebuffer_layer& layer = *held;
         if (!layer.enabled || !(layer.opacity > 0.0001f) ||

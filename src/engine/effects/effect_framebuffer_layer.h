@@ -51,9 +51,11 @@ framebuffer_layer_effect_cache_entry& store_effect_render_job(effect_render_job&
                                                               std::uint64_t frame_number);
 
 // Renders every job into its own pixels: one job on the calling thread, more
-// as one worker-pool item each on up to 8 threads (pool statistics in
-// `pool_stats`, zeros for a single job). Each render is offered first to
-// `accelerator` (the one the calling thread sees), then to the definition's
+// as worker-pool items on up to 8 threads (pool statistics in `pool_stats`,
+// zeros for a single job): a picture whose renderer draws by row bands is
+// shared out as bands of rows, one item a band, the others are one item each
+// and go first. Each render is offered first to `accelerator` (the one the
+// calling thread sees; with one, nothing is banded), then to the definition's
 // renderer. The jobs touch nothing shared but their inputs.
 void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::resource_manager& resources,
                             const engine::project& project, double time,

@@ -28,6 +28,8 @@ class image_glitch_renderer final : public procedural_effect_renderer {
 public:
     explicit image_glitch_renderer(std::int32_t kind) : kind_(kind) {}
 
+    bool draws_in_row_bands() const override { return true; }
+
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (context.resources == nullptr || !core::has_pixels(target) || context.layer == nullptr) return;

@@ -12,6 +12,8 @@ namespace {
 // Three sine fields mixed into one value that drives the three channels.
 class plasma_effect_renderer final : public procedural_effect_renderer {
 public:
+    bool draws_in_row_bands() const override { return true; }
+
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (!core::has_pixels(target) || context.layer == nullptr) return;

@@ -62,6 +62,11 @@ class procedural_effect_renderer {
 public:
     virtual ~procedural_effect_renderer() = default;
     virtual void render(const procedural_effect_context& context) const = 0;
+    // True where render draws everything through one run_effect_rows over the
+    // target's rows, each row only by the body call that covers it, and keeps
+    // nothing between calls: such a picture may be rendered as bands of rows
+    // on several threads, one render a band.
+    virtual bool draws_in_row_bands() const { return false; }
 };
 
 // One adjustable effect setting as the editor offers it.

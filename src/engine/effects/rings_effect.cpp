@@ -12,6 +12,8 @@ namespace {
 // Concentric rings crossed by spokes, four samples a pixel.
 class rings_effect_renderer final : public procedural_effect_renderer {
 public:
+    bool draws_in_row_bands() const override { return true; }
+
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (!core::has_pixels(target) || context.layer == nullptr) return;

@@ -56,11 +56,32 @@ void run_row_slices(int count, int parts, const Body& body, core::parallel_for_s
 
 namespace velmar::gamedev::engine::playback {
 
+// Rows [first, end) of the picture the calling thread renders as one band of several (see
+// procedural_effect_renderer::draws_in_row_bands); null while it renders whole pictures.
+struct effect_row_band {
+    int first = 0;
+    int end = 0;
+};
+inline const effect_row_band*& current_effect_row_band() {
+    static thread_local const effect_row_band* band = nullptr;
+    return band;
+}
+
 // The split of the sky and the per-pixel effects: targets under 65536 pixels
 // stay on the calling thread, larger ones spread their rows over up to 8.
+// While the thread renders a band, only the band's rows are drawn, on this
+// thread; the body itself renders whole pictures again.
 template <typename Body>
 void run_effect_rows(int width, int height, const Body& body) {
     if (width < 1 || height < 1) return;
+    if (const effect_row_band* band = current_effect_row_band()) {
+        const int first = band->first > 0 ? band->first : 0;
+        const int end = band->end < height ? band->end : height;
+        current_effect_row_band() = nullptr;
+        if (first < end) body(first, end);
+        current_effect_row_band() = band;
+        return;
+    }
     const int threads = row_split_threads(height);
     if (static_cast<std::int64_t>(width) * height < 65536 || threads < 2) {
         body(0, height);

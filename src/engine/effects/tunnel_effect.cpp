@@ -15,6 +15,8 @@ float clamp_to(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) 
 // The layer's effect texture on the wall of an endless 2D tunnel.
 class textured_tunnel_effect_renderer final : public procedural_effect_renderer {
 public:
+    bool draws_in_row_bands() const override { return true; }
+
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (!core::has_pixels(target) || context.layer == nullptr) return;

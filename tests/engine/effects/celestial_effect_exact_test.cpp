@@ -107,6 +107,10 @@ struct celestial_case {
     int kind;
     const char* id;
     parameter_list params;
+    // 300 x 220: the rows go to the pool; a column falls on about one star cell. At 320 pixels
+    // across every fifth column starts on a cell's edge.
+    int width = 300;
+    int height = 220;
 };
 
 TEST(CelestialEffectExact, EveryPixelIsThePlainSamplersOne) {
@@ -117,6 +121,9 @@ TEST(CelestialEffectExact, EveryPixelIsThePlainSamplersOne) {
         {"stars with the galactic band", 0, "effect.starfield",
          {{"effect_density", 0.9f}, {"effect_galactic", 1.5f}}},
         {"star trails", 1, "effect.star_trails", {{"effect_density", 1.0f}, {"effect_exposure", 0.6f}}},
+        {"star trails on cell edges", 1, "effect.star_trails", {{"effect_density", 1.0f}, {"effect_exposure", 0.3f}},
+         320, 180},
+        {"stars on cell edges", 0, "effect.starfield", {{"effect_density", 1.0f}, {"effect_twinkle", 0.5f}}, 320, 180},
         {"nebula", 3, "effect.nebula", {{"effect_drift_x", -0.02f}, {"effect_alpha", 0.7f}}},
         {"aurora", 4, "effect.aurora", {{"effect_speed", 1.3f}}},
         {"clouds", 5, "effect.clouds", {{"effect_coverage", 0.8f}, {"effect_detail", 7.0f}, {"effect_seed", 3}}},
@@ -132,14 +139,13 @@ TEST(CelestialEffectExact, EveryPixelIsThePlainSamplersOne) {
         framebuffer_layer layer = test::effect_layer(c.id);
         layer.params = c.params;
         for (const float t : times) {
-            // 300 x 220: the rows go to the pool; a column falls on about one star cell.
-            core::owned_pixels expected(300, 220);
+            core::owned_pixels expected(c.width, c.height);
             reference(c.kind, layer, *expected.get(), t);
             for (const renderer::vector_path path : paths) {
                 ASSERT_TRUE(renderer::force_vector_path(path));
                 for (const int workers : {1, 8}) {
                     core::set_hardware_thread_count_override(workers);
-                    core::owned_pixels actual(300, 220);
+                    core::owned_pixels actual(c.width, c.height);
                     test::render_effect(c.id, layer, *actual.get(), t);
                     EXPECT_TRUE(test::bytes_of(*actual.get()) == test::bytes_of(*expected.get()))
                         << c.name << " at " << t << ", path " << static_cast<int>(path) << ", " << workers

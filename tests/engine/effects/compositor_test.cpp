@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -240,7 +241,8 @@ TEST(Compositor, SameBytesWithOneTwoAndEightThreads) {
         core::owned_pixels target(64, 48);
         test::fill_pattern(*target, 5);
         const framebuffer_layer_render_stats s = f.composite(*target, false, 0.7, 1);
-        EXPECT_EQ(s.parallel_jobs, 8);
+        // Both effects draw by rows: a picture of 48 rows is a band a thread, up to three.
+        EXPECT_EQ(s.parallel_jobs, 8 * std::min(threads, 3));
         caller_items.push_back(s.parallel_caller_items);
         runs.push_back(bytes_of(*target));
     }

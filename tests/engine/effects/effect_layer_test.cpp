@@ -301,5 +301,37 @@ TEST(EffectPrecache, SameBytesWithOneTwoAndEightThreads) {
     EXPECT_EQ(runs[0], runs[2]);
 }
 
+// Pictures whose effects draw by rows are shared out as bands of rows (70 rows: four bands apiece on
+// eight threads); every picture must be the one a whole render on one thread gives.
+TEST(EffectPrecache, BandsOfRowsGiveTheWholeRendersBytes) {
+    const char* const banded[] = {"",          "twirl",           "rings",           "plasma",
+                                  "checker_scroll", "effect.caustics", "effect.star_trails", "effect.starfield",
+                                  "effect.nebula",  "effect.meteor_shower"};
+    std::vector<framebuffer_layer> layers;
+    for (const char* id : banded) layers.push_back(effect_layer(std::string("b") + id, id));
+    layers.push_back(effect_layer("whole", "flare_particles"));
+    const auto picture = [](const effect_fixture& f, const framebuffer_layer& layer) {
+        const std::string& id = layer.effect_id.empty() ? std::string("effect.tunnel") : layer.effect_id;
+        return f.cache.at(make_effect_cache_key(layer, id, 130, 70, 2.75, f.resources)).pixels;
+    };
+    core::owned_pixels target(130, 70);
+    effect_fixture together;
+    {
+        test::thread_count_scope eight(8);
+        const framebuffer_layer_render_stats s = precache_procedural_framebuffer_layers(
+            target.get(), layers, together.resources, together.project, 2.75, together.cache, 1);
+        EXPECT_EQ(s.cache_misses, 11);
+        EXPECT_EQ(s.parallel_jobs, 10 * 4 + 1);
+        EXPECT_EQ(s.procedural_pixels, 11 * 130 * 70);
+    }
+    test::thread_count_scope one(1);
+    for (const framebuffer_layer& layer : layers) {
+        effect_fixture alone;
+        precache_procedural_framebuffer_layers(target.get(), {layer}, alone.resources, alone.project, 2.75,
+                                               alone.cache, 1);
+        EXPECT_TRUE(picture(together, layer) == picture(alone, layer)) << layer.id;
+    }
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine::playback
