@@ -40,7 +40,7 @@ void shade_lit_span(const lit_span_setup& setup, lit_span& span) {
     switch (active_vector_path()) {
         case vector_path::avx512: shade_lit_span_avx512(setup, span); break;
         case vector_path::avx2: shade_lit_span_avx2(setup, span); break;
-        case vector_path::sse: lit_span_stages::shade_lit_span_with<simd4::ops>(setup, span); break;
+        case vector_path::sse: lit_span_stages::shade_span<simd4::ops>(setup, span); break;
     }
 }
 

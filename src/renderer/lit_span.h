@@ -13,10 +13,15 @@ namespace velmar::gamedev::renderer {
 
 struct scene;
 
-// Pixels shaded together: the per-pixel lighting of up to this many covered pixels of a triangle
-// runs stage by stage over all of them, so the compiler can use vector registers (one AVX-512
-// register, two AVX or four SSE registers a value).
-inline constexpr int lit_span_lanes = 16;
+// Pixels shaded together at most: the per-pixel lighting of up to this many covered pixels of a
+// triangle runs stage by stage over all of them in vector registers. The walk fills a span to
+// lit_span_walk_lanes of the path's width.
+inline constexpr int lit_span_lanes = 32;
+
+// The pixels a walk of `width`-float registers gathers before it shades them: two AVX-512
+// registers a value (two independent chains of divisions, roots and powers keep the processor
+// busy while each waits), two AVX or four SSE registers.
+constexpr int lit_span_walk_lanes(int width) { return width >= 16 ? 32 : 16; }
 
 // What every pixel of a per-pixel lit triangle shares: corner attributes, the lights and the
 // shadow lookup (null: every light fully visible).

@@ -36,7 +36,7 @@
 namespace velmar::gamedev::renderer {
 
 void shade_lit_span_avx2(const lit_span_setup& setup, lit_span& span) {
-    lit_span_stages::shade_lit_span_with<simd8::ops>(setup, span);
+    lit_span_stages::shade_span<simd8::ops>(setup, span);
 }
 
 void draw_lit_span_triangle_avx2(const lit_span_triangle& triangle) {

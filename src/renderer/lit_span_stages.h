@@ -140,12 +140,22 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
 template <class S, int lanes>
 void raise_lanes(const float* base, const float* exponent, float* out, unsigned need) {
     if constexpr (requires { S::pow_lanes(base, exponent, out, need); }) {
-        S::pow_lanes(base, exponent, out, need);
+        for (int part = 0; part < lanes; part += S::width) {
+            const unsigned bits = (need >> part) & ((1u << S::width) - 1u);
+            if (bits != 0) S::pow_lanes(base + part, exponent + part, out + part, bits);
+        }
     } else {
         for (int part = 0; part < lanes; part += pow_lanes_width) {
-            pow_lanes(base + part, exponent + part, out + part, (need >> part) & ((1u << pow_lanes_width) - 1u));
+            const unsigned bits = (need >> part) & ((1u << pow_lanes_width) - 1u);
+            if (bits != 0) pow_lanes(base + part, exponent + part, out + part, bits);
         }
     }
+}
+
+// The first `count` lanes of a span as bits (every lane from lit_span_lanes on).
+inline unsigned first_lanes(int count) {
+    static_assert(lit_span_lanes <= 32, "a span's lanes fit an unsigned mask");
+    return count >= 32 ? ~0u : (1u << count) - 1u;
 }
 
 template <class S>
@@ -245,7 +255,7 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         }
     }
 
-    const unsigned real = span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
+    const unsigned real = first_lanes(std::min(span.count, lanes));
     for (std::size_t li = 0; li < s.light_count; ++li) {
         const PreparedLight& light = s.lights[li];
         if (light.is_directional && core::length(light.to_light) <= 1e-4f) continue;
@@ -340,7 +350,7 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
             const vf rest = 1.0f - gl;
             S::store(power + g, (rest < S::splat(0.1f)) ? S::splat(0.1f) : rest);
         }
-        need &= span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
+        need &= first_lanes(std::min(span.count, lanes));
         raise_lanes<S, lanes>(specular, power, k, need);
         for (int g = 0; g < lanes; g += S::width) {
             const vi on = zero < S::load(specular + g);
@@ -359,7 +369,8 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
     }
 }
 
-// A span in the widest registers, or in the ops' narrower ones (`S::half`) when it fits them.
+// A span in the ops' narrower registers (`S::half`) when it fits them, else in as few of its
+// sixteen or lit_span_lanes lanes as hold it.
 template <class S>
 void shade_span(const lit_span_setup& setup, lit_span& span) {
     if constexpr (requires { typename S::half; }) {
@@ -368,7 +379,11 @@ void shade_span(const lit_span_setup& setup, lit_span& span) {
             return;
         }
     }
-    shade_lit_span_with<S>(setup, span);
+    if (span.count <= 16) {
+        shade_lit_span_with<S, 16>(setup, span);
+    } else {
+        shade_lit_span_with<S, lit_span_lanes>(setup, span);
+    }
 }
 
 // std::floor lane by lane: whole numbers (from 2^23 up), infinities, NaN and -0 as they are.
@@ -614,7 +629,7 @@ void bump_span(const lit_span_setup& s, lit_span& span) {
         S::store(nls + g, nl);
         S::store(centre + g, H(0, 0));
     }
-    const unsigned need = span.count >= lanes ? (1u << lanes) - 1u : (1u << span.count) - 1u;
+    const unsigned need = first_lanes(std::min(span.count, lanes));
     raise_lanes<S, lanes>(base, power, highlight, need);
     for (int g = 0; g < span.count; g += S::width) {
         const vf gx = S::load(gxs + g), gy = S::load(gys + g);

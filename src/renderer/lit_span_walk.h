@@ -5,6 +5,7 @@
 // lit_span_avx2.cpp and lit_span_avx512.cpp (every header it uses is included there before the
 // target switch).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,11 +17,12 @@
 namespace velmar::gamedev::renderer::lit_span_walk {
 
 // The walk's passing pixels are packed into the span group by group; every full span of
-// lit_span_lanes pixels is shaded and stored at once. Each pixel is shaded on its own lanes and
+// lit_span_walk_lanes pixels is shaded and stored at once. Each pixel is shaded on its own lanes and
 // each is a different pixel, so no depth test or blend of the triangle depends on another's write.
 template <class S>
 void draw_lit_span_triangle_with(const lit_span_triangle& t) {
-    constexpr int lanes = lit_span_lanes;
+    constexpr int lanes = lit_span_walk_lanes(S::width);
+    static_assert(lanes <= lit_span_lanes && lanes + S::width <= lit_span_capacity, "the walk's span fits a lit_span");
     core::pixel_data* color = t.target->color;
     float* depth = t.target->depth->values.data();
     const std::size_t depth_width = static_cast<std::size_t>(t.target->depth->width);
@@ -83,37 +85,48 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
         }
     };
 
+    // The group's colour bytes are asked for while the span fills and shades: a blended store
+    // reads them, and any store finds their line in cache.
+    auto prefetch_pixels = [&](const pixel_walk::pixel_group<S>& g) {
+        const std::uint8_t* row = color->pixels + static_cast<std::size_t>(g.y) * color_width * 4;
+        __builtin_prefetch(row + static_cast<std::size_t>(g.x) * 4, 1);
+        __builtin_prefetch(row + static_cast<std::size_t>(std::min(g.x + S::width, color->width) - 1) * 4, 1);
+    };
     pixel_walk::corner_xyq corners;
     for (int k = 0; k < 3; ++k) {
         corners.x[k] = t.x[k];
         corners.y[k] = t.y[k];
         corners.q[k] = t.q[k];
     }
-    if constexpr (S::width == lanes) {
-        // A whole span fits one register: it is gathered in registers and stored once, whole, just
-        // before shading, which then reads it straight back from the store (pieces stored at odd
-        // offsets would make those reads wait for the stores to reach the cache).
+    if constexpr (requires { S::append_order(0u, 0); } && (lanes == S::width || lanes == 2 * S::width)) {
+        // A span is one or two registers a value: each is gathered in registers and stored whole as
+        // it fills (the last just before shading), and shading reads them straight back from the
+        // stores (pieces stored at odd offsets would make those reads wait for the stores to reach
+        // the cache).
         using vf = typename S::f;
         using vi = typename S::i;
+        constexpr int width = S::width;
         vf w0 = S::splat(0.0f), w1 = w0, w2 = w0, d = w0;
         vi xs = S::splat_int(0), ys = xs;
         int count = 0;
-        auto store_span = [&](vf a, vf b, vf c, vf dd, vi x, vi y) {
-            S::store(span.p0, a);
-            S::store(span.p1, b);
-            S::store(span.p2, c);
-            S::store(span.d, dd);
-            __builtin_memcpy(span.x, &x, sizeof x);
-            __builtin_memcpy(span.y, &y, sizeof y);
+        int base = 0;  // where the register being filled goes in the span: 0 or S::width
+        auto store_register = [&](int at, vf a, vf b, vf c, vf dd, vi x, vi y) {
+            S::store(span.p0 + at, a);
+            S::store(span.p1 + at, b);
+            S::store(span.p2 + at, c);
+            S::store(span.d + at, dd);
+            __builtin_memcpy(span.x + at, &x, sizeof x);
+            __builtin_memcpy(span.y + at, &y, sizeof y);
         };
         pixel_walk::walk_groups<S>(*t.target, t.clip, corners, [&](const pixel_walk::pixel_group<S>& g) {
+            prefetch_pixels(g);
             const vi order = S::append_order(g.passed, count);
             const vf a = S::permute(g.w0, order), b = S::permute(g.w1, order), c = S::permute(g.w2, order);
             const vf dd = S::permute(g.d, order);
             const vi x = S::permute(S::splat_int(g.x) + S::iota(), order), y = S::splat_int(g.y);
             const vi kept = S::iota() < S::splat_int(count);
             const int total = count + __builtin_popcount(g.passed);
-            if (total < lanes) {
+            if (total < width) {
                 w0 = kept ? w0 : a;
                 w1 = kept ? w1 : b;
                 w2 = kept ? w2 : c;
@@ -123,8 +136,12 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
                 count = total;
                 return;
             }
-            store_span(kept ? w0 : a, kept ? w1 : b, kept ? w2 : c, kept ? d : dd, kept ? xs : x, kept ? ys : y);
-            flush(lanes);
+            store_register(base, kept ? w0 : a, kept ? w1 : b, kept ? w2 : c, kept ? d : dd, kept ? xs : x, kept ? ys : y);
+            base += width;
+            if (base == lanes) {
+                flush(lanes);
+                base = 0;
+            }
             // The lanes that did not fit lead the permuted group.
             w0 = a;
             w1 = b;
@@ -132,16 +149,17 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
             d = dd;
             xs = x;
             ys = y;
-            count = total - lanes;
+            count = total - width;
         });
-        if (count > 0) {
-            store_span(w0, w1, w2, d, xs, ys);
-            flush(count);
+        if (base + count > 0) {
+            store_register(base, w0, w1, w2, d, xs, ys);
+            flush(base + count);
         }
     } else {
         // Narrower registers: the groups are packed into the span in memory.
         int count = 0;
         pixel_walk::walk_groups<S>(*t.target, t.clip, corners, [&](const pixel_walk::pixel_group<S>& g) {
+            prefetch_pixels(g);
             const unsigned bits = g.passed;
             S::compress_store(span.p0 + count, g.w0, bits);
             S::compress_store(span.p1 + count, g.w1, bits);

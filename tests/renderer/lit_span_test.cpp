@@ -153,7 +153,7 @@ TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
         if (!force_vector_path(path)) continue;
         for (int mode : {0, 1, 2}) {
             setup.specular_mode = mode;
-            // Every case in every lane of spans of 1 to 8 pixels.
+            // Every case in every lane of spans of 1 to lit_span_lanes pixels.
             for (int count = 1; count <= lit_span_lanes; ++count) {
                 for (int first = 0; first < case_count; ++first) {
                     lit_span span;
