@@ -99,6 +99,11 @@ struct shadow_spare {
     std::vector<std::size_t> map_counts;  // per map job
     std::vector<std::size_t> map_firsts;
     std::vector<camera_basis> bases;  // per map job
+    // Each map job's instance vertices in its light's view: where each instance's start
+    // (instance_count + 1 entries), then the points of every job one after another.
+    std::vector<std::size_t> vertex_firsts;
+    std::vector<core::vec3> view_points;
+    std::vector<float> bounds_scratch;  // per (map job, band)
     bvh_build_room bvh_room;
 };
 
@@ -377,21 +382,27 @@ bool hit_triangle(const ray_triangle& tri, const core::vec3& origin, const core:
 // out when given; returns how many there are.
 // One instance's triangles for depth map `map_index` (camera basis `basis`): counts them, and
 // stores them in mesh order when out is given.
+// Vertices of the instance's mesh (0 without a usable mesh).
+std::size_t instance_vertex_count(const scene& sc, const mesh_instance& inst) {
+    return inst.mesh_index < sc.meshes.size() ? sc.meshes[inst.mesh_index].vertices.size() : 0;
+}
+
+// The instance's triangles that reach past the map's near plane, into out when given; returns
+// how many. Without out its vertices are first put in the light's view into `view` (room for
+// the mesh's vertices), which a later call with out reads.
 std::size_t gather_shadow_triangles(const scene& sc, const mesh_instance& inst, const shadow_map& map,
-                                    const camera_basis& basis, int map_index, shadow_triangle* out) {
-    if (inst.mesh_index >= sc.meshes.size()) return 0;
+                                    const camera_basis& basis, int map_index, core::vec3* view, shadow_triangle* out) {
+    const std::size_t n = instance_vertex_count(sc, inst);
+    if (n == 0) return 0;
     const mesh& m = sc.meshes[inst.mesh_index];
-    if (m.vertices.empty()) return 0;
     std::size_t count = 0;
-    // Per worker thread; only grows.
-    thread_local std::vector<core::vec3> view;
     const float near = map.camera.near;
-    view.resize(m.vertices.size());
-    const rotation_terms rot = make_rotation_terms(inst.transform.rotation);
-    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-        view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform, rot), basis);
+    if (out == nullptr) {
+        const rotation_terms rot = make_rotation_terms(inst.transform.rotation);
+        for (std::size_t i = 0; i < n; ++i) {
+            view[i] = world_to_camera(transform_point(m.vertices[i].position, inst.transform, rot), basis);
+        }
     }
-    const std::size_t n = view.size();
     for (const triangle& t : m.triangles) {
         if (t.indices[0] >= n || t.indices[1] >= n || t.indices[2] >= n) continue;
         if (near >= view[t.indices[0]].z && near >= view[t.indices[1]].z && near >= view[t.indices[2]].z) {
@@ -491,8 +502,8 @@ std::size_t kept_shadow_storage_bytes() {
                         bytes_of(spare.jobs) + bytes_of(spare.ray_triangles) + bytes_of(spare.bvh_indices) +
                         bytes_of(spare.bvh_nodes) + bytes_of(spare.job_maps) + bytes_of(spare.counts) +
                         bytes_of(spare.firsts) + bytes_of(spare.map_counts) + bytes_of(spare.map_firsts) +
-                        bytes_of(spare.bases) + bytes_of(spare.bvh_room.top) + bytes_of(spare.bvh_room.tasks) +
-                        bytes_of(spare.bvh_room.ranges);
+                        bytes_of(spare.bases) + bytes_of(spare.vertex_firsts) + bytes_of(spare.view_points) + bytes_of(spare.bounds_scratch) +
+                        bytes_of(spare.bvh_room.top) + bytes_of(spare.bvh_room.tasks) + bytes_of(spare.bvh_room.ranges);
     for (const std::vector<float>& depth : spare.depths) total += bytes_of(depth);
     total += bytes_of(spare.window_bounds);
     for (const std::vector<float>& bounds : spare.window_bounds) total += bytes_of(bounds);
@@ -619,7 +630,18 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     }
     std::vector<std::size_t>& counts = spare.counts;
     counts.assign(static_cast<std::size_t>(pair_count), 0);
-    // Gathers (out null: counts) pair's instances into out; returns how many.
+    // Room for every job's view of every instance's vertices, kept from frame to frame (no list
+    // of a worker thread grows when it meets a larger mesh).
+    std::vector<std::size_t>& vertex_firsts = spare.vertex_firsts;
+    vertex_firsts.resize(instance_count + 1);
+    vertex_firsts[0] = 0;
+    for (std::size_t i = 0; i < instance_count; ++i) {
+        vertex_firsts[i + 1] = vertex_firsts[i] + instance_vertex_count(sc, sc.instances[i]);
+    }
+    const std::size_t job_vertices = vertex_firsts[instance_count];
+    spare.view_points.resize(job_vertices * static_cast<std::size_t>(job_count));
+    // Gathers (out null: counts, putting the vertices in view first) pair's instances into out;
+    // returns how many.
     auto gather_pair = [&](int pair, shadow_triangle* out) {
         const int j = pair / runs;
         const int run = pair % runs;
@@ -628,8 +650,9 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         const std::size_t end = instance_count * (static_cast<std::size_t>(run) + 1) / static_cast<std::size_t>(runs);
         std::size_t count = 0;
         for (std::size_t i = begin; i < end; ++i) {
+            core::vec3* view = spare.view_points.data() + job_vertices * static_cast<std::size_t>(j) + vertex_firsts[i];
             count += gather_shadow_triangles(sc, sc.instances[i], frame.shadow_maps[static_cast<std::size_t>(m)],
-                                             bases[static_cast<std::size_t>(j)], m,
+                                             bases[static_cast<std::size_t>(j)], m, view,
                                              out != nullptr ? out + count : nullptr);
         }
         return count;
@@ -696,14 +719,18 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
                                   row_end);
         }
     });
-    // The window bounds need the rows around a band's own: a second pass once every band is drawn.
+    // The window bounds need the rows around a band's own: a second pass once every band is drawn,
+    // each band working in its own part of room kept from frame to frame.
+    const std::size_t scratch_size = shadow_window_scratch_size(res);
+    spare.bounds_scratch.resize(scratch_size * static_cast<std::size_t>(job_count * bands));
     run_shadow_jobs(job_count * bands, perf, [&](int item) {
         const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(item / bands)];
         if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) return;
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
         const int band = item % bands;
         fill_shadow_window_bounds(map, static_cast<int>(static_cast<std::int64_t>(map.height) * band / bands),
-                                  static_cast<int>(static_cast<std::int64_t>(map.height) * (band + 1) / bands));
+                                  static_cast<int>(static_cast<std::int64_t>(map.height) * (band + 1) / bands),
+                                  spare.bounds_scratch.data() + scratch_size * static_cast<std::size_t>(item));
     });
     for (const shadow_job& job : frame.shadow_jobs) {
         if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) continue;
@@ -711,20 +738,26 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     }
 }
 
-void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end) {
+std::size_t shadow_window_scratch_size(int width) {
+    const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
+    return 2 * (w + 2 * static_cast<std::size_t>(shadow_map_window_reach(width))) + 2 * w;
+}
+
+void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end, float* scratch) {
     const int w = map.width, h = map.height;
     const int reach = shadow_map_window_reach(w);
-    // One row's column bounds with `reach` texels of padding each side that no window minds.
-    thread_local std::vector<float> low_row, high_row, low_window, high_window;
-    const std::size_t padded = static_cast<std::size_t>(w) + 2 * static_cast<std::size_t>(reach);
-    if (low_row.size() < padded) {
-        low_row.resize(padded);
-        high_row.resize(padded);
-        low_window.resize(static_cast<std::size_t>(w));
-        high_window.resize(static_cast<std::size_t>(w));
+    std::vector<float> own;
+    if (scratch == nullptr) {
+        own.resize(shadow_window_scratch_size(w));
+        scratch = own.data();
     }
-    float* low = low_row.data();
-    float* high = high_row.data();
+    // One row's column bounds with `reach` texels of padding each side that no window minds,
+    // then the windows' bounds along the row.
+    const std::size_t padded = static_cast<std::size_t>(w) + 2 * static_cast<std::size_t>(reach);
+    float* low = scratch;
+    float* high = low + padded;
+    float* low_window = high + padded;
+    float* high_window = low_window + w;
     for (int k = 0; k < reach; ++k) {
         low[k] = low[reach + w + k] = infinity;
         high[k] = high[reach + w + k] = -infinity;
@@ -752,8 +785,8 @@ void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end) {
         }
         // Along the row one offset at a time over every column: loops the compiler runs in vector
         // registers (each column still takes its offsets in order).
-        float* __restrict lw = low_window.data();
-        float* __restrict hw = high_window.data();
+        float* __restrict lw = low_window;
+        float* __restrict hw = high_window;
         for (int c = 0; c < w; ++c) {
             lw[c] = low[c];
             hw[c] = high[c];

@@ -198,9 +198,13 @@ void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& p
 // centre.
 inline int shadow_map_window_reach(int width) { return width / 384 < 2 ? 2 : (width / 384 > 4 ? 4 : width / 384); }
 
+// Floats of working room fill_shadow_window_bounds needs for a map `width` texels wide.
+std::size_t shadow_window_scratch_size(int width);
+
 // Fills map.window_bounds for rows [row_begin, row_end) from its finished depth map (sized to
-// 2 * width * height floats beforehand).
-void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end);
+// 2 * width * height floats beforehand), working in `scratch` (shadow_window_scratch_size floats
+// of its own; null: a list of the call's own).
+void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end, float* scratch = nullptr);
 
 // Fraction (0..1) of the kernel around the world point that the map sees lit.
 float shadow_map_visibility(const shadow_map& map, const core::vec3& world_point);

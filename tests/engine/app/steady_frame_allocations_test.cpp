@@ -1,7 +1,6 @@
 // A steady runner frame of the bundled sample (the same time drawn again, as a still or paused
-// demo does and as the runner benchmark times it) allocates at most what is left to remove, so
-// no change adds allocations to it: every allocation of the program is counted
-// (tests/counting_new.cpp) while each scene's frame is drawn again.
+// demo does and as the runner benchmark times it) allocates nothing: every allocation of the
+// program is counted (tests/counting_new.cpp) while each scene's frame is drawn again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -92,23 +91,20 @@ private:
     std::unique_ptr<ZudaDedudoApp> app_;
 };
 
-TEST(SteadyFrame, EachSceneOfTheSampleDrawnAgainAllocatesNoMoreThanItsRemainder) {
+TEST(SteadyFrame, EachSceneOfTheSampleDrawnAgainAllocatesNothing) {
     steady_runner runner;
     ASSERT_TRUE(runner.loaded()) << runner.error();
-    // What a steady frame still allocates: nothing, but in the garden the shadow pass's per-thread
-    // vertex lists may still grow on a thread that meets a larger mesh than before (how many depends
-    // on which threads run its pool jobs).
+    // Whichever threads run the pool's jobs: the shadow pass keeps its working room with the
+    // frame, not on each thread.
     struct scene_case {
         float seconds;
         const char* name;
-        long remainder;
     };
-    for (const scene_case c : {scene_case{6.0f, "garden", 6}, scene_case{18.0f, "tunnel", 0},
-                               scene_case{27.0f, "title", 0}}) {
+    for (const scene_case c : {scene_case{6.0f, "garden"}, scene_case{18.0f, "tunnel"}, scene_case{27.0f, "title"}}) {
         // The first frames of a time fill the caches: effect pictures, kept skies, scratch buffers.
         for (int warm = 0; warm < 3; ++warm) runner.frame_at(c.seconds);
         for (int frame = 0; frame < 3; ++frame) {
-            EXPECT_LE(runner.allocations_of_frame_at(c.seconds), c.remainder) << c.name << ", frame " << frame;
+            EXPECT_EQ(runner.allocations_of_frame_at(c.seconds), 0) << c.name << ", frame " << frame;
         }
     }
 }
