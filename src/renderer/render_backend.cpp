@@ -64,6 +64,8 @@ void render_backend::submit_kept(const prepared_triangle_work* commands, std::si
     for (std::size_t i = 0; i < count; ++i) submit(commands[i]);
 }
 
+bool render_backend::paints_background(const frame_background&, const core::render_target&) const { return false; }
+
 void record_command_shading_statistics(const prepared_triangle_work& command, render_perf_breakdown& perf) {
     if (command.shader != nullptr) {
         add_count(perf.shader_commands, 1);

@@ -6,6 +6,7 @@
 #include "core/render_backend_settings.h"
 #include "core/render_target.h"
 #include "renderer/camera.h"
+#include "renderer/frame_background.h"
 #include "renderer/prepared_triangle_work.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene.h"
@@ -18,6 +19,8 @@ struct render_backend_context {
     core::render_target* target = nullptr;
     const renderer::camera* camera = nullptr;
     render_perf_breakdown* perf = nullptr;  // may be null
+    // Painted under the geometry by the back end itself; set only when paints_background said so.
+    const frame_background* background = nullptr;
 };
 
 // Receives a frame's triangle commands and decides when, in which order and
@@ -33,6 +36,9 @@ public:
     virtual void submit_kept(const prepared_triangle_work* commands, std::size_t count, bool blended);
     // Draws what is still queued; fills only triangles_rendered of the result.
     virtual scene_stats end_frame() = 0;
+    // Whether end_frame would paint this background into the target itself, before the geometry
+    // of each part it draws (otherwise the caller paints it first).
+    virtual bool paints_background(const frame_background& background, const core::render_target& target) const;
 };
 
 // A new back end for the (normalised) settings; an estimate of 0 always gives

@@ -11,6 +11,7 @@
 namespace velmar::gamedev::renderer {
 
 struct render_perf_breakdown;
+class frame_background;
 
 // Fixed flags of a driver. Only renders_scenes is read: it lets the runtime call render_scene.
 struct render_driver_capabilities {
@@ -62,6 +63,11 @@ public:
     // Draws into the target's colour and depth, or reports ok false so the caller draws on the CPU.
     virtual render_scene_result render_scene(const core::render_target& target, const camera& cam,
                                              const scene& sc, render_perf_breakdown* perf) = 0;
+    // The same over a background for the whole colour image, which this paints first whatever the
+    // outcome; the software driver paints it inside its tile jobs instead.
+    virtual render_scene_result render_scene_over(const core::render_target& target, const camera& cam,
+                                                  const scene& sc, render_perf_breakdown* perf,
+                                                  const frame_background& background);
 };
 
 }  // namespace velmar::gamedev::renderer

@@ -28,9 +28,21 @@ render_frame_result software_render_driver::render_frame(const render_frame_requ
 
 render_scene_result software_render_driver::render_scene(const core::render_target& target, const camera& cam,
                                                          const scene& sc, render_perf_breakdown* perf) {
+    return render_with(target, cam, sc, perf, nullptr);
+}
+
+render_scene_result software_render_driver::render_scene_over(const core::render_target& target, const camera& cam,
+                                                              const scene& sc, render_perf_breakdown* perf,
+                                                              const frame_background& background) {
+    return render_with(target, cam, sc, perf, &background);
+}
+
+render_scene_result software_render_driver::render_with(const core::render_target& target, const camera& cam,
+                                                        const scene& sc, render_perf_breakdown* perf,
+                                                        const frame_background* background) {
     const auto start = std::chrono::steady_clock::now();
     render_scene_result result;
-    result.stats = renderer_.render(target, cam, sc, perf);
+    result.stats = renderer_.render(target, cam, sc, perf, background);
     result.ok = true;
     result.elapsed_ms = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                 std::chrono::steady_clock::now() - start)

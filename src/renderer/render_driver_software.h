@@ -15,8 +15,13 @@ public:
     render_frame_result render_frame(const render_frame_request& request) override;
     render_scene_result render_scene(const core::render_target& target, const camera& cam, const scene& sc,
                                      render_perf_breakdown* perf) override;
+    render_scene_result render_scene_over(const core::render_target& target, const camera& cam, const scene& sc,
+                                          render_perf_breakdown* perf, const frame_background& background) override;
 
 private:
+    render_scene_result render_with(const core::render_target& target, const camera& cam, const scene& sc,
+                                    render_perf_breakdown* perf, const frame_background* background);
+
     SceneRenderer renderer_;
 };
 

@@ -8,6 +8,7 @@
 #include "renderer/instance_render.h"
 #include "renderer/render_backend.h"
 #include "renderer/render_perf_breakdown.h"
+#include "renderer/single_thread_tile_render_backend.h"
 #include "renderer/transform.h"
 
 namespace velmar::gamedev::renderer {
@@ -89,7 +90,7 @@ void SceneRenderer::build_shadow_map(render_frame_state& frame, const scene& sc,
 }
 
 scene_stats SceneRenderer::render(const core::render_target& target, const camera& cam, const scene& sc,
-                                  render_perf_breakdown* perf) {
+                                  render_perf_breakdown* perf, const frame_background* background) {
     render_frame_state frame;
     frame.frame_index = frame_counter.fetch_add(1);
     frame.active = true;
@@ -134,7 +135,14 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
     const std::size_t light_lists_base = scratch.light_lists_used;
     render_backend* const backend = claim.lists.backend.make(settings, opaque_triangles + blended_triangles);
     core::render_target frame_target = target;  // the back end wants a mutable record; the buffers are the caller's
-    const render_backend_context backend_context{&frame_target, &cam, perf};
+    // The background goes under everything: into the tile jobs, or painted here before any drawing.
+    const frame_background* tiled_background =
+        background != nullptr && backend != nullptr && backend->paints_background(*background, target) ? background
+                                                                                                       : nullptr;
+    if (background != nullptr && tiled_background == nullptr) {
+        paint_frame_background(*background, target, tile_pool_threads(settings.worker_count));
+    }
+    const render_backend_context backend_context{&frame_target, &cam, perf, tiled_background};
     if (backend) {
         backend->begin_frame(backend_context);
         backend->reserve(opaque_triangles, blended_triangles);

@@ -14,6 +14,7 @@ namespace velmar::gamedev::renderer {
 
 struct render_perf_breakdown;
 class render_backend;
+class frame_background;
 
 // One entry of a frame's instance lists: the instance and the camera depth of its origin.
 struct draw_item {
@@ -31,9 +32,10 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Safe with a target lacking colour or depth storage: nothing is drawn and only
-    // meshes_total is set. perf, when given, is reset first.
+    // meshes_total is set. perf, when given, is reset first. A background, when given, is painted
+    // over the whole colour image first (by the tile jobs themselves where the back end can).
     scene_stats render(const core::render_target& target, const camera& cam, const scene& sc,
-                       render_perf_breakdown* perf = nullptr);
+                       render_perf_breakdown* perf = nullptr, const frame_background* background = nullptr);
 
     // Stateless; per-pixel lit commands carry its address.
     LightingSystem lighting;

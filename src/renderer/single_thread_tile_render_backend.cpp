@@ -5,6 +5,7 @@
 
 #include "core/hardware_threads.h"
 #include "core/worker_pool.h"
+#include "renderer/drawable_target.h"
 #include "renderer/triangle_shading.h"
 
 namespace velmar::gamedev::renderer {
@@ -71,7 +72,13 @@ single_thread_tile_render_backend::~single_thread_tile_render_backend() {
 scene_stats single_thread_tile_render_backend::end_frame() { return draw_tiled_frame(false, 0); }
 
 scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, int workers) {
-    if (!ready_to_draw()) return finish_frame(false);
+    // Set only on a pool frame whose tiles keep the background's alignment.
+    const frame_background* background = context != nullptr ? context->background : nullptr;
+    if (!ready_to_draw()) {
+        // Nothing to draw over it: the background alone, in bands.
+        if (background != nullptr) paint_frame_background(*background, *context->target, tile_pool_threads(workers));
+        return finish_frame(false);
+    }
     const core::render_target& target = *context->target;
     const camera& cam = *context->camera;
     render_perf_breakdown* perf = context->perf;
@@ -138,9 +145,23 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
         const tile_grid& tiles = grid;
         const render_command_lists& queued = lists;
         grid.order_busiest_first();
-        auto draw = [&](int i) { draw_tile(tiles, tiles.busiest_first[static_cast<std::size_t>(i)], queued, target, cam, perf); };
+        // With a background every tile is a job, those without commands last: painting them
+        // fills the time the threads would otherwise wait for the slowest tile.
+        int jobs = active;
+        if (background != nullptr) {
+            grid.append_idle_tiles();
+            jobs = static_cast<int>(grid.busiest_first.size());
+        }
+        auto draw = [&](int i) {
+            const int tile = tiles.busiest_first[static_cast<std::size_t>(i)];
+            if (background != nullptr) {
+                const tile_bin& bin = tiles.tiles[static_cast<std::size_t>(tile)];
+                background->paint({bin.x, bin.y, bin.width, bin.height});
+            }
+            draw_tile(tiles, tile, queued, target, cam, perf);
+        };
         // One reference captured: the job fits std::function's own storage, no allocation.
-        pool->parallel_for(active, [&draw](int i) { draw(i); }, &pool_stats);
+        pool->parallel_for(jobs, [&draw](int i) { draw(i); }, &pool_stats);
         if (perf != nullptr) {
             add_count(perf->pool_jobs, static_cast<std::uint64_t>(std::max(pool_stats.items, 0)));
             add_count(perf->pool_caller_items, static_cast<std::uint64_t>(std::max(pool_stats.caller_items, 0)));
@@ -169,5 +190,14 @@ parallel_tile_render_backend::parallel_tile_render_backend(int min_opaque, int m
       worker_count(std::max(workers, 0)) {}
 
 scene_stats parallel_tile_render_backend::end_frame() { return draw_tiled_frame(true, worker_count); }
+
+bool parallel_tile_render_backend::paints_background(const frame_background& background,
+                                                     const core::render_target& target) const {
+    if (!drawable_target(target)) return false;
+    const core::viewport_rect area = drawable_area(target);
+    const int align = background.alignment();
+    return align >= 1 && area.x == 0 && area.y == 0 && area.width == target.color->width &&
+           area.height == target.color->height && tile_width % align == 0 && tile_height % align == 0;
+}
 
 }  // namespace velmar::gamedev::renderer

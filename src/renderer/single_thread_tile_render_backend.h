@@ -31,6 +31,9 @@ public:
     parallel_tile_render_backend(int min_opaque, int min_blended, int min_tile, int tile_w, int tile_h,
                                  int workers);
     scene_stats end_frame() override;
+    // A background whose alignment the tiles keep, over a viewport that is the whole colour image:
+    // each tile job paints its tile's part first.
+    bool paints_background(const frame_background& background, const core::render_target& target) const override;
 
 private:
     int worker_count = 0;

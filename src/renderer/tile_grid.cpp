@@ -131,6 +131,14 @@ void tile_grid::order_busiest_first() {
     });
 }
 
+void tile_grid::append_idle_tiles() {
+    // Room for every tile at once, so the list grows on the first frame only.
+    busiest_first.reserve(tiles.size());
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        if (tiles[t].commands.empty() && tiles[t].blended.empty()) busiest_first.push_back(static_cast<int>(t));
+    }
+}
+
 void bin_commands_into_tiles(tile_grid& grid, const render_command_lists& lists) {
     const bin_counts counts = bin_list(grid, lists.opaque, &tile_bin::commands);
     grid.bin_growth += counts.growth;

@@ -53,6 +53,8 @@ struct tile_grid {
     // Fills busiest_first. Workers take tiles one at a time in this order, so the longest ones
     // start early and none is left running alone at the end of the frame.
     void order_busiest_first();
+    // Appends the tiles without commands to busiest_first, in tile order.
+    void append_idle_tiles();
 };
 
 // Sorts the opaque commands of `lists` into the tiles their pixel bounds touch.

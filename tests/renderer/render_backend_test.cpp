@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "core/hardware_threads.h"
 #include "core/worker_pool.h"
 #include "render_test_target.h"
+#include "renderer/frame_background.h"
 #include "renderer/legacy_immediate_render_backend.h"
 #include "renderer/render_backend.h"
 #include "renderer/single_thread_command_render_backend.h"
@@ -138,6 +140,56 @@ frame_result render_frame(const frame_scene& f, r::render_backend& backend, r::r
     return out;
 }
 
+// Block-constant like the procedural sky: each align x align block takes one colour, so a paint
+// that started inside a block would show. Counts the pixels painted and the misaligned rects.
+struct block_background final : r::frame_background {
+    core::pixel_data* image = nullptr;
+    int align = 2;
+    mutable std::atomic<int> painted{0};
+    mutable std::atomic<int> misaligned{0};
+
+    void paint(const core::viewport_rect& rect) const override {
+        if (rect.x % align != 0 || rect.y % align != 0) misaligned.fetch_add(1);
+        for (int y = rect.y; y < rect.y + rect.height; ++y) {
+            for (int x = rect.x; x < rect.x + rect.width; ++x) {
+                const int bx = x - (x - rect.x) % align;  // the block as this rect sees it
+                const int by = y - (y - rect.y) % align;
+                std::uint8_t* p = image->pixels + (static_cast<std::size_t>(y) * image->width + x) * 4;
+                p[0] = static_cast<std::uint8_t>(bx * 7 + by * 3);
+                p[1] = static_cast<std::uint8_t>(bx ^ by);
+                p[2] = static_cast<std::uint8_t>(by * 5);
+                p[3] = 255;
+            }
+        }
+        painted.fetch_add(rect.width * rect.height);
+    }
+    int alignment() const override { return align; }
+};
+
+// The frame over the background: painted by the back end when it takes it, else first.
+frame_result render_over(const frame_scene& f, r::render_backend& backend, int align, bool submit, bool& taken) {
+    target t(64, 64, 30);
+    block_background bg;
+    bg.image = t.color.get();
+    bg.align = align;
+    taken = backend.paints_background(bg, t.rt);
+    if (!taken) r::paint_frame_background(bg, t.rt, 2);
+    r::camera cam;
+    r::render_backend_context ctx{&t.rt, &cam, nullptr, taken ? &bg : nullptr};
+    backend.begin_frame(ctx);
+    backend.reserve(45, 15);
+    if (submit) {
+        for (const auto& cmd : f.commands) backend.submit(cmd);
+    }
+    frame_result out;
+    out.stats = backend.end_frame();
+    out.color = t.bytes();
+    out.depth = t.depth.values;
+    EXPECT_EQ(bg.misaligned.load(), 0);
+    EXPECT_EQ(bg.painted.load(), 64 * 64) << "every pixel painted once";
+    return out;
+}
+
 }  // namespace
 
 TEST(MakeRenderBackend, ChoosesKindByModeEstimateAndParallelThreshold) {
@@ -184,6 +236,39 @@ TEST(RenderBackends, SlotMadeBackEndsDrawTheSameFrames) {
     }).join();
     EXPECT_EQ(warm.command_growth, 1);
     EXPECT_EQ(steady.command_growth, 0) << "the last back end reused its predecessors' room";
+}
+
+TEST(RenderBackends, BackgroundPaintedInTheTilesGivesTheBytesOfOnePaintedFirst) {
+    const frame_scene f;
+    for (const bool submit : {true, false}) {
+        for (const int align : {2, 4}) {
+            auto legacy = r::make_render_backend(settings_for(0), 100);
+            bool taken = true;
+            const frame_result reference = render_over(f, *legacy, align, submit, taken);
+            EXPECT_FALSE(taken) << "the immediate back end draws as commands come";
+            for (int workers : {1, 2, 8}) {
+                // Tiles of 8 keep both alignments; tiles of 6 do not keep 4, so it is painted first.
+                for (const int tile : {8, 6}) {
+                    hardware_threads_guard hw(workers + 1);
+                    r::render_backend_settings s = settings_for(3, 0);
+                    s.tile_width = tile;
+                    s.tile_height = tile;
+                    auto backend = r::make_render_backend(s, 100);
+                    const frame_result got = render_over(f, *backend, align, submit, taken);
+                    EXPECT_EQ(taken, tile % align == 0) << tile << " " << align;
+                    EXPECT_EQ(got.color, reference.color) << workers << " workers, tiles of " << tile;
+                    EXPECT_EQ(got.depth, reference.depth) << workers << " workers, tiles of " << tile;
+                }
+            }
+            // The single-thread back ends leave it to the caller.
+            for (int mode : {1, 2}) {
+                auto backend = r::make_render_backend(settings_for(mode), 100);
+                const frame_result got = render_over(f, *backend, align, submit, taken);
+                EXPECT_FALSE(taken);
+                EXPECT_EQ(got.color, reference.color) << "mode " << mode;
+            }
+        }
+    }
 }
 
 TEST(RenderBackends, SameBytesInEveryModeAndWorkerCount) {

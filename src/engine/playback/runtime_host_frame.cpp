@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/image_scaling.h"
@@ -192,18 +193,24 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
         batch.clear();
         batch_target = nullptr;
     };
+    // The sky goes under the picture: the procedural one is painted by the renderer's tile jobs.
+    std::optional<procedural_sky_background> sky_tiles;
     const auto render_3d = [&](core::pixel_data* into) {
-        draw_scene_sky(into, state, ctx, t, &sky_picture);
+        const renderer::frame_background* sky = begin_scene_sky(into, state, ctx, t, &sky_picture, sky_tiles);
         const core::render_target view{into, &depth, {0, 0, into->width, into->height}};
         renderer::render_driver* driver = ctx.render_driver;
         if (driver != nullptr && driver->capabilities().renders_scenes) {
-            const renderer::render_scene_result r = driver->render_scene(view, ctx.camera, ctx.scene, perf);
+            const renderer::render_scene_result r = sky != nullptr
+                                                        ? driver->render_scene_over(view, ctx.camera, ctx.scene, perf, *sky)
+                                                        : driver->render_scene(view, ctx.camera, ctx.scene, perf);
             if (r.ok) {
                 stats = r.stats;
                 return;
             }
+            // The driver painted the sky before it gave up.
+            sky = nullptr;
         }
-        stats = ctx.software_renderer.render(view, ctx.camera, ctx.scene, perf);
+        stats = ctx.software_renderer.render(view, ctx.camera, ctx.scene, perf, sky);
     };
     // At opacity 1 in "normal" the picture is drawn straight into the buffer; otherwise on its own,
     // then blended like any other layer.

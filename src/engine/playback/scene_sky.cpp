@@ -9,6 +9,7 @@
 #include "core/channel_byte.h"
 #include "engine/assets/celestial_shading.h"
 #include "engine/assets/resource_manager.h"
+#include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/playback/owned_sky_snapshot.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/playback/runtime_host.h"
@@ -113,6 +114,33 @@ std::shared_ptr<const core::pixel_data> make_sky_snapshot(const evaluated_scene_
 
 std::shared_ptr<const core::pixel_data> RuntimeHost::sky_snapshot(const evaluated_scene_state& state) {
     return make_sky_snapshot(state, deps.context->resource_manager, sky_caches[state.scene_index]);
+}
+
+const renderer::frame_background* begin_scene_sky(core::pixel_data* target, const evaluated_scene_state& state,
+                                                  const runtime_context& context, double t, sky_picture_cache* cache,
+                                                  std::optional<procedural_sky_background>& tiles) {
+    tiles.reset();
+    const scene_settings& s = state.settings;
+    // Where draw_native_sky would shade the procedural sky itself: a source without its images
+    // (an empty panorama id or image, a cube map missing a face) falls back to it too.
+    bool procedural = s.sky_enabled && core::has_pixels(target);
+    if (procedural && s.sky_source == "equirectangular" && !s.sky_texture_id.empty()) {
+        procedural = context.resource_manager.find_texture_with_revision(s.sky_texture_id).texture == nullptr;
+    }
+    if (procedural && s.sky_source == "cubemap") {
+        bool complete = true;
+        for (const std::string& id : s.sky_cubemap_ids) {
+            complete = complete && core::has_pixels(context.resource_manager.find_texture_with_revision(id).texture.get());
+        }
+        procedural = !complete;
+    }
+    if (procedural && s.sky_source == "procedural" && current_procedural_effect_accelerator()) procedural = false;
+    if (!procedural) {
+        draw_scene_sky(target, state, context, t, cache);
+        return nullptr;
+    }
+    tiles.emplace(make_procedural_sky_frame(target, context.camera, s, t));
+    return &*tiles;
 }
 
 void draw_scene_sky(core::pixel_data* target, const evaluated_scene_state& state, const runtime_context& context,

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/pixel_data.h"
 #include "engine/effects/native_sky.h"
+#include "engine/effects/procedural_sky_frame.h"
 #include "engine/project/scene_settings.h"
 #include "engine/timeline/evaluated_scene_state.h"
 
@@ -32,5 +34,12 @@ std::shared_ptr<const core::pixel_data> make_sky_snapshot(const evaluated_scene_
 // through a still view is copied from the picture kept there.
 void draw_scene_sky(core::pixel_data* target, const evaluated_scene_state& state, const runtime_context& context,
                     double t, sky_picture_cache* cache = nullptr);
+
+// The sky behind a 3D picture about to be drawn into target: the procedural sky on the CPU is set
+// up in `tiles` and handed back for the renderer to paint in its tile jobs (same bytes as
+// draw_scene_sky); any other sky is drawn at once by draw_scene_sky and null comes back.
+const renderer::frame_background* begin_scene_sky(core::pixel_data* target, const evaluated_scene_state& state,
+                                                  const runtime_context& context, double t, sky_picture_cache* cache,
+                                                  std::optional<procedural_sky_background>& tiles);
 
 }  // namespace velmar::gamedev::engine::playback

@@ -1,0 +1,138 @@
+#include "engine/effects/procedural_sky_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/channel_byte.h"
+#include "engine/assets/celestial_scene_params.h"
+#include "engine/effects/sky_view_basis.h"
+
+namespace velmar::gamedev::engine::playback {
+
+namespace {
+
+constexpr float pi = 3.14159265f;
+
+float length_of(const core::vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+float dot_of(const core::vec3& a, const core::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// An opaque pixel of colour channels 0..1, as its four bytes in memory order.
+inline std::uint32_t pack_pixel(float r, float g, float b) {
+    const std::uint8_t bytes[4] = {core::channel_byte(r * 255.0f), core::channel_byte(g * 255.0f),
+                                   core::channel_byte(b * 255.0f), 255};
+    std::uint32_t pixel;
+    std::memcpy(&pixel, bytes, 4);
+    return pixel;
+}
+
+// A sample under the cloud dome: the dome's own cloud layer where the ray meets it.
+std::uint32_t dome_pixel(const procedural_sky_frame& f, const celestial::sample& s, const core::vec3& dir) {
+    float cr = s.r;
+    float cg = s.g;
+    float cb = s.b;
+    const float bb = dot_of(f.dome_origin, dir);
+    const float disc = bb * bb - f.dome_origin_term;
+    if (disc >= 0.0f) {
+        const float hit = std::sqrt(disc) - bb;
+        const core::vec3 h = f.dome_origin + dir * hit;
+        const float hl = length_of(h);
+        const core::vec3 d2 = hl > 1e-5f ? core::vec3{h.x / hl, h.y / hl, h.z / hl} : dir;
+        const celestial::sample k2 = celestial::sample_cloud_layer_sanitized(d2, f.time, f.dome_params);
+        const float light = s.daylight * 0.85f + 0.15f;
+        const float a = (s.daylight * 0.35f + 0.65f) * k2.alpha;
+        cr = k2.r * light * f.exposure * a + s.r * (1.0f - a);
+        cg = k2.g * light * f.exposure * a + s.g * (1.0f - a);
+        cb = k2.b * light * f.exposure * a + s.b * (1.0f - a);
+    }
+    return pack_pixel(cr, cg, cb);
+}
+
+}  // namespace
+
+procedural_sky_frame make_procedural_sky_frame(core::pixel_data* target, const renderer::camera& camera,
+                                               const scene_settings& settings, double time) {
+    procedural_sky_frame f;
+    f.target = target;
+    const int width = target->width;
+    const int height = target->height;
+    const celestial::params params = celestial_params_from_scene_settings(settings);
+    f.step = static_cast<std::int64_t>(width) * height >= 180000 ? 2 : 1;
+    celestial::params live = params;
+    if (settings.sky_cloud_dome_enabled) live.cloud_coverage = 0.0f;
+    f.dome = settings.sky_cloud_dome_enabled && params.cloud_coverage > 0.0f;
+    const float dome_radius = std::fmax(settings.sky_cloud_dome_radius, 1.0f);
+    const float parallax = settings.sky_cloud_dome_parallax > 0.0f
+                               ? (settings.sky_cloud_dome_parallax < 1.0f ? settings.sky_cloud_dome_parallax : 1.0f)
+                               : 0.0f;
+    f.dome_origin = camera.position * parallax;
+    f.dome_origin_term = dot_of(f.dome_origin, f.dome_origin) - dome_radius * dome_radius;
+    f.exposure = params.exposure;
+    f.time = static_cast<float>(time);
+    // The samplers' per-call sanitising and disc cosines, done once for the frame.
+    f.sky = celestial::prepare_sky(live);
+    f.dome_params = celestial::sanitize_params(params);
+    const sky_view_basis basis = make_sky_view_basis(camera);
+    const sky_view_tangents tangents = make_sky_view_tangents(camera.fov, width, height);
+    const core::vec3 y_axis{0.0f, 1.0f, 0.0f};
+    f.rays = {basis.right,       basis.forward, basis.up, tangents.horizontal, tangents.vertical, width,
+              axis_rotation_of(y_axis, settings.sky_rotation_degrees * pi / 180.0f)};
+    return f;
+}
+
+// A run of samples at a time, the cloud noise in lanes; each sample's pixel is packed once, then
+// its step x step block is written row by row.
+void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1) const {
+    constexpr int run = 64;
+    float dx[run];
+    float dy[run];
+    float dz[run];
+    celestial::sample skies[run];
+    std::uint32_t packed[run];
+    std::uint32_t doubled[2 * run];
+    const int width = target->width;
+    const int height = target->height;
+    for (int g = first_group; g < end_group; ++g) {
+        const int y0 = g * step;
+        const float sy = 1.0f - (static_cast<float>(y0) + 0.5f) * 2.0f / static_cast<float>(height);
+        const int y_end = y0 + step < height ? y0 + step : height;
+        for (int first_x = x0; first_x < x1; first_x += run * step) {
+            const int n = std::min(run, (x1 - first_x + step - 1) / step);
+            sky_view_directions(rays, sy, first_x, step, n, dx, dy, dz);
+            celestial::sample_sky_row(dx, dy, dz, n, time, sky, skies);
+            if (dome) {
+                for (int k = 0; k < n; ++k) packed[k] = dome_pixel(*this, skies[k], {dx[k], dy[k], dz[k]});
+            } else {
+                for (int k = 0; k < n; ++k) packed[k] = pack_pixel(skies[k].r, skies[k].g, skies[k].b);
+            }
+            // Each sample repeated over its step's columns, then copied to each row of the block.
+            const std::uint32_t* run_pixels = packed;
+            if (step == 2) {
+                for (int k = 0; k < n; ++k) {
+                    doubled[2 * k] = packed[k];
+                    doubled[2 * k + 1] = packed[k];
+                }
+                run_pixels = doubled;
+            }
+            const std::size_t bytes = static_cast<std::size_t>(std::min(x1, first_x + n * step) - first_x) * 4u;
+            for (int y = y0; y < y_end; ++y) {
+                std::memcpy(target->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                              static_cast<std::size_t>(first_x)) * 4u,
+                            run_pixels, bytes);
+            }
+        }
+    }
+}
+
+void procedural_sky_background::paint(const core::viewport_rect& rect) const {
+    const int step = frame_.step;
+    const int x1 = std::min(rect.x + rect.width, frame_.target->width);
+    const int y1 = std::min(rect.y + rect.height, frame_.target->height);
+    if (rect.x < 0 || rect.y < 0 || x1 <= rect.x || y1 <= rect.y) return;
+    frame_.shade(rect.y / step, (y1 + step - 1) / step, rect.x, x1);
+}
+
+}  // namespace velmar::gamedev::engine::playback
