@@ -85,7 +85,9 @@ scene_stats single_thread_tile_render_backend::draw_tiled_frame(bool parallel, i
 
     const clock::time_point t0 = clock::now();
     const std::size_t capacity = std::max(lists.opaque.size(), static_cast<std::size_t>(min_tile_capacity));
-    grid.build(drawable_area(target), tile_width, tile_height, clamp_count(static_cast<std::uint64_t>(capacity)));
+    // Blended commands are binned only on a pool frame.
+    grid.build(drawable_area(target), tile_width, tile_height, clamp_count(static_cast<std::uint64_t>(capacity)),
+               parallel ? clamp_count(static_cast<std::uint64_t>(lists.blended.size())) : 0);
     int threads = 0;
     core::worker_pool* pool = nullptr;
     if (parallel) {

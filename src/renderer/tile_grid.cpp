@@ -78,7 +78,7 @@ bin_counts bin_list(tile_grid& grid, const std::vector<const prepared_triangle_w
 
 }  // namespace
 
-void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_h, int capacity) {
+void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_h, int capacity, int blended_capacity) {
     origin_x = viewport.x;
     origin_y = viewport.y;
     width = viewport.width;
@@ -107,16 +107,19 @@ void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_
         }
     }
 
-    if (capacity > 0 && count > 0) {
-        const std::size_t per_tile =
-            std::max<std::size_t>(1, (static_cast<std::size_t>(capacity) + count - 1) / count);
+    const auto keep_room = [this, count](std::vector<std::size_t> tile_bin::*list, int commands) {
+        if (commands < 1 || count < 1) return;
+        const std::size_t n = static_cast<std::size_t>(commands);
+        const std::size_t per_tile = std::max((n + count - 1) / count, std::min(n, tile_first_room));
         for (tile_bin& bin : tiles) {
-            if (bin.commands.capacity() < per_tile) {
-                bin.commands.reserve(per_tile);
+            if ((bin.*list).capacity() < per_tile) {
+                (bin.*list).reserve(per_tile);
                 ++bin_growth;
             }
         }
-    }
+    };
+    keep_room(&tile_bin::commands, capacity);
+    keep_room(&tile_bin::blended, blended_capacity);
 }
 
 void tile_grid::order_busiest_first() {

@@ -27,6 +27,10 @@ struct tile_bin {
     std::vector<std::size_t> blended;   // indices into the blended list, submission order (pool frames)
 };
 
+// Room a tile's list keeps from the start (up to the frame's command count): 64 indices, half a
+// kilobyte a tile, a megabyte over a 1920x1080 frame of 32x32 tiles.
+constexpr std::size_t tile_first_room = 64;
+
 // The viewport cut into tiles. Bins survive rebuilds so their lists keep capacity.
 struct tile_grid {
     int origin_x = 0;
@@ -48,7 +52,11 @@ struct tile_grid {
     std::vector<std::vector<std::size_t>> part_bins;
     std::vector<int> job_growth;
 
-    void build(const core::viewport_rect& viewport, int tile_w, int tile_h, int capacity);
+    // Cuts the viewport into tiles and empties their lists. Each list keeps room for its share of
+    // `capacity` opaque (and `blended_capacity` blended) commands, and for at least the first
+    // tile_first_room of them: busy tiles hold many times the share, and doubling from one would
+    // allocate several times in every tile the first time the frames get busier.
+    void build(const core::viewport_rect& viewport, int tile_w, int tile_h, int capacity, int blended_capacity = 0);
     void record_tile_statistics(int tile_w, int tile_h, render_perf_breakdown& perf) const;
     // Fills busiest_first. Workers take tiles one at a time in this order, so the longest ones
     // start early and none is left running alone at the end of the frame.

@@ -59,6 +59,27 @@ TEST(TileGrid, ZeroWidthViewportHasNoTilesAndBinsNothing) {
     EXPECT_TRUE(grid.active_tiles.empty());
 }
 
+TEST(TileGrid, EveryTileStartsWithRoomForTheFirstCommandsOfABusierFrame) {
+    r::tile_grid grid;
+    // 8 tiles: 100 commands give each room for 64 (more than its share of 13), 10 for all 10,
+    // 4000 for its share of 500; the blended lists the same from their own count.
+    for (const auto& [capacity, room] : {std::pair{10, 10u}, std::pair{100, 64u}, std::pair{4000, 500u}}) {
+        grid.build({0, 0, 128, 64}, 32, 32, capacity, capacity);
+        for (const r::tile_bin& bin : grid.tiles) {
+            EXPECT_GE(bin.commands.capacity(), room) << capacity;
+            EXPECT_GE(bin.blended.capacity(), room) << capacity;
+        }
+    }
+    // A tile with many more commands than its share grows no list before its 65th.
+    grid.build({0, 0, 128, 64}, 32, 32, 100);
+    r::render_command_lists lists;
+    for (int i = 0; i < 64; ++i) lists.opaque.push_back(lists.copies.add(bounds(0, 0, 10, 10)));
+    grid.build({0, 0, 128, 64}, 32, 32, 64);
+    r::bin_commands_into_tiles(grid, lists);
+    EXPECT_EQ(grid.tiles[0].commands.size(), 64u);
+    EXPECT_EQ(grid.bin_growth, 0);
+}
+
 TEST(TileGrid, CapacitySpreadsOverTiles) {
     r::tile_grid grid;
     grid.build({0, 0, 128, 64}, 32, 32, 64);  // 8 tiles
