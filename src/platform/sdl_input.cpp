@@ -101,7 +101,7 @@ input_result translate_input_event(const SDL_Event& e, const input_targets& t) {
     switch (e.type) {
         case SDL_QUIT: return input_result::close_requested;
         case SDL_WINDOWEVENT:
-            return e.window.event == SDL_WINDOWEVENT_CLOSE ? input_result::close_requested : input_result::none;
+            return e.window.event == SDL_WINDOWEVENT_CLOSE ? input_result::window_close_requested : input_result::none;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const std::uint32_t vk = virtual_key_from_sdl(e.key.keysym.sym);

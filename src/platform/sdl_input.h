@@ -30,11 +30,13 @@ struct input_targets {
     double now = 0.0;  // steady-clock seconds, for double clicks
 };
 
-enum class input_result { none, button_down, button_up, close_requested };
+// close_requested: a quit (SIGINT, the application's own quit event); window_close_requested: the window
+// manager asks the window to close, which the application may decline.
+enum class input_result { none, button_down, button_up, close_requested, window_close_requested };
 
 // Applies one SDL event to the keyboard and pointer records. Keys, typed text, motion, the left, right
 // and middle buttons and the vertical wheel (fractional notches, a value per event, not a sum) are
-// handled; a quit (window manager close, SIGINT) or window close request is reported, not applied.
+// handled; a quit (SIGINT, a quit event) or window close request is reported, not applied.
 input_result translate_input_event(const SDL_Event& event, const input_targets& targets);
 
 }  // namespace velmar::gamedev::runtime

@@ -82,6 +82,11 @@ bool pump_events() {
         targets.now = steady_seconds();
         switch (translate_input_event(event, targets)) {
             case input_result::close_requested: return false;
+            case input_result::window_close_requested:
+                if (active_window_callbacks != nullptr && active_window_callbacks->on_close_request != nullptr &&
+                    !active_window_callbacks->on_close_request())
+                    break;
+                return false;
             // Held buttons keep the pointer, so drags outside the window still report positions.
             case input_result::button_down: SDL_CaptureMouse(SDL_TRUE); break;
             case input_result::button_up: SDL_CaptureMouse(SDL_FALSE); break;
@@ -113,6 +118,8 @@ void resize_framebuffer(int width, int height) {
 int run_window_loop(int width, int height, const window_callbacks* callbacks) {
     active_window_callbacks = callbacks;
     resize_framebuffer(width, height);
+    // Closing the window is a request the application may decline, not a quit event of its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log_error(fmt::format("[runtime] SDL video could not start: {}", sdl_reason()));
         free_framebuffer();

@@ -9,10 +9,13 @@ struct SDL_Window;
 
 namespace velmar::gamedev::runtime {
 
-// Hooks of the window loop; either may be null.
+// Hooks of the window loop; any may be null.
 struct window_callbacks {
     void (*on_init)() = nullptr;
     void (*on_frame)() = nullptr;
+    // The window manager asks the window to close: false keeps the loop running (the application asks
+    // the user first). Without it the request ends the loop.
+    bool (*on_close_request)() = nullptr;
 };
 
 // Window rectangle used when the full-screen toggle returns to a normal window.

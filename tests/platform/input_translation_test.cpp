@@ -203,7 +203,7 @@ TEST_F(InputTranslation, QuitAndWindowCloseAreCloseRequests) {
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
-    EXPECT_EQ(send(close), input_result::close_requested);
+    EXPECT_EQ(send(close), input_result::window_close_requested);
     close.window.event = SDL_WINDOWEVENT_RESIZED;
     EXPECT_EQ(send(close), input_result::none);
 }

@@ -201,6 +201,51 @@ TEST(WindowLoop, EveryWayOfEndingReturnsZero) {
     }
 }
 
+TEST(WindowLoop, AWindowCloseTheApplicationDeclinesKeepsTheLoopRunningButAQuitEndsIt) {
+    static int asked = 0;
+    static int answer_after = 0;
+    struct asking {
+        // Declines the first request; the test then ends the loop with a quit event.
+        static bool close_request() {
+            ++asked;
+            answer_after = hooks.frames;
+            return false;
+        }
+        static void frame() {
+            on_frame();
+            if (asked == 1 && hooks.frames == answer_after + 2) {
+                SDL_Event e{};
+                e.type = SDL_QUIT;
+                SDL_PushEvent(&e);
+            }
+        }
+    };
+    hooks = loop_log{};
+    hooks.how = loop_log::ending::window_close;
+    hooks.quit_after = 2;
+    asked = 0;
+    const window_callbacks declining{on_init, asking::frame, asking::close_request};
+    EXPECT_EQ(run_window_loop(8, 6, &declining), 0);
+    EXPECT_EQ(asked, 1) << "the close request reached the application once";
+    EXPECT_EQ(hooks.frames, 4) << "frames went on after the declined close, until the quit event";
+    EXPECT_FALSE(window_running);
+
+    struct accepting {
+        static bool close_request() {
+            ++asked;
+            return true;
+        }
+    };
+    hooks = loop_log{};
+    hooks.how = loop_log::ending::window_close;
+    hooks.quit_after = 3;
+    asked = 0;
+    const window_callbacks closing{on_init, on_frame, accepting::close_request};
+    EXPECT_EQ(run_window_loop(8, 6, &closing), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(hooks.frames, 3) << "an accepted close ends the loop before another frame";
+}
+
 TEST(WindowLoop, TheWindowCoversTheDesktopAndTheFrameFillsTheOutput) {
     hooks = loop_log{};
     static int output_w = 0, output_h = 0, window_flags = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/playback/playback_state.h"
+#include "engine/project/validation_issue.h"
 #include "platform/video_encoder_capability.h"
 #include "platform/video_export_options.h"
 
@@ -83,6 +84,11 @@ public:
     // Each editor frame after the runtime has advanced, with the frame's playback end time: the
     // playlist of audio tracks, the timeline's length and playhead, the audio status and visualizers.
     virtual void audio_feedback(float /*end*/) {}
+    // ---- Saving and quitting (the editor's project dialogs) ----
+    // A save refused for validation errors: the editor shows the report; nothing was written.
+    virtual void show_save_refused(const std::vector<project_validation::issue>& /*issues*/) {}
+    // The window asks to close: true closes it now. The editor asks first while changes are unsaved.
+    virtual bool window_close_requested() { return true; }
 };
 
 }  // namespace velmar::gamedev::engine

@@ -29,6 +29,11 @@ void window_frame_hook() {
     if (current_window_host->on_after_frame) current_window_host->on_after_frame();
 }
 
+bool window_close_hook() {
+    if (current_window_host == nullptr || !current_window_host->on_close_request) return true;
+    return current_window_host->on_close_request();
+}
+
 fs::path archive_base(const fs::path& base) {
     std::error_code ec;
     if (fs::exists(base / "demo.dat", ec)) return base;
@@ -58,7 +63,7 @@ int play(int argc, const char** argv) {
     try {
         const host_scope scope(&host);
         runtime::set_window_title(host.window.title);
-        const runtime::window_callbacks callbacks{&window_init_hook, &window_frame_hook};
+        const runtime::window_callbacks callbacks{&window_init_hook, &window_frame_hook, &window_close_hook};
         loop_result = runtime::run_window_loop(host.window.width, host.window.height, &callbacks);
     } catch (...) {
         failure = std::current_exception();  // reported after the same teardown as a normal end

@@ -14,6 +14,8 @@ extern runtime::window_host* current_window_host;
 // Hooks handed to the window loop: forward to the current host's hooks when they are set.
 void window_init_hook();
 void window_frame_hook();
+// The close request goes to the current host; true (close) without one.
+bool window_close_hook();
 
 // The folder "demo.dat" is mounted from: `base` when it holds one, else its parent when that does,
 // else `base`.

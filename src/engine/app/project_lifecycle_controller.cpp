@@ -5,10 +5,13 @@
 #include <fmt/format.h>
 
 #include "core/logger.h"
+#include "engine/app/missing_media_report.h"
+#include "engine/editing/edit_history.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/format_enums.h"
 #include "engine/project/project.h"
 #include "engine/project/project_file.h"
+#include "engine/project_validation/validate_project.h"
 
 namespace velmar::gamedev::engine {
 
@@ -23,10 +26,28 @@ project_lifecycle_controller::project_lifecycle_controller(const project_lifecyc
     : deps_(dependencies), callbacks_(std::move(callbacks)) {}
 
 bool project_lifecycle_controller::save_project(const std::filesystem::path& path) {
+    project& document = *deps_.project;
     callbacks_.sync_modeler_scene();
+
+    project_validation::validation_context context;
+    context.registry = deps_.templates;
+    context.project_path = path;
+    const std::vector<project_validation::issue> issues = project_validation::validate_project(document, context);
+    if (!issues.empty()) {
+        log_coloured(core::log_level::error,
+                     fmt::format("Project save refused: {} validation error(s); {} was not written", issues.size(),
+                                 path.string()));
+        if (callbacks_.save_refused) callbacks_.save_refused(issues);
+        return false;
+    }
+    const missing_media_report missing = scan_missing_media(document, path);
+    if (missing.any()) log_coloured(core::log_level::warning, missing_media_message(missing, path));
+
     std::string error;
-    const bool ok = save_project_file(*deps_.project, path, &error);
+    const bool ok = save_project_file(document, path, &error);
     if (ok) {
+        if (deps_.project_path != nullptr) *deps_.project_path = path;
+        if (deps_.history != nullptr) deps_.history->mark_saved();
         log_coloured(core::log_level::info, fmt::format("Project saved to {}", path.string()));
     } else {
         log_coloured(core::log_level::error, fmt::format("Project save failed: {}", error));

@@ -10,10 +10,12 @@
 #include "core/pixel_data.h"
 #include "engine/playback/asset_origin.h"
 #include "engine/playback/playback_state.h"
+#include "engine/project/validation_issue.h"
 
 namespace velmar::gamedev::engine {
 
 struct project;
+class edit_history;
 
 namespace assets {
 class TemplateRegistry;
@@ -33,6 +35,8 @@ struct project_lifecycle_dependencies {
     std::unordered_map<const core::pixel_data*, TextureOrigin>* texture_origins = nullptr;
     std::unordered_map<std::uint64_t, MeshOrigin>* mesh_origins = nullptr;
     assets::TemplateRegistry* templates = nullptr;
+    // When set, a successful save marks it saved.
+    engine::edit_history* history = nullptr;
 };
 
 // What the application does for the controller. All but the icon path and the editor reset are
@@ -48,6 +52,8 @@ struct project_lifecycle_callbacks {
     std::function<bool(const std::filesystem::path&, std::string*)> rebuild;
     std::function<std::string()> icon_path;  // empty: no icon
     std::function<void()> reset_editor_state;  // the editor's selection and keyframe editing; empty: no editor
+    // A save refused for these validation errors; empty: only the log says so.
+    std::function<void(const std::vector<project_validation::issue>&)> save_refused;
 };
 
 // The whole-project operations of the application: save, reset the runtime to empty, and
@@ -57,7 +63,10 @@ public:
     project_lifecycle_controller(const project_lifecycle_dependencies& dependencies,
                                  project_lifecycle_callbacks callbacks);
 
-    // Writes the modeler scene into the project first; logs the outcome.
+    // Writes the modeler scene into the project first (the application makes that a history step), then
+    // validates the project against the target path: errors write nothing, since the file would not load
+    // again; missing media files are only logged. After a successful write, and only then, the project
+    // path becomes `path` and the history is marked saved. Logs the outcome.
     bool save_project(const std::filesystem::path& path);
     // Stops and rewinds playback, drops the main audio, empties the scene, the origin maps and
     // the resource manager, and resets the editor's selection and keyframe editing.

@@ -26,6 +26,8 @@ struct window_host {
     std::function<void()> on_shutdown;
     std::function<void()> on_frame;
     std::function<void()> on_after_frame;
+    // The window manager asks the window to close: false keeps it open. Empty: it closes.
+    std::function<bool()> on_close_request;
 };
 
 }  // namespace velmar::gamedev::runtime

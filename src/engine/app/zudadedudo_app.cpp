@@ -79,6 +79,8 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
 
     host_->on_init = [this] { on_init(); };
     host_->on_frame = [this] { on_frame(); };
+    // The editor asks before unsaved work is lost; the runner just closes.
+    host_->on_close_request = [this] { return runner() || editor_services_->window_close_requested(); };
     host_->on_shutdown = [this] { shutdown(); };
 
     // The runtime builds its loader through the hook; the staged loader is the one the application uses.

@@ -181,6 +181,9 @@ public:
     bool full_rebuild_wanted = false;
     // ---- end of runtime synchronisation ----
 
+    // Ends the window loop: its running flag cleared and a quit event posted to the window.
+    void quit();
+
     // Save, runtime reset and new project; built by the constructor.
     project_lifecycle_controller* lifecycle() { return lifecycle_.get(); }
 
@@ -214,7 +217,6 @@ private:
     void make_lifecycle_controller();
     // The device for the GPU driver: made once; false when it cannot be made or was lost.
     bool ensure_gpu_device();
-    void quit();
     void clear_frame_input();
     void start_runner_when_probed();
 

@@ -24,6 +24,7 @@ void ZudaDedudoApp::make_lifecycle_controller() {
     deps.texture_origins = &texture_origins_;
     deps.mesh_origins = &mesh_origins_;
     deps.templates = &runtime_->templates;
+    deps.history = &edit_history_;
     project_lifecycle_callbacks cb;
     cb.set_playback_state = [this](playback_state state, bool rewind) {
         if (runtime_ && runtime_->transport) runtime_->transport->set_state(state, rewind);
@@ -39,6 +40,9 @@ void ZudaDedudoApp::make_lifecycle_controller() {
         return runtime_->host->rebuild(path, error, true, false);
     };
     cb.reset_editor_state = [this] { editor_services_->reset_editing_state(); };
+    cb.save_refused = [this](const std::vector<project_validation::issue>& issues) {
+        editor_services_->show_save_refused(issues);
+    };
     // No icon path until the editor shell has one: new projects get none.
     lifecycle_ = std::make_unique<project_lifecycle_controller>(deps, std::move(cb));
 

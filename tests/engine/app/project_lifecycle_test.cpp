@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/editing/command_builders.h"
+#include "engine/editing/edit_history.h"
 
 #include "engine/app/editor_app_fixture.h"
 #include "engine/playback/playback_transport.h"
@@ -252,6 +254,76 @@ TEST(ProjectLifecycle, NewProjectCallsBackInOrderAndTakesTheIconPath) {
     // a programming error, not a silent save of stale data.
     EXPECT_THROW(controller.save_project(std::filesystem::temp_directory_path() / "never.qdy.txt"),
                  std::bad_function_call);
+}
+
+// The save-time sync comes first and is saved with the project; validation against the target path comes
+// before any write; path and saved state move only with a written file.
+TEST(ProjectLifecycle, SaveSyncsAsOneStepValidatesFirstAndMovesPathAndSavedStateOnlyOnSuccess) {
+    playback::runtime_context runtime;
+    project document;
+    document.version = 3;
+    document.name = "Doc";
+    scene_record scene;
+    scene.id = "scene_1";
+    scene.name = "One";
+    scene.end_time = 10.0;
+    document.scenes.push_back(scene);
+    std::filesystem::path path = "old.qdy.txt";
+    edit_history history;
+    std::string synced_name = "Synced";
+    std::vector<std::size_t> refusals;
+    project_lifecycle_callbacks cb;
+    // As the application's: a history step when it changes anything.
+    cb.sync_modeler_scene = [&] {
+        history.execute_edit(document, timeline_change_kind::scene_structure, {}, [&](project& p) {
+            const bool change = p.scenes[0].name != synced_name;
+            p.scenes[0].name = synced_name;
+            return timeline_command_result{true, change, timeline_change_kind::none, {}};
+        });
+    };
+    cb.save_refused = [&](const std::vector<project_validation::issue>& issues) { refusals.push_back(issues.size()); };
+    project_lifecycle_dependencies deps;
+    deps.runtime = &runtime;
+    deps.project = &document;
+    deps.project_path = &path;
+    deps.history = &history;
+    project_lifecycle_controller controller(deps, cb);
+
+    const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                       fmt::format("tindrel-lifecycle-save-{}", ::getpid());
+    std::filesystem::remove_all(home);
+    const std::filesystem::path file = home / "doc.qdy.txt";
+    editor_app_fixture::logged([&] { EXPECT_TRUE(controller.save_project(file)); });
+    EXPECT_EQ(path, file);
+    ASSERT_EQ(history.undo.size(), 1u);
+    EXPECT_FALSE(history.has_unsaved_changes()) << "the written project is the synced one";
+    ASSERT_TRUE(history.undo_last(document));
+    EXPECT_EQ(document.scenes[0].name, "One");
+    EXPECT_TRUE(history.has_unsaved_changes());
+    ASSERT_TRUE(history.redo_last(document));
+    editor_app_fixture::logged([&] { EXPECT_TRUE(controller.save_project(file)); });
+    EXPECT_EQ(history.undo.size(), 1u);
+
+    // Two scenes with one id would not load again: nothing is written, and the path and state stay.
+    std::ifstream in(file, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    synced_name = "Broken";
+    document.scenes.push_back(document.scenes[0]);
+    document.scenes[1].start_time = 10.0;
+    document.scenes[1].end_time = 20.0;
+    const std::filesystem::path other = home / "other.qdy.txt";
+    std::string log;
+    log = editor_app_fixture::logged([&] { EXPECT_FALSE(controller.save_project(other)); });
+    EXPECT_TRUE(contains(log, "[ERROR] Project save refused")) << log;
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(path, file);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_GT(refusals[0], 0u);
+    EXPECT_TRUE(history.has_unsaved_changes());
+    log = editor_app_fixture::logged([&] { EXPECT_FALSE(controller.save_project(file)); });
+    std::ifstream again(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), good);
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace

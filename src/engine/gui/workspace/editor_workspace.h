@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +12,12 @@
 #include "engine/app/audio_visual_feedback.h"
 #include "engine/app/editor_services.h"
 #include "engine/editing/timeline_command.h"
+#include "engine/export/demo_export_options.h"
+#include "engine/gui/dialogs/project_settings_dialog.h"
 #include "engine/gui/timeline/timeline_entry.h"
 #include "engine/gui/workspace/editor_selection.h"
 #include "engine/project/property_editor_values.h"
+#include "engine/project/resource_usage.h"
 #include "engine/project/timeline_command_result.h"
 
 namespace velmar::gamedev::engine {
@@ -44,6 +48,14 @@ namespace toolkit = ::velmar::gamedev::gui;
 class gui_timeline;
 class gui_audio_visualizer;
 class AudioEditor;
+class demo_export_dialog;
+class file_picker_dialog;
+class LoadingProjectDialog;
+class message_dialog;
+class property_editor_dialog;
+class resource_cleanup_dialog;
+class scene_manager_dialog;
+class video_export_dialog;
 class KeyframeEditorBase;
 class TextureEditor;
 
@@ -178,14 +190,14 @@ public:
     // A row menu's per-key edit: the keyframe window, or the property editor on a procedural key's modifier.
     void edit_timeline_key(const entry& row, std::uint64_t i);
 
-    // ---- The scene manager and property editor dialogs, wired by the workspace shell ----
-    virtual bool scene_manager_visible() const { return false; }
-    virtual void scene_manager_set_project(const project& /*p*/, std::uint64_t /*selected_scene*/) {}
-    virtual bool has_property_editor() const { return false; }
-    virtual void property_editor_open(const project& /*p*/, const property_editor_target_ref& /*target*/) {}
+    // ---- The scene manager and property editor dialogs (the project dialogs' when they exist) ----
+    virtual bool scene_manager_visible() const;
+    virtual void scene_manager_set_project(const project& p, std::uint64_t selected_scene);
+    virtual bool has_property_editor() const;
+    virtual void property_editor_open(const project& p, const property_editor_target_ref& target);
 
     // ---- The property editor's apply ----
-    virtual void property_editor_hide() {}
+    virtual void property_editor_hide();
     // The texture editor, null until the workspace makes it, and the texture an apply last sent to it.
     TextureEditor* texture_editor = nullptr;
     std::uint64_t current_texture_index = 0;
@@ -259,6 +271,96 @@ public:
     virtual bool shows_audio_visuals() const { return false; }
     virtual void show_audio_visuals(const audio_visual_feedback& /*visuals*/) {}
     // ---- end of audio feedback ----
+    // ---- Project dialogs: the nine dialogs, their callbacks and the file picker's routing
+    //      (editor_workspace_dialogs.cpp) ----
+    // Made once by setup_project_dialogs on the manager, which owns them; null until then.
+    file_picker_dialog* file_picker = nullptr;
+    LoadingProjectDialog* loading_dialog = nullptr;
+    message_dialog* messages = nullptr;
+    resource_cleanup_dialog* cleanup_dialog = nullptr;
+    project_settings_dialog* settings_dialog = nullptr;
+    video_export_dialog* video_dialog = nullptr;
+    demo_export_dialog* demo_dialog = nullptr;
+    property_editor_dialog* inspector = nullptr;
+    scene_manager_dialog* scene_manager = nullptr;
+    toolkit::gui_manager* dialog_manager = nullptr;
+    const core::font* dialog_font = nullptr;
+    // What the file picker chooses a path for now (0 a project file); back to 0 once answered.
+    std::int32_t file_picker_request = 0;
+    bool return_to_project_settings = false;
+    project_settings_dialog::values pending_project_settings;
+    video_export::options pending_video_options;
+    demo_export::options pending_demo_options;  // the last demo export choices (MP3 320 kbps at start)
+    // Creates the dialogs in their fixed order on the manager, closed, with the font, and installs
+    // their callbacks. Made once: a second call does nothing.
+    void setup_project_dialogs(toolkit::gui_manager& manager, const core::font* font);
+    // Raises a control now, or after the manager's pass while it runs; sets its front_requested.
+    void bring_control_to_front(toolkit::gui_control* control);
+    // The picker's answers, by file_picker_request.
+    void route_picker_save(const std::filesystem::path& path);
+    void route_picker_select(const std::filesystem::path& path);
+    void route_picker_export(const std::filesystem::path& path);
+    void route_picker_cancel();
+    // The cleanup dialog's answer: what is still unused of the list goes, as one history step.
+    void remove_unused_resources(const std::vector<project_validation::unused_resource>& list);
+    // The project settings dialog's answer, as one history step.
+    void apply_project_settings(const project_settings_dialog::values& v);
+    // The project's settings as the settings dialog shows them.
+    project_settings_dialog::values project_settings_values();
+    // Opening the picker for a dialog that gives way to it.
+    void request_settings_image(std::int32_t request);
+    void request_video_output();
+    void request_demo_export(const demo_export::options& options);
+    void reopen_demo_export_dialog();
+    void reopen_video_export_dialog();
+    // Operations of the resource editors' wiring, called by the routing; nothing until they exist.
+    virtual void open_texture_editor(std::uint64_t /*index*/) {}
+    virtual void open_audio_editor(std::uint64_t /*index*/, bool /*activate*/, bool /*preview*/) {}
+    virtual void save_mesh_preset(const std::filesystem::path& /*path*/, bool /*group*/) {}
+    virtual void load_mesh_preset(const std::filesystem::path& /*path*/, bool /*group*/) {}
+    // editor_services: the dialogs the application talks to.
+    bool has_dialog(editor_dialog dialog) const override;
+    bool gui_dispatching() const override;
+    void append_pending_front(editor_dialog dialog) override;
+    void move_to_front(editor_dialog dialog) override;
+    void bring_to_front(editor_dialog dialog) override;
+    void set_loading_title(const std::string& title) override;
+    void set_loading_status(const std::string& text) override;
+    void set_loading_progress(float value) override;
+    void set_loading_visible(bool visible) override;
+    void set_loading_cancellable(bool value) override;
+    void set_loading_on_cancel(std::function<void()> callback) override;
+    void show_message(const std::string& title, const std::string& text) override;
+    void show_confirm(const std::string& title, const std::string& text, const std::string& confirm_caption,
+                      const std::string& cancel_caption, std::function<void()> on_confirm,
+                      std::function<void()> on_cancel) override;
+    void open_video_export_dialog(const video_export::options& options,
+                                  const std::vector<runtime::video_encoder_capability>& encoders) override;
+    void hide_dialog(editor_dialog dialog) override;
+    // ---- Project files: save, load, new and quit, asking first while changes are unsaved
+    //      (editor_workspace_project_files.cpp) ----
+    // The selected object asset of the editors (clamped by a cleanup).
+    std::uint64_t current_object_asset_index = 0;
+    // Saves through the lifecycle (validated first); true when written. Afterwards whatever waited for
+    // this save runs.
+    bool save_project_as(const std::filesystem::path& path);
+    // Starts the runtime's loader on the file, when there is one.
+    void load_project_from(const std::filesystem::path& path);
+    // The FILE commands: each asks "UNSAVED CHANGES" (Save, Discard, Cancel) first where work would be lost.
+    void request_new_project();
+    void request_load_project();
+    void request_save_project();
+    void request_quit();
+    // Runs `proceed` now when nothing is unsaved (or no message dialog can ask), else after Discard, or
+    // after Save once the file chosen in the picker was written; Cancel, a cancelled picker or a refused
+    // save run nothing.
+    void ask_unsaved_changes_then(std::function<void()> proceed);
+    // Escape after the GUI pass: nothing when a control consumed it; else hides the cleanup dialog, or
+    // closes the message dialog, or asks whether to quit.
+    void handle_escape();
+    void show_save_refused(const std::vector<project_validation::issue>& issues) override;
+    bool window_close_requested() override;
+    // ---- end of project dialogs ----
 
 private:
     // A panel of the layout workspace: dark, at (x, y) of a 1920 x 1080 frame, titled, shown after `visible`.
@@ -299,6 +401,8 @@ private:
     // Audio feedback: the visualizers' gains and bands, and the frame's recent samples.
     audio_visual_feedback audio_visuals_;
     std::array<float, audio_visual_feedback::max_samples> recent_samples_{};
+    // What waits for the save the unsaved-changes question asked for.
+    std::function<void()> after_project_save_;
 };
 
 }  // namespace velmar::gamedev::engine::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,6 +80,18 @@ struct recording_workspace : eg::editor_workspace {
                                           float y) override {
         if (real_inspector) return eg::editor_workspace::show_string_inspector_value_menu(row, time, property, x, y);
         calls.push_back(fmt::format("string menu {} {:.3f} {} {} {}", row.id, time, property, x, y));
+    }
+
+    // The resource editors' operations the file picker's answers lead to.
+    void open_texture_editor(std::uint64_t index) override { calls.push_back(fmt::format("open texture {}", index)); }
+    void open_audio_editor(std::uint64_t index, bool activate, bool preview) override {
+        calls.push_back(fmt::format("open audio {} {} {}", index, activate, preview));
+    }
+    void save_mesh_preset(const std::filesystem::path& path, bool group) override {
+        calls.push_back(fmt::format("save mesh {} {}", path.filename().string(), group));
+    }
+    void load_mesh_preset(const std::filesystem::path& path, bool group) override {
+        calls.push_back(fmt::format("load mesh {} {}", path.filename().string(), group));
     }
 
     std::vector<std::string> take_calls() {

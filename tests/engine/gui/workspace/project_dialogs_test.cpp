@@ -1,0 +1,415 @@
+// The editor's dialogs wired to the application: made once and closed, the file picker's answer routed for
+// each of its sixteen requests, the dialogs that gave way to the picker coming back with their values, and
+// cleanup and project settings as undoable steps.
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/export/demo_export_job.h"
+#include "engine/gui/asset_editors/audio_editor.h"
+#include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/dialogs/demo_export_dialog.h"
+#include "engine/gui/dialogs/file_picker_dialog.h"
+#include "engine/gui/dialogs/loading_project_dialog.h"
+#include "engine/gui/dialogs/message_dialog.h"
+#include "engine/gui/dialogs/project_settings_dialog.h"
+#include "engine/gui/dialogs/resource_cleanup_dialog.h"
+#include "engine/gui/dialogs/scene_manager_dialog.h"
+#include "engine/gui/dialogs/video_export_dialog.h"
+#include "engine/gui/inspector/property_editor_dialog.h"
+#include "engine/playback/project_load_controller.h"
+#include "gui/gui_button.h"
+#include "gui/gui_checkbox.h"
+#include "gui/gui_dropdown.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
+#include "gui/gui_panel.h"
+#include "platform/font.h"
+#include "platform/key_codes.h"
+#include "project_dialogs_rig.h"
+
+namespace workspace_test {
+namespace {
+
+namespace fs = std::filesystem;
+using eg::file_picker_dialog;
+
+TEST(ProjectDialogs, NineDialogsAreMadeOnceInOrderClosedWithTheFont) {
+    dialogs_rig r("dialogs-made");
+    auto& controls = r.manager.controls;
+    ASSERT_EQ(controls.size(), 9u);
+    EXPECT_EQ(controls[0].get(), r.w->file_picker);
+    EXPECT_EQ(controls[1].get(), r.w->loading_dialog);
+    EXPECT_EQ(controls[2].get(), r.w->messages);
+    EXPECT_EQ(controls[3].get(), r.w->cleanup_dialog);
+    EXPECT_EQ(controls[4].get(), r.w->settings_dialog);
+    EXPECT_EQ(controls[5].get(), r.w->video_dialog);
+    EXPECT_EQ(controls[6].get(), r.w->demo_dialog);
+    EXPECT_EQ(controls[7].get(), r.w->inspector);
+    EXPECT_EQ(controls[8].get(), r.w->scene_manager);
+    for (const eg::modal_dialog* d : {static_cast<eg::modal_dialog*>(r.w->file_picker),
+                                      static_cast<eg::modal_dialog*>(r.w->loading_dialog),
+                                      static_cast<eg::modal_dialog*>(r.w->messages),
+                                      static_cast<eg::modal_dialog*>(r.w->cleanup_dialog),
+                                      static_cast<eg::modal_dialog*>(r.w->settings_dialog),
+                                      static_cast<eg::modal_dialog*>(r.w->video_dialog),
+                                      static_cast<eg::modal_dialog*>(r.w->demo_dialog),
+                                      static_cast<eg::modal_dialog*>(r.w->scene_manager)}) {
+        EXPECT_FALSE(d->is_open());
+        EXPECT_FALSE(d->panel.visible);
+        EXPECT_EQ(d->font, &ui_font());
+    }
+    EXPECT_FALSE(r.w->inspector->visible);
+    EXPECT_EQ(r.w->inspector->font, &ui_font());
+    r.w->setup_project_dialogs(r.manager, &ui_font());
+    EXPECT_EQ(controls.size(), 9u) << "a second setup makes nothing";
+    EXPECT_TRUE(r.w->has_dialog(engine::editor_dialog::loading));
+    EXPECT_TRUE(r.w->has_dialog(engine::editor_dialog::demo_export));
+    // The frame draws them closed without taking the pointer from anything.
+    r.frame();
+    EXPECT_FALSE(r.manager.blocks_pointer_at(100.0f, 100.0f));
+}
+
+// One request, one answer, what it leads to.
+struct routing_case {
+    std::int32_t request;
+    enum answer { save, select, exported, cancel } how;
+    const char* file;
+    std::function<void(dialogs_rig&, const fs::path&)> expect;
+};
+
+TEST(ProjectDialogs, EveryPickerRequestIsRoutedToWhoAskedAndResetAfterwards) {
+    dialogs_rig r("routing");
+    r.make_editors();
+    const fs::path folder = r.fixture.home() / "picks";
+    fs::create_directories(folder);
+    // A project for the loader.
+    {
+        std::string error;
+        ASSERT_TRUE(engine::save_project_file(valid_project("Other"), folder / "other.qdy.txt", &error))
+            << error;
+    }
+    const auto front = [&r](velmar::gamedev::gui::gui_control* c) {
+        return c != nullptr && c->front_requested && r.manager.controls.back().get() == c;
+    };
+    const std::vector<routing_case> cases = {
+        {1, routing_case::select, "icon.png",
+         [&](dialogs_rig& r, const fs::path& p) {
+             EXPECT_EQ(r.w->pending_project_settings.app_icon_path, p.string());
+             EXPECT_TRUE(r.w->settings_dialog->is_open());
+             EXPECT_EQ(r.w->settings_dialog->icon_box->text, p.string());
+             EXPECT_FALSE(r.w->return_to_project_settings);
+         }},
+        {2, routing_case::select, "splash.png",
+         [&](dialogs_rig& r, const fs::path& p) {
+             EXPECT_EQ(r.w->settings_dialog->splash_box->text, p.string());
+         }},
+        {3, routing_case::select, "wood.png",
+         [&](dialogs_rig& r, const fs::path& p) {
+             EXPECT_EQ(r.texture_editor->source.path_field->text, p.string());
+             EXPECT_EQ(r.texture_editor->source.path_field->committed_text, p.string());
+             EXPECT_TRUE(front(r.texture_editor->window));
+         }},
+        {4, routing_case::select, "stone.png",
+         [&](dialogs_rig& r, const fs::path& p) {
+             const auto& textures = r.project().resources.textures;
+             ASSERT_EQ(textures.size(), 2u);
+             EXPECT_EQ(r.w->current_texture_index, 1u);
+             EXPECT_EQ(r.texture_editor->textures.size(), 2u);
+             EXPECT_TRUE(r.took("open texture 1"));
+             (void)p;
+         }},
+        {6, routing_case::save, "look.qdtex.txt",
+         [&](dialogs_rig&, const fs::path& p) { EXPECT_TRUE(fs::exists(p)) << "the texture preset was written"; }},
+        {5, routing_case::select, "look.qdtex.txt",
+         [&](dialogs_rig& r, const fs::path&) { EXPECT_TRUE(front(r.texture_editor->window)); }},
+        {8, routing_case::save, "tint.qdcolor.txt",
+         [&](dialogs_rig&, const fs::path& p) { EXPECT_TRUE(fs::exists(p)) << "the colour preset was written"; }},
+        {7, routing_case::select, "tint.qdcolor.txt",
+         [&](dialogs_rig& r, const fs::path&) { EXPECT_TRUE(front(r.texture_editor->window)); }},
+        {9, routing_case::select, "beat.wav",
+         [&](dialogs_rig& r, const fs::path&) {
+             EXPECT_EQ(r.project().resources.audio_tracks.size(), 2u);
+             EXPECT_EQ(r.w->current_audio_index, 1u);
+             EXPECT_EQ(r.audio_editor->track_count, 2u);
+             EXPECT_TRUE(r.took("open audio 1 false true"));
+         }},
+        {10, routing_case::select, "a.qdmesh.txt",
+         [&](dialogs_rig& r, const fs::path&) { EXPECT_TRUE(r.took("load mesh a.qdmesh.txt false")); }},
+        {11, routing_case::select, "g.qdmeshgroup.txt",
+         [&](dialogs_rig& r, const fs::path&) { EXPECT_TRUE(r.took("load mesh g.qdmeshgroup.txt true")); }},
+        {12, routing_case::save, "a.qdmesh.txt",
+         [&](dialogs_rig& r, const fs::path&) { EXPECT_TRUE(r.took("save mesh a.qdmesh.txt false")); }},
+        {13, routing_case::save, "g.qdmeshgroup.txt",
+         [&](dialogs_rig& r, const fs::path&) { EXPECT_TRUE(r.took("save mesh g.qdmeshgroup.txt true")); }},
+        {15, routing_case::exported, "clip.avi",
+         [&](dialogs_rig& r, const fs::path& p) {
+             EXPECT_EQ(r.w->pending_video_options.output_path, folder / "clip.mp4");
+             EXPECT_TRUE(r.w->video_dialog->is_open());
+             EXPECT_EQ(r.w->video_dialog->output_box->text, (folder / "clip.mp4").string());
+             (void)p;
+         }},
+        {14, routing_case::exported, "Demo",
+         [&](dialogs_rig& r, const fs::path&) {
+             EXPECT_EQ(r.demo_jobs, 1) << "the demo export was started";
+         }},
+        {0, routing_case::select, "other.qdy.txt",
+         [&](dialogs_rig& r, const fs::path&) {
+             EXPECT_TRUE(r.runtime().loader->busy()) << "the loader took the project";
+             r.finish_load();
+             EXPECT_EQ(r.project().name, "Other");
+         }},
+        {0, routing_case::save, "mine.qdy.txt",
+         [&](dialogs_rig& r, const fs::path& p) {
+             EXPECT_TRUE(fs::exists(p));
+             EXPECT_EQ(r.app().project_path(), p);
+         }},
+    };
+    std::vector<std::int32_t> routed;
+    for (const routing_case& c : cases) {
+        SCOPED_TRACE(fmt::format("request {} file {}", c.request, c.file));
+        if (c.request == 1 || c.request == 2) {
+            r.w->settings_dialog->open(r.w->project_settings_values());
+            if (c.request == 1)
+                r.w->settings_dialog->on_browse_icon();
+            else
+                r.w->settings_dialog->on_browse_splash();
+            EXPECT_FALSE(r.w->settings_dialog->is_open()) << "the settings give way to the picker";
+        } else if (c.request == 15) {
+            engine::video_export::options o;
+            o.output_path = folder / "old.mp4";
+            r.w->video_dialog->open(o, {});
+            r.w->video_dialog->on_browse();
+            EXPECT_FALSE(r.w->video_dialog->is_open());
+        } else if (c.request == 14) {
+            r.app().demo_export_job_setup = [&r](engine::demo_export::demo_export_job& job) {
+                ++r.demo_jobs;
+                job.set_thread_launcher([](std::function<void()>) -> std::thread {
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no");
+                });
+            };
+            r.w->demo_dialog->open(r.w->pending_demo_options);
+            r.w->demo_dialog->on_export(r.w->demo_dialog->read_options());
+            EXPECT_FALSE(r.w->demo_dialog->is_open());
+        } else {
+            r.w->file_picker_request = c.request;
+        }
+        EXPECT_EQ(r.w->file_picker_request, c.request);
+        const fs::path path = folder / c.file;
+        r.w->take_calls();
+        switch (c.how) {
+            case routing_case::save: r.w->file_picker->on_save(path); break;
+            case routing_case::select: r.w->file_picker->on_select(path); break;
+            case routing_case::exported: r.w->file_picker->on_export(path); break;
+            case routing_case::cancel: r.w->file_picker->on_cancel(); break;
+        }
+        EXPECT_EQ(r.w->file_picker_request, 0) << "the request is answered";
+        c.expect(r, path);
+        routed.push_back(c.request);
+    }
+    std::sort(routed.begin(), routed.end());
+    routed.erase(std::unique(routed.begin(), routed.end()), routed.end());
+    EXPECT_EQ(routed.size(), 16u) << "every request was routed";
+}
+
+TEST(ProjectDialogs, CancellingThePickerBringsBackTheDialogItReplacedWithItsValues) {
+    dialogs_rig r("cancel");
+    r.make_editors();
+
+    // Demo export: format, bit rate and the runner log as they were chosen.
+    engine::demo_export::options chosen;
+    chosen.audio_format = 0;
+    chosen.mp3_bitrate_kbps = 256;
+    chosen.log_to_file = true;
+    r.w->demo_dialog->open(chosen);
+    r.w->demo_dialog->on_export(r.w->demo_dialog->read_options());
+    ASSERT_TRUE(r.w->file_picker->is_open());
+    EXPECT_EQ(r.w->file_picker_request, 14);
+    r.escape();
+    EXPECT_FALSE(r.w->file_picker->is_open());
+    ASSERT_TRUE(r.w->demo_dialog->is_open());
+    const engine::demo_export::options back = r.w->demo_dialog->read_options();
+    EXPECT_EQ(back.audio_format, 0);
+    EXPECT_EQ(back.mp3_bitrate_kbps, 256);
+    EXPECT_TRUE(back.log_to_file);
+    EXPECT_TRUE(r.w->demo_dialog->front_requested);
+    r.w->demo_dialog->close();
+
+    // Project settings: an unsaved edit of another field survives a cancelled icon choice.
+    r.w->settings_dialog->open(r.w->project_settings_values());
+    r.w->settings_dialog->name_box->set_text("Edited, not applied");
+    r.w->settings_dialog->on_browse_icon();
+    EXPECT_EQ(r.w->file_picker->title_override, "LOAD ICON");
+    r.escape();
+    ASSERT_TRUE(r.w->settings_dialog->is_open());
+    EXPECT_EQ(r.w->settings_dialog->name_box->text, "Edited, not applied");
+    EXPECT_EQ(r.project().name, "Small") << "nothing was applied";
+    EXPECT_FALSE(r.w->return_to_project_settings);
+    r.w->settings_dialog->close();
+
+    // Video export: the options come back as read when the user asked for a file.
+    engine::video_export::options video;
+    video.output_path = r.fixture.home() / "clips" / "intro.mov";
+    video.container = 1;
+    video.fps = 30;
+    r.w->video_dialog->open(video, {});
+    r.w->video_dialog->on_browse();
+    EXPECT_EQ(r.w->file_picker->title_override, "SELECT VIDEO OUTPUT");
+    EXPECT_EQ(r.w->file_picker->file_name_box->text, "intro.mov");
+    r.escape();
+    ASSERT_TRUE(r.w->video_dialog->is_open());
+    EXPECT_EQ(r.w->video_dialog->read_options().output_path, video.output_path);
+    EXPECT_EQ(r.w->video_dialog->read_options().fps, 30);
+    r.w->video_dialog->close();
+
+    // A resource editor's request: its window comes back to the front.
+    r.w->file_picker_request = 5;
+    r.manager.move_to_front(r.w->file_picker);
+    r.w->file_picker->on_cancel();
+    EXPECT_EQ(r.manager.controls.back().get(), r.texture_editor->window);
+    // A project request cancelled: nothing opens.
+    r.w->file_picker_request = 0;
+    r.w->file_picker->on_cancel();
+    EXPECT_FALSE(r.w->messages->is_open());
+}
+
+TEST(ProjectDialogs, AVideoOutputTakesTheContainersExtension) {
+    dialogs_rig r("video-ext");
+    struct row {
+        std::int32_t container;
+        const char* picked;
+        const char* stored;
+    };
+    for (const row& c : {row{0, "clip.avi", "clip.mp4"}, row{1, "clip.avi", "clip.mov"}, row{0, "clip", "clip.mp4"},
+                         row{1, "take.2.mp4", "take.2.mov"}}) {
+        SCOPED_TRACE(c.picked);
+        engine::video_export::options o;
+        r.w->video_dialog->open(o, {});
+        r.w->video_dialog->on_browse();
+        // Without encoders the dialog offers MP4 only: the container is set as the dialog would have read it.
+        r.w->pending_video_options.container = c.container;
+        r.w->file_picker->on_export(fs::path("/tmp/out") / c.picked);
+        EXPECT_EQ(r.w->pending_video_options.output_path, fs::path("/tmp/out") / c.stored);
+        EXPECT_TRUE(r.w->video_dialog->is_open());
+        r.w->video_dialog->close();
+    }
+}
+
+TEST(ProjectDialogs, CleanupRemovesWhatIsStillUnusedAsOneUndoableStep) {
+    engine::project p = small_project();
+    p.resources.textures.push_back(engine::testing::checker("tex_b"));
+    p.resources.textures.push_back(engine::testing::checker("tex_c"));
+    dialogs_rig r("cleanup", p);
+    r.w->current_texture_index = 2;
+    r.w->current_audio_index = 0;
+    const std::vector<engine::project_validation::unused_resource> list =
+        engine::project_validation::find_unused_resources(r.project());
+    // Since the list was made, the first scene came to use tex_b: it stays.
+    r.project().scenes[0].texture_refs.push_back("tex_b");
+    r.history().clear();
+    const std::string before = text_of(r.project());
+
+    r.w->cleanup_dialog->open(list);
+    r.w->cleanup_dialog->on_remove(list);
+    const auto& textures = r.project().resources.textures;
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(textures[1].id, "tex_b");
+    EXPECT_EQ(r.w->current_texture_index, 1u) << "the selection stays on the new last texture";
+    EXPECT_TRUE(r.history().has_unsaved_changes()) << "a cleanup is unsaved work";
+    ASSERT_EQ(r.history().undo.size(), 1u);
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_EQ(r.w->messages->panel.title, "RESOURCE CLEANUP COMPLETE");
+    std::size_t models = 0, audio = 0;
+    for (const auto& u : list) {
+        models += u.kind == engine::project_validation::resource_kind::model;
+        audio += u.kind == engine::project_validation::resource_kind::audio;
+    }
+    EXPECT_EQ(r.w->messages->message_label->text(),
+              fmt::format("Removed {} resources: {} models, 1 textures, {} audio.", models + 1 + audio, models, audio));
+
+    // Undo gives the resources back; an earlier step undone later cannot drop the cleanup silently.
+    ASSERT_TRUE(r.w->undo());
+    EXPECT_EQ(text_of(r.project()), before);
+    ASSERT_TRUE(r.w->redo());
+    EXPECT_EQ(r.project().resources.textures.size(), 2u);
+
+    // Nothing left to remove adds no step.
+    r.w->remove_unused_resources(list);
+    EXPECT_EQ(r.history().undo.size(), 1u);
+    EXPECT_EQ(r.w->messages->message_label->text(), "Removed 0 resources: 0 models, 0 textures, 0 audio.");
+}
+
+TEST(ProjectDialogs, CleanupOfTheLastTexturesLeavesTheSelectionAtZero) {
+    engine::project p = small_project();
+    p.scenes[0].texture_refs.clear();
+    dialogs_rig r("cleanup-all", p);
+    r.w->current_texture_index = 0;
+    r.w->remove_unused_resources(engine::project_validation::find_unused_resources(r.project()));
+    EXPECT_TRUE(r.project().resources.textures.empty());
+    EXPECT_EQ(r.w->current_texture_index, 0u);
+}
+
+TEST(ProjectDialogs, ProjectSettingsApplyIsOneUndoableStepAndAPickedSplashWaitsForApply) {
+    dialogs_rig r("settings");
+    const std::string before = text_of(r.project());
+    r.w->settings_dialog->open(r.w->project_settings_values());
+    r.w->settings_dialog->on_browse_splash();
+    r.w->file_picker->on_select("/art/splash.png");
+    ASSERT_TRUE(r.w->settings_dialog->is_open());
+    EXPECT_EQ(r.project().settings.splash_image_path, "") << "picking alone changes nothing";
+    // Cancelling the settings keeps the project as it was.
+    r.w->settings_dialog->close();
+    EXPECT_EQ(text_of(r.project()), before);
+    EXPECT_FALSE(r.history().has_unsaved_changes());
+
+    r.w->settings_dialog->open(r.w->project_settings_values());
+    r.w->settings_dialog->on_browse_splash();
+    r.w->file_picker->on_select("/art/splash.png");
+    project_settings_values_with(r, [](eg::project_settings_dialog::values& v) {
+        v.project_name = "Renamed";
+        v.render_width = 854;
+        v.render_height = 480;
+    });
+    EXPECT_EQ(r.project().settings.splash_image_path, "/art/splash.png");
+    EXPECT_EQ(r.project().name, "Renamed");
+    EXPECT_EQ(r.project().settings.default_output_aspect_ratio, 854.0f / 480.0f);
+    EXPECT_TRUE(r.history().has_unsaved_changes());
+    ASSERT_EQ(r.history().undo.size(), 1u);
+    EXPECT_TRUE(r.app().pending_edit());
+
+    // The same values again add no step.
+    r.w->apply_project_settings(r.w->project_settings_values());
+    EXPECT_EQ(r.history().undo.size(), 1u);
+
+    ASSERT_TRUE(r.w->undo());
+    EXPECT_EQ(text_of(r.project()), before);
+    EXPECT_FALSE(r.history().has_unsaved_changes());
+}
+
+TEST(ProjectDialogs, SceneManagerAndInspectorAnswersReachTheEditor) {
+    dialogs_rig r("manager");
+    r.w->manager_visible = true;
+    r.w->scene_manager->on_add_scene();
+    EXPECT_EQ(r.project().scenes.size(), 3u);
+    EXPECT_TRUE(r.took_prefix("manager ")) << "a visible scene manager is refreshed";
+    const std::string added = r.project().scenes[2].id;
+    r.w->scene_manager->on_move_scene(2, -1);
+    EXPECT_EQ(r.project().scenes[1].id, added);
+    r.w->scene_manager->on_delete_scene(1);
+    EXPECT_EQ(r.project().scenes.size(), 2u);
+    // The inspector's browse asks for a texture file in the user's resources.
+    r.w->inspector->on_browse();
+    EXPECT_EQ(r.w->file_picker_request, 3);
+    EXPECT_TRUE(r.w->file_picker->is_open());
+    EXPECT_EQ(r.w->file_picker->mode, file_picker_dialog::select_file);
+    EXPECT_EQ(r.w->file_picker->title_override, "LOAD TEXTURE");
+}
+
+}  // namespace
+}  // namespace workspace_test
