@@ -89,6 +89,8 @@ public:
     virtual void show_save_refused(const std::vector<project_validation::issue>& /*issues*/) {}
     // The window asks to close: true closes it now. The editor asks first while changes are unsaved.
     virtual bool window_close_requested() { return true; }
+    // Escape was pressed in an editor frame: true quits now. The editor applies its own rule instead.
+    virtual bool quit_on_escape() { return true; }
 };
 
 }  // namespace velmar::gamedev::engine

@@ -312,10 +312,11 @@ void ZudaDedudoApp::on_frame() {
         if (runtime_->frame_controller->loading) run_timeline_effect(runtime_->position, true);
         editor_services_->audio_feedback(end);
     }
-    // The cursor image and the quit confirmation come with the editor workspace.
-    // Without a message dialog Escape quits at once.
+    // The cursor image comes with the editor workspace. Escape quits at once only where the editor has
+    // no rule of its own for it.
     editor().update_time_label();
-    if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) quit();
+    if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape) && editor_services_->quit_on_escape())
+        quit();
     clear_frame_input();
 }
 
@@ -357,6 +358,10 @@ void ZudaDedudoApp::on_load_started() {
 
 void ZudaDedudoApp::on_project_loaded() {
     if (!runner()) {
+        // The loaded project is the saved state: the steps of the project it replaced must not be undone
+        // into it, nor count as its unsaved changes.
+        edit_history_.clear();
+        pending_edit_ = false;
         // The loading dialog closes and the message dialog shows this report once they exist.
         const missing_media_report missing = scan_missing_media(project_, project_path_);
         if (missing.any()) log_line(core::log_level::warning, missing_media_message(missing, project_path_));

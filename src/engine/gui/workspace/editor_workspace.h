@@ -359,6 +359,8 @@ public:
     // closes the message dialog, or asks whether to quit.
     void handle_escape();
     void show_save_refused(const std::vector<project_validation::issue>& issues) override;
+    // Escape in the frame: handle_escape, never an immediate quit.
+    bool quit_on_escape() override;
     bool window_close_requested() override;
     // ---- end of project dialogs ----
 

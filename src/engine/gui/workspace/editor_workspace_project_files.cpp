@@ -126,6 +126,11 @@ void editor_workspace::handle_escape() {
     bring_control_to_front(messages);
 }
 
+bool editor_workspace::quit_on_escape() {
+    handle_escape();
+    return false;
+}
+
 void editor_workspace::show_save_refused(const std::vector<project_validation::issue>& issues) {
     if (messages == nullptr) return;
     std::string text = "The project was not saved: it would not load again.\n\n" + project_validation::format_issues(issues);

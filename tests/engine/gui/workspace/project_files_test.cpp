@@ -10,6 +10,7 @@
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
+#include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
 #include "project_dialogs_rig.h"
 
@@ -139,6 +140,8 @@ TEST(ProjectFiles, NewLoadAndQuitAskFirstOnlyWhileChangesAreUnsaved) {
     pick_project_file(r, file);
     r.finish_load();
     EXPECT_EQ(r.project().name, "Kept");
+    EXPECT_FALSE(r.history().has_unsaved_changes()) << "the loaded project is the saved one";
+    EXPECT_FALSE(r.history().can_undo()) << "no step of the project it replaced can be undone into it";
 
     // Quit: Cancel keeps the loop, Discard ends it.
     rename_first_scene(r, "Unsaved at the end");
@@ -196,6 +199,18 @@ TEST(ProjectFiles, SaveInTheQuestionSavesFirstAndGoesAheadOnlyWhenTheSaveSucceed
     EXPECT_TRUE(rt::window_running);
     ASSERT_TRUE(r.w->save_project_as(r.fixture.home() / "unrelated.qdy.txt"));
     EXPECT_TRUE(rt::window_running) << "what waited for a cancelled save never runs later";
+}
+
+TEST(ProjectFiles, EscapeInTheEditorFrameAsksInsteadOfQuitting) {
+    dialogs_rig r("frame-escape", valid_project());
+    running_loop loop;
+    rt::key_down(rt::keyboard, rt::key_code::escape, 0);
+    r.app().on_frame();
+    rt::key_up(rt::keyboard, rt::key_code::escape, 0);
+    rt::clear_keyboard_frame(rt::keyboard);
+    EXPECT_TRUE(rt::window_running);
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_EQ(r.w->messages->panel.title, "QUIT DEMO ENGINE");
 }
 
 TEST(ProjectFiles, AWindowCloseRequestAsksWhileChangesAreUnsaved) {
