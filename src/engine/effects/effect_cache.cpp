@@ -132,21 +132,50 @@ namespace {
 
 using cache_node = framebuffer_layer_effect_cache::node_type;
 
-// Entries dropped by trims on this thread, at most spare_limit (each may hold a full picture).
-constexpr std::size_t spare_limit = 16;
+// Entries dropped by trims on this thread, at most spare_limit of them holding at most
+// spare_bytes of pictures: a frame of a new time drops as many entries as it makes (twenty-odd in
+// a busy scene), so each new picture finds storage of its size among them.
+constexpr std::size_t spare_limit = 64;
+constexpr std::size_t spare_bytes = std::size_t{64} << 20;
 
-std::vector<cache_node>& spare_nodes() {
-    thread_local std::vector<cache_node> spares = [] {
-        std::vector<cache_node> v;
-        v.reserve(spare_limit);
-        return v;
+struct spare_list {
+    std::vector<cache_node> nodes;
+    std::size_t bytes = 0;  // picture capacity the nodes hold
+};
+
+spare_list& spare_nodes() {
+    thread_local spare_list spares = [] {
+        spare_list s;
+        s.nodes.reserve(spare_limit);
+        return s;
     }();
     return spares;
 }
 
 void keep_spare(cache_node&& node) {
-    std::vector<cache_node>& spares = spare_nodes();
-    if (spares.size() < spare_limit) spares.push_back(std::move(node));
+    spare_list& spares = spare_nodes();
+    const std::size_t bytes = node.mapped().pixels.capacity();
+    if (spares.nodes.size() >= spare_limit || bytes > spare_bytes - spares.bytes) return;
+    spares.bytes += bytes;
+    spares.nodes.push_back(std::move(node));
+}
+
+// The spare whose picture storage fits `bytes` most closely (the smallest where none is large
+// enough: the larger ones stay for larger pictures), taken out of the list; empty without spares.
+cache_node take_spare(std::size_t bytes) {
+    spare_list& spares = spare_nodes();
+    if (spares.nodes.empty()) return {};
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < spares.nodes.size(); ++i) {
+        const std::size_t have = spares.nodes[i].mapped().pixels.capacity();
+        const std::size_t kept = spares.nodes[best].mapped().pixels.capacity();
+        if (kept < bytes ? have >= bytes || have < kept : have >= bytes && have < kept) best = i;
+    }
+    cache_node node = std::move(spares.nodes[best]);
+    if (best + 1 < spares.nodes.size()) spares.nodes[best] = std::move(spares.nodes.back());
+    spares.nodes.pop_back();
+    spares.bytes -= node.mapped().pixels.capacity();
+    return node;
 }
 
 }  // namespace
@@ -174,11 +203,9 @@ void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t fram
 
 framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::string& key, std::int32_t width,
                                                                  std::int32_t height) {
-    std::vector<cache_node>& spares = spare_nodes();
-    cache_node node;
-    if (!spares.empty()) {
-        node = std::move(spares.back());
-        spares.pop_back();
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
+    cache_node node = take_spare(bytes);
+    if (!node.empty()) {
         node.key() = key;
     } else {
         // A node is only made inside a map: one kept empty on this thread makes them.
@@ -189,7 +216,7 @@ framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::strin
     entry.width = width;
     entry.height = height;
     entry.last_used_frame = 0;
-    entry.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0);
+    entry.pixels.assign(bytes, 0);
     return node;
 }
 

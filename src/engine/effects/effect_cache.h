@@ -55,13 +55,15 @@ void write_effect_cache_key(std::string& key, const framebuffer_layer& layer, st
                             const assets::resource_manager& resources);
 
 // Above 96 entries: drops entries unused for more than 360 frames, then the
-// least recently used until 96 remain. The first few dropped are kept on this
-// thread as spares for new entries (see new_effect_cache_node).
+// least recently used until 96 remain. Those dropped are kept on this thread
+// as spares for new entries (see new_effect_cache_node), up to 64 of them
+// holding up to 64 MiB of pictures.
 void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t frame_number);
 
 // An entry to be, under `key`, with a zero-filled picture of width x height: a spare dropped by a
-// trim on this thread where there is one (its key text and picture storage reused, so a demo
-// playing on makes no new pictures once its cache is full), else a new one.
+// trim on this thread where there is one, the one whose storage fits the picture most closely
+// (its key text and picture storage reused, so a demo playing on makes no new pictures once its
+// cache is full), else a new one.
 framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::string& key, std::int32_t width,
                                                                  std::int32_t height);
 

@@ -110,8 +110,8 @@ TEST(EffectCacheTrim, KeepsNinetySixMostRecent) {
 // A trimmed entry comes back as a new one: under its new key, with a zero-filled picture of the
 // new size (never the old picture's bytes), and a key already held takes the new picture.
 TEST(EffectCacheTrim, DroppedEntriesComeBackCleanUnderTheirNewKey) {
-    // Spares of earlier trims on this thread (at most 16) taken away first.
-    for (int i = 0; i < 16; ++i) new_effect_cache_node("drained", 1, 1);
+    // Spares of earlier trims on this thread (at most 64) taken away first.
+    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
     framebuffer_layer_effect_cache cache = cache_of(97, 1000);
     cache["k0"].pixels.assign(64, 200);
     cache["k0"].width = 4;
@@ -139,6 +139,29 @@ TEST(EffectCacheTrim, DroppedEntriesComeBackCleanUnderTheirNewKey) {
     EXPECT_EQ(replaced.height, 1);
     EXPECT_EQ(replaced.pixels, (std::vector<std::uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(replaced.last_used_frame, 1102u);
+}
+
+// A frame of a new time drops as many pictures as it makes, of mixed sizes: each new picture takes
+// the dropped storage that fits it most closely, so a large one never grows a small one's.
+TEST(EffectCacheTrim, NewPicturesTakeTheSparesThatFitThem) {
+    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    framebuffer_layer_effect_cache cache = cache_of(99, 1000);
+    cache["k0"].pixels.assign(64 * 64 * 4, 1);
+    cache["k1"].pixels.assign(4 * 4 * 4, 1);
+    cache["k2"].pixels.assign(16 * 16 * 4, 1);
+    const std::uint8_t* large = cache["k0"].pixels.data();
+    const std::uint8_t* small = cache["k1"].pixels.data();
+    const std::uint8_t* middle = cache["k2"].pixels.data();
+    trim_effect_cache(cache, 1100);
+    ASSERT_EQ(cache.size(), 96u);
+
+    framebuffer_layer_effect_cache::node_type a = new_effect_cache_node("a", 60, 60);
+    framebuffer_layer_effect_cache::node_type b = new_effect_cache_node("b", 3, 4);
+    framebuffer_layer_effect_cache::node_type c = new_effect_cache_node("c", 16, 16);
+    EXPECT_EQ(a.mapped().pixels.data(), large);
+    EXPECT_EQ(b.mapped().pixels.data(), small);
+    EXPECT_EQ(c.mapped().pixels.data(), middle);
+    EXPECT_EQ(a.mapped().pixels, std::vector<std::uint8_t>(60 * 60 * 4, 0));
 }
 
 struct effect_fixture {
