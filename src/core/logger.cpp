@@ -10,7 +10,9 @@ namespace {
 
 constexpr char reset_code[] = "\x1b[0m";
 
-std::string timestamp() {
+}  // namespace
+
+std::string local_timestamp() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
@@ -18,8 +20,6 @@ std::string timestamp() {
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return std::string(text, n);
 }
-
-}  // namespace
 
 logger& logger::instance() {
     static logger process_logger(std::cout);
@@ -71,7 +71,7 @@ void logger::log(int level, const std::string& message, bool colour) {
     // One lock across the whole line: lines never interleave and the console
     // and the file see them in the same order.
     std::lock_guard<std::mutex> lock(mutex);
-    std::string line = timestamp();
+    std::string line = local_timestamp();
     line += " [";
     line += level_name(level);
     line += "] ";

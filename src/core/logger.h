@@ -11,6 +11,9 @@ namespace velmar::gamedev::core {
 // Severities; log() takes any int, unnamed values print as "UNKNOWN".
 enum class log_level : int { info = 0, warning = 1, error = 2, debug = 3 };
 
+// The local time now as "YYYY-MM-DD HH:MM:SS", as log lines start.
+std::string local_timestamp();
+
 // The process-wide diagnostic channel: each line goes to the console and,
 // once opened, is appended to the log file without colour codes.
 class logger {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,12 @@
 #include "engine/project/validation_issue.h"
 #include "platform/video_encoder_capability.h"
 #include "platform/video_export_options.h"
+
+namespace velmar::gamedev::core {
+class font;
+struct mouse_state;
+struct pixel_data;
+}  // namespace velmar::gamedev::core
 
 namespace velmar::gamedev::engine {
 
@@ -91,6 +98,28 @@ public:
     virtual bool window_close_requested() { return true; }
     // Escape was pressed in an editor frame: true quits now. The editor applies its own rule instead.
     virtual bool quit_on_escape() { return true; }
+    // ---- Start-up and the editor frame ----
+    // The editor's start-up: every control made once, the views filled (the application then starts a
+    // new project).
+    virtual void start_editor() {}
+    // Before the GUI pass: F1 hides or shows the layout windows; the editor windows are laid out.
+    virtual void toggle_layout_windows() {}
+    virtual void layout_editor_panels() {}
+    // The GUI pass over the window framebuffer, with the frame's time in seconds.
+    virtual void draw_gui(core::pixel_data* /*surface*/, float /*frame_seconds*/) {}
+    // An open popup, or a control that blocks the pointer under it, keeps Space from the transport.
+    virtual bool gui_holds_pointer(const core::mouse_state* /*pointer*/) const { return false; }
+    // Whether the statistics are refreshed every frame (the panel shows or stats are logged).
+    virtual bool stats_refresh_each_frame() const { return false; }
+    // The 13-point interface font (the layer overlay's captions); null without one.
+    virtual const core::font* interface_font() const { return nullptr; }
+    // The loading dialog's failed flag: a failed load keeps the dialog up for the user to close.
+    virtual void set_loading_failed(bool) {}
+    // A new project replaced the old one: a visible scene manager shows it with scene 0.
+    virtual void project_replaced() {}
+    // The icon a new project starts with ("" for none).
+    virtual std::string new_project_icon_path() const { return {}; }
+    // ---- end of start-up and the editor frame ----
 };
 
 }  // namespace velmar::gamedev::engine

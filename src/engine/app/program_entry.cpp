@@ -54,8 +54,9 @@ struct host_scope {
     host_scope& operator=(const host_scope&) = delete;
 };
 
-int play(int argc, const char** argv) {
-    auto application = std::make_unique<engine::ZudaDedudoApp>(argc, argv, engine::zudadedudo_app_config{1});
+int play(int argc, const char** argv, std::int32_t mode, const editor_factory& make_editor) {
+    auto application = std::make_unique<engine::ZudaDedudoApp>(argc, argv, engine::zudadedudo_app_config{mode});
+    if (make_editor) application->set_editor_services(make_editor(*application));
     runtime::window_host& host = application->host();
     if (!host.created) throw std::runtime_error("No window created before app::run()");
     int loop_result = 0;
@@ -78,6 +79,19 @@ int play(int argc, const char** argv) {
     return played_nothing ? 3 : 0;
 }
 
+// Plays, and turns an escaping exception into its message on the error stream and exit code 3.
+int play_reporting(int argc, const char** argv, std::int32_t mode, const editor_factory& make_editor,
+                   const char* who) {
+    try {
+        return play(argc, argv, mode, make_editor);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s stopped by an error: %s\n", who, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s stopped by an unknown error\n", who);
+    }
+    return 3;
+}
+
 }  // namespace
 
 int run(int argc, const char** argv) {
@@ -89,23 +103,17 @@ int run(int argc, const char** argv) {
     }
     base = archive_base(base);
 
-    int exit_code = 0;
     engine::resource_archive::archive_mount mount;
     std::string error;
     if (!mount.mount(base, "demo.dat", &error)) {
         std::fprintf(stderr, "Runner resource archive mount failed: %s\n", error.c_str());
         return 2;  // the mount object's destructor unmounts
     }
-    try {
-        exit_code = play(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Runner stopped by an error: %s\n", e.what());
-        exit_code = 3;
-    } catch (...) {
-        std::fprintf(stderr, "Runner stopped by an unknown error\n");
-        exit_code = 3;
-    }
-    return exit_code;
+    return play_reporting(argc, argv, engine::runner_mode, {}, "Runner");
+}
+
+int run_editor(int argc, const char** argv, const editor_factory& make_editor) {
+    return play_reporting(argc, argv, 0, make_editor, "Editor");
 }
 
 }  // namespace velmar::gamedev::app

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace velmar::gamedev::runtime {
 struct window_host;
 }
+namespace velmar::gamedev::engine {
+class ZudaDedudoApp;
+class editor_services;
+}  // namespace velmar::gamedev::engine
 
 namespace velmar::gamedev::app {
 
@@ -25,5 +31,13 @@ std::filesystem::path archive_base(const std::filesystem::path& base);
 // everything down. Exit code 0; 1 when no window or presenter could be made (SDL's reason is
 // logged); 2 when the archive cannot be mounted; 3 when an exception escapes (printed).
 int run(int argc, const char** argv);
+
+// Makes the editor's GUI for the application (installed before the window opens).
+using editor_factory = std::function<std::unique_ptr<engine::editor_services>(engine::ZudaDedudoApp&)>;
+
+// The editor: the application in editor mode with the GUI the factory makes, in a window until the
+// user quits (or SIGINT). No archive is mounted. Exit codes as the runner's, but 3 only for an escaped
+// error.
+int run_editor(int argc, const char** argv, const editor_factory& make_editor);
 
 }  // namespace velmar::gamedev::app

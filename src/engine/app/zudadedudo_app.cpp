@@ -11,6 +11,7 @@
 #include "core/logger.h"
 #include "core/mouse_state.h"
 #include "core/resource_directory.h"
+#include "core/user_paths.h"
 #include "engine/app/export_gpu_device.h"
 #include "engine/app/missing_media_report.h"
 #include "engine/app/modeler_scene_sync.h"
@@ -67,7 +68,13 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     window_.height = host_->window.height;
     window_.flag = host_->window.flag;
 
-    if (!runner()) project_path_ = core::default_project_path();
+    if (!runner()) {
+        std::string error;
+        if (!core::load_user_path_configuration(&error)) {
+            core::logger::instance().log(core::log_level::warning, "Could not initialize ~/.tindrel: " + error, true);
+        }
+        project_path_ = core::default_project_path();
+    }
     render_driver_ = renderer::make_software_render_driver();
     // Video exports on the GPU make their own device through this (the export library has no GL).
     install_export_gpu_device_factory();
@@ -207,6 +214,7 @@ void ZudaDedudoApp::on_init() {
         start_runner_when_probed();
         return;
     }
+    editor_services_->start_editor();
     new_project();
 }
 
@@ -262,7 +270,7 @@ void ZudaDedudoApp::new_project() {
     edit_history_.clear();
     pending_edit_ = false;
     current_scene_ = 0;
-    // The scene manager dialog is handed the new project here once it exists.
+    editor_services_->project_replaced();
 }
 
 void ZudaDedudoApp::start_runner() {
@@ -312,9 +320,16 @@ void ZudaDedudoApp::on_frame() {
         if (runtime_->frame_controller->loading) run_timeline_effect(runtime_->position, true);
         editor_services_->audio_feedback(end);
     }
-    // The cursor image comes with the editor workspace. Escape quits at once only where the editor has
-    // no rule of its own for it.
     editor().update_time_label();
+    // The first frames are the slow ones (fonts and panels fill their caches): their times are logged.
+    if (editor_frames_logged_ < 3) {
+        ++editor_frames_logged_;
+        const perf_sample_window& frames = frame_timing(frame_phase::frame);
+        const double ms = frames.empty() ? 0.0 : frames.at(frames.size() - 1).ms;
+        log_line(core::log_level::info, fmt::format("[startup] editor frame {} drawn in {:.1f} ms", editor_frames_logged_, ms));
+    }
+    // The platform shows the standard arrow cursor (or none while cursor_visible is cleared): no cursor
+    // image is read. Escape quits at once only where the editor has no rule of its own for it.
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape) && editor_services_->quit_on_escape())
         quit();
     clear_frame_input();
@@ -349,11 +364,24 @@ void ZudaDedudoApp::clear_frame_input() {
 }
 
 void ZudaDedudoApp::on_load_progress(const std::string& text, float fraction) {
-    if (runner()) runner_.on_progress(text, fraction);
+    if (runner()) {
+        runner_.on_progress(text, fraction);
+        return;
+    }
+    if (!editor_services_->has_dialog(editor_dialog::loading)) return;
+    editor_services_->set_loading_status(text);
+    editor_services_->set_loading_progress(fraction);
 }
 
 void ZudaDedudoApp::on_load_started() {
-    if (runner()) runner_.on_started();
+    if (runner()) {
+        runner_.on_started();
+        return;
+    }
+    if (!editor_services_->has_dialog(editor_dialog::loading)) return;
+    editor_services_->set_loading_failed(false);
+    editor_services_->set_loading_visible(true);
+    editor_services_->bring_to_front(editor_dialog::loading);
 }
 
 void ZudaDedudoApp::on_project_loaded() {
@@ -362,9 +390,17 @@ void ZudaDedudoApp::on_project_loaded() {
         // into it, nor count as its unsaved changes.
         edit_history_.clear();
         pending_edit_ = false;
-        // The loading dialog closes and the message dialog shows this report once they exist.
+        editor_services& editor = *editor_services_;
+        if (editor.has_dialog(editor_dialog::loading)) editor.set_loading_visible(false);
         const missing_media_report missing = scan_missing_media(project_, project_path_);
-        if (missing.any()) log_line(core::log_level::warning, missing_media_message(missing, project_path_));
+        if (!missing.any()) return;
+        const std::string text = missing_media_message(missing, project_path_);
+        if (!editor.has_dialog(editor_dialog::message)) {
+            log_line(core::log_level::warning, text);
+            return;
+        }
+        editor.show_message("PROJECT MEDIA MISSING", text);
+        editor.bring_to_front(editor_dialog::message);
         return;
     }
     runner_.on_loaded();
@@ -376,7 +412,15 @@ void ZudaDedudoApp::on_project_loaded() {
 }
 
 void ZudaDedudoApp::on_project_load_failed(const std::string& error) {
-    if (!runner()) return;
+    if (!runner()) {
+        // The dialog stays open for the user to close.
+        if (!editor_services_->has_dialog(editor_dialog::loading)) return;
+        editor_services_->set_loading_status("Load failed: " + error);
+        editor_services_->set_loading_progress(0.0f);
+        editor_services_->set_loading_failed(true);
+        editor_services_->bring_to_front(editor_dialog::loading);
+        return;
+    }
     runner_.on_failed(error);
     // The screen keeps its empty bar; whoever started the runner learns why on the error stream.
     std::fprintf(stderr, "Project load failed: %s\n", error.c_str());

@@ -15,6 +15,7 @@
 #include "engine/app/editor_services.h"
 #include "engine/app/perf_sample_window.h"
 #include "engine/app/runner_state.h"
+#include "engine/app/stats_pages.h"
 #include "engine/app/workspace_mode.h"
 #include "engine/editing/edit_history.h"
 #include "engine/app/window_host.h"
@@ -133,6 +134,12 @@ public:
     void apply_preview_postprocess(core::pixel_data* pixels);
     const perf_sample_window& frame_timing(frame_phase row) const;
     const perf_sample_window& render_timing(render_perf_phase row) const;
+    // Empties every timing row; the runtime's frame record goes back to zeros with one worker.
+    void reset_perf_counters();
+    // What the statistics pages read now.
+    stats_sources statistics() const;
+    // "Reset Counters": the frame rate, the last frame's scene counters and every timing row back to zero.
+    void reset_statistics();
     float smoothed_fps() const { return fps_; }
     engine::workspace_mode workspace() const { return workspace_mode_; }
     // The editor's menus ask for these; the frame applies them after the GUI has run.
@@ -219,6 +226,7 @@ private:
     bool ensure_gpu_device();
     void clear_frame_input();
     void start_runner_when_probed();
+    int editor_frames_logged_ = 0;
 
     std::int32_t mode_;
     std::unique_ptr<runtime::window_host> host_;
@@ -257,8 +265,6 @@ private:
     engine::workspace_mode deferred_workspace_target_ = engine::workspace_mode::layout;
     bool pending_edit_ = false;
     bool layer_bounds_overlay_ = false;
-    bool stats_panel_shown_ = false;
-    bool stats_logging_ = false;
     playback::bloom_postprocess_buffers preview_post_buffers_;
     // --- end of playback frame state ---
     // Built after the runtime (it reads its templates and fills its resource manager) and

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/mouse_state.h"
 #include "core/pixel_data.h"
+#include "platform/font.h"
 #include "engine/app/layer_bounds_overlay.h"
 #include "engine/app/preview_postprocess.h"
 #include "engine/app/zudadedudo_app.h"
@@ -17,6 +19,7 @@
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
 #include "renderer/render_driver.h"
+#include "core/render_backend_settings.h"
 
 namespace velmar::gamedev::engine {
 
@@ -99,9 +102,17 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
         }
         if (layer_bounds_overlay_ && current_scene_ < project_.scenes.size() &&
             !project_.scenes[current_scene_].framebuffer_layers.empty()) {
-            // The captions are drawn with the 13-point interface font once the editor has its fonts.
-            draw_layer_bounds_overlay(window, project_.scenes[current_scene_], sample_time, render_width_,
-                                      render_height_, &runtime_->resource_manager);
+            const std::vector<layer_bounds_label> labels =
+                draw_layer_bounds_overlay(window, project_.scenes[current_scene_], sample_time, render_width_,
+                                          render_height_, &runtime_->resource_manager);
+            if (const core::font* font = editor_services_->interface_font(); font != nullptr) {
+                for (const layer_bounds_label& label : labels) {
+                    font->draw_text(window, label.text, static_cast<float>(label.x + 1), static_cast<float>(label.y + 1),
+                                    0.0f, 0.0f, 0.0f, 0.75f);
+                    font->draw_text(window, label.text, static_cast<float>(label.x), static_cast<float>(label.y), 0.88f,
+                                    0.94f, 1.0f, 1.0f);
+                }
+            }
         }
     } else {
         fill_opaque(window, 0, 0, 0);
@@ -114,11 +125,12 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
         return;
     }
 
-    // Editor. The GUI (frame context with frame_time, F1 layout toggle, panel layout and the GUI
-    // manager's update_and_draw) is drawn here once the editor workspace exists; until then no
-    // popup or panel can hold the pointer, so Space always reaches the transport.
-    (void)frame_time;
-    if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::space) && runtime_->transport) {
+    // Editor: F1, Space (unless a popup or a pointer-blocking control holds the pointer), the panel
+    // layout and the GUI pass.
+    editor_services& editor = *editor_services_;
+    if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::f1)) editor.toggle_layout_windows();
+    if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::space) && !editor.gui_holds_pointer(&core::mouse) &&
+        runtime_->transport) {
         const playback_state state = runtime_->playback_state;
         if (state == playback_state::playing) {
             runtime_->transport->set_state(playback_state::paused, false);
@@ -126,6 +138,8 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
             runtime_->transport->set_state(playback_state::playing, state == playback_state::stopped);
         }
     }
+    editor.layout_editor_panels();
+    editor.draw_gui(window, frame_time);
 
     if (deferred_workspace_switch_) {
         deferred_workspace_switch_ = false;
@@ -133,17 +147,14 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
         workspace_mode_ = deferred_workspace_target_;
     }
     if (pending_edit_) {
-        // The timeline editor rebuilds its entries through the deferred updates.
-        timeline_rebuild_pending = true;
+        editor.rebuild_timeline_entries();
         pending_edit_ = false;
     }
 
     record_perf_sample(frame_phase::gui, ms_since(gui_start), sample_time);
     record_perf_sample(frame_phase::frame, ms_since(entry), sample_time);
     if (delta > 0.0f) fps_ = 0.1f * (1.0f / delta) + 0.9f * fps_;
-    if (stats_panel_shown_ || stats_logging_) {
-        // The stats panel refreshes here once it exists.
-    }
+    if (editor.stats_refresh_each_frame()) editor.refresh_stats_panel();
 }
 
 void ZudaDedudoApp::set_playback_time(float t) {
@@ -171,6 +182,32 @@ const perf_sample_window& ZudaDedudoApp::frame_timing(frame_phase row) const {
 
 const perf_sample_window& ZudaDedudoApp::render_timing(render_perf_phase row) const {
     return render_phase_rows_[std::min<std::size_t>(static_cast<std::size_t>(row), 3)];
+}
+
+void ZudaDedudoApp::reset_perf_counters() {
+    for (perf_sample_window& row : frame_phase_rows_) row = perf_sample_window();
+    for (perf_sample_window& row : render_phase_rows_) row = perf_sample_window();
+    if (runtime_) runtime_->perf = playback::runtime_context::reset_perf();
+}
+
+void ZudaDedudoApp::reset_statistics() {
+    fps_ = 0.0f;
+    if (runtime_) runtime_->last_scene_stats = renderer::scene_stats{};
+    reset_perf_counters();
+}
+
+stats_sources ZudaDedudoApp::statistics() const {
+    stats_sources s;
+    s.smoothed_fps = fps_;
+    s.gpu_driver = render_driver_ && render_driver_->kind() == renderer::dx11;
+    s.project_path = project_path_.string();
+    s.runtime = runtime_.get();
+    s.document = &project_;
+    s.frame_rows = frame_phase_rows_;
+    s.render_rows = render_phase_rows_;
+    s.window_seconds = frame_phase_rows_[0].span();
+    s.backend = renderer::effective_render_backend_settings();
+    return s;
 }
 
 void ZudaDedudoApp::apply_preview_postprocess(core::pixel_data* pixels) {

@@ -15,6 +15,8 @@
 #include "engine/gui/workspace/edit_times.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
+#include "gui/gui_manager.h"
+#include "platform/font.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -42,6 +44,9 @@ timeline_target_kind target_kind_for_entry_kind(std::int32_t kind) {
 }
 
 editor_workspace::editor_workspace(ZudaDedudoApp& app) : app_(app) {}
+
+// The keyframe editors go first, then the manager with every control, then the fonts they drew with.
+editor_workspace::~editor_workspace() = default;
 
 project& editor_workspace::document() { return app_.project(); }
 

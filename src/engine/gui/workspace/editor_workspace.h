@@ -34,6 +34,7 @@ namespace velmar::gamedev::gui {
 class gui_button;
 class gui_context_menu;
 class gui_control;
+class gui_dropdown;
 class gui_input_box;
 class gui_label;
 class gui_manager;
@@ -363,6 +364,42 @@ public:
     bool quit_on_escape() override;
     bool window_close_requested() override;
     // ---- end of project dialogs ----
+
+    // ---- Start-up, the editor frame and statistics (editor_workspace_startup.cpp,
+    //      editor_workspace_frame.cpp, editor_workspace_stats.cpp) ----
+    // The three interface fonts ("Segoe UI" 13 and 15, "Segoe UI Symbol" 16), made by the start-up; they
+    // outlive the manager's controls that draw with them.
+    std::unique_ptr<core::font> ui_font;
+    std::unique_ptr<core::font> secondary_font;
+    std::unique_ptr<core::font> symbol_font;
+    // Owns every top-level control of the editor; made by the start-up.
+    std::unique_ptr<toolkit::gui_manager> manager;
+    // The start-up: fonts and manager made, every control made once in a fixed order, then the views
+    // filled. Run again, it throws the controls away and builds them anew.
+    void start_editor() override;
+    void draw_gui(core::pixel_data* surface, float frame_seconds) override;
+    bool gui_holds_pointer(const core::mouse_state* pointer) const override;
+    const core::font* interface_font() const override { return ui_font.get(); }
+    void project_replaced() override;
+    // The STATISTICS panel with its VIEW and STATS menus and the page text; null until made.
+    toolkit::gui_panel* stats_panel = nullptr;
+    toolkit::gui_dropdown* stats_page_menu = nullptr;
+    toolkit::gui_label* stats_label = nullptr;
+    // 0 summary, 1 frame performance, 2 parameters.
+    std::int32_t stats_page = 0;
+    // Whether the panel shows, and whether every refresh is appended to the stats log (at its path).
+    bool stats_panel_visible = true;
+    bool stats_logging = false;
+    std::filesystem::path stats_log_path;
+    void setup_stats_panel(toolkit::gui_manager& manager, const core::font* font);
+    // The page text from the application's counters; while logging, a time-stamped snapshot of all
+    // three pages is appended to the log. Nothing without the panel.
+    void refresh_stats_panel() override;
+    bool stats_refresh_each_frame() const override { return stats_panel_visible || stats_logging; }
+    // The STATS menu: the page shown copied to the log; the counters reset.
+    void copy_stats_to_log();
+    void reset_stats_counters();
+    // ---- end of start-up, frame and statistics ----
 
 private:
     // A panel of the layout workspace: dark, at (x, y) of a 1920 x 1080 frame, titled, shown after `visible`.

@@ -46,8 +46,6 @@ constexpr std::array<keyframe_window_look, 3> keyframe_window_looks = {
 
 }  // namespace
 
-editor_workspace::~editor_workspace() = default;
-
 void editor_workspace::setup_keyframe_editors(toolkit::gui_manager& manager, const core::font* font) {
     for (std::size_t kind = 0; kind < 3; ++kind) {
         toolkit::gui_panel* panel = manager.add_panel();

@@ -1,0 +1,27 @@
+// The editor's part of every frame: the GUI pass and what it tells the application about the pointer
+// and the keys.
+#include "core/mouse_state.h"
+#include "engine/gui/workspace/editor_workspace.h"
+#include "gui/frame_context.h"
+#include "gui/gui_manager.h"
+#include "platform/keyboard_state.h"
+
+namespace velmar::gamedev::engine::gui {
+
+void editor_workspace::draw_gui(core::pixel_data* surface, float frame_seconds) {
+    if (!manager) return;
+    toolkit::frame_context ctx;
+    ctx.surface = surface;
+    ctx.delta_time = frame_seconds;
+    ctx.pointer = &core::mouse;
+    ctx.keyboard = &runtime::keyboard;
+    manager->update_and_draw(ctx);
+}
+
+bool editor_workspace::gui_holds_pointer(const core::mouse_state* pointer) const {
+    if (!manager) return false;
+    if (manager->overlay_owner != nullptr) return true;
+    return pointer != nullptr && manager->blocks_pointer_at(pointer->x, pointer->y);
+}
+
+}  // namespace velmar::gamedev::engine::gui

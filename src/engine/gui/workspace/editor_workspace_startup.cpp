@@ -1,0 +1,52 @@
+// The editor's start-up: fonts, the GUI manager and every control made once, in a fixed order.
+#include <memory>
+
+#include "engine/gui/timeline/keyframe_editor_base.h"
+#include "engine/gui/workspace/editor_workspace.h"
+#include "gui/gui_manager.h"
+#include "platform/font.h"
+
+namespace velmar::gamedev::engine::gui {
+
+void editor_workspace::start_editor() {
+    if (!ui_font) ui_font = std::make_unique<core::font>("Segoe UI", 13.0f);
+    if (!secondary_font) secondary_font = std::make_unique<core::font>("Segoe UI", 15.0f);
+    if (!symbol_font) symbol_font = std::make_unique<core::font>("Segoe UI Symbol", 16.0f);
+    if (!manager) manager = std::make_unique<toolkit::gui_manager>();
+
+    // A second start-up throws the old controls away: nothing may point at them afterwards. The
+    // manager itself stays, so whoever kept a pointer to it keeps a valid one.
+    keyframe_editors = {};
+    active_keyframe_editor = nullptr;
+    keyframe_editing = false;
+    owned_keyframe_editors_ = {};
+    timeline = nullptr;
+    timeline_context_menu = nullptr;
+    stats_panel = nullptr;
+    stats_page_menu = nullptr;
+    stats_label = nullptr;
+    manager->overlay_owner = nullptr;
+    manager->pending_front.clear();
+    manager->controls.clear();
+
+    toolkit::gui_manager& m = *manager;
+    const core::font* font = ui_font.get();
+    // In this order: main menu, transport controls, timeline panel, project dialogs, audio visualizer
+    // panel, keyframe windows, statistics, resource editors.
+    setup_transport_controls(m, font, symbol_font.get());
+    setup_timeline_panel(m, font);
+    setup_audio_visualizer_panel(m, font);
+    setup_keyframe_editors(m, font);
+    setup_stats_panel(m, font);
+
+    rebuild_timeline_entries();
+    refresh_stats_panel();
+    refresh_editors();
+}
+
+void editor_workspace::project_replaced() {
+    remember_current_scene();
+    refresh_scene_manager();
+}
+
+}  // namespace velmar::gamedev::engine::gui

@@ -1,0 +1,194 @@
+// The editor face's seams towards its workspace: start-up order, the load events' dialogs, Escape,
+// F1 and Space around the GUI pass, and the new project handed on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/editor_app_fixture.h"
+#include "engine/app/recording_services.h"
+#include "engine/app/zudadedudo_app.h"
+#include "engine/playback/playback_transport.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/project/project_file.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_state.h"
+#include "platform/window_loop.h"
+
+namespace velmar::gamedev::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::editor_app_fixture;
+
+struct frame_services : testing::recording_services {
+    void start_editor() override { calls.push_back("start editor"); }
+    void toggle_layout_windows() override { calls.push_back("toggle layout windows"); }
+    void layout_editor_panels() override { calls.push_back("layout panels"); }
+    void draw_gui(core::pixel_data*, float seconds) override { calls.push_back(fmt::format("draw gui {:.4f}", seconds)); }
+    bool gui_holds_pointer(const core::mouse_state*) const override { return holds_pointer; }
+    bool quit_on_escape() override {
+        calls.push_back("escape");
+        return escape_quits;
+    }
+    void set_loading_failed(bool failed) override { calls.push_back(fmt::format("loading failed {}", failed)); }
+    void project_replaced() override { calls.push_back("project replaced"); }
+    std::string new_project_icon_path() const override { return icon_path; }
+    void rebuild_timeline_entries() override { calls.push_back("rows"); }
+    void refresh_stats_panel() override { calls.push_back("stats"); }
+    bool stats_refresh_each_frame() const override { return stats_each_frame; }
+
+    bool holds_pointer = false;
+    bool escape_quits = false;
+    bool stats_each_frame = false;
+    std::string icon_path;
+};
+
+struct editor_frame_fixture : ::testing::Test {
+    editor_frame_fixture() : e("editor-frame") {
+        auto owned = std::make_unique<frame_services>();
+        gui = owned.get();
+        e.app->set_editor_services(std::move(owned));
+        runtime::window_running = true;
+    }
+    ~editor_frame_fixture() override {
+        runtime::clear_keyboard_frame(runtime::keyboard);
+        runtime::key_up(runtime::keyboard, runtime::key_code::escape, 0);
+        runtime::key_up(runtime::keyboard, runtime::key_code::space, 0);
+        runtime::key_up(runtime::keyboard, runtime::key_code::f1, 0);
+    }
+    void press(std::uint16_t code) {
+        runtime::key_down(runtime::keyboard, code, 0);
+        e.app->on_frame();
+        runtime::key_up(runtime::keyboard, code, 0);
+    }
+    // The calls of one editor frame that are about the keys and dialogs.
+    std::vector<std::string> frame_calls() {
+        std::vector<std::string> out;
+        for (std::string& c : gui->take()) {
+            if (c != "stats" && c != "rows") out.push_back(std::move(c));
+        }
+        return out;
+    }
+
+    editor_app_fixture e;
+    frame_services* gui = nullptr;
+};
+
+using EditorFrame = editor_frame_fixture;
+
+TEST_F(EditorFrame, StartUpBuildsTheWorkspaceThenStartsANewProject) {
+    gui->icon_path = "Resources/icon.png";
+    e.app->on_init();
+    const std::vector<std::string> calls = gui->take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "start editor");
+    EXPECT_EQ(calls.back(), "project replaced");
+    // The lifecycle's new project takes the icon the editor names.
+    EXPECT_EQ(e.app->project().settings.app_icon_path, "Resources/icon.png");
+    EXPECT_FALSE(e.app->history().can_undo());
+}
+
+TEST_F(EditorFrame, EscapeGoesToTheEditorsRuleWhichMayQuit) {
+    struct escape_case {
+        const char* name;
+        bool quits;
+        bool running_after;
+    };
+    const std::vector<escape_case> cases = {
+        {"the editor closes a dialog or asks", false, true},
+        {"the editor says quit now", true, false},
+    };
+    for (const escape_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runtime::window_running = true;
+        gui->escape_quits = c.quits;
+        press(runtime::key_code::escape);
+        EXPECT_EQ(frame_calls(), std::vector<std::string>{"escape"});
+        EXPECT_EQ(runtime::window_running, c.running_after);
+    }
+    // A frame without Escape asks nothing.
+    runtime::window_running = true;
+    e.app->on_frame();
+    EXPECT_TRUE(frame_calls().empty());
+    EXPECT_TRUE(runtime::window_running);
+}
+
+TEST_F(EditorFrame, LoadEventsDriveTheLoadingAndMessageDialogs) {
+    e.app->on_load_started();
+    EXPECT_EQ(gui->take(), (std::vector<std::string>{"loading failed false", "loading visible true",
+                                                     "bring_to_front loading"}));
+    e.app->on_load_progress("Textures", 1.5f);
+    EXPECT_EQ(gui->take(), (std::vector<std::string>{"loading status Textures", "loading progress 1.5"}));
+    e.app->on_project_load_failed("bad header");
+    EXPECT_EQ(gui->take(), (std::vector<std::string>{"loading status Load failed: bad header", "loading progress 0",
+                                                     "loading failed true", "bring_to_front loading"}));
+
+    // Nothing missing: the dialog closes and no message shows.
+    e.app->on_project_loaded();
+    EXPECT_EQ(gui->take(), std::vector<std::string>{"loading visible false"});
+
+    // Missing media: the report in the message dialog.
+    e.app->project().settings.app_icon_path = "gone/icon.png";
+    e.app->on_project_loaded();
+    const std::vector<std::string> calls = gui->take();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "loading visible false");
+    EXPECT_EQ(calls[1].rfind("message PROJECT MEDIA MISSING | Loaded project:\n", 0), 0u) << calls[1];
+    EXPECT_NE(calls[1].find("0 texture(s), 0 audio file(s), and 1 presentation asset(s)"), std::string::npos);
+    EXPECT_NE(calls[1].find("Examples:\n  gone/icon.png"), std::string::npos);
+    EXPECT_EQ(calls[2], "bring_to_front message");
+
+    // Without dialogs nothing is asked of the GUI.
+    gui->dialogs_exist = false;
+    e.app->on_load_started();
+    e.app->on_load_progress("x", 0.5f);
+    e.app->on_project_load_failed("y");
+    EXPECT_EQ(gui->take(), std::vector<std::string>{});
+}
+
+TEST_F(EditorFrame, GuiPassWithF1AndSpaceUnlessTheGuiHoldsThePointer) {
+    e.app->on_init();
+    gui->take();
+    playback::runtime_context& rt = e.runtime();
+    ASSERT_TRUE(rt.transport);
+
+    runtime::key_down(runtime::keyboard, runtime::key_code::f1, 0);
+    e.app->run_timeline_effect(0.0f, true);
+    runtime::clear_keyboard_frame(runtime::keyboard);
+    runtime::key_up(runtime::keyboard, runtime::key_code::f1, 0);
+    // A forced frame gets the 1/60 s frame time.
+    EXPECT_EQ(frame_calls(),
+              (std::vector<std::string>{"toggle layout windows", "layout panels", "draw gui 0.0167"}));
+
+    gui->holds_pointer = true;
+    runtime::key_down(runtime::keyboard, runtime::key_code::space, 0);
+    e.app->run_timeline_effect(0.0f, true);
+    EXPECT_EQ(rt.playback_state, playback_state::stopped);
+    gui->holds_pointer = false;
+    e.app->run_timeline_effect(0.0f, true);
+    EXPECT_EQ(rt.playback_state, playback_state::playing);
+    runtime::clear_keyboard_frame(runtime::keyboard);
+    runtime::key_up(runtime::keyboard, runtime::key_code::space, 0);
+
+    // A pending edit rebuilds the rows right after the GUI; a shown panel refreshes the stats.
+    gui->take();
+    e.app->set_pending_edit(true);
+    gui->stats_each_frame = true;
+    e.app->run_timeline_effect(0.0f, true);
+    const std::vector<std::string> calls = gui->take();
+    EXPECT_EQ(calls, (std::vector<std::string>{"layout panels", "draw gui 0.0167", "rows", "stats"}));
+    EXPECT_FALSE(e.app->pending_edit());
+}
+
+TEST_F(EditorFrame, NewProjectIsHandedToTheEditor) {
+    e.app->set_current_scene(3);
+    e.app->new_project();
+    EXPECT_EQ(e.app->current_scene(), 0u);
+    EXPECT_EQ(gui->take().back(), "project replaced");
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine
