@@ -77,9 +77,9 @@ struct editor_frame_fixture : ::testing::Test {
     frame_services* gui = nullptr;
 };
 
-using EditorFrame = editor_frame_fixture;
+using EditorShellFrame = editor_frame_fixture;
 
-TEST_F(EditorFrame, StartUpBuildsTheWorkspaceThenStartsANewProject) {
+TEST_F(EditorShellFrame, StartUpBuildsTheWorkspaceThenStartsANewProject) {
     gui->icon_path = "Resources/icon.png";
     e.app->on_init();
     const std::vector<std::string> calls = gui->take();
@@ -91,7 +91,7 @@ TEST_F(EditorFrame, StartUpBuildsTheWorkspaceThenStartsANewProject) {
     EXPECT_FALSE(e.app->history().can_undo());
 }
 
-TEST_F(EditorFrame, EscapeGoesToTheEditorsRuleWhichMayQuit) {
+TEST_F(EditorShellFrame, EscapeGoesToTheEditorsRuleWhichMayQuit) {
     struct escape_case {
         const char* name;
         bool quits;
@@ -116,7 +116,7 @@ TEST_F(EditorFrame, EscapeGoesToTheEditorsRuleWhichMayQuit) {
     EXPECT_TRUE(runtime::window_running);
 }
 
-TEST_F(EditorFrame, LoadEventsDriveTheLoadingAndMessageDialogs) {
+TEST_F(EditorShellFrame, LoadEventsDriveTheLoadingAndMessageDialogs) {
     e.app->on_load_started();
     EXPECT_EQ(gui->take(), (std::vector<std::string>{"loading failed false", "loading visible true",
                                                      "bring_to_front loading"}));
@@ -149,7 +149,7 @@ TEST_F(EditorFrame, LoadEventsDriveTheLoadingAndMessageDialogs) {
     EXPECT_EQ(gui->take(), std::vector<std::string>{});
 }
 
-TEST_F(EditorFrame, GuiPassWithF1AndSpaceUnlessTheGuiHoldsThePointer) {
+TEST_F(EditorShellFrame, GuiPassWithF1AndSpaceUnlessTheGuiHoldsThePointer) {
     e.app->on_init();
     gui->take();
     playback::runtime_context& rt = e.runtime();
@@ -183,7 +183,7 @@ TEST_F(EditorFrame, GuiPassWithF1AndSpaceUnlessTheGuiHoldsThePointer) {
     EXPECT_FALSE(e.app->pending_edit());
 }
 
-TEST_F(EditorFrame, NewProjectIsHandedToTheEditor) {
+TEST_F(EditorShellFrame, NewProjectIsHandedToTheEditor) {
     e.app->set_current_scene(3);
     e.app->new_project();
     EXPECT_EQ(e.app->current_scene(), 0u);

@@ -503,12 +503,12 @@ TEST_F(EditorFrame, AssetWorkspacesFillTheFrameAfterTheDeferredSwitch) {
     EXPECT_EQ(app->frame_timing(frame_phase::gui).size(), 5u) << "the editor times its GUI every frame";
 }
 
-TEST_F(EditorFrame, PendingEditBecomesOneTimelineRebuild) {
+TEST_F(EditorFrame, PendingEditRebuildsTheRowsInTheFrameItself) {
     app->timeline_rebuild_pending = false;
     app->set_pending_edit(true);
     app->run_timeline_effect(0.0f, false);
     EXPECT_FALSE(app->pending_edit());
-    EXPECT_TRUE(app->timeline_rebuild_pending);
+    EXPECT_FALSE(app->timeline_rebuild_pending) << "no deferred request is left for the next frame";
 }
 
 TEST_F(EditorFrame, PlaybackTimeNeverGoesBelowZero) {
