@@ -41,6 +41,10 @@ void LoadingProjectDialog::set_progress(float value) {
 }
 
 void LoadingProjectDialog::cancel() {
+    if (failed) {
+        close();
+        return;
+    }
     if (!cancellable) return;
     const std::function<void()> copy = on_cancel;
     close();

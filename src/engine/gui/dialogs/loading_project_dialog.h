@@ -21,13 +21,16 @@ public:
     void set_on_cancel(std::function<void()> callback) { on_cancel = std::move(callback); }
     void open() { open_frame(); }
     void close() { close_frame(); }
-    // The header close button: closes and calls on_cancel only while cancellable.
+    // The header close button: closes and calls on_cancel only while cancellable; after a failure it
+    // closes without calling anything, so the report can always be dismissed.
     void cancel();
 
     toolkit::gui_label* status_label = nullptr;
     toolkit::gui_label* percent_label = nullptr;
     float progress = 0.0f;
     bool cancellable = false;
+    // Set when the work it follows failed: the dialog then shows the error until the user closes it.
+    bool failed = false;
     std::function<void()> on_cancel;
 
 protected:

@@ -92,3 +92,20 @@ TEST_F(loading_fixture, GoldenHalfway) {
 }
 
 }  // namespace
+
+// A failed load stays up with its error until the user closes it, even where cancelling is not allowed;
+// closing it then cancels nothing.
+TEST_F(loading_fixture, AFailureCanAlwaysBeDismissed) {
+    int cancels = 0;
+    dialog->set_on_cancel([&] { ++cancels; });
+    for (const bool cancellable : {false, true}) {
+        SCOPED_TRACE(cancellable);
+        dialog->set_cancellable(cancellable);
+        dialog->failed = true;
+        dialog->open();
+        frame();
+        dialog->panel.on_close();
+        EXPECT_FALSE(dialog->visible);
+        EXPECT_EQ(cancels, 0);
+    }
+}
