@@ -117,8 +117,6 @@ public:
     virtual void set_loading_failed(bool) {}
     // A new project replaced the old one: a visible scene manager shows it with scene 0.
     virtual void project_replaced() {}
-    // The icon a new project starts with ("" for none).
-    virtual std::string new_project_icon_path() const { return {}; }
     // ---- end of start-up and the editor frame ----
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 
 #include <SDL2/SDL.h>
@@ -30,6 +32,7 @@
 #include "engine/playback/runtime_frame_controller.h"
 #include "engine/project/app_paths.h"
 #include "engine/project/parameter.h"
+#include "platform/cursor.h"
 #include "platform/keyboard_state.h"
 #include "platform/key_codes.h"
 #include "platform/window_loop.h"
@@ -193,8 +196,7 @@ void ZudaDedudoApp::shutdown() {
     if (runtime_ && runtime_->main_player) runtime_->main_player->device.close();
     if (runtime_) runtime_->audio_running = false;
     if (runner() && !runtime::cursor_visible) {
-        runtime::cursor_visible = true;
-        SDL_ShowCursor(SDL_ENABLE);
+        runtime::show_cursor(true);
     }
 }
 
@@ -273,6 +275,31 @@ void ZudaDedudoApp::new_project() {
     editor_services_->project_replaced();
 }
 
+namespace {
+
+std::string resource_file(const char* name) {
+    char* resolved = runtime::resolve_resource_path(name);
+    if (resolved == nullptr) return {};
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
+}
+
+// The editor's cursor images under the resource folder, found once (the editor mounts no archive).
+const std::string& editor_cursor_image(bool pressed) {
+    static const std::string hand = resource_file("hand_01.png");
+    static const std::string hand_pressed = resource_file("hand_01_pressed.png");
+    return pressed ? hand_pressed : hand;
+}
+
+}  // namespace
+
+std::string ZudaDedudoApp::app_icon_path() {
+    std::string path = resource_file("Icon.icns");
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+}
+
 void ZudaDedudoApp::start_runner() {
     const runner_config_outcome config =
         load_runner_config(resource_base(), &runner_config_, render_drivers_available());
@@ -328,8 +355,8 @@ void ZudaDedudoApp::on_frame() {
         const double ms = frames.empty() ? 0.0 : frames.at(frames.size() - 1).ms;
         log_line(core::log_level::info, fmt::format("[startup] editor frame {} drawn in {:.1f} ms", editor_frames_logged_, ms));
     }
-    // The platform shows the standard arrow cursor (or none while cursor_visible is cleared): no cursor
-    // image is read. Escape quits at once only where the editor has no rule of its own for it.
+    runtime::set_cursor_image(editor_cursor_image(core::mouse.down[0]));
+    // Escape quits at once only where the editor has no rule of its own for it.
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape) && editor_services_->quit_on_escape())
         quit();
     clear_frame_input();

@@ -78,6 +78,9 @@ public:
     void record_mesh_origin(std::uint64_t mesh_id, MeshOrigin origin);
     void install_main_timeline_callback();
     void new_project();
+    // The icon a new editor project starts with: "Icon.icns" in the resource folder, "" when there is
+    // no such file (a new project never names a file that is not there).
+    static std::string app_icon_path();
 
     // The runner face.
     void start_runner();

@@ -43,7 +43,7 @@ void ZudaDedudoApp::make_lifecycle_controller() {
     cb.save_refused = [this](const std::vector<project_validation::issue>& issues) {
         editor_services_->show_save_refused(issues);
     };
-    cb.icon_path = [this] { return editor_services_->new_project_icon_path(); };
+    cb.icon_path = [] { return app_icon_path(); };
     lifecycle_ = std::make_unique<project_lifecycle_controller>(deps, std::move(cb));
 
     modeler_scene_sync_sources sources;

@@ -6,7 +6,6 @@
 #include <exception>
 #include <string>
 
-#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include "core/logger.h"
@@ -19,6 +18,7 @@
 #include "engine/project/app_paths.h"
 #include "platform/gpu/dx11_device.h"
 #include "platform/gpu/dx11_render_driver.h"
+#include "platform/cursor.h"
 #include "platform/window_loop.h"
 #include "renderer/render_driver.h"
 #include "renderer/render_driver_selection.h"
@@ -172,8 +172,7 @@ bool ZudaDedudoApp::ensure_gpu_device() {
 void ZudaDedudoApp::apply_graphics_backend() {
     project_settings& settings = project_.settings;
     if (runner() && settings.show_mouse_cursor != runtime::cursor_visible) {
-        runtime::cursor_visible = settings.show_mouse_cursor;
-        SDL_ShowCursor(runtime::cursor_visible ? SDL_ENABLE : SDL_DISABLE);
+        runtime::show_cursor(settings.show_mouse_cursor);
     }
 
     settings.render_backend = renderer::normalize_render_backend_settings(settings.render_backend);

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/mouse_state.h"
+#include "core/resource_directory.h"
 #include "engine/app/editor_app_fixture.h"
 #include "engine/app/recording_services.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/playback/playback_transport.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project_file.h"
+#include "platform/cursor.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
@@ -35,7 +39,6 @@ struct frame_services : testing::recording_services {
     }
     void set_loading_failed(bool failed) override { calls.push_back(fmt::format("loading failed {}", failed)); }
     void project_replaced() override { calls.push_back("project replaced"); }
-    std::string new_project_icon_path() const override { return icon_path; }
     void rebuild_timeline_entries() override { calls.push_back("rows"); }
     void refresh_stats_panel() override { calls.push_back("stats"); }
     bool stats_refresh_each_frame() const override { return stats_each_frame; }
@@ -43,7 +46,6 @@ struct frame_services : testing::recording_services {
     bool holds_pointer = false;
     bool escape_quits = false;
     bool stats_each_frame = false;
-    std::string icon_path;
 };
 
 struct editor_frame_fixture : ::testing::Test {
@@ -80,15 +82,24 @@ struct editor_frame_fixture : ::testing::Test {
 using EditorShellFrame = editor_frame_fixture;
 
 TEST_F(EditorShellFrame, StartUpBuildsTheWorkspaceThenStartsANewProject) {
-    gui->icon_path = "Resources/icon.png";
     e.app->on_init();
     const std::vector<std::string> calls = gui->take();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "start editor");
     EXPECT_EQ(calls.back(), "project replaced");
-    // The lifecycle's new project takes the icon the editor names.
-    EXPECT_EQ(e.app->project().settings.app_icon_path, "Resources/icon.png");
     EXPECT_FALSE(e.app->history().can_undo());
+}
+
+TEST_F(EditorShellFrame, NewProjectsTakeTheIconOfTheResourceFolderOnlyWhenItIsThere) {
+    const fs::path resources = e.home() / "Resources";
+    fs::create_directories(resources);
+    runtime::set_resource_directory_override(resources.c_str());
+    e.app->new_project();
+    EXPECT_EQ(e.app->project().settings.app_icon_path, "") << "no Icon.icns: a new project names no icon";
+    { std::ofstream(resources / "Icon.icns") << "icns"; }
+    e.app->new_project();
+    EXPECT_EQ(e.app->project().settings.app_icon_path, (resources / "Icon.icns").string());
+    runtime::set_resource_directory_override(nullptr);
 }
 
 TEST_F(EditorShellFrame, EscapeGoesToTheEditorsRuleWhichMayQuit) {
@@ -114,6 +125,17 @@ TEST_F(EditorShellFrame, EscapeGoesToTheEditorsRuleWhichMayQuit) {
     e.app->on_frame();
     EXPECT_TRUE(frame_calls().empty());
     EXPECT_TRUE(runtime::window_running);
+}
+
+TEST_F(EditorShellFrame, TheCursorIsTheHandOrThePressedHandAfterTheLeftButton) {
+    e.app->on_frame();
+    EXPECT_EQ(fs::path(runtime::cursor_image()).filename(), "hand_01.png");
+    core::mouse_button_down_at(core::mouse, 0, 10.0f, 10.0f, 1.0);
+    e.app->on_frame();
+    EXPECT_EQ(fs::path(runtime::cursor_image()).filename(), "hand_01_pressed.png");
+    core::mouse_button_up_at(core::mouse, 0, 10.0f, 10.0f);
+    e.app->on_frame();
+    EXPECT_EQ(fs::path(runtime::cursor_image()).filename(), "hand_01.png");
 }
 
 TEST_F(EditorShellFrame, LoadEventsDriveTheLoadingAndMessageDialogs) {

@@ -381,6 +381,8 @@ public:
     bool gui_holds_pointer(const core::mouse_state* pointer) const override;
     const core::font* interface_font() const override { return ui_font.get(); }
     void project_replaced() override;
+    // A failed load keeps the loading dialog up until the user closes it.
+    void set_loading_failed(bool failed) override;
     // The STATISTICS panel with its VIEW and STATS menus and the page text; null until made.
     toolkit::gui_panel* stats_panel = nullptr;
     toolkit::gui_dropdown* stats_page_menu = nullptr;

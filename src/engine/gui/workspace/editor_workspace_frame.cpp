@@ -1,6 +1,7 @@
 // The editor's part of every frame: the GUI pass and what it tells the application about the pointer
 // and the keys.
 #include "core/mouse_state.h"
+#include "engine/gui/dialogs/loading_project_dialog.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "gui/frame_context.h"
 #include "gui/gui_manager.h"
@@ -22,6 +23,10 @@ bool editor_workspace::gui_holds_pointer(const core::mouse_state* pointer) const
     if (!manager) return false;
     if (manager->overlay_owner != nullptr) return true;
     return pointer != nullptr && manager->blocks_pointer_at(pointer->x, pointer->y);
+}
+
+void editor_workspace::set_loading_failed(bool failed) {
+    if (loading_dialog != nullptr) loading_dialog->failed = failed;
 }
 
 }  // namespace velmar::gamedev::engine::gui

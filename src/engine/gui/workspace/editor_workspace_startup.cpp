@@ -25,6 +25,16 @@ void editor_workspace::start_editor() {
     stats_panel = nullptr;
     stats_page_menu = nullptr;
     stats_label = nullptr;
+    file_picker = nullptr;
+    loading_dialog = nullptr;
+    messages = nullptr;
+    cleanup_dialog = nullptr;
+    settings_dialog = nullptr;
+    video_dialog = nullptr;
+    demo_dialog = nullptr;
+    inspector = nullptr;
+    scene_manager = nullptr;
+    dialog_manager = nullptr;
     manager->overlay_owner = nullptr;
     manager->pending_front.clear();
     manager->controls.clear();
@@ -35,6 +45,7 @@ void editor_workspace::start_editor() {
     // panel, keyframe windows, statistics, resource editors.
     setup_transport_controls(m, font, symbol_font.get());
     setup_timeline_panel(m, font);
+    setup_project_dialogs(m, font);
     setup_audio_visualizer_panel(m, font);
     setup_keyframe_editors(m, font);
     setup_stats_panel(m, font);
