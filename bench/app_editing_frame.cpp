@@ -3,7 +3,9 @@
 // Also one statistics refresh (the three pages built, the frame performance page shown).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "app_editing_bench.h"
 #include "core/owned_pixels.h"
@@ -37,11 +39,18 @@ void BM_gui_pass(benchmark::State& state) {
     }
     // A few frames first: fonts and panels fill their caches.
     for (int i = 0; i < 3; ++i) e.workspace->draw_gui(e.surface.get(), 1.0f / 60.0f);
+    // A new preview picture lies under the GUI every frame: opaque, as the playback frame leaves it.
     const std::size_t bytes = static_cast<std::size_t>(1920) * 1080 * 4;
+    std::vector<std::uint8_t> preview(bytes);
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        preview[i] = static_cast<std::uint8_t>(i / 4 % 251);
+        preview[i + 1] = static_cast<std::uint8_t>(i / 4 / 1920 % 241);
+        preview[i + 2] = 24;
+        preview[i + 3] = 255;
+    }
     for (auto _ : state) {
-        // A new preview picture lies under the GUI every frame.
         state.PauseTiming();
-        std::memset(e.surface->pixels, 24, bytes);
+        std::memcpy(e.surface->pixels, preview.data(), bytes);
         state.ResumeTiming();
         e.workspace->draw_gui(e.surface.get(), 1.0f / 60.0f);
     }
