@@ -8,12 +8,22 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/logger.h"
 #include "core/rect_drawing.h"
 #include "engine/app/editor_app_fixture.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/gui/dialogs/demo_export_dialog.h"
 #include "engine/gui/dialogs/dialog_golden.h"
+#include "engine/gui/dialogs/file_picker_dialog.h"
+#include "engine/gui/dialogs/loading_project_dialog.h"
+#include "engine/gui/dialogs/message_dialog.h"
+#include "engine/gui/dialogs/project_settings_dialog.h"
+#include "engine/gui/dialogs/resource_cleanup_dialog.h"
+#include "engine/gui/dialogs/scene_manager_dialog.h"
+#include "engine/gui/dialogs/video_export_dialog.h"
+#include "engine/gui/inspector/property_editor_dialog.h"
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/playback/runtime_context.h"
@@ -22,6 +32,7 @@
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_test_util.h"
+#include "gui/gui_toggle_button.h"
 #include "platform/font.h"
 
 namespace {
@@ -73,9 +84,25 @@ TEST(EditorStartUp, MakesEachControlOnceAndAgainOnlyAfterThrowingTheOldOnesAway)
     w.start_editor();
     EXPECT_EQ(w.manager->controls.size(), controls);
     ASSERT_NE(w.stats_panel, nullptr);
-    EXPECT_TRUE(std::any_of(w.manager->controls.begin(), w.manager->controls.end(),
-                            [&](const auto& c) { return c.get() == w.stats_panel; }))
-        << "the panel is the new one, on the manager";
+    // Every kept pointer names a control of the new set, made in the start-up's order: transport,
+    // timeline panel, project dialogs, audio visualizer panel, keyframe windows, statistics.
+    auto position = [&](const velmar::gamedev::gui::gui_control* c) {
+        const auto& list = w.manager->controls;
+        const auto it = std::find_if(list.begin(), list.end(), [&](const auto& owned) { return owned.get() == c; });
+        return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+    };
+    const std::vector<const velmar::gamedev::gui::gui_control*> in_order = {
+        w.play_toggle, w.timeline_panel,  w.file_picker,  w.loading_dialog, w.messages,
+        w.cleanup_dialog, w.settings_dialog, w.video_dialog, w.demo_dialog, w.inspector,
+        w.scene_manager, w.audio_vis_panel, w.stats_panel};
+    int last = -1;
+    for (std::size_t i = 0; i < in_order.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int at = position(in_order[i]);
+        EXPECT_GT(at, last) << "on the manager, after the controls made before it";
+        last = at;
+    }
+    EXPECT_EQ(w.dialog_manager, w.manager.get());
 }
 
 TEST(EditorStats, PanelGeometryAndPageMenu) {
