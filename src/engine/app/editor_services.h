@@ -118,6 +118,13 @@ public:
     // A new project replaced the old one: a visible scene manager shows it with scene 0.
     virtual void project_replaced() {}
     // ---- end of start-up and the editor frame ----
+
+    // ---- Workspace shell ----
+    // The check marks of the layout menus from the project and the runtime.
+    virtual void sync_menu_checks() {}
+    // A MODE choice carried out after the GUI pass: menus, editors and windows follow the new mode.
+    virtual void switch_workspace_mode(std::int32_t /*mode*/) {}
+    // ---- end of workspace shell ----
 };
 
 }  // namespace velmar::gamedev::engine

@@ -143,7 +143,8 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
 
     if (deferred_workspace_switch_) {
         deferred_workspace_switch_ = false;
-        // The workspace's menus and panels follow the mode once they exist.
+        // The editor reads the mode it leaves, then stores the new one and rebuilds its menus.
+        editor_services_->switch_workspace_mode(static_cast<std::int32_t>(deferred_workspace_target_));
         workspace_mode_ = deferred_workspace_target_;
     }
     if (pending_edit_) {

@@ -286,11 +286,7 @@ int ZudaDedudoApp::shading_model_menu_index() const {
     }
 }
 
-void ZudaDedudoApp::sync_menu_checks() {
-    // The VIEW and RENDER menus and the shading dropdown come with the editor's GUI: their
-    // checks (fog, shadows, resolution_menu_index, back end + 6, graphics 22..24) and the
-    // shading selection (shading_model_menu_index) are set here once they exist.
-}
+void ZudaDedudoApp::sync_menu_checks() { editor_services_->sync_menu_checks(); }
 
 void ZudaDedudoApp::reset_runtime_state() {
     reset_runtime_scene();

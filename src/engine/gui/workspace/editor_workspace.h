@@ -16,9 +16,12 @@
 #include "engine/gui/dialogs/project_settings_dialog.h"
 #include "engine/gui/timeline/timeline_entry.h"
 #include "engine/gui/workspace/editor_selection.h"
+#include "core/decoded_audio.h"
+#include "engine/playback/playback_state.h"
 #include "engine/project/property_editor_values.h"
 #include "engine/project/resource_usage.h"
 #include "engine/project/timeline_command_result.h"
+#include "platform/audio_player.h"
 
 namespace velmar::gamedev::engine {
 class ZudaDedudoApp;
@@ -38,6 +41,7 @@ class gui_dropdown;
 class gui_input_box;
 class gui_label;
 class gui_manager;
+class gui_menu_bar;
 class gui_panel;
 class gui_toggle_button;
 }  // namespace velmar::gamedev::gui
@@ -58,6 +62,7 @@ class resource_cleanup_dialog;
 class scene_manager_dialog;
 class video_export_dialog;
 class KeyframeEditorBase;
+class MeshEditor;
 class TextureEditor;
 
 // The command target of a timeline row kind: light, camera, object, texture, scene, audio, layer and
@@ -402,6 +407,77 @@ public:
     void copy_stats_to_log();
     void reset_stats_counters();
     // ---- end of start-up, frame and statistics ----
+
+    // ---- Main menu bar, workspace menu commands and shell state ----
+    // The bar on the manager with the font (both kept for the rebuilds), or rebuilt on the kept ones: the
+    // title buttons and the menus of the current workspace mode, checks from the current state.
+    void setup_main_menu(toolkit::gui_manager& manager, const core::font* font);
+    void setup_main_menu();
+    toolkit::gui_manager* menu_manager = nullptr;
+    const core::font* menu_font = nullptr;
+    toolkit::gui_menu_bar* main_menu_bar = nullptr;
+    // The layout workspace's menus; null in the other workspaces.
+    toolkit::gui_dropdown* view_menu = nullptr;
+    toolkit::gui_dropdown* render_menu = nullptr;
+    toolkit::gui_dropdown* shading_menu = nullptr;
+    void sync_menu_checks() override;
+    // The menus' handlers, by item index; an index the menu does not list does nothing.
+    void file_menu_command(int index);
+    void mode_menu_command(int index);
+    void modeler_view_command(int index);
+    void modeler_options_command(const toolkit::gui_dropdown& menu, int index);
+    void csg_debug_command(const toolkit::gui_dropdown& menu, int index);
+    void layout_view_command(const toolkit::gui_dropdown& menu, int index);
+    void render_command(int index);
+    void shading_command(int index);
+    void tools_command(const toolkit::gui_dropdown& menu, int index);
+    // "Validate Project": the report in the message dialog, with up to five choices.
+    void show_validation_report();
+    // A report choice: the issue's time, scene and timeline row, and its keyframe opened at the time.
+    void go_to_issue(const project_validation::issue_location& location);
+    // The title buttons: borderless full screen on and off.
+    void toggle_fullscreen();
+    // "ABOUT" in the message dialog, with the logo when it decodes.
+    void show_about_box();
+    // The modeler's editor, null until the workspace makes it.
+    MeshEditor* mesh_editor = nullptr;
+    bool show_layer_bounds = false;
+
+    // Shell state.
+    void switch_workspace_mode(std::int32_t mode) override;
+    void toggle_layout_windows() override;
+    void layout_editor_panels() override;
+    // Appends "=== Stats logging enabled ===" or "disabled" to HOME/.quendry/zudadedudo.log (stats_log_path).
+    void set_stats_logging(bool on);
+    void set_playback_state(playback_state state, bool flag);
+    void reset_audio_preview();
+    // 0 stop, 1 play, 2 pause; `rewind` restarts from 0.
+    void set_audio_preview_state(std::int32_t state, bool rewind);
+    bool modeler_visited = false;
+    bool materials_visited = false;
+    bool composer_visited = false;
+    bool object_explorer_visible = true;
+    bool layout_windows_hidden = false;
+    // 0 floating, 1 docked at the bottom.
+    std::int32_t timeline_dock = 1;
+    // 0 floating, 2 docked at the right.
+    std::int32_t object_explorer_dock = 2;
+    // The object explorer's window, and its own layout, once the explorer exists.
+    virtual toolkit::gui_panel* object_explorer_window() { return nullptr; }
+    virtual void layout_object_explorer() {}
+    // The editors' openings the workspace switch reopens (of the editors' own wiring; nothing yet).
+    virtual void open_mesh_editor(std::uint64_t /*index*/, bool /*activate*/) {}
+    bool audio_editor_opening = false;
+    // The composer's preview outside the timeline.
+    runtime::decoded_audio preview_audio;
+    std::unique_ptr<runtime::audio_player> preview_player;
+    std::string preview_path;
+    std::int32_t preview_state = 0;  // 0 stopped, 1 playing, 2 paused
+    std::uint64_t preview_track_index = 0;
+    bool preview_loaded = false;
+    bool preview_completed = false;
+    std::string preview_status;
+    // ---- end of main menu bar and shell state ----
 
 private:
     // A panel of the layout workspace: dark, at (x, y) of a 1920 x 1080 frame, titled, shown after `visible`.

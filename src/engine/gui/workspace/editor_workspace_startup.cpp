@@ -22,6 +22,10 @@ void editor_workspace::start_editor() {
     owned_keyframe_editors_ = {};
     timeline = nullptr;
     timeline_context_menu = nullptr;
+    main_menu_bar = nullptr;
+    view_menu = nullptr;
+    render_menu = nullptr;
+    shading_menu = nullptr;
     stats_panel = nullptr;
     stats_page_menu = nullptr;
     stats_label = nullptr;
@@ -43,6 +47,7 @@ void editor_workspace::start_editor() {
     const core::font* font = ui_font.get();
     // In this order: main menu, transport controls, timeline panel, project dialogs, audio visualizer
     // panel, keyframe windows, statistics, resource editors.
+    setup_main_menu(m, font);
     setup_transport_controls(m, font, symbol_font.get());
     setup_timeline_panel(m, font);
     setup_project_dialogs(m, font);
