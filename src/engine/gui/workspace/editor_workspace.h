@@ -267,11 +267,9 @@ public:
     // status; the visualizers get the waveform and spectrum of the sound that plays.
     void audio_feedback(float end) override;
     audio_playlist playlist;
-    // What other parts of the editor hold, each empty here: the composer's audio preview and its stop
-    // as completed; opening the audio editor on a playlist track (not activated, previewing); the audio
-    // visualizer panel's duration and position, and its sound.
-    virtual audio_preview_view audio_preview() const { return {}; }
-    virtual void end_audio_preview() {}
+    // What other parts of the editor hold, each empty here: opening the audio editor on a playlist track
+    // (not activated, previewing); the audio visualizer panel's duration and position, and its sound.
+    // The composer's preview (audio_preview, end_audio_preview) is the shell state's.
     virtual void open_playlist_track(std::uint64_t /*index*/) {}
     virtual void show_audio_position(float /*duration*/, float /*position*/) {}
     virtual bool shows_audio_visuals() const { return false; }
@@ -477,6 +475,9 @@ public:
     bool preview_loaded = false;
     bool preview_completed = false;
     std::string preview_status;
+    // The preview as the frame's audio feedback sees it; its end stops it, rewound, as completed.
+    audio_preview_view audio_preview() const;
+    void end_audio_preview();
     // ---- end of main menu bar and shell state ----
 
 private:

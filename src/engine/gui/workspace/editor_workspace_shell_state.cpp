@@ -10,6 +10,7 @@
 #include "core/resource_directory.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/asset_editors/audio_editor.h"
+#include "engine/gui/asset_editors/gui_audio_visualizer.h"
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/timeline/gui_timeline.h"
@@ -233,6 +234,24 @@ void editor_workspace::set_audio_preview_state(std::int32_t state, bool rewind) 
         if (rewind) runtime::audio_player::seek(player, 0.0);
         preview_state = 0;
     }
+}
+
+audio_preview_view editor_workspace::audio_preview() const {
+    audio_preview_view v;
+    v.loaded = preview_loaded;
+    v.track = preview_track_index;
+    v.state = preview_state;
+    v.player = preview_player.get();
+    v.completed = preview_completed;
+    v.position = v.player ? static_cast<float>(runtime::audio_player::position(v.player)) : 0.0f;
+    v.duration = static_cast<float>(preview_audio.duration);
+    v.status = preview_status;
+    return v;
+}
+
+void editor_workspace::end_audio_preview() {
+    set_audio_preview_state(0, true);
+    preview_completed = true;
 }
 
 }  // namespace velmar::gamedev::engine::gui

@@ -108,9 +108,11 @@ void editor_workspace::on_playback_state(playback_state state) {
 
 void editor_workspace::update_time_label() {
     if (!time_label) return;
-    // The composer's audio preview shows its own position here once the preview player exists.
+    // In the composer a preview player shows its own position.
     const playback::runtime_context* runtime = app_.runtime();
-    const double seconds = runtime ? double{runtime->position} : 0.0;
+    double seconds = runtime ? double{runtime->position} : 0.0;
+    if (app_.workspace() == workspace_mode::composer && preview_player)
+        seconds = runtime::audio_player::position(preview_player.get());
     time_label->set_text(time_display_text(seconds));
 }
 
