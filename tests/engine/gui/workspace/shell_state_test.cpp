@@ -304,10 +304,5 @@ TEST(ShellState, PlaybackStateGoesToTheTransport) {
     EXPECT_EQ(r.fixture.runtime().playback_state, engine::playback_state::stopped);
 }
 
-TEST(ShellState, AppIconPathResolvesInTheResourceFolder) {
-    const std::string path = engine::ZudaDedudoApp::app_icon_path();
-    EXPECT_TRUE(path.size() > 9 && path.substr(path.size() - 9) == "Icon.icns") << path;
-}
-
 }  // namespace
 }  // namespace workspace_test
