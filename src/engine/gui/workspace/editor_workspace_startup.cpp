@@ -11,7 +11,9 @@ namespace velmar::gamedev::engine::gui {
 void editor_workspace::start_editor() {
     if (!ui_font) ui_font = std::make_unique<core::font>("Segoe UI", 13.0f);
     if (!secondary_font) secondary_font = std::make_unique<core::font>("Segoe UI", 15.0f);
-    if (!symbol_font) symbol_font = std::make_unique<core::font>("Segoe UI Symbol", 16.0f);
+    // The transport's glyphs come from the bundled symbol face: the system's faces here lack them.
+    if (!symbol_font)
+        symbol_font = std::make_unique<core::font>(core::font::from_file(core::bundled_symbol_font_path(), 16.0f));
     if (!manager) manager = std::make_unique<toolkit::gui_manager>();
 
     // A second start-up throws the old controls away: nothing may point at them afterwards. The

@@ -72,6 +72,9 @@ TEST(EditorStartUp, MakesEachControlOnceAndAgainOnlyAfterThrowingTheOldOnesAway)
     EXPECT_EQ(w.ui_font->size(), 13.0f);
     EXPECT_EQ(w.secondary_font->size(), 15.0f);
     EXPECT_EQ(w.symbol_font->size(), 16.0f);
+    // The transport's play, pause and stop glyphs are only in the bundled symbol face.
+    EXPECT_TRUE(w.symbol_font->loaded());
+    EXPECT_EQ(w.symbol_font->face_file(), core::bundled_symbol_font_path());
     EXPECT_EQ(w.interface_font(), w.ui_font.get());
     const std::size_t controls = w.manager->controls.size();
     ASSERT_NE(w.stats_panel, nullptr);
