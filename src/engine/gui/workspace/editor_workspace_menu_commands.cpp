@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -34,6 +36,14 @@ void log_line(core::log_level level, const std::string& text, bool colour) {
 
 // The new state of a check item the dropdown flipped before calling its handler; false when it has none.
 bool item_checked(const toolkit::gui_dropdown& menu, int index) { return menu.is_item_checked(index); }
+
+// A menu's write to the project as one undoable step, so it counts as unsaved; `write` says whether it
+// changed anything (an unchanged pick adds no step).
+void record_menu_edit(ZudaDedudoApp& app, const std::function<bool(project&)>& write) {
+    app.history().execute_edit(app.project(), timeline_change_kind::value, {}, [&](project& p) {
+        return timeline_command_result{true, write(p), timeline_change_kind::value, {}};
+    });
+}
 
 }  // namespace
 
@@ -82,11 +92,11 @@ void editor_workspace::layout_view_command(const toolkit::gui_dropdown& menu, in
     scene_record* scene = current_scene();
     if (index == 0) {
         rt->scene.fog_enabled = on;
-        if (scene) scene->settings.fog_enabled = on;
+        if (scene) record_menu_edit(app(), [&](project&) { return std::exchange(scene->settings.fog_enabled, on) != on; });
         log_line(core::log_level::info, fmt::format("Fog {}", on ? "enabled" : "disabled"), true);
     } else {
         rt->scene.shadows = on;
-        if (scene) scene->settings.shadows = on;
+        if (scene) record_menu_edit(app(), [&](project&) { return std::exchange(scene->settings.shadows, on) != on; });
         log_line(core::log_level::info, fmt::format("Shadows {}", on ? "enabled" : "disabled"), true);
     }
 }
@@ -95,9 +105,15 @@ void editor_workspace::render_command(int index) {
     project_settings& settings = document().settings;
     if (index >= 0 && index < 6) {
         const render_resolution_preset& r = render_resolution_presets[index];
-        settings.default_render_width = r.width;
-        settings.default_render_height = r.height;
-        settings.default_output_aspect_ratio = static_cast<float>(r.width) / static_cast<float>(r.height);
+        const float aspect = static_cast<float>(r.width) / static_cast<float>(r.height);
+        record_menu_edit(app(), [&](project&) {
+            const bool changed = settings.default_render_width != r.width || settings.default_render_height != r.height ||
+                                 settings.default_output_aspect_ratio != aspect;
+            settings.default_render_width = r.width;
+            settings.default_render_height = r.height;
+            settings.default_output_aspect_ratio = aspect;
+            return changed;
+        });
         app().resize_framebuffer(r.width, r.height, index);
         return;
     }
@@ -105,6 +121,7 @@ void editor_workspace::render_command(int index) {
     static constexpr int worker_counts[4] = {0, 2, 4, 8};
     static constexpr int min_parallel[4] = {0, 32, 64, 128};
     renderer::render_backend_settings b = settings.render_backend;
+    std::int32_t graphics_backend = settings.graphics_backend;
     if (index >= 6 && index <= 9) {
         b.mode = index - 6;
     } else if (index >= 10 && index <= 13) {
@@ -114,9 +131,15 @@ void editor_workspace::render_command(int index) {
     } else if (index >= 18 && index <= 21) {
         b.min_parallel_commands = min_parallel[index - 18];
     } else if (index >= 22 && index <= 24) {
-        settings.graphics_backend = index - 22;
+        graphics_backend = index - 22;
     }
-    settings.render_backend = renderer::normalize_render_backend_settings(b);
+    b = renderer::normalize_render_backend_settings(b);
+    record_menu_edit(app(), [&](project&) {
+        const bool changed = !(settings.render_backend == b) || settings.graphics_backend != graphics_backend;
+        settings.render_backend = b;
+        settings.graphics_backend = graphics_backend;
+        return changed;
+    });
     if (index >= 22 && index <= 24) {
         // The switch of the driver logs on its own.
         app().apply_graphics_backend();
@@ -145,9 +168,13 @@ void editor_workspace::render_command(int index) {
 
 void editor_workspace::shading_command(int index) {
     const std::int32_t model = index == 0 ? 1 : index == 1 ? 2 : index == 3 ? 4 : 3;
-    document().settings.default_shading_model = model;
+    scene_record* scene = current_scene();
+    record_menu_edit(app(), [&](project& p) {
+        bool changed = std::exchange(p.settings.default_shading_model, model) != model;
+        if (scene) changed = std::exchange(scene->settings.shading_model, model) != model || changed;
+        return changed;
+    });
     if (playback::runtime_context* rt = app().runtime()) rt->scene.default_shading_model = model;
-    if (scene_record* scene = current_scene()) scene->settings.shading_model = model;
     app().sync_menu_checks();
     log_line(core::log_level::info, fmt::format("[runtime] shading model set -> {}", model), false);
 }

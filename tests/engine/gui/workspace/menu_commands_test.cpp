@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,52 @@ TEST(MenuCommands, LayoutViewSwitchesFogAndShadows) {
     log = engine::testing::editor_app_fixture::logged([&] { empty.choose("VIEW", 0); });
     EXPECT_FALSE(empty.runtime().scene.fog_enabled);
     EXPECT_TRUE(engine::testing::contains(log, "[INFO] Fog disabled"));
+}
+
+// The project writes of RENDER, SHADING and the layout VIEW are each one undoable step that counts as
+// unsaved; picking what is already set adds no step.
+TEST(MenuCommands, ProjectWritesAreUndoableStepsThatCountAsUnsaved) {
+    struct pick {
+        const char* menu;
+        int index;
+        std::function<std::string(const engine::project&)> read;
+    };
+    const std::vector<pick> table = {
+        {"RENDER", 2, [](const engine::project& p) {
+             return fmt::format("{}x{} {}", p.settings.default_render_width, p.settings.default_render_height,
+                                p.settings.default_output_aspect_ratio);
+         }},
+        {"RENDER", 13, [](const engine::project& p) { return fmt::format("{}", p.settings.render_backend.tile_width); }},
+        {"RENDER", 17, [](const engine::project& p) { return fmt::format("{}", p.settings.render_backend.worker_count); }},
+        {"SHADING", 0, [](const engine::project& p) {
+             return fmt::format("{} {}", p.settings.default_shading_model, p.scenes[0].settings.shading_model);
+         }},
+        {"VIEW", 0, [](const engine::project& p) { return fmt::format("{}", p.scenes[0].settings.fog_enabled); }},
+        {"VIEW", 1, [](const engine::project& p) { return fmt::format("{}", p.scenes[0].settings.shadows); }},
+    };
+    for (const pick& t : table) {
+        SCOPED_TRACE(fmt::format("{} {}", t.menu, t.index));
+        menu_rig r("menu_history");
+        r.w->select_scene(0);
+        engine::edit_history& history = r.app().history();
+        history.mark_saved();
+        const std::size_t steps = history.undo.size();
+        const std::string before = t.read(r.project());
+        engine::testing::editor_app_fixture::logged([&] { r.choose(t.menu, t.index); });
+        const std::string after = t.read(r.project());
+        ASSERT_NE(after, before);
+        EXPECT_TRUE(history.has_unsaved_changes());
+        EXPECT_EQ(history.undo.size(), steps + 1);
+
+        if (std::string(t.menu) != "VIEW") {
+            // The same radio choice again changes nothing and adds no step.
+            engine::testing::editor_app_fixture::logged([&] { r.choose(t.menu, t.index); });
+            EXPECT_EQ(history.undo.size(), steps + 1);
+        }
+        ASSERT_TRUE(history.undo_last(r.project()));
+        EXPECT_EQ(t.read(r.project()), before);
+        EXPECT_FALSE(history.has_unsaved_changes());
+    }
 }
 
 TEST(MenuCommands, ToolsTogglePanelsAndFlags) {
