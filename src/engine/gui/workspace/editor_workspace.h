@@ -267,13 +267,14 @@ public:
     // status; the visualizers get the waveform and spectrum of the sound that plays.
     void audio_feedback(float end) override;
     audio_playlist playlist;
-    // What other parts of the editor hold, each empty here: opening the audio editor on a playlist track
-    // (not activated, previewing); the audio visualizer panel's duration and position, and its sound.
-    // The composer's preview (audio_preview, end_audio_preview) is the shell state's.
+    // Opening the audio editor on a playlist track (not activated, previewing) is the resource editors'
+    // wiring, empty here; the visualizer shows no duration or position. The AUDIO VIS panel's visualizer
+    // takes the sound's waveform and bands. The composer's preview (audio_preview, end_audio_preview) is
+    // the shell state's.
     virtual void open_playlist_track(std::uint64_t /*index*/) {}
     virtual void show_audio_position(float /*duration*/, float /*position*/) {}
-    virtual bool shows_audio_visuals() const { return false; }
-    virtual void show_audio_visuals(const audio_visual_feedback& /*visuals*/) {}
+    virtual bool shows_audio_visuals() const;
+    virtual void show_audio_visuals(const audio_visual_feedback& visuals);
     // ---- end of audio feedback ----
     // ---- Project dialogs: the nine dialogs, their callbacks and the file picker's routing
     //      (editor_workspace_dialogs.cpp) ----

@@ -31,6 +31,14 @@ audio_playback_view playback_view(const playback::runtime_context& ctx, float en
 
 }  // namespace
 
+bool editor_workspace::shows_audio_visuals() const { return audio_visualizer != nullptr; }
+
+void editor_workspace::show_audio_visuals(const audio_visual_feedback& visuals) {
+    if (audio_visualizer == nullptr) return;
+    audio_visualizer->samples.assign(visuals.waveform.begin(), visuals.waveform.end());
+    audio_visualizer->bands.assign(visuals.bands.begin(), visuals.bands.end());
+}
+
 void editor_workspace::audio_feedback(float end) {
     playback::runtime_context& ctx = *app_.runtime();
     const std::vector<audio_track>& tracks = document().resources.audio_tracks;

@@ -16,6 +16,9 @@
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
 #include "gui/keyboard_focus.h"
+#include "platform/audio_output.h"
+#include "platform/audio_player.h"
+#include "platform/audio_test_clips.h"
 #include "platform/font.h"
 #include "platform/key_codes.h"
 #include "workspace_rig.h"
@@ -280,6 +283,50 @@ TEST(timeline_panel, backspace_in_the_go_to_box_keeps_the_key_at_the_playhead) {
     t.ui.tap(key::backspace);
     t.ui.frame(t.manager);
     EXPECT_EQ(keys(), 1u);
+}
+
+}  // namespace
+}  // namespace workspace_test
+
+namespace workspace_test {
+namespace {
+
+bool fake_audio_output(std::string*) { return true; }
+
+// The sound that plays reaches the AUDIO VIS panel's visualizer each frame: 256 waveform values and 16
+// spectrum bands; before any sound it stays empty.
+TEST(AudioVisPanel, ShowsTheSoundThatPlays) {
+    namespace rt = velmar::gamedev::runtime;
+    rt::set_audio_output_opener(fake_audio_output);
+    {
+        panel_rig t("audio-vis-sound");
+        eg::gui_audio_visualizer* vis = t.r.w->audio_visualizer;
+        ASSERT_NE(vis, nullptr);
+        t.r.w->audio_feedback(20.0f);
+        EXPECT_TRUE(vis->samples.empty());
+
+        std::vector<std::int16_t> tone(44100 * 2);
+        for (std::size_t i = 0; i < 44100; ++i) {
+            const auto v = static_cast<std::int16_t>(8000.0 * std::sin(static_cast<double>(i) * 0.05));
+            tone[2 * i] = v;
+            tone[2 * i + 1] = v;
+        }
+        const rt::decoded_audio clip = velmar::gamedev::testing::make_test_clip(44100, 2, tone);
+        engine::playback::runtime_context& ctx = t.r.runtime();
+        ctx.main_player = rt::audio_player::create(&clip);
+        ASSERT_TRUE(ctx.main_player);
+        ASSERT_EQ(rt::audio_player::play(ctx.main_player.get()), 0);
+        std::vector<std::int16_t> out(2048 * 2);
+        rt::audio_output_mixer().mix(out.data(), 2048);
+
+        t.r.w->audio_feedback(20.0f);
+        ASSERT_EQ(vis->samples.size(), 256u);
+        ASSERT_EQ(vis->bands.size(), 16u);
+        EXPECT_TRUE(std::any_of(vis->samples.begin(), vis->samples.end(), [](float v) { return v != 0.0f; }));
+        EXPECT_TRUE(std::any_of(vis->bands.begin(), vis->bands.end(), [](float v) { return v > 0.0f; }));
+        ctx.main_player.reset();
+    }
+    rt::set_audio_output_opener(nullptr);
 }
 
 }  // namespace
