@@ -261,6 +261,33 @@ TEST(MainMenu, NewQuitAndTheCloseButtonWithoutUnsavedChanges) {
     EXPECT_FALSE(velmar::gamedev::runtime::window_running);
 }
 
+// With unsaved changes a click on "✕" asks first: the window loop keeps running and "UNSAVED CHANGES" opens.
+TEST(MainMenu, TheCloseButtonAsksFirstWhileChangesAreUnsaved) {
+    menu_rig r("close_unsaved");
+    r.w->setup_project_dialogs(r.manager, &menu_test_font());
+    r.history().execute_edit(r.project(), engine::timeline_change_kind::value, {}, [](engine::project& p) {
+        p.name = "Changed";
+        return engine::timeline_command_result{true, true, engine::timeline_change_kind::value, {}};
+    });
+    ASSERT_TRUE(r.history().has_unsaved_changes());
+
+    velmar::gamedev::runtime::window_running = true;
+    gui_test::ui_driver ui(1920, 40);
+    ui.frame(r.manager);
+    const float x = r.w->main_menu_bar->entries[1].x + 12.0f;
+    ui.move(x, 12.0f);
+    ui.frame(r.manager);
+    ui.press(x, 12.0f);
+    ui.frame(r.manager);
+    ui.release(x, 12.0f);
+    ui.frame(r.manager);
+    EXPECT_TRUE(velmar::gamedev::runtime::window_running);
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_EQ(r.w->messages->panel.title, "UNSAVED CHANGES");
+    EXPECT_EQ(r.project().name, "Changed");
+    velmar::gamedev::runtime::window_running = false;
+}
+
 TEST(MainMenu, BarLooksLikeTheGoldenImage) {
     menu_rig r("golden");
     gui_test::ui_driver ui(1920, 24);
