@@ -118,6 +118,9 @@ struct font::impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;      // the chosen face
     FT_Face fallback = nullptr;  // the bundled face, when it differs from the chosen one
+    // The bundled symbol face of last resort, opened on the first glyph both others lack.
+    mutable FT_Face last_resort = nullptr;
+    mutable bool last_resort_tried = false;
     std::string file;
     int pixel_size = 1;
     int ascent = 0;  // rounded pixels
@@ -129,6 +132,7 @@ struct font::impl {
 
     explicit impl(font_cache_budget budget) : widths(budget.width_bytes), images(budget.image_bytes) {}
     ~impl() {
+        if (last_resort) FT_Done_Face(last_resort);
         if (fallback) FT_Done_Face(fallback);
         if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
@@ -176,15 +180,32 @@ struct font::impl {
         height = ascent + static_cast<int>(std::lround(desc * scale));
     }
 
-    // The face that has the character (the chosen one first), and its glyph index; index 0 of the chosen
-    // face (its missing-glyph box) when neither has it.
+    // The face that has the character (the chosen one, the bundled one, the symbol face of last resort),
+    // and its glyph index; index 0 of the chosen face (its missing-glyph box) when none has it.
     FT_Face face_for(char32_t cp, FT_UInt& index) const {
         index = FT_Get_Char_Index(face, cp);
-        if (index != 0 || !fallback) return face;
-        const FT_UInt other = FT_Get_Char_Index(fallback, cp);
-        if (other == 0) return face;
-        index = other;
-        return fallback;
+        if (index != 0) return face;
+        if (fallback) {
+            const FT_UInt other = FT_Get_Char_Index(fallback, cp);
+            if (other != 0) {
+                index = other;
+                return fallback;
+            }
+        }
+        if (!last_resort_tried) {
+            last_resort_tried = true;
+            const std::string path = bundled_last_resort_font_path();
+            if (std::filesystem::path(path).filename() != std::filesystem::path(file).filename())
+                last_resort = open(path);
+        }
+        if (last_resort) {
+            const FT_UInt other = FT_Get_Char_Index(last_resort, cp);
+            if (other != 0) {
+                index = other;
+                return last_resort;
+            }
+        }
+        return face;
     }
 
     int advance(char32_t cp) const {
@@ -297,6 +318,8 @@ std::string bundled_face_path(const std::string& relative) {
 std::string bundled_font_path() { return bundled_face_path("fonts/DejaVuSans.ttf"); }
 
 std::string bundled_symbol_font_path() { return bundled_face_path("fonts/NotoSansSymbols2-Regular.ttf"); }
+
+std::string bundled_last_resort_font_path() { return bundled_face_path("fonts/Symbola.ttf"); }
 
 font::font(float size, font_cache_budget budget) : impl_(std::make_unique<impl>(budget)), size_(size) {
     impl_->pixel_size = pixel_size_of(size);

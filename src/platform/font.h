@@ -24,7 +24,7 @@ struct font_cache_budget {
 
 // UTF-8 text measured and drawn with FreeType into RGBA8 images. The face comes from fontconfig ("Arial"
 // for an empty name; other names get the best match); the bundled DejaVu Sans serves when fontconfig gives
-// no loadable file and for glyphs the face lacks. Width is the sum of whole-pixel advances without kerning,
+// no loadable file and for glyphs the face lacks, and the bundled Symbola for symbols both lack. Width is the sum of whole-pixel advances without kerning,
 // so the widths of a text's parts add up; height is the face's ascent plus descent at the pixel size, the
 // same for every text. Each distinct string is rasterized once into a cached grey coverage image; both
 // caches forget the least recently used strings beyond their budgets. Main thread only; not copied.
@@ -76,5 +76,8 @@ std::string bundled_font_path();
 // The bundled face of the editor's symbol glyphs (the transport's play, pause and stop among them),
 // "fonts/NotoSansSymbols2-Regular.ttf", found the same way.
 std::string bundled_symbol_font_path();
+// The bundled face of last resort for symbols no other face has (the title bar's "⛶" among them),
+// "fonts/Symbola.ttf", found the same way.
+std::string bundled_last_resort_font_path();
 
 }  // namespace velmar::gamedev::core

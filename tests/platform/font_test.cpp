@@ -100,6 +100,23 @@ TEST(FontFaces, EmptyNameAndUnknownNamesStillGiveAFace) {
     EXPECT_EQ(missing.face_file(), core::bundled_font_path());
 }
 
+TEST(FontFaces, SymbolsTheBundledFaceLacksComeFromTheFaceOfLastResort) {
+    // "⛶" is in neither DejaVu Sans nor Noto Sans Symbols 2: without Symbola it drew as an empty box.
+    const std::string square = "\u26F6";
+    const core::font text = bundled(16.0f);
+    const core::font symbols = core::font::from_file(core::bundled_symbol_font_path(), 16.0f);
+    const core::font last = core::font::from_file(core::bundled_last_resort_font_path(), 16.0f);
+    ASSERT_EQ(last.face_file(), core::bundled_last_resort_font_path());
+    EXPECT_EQ(text.measure_text(square).w, last.measure_text(square).w);
+    EXPECT_EQ(symbols.measure_text(square).w, last.measure_text(square).w);
+    // A character no face has still draws the chosen face's box, unlike the symbol.
+    const std::string nowhere = "\U0010FFFD";
+    EXPECT_NE(drawn(text, square, 0.0f, 0.0f), drawn(text, nowhere, 0.0f, 0.0f));
+    EXPECT_FALSE(all_zero(drawn(text, square, 0.0f, 0.0f)));
+    // Text the bundled face has is untouched by the extra face.
+    EXPECT_EQ(drawn(text, "Ab", 0.0f, 0.0f), drawn(bundled(16.0f), "Ab", 0.0f, 0.0f));
+}
+
 TEST(FontDrawing, WhiteOnTransparentBlackGivesCoverageInColourAndAlpha) {
     const core::font f = bundled(13.0f);
     const auto image = drawn(f, "H", 0, 0);
