@@ -25,6 +25,7 @@
 
 namespace velmar::gamedev::engine {
 class ZudaDedudoApp;
+struct object_asset;
 struct project;
 struct scene_record;
 struct scene_settings;
@@ -63,6 +64,7 @@ class scene_manager_dialog;
 class video_export_dialog;
 class KeyframeEditorBase;
 class MeshEditor;
+class ObjectExplorer;
 class TextureEditor;
 
 // The command target of a timeline row kind: light, camera, object, texture, scene, audio, layer and
@@ -480,6 +482,80 @@ public:
     audio_preview_view audio_preview() const;
     void end_audio_preview();
     // ---- end of main menu bar and shell state ----
+
+    // ---- Object explorer: the tree window, its construction and its callbacks
+    //      (editor_workspace_object_explorer.cpp) ----
+    // Made by setup_resource_editors; null until then.
+    ObjectExplorer* object_explorer = nullptr;
+    // The explorer window on the manager, placed and shown after object_explorer_visible, with its font,
+    // the shared context menu, the project and the editors, then every explorer callback installed.
+    void setup_object_explorer(toolkit::gui_manager& manager, const core::font* font);
+    // ---- end of object explorer ----
+
+    // ---- Resource editors: construction, open and apply, file and inspector requests
+    //      (editor_workspace_resource_editors.cpp, editor_workspace_editor_apply.cpp) ----
+    // The four editors made on the manager (the explorer through setup_object_explorer), each callback
+    // of the texture, mesh and audio editors installed.
+    void setup_resource_editors();
+    // Opens the file picker for a request of the editors (3 to 13) with its folder, file name and title;
+    // nothing without the picker.
+    void open_file_request(std::int32_t request, const std::string& file_name = std::string());
+    // The inspector on a record: kind, scene, item and sub index, empty focus key.
+    void request_inspector(std::int32_t kind, std::uint64_t scene, std::uint64_t item, std::uint64_t sub);
+    // ---- end of resource editors ----
+
+    // ---- Mesh presets, mesh editor actions and the modeler's background build
+    //      (editor_workspace_mesh_presets.cpp, editor_workspace_mesh_actions.cpp,
+    //      editor_workspace_mesh_build.cpp) ----
+    // The preset saves check and remember what they save, then ask the picker (requests 12 and 13).
+    void request_mesh_save(std::uint64_t object_asset_index);
+    void request_mesh_group_save(const std::string& group);
+    void new_mesh();
+    void delete_object_asset(std::uint64_t index);
+    void set_object_group(std::uint64_t index, const std::string& group);
+    void rename_mesh_group(const std::string& old_group, const std::string& new_group);
+    void copy_as_editable(std::uint64_t index);
+    void create_linked_mesh(std::uint64_t index);
+    void replace_with_editable(std::uint64_t index);
+    void mesh_editor_undo();
+    void mesh_editor_redo();
+    // The modeler's background preview build: a newer token replaces the pending request.
+    void request_preview_build(std::uint64_t token, const object_asset& asset);
+    // ---- end of mesh presets, mesh editor actions and build ----
+
+    // ---- Texture and audio editor actions (editor_workspace_texture_actions.cpp,
+    //      editor_workspace_audio_actions.cpp) ----
+    void preview_texture(std::uint64_t index);
+    void new_texture();
+    void delete_texture(std::uint64_t index);
+    void delete_audio_track(std::uint64_t index);
+    // -1 up, +1 down.
+    void move_audio_track(std::uint64_t index, std::int32_t direction);
+    void preview_audio_track(std::uint64_t index);
+    void pause_audio_track_preview();
+    void stop_audio_track_preview();
+    void seek_audio_track_preview(float seconds);
+    // ---- end of texture and audio editor actions ----
+
+    // ---- The explorer's scene and layer actions (editor_workspace_explorer_actions.cpp) ----
+    void edit_scene_sky(std::uint64_t scene);
+    void delete_postprocess_keyframe(std::uint64_t scene, std::uint64_t track, std::uint64_t key);
+    void add_camera_orbit_modifier(std::uint64_t scene, std::uint64_t camera_track);
+    void place_object(std::uint64_t scene, std::uint64_t object_asset_index);
+    void place_object_in_current_scene(std::uint64_t object_asset_index);
+    void add_audio_at_playback_time(std::uint64_t audio_index);
+    void add_audio_at_scene_start(std::uint64_t scene, std::uint64_t audio_index);
+    // kind: 0 camera, 1 light, 2 object.
+    void remove_scene_track(std::int32_t kind, std::uint64_t scene, std::uint64_t track);
+    void add_texture_layer(std::uint64_t scene, std::int32_t z_order);
+    void add_procedural_layer(std::uint64_t scene, std::int32_t z_order);
+    void delete_layer(std::uint64_t scene, std::uint64_t layer);
+    void duplicate_layer(std::uint64_t scene, std::uint64_t layer);
+    void move_layer(std::uint64_t scene, std::uint64_t layer, std::int32_t direction);
+    void toggle_layer(std::uint64_t scene, std::uint64_t layer);
+    void isolate_layer(std::uint64_t scene, std::uint64_t layer);
+    void show_all_layers(std::uint64_t scene);
+    // ---- end of the explorer's scene and layer actions ----
 
 private:
     // A panel of the layout workspace: dark, at (x, y) of a 1920 x 1080 frame, titled, shown after `visible`.

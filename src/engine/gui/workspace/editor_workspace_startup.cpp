@@ -56,6 +56,7 @@ void editor_workspace::start_editor() {
     setup_audio_visualizer_panel(m, font);
     setup_keyframe_editors(m, font);
     setup_stats_panel(m, font);
+    setup_resource_editors();
 
     rebuild_timeline_entries();
     refresh_stats_panel();
