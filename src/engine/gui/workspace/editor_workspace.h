@@ -507,54 +507,55 @@ public:
     // ---- Mesh presets, mesh editor actions and the modeler's background build
     //      (editor_workspace_mesh_presets.cpp, editor_workspace_mesh_actions.cpp,
     //      editor_workspace_mesh_build.cpp) ----
+    // The operations the editors' and the explorer's callbacks reach (virtual, so tests can record them).
     // The preset saves check and remember what they save, then ask the picker (requests 12 and 13).
-    void request_mesh_save(std::uint64_t object_asset_index);
-    void request_mesh_group_save(const std::string& group);
-    void new_mesh();
-    void delete_object_asset(std::uint64_t index);
-    void set_object_group(std::uint64_t index, const std::string& group);
-    void rename_mesh_group(const std::string& old_group, const std::string& new_group);
-    void copy_as_editable(std::uint64_t index);
-    void create_linked_mesh(std::uint64_t index);
-    void replace_with_editable(std::uint64_t index);
-    void mesh_editor_undo();
-    void mesh_editor_redo();
+    virtual void request_mesh_save(std::uint64_t object_asset_index);
+    virtual void request_mesh_group_save(const std::string& group);
+    virtual void new_mesh();
+    virtual void delete_object_asset(std::uint64_t index);
+    virtual void set_object_group(std::uint64_t index, const std::string& group);
+    virtual void rename_mesh_group(const std::string& old_group, const std::string& new_group);
+    virtual void copy_as_editable(std::uint64_t index);
+    virtual void create_linked_mesh(std::uint64_t index);
+    virtual void replace_with_editable(std::uint64_t index);
+    virtual void mesh_editor_undo();
+    virtual void mesh_editor_redo();
     // The modeler's background preview build: a newer token replaces the pending request.
-    void request_preview_build(std::uint64_t token, const object_asset& asset);
+    virtual void request_preview_build(std::uint64_t token, const object_asset& asset);
     // ---- end of mesh presets, mesh editor actions and build ----
 
     // ---- Texture and audio editor actions (editor_workspace_texture_actions.cpp,
     //      editor_workspace_audio_actions.cpp) ----
-    void preview_texture(std::uint64_t index);
-    void new_texture();
-    void delete_texture(std::uint64_t index);
-    void delete_audio_track(std::uint64_t index);
+    virtual void preview_texture(std::uint64_t index);
+    virtual void new_texture();
+    virtual void delete_texture(std::uint64_t index);
+    virtual void delete_audio_track(std::uint64_t index);
     // -1 up, +1 down.
-    void move_audio_track(std::uint64_t index, std::int32_t direction);
-    void preview_audio_track(std::uint64_t index);
-    void pause_audio_track_preview();
-    void stop_audio_track_preview();
-    void seek_audio_track_preview(float seconds);
+    virtual void move_audio_track(std::uint64_t index, std::int32_t direction);
+    virtual void preview_audio_track(std::uint64_t index);
+    virtual void pause_audio_track_preview();
+    virtual void stop_audio_track_preview();
+    virtual void seek_audio_track_preview(float seconds);
     // ---- end of texture and audio editor actions ----
 
     // ---- The explorer's scene and layer actions (editor_workspace_explorer_actions.cpp) ----
-    void edit_scene_sky(std::uint64_t scene);
-    void delete_postprocess_keyframe(std::uint64_t scene, std::uint64_t track, std::uint64_t key);
-    void add_camera_orbit_modifier(std::uint64_t scene, std::uint64_t camera_track);
-    void place_object(std::uint64_t scene, std::uint64_t object_asset_index);
-    void place_object_in_current_scene(std::uint64_t object_asset_index);
-    void add_audio_at_playback_time(std::uint64_t audio_index);
-    void add_audio_at_scene_start(std::uint64_t scene, std::uint64_t audio_index);
+    virtual void edit_scene_sky(std::uint64_t scene);
+    virtual void delete_postprocess_keyframe(std::uint64_t scene, std::uint64_t track, std::uint64_t key);
+    virtual void add_camera_orbit_modifier(std::uint64_t scene, std::uint64_t camera_track);
+    virtual void place_object(std::uint64_t scene, std::uint64_t object_asset_index);
+    virtual void place_object_in_current_scene(std::uint64_t object_asset_index);
+    virtual void add_audio_at_playback_time(std::uint64_t audio_index);
+    virtual void add_audio_at_scene_start(std::uint64_t scene, std::uint64_t audio_index);
     // kind: 0 camera, 1 light, 2 object.
-    void remove_scene_track(std::int32_t kind, std::uint64_t scene, std::uint64_t track);
-    void add_texture_layer(std::uint64_t scene, std::int32_t z_order);
-    void add_procedural_layer(std::uint64_t scene, std::int32_t z_order);
-    void delete_layer(std::uint64_t scene, std::uint64_t layer);
-    void duplicate_layer(std::uint64_t scene, std::uint64_t layer);
-    void move_layer(std::uint64_t scene, std::uint64_t layer, std::int32_t direction);
-    void toggle_layer(std::uint64_t scene, std::uint64_t layer);
-    void isolate_layer(std::uint64_t scene, std::uint64_t layer);
-    void show_all_layers(std::uint64_t scene);
+    virtual void remove_scene_track(std::int32_t kind, std::uint64_t scene, std::uint64_t track);
+    virtual void add_texture_layer(std::uint64_t scene, std::int32_t z_order);
+    virtual void add_procedural_layer(std::uint64_t scene, std::int32_t z_order);
+    virtual void delete_layer(std::uint64_t scene, std::uint64_t layer);
+    virtual void duplicate_layer(std::uint64_t scene, std::uint64_t layer);
+    virtual void move_layer(std::uint64_t scene, std::uint64_t layer, std::int32_t direction);
+    virtual void toggle_layer(std::uint64_t scene, std::uint64_t layer);
+    virtual void isolate_layer(std::uint64_t scene, std::uint64_t layer);
+    virtual void show_all_layers(std::uint64_t scene);
     // ---- end of the explorer's scene and layer actions ----
 
 private:
