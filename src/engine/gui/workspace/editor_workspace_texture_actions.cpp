@@ -1,9 +1,84 @@
+// The texture editor's list actions: a new texture, the preview of a listed texture and the deletion of
+// one with every reference the scenes and meshes hold to it.
 #include "engine/gui/workspace/editor_workspace.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "core/logger.h"
+#include "engine/app/zudadedudo_app.h"
+#include "engine/assets/texture_build_queue.h"
+#include "engine/editing/edit_history.h"
+#include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/project/project.h"
 
 namespace velmar::gamedev::engine::gui {
 
-void editor_workspace::preview_texture(std::uint64_t /*index*/) {}
-void editor_workspace::new_texture() {}
-void editor_workspace::delete_texture(std::uint64_t /*index*/) {}
+namespace {
+
+// Scenes stop listing the texture; a mesh's "texture" parameter naming it is emptied but kept. Other
+// references (a layer's source, a track's material textures) stay as they are.
+void clear_texture_references(project& p, const std::string& id) {
+    for (scene_record& scene : p.scenes) std::erase(scene.texture_refs, id);
+    for (object_asset& asset : p.resources.object_assets) {
+        for (parameter& param : asset.params) {
+            if (param.name != "texture") continue;
+            const std::string* value = std::get_if<std::string>(&param.value);
+            if (value != nullptr && *value == id) param.value = std::string();
+        }
+    }
+}
+
+}  // namespace
+
+void editor_workspace::preview_texture(std::uint64_t index) {
+    if (texture_editor == nullptr) return;
+    const std::vector<texture_asset>& textures = document().resources.textures;
+    if (index >= textures.size()) return;
+    current_texture_index = index;
+    const texture_asset& texture = textures[index];
+    playback::runtime_context* ctx = app_.runtime();
+    // Shared, so a rebuild or a clear of the cache while the editor shows them never frees them.
+    std::shared_ptr<const core::pixel_data> pixels =
+        ctx != nullptr ? ctx->resource_manager.find_texture_with_revision(texture.id).texture : nullptr;
+    const bool built = pixels != nullptr;
+    texture_editor->show_texture_preview(index, texture, std::move(pixels));
+    if (!built && index < document().resources.textures.size())
+        app_.texture_builds().queue(index, document().resources.textures[index], app_.project_path(), false);
+}
+
+void editor_workspace::new_texture() {
+    const std::uint64_t index = add_texture();
+    current_texture_index = index;
+    const std::vector<texture_asset>& textures = document().resources.textures;
+    core::logger::instance().log(
+        core::log_level::info,
+        fmt::format("[materials] new texture index={} count={} (deferred runtime rebuild)", index, textures.size()),
+        false);
+    if (texture_editor != nullptr) texture_editor->set_textures(textures);
+    if (index < textures.size()) open_texture_editor(index);
+}
+
+void editor_workspace::delete_texture(std::uint64_t index) {
+    if (index >= document().resources.textures.size()) return;
+    app_.history().execute_edit(app_.project(), timeline_change_kind::material, {}, [index](project& p) {
+        const std::string id = p.resources.textures[index].id;
+        p.resources.textures.erase(p.resources.textures.begin() + static_cast<std::ptrdiff_t>(index));
+        clear_texture_references(p, id);
+        return timeline_command_result{true, true, timeline_change_kind::none, {}};
+    });
+    const std::vector<texture_asset>& textures = document().resources.textures;
+    current_texture_index = textures.empty() ? 0 : std::min<std::uint64_t>(index, textures.size() - 1);
+    refresh_editors();
+    app_.sync_runtime(true);
+    if (texture_editor == nullptr) return;
+    texture_editor->set_textures(document().resources.textures);
+    texture_editor->show_list();
+}
 
 }  // namespace velmar::gamedev::engine::gui
