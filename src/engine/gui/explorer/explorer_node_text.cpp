@@ -1,0 +1,96 @@
+#include "engine/gui/explorer/explorer_node_text.h"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/project/project.h"
+
+namespace velmar::gamedev::engine::gui {
+
+std::string format_vec3(const float v[3]) { return fmt::format("{:.2f}, {:.2f}, {:.2f}", v[0], v[1], v[2]); }
+
+std::string camera_keyframe_summary(const camera_keyframe& k) {
+    return fmt::format("pos({}) tgt({}) fov={:.1f}", format_vec3(k.position), format_vec3(k.target), k.fov);
+}
+
+std::string light_keyframe_summary(const light_keyframe& k) {
+    const char* type = "Light";
+    if (k.type == light_type::point) type = "Point";
+    else if (k.type == light_type::directional) type = "Directional";
+    else if (k.type == light_type::spotlight) type = "Spot";
+    return fmt::format("{} pos({}) dir({}) intensity={:.2f}", type, format_vec3(k.position), format_vec3(k.direction),
+                       k.intensity);
+}
+
+std::string object_keyframe_summary(const object_keyframe& k) {
+    return fmt::format("pos({}) rot({}) scl({})", format_vec3(k.position), format_vec3(k.rotation),
+                       format_vec3(k.scale));
+}
+
+std::string postprocess_keyframe_summary(const postprocess_keyframe& k) {
+    return fmt::format("bloom={:.2f} blur={:.2f} twirl={:.2f} wave={:.2f} displace={:.2f} vhs={:.2f}",
+                       k.bloom_intensity, k.blur_level, k.twirl_level, k.wave_level, k.image_displacement_level,
+                       k.vhs_glitch_level);
+}
+
+const char* modifier_type_name(std::int32_t type) {
+    switch (type) {
+        case modifier_type::rotate_constant: return "Rotate";
+        case modifier_type::orbit: return "Orbit";
+        case modifier_type::sine: return "Sine";
+        case modifier_type::shake: return "Shake";
+        case modifier_type::pulse: return "Pulse";
+        default: return "Modifier";
+    }
+}
+
+std::string modifier_summary(const modifier& m) {
+    if (!m.enabled) return "Stop procedural";
+    if (m.type == modifier_type::orbit)
+        return fmt::format("r={:.2f} speed={:.2f} h={:.2f}", m.radius, m.angular_speed, m.height);
+    if (m.type == modifier_type::rotate_constant) return fmt::format("vel({})", format_vec3(m.angular_velocity));
+    return fmt::format("amp={:.2f} freq={:.2f}", m.amplitude, m.frequency);
+}
+
+std::string layer_summary(const framebuffer_layer& layer) {
+    const char* source = "Layer";
+    if (layer.source_type == framebuffer_layer_source_type::scene_3d) source = "3D Scene";
+    else if (layer.source_type == framebuffer_layer_source_type::image) source = "Image";
+    else if (layer.source_type == framebuffer_layer_source_type::procedural_effect) source = "Procedural";
+    return fmt::format("{} z={} opacity={:.2f}", source, layer.z_order, layer.opacity);
+}
+
+std::string object_asset_label(const project& p, const object_track& track) {
+    if (track.mesh_asset_id.empty()) return "No asset";
+    if (const object_asset* asset = p.resources.find_object_asset(track.mesh_asset_id))
+        return asset->name.empty() ? asset->id : asset->name;
+    return track.mesh_asset_id;
+}
+
+std::string audio_clip_label(const project& p, const audio_track& clip) {
+    const std::string& key = clip.source_audio_id.empty() ? clip.id : clip.source_audio_id;
+    if (const audio_track* source = p.resources.find_audio_track(key))
+        return source->name.empty() ? source->id : source->name;
+    if (!clip.name.empty()) return clip.name;
+    if (!key.empty()) return key;
+    return "Audio Clip";
+}
+
+std::string sky_detail(const scene_record& scene) {
+    if (!scene.settings.sky_enabled) return "Disabled";
+    return fmt::format("{} | {} | KF: {}", scene.settings.sky_source, scene.settings.sky_style_mode,
+                       scene.settings_keyframes.size());
+}
+
+::velmar::gamedev::gui::gui_tree_view::tree_node make_keyframe_node(std::string id, double time, bool active,
+                                                                     std::string summary) {
+    ::velmar::gamedev::gui::gui_tree_view::tree_node node;
+    node.id = std::move(id);
+    node.label = fmt::format("t={:.2f}s", time);
+    node.detail = active ? std::move(summary) : std::string("remove/stop");
+    node.expanded = false;
+    return node;
+}
+
+}  // namespace velmar::gamedev::engine::gui
