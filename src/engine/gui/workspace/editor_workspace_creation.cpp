@@ -12,6 +12,7 @@
 #include "engine/editing/camera_pose_keyframe.h"
 #include "engine/editing/edit_history.h"
 #include "engine/playback/runtime_context.h"
+#include "engine/project/new_records.h"
 #include "engine/project/project.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -39,11 +40,7 @@ bool append_scene_3d_layer(scene_record& scene) {
     layer.z_order = 0;
     layer.enabled = true;
     layer.postprocess_enabled = true;
-    framebuffer_layer_keyframe key;
-    key.time = scene.start_time;
-    key.active = true;
-    key.state = static_cast<const framebuffer_layer_state&>(layer);
-    layer.keyframes.push_back(std::move(key));
+    layer.keyframes.push_back(make_layer_keyframe(layer, scene.start_time));
     scene.framebuffer_layers.push_back(std::move(layer));
     return true;
 }
@@ -201,16 +198,8 @@ void editor_workspace::add_object(std::uint64_t scene_index) {
             if (p.resources.object_assets.empty()) append_cube_mesh(p);
             if (p.resources.object_assets.empty()) return refused();
             const object_asset& mesh = p.resources.object_assets.front();
-            object_track track;
-            track.id = next_unique_id(scene.object_tracks, "obj");
-            track.name = fmt::format("Object {}", scene.object_tracks.size() + 1);
-            track.mesh_asset_id = mesh.id;
-            track.shader_id = mesh.shader_id;
-            object_keyframe key;
-            key.time = scene.start_time;
-            key.active = true;
-            track.keyframes.push_back(key);
-            scene.object_tracks.push_back(std::move(track));
+            scene.object_tracks.push_back(
+                make_object_track(scene, mesh, fmt::format("Object {}", scene.object_tracks.size() + 1)));
             return changed();
         });
     if (!r.ok) return;
