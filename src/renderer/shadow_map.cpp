@@ -11,6 +11,7 @@
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene.h"
 #include "renderer/shadow_raster_row.h"
+#include "renderer/shadow_window_bounds.h"
 #include "renderer/transform.h"
 
 namespace velmar::gamedev::renderer {
@@ -18,6 +19,9 @@ namespace velmar::gamedev::renderer {
 namespace {
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
+// Fewest instance vertices (over every map) for gathering shadow triangles on the pool: below it
+// the two gathers take well under a millisecond, less than two wake-ups of a loaded pool.
+constexpr std::size_t min_parallel_gather_vertices = 65536;
 
 // floor() as an int without undefined conversions: NaN gives 0, out-of-range values saturate.
 int floor_to_int(float v) {
@@ -104,6 +108,7 @@ struct shadow_spare {
     std::vector<std::size_t> vertex_firsts;
     std::vector<core::vec3> view_points;
     std::vector<float> bounds_scratch;  // per (map job, band)
+    std::vector<int> bands_drawn;       // per (map job, boundary between two bands): bands done
     bvh_build_room bvh_room;
 };
 
@@ -502,7 +507,7 @@ std::size_t kept_shadow_storage_bytes() {
                         bytes_of(spare.jobs) + bytes_of(spare.ray_triangles) + bytes_of(spare.bvh_indices) +
                         bytes_of(spare.bvh_nodes) + bytes_of(spare.job_maps) + bytes_of(spare.counts) +
                         bytes_of(spare.firsts) + bytes_of(spare.map_counts) + bytes_of(spare.map_firsts) +
-                        bytes_of(spare.bases) + bytes_of(spare.vertex_firsts) + bytes_of(spare.view_points) + bytes_of(spare.bounds_scratch) +
+                        bytes_of(spare.bases) + bytes_of(spare.vertex_firsts) + bytes_of(spare.view_points) + bytes_of(spare.bounds_scratch) + bytes_of(spare.bands_drawn) +
                         bytes_of(spare.bvh_room.top) + bytes_of(spare.bvh_room.tasks) + bytes_of(spare.bvh_room.ranges);
     for (const std::vector<float>& depth : spare.depths) total += bytes_of(depth);
     total += bytes_of(spare.window_bounds);
@@ -624,7 +629,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         map.height = res;
         // Every texel is set to infinity by the band that draws its row.
         map.depth.resize(static_cast<std::size_t>(res) * static_cast<std::size_t>(res));
-        map.window_bounds.resize(2 * static_cast<std::size_t>(res) * static_cast<std::size_t>(res));
+        map.window_bounds.resize(shadow_window_bounds_size(res, res));
         map.ready = false;
         bases.push_back(make_camera_basis(map.camera));
     }
@@ -657,8 +662,16 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         }
         return count;
     };
-    run_shadow_jobs(pair_count, perf,
-                    [&](int pair) { counts[static_cast<std::size_t>(pair)] = gather_pair(pair, nullptr); });
+    // A small scene's gathers take less time than waking the pool twice: they run on this thread.
+    const bool serial_gathers = job_vertices * static_cast<std::size_t>(job_count) < min_parallel_gather_vertices;
+    const auto gather_runs = [&](auto&& fn) {
+        if (serial_gathers) {
+            for (int pair = 0; pair < pair_count; ++pair) fn(pair);
+        } else {
+            run_shadow_jobs(pair_count, perf, fn);
+        }
+    };
+    gather_runs([&](int pair) { counts[static_cast<std::size_t>(pair)] = gather_pair(pair, nullptr); });
 
     std::vector<std::size_t>& firsts = spare.firsts;
     firsts.assign(static_cast<std::size_t>(pair_count), 0);
@@ -691,7 +704,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         add_count(perf->shadow_map_jobs, static_cast<std::uint64_t>(job_count));
     }
 
-    run_shadow_jobs(pair_count, perf, [&](int pair) {
+    gather_runs([&](int pair) {
         gather_pair(pair, frame.shadow_triangles.data() + firsts[static_cast<std::size_t>(pair)]);
     });
     for (int j = 0; j < job_count; ++j) {
@@ -700,16 +713,32 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         map.has_view = true;
     }
     // A texel belongs to one band, where it meets the map's triangles in their stored order:
-    // the same bytes for any worker count.
+    // the same bytes for any worker count. The window bounds of a block row need the rows its
+    // windows reach: a band fills those that read its own rows alone as soon as it is drawn, and
+    // the block rows across the boundary of two bands are filled by the later of the two, so the
+    // bounds need no pass (and no wait) of their own.
     const int bands = std::clamp(res / 128, 1, 8);
+    const int block_rows = shadow_bounds_blocks(res);
+    const int reach = shadow_map_window_reach(res);
+    const auto band_row = [&](int band) { return static_cast<int>(static_cast<std::int64_t>(res) * band / bands); };
+    // Block rows whose windows read rows of `band` alone (bands are far taller than a window).
+    const auto first_block_row = [&](int band) {
+        return band == 0 ? 0 : (band_row(band) + reach + shadow_bounds_block - 1) / shadow_bounds_block;
+    };
+    const auto end_block_row = [&](int band) {
+        return band == bands - 1 ? block_rows : (band_row(band + 1) - shadow_bounds_block - reach) / shadow_bounds_block + 1;
+    };
+    const std::size_t scratch_size = shadow_window_scratch_size(res);
+    spare.bounds_scratch.resize(scratch_size * static_cast<std::size_t>(job_count * bands));
+    spare.bands_drawn.assign(static_cast<std::size_t>(job_count * (bands - 1)), 0);
     run_shadow_jobs(job_count * bands, perf, [&](int item) {
         const int j = item / bands;
         const int band = item % bands;
         const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
         if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) return;
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
-        const int row_begin = static_cast<int>(static_cast<std::int64_t>(map.height) * band / bands);
-        const int row_end = static_cast<int>(static_cast<std::int64_t>(map.height) * (band + 1) / bands);
+        const int row_begin = band_row(band);
+        const int row_end = band_row(band + 1);
         std::fill(map.depth.begin() + static_cast<std::ptrdiff_t>(row_begin) * map.width,
                   map.depth.begin() + static_cast<std::ptrdiff_t>(row_end) * map.width, infinity);
         const shadow_triangle* run = frame.shadow_triangles.data() + map_firsts[static_cast<std::size_t>(j)];
@@ -718,19 +747,16 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
             rasterize_shadow_rows(map, map.view.projection, run[i].v[0], run[i].v[1], run[i].v[2], row_begin,
                                   row_end);
         }
-    });
-    // The window bounds need the rows around a band's own: a second pass once every band is drawn,
-    // each band working in its own part of room kept from frame to frame.
-    const std::size_t scratch_size = shadow_window_scratch_size(res);
-    spare.bounds_scratch.resize(scratch_size * static_cast<std::size_t>(job_count * bands));
-    run_shadow_jobs(job_count * bands, perf, [&](int item) {
-        const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(item / bands)];
-        if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) return;
-        shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
-        const int band = item % bands;
-        fill_shadow_window_bounds(map, static_cast<int>(static_cast<std::int64_t>(map.height) * band / bands),
-                                  static_cast<int>(static_cast<std::int64_t>(map.height) * (band + 1) / bands),
-                                  spare.bounds_scratch.data() + scratch_size * static_cast<std::size_t>(item));
+        float* scratch = spare.bounds_scratch.data() + scratch_size * static_cast<std::size_t>(item);
+        fill_shadow_window_bounds(map, first_block_row(band), end_block_row(band), scratch);
+        // The boundaries above and below: the second band to finish fills what lies across.
+        for (const int boundary : {band - 1, band}) {
+            if (boundary < 0 || boundary >= bands - 1) continue;
+            std::atomic_ref<int> drawn(spare.bands_drawn[static_cast<std::size_t>(j * (bands - 1) + boundary)]);
+            if (drawn.fetch_add(1, std::memory_order_acq_rel) == 1) {
+                fill_shadow_window_bounds(map, end_block_row(boundary), first_block_row(boundary + 1), scratch);
+            }
+        }
     });
     for (const shadow_job& job : frame.shadow_jobs) {
         if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) continue;
@@ -738,36 +764,27 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     }
 }
 
-std::size_t shadow_window_scratch_size(int width) {
-    const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
-    return 2 * (w + 2 * static_cast<std::size_t>(shadow_map_window_reach(width))) + 2 * w;
-}
+std::size_t shadow_window_scratch_size(int width) { return 2 * static_cast<std::size_t>(std::max(width, 0)); }
 
-void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end, float* scratch) {
+void fill_shadow_window_bounds(shadow_map& map, int block_row_begin, int block_row_end, float* scratch) {
     const int w = map.width, h = map.height;
+    if (w <= 0 || h <= 0) return;
     const int reach = shadow_map_window_reach(w);
+    const int across = shadow_bounds_blocks(w);
     std::vector<float> own;
     if (scratch == nullptr) {
         own.resize(shadow_window_scratch_size(w));
         scratch = own.data();
     }
-    // One row's column bounds with `reach` texels of padding each side that no window minds,
-    // then the windows' bounds along the row.
-    const std::size_t padded = static_cast<std::size_t>(w) + 2 * static_cast<std::size_t>(reach);
-    float* low = scratch;
-    float* high = low + padded;
-    float* low_window = high + padded;
-    float* high_window = low_window + w;
-    for (int k = 0; k < reach; ++k) {
-        low[k] = low[reach + w + k] = infinity;
-        high[k] = high[reach + w + k] = -infinity;
-    }
+    // Each column's bounds over the rows every window of the block row reaches, then each block's
+    // over the columns its windows reach: the union of its texels' windows, cut to the map.
+    float* __restrict lo = scratch;
+    float* __restrict hi = scratch + w;
     const float* depth = map.depth.data();
-    for (int row = row_begin; row < row_end; ++row) {
-        const int r0 = std::max(row - reach, 0);
-        const int r1 = std::min(row + reach, h - 1);
-        float* lo = low + reach;
-        float* hi = high + reach;
+    for (int block_row = block_row_begin; block_row < block_row_end; ++block_row) {
+        const int top = block_row * shadow_bounds_block;
+        const int r0 = std::max(top - reach, 0);
+        const int r1 = std::min(top + shadow_bounds_block - 1 + reach, h - 1);
         for (int c = 0; c < w; ++c) {
             const float v = depth[static_cast<std::size_t>(r0) * w + c];
             lo[c] = v == v ? v : -infinity;
@@ -783,26 +800,18 @@ void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end, floa
                 hi[c] = vh > hi[c] ? vh : hi[c];
             }
         }
-        // Along the row one offset at a time over every column: loops the compiler runs in vector
-        // registers (each column still takes its offsets in order).
-        float* __restrict lw = low_window;
-        float* __restrict hw = high_window;
-        for (int c = 0; c < w; ++c) {
-            lw[c] = low[c];
-            hw[c] = high[c];
-        }
-        for (int k = 1; k <= 2 * reach; ++k) {
-            const float* __restrict ls = low + k;
-            const float* __restrict hs = high + k;
-            for (int c = 0; c < w; ++c) {
-                lw[c] = ls[c] < lw[c] ? ls[c] : lw[c];
-                hw[c] = hs[c] > hw[c] ? hs[c] : hw[c];
+        float* out = map.window_bounds.data() + 2 * static_cast<std::size_t>(block_row) * across;
+        for (int block = 0; block < across; ++block) {
+            const int left = block * shadow_bounds_block;
+            const int c0 = std::max(left - reach, 0);
+            const int c1 = std::min(left + shadow_bounds_block - 1 + reach, w - 1);
+            float low = lo[c0], high = hi[c0];
+            for (int c = c0 + 1; c <= c1; ++c) {
+                low = lo[c] < low ? lo[c] : low;
+                high = hi[c] > high ? hi[c] : high;
             }
-        }
-        float* out = map.window_bounds.data() + 2 * static_cast<std::size_t>(row) * w;
-        for (int c = 0; c < w; ++c) {
-            out[2 * c] = lw[c];
-            out[2 * c + 1] = hw[c];
+            out[2 * block] = low;
+            out[2 * block + 1] = high;
         }
     }
 }

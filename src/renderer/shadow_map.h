@@ -69,10 +69,10 @@ struct shadow_map {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<float> depth;  // width * height, row-major; +infinity where nothing was drawn
-    // Per texel, the least and the greatest depth of the lookup window centred on it (the
-    // shadow_map_window_reach square cut to the map), interleaved: a lookup whose depth lies
-    // beyond either end sees every texel of its window alike. A NaN texel counts as -infinity
-    // for the least and +infinity for the greatest. Filled by the frame build; empty otherwise.
+    // Per block of texels (shadow_window_bounds.h), the least and greatest depth over the lookup
+    // windows of its texels (cut to the map), interleaved: a lookup whose depth lies beyond either
+    // end sees every texel of its window alike. A NaN texel counts as -infinity for the least and
+    // +infinity for the greatest. Filled by the frame build; empty otherwise.
     std::vector<float> window_bounds;
     bool ready = false;
     float coverage = 0.0f;  // max(light radius, scene radius): scales bias, offset and penumbra
@@ -201,9 +201,9 @@ inline int shadow_map_window_reach(int width) { return width / 384 < 2 ? 2 : (wi
 // Floats of working room fill_shadow_window_bounds needs for a map `width` texels wide.
 std::size_t shadow_window_scratch_size(int width);
 
-// Fills map.window_bounds for rows [row_begin, row_end) from its finished depth map (sized to
-// 2 * width * height floats beforehand), working in `scratch` (shadow_window_scratch_size floats
-// of its own; null: a list of the call's own).
+// Fills map.window_bounds for the rows of blocks [row_begin, row_end) from its finished depth map
+// (sized to shadow_window_bounds_size floats beforehand), working in `scratch` (as many floats
+// as shadow_window_scratch_size says; null: a list of the call's own).
 void fill_shadow_window_bounds(shadow_map& map, int row_begin, int row_end, float* scratch = nullptr);
 
 // Fraction (0..1) of the kernel around the world point that the map sees lit.

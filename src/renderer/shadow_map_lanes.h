@@ -10,6 +10,7 @@
 
 #include "renderer/gather_lanes.h"
 #include "renderer/shadow_map.h"
+#include "renderer/shadow_window_bounds.h"
 
 namespace velmar::gamedev::renderer::shadow_map_lanes {
 
@@ -72,20 +73,23 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
     const int reach = shadow_map_window_reach(w);
     const float bias = 0.004f / std::max(map.coverage, 1.0f) + 0.006f;
     const vi lane = S::iota();
-    // Read as int offsets of twice the texel: up to 2^30 texels (the largest map holds 2^26).
+    // Read as int offsets of twice the block: up to 2^30 texels (the largest map holds 2^26).
     const std::size_t texels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    const float* bounds =
-        map.window_bounds.size() == 2 * texels && texels <= (std::size_t{1} << 30) ? map.window_bounds.data() : nullptr;
-    // A depth beyond the window's bounds sees all of its texels alike (adding the bias keeps their
-    // order): every one lit, or none. All lanes' bounds are read and compared at once; only the
-    // lanes between them count their window.
+    const int blocks_across = shadow_bounds_blocks(w);
+    const float* bounds = map.window_bounds.size() == shadow_window_bounds_size(w, h) && texels <= (std::size_t{1} << 30)
+                              ? map.window_bounds.data()
+                              : nullptr;
+    // A depth beyond the bounds of the windows of the texel's block sees all of the texel's own
+    // window alike (adding the bias keeps their order): every one lit, or none. All lanes' bounds
+    // are read and compared at once; only the lanes between them count their window.
     unsigned left = in_front;
     vf fractions = S::splat(1.0f);
     if (bounds != nullptr) {
         const vi zero_i = S::splat_int(0);
         const vi asked = (((S::splat_int(1) << lane) & S::splat_int(static_cast<int>(in_front))) != zero_i) &
                          (sy >= zero_i) & (sy < S::splat_int(h)) & (sx >= zero_i) & (sx < S::splat_int(w));
-        const vi at = ((asked ? sy : zero_i) * w + (asked ? sx : zero_i)) * 2;
+        static_assert(shadow_bounds_block == 4, "blocks are found with a shift");
+        const vi at = (((asked ? sy : zero_i) >> 2) * blocks_across + ((asked ? sx : zero_i) >> 2)) * 2;
         const vf low = gather_lanes::floats<S>(bounds, at);
         const vf high = gather_lanes::floats<S>(bounds + 1, at);
         const vi all_lit = asked & (low + bias >= vz);

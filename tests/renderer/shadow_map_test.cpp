@@ -17,6 +17,7 @@
 #include "renderer/scene_renderer_fixtures.h"
 #include "renderer/shadow_map_lanes.h"
 #include "renderer/shadow_raster_row.h"
+#include "renderer/shadow_window_bounds.h"
 #include "renderer/simd4.h"
 #include "renderer/triangle_shading.h"
 #include "renderer/vector_path.h"
@@ -527,38 +528,56 @@ TEST(ShadowMapBuild, SameMapsWithAnyWorkerCount) {
 }
 
 TEST(ShadowMapBuild, OneMapIsGatheredAndDrawnBySeveralWorkersInTheSameOrder) {
-    // Many small blockers under one light: the map's triangle list comes from several gather
-    // jobs, and must be the one-worker list, in its order, for the same map bytes.
-    scene s = shadow_scene();
-    add_object(s, floor_quad(4.0f, 0.0f, grey));
-    for (int i = 0; i < 40; ++i) {
-        const float f = static_cast<float>(i);
-        add_object(s, floor_quad(0.2f, 0.5f + 0.05f * f, grey, -2.0f + 0.1f * f, 0.3f * std::sin(f)));
-    }
-    s.lights.push_back(directional_light({0.3f, -1.0f, 0.2f}, true));
-    s.shadow_map_resolution = 512;
-    std::vector<float> reference_map;
-    std::vector<shadow_triangle> reference_list;
-    for (int threads : {1, 2, 8}) {
-        render_perf_breakdown perf;
-        render_frame_state frame;
-        build_with_threads(s, threads, frame, perf);
-        ASSERT_EQ(frame.shadow_maps.size(), 1u);
-        EXPECT_EQ(perf.shadow_map_jobs, 1);
-        if (threads > 1) {
-            EXPECT_EQ(perf.max_workers, threads) << "one map, several workers";
+    // Many small blockers under one light: the map's triangle list must be the one-worker list, in
+    // its order, for the same map bytes, and so must its window bounds, which the bands fill as
+    // they finish (those across two bands by the later of the two). Blockers padded with unused
+    // vertices are gathered by several jobs; a small scene is gathered on the calling thread and
+    // only its four bands are shared out.
+    struct row {
+        int padded_vertices;
+        bool pooled_gathers;
+    };
+    for (const row r : {row{0, false}, row{1700, true}}) {
+        scene s = shadow_scene();
+        add_object(s, floor_quad(4.0f, 0.0f, grey));
+        for (int i = 0; i < 40; ++i) {
+            const float f = static_cast<float>(i);
+            mesh blocker = floor_quad(0.2f, 0.5f + 0.05f * f, grey, -2.0f + 0.1f * f, 0.3f * std::sin(f));
+            while (static_cast<int>(blocker.vertices.size()) < r.padded_vertices) {
+                blocker.vertices.push_back(blocker.vertices[0]);
+            }
+            add_object(s, blocker);
         }
-        const std::vector<shadow_triangle> list(frame.shadow_triangles.begin(), frame.shadow_triangles.end());
-        ASSERT_EQ(list.size(), 82u);
-        if (reference_map.empty()) {
-            reference_map = frame.shadow_maps[0].depth;
-            reference_list = list;
-            continue;
+        s.lights.push_back(directional_light({0.3f, -1.0f, 0.2f}, true));
+        s.shadow_map_resolution = 512;
+        std::vector<float> reference_map;
+        std::vector<shadow_triangle> reference_list;
+        for (int threads : {1, 2, 8}) {
+            render_perf_breakdown perf;
+            render_frame_state frame;
+            build_with_threads(s, threads, frame, perf);
+            ASSERT_EQ(frame.shadow_maps.size(), 1u);
+            EXPECT_EQ(perf.shadow_map_jobs, 1);
+            if (threads > 1) {
+                EXPECT_EQ(perf.max_workers, r.pooled_gathers ? threads : std::min(threads, 4))
+                    << r.padded_vertices << " vertices a blocker";
+            }
+            const shadow_map& map = frame.shadow_maps[0];
+            const std::vector<shadow_triangle> list(frame.shadow_triangles.begin(), frame.shadow_triangles.end());
+            ASSERT_EQ(list.size(), 82u);
+            shadow_map whole = map;
+            fill_shadow_window_bounds(whole, 0, shadow_bounds_blocks(whole.height));
+            EXPECT_EQ(map.window_bounds, whole.window_bounds) << threads << " threads";
+            if (reference_map.empty()) {
+                reference_map = map.depth;
+                reference_list = list;
+                continue;
+            }
+            EXPECT_EQ(map.depth, reference_map) << threads << " threads";
+            ASSERT_EQ(list.size(), reference_list.size());
+            EXPECT_EQ(std::memcmp(list.data(), reference_list.data(), list.size() * sizeof(shadow_triangle)), 0)
+                << threads << " threads";
         }
-        EXPECT_EQ(frame.shadow_maps[0].depth, reference_map) << threads << " threads";
-        ASSERT_EQ(list.size(), reference_list.size());
-        EXPECT_EQ(std::memcmp(list.data(), reference_list.data(), list.size() * sizeof(shadow_triangle)), 0)
-            << threads << " threads";
     }
 }
 
@@ -853,13 +872,13 @@ TEST(ShadowMapVisibility, BiasAndReceiverOffsetScaleWithCoverage) {
 
 // A 64 x 40 map (a 5 x 5 window) of blocks at three depths over an open background, with a
 // gradient, NaN texels and infinities: edges, corners and mixed windows everywhere.
-shadow_map patchwork_map() {
-    shadow_map map = open_map(64, 1, 1.0f);
-    map.height = 40;
-    map.depth.resize(64u * 40u);
-    for (int row = 0; row < 40; ++row) {
-        for (int col = 0; col < 64; ++col) {
-            float& d = map.depth[static_cast<std::size_t>(row) * 64 + col];
+shadow_map patchwork_map(int width = 64, int height = 40) {
+    shadow_map map = open_map(width, 1, 1.0f);
+    map.height = height;
+    map.depth.resize(static_cast<std::size_t>(width) * height);
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            float& d = map.depth[static_cast<std::size_t>(row) * width + col];
             d = std::numeric_limits<float>::infinity();
             if ((col / 7 + row / 5) % 3 == 0) d = 3.0f;
             if ((col / 11 + row / 3) % 4 == 1) d = 4.0f + 0.01f * static_cast<float>(col);
@@ -871,28 +890,35 @@ shadow_map patchwork_map() {
     return map;
 }
 
-TEST(ShadowMapVisibility, WindowBoundsHoldTheLeastAndGreatestDepthOfEachWindow) {
-    shadow_map map = patchwork_map();
-    const int w = map.width, h = map.height, k = shadow_map_window_reach(w);
-    ASSERT_EQ(k, 2);
-    map.window_bounds.assign(2u * w * h, -1.0f);
-    // In two bands, as the frame build's jobs fill them.
-    fill_shadow_window_bounds(map, 0, 17);
-    fill_shadow_window_bounds(map, 17, h);
-    const float inf = std::numeric_limits<float>::infinity();
-    for (int row = 0; row < h; ++row) {
-        for (int col = 0; col < w; ++col) {
-            float lo = inf, hi = -inf;
-            for (int r = std::max(row - k, 0); r <= std::min(row + k, h - 1); ++r) {
-                for (int c = std::max(col - k, 0); c <= std::min(col + k, w - 1); ++c) {
-                    const float d = map.depth[static_cast<std::size_t>(r) * w + c];
-                    lo = std::min(lo, std::isnan(d) ? -inf : d);
-                    hi = std::max(hi, std::isnan(d) ? inf : d);
+// Each block's bounds are the least and greatest depth over the windows of its texels, cut to
+// the map: whole blocks, and partial ones along the right and bottom edges.
+TEST(ShadowMapVisibility, WindowBoundsHoldTheLeastAndGreatestDepthOfEachBlocksWindows) {
+    ASSERT_EQ(shadow_bounds_block, 4);
+    for (const auto& [width, height] : {std::pair{64, 40}, std::pair{62, 39}}) {
+        shadow_map map = patchwork_map(width, height);
+        const int w = map.width, h = map.height, k = shadow_map_window_reach(w);
+        ASSERT_EQ(k, 2);
+        const int across = (w + 3) / 4, down = (h + 3) / 4;
+        ASSERT_EQ(shadow_window_bounds_size(w, h), 2u * across * down);
+        map.window_bounds.assign(shadow_window_bounds_size(w, h), -1.0f);
+        // In two bands of block rows, as the frame build's jobs fill them.
+        fill_shadow_window_bounds(map, 0, 4);
+        fill_shadow_window_bounds(map, 4, down);
+        const float inf = std::numeric_limits<float>::infinity();
+        for (int block_row = 0; block_row < down; ++block_row) {
+            for (int block = 0; block < across; ++block) {
+                float lo = inf, hi = -inf;
+                for (int r = std::max(block_row * 4 - k, 0); r <= std::min(block_row * 4 + 3 + k, h - 1); ++r) {
+                    for (int c = std::max(block * 4 - k, 0); c <= std::min(block * 4 + 3 + k, w - 1); ++c) {
+                        const float d = map.depth[static_cast<std::size_t>(r) * w + c];
+                        lo = std::min(lo, std::isnan(d) ? -inf : d);
+                        hi = std::max(hi, std::isnan(d) ? inf : d);
+                    }
                 }
+                const std::size_t at = 2 * (static_cast<std::size_t>(block_row) * across + block);
+                ASSERT_EQ(map.window_bounds[at], lo) << w << "x" << h << " block " << block << ", " << block_row;
+                ASSERT_EQ(map.window_bounds[at + 1], hi) << w << "x" << h << " block " << block << ", " << block_row;
             }
-            const std::size_t at = 2 * (static_cast<std::size_t>(row) * w + col);
-            ASSERT_EQ(map.window_bounds[at], lo) << "texel " << col << ", " << row;
-            ASSERT_EQ(map.window_bounds[at + 1], hi) << "texel " << col << ", " << row;
         }
     }
 }
@@ -900,42 +926,44 @@ TEST(ShadowMapVisibility, WindowBoundsHoldTheLeastAndGreatestDepthOfEachWindow) 
 // With window bounds the lanes answer wholly lit or wholly dark windows from them alone; every
 // answer stays the texel-by-texel one, bit for bit, at the map's edges and past them too.
 TEST(ShadowMapVisibility, LanesWithWindowBoundsSeeWhatTheOnePixelLookupSees) {
-    shadow_map map = patchwork_map();
-    const shadow_map bare = map;
-    map.window_bounds.resize(2u * map.width * map.height);
-    fill_shadow_window_bounds(map, 0, map.height);
-    const float depths[] = {1.0f, 2.99f, 3.0f, 3.005f, 3.5f, 4.2f, 4.6f, 5.5f, 20.0f};
-    int points = 0, wholly_lit = 0, wholly_dark = 0;
-    for (const float z : depths) {
-        for (int j = -22; j < 22; ++j) {
-            for (int i = -34; i < 34; i += 4) {
-                // Four lanes along x through the map camera's view (+z ahead, +y up).
-                alignas(16) float x[4], y[4], zs[4], out[4];
-                for (int n = 0; n < 4; ++n) {
-                    x[n] = (static_cast<float>(i + n) + 0.3f) / 32.0f * z;
-                    y[n] = (static_cast<float>(j) + 0.6f) / 20.0f * z;
-                    zs[n] = z;
-                }
-                for (const shadow_map* m : {static_cast<const shadow_map*>(&map), &bare}) {
-                    shadow_map_lanes::visibility<simd4::ops>(*m, x, y, zs, 0xfu, out);
+    for (const auto& [width, height] : {std::pair{64, 40}, std::pair{62, 39}}) {
+        shadow_map map = patchwork_map(width, height);
+        const shadow_map bare = map;
+        map.window_bounds.resize(shadow_window_bounds_size(map.width, map.height));
+        fill_shadow_window_bounds(map, 0, shadow_bounds_blocks(map.height));
+        const float depths[] = {1.0f, 2.99f, 3.0f, 3.005f, 3.5f, 4.2f, 4.6f, 5.5f, 20.0f};
+        int points = 0, wholly_lit = 0, wholly_dark = 0;
+        for (const float z : depths) {
+            for (int j = -22; j < 22; ++j) {
+                for (int i = -34; i < 34; i += 4) {
+                    // Four lanes along x through the map camera's view (+z ahead, +y up).
+                    alignas(16) float x[4], y[4], zs[4], out[4];
                     for (int n = 0; n < 4; ++n) {
-                        const float want = shadow_map_visibility(*m, m->view, {x[n], y[n], zs[n]});
-                        ASSERT_EQ(std::memcmp(&out[n], &want, sizeof want), 0)
-                            << "point " << x[n] << ", " << y[n] << ", " << z << (m == &bare ? " without bounds" : "");
+                        x[n] = (static_cast<float>(i + n) + 0.3f) / 32.0f * z;
+                        y[n] = (static_cast<float>(j) + 0.6f) / 20.0f * z;
+                        zs[n] = z;
                     }
-                }
-                for (int n = 0; n < 4; ++n) {
-                    ++points;
-                    wholly_lit += out[n] == 1.0f;
-                    wholly_dark += out[n] == 0.0f;
+                    for (const shadow_map* m : {static_cast<const shadow_map*>(&map), &bare}) {
+                        shadow_map_lanes::visibility<simd4::ops>(*m, x, y, zs, 0xfu, out);
+                        for (int n = 0; n < 4; ++n) {
+                            const float want = shadow_map_visibility(*m, m->view, {x[n], y[n], zs[n]});
+                            ASSERT_EQ(std::memcmp(&out[n], &want, sizeof want), 0)
+                                << "point " << x[n] << ", " << y[n] << ", " << z << (m == &bare ? " without bounds" : "");
+                        }
+                    }
+                    for (int n = 0; n < 4; ++n) {
+                        ++points;
+                        wholly_lit += out[n] == 1.0f;
+                        wholly_dark += out[n] == 0.0f;
+                    }
                 }
             }
         }
+        // Wholly lit, wholly dark and mixed windows all occur.
+        EXPECT_GT(wholly_lit, points / 10);
+        EXPECT_GT(wholly_dark, points / 40);
+        EXPECT_GT(points - wholly_lit - wholly_dark, points / 20);
     }
-    // Wholly lit, wholly dark and mixed windows all occur.
-    EXPECT_GT(wholly_lit, points / 10);
-    EXPECT_GT(wholly_dark, points / 40);
-    EXPECT_GT(points - wholly_lit - wholly_dark, points / 20);
 }
 
 TEST(ShadowMapBuild, DirectionalCameraFramesTheWholeScene) {
