@@ -80,6 +80,10 @@ public:
     virtual void texture_build_status(const std::string& /*id*/, const std::string& /*status*/) {}
     virtual void texture_build_stored(const std::string& /*id*/) {}
 
+    // A full runtime rebuild ended: on success the resource editors take the rebuilt textures, on failure
+    // the texture editor's preview is cleared.
+    virtual void runtime_rebuilt(bool /*ok*/) {}
+
     // The runtime was reset to empty: the editor drops its selection and ends keyframe editing.
     virtual void reset_editing_state() {}
 

@@ -136,7 +136,6 @@ void ZudaDedudoApp::sync_runtime(bool full_rebuild) {
                 ctx.host->evaluate_at(position, false, false);
                 editor_services_->follow_playback_position(position);
             }
-            // The texture and mesh editors take the rebuilt textures once they exist.
         }
     } catch (const std::exception& e) {
         ok = false;
@@ -145,10 +144,8 @@ void ZudaDedudoApp::sync_runtime(bool full_rebuild) {
         ok = false;
         error = "unknown exception";
     }
-    if (!ok) {
-        log_plain(core::log_level::error, fmt::format("[runtime] rebuild failed: {}", error));
-        // The texture editor's preview is cleared here once the editor exists.
-    }
+    if (!ok) log_plain(core::log_level::error, fmt::format("[runtime] rebuild failed: {}", error));
+    editor_services_->runtime_rebuilt(ok);
 }
 
 std::array<bool, 3> ZudaDedudoApp::render_drivers_available() const {

@@ -12,6 +12,9 @@
 #include "engine/app/audio_visual_feedback.h"
 #include "engine/app/editor_services.h"
 #include "engine/editing/timeline_command.h"
+#include "engine/gui/asset_editors/audio_editor.h"
+#include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/export/demo_export_options.h"
 #include "engine/gui/dialogs/project_settings_dialog.h"
 #include "engine/gui/timeline/timeline_entry.h"
@@ -269,11 +272,10 @@ public:
     // status; the visualizers get the waveform and spectrum of the sound that plays.
     void audio_feedback(float end) override;
     audio_playlist playlist;
-    // Opening the audio editor on a playlist track (not activated, previewing) is the resource editors'
-    // wiring, empty here; the visualizer shows no duration or position. The AUDIO VIS panel's visualizer
-    // takes the sound's waveform and bands. The composer's preview (audio_preview, end_audio_preview) is
-    // the shell state's.
-    virtual void open_playlist_track(std::uint64_t /*index*/) {}
+    // The audio editor opened on a playlist track (not activated, previewing); the visualizer shows no
+    // duration or position. The AUDIO VIS panel's visualizer takes the sound's waveform and bands. The
+    // composer's preview (audio_preview, end_audio_preview) is the shell state's.
+    virtual void open_playlist_track(std::uint64_t index);
     virtual void show_audio_position(float /*duration*/, float /*position*/) {}
     virtual bool shows_audio_visuals() const;
     virtual void show_audio_visuals(const audio_visual_feedback& visuals);
@@ -320,9 +322,9 @@ public:
     void request_demo_export(const demo_export::options& options);
     void reopen_demo_export_dialog();
     void reopen_video_export_dialog();
-    // Operations of the resource editors' wiring, called by the routing; nothing until they exist.
-    virtual void open_texture_editor(std::uint64_t /*index*/) {}
-    virtual void open_audio_editor(std::uint64_t /*index*/, bool /*activate*/, bool /*preview*/) {}
+    // Operations of the resource editors' wiring (editor_workspace_editor_open.cpp), called by the routing.
+    virtual void open_texture_editor(std::uint64_t index);
+    virtual void open_audio_editor(std::uint64_t index, bool activate, bool preview);
     virtual void save_mesh_preset(const std::filesystem::path& /*path*/, bool /*group*/) {}
     virtual void load_mesh_preset(const std::filesystem::path& /*path*/, bool /*group*/) {}
     // editor_services: the dialogs the application talks to.
@@ -466,8 +468,8 @@ public:
     // The object explorer's window, and its own layout, once the explorer exists.
     virtual toolkit::gui_panel* object_explorer_window() { return nullptr; }
     virtual void layout_object_explorer() {}
-    // The editors' openings the workspace switch reopens (of the editors' own wiring; nothing yet).
-    virtual void open_mesh_editor(std::uint64_t /*index*/, bool /*activate*/) {}
+    // The editors' openings the workspace switch reopens (editor_workspace_editor_open.cpp).
+    virtual void open_mesh_editor(std::uint64_t index, bool activate);
     bool audio_editor_opening = false;
     // The composer's preview outside the timeline.
     runtime::decoded_audio preview_audio;
@@ -493,15 +495,40 @@ public:
     // ---- end of object explorer ----
 
     // ---- Resource editors: construction, open and apply, file and inspector requests
-    //      (editor_workspace_resource_editors.cpp, editor_workspace_editor_apply.cpp) ----
+    //      (editor_workspace_resource_editors.cpp, editor_workspace_editor_open.cpp,
+    //      editor_workspace_editor_apply.cpp) ----
     // The four editors made on the manager (the explorer through setup_object_explorer), each callback
-    // of the texture, mesh and audio editors installed.
+    // of the texture, mesh and audio editors installed. Run again, it replaces them.
     void setup_resource_editors();
+    // The editors the workspace made and owns; texture_editor, mesh_editor and audio_editor point at them.
+    std::unique_ptr<TextureEditor> owned_texture_editor;
+    std::unique_ptr<MeshEditor> owned_mesh_editor;
+    std::unique_ptr<AudioEditor> owned_audio_editor;
+    // Drops the owned editors and every pointer to them (before their windows go).
+    void release_resource_editors();
     // Opens the file picker for a request of the editors (3 to 13) with its folder, file name and title;
     // nothing without the picker.
     void open_file_request(std::int32_t request, const std::string& file_name = std::string());
     // The inspector on a record: kind, scene, item and sub index, empty focus key.
     void request_inspector(std::int32_t kind, std::uint64_t scene, std::uint64_t item, std::uint64_t sub);
+    // The project's lists pushed into every editor that exists.
+    void refresh_editors() override;
+    // The editors' applies write the record the editor opened, found by id (followed when it moved); a
+    // record that is gone is refused with a message and nothing is written. A texture apply is one
+    // history step and queues the rebuild; a mesh apply is an update command, refused when the object
+    // fails the object checks, and patches the runtime's scene mesh in place.
+    void apply_texture_editor_values(const TextureEditor::values& values);
+    void apply_mesh_editor_values(const MeshEditor::values& values);
+    // The asset's evaluated mesh built now with the runtime's inputs (deferred updates flushed first);
+    // false on any failure, the mesh then left as it was.
+    virtual bool build_modeler_preview(object_asset& asset);
+    // The equalizer gains the audio editor last reported.
+    std::array<float, 10> preview_equalizer_gains{};
+    // The built pixels of a texture id, shared; null without a runtime, for an empty id or while unbuilt.
+    std::shared_ptr<const core::pixel_data> built_texture(const std::string& id);
+    // After a runtime rebuild: the texture editor's preview and the modeler's texture choices follow it;
+    // a failed rebuild clears the texture editor's preview.
+    void runtime_rebuilt(bool ok) override;
     // ---- end of resource editors ----
 
     // ---- Mesh presets, mesh editor actions and the modeler's background build

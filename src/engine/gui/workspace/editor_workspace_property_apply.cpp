@@ -26,12 +26,6 @@ std::string record_key(const property_editor_target_ref& t) {
                        t.has_keyframe ? keyframe_time_key(t.keyframe_time) : -1);
 }
 
-std::shared_ptr<const core::pixel_data> built_texture(ZudaDedudoApp& app, const std::string& id) {
-    playback::runtime_context* ctx = app.runtime();
-    if (ctx == nullptr) return nullptr;
-    return ctx->resource_manager.find_texture_with_revision(id).texture;
-}
-
 }  // namespace
 
 timeline_command_result editor_workspace::apply_property_editor_values(const property_editor_values& values) {
@@ -72,7 +66,7 @@ timeline_command_result editor_workspace::apply_property_editor_values(const pro
     if (r.ok && kind == 0 && texture_editor != nullptr && texture_index < document().resources.textures.size()) {
         const texture_asset& texture = document().resources.textures[texture_index];
         property_editor_hide();
-        texture_editor->open_texture(texture_index, texture, built_texture(app_, texture.id));
+        texture_editor->open_texture(texture_index, texture, built_texture(texture.id));
         // The rebuild queued above reports back by the texture's id.
         texture_editor->status = "Queued";
         texture_editor->refresh_info();
@@ -88,7 +82,7 @@ void editor_workspace::texture_build_status(const std::string& id, const std::st
 
 void editor_workspace::texture_build_stored(const std::string& id) {
     if (texture_editor == nullptr) return;
-    texture_editor->show_build_result(id, built_texture(app_, id), "Applied");
+    texture_editor->show_build_result(id, built_texture(id), "Applied");
 }
 
 }  // namespace velmar::gamedev::engine::gui

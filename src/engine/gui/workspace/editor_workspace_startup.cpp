@@ -22,6 +22,7 @@ void editor_workspace::start_editor() {
     active_keyframe_editor = nullptr;
     keyframe_editing = false;
     owned_keyframe_editors_ = {};
+    release_resource_editors();
     timeline = nullptr;
     timeline_context_menu = nullptr;
     main_menu_bar = nullptr;

@@ -1,0 +1,166 @@
+// The texture and mesh editors' applies, written into the record the editor opened, and the modeler's
+// immediate preview build.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/logger.h"
+#include "engine/app/zudadedudo_app.h"
+#include "engine/assets/texture_build_queue.h"
+#include "engine/editing/command_builders.h"
+#include "engine/editing/edit_history.h"
+#include "engine/gui/inspector/property_editor_dialog.h"
+#include "engine/gui/workspace/editor_workspace.h"
+#include "engine/meshes/mesh_asset_evaluation.h"
+#include "engine/meshes/template_parameters.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/project/project.h"
+#include "engine/project_validation/object_asset_checks.h"
+
+namespace velmar::gamedev::engine::gui {
+
+namespace {
+
+void log_line(core::log_level level, const std::string& text) { core::logger::instance().log(level, text, false); }
+
+// The record an editor opened: by its id when it has one (wherever it sits now), else by position.
+template <typename Record>
+std::optional<std::size_t> opened_record(const std::vector<Record>& list, const std::string& id, std::size_t index) {
+    if (id.empty()) {
+        if (index < list.size() && list[index].id.empty()) return index;
+        return std::nullopt;
+    }
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Record& r) { return r.id == id; });
+    if (it == list.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - list.begin());
+}
+
+// The editor's fields written over the texture's own: its name, the source and the generator parameters.
+void write_texture_values(texture_asset& texture, const TextureEditor::values& v) {
+    texture.name = v.name;
+    set_parameter(texture.params, "template_id", v.template_id);
+    if (v.template_id == "texture.file") {
+        set_parameter(texture.params, "path", v.path);
+    } else {
+        set_parameter(texture.params, "width", std::int32_t{v.width});
+        set_parameter(texture.params, "height", std::int32_t{v.height});
+    }
+    for (const parameter& p : v.params) set_parameter(texture.params, p.name, p.value);
+}
+
+}  // namespace
+
+void editor_workspace::apply_texture_editor_values(const TextureEditor::values& values) {
+    project& p = document();
+    const std::optional<std::size_t> at = opened_record(p.resources.textures, values.id, values.index);
+    if (!at) {
+        log_line(core::log_level::warning, fmt::format("[materials] apply rejected index={} size={}", values.index,
+                                                       p.resources.textures.size()));
+        if (!values.id.empty()) show_message("TEXTURE APPLY FAILED", fmt::format("Texture '{}' no longer exists", values.id));
+        return;
+    }
+    const std::size_t index = *at;
+    const std::string id = p.resources.textures[index].id;
+    log_line(core::log_level::info, fmt::format("[materials] apply texture index={} id={} name={} template={}", index,
+                                                id, values.name, values.template_id));
+    // Consecutive applies to one texture fold into one step.
+    app_.history().execute_edit(p, timeline_change_kind::value, "texture editor " + id, [&](project& q) {
+        texture_asset& texture = q.resources.textures[index];
+        const texture_asset before = texture;
+        write_texture_values(texture, values);
+        return timeline_command_result{true, !(texture == before), timeline_change_kind::value, {}};
+    });
+
+    current_texture_index = index;
+    app_.texture_builds().queue(index, document().resources.textures[index], app_.project_path(), true);
+    if (inspector != nullptr && inspector->visible && inspector->target.kind == 11) {
+        const property_editor_target_ref target = inspector->target;
+        property_editor_open(document(), target);
+    }
+}
+
+void editor_workspace::apply_mesh_editor_values(const MeshEditor::values& values) {
+    const std::vector<object_asset>& assets = document().resources.object_assets;
+    const std::optional<std::size_t> at = opened_record(assets, values.object.id, values.object_index);
+    if (!at) {
+        log_line(core::log_level::warning,
+                 fmt::format("[modeler] apply rejected index={} size={}", values.object_index, assets.size()));
+        if (!values.object.id.empty())
+            show_message("MESH APPLY FAILED", fmt::format("Object asset '{}' no longer exists", values.object.id));
+        return;
+    }
+    const std::size_t index = *at;
+    log_line(core::log_level::info, fmt::format("[modeler] apply object index={} name={} source_kind={}", index,
+                                                values.object.name, static_cast<int>(values.object.source_kind)));
+    object_asset edited = values.object;
+    edited.id = assets[index].id;
+
+    std::vector<project_validation::issue> issues;
+    project_validation::check_object_asset(edited, document(), issues);
+    if (!issues.empty()) {
+        const std::string report = project_validation::format_issues(issues);
+        log_line(core::log_level::error, fmt::format("[modeler] apply refused: {}", report));
+        show_message("MESH APPLY FAILED", report);
+        return;
+    }
+
+    const std::string id = edited.id;
+    const timeline_command_result r = execute(make_update_object_asset_command(id, std::move(edited)));
+    if (!r.ok) {
+        log_line(core::log_level::error, fmt::format("[modeler] apply command failed: {}", r.message));
+        return;
+    }
+    app_.set_pending_edit(app_.history().has_unsaved_changes());
+    // The runtime's scene mesh of the asset is patched in place; no runtime sync.
+    playback::runtime_context* ctx = app_.runtime();
+    const std::vector<object_asset>& now = document().resources.object_assets;
+    if (ctx != nullptr && index < ctx->scene.meshes.size() && index < now.size()) {
+        renderer::mesh& mesh = ctx->scene.meshes[index];
+        mesh = now[index].evaluated_mesh.get();
+        for (renderer::mesh_instance& instance : ctx->scene.instances) {
+            if (instance.mesh_index == index) instance.update_world_bounds(mesh);
+        }
+    }
+    app_.editor_refresh_pending = true;
+    app_.timeline_rebuild_pending = true;
+    app_.stats_refresh_pending = true;
+}
+
+bool editor_workspace::build_modeler_preview(object_asset& asset) {
+    playback::runtime_context* ctx = app_.runtime();
+    if (ctx == nullptr) return false;
+    log_line(core::log_level::info, "[modeler] flushing deferred updates before preview");
+    app_.process_deferred_updates();
+    try {
+        const parameter_list resolved =
+            ctx->templates.resolve_mesh_parameters(assets::collect_template_parameters(asset));
+        const parameter* named = find_parameter(resolved, "texture");
+        const std::string* texture_name = named != nullptr ? std::get_if<std::string>(&named->value) : nullptr;
+        renderer::mesh built = assets::build_object_asset_mesh(ctx->templates, ctx->primitive_builder,
+                                                               ctx->resource_manager, asset,
+                                                               &document().resources, nullptr, {});
+        // The mesh holds the pixels it draws with: a later store or clear of the cache leaves them alive.
+        const std::shared_ptr<const core::pixel_data> image =
+            texture_name != nullptr ? built_texture(*texture_name) : nullptr;
+        built.texture_owner = image;
+        built.texture = image.get();
+        built.material_texture_owners.assign(built.material_texture_ids.size(), nullptr);
+        built.material_textures.assign(built.material_texture_ids.size(), nullptr);
+        for (std::size_t slot = 0; slot < built.material_texture_ids.size(); ++slot) {
+            const std::string& name = built.material_texture_ids[slot];
+            if (name.empty()) continue;
+            built.material_texture_owners[slot] = built_texture(name);
+            built.material_textures[slot] = built.material_texture_owners[slot].get();
+        }
+        asset.evaluated_mesh = std::move(built);
+        return true;
+    } catch (...) {
+        // Unknown templates and operator errors alike: the caller shows the failure.
+        return false;
+    }
+}
+
+}  // namespace velmar::gamedev::engine::gui

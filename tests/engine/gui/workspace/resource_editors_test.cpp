@@ -1,0 +1,624 @@
+// The texture, mesh and audio editors made by the workspace: every callback reaching its operation, the
+// file requests, the open commands, the applies to the record an editor opened and the shared pixels.
+#include <array>
+#include <fstream>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "core/owned_pixels.h"
+#include "core/user_paths.h"
+#include "engine/assets/texture_build_queue.h"
+#include "engine/gui/asset_editors/audio_editor.h"
+#include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/asset_editors/texture_preview_control.h"
+#include "engine/gui/dialogs/file_picker_dialog.h"
+#include "engine/gui/dialogs/message_dialog.h"
+#include "engine/gui/mesh_editor/mesh_editor.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_panel.h"
+#include "gui/gui_slider.h"
+#include "platform/font.h"
+#include "workspace_rig.h"
+
+namespace workspace_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace core = velmar::gamedev::core;
+
+// The editor object with every operation the editors' callbacks reach recorded instead of run.
+struct editors_workspace : recording_workspace {
+    using recording_workspace::recording_workspace;
+
+    bool real_open = false;
+    // Run inside a workspace switch (a callback that reopens the audio editor, say).
+    std::function<void()> during_switch;
+
+    void open_texture_editor(std::uint64_t i) override {
+        if (real_open) return eg::editor_workspace::open_texture_editor(i);
+        recording_workspace::open_texture_editor(i);
+    }
+    void open_audio_editor(std::uint64_t i, bool activate, bool preview) override {
+        if (real_open) return eg::editor_workspace::open_audio_editor(i, activate, preview);
+        recording_workspace::open_audio_editor(i, activate, preview);
+    }
+    void open_mesh_editor(std::uint64_t i, bool activate) override {
+        if (real_open) return eg::editor_workspace::open_mesh_editor(i, activate);
+        calls.push_back(fmt::format("open mesh {} {}", i, activate));
+    }
+    void switch_workspace_mode(std::int32_t mode) override {
+        calls.push_back(fmt::format("switch {}", mode));
+        if (during_switch) during_switch();
+    }
+    bool build_modeler_preview(engine::object_asset& asset) override {
+        calls.push_back("build preview " + asset.id);
+        return true;
+    }
+    void request_preview_build(std::uint64_t token, const engine::object_asset& asset) override {
+        calls.push_back(fmt::format("preview build {} {}", token, asset.id));
+    }
+    void preview_texture(std::uint64_t i) override { calls.push_back(fmt::format("preview texture {}", i)); }
+    void new_texture() override { calls.push_back("new texture"); }
+    void delete_texture(std::uint64_t i) override { calls.push_back(fmt::format("delete texture {}", i)); }
+    void delete_audio_track(std::uint64_t i) override { calls.push_back(fmt::format("delete track {}", i)); }
+    void move_audio_track(std::uint64_t i, std::int32_t d) override {
+        calls.push_back(fmt::format("move track {} {}", i, d));
+    }
+    void preview_audio_track(std::uint64_t i) override { calls.push_back(fmt::format("preview track {}", i)); }
+    void pause_audio_track_preview() override { calls.push_back("pause"); }
+    void stop_audio_track_preview() override { calls.push_back("stop"); }
+    void seek_audio_track_preview(float s) override { calls.push_back(fmt::format("seek {}", s)); }
+    void request_mesh_save(std::uint64_t i) override { calls.push_back(fmt::format("mesh save {}", i)); }
+    void request_mesh_group_save(const std::string& g) override { calls.push_back("group save " + g); }
+    void new_mesh() override { calls.push_back("new mesh"); }
+    void delete_object_asset(std::uint64_t i) override { calls.push_back(fmt::format("delete object {}", i)); }
+    void set_object_group(std::uint64_t i, const std::string& g) override {
+        calls.push_back(fmt::format("group {} {}", i, g));
+    }
+    void rename_mesh_group(const std::string& from, const std::string& to) override {
+        calls.push_back(fmt::format("rename group {} {}", from, to));
+    }
+    void copy_as_editable(std::uint64_t i) override { calls.push_back(fmt::format("copy editable {}", i)); }
+    void create_linked_mesh(std::uint64_t i) override { calls.push_back(fmt::format("linked {}", i)); }
+    void replace_with_editable(std::uint64_t i) override { calls.push_back(fmt::format("replace editable {}", i)); }
+    void mesh_editor_undo() override { calls.push_back("mesh undo"); }
+    void mesh_editor_redo() override { calls.push_back("mesh redo"); }
+};
+
+// small_project with a second texture, a second mesh and a second audio track.
+engine::project editors_project() {
+    engine::project p = small_project();
+    engine::texture_asset second = engine::testing::checker("tex_b");
+    second.name = "Second";
+    p.resources.textures.push_back(second);
+    engine::object_asset ball = engine::testing::cube("ball_mesh");
+    ball.name = "Ball";
+    p.resources.object_assets.push_back(ball);
+    engine::audio_track beat;
+    beat.id = "audio_2";
+    beat.name = "Beat";
+    beat.path = "missing_beat.wav";
+    p.resources.audio_tracks.push_back(beat);
+    return p;
+}
+
+// The application with the recording editor object, its dialogs and its three real resource editors made
+// by the workspace, on a resources folder of its own with the preset folders.
+struct editors_rig {
+    engine::testing::editor_app_fixture fixture;
+    editors_workspace* w = nullptr;
+    fs::path resources;
+    fs::path old_resources = core::resources_folder;
+
+    explicit editors_rig(const std::string& name, engine::project p = editors_project()) : fixture(name) {
+        resources = fixture.home() / "ResBase";
+        for (const char* sub : {"presets/textures", "presets/colors", "presets/meshes"})
+            fs::create_directories(resources / sub);
+        core::resources_folder = resources;
+        auto editor = std::make_unique<editors_workspace>(*fixture.app);
+        w = editor.get();
+        fixture.app->set_editor_services(std::move(editor));
+        fixture.app->project() = std::move(p);
+        fixture.app->history().clear();
+        w->ui_font = std::make_unique<core::font>(core::font::from_file(core::bundled_font_path(), 13.0f));
+        w->secondary_font = std::make_unique<core::font>(core::font::from_file(core::bundled_font_path(), 15.0f));
+        w->manager = std::make_unique<velmar::gamedev::gui::gui_manager>();
+        w->setup_project_dialogs(*w->manager, w->ui_font.get());
+        w->setup_resource_editors();
+        w->calls.clear();
+    }
+    ~editors_rig() { core::resources_folder = old_resources; }
+
+    engine::ZudaDedudoApp& app() { return *fixture.app; }
+    engine::project& project() { return fixture.app->project(); }
+    eg::TextureEditor& texture() { return *w->texture_editor; }
+    eg::MeshEditor& mesh() { return *w->mesh_editor; }
+    eg::AudioEditor& audio() { return *w->audio_editor; }
+    std::string take_call() {
+        std::vector<std::string> calls = w->take_calls();
+        return calls.size() == 1 ? calls.front() : fmt::format("{} calls", calls.size());
+    }
+    std::string logged(const std::function<void()>& call) {
+        return engine::testing::editor_app_fixture::logged(call);
+    }
+};
+
+// The operation adds one step; undo gives back the project before it, redo the project after it.
+template <typename Op>
+void expect_one_step(editors_rig& r, Op&& op) {
+    const std::string before = text_of(r.project());
+    const std::size_t steps = r.app().history().undo.size();
+    op();
+    ASSERT_EQ(r.app().history().undo.size(), steps + 1) << "the operation is one step";
+    const std::string after = text_of(r.project());
+    ASSERT_TRUE(r.w->undo());
+    EXPECT_EQ(text_of(r.project()), before);
+    ASSERT_TRUE(r.w->redo());
+    EXPECT_EQ(text_of(r.project()), after);
+}
+
+engine::object_asset object_named(const std::string& id) {
+    engine::object_asset a = engine::testing::cube(id);
+    a.name = id;
+    return a;
+}
+
+TEST(ResourceEditors, MakesTheThreeEditorsOwnedWithTheProjectsListsAndTheirWindows) {
+    editors_rig r("editors-made");
+    ASSERT_NE(r.w->texture_editor, nullptr);
+    EXPECT_EQ(r.w->texture_editor, r.w->owned_texture_editor.get());
+    EXPECT_EQ(r.w->mesh_editor, r.w->owned_mesh_editor.get());
+    EXPECT_EQ(r.w->audio_editor, r.w->owned_audio_editor.get());
+    EXPECT_EQ(r.texture().textures.size(), 2u);
+    EXPECT_EQ(r.audio().track_count, 2u);
+    ASSERT_NE(r.mesh().window, nullptr);
+    EXPECT_EQ(r.mesh().window->x, 20.0f);
+    EXPECT_EQ(r.mesh().window->y, 40.0f);
+    EXPECT_FALSE(r.audio().window->visible);
+    EXPECT_EQ(r.texture().font, r.w->ui_font.get());
+    EXPECT_EQ(r.audio().secondary_font, r.w->secondary_font.get());
+
+    // Run again, it replaces all three; the old windows hide and no longer call into their editors.
+    velmar::gamedev::gui::gui_panel* old_window = r.texture().window;
+    old_window->visible = true;
+    r.w->setup_resource_editors();
+    EXPECT_NE(r.texture().window, old_window);
+    EXPECT_FALSE(old_window->visible);
+    EXPECT_FALSE(old_window->on_close);
+}
+
+TEST(ResourceEditors, EveryCallbackOfTheThreeEditorsReachesItsOperation) {
+    editors_rig r("editors-callbacks");
+    engine::object_asset ball = object_named("ball_mesh");
+    const std::array<float, 10> gains{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    struct row {
+        const char* callback;
+        std::function<void(editors_rig&)> fire;
+        const char* reaches;
+    };
+    const std::vector<row> table = {
+        {"texture on_texture_selected", [](editors_rig& x) { x.texture().on_texture_selected(1); }, "preview texture 1"},
+        {"texture on_texture_activated", [](editors_rig& x) { x.texture().on_texture_activated(1); }, "open texture 1"},
+        {"texture on_new_texture", [](editors_rig& x) { x.texture().on_new_texture(); }, "new texture"},
+        {"texture on_delete_texture", [](editors_rig& x) { x.texture().on_delete_texture(0); }, "delete texture 0"},
+        {"mesh build_preview_mesh", [&](editors_rig& x) { x.mesh().build_preview_mesh(ball); }, "build preview ball_mesh"},
+        {"mesh request_preview_build", [&](editors_rig& x) { x.mesh().request_preview_build(7, ball); },
+         "preview build 7 ball_mesh"},
+        {"mesh on_open_object", [](editors_rig& x) { x.mesh().on_open_object(1); }, "open mesh 1 false"},
+        {"mesh on_new_mesh", [](editors_rig& x) { x.mesh().on_new_mesh(); }, "new mesh"},
+        {"mesh on_delete_object", [](editors_rig& x) { x.mesh().on_delete_object(1); }, "delete object 1"},
+        {"mesh on_set_object_group", [](editors_rig& x) { x.mesh().on_set_object_group(1, "props/small"); },
+         "group 1 props/small"},
+        {"mesh on_rename_group", [](editors_rig& x) { x.mesh().on_rename_group("props", "things"); },
+         "rename group props things"},
+        {"mesh on_save_mesh", [](editors_rig& x) { x.mesh().on_save_mesh(1); }, "mesh save 1"},
+        {"mesh on_save_group", [](editors_rig& x) { x.mesh().on_save_group("props"); }, "group save props"},
+        {"mesh on_copy_as_editable_source", [](editors_rig& x) { x.mesh().on_copy_as_editable_source(0); },
+         "copy editable 0"},
+        {"mesh on_create_linked_mesh", [](editors_rig& x) { x.mesh().on_create_linked_mesh(0); }, "linked 0"},
+        {"mesh on_replace_with_editable_mesh", [](editors_rig& x) { x.mesh().on_replace_with_editable_mesh(1); },
+         "replace editable 1"},
+        {"mesh on_undo", [](editors_rig& x) { x.mesh().on_undo(); }, "mesh undo"},
+        {"mesh on_redo", [](editors_rig& x) { x.mesh().on_redo(); }, "mesh redo"},
+        {"audio on_track_selected", [](editors_rig& x) { x.audio().on_track_selected(1); }, "open audio 1 false true"},
+        {"audio on_delete_track", [](editors_rig& x) { x.audio().on_delete_track(1); }, "delete track 1"},
+        {"audio on_move_track_up", [](editors_rig& x) { x.audio().on_move_track_up(1); }, "move track 1 -1"},
+        {"audio on_move_track_down", [](editors_rig& x) { x.audio().on_move_track_down(0); }, "move track 0 1"},
+        {"audio on_preview_track", [](editors_rig& x) { x.audio().on_preview_track(1); }, "preview track 1"},
+        {"audio on_pause", [](editors_rig& x) { x.audio().on_pause(); }, "pause"},
+        {"audio on_stop", [](editors_rig& x) { x.audio().on_stop(); }, "stop"},
+        {"audio on_seek", [](editors_rig& x) { x.audio().on_seek(1.5f); }, "seek 1.5"},
+    };
+    for (const row& t : table) {
+        SCOPED_TRACE(t.callback);
+        t.fire(r);
+        EXPECT_EQ(r.take_call(), t.reaches);
+    }
+
+    // A track selection past the list, and one without the editor, reach nothing.
+    r.audio().on_track_selected(2);
+    EXPECT_EQ(r.take_call(), "0 calls");
+    r.audio().on_equalizer_changed(gains);
+    EXPECT_EQ(r.w->preview_equalizer_gains, gains);
+    r.audio().on_track_selected(1);
+    EXPECT_EQ(r.w->current_audio_index, 1u);
+    r.w->calls.clear();
+
+    // The window close actions: the texture editor's stores the layout mode without a switch; the mesh
+    // editor's switches to the layout only from the modeler, else it hides its window.
+    r.app().set_workspace(engine::workspace_mode::materials);
+    r.texture().window->visible = true;
+    r.texture().window->on_close();
+    EXPECT_EQ(r.app().workspace(), engine::workspace_mode::layout);
+    EXPECT_FALSE(r.texture().window->visible);
+    r.texture().on_close();
+    EXPECT_TRUE(r.w->calls.empty());
+    r.mesh().window->visible = true;
+    r.mesh().window->on_close();
+    EXPECT_TRUE(r.w->calls.empty());
+    EXPECT_FALSE(r.mesh().window->visible);
+    r.app().set_workspace(engine::workspace_mode::modeler);
+    r.mesh().window->on_close();
+    r.mesh().on_close();
+    EXPECT_EQ(r.w->take_calls(), (std::vector<std::string>{"switch 0", "switch 0"}));
+}
+
+TEST(ResourceEditors, FileRequestsOpenThePickerWithTheirFolderFileNameAndTitle) {
+    editors_rig r("editors-file-requests");
+    const fs::path textures = r.resources / "presets/textures";
+    const fs::path colors = r.resources / "presets/colors";
+    const fs::path meshes = r.resources / "presets/meshes";
+    struct row {
+        std::int32_t request;
+        std::function<void(editors_rig&)> fire;
+        int mode;
+        fs::path folder;
+        std::string file_name;
+        std::string title;
+    };
+    const std::vector<row> table = {
+        {3, [](editors_rig& x) { x.texture().on_browse(); }, 2, r.resources, "", "LOAD TEXTURE"},
+        {4, [](editors_rig& x) { x.texture().on_load_texture(); }, 2, r.resources, "", "LOAD TEXTURE ASSET"},
+        {5, [](editors_rig& x) { x.texture().on_load_preset(); }, 1, textures, "", "LOAD TEXTURE PRESET"},
+        {6, [](editors_rig& x) { x.texture().on_save_preset(); }, 0, textures, "texture_preset.qdy_texture_preset.txt",
+         "SAVE TEXTURE PRESET"},
+        {7, [](editors_rig& x) { x.texture().on_load_color_preset(); }, 1, colors, "", "LOAD COLOR PRESET"},
+        {8, [](editors_rig& x) { x.texture().on_save_color_preset(); }, 0, colors, "color_preset.qdy_color_preset.txt",
+         "SAVE COLOR PRESET"},
+        {9, [](editors_rig& x) { x.audio().on_load_track(); }, 2, r.resources, "", "LOAD AUDIO"},
+        {10, [](editors_rig& x) { x.mesh().on_load_mesh(); }, 1, meshes, "", "LOAD MESH"},
+        {11, [](editors_rig& x) { x.mesh().on_load_mesh_group(); }, 1, meshes, "", "LOAD MESH GROUP"},
+        {12, [](editors_rig& x) { x.w->open_file_request(12, "Ball.qdmesh.txt"); }, 0, meshes, "Ball.qdmesh.txt",
+         "SAVE MESH"},
+        {13, [](editors_rig& x) { x.w->open_file_request(13, "props.qdmeshgroup.txt"); }, 0, meshes,
+         "props.qdmeshgroup.txt", "SAVE MESH GROUP"},
+    };
+    eg::file_picker_dialog& picker = *r.w->file_picker;
+    for (const row& t : table) {
+        SCOPED_TRACE(t.request);
+        picker.close();
+        r.w->file_picker_request = 0;
+        t.fire(r);
+        EXPECT_EQ(r.w->file_picker_request, t.request);
+        EXPECT_TRUE(picker.is_open());
+        EXPECT_EQ(picker.mode, t.mode);
+        EXPECT_EQ(fs::weakly_canonical(picker.current_folder), fs::weakly_canonical(t.folder));
+        EXPECT_EQ(picker.file_name_box->text, t.file_name);
+        EXPECT_EQ(picker.panel.title, t.title);
+        EXPECT_TRUE(picker.front_requested);
+    }
+
+    // Outside 3 to 13, and without the picker, nothing opens.
+    picker.close();
+    r.w->file_picker_request = 0;
+    r.w->open_file_request(14);
+    r.w->open_file_request(2);
+    EXPECT_FALSE(picker.is_open());
+    EXPECT_EQ(r.w->file_picker_request, 0);
+    r.w->file_picker = nullptr;
+    r.texture().on_browse();
+    EXPECT_EQ(r.w->file_picker_request, 0);
+}
+
+TEST(ResourceEditors, InspectorRequestsNameTheRecordByKindAndPositions) {
+    editors_rig r("editors-inspector");
+    r.w->request_inspector(7, 0, 2, 1);
+    r.w->request_inspector(13, 1, 0, 4);
+    std::vector<std::string> opened;
+    for (const std::string& call : r.w->take_calls())
+        if (call.rfind("property ", 0) == 0) opened.push_back(call);
+    EXPECT_EQ(opened, (std::vector<std::string>{"property 7 0 2 1", "property 13 1 0 4"}));
+    EXPECT_TRUE(r.w->property_focus_key.empty());
+}
+
+TEST(ResourceEditors, OpenAudioEditorChecksInOrderAndRefusesAReentrantCall) {
+    struct row {
+        const char* name;
+        bool busy;
+        bool editor;
+        bool tracks;
+        std::uint64_t index;
+        const char* logged;
+    };
+    const std::vector<row> table = {
+        {"busy before a missing editor", true, false, false, 0, "open_audio_editor rejected (re-entrant call)"},
+        {"missing editor before no tracks", false, false, false, 0, "open_audio_editor rejected (null editor)"},
+        {"no tracks even at index 0", false, true, false, 0, "open_audio_editor rejected (no audio tracks)"},
+        {"index equal to the size", false, true, true, 2, "open_audio_editor rejected index=2 size=2"},
+    };
+    for (const row& t : table) {
+        SCOPED_TRACE(t.name);
+        editors_rig r("editors-audio-checks");
+        r.w->real_open = true;
+        if (!t.tracks) r.project().resources.audio_tracks.clear();
+        r.audio().track_open = 1;
+        eg::AudioEditor* editor = r.w->audio_editor;
+        if (!t.editor) r.w->audio_editor = nullptr;
+        r.w->audio_editor_opening = t.busy;
+        const std::string log = r.logged([&] { r.w->open_audio_editor(t.index, true, true); });
+        EXPECT_NE(log.find(t.logged), std::string::npos) << log;
+        EXPECT_TRUE(r.w->take_calls().empty());
+        EXPECT_FALSE(r.w->preview_loaded);
+        EXPECT_EQ(editor->track_open, t.editor ? 0 : 1);
+        r.w->audio_editor = editor;
+    }
+
+    // Called again from inside itself (here through the workspace switch it asks for), the inner call is
+    // refused and the outer one completes.
+    editors_rig r("editors-audio-reentrant");
+    r.w->real_open = true;
+    r.w->during_switch = [&] { r.w->open_audio_editor(0, false, false); };
+    const std::string log = r.logged([&] { r.w->open_audio_editor(1, true, true); });
+    EXPECT_NE(log.find("[composer] open_audio_editor rejected (re-entrant call)"), std::string::npos) << log;
+    EXPECT_NE(log.find("[composer] open track index=1 id=audio_2 name=Beat activate=true preview=true"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(r.w->take_calls(), (std::vector<std::string>{"switch 3"}));
+    EXPECT_FALSE(r.w->audio_editor_opening);
+    EXPECT_EQ(r.audio().selected_index, 1u);
+    EXPECT_EQ(r.audio().track_open, 1);
+    EXPECT_EQ(r.w->current_audio_index, 1u);
+}
+
+TEST(ResourceEditors, OpenAudioEditorPreviewsTheTrackOrSaysWhyItCannot) {
+    editors_rig r("editors-audio-open");
+    r.w->real_open = true;
+    r.w->preview_equalizer_gains = {3, 0, 0, 0, 0, 0, 0, 0, 0, -6};
+
+    // The file is missing: the preview is reset onto the track, and the editor shows why.
+    r.w->open_audio_editor(1, false, true);
+    EXPECT_TRUE(r.w->preview_loaded);
+    EXPECT_EQ(r.w->preview_track_index, 1u);
+    EXPECT_EQ(r.w->preview_status, "Audio source is missing");
+    EXPECT_EQ(r.audio().playback_state, 5);
+    EXPECT_EQ(r.audio().edit_space.details.status_label->text(), "Status: Audio source is missing");
+    EXPECT_EQ(r.audio().selected_track_id, "audio_2");
+    EXPECT_EQ(r.audio().edit_space.equalizer_gains, r.w->preview_equalizer_gains);
+    ASSERT_NE(r.audio().edit_space.eq_sliders[9], nullptr);
+    EXPECT_EQ(r.audio().edit_space.eq_sliders[9]->value, -6.0f);
+
+    // A file that is no audio fails to load.
+    const fs::path junk = r.fixture.home() / "junk.wav";
+    { std::ofstream(junk) << "not audio"; }
+    r.project().resources.audio_tracks[0].path = junk.string();
+    r.w->open_audio_editor(0, false, true);
+    EXPECT_EQ(r.w->preview_track_index, 0u);
+    EXPECT_EQ(r.w->preview_status, "Audio preview load failed");
+    EXPECT_EQ(r.audio().playback_state, 5);
+
+    // Without a preview the track is only selected.
+    r.w->open_audio_editor(1, false, false);
+    EXPECT_EQ(r.audio().playback_state, 1);
+    EXPECT_EQ(r.audio().edit_space.details.status_label->text(), "Status: Selected");
+    EXPECT_EQ(r.audio().selected_index, 1u);
+    EXPECT_TRUE(r.w->take_calls().empty());
+
+    // The playlist opens the track it reaches, previewing, without leaving the workspace.
+    r.w->open_playlist_track(0);
+    EXPECT_EQ(r.w->preview_track_index, 0u);
+    EXPECT_EQ(r.audio().selected_index, 0u);
+    EXPECT_TRUE(r.w->take_calls().empty());
+}
+
+TEST(ResourceEditors, OpenTextureAndMeshEditorsLoadTheRecordOrLogTheRejection) {
+    editors_rig r("editors-open");
+    r.w->real_open = true;
+    std::string log = r.logged([&] { r.w->open_texture_editor(2); });
+    EXPECT_NE(log.find("[materials] open_texture_editor rejected index=2 size=2"), std::string::npos) << log;
+    log = r.logged([&] { r.w->open_mesh_editor(5, true); });
+    EXPECT_NE(log.find("[modeler] open_mesh_editor rejected index=5 size=2"), std::string::npos) << log;
+    EXPECT_TRUE(r.w->take_calls().empty());
+
+    log = r.logged([&] { r.w->open_texture_editor(1); });
+    EXPECT_NE(log.find("[materials] open texture index=1 id=tex_b name=Second"), std::string::npos) << log;
+    EXPECT_EQ(r.app().workspace(), engine::workspace_mode::materials);
+    EXPECT_EQ(r.texture().current_id, "tex_b");
+    EXPECT_EQ(r.texture().mode, 1);
+    EXPECT_EQ(r.w->current_texture_index, 1u);
+    EXPECT_TRUE(r.texture().window->front_requested);
+
+    log = r.logged([&] { r.w->open_mesh_editor(1, true); });
+    EXPECT_NE(log.find("[modeler] open object index=1 id=ball_mesh name=Ball activate=true"), std::string::npos) << log;
+    EXPECT_EQ(r.mesh().edited_object_id, "ball_mesh");
+    EXPECT_EQ(r.w->current_object_asset_index, 1u);
+    // Opening asks for the object's background preview, then the modeler comes up.
+    EXPECT_EQ(r.w->take_calls(), (std::vector<std::string>{"preview build 1 ball_mesh", "switch 2"}));
+    EXPECT_TRUE(r.mesh().window->front_requested);
+}
+
+TEST(ResourceEditors, RefreshEditorsHandsEveryEditorTheProjectsLists) {
+    editors_rig r("editors-refresh");
+    r.project().resources.textures.pop_back();
+    r.project().resources.audio_tracks.pop_back();
+    r.project().resources.object_assets.push_back(object_named("third"));
+    r.w->eg::editor_workspace::refresh_editors();
+    EXPECT_EQ(r.texture().textures.size(), 1u);
+    EXPECT_EQ(r.audio().track_count, 1u);
+    EXPECT_EQ(r.mesh().objects.size(), 3u);
+}
+
+TEST(ResourceEditors, TextureApplyWritesTheTextureItOpenedWhereverItMovedAsOneStep) {
+    editors_rig r("editors-texture-apply");
+    r.w->real_open = true;
+    r.w->open_texture_editor(1);
+    eg::TextureEditor::values v = r.texture().collect_values(true);
+    ASSERT_EQ(v.id, "tex_b");
+    v.name = "Renamed";
+    v.template_id = "tex.checker";
+    v.width = 16;
+    v.height = 32;
+    v.params = {{"grid_cells", std::int32_t{4}}};
+
+    // The first texture goes: the one opened now sits at index 0, and an apply still names index 1.
+    r.project().resources.textures.erase(r.project().resources.textures.begin());
+    r.app().history().clear();
+    expect_one_step(r, [&] { r.texture().on_apply(v); });
+    const engine::texture_asset& t = r.project().resources.textures[0];
+    EXPECT_EQ(t.id, "tex_b");
+    EXPECT_EQ(t.name, "Renamed");
+    EXPECT_EQ(engine::parameter_int(t.params, "width", 0), 16);
+    EXPECT_EQ(engine::parameter_int(t.params, "height", 0), 32);
+    EXPECT_EQ(engine::parameter_int(t.params, "grid_cells", 0), 4);
+    EXPECT_EQ(r.w->current_texture_index, 0u);
+
+    // Deleted: refused with a message, nothing written.
+    r.project().resources.textures.clear();
+    const std::string before = text_of(r.project());
+    const std::size_t steps = r.app().history().undo.size();
+    const std::string log = r.logged([&] { r.texture().on_apply(v); });
+    EXPECT_NE(log.find("[materials] apply rejected index=1 size=0"), std::string::npos) << log;
+    EXPECT_EQ(text_of(r.project()), before);
+    EXPECT_EQ(r.app().history().undo.size(), steps);
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_EQ(r.w->messages->message_label->text(), "Texture 'tex_b' no longer exists");
+}
+
+TEST(ResourceEditors, MeshApplyWritesTheObjectItOpenedAndPatchesTheRuntimeScene) {
+    editors_rig r("editors-mesh-apply");
+    eg::MeshEditor::values v;
+    v.object_index = 1;
+    v.object = object_named("ball_mesh");
+    v.object.name = "Renamed";
+    velmar::gamedev::renderer::mesh built;
+    built.vertices.resize(3);
+    built.vertices[1].position = {2.0f, 0.0f, 0.0f};
+    built.vertices[2].position = {0.0f, 3.0f, 0.0f};
+    built.update_bounds();
+    v.object.evaluated_mesh = built;
+
+    // The first object goes; the runtime scene holds one mesh per object, one instance drawing the ball's.
+    r.project().resources.object_assets.erase(r.project().resources.object_assets.begin());
+    r.app().history().clear();
+    engine::playback::runtime_context& ctx = r.fixture.runtime();
+    ctx.scene.meshes.resize(1);
+    ctx.scene.instances.resize(1);
+    ctx.scene.instances[0].mesh_index = 0;
+    float placed_top = 0.0f;
+    expect_one_step(r, [&] {
+        r.mesh().on_apply(v);
+        placed_top = ctx.scene.instances.empty() ? 0.0f : ctx.scene.instances[0].world_bounds.max.y;
+    });
+    EXPECT_EQ(r.project().resources.object_assets[0].name, "Renamed");
+    EXPECT_EQ(r.project().resources.object_assets[0].id, "ball_mesh");
+    EXPECT_EQ(ctx.scene.meshes[0].vertices.size(), 3u);
+    EXPECT_EQ(placed_top, 3.0f);
+    EXPECT_TRUE(r.app().editor_refresh_pending);
+
+    // An object that fails the object checks is refused with the report.
+    engine::object_asset bad = v.object;
+    bad.source_kind = engine::object_source_kind::recipe;
+    bad.recipe.source.primitive = "blob";
+    const std::string before = text_of(r.project());
+    const std::size_t steps = r.app().history().undo.size();
+    eg::MeshEditor::values refused{0, bad};
+    std::string log = r.logged([&] { r.mesh().on_apply(refused); });
+    EXPECT_NE(log.find("[modeler] apply refused: Object asset 'ball_mesh'"), std::string::npos) << log;
+    EXPECT_EQ(text_of(r.project()), before);
+    EXPECT_EQ(r.app().history().undo.size(), steps);
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_NE(r.w->messages->message_label->text().find("Object asset 'ball_mesh'"), std::string::npos);
+    r.w->messages->close();
+
+    // Deleted: refused with a message, nothing written.
+    r.project().resources.object_assets.clear();
+    log = r.logged([&] { r.mesh().on_apply(v); });
+    EXPECT_NE(log.find("[modeler] apply rejected index=1 size=0"), std::string::npos) << log;
+    EXPECT_TRUE(r.project().resources.object_assets.empty());
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_EQ(r.w->messages->message_label->text(), "Object asset 'ball_mesh' no longer exists");
+}
+
+TEST(ResourceEditors, EditorsHoldSharedPixelsThatOutliveTheCacheAndOnlyTheirOwnTexturesResults) {
+    editors_rig r("editors-shared-pixels");
+    r.w->real_open = true;
+    engine::playback::runtime_context& ctx = r.fixture.runtime();
+    core::owned_pixels pixels(4, 4);
+    ctx.resource_manager.store_texture("tex_a", std::move(*pixels));
+
+    r.w->open_texture_editor(0);
+    const eg::TextureEditor::image_ptr shown = r.texture().preview_image;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, ctx.resource_manager.find_texture_with_revision("tex_a").texture);
+
+    // The mesh previews' resolver hands out the same shared pixels; nothing for an empty or unbuilt id.
+    const eg::mesh_preview::texture_resolver_fn& resolve = r.mesh().preview_panel.preview->texture_resolver;
+    ASSERT_TRUE(resolve);
+    EXPECT_EQ(resolve("tex_a"), shown);
+    EXPECT_EQ(resolve(""), nullptr);
+    EXPECT_EQ(resolve("tex_b"), nullptr);
+    ASSERT_TRUE(r.mesh().list_preview->texture_resolver);
+
+    // A stored build of another texture leaves the editor's preview alone.
+    core::owned_pixels other(2, 2);
+    ctx.resource_manager.store_texture("tex_b", std::move(*other));
+    r.w->texture_build_stored("tex_b");
+    EXPECT_EQ(r.texture().preview_image, shown);
+
+    // The cache emptied, the editor's pixels live on; a failed rebuild clears the preview, a good one
+    // shows what the rebuild stored under the texture's id.
+    ctx.resource_manager.clear();
+    EXPECT_EQ(shown->width, 4);
+    r.w->runtime_rebuilt(false);
+    EXPECT_EQ(r.texture().preview_image, nullptr);
+    EXPECT_EQ(r.texture().edit_space.preview.control->image, nullptr);
+    core::owned_pixels rebuilt(8, 8);
+    ctx.resource_manager.store_texture("tex_a", std::move(*rebuilt));
+    r.w->runtime_rebuilt(true);
+    ASSERT_NE(r.texture().preview_image, nullptr);
+    EXPECT_EQ(r.texture().preview_image->width, 8);
+}
+
+TEST(ResourceEditors, ModelerPreviewBuildsTheMeshWithSharedTexturesOrReportsFalse) {
+    editors_rig r("editors-modeler-preview");
+    engine::playback::runtime_context& ctx = r.fixture.runtime();
+    core::owned_pixels pixels(4, 4);
+    ctx.resource_manager.store_texture("tex_a", std::move(*pixels));
+    r.app().editor_refresh_pending = true;
+
+    engine::object_asset asset = object_named("box_mesh");
+    asset.params.push_back({"texture", std::string("tex_a")});
+    ASSERT_TRUE(r.w->eg::editor_workspace::build_modeler_preview(asset));
+    EXPECT_FALSE(r.app().editor_refresh_pending) << "deferred updates are flushed first";
+    const velmar::gamedev::renderer::mesh& m = asset.evaluated_mesh.get();
+    EXPECT_FALSE(m.vertices.empty());
+    EXPECT_EQ(m.texture_owner, ctx.resource_manager.find_texture_with_revision("tex_a").texture);
+    EXPECT_EQ(m.texture, m.texture_owner.get());
+
+    // An unknown template: false, the evaluated mesh left as it was.
+    engine::object_asset unknown = object_named("odd");
+    unknown.params = {{"template_id", std::string("mesh.nothing")}};
+    unknown.evaluated_mesh = m;
+    EXPECT_FALSE(r.w->eg::editor_workspace::build_modeler_preview(unknown));
+    EXPECT_EQ(unknown.evaluated_mesh.get().vertices.size(), m.vertices.size());
+}
+
+}  // namespace
+}  // namespace workspace_test
