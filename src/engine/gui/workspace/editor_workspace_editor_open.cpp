@@ -11,6 +11,7 @@
 #include "engine/assets/texture_build_queue.h"
 #include "engine/gui/asset_editors/audio_editor.h"
 #include "engine/gui/asset_editors/texture_preview_control.h"
+#include "engine/gui/explorer/object_explorer.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/app_paths.h"
@@ -50,7 +51,7 @@ std::shared_ptr<const core::pixel_data> editor_workspace::built_texture(const st
 
 void editor_workspace::refresh_editors() {
     const project& p = document();
-    // The object explorer's tree is rebuilt by its own refresh once it exists.
+    if (object_explorer != nullptr) object_explorer->rebuild_tree(p, app_.texture_ids());
     if (mesh_editor != nullptr) {
         mesh_editor->set_objects(p.resources.object_assets);
         mesh_editor->surface_panel.set_texture_choices(p.resources.textures);

@@ -9,6 +9,7 @@
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/asset_editors/audio_editor.h"
 #include "engine/gui/dialogs/file_picker_dialog.h"
+#include "engine/gui/explorer/object_explorer.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/project/project.h"
 #include "gui/gui_manager.h"
@@ -150,6 +151,8 @@ void editor_workspace::setup_resource_editors() {
         e.set_on_undo([this] { mesh_editor_undo(); });
         e.set_on_redo([this] { mesh_editor_redo(); });
     }
+    // The explorer was made first: it learns the modeler now.
+    if (object_explorer != nullptr) object_explorer->mesh_editor = mesh_editor;
 
     owned_audio_editor = std::make_unique<AudioEditor>(m, m.add_panel());
     audio_editor = owned_audio_editor.get();

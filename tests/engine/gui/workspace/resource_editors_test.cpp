@@ -19,6 +19,7 @@
 #include "engine/gui/asset_editors/texture_preview_control.h"
 #include "engine/gui/dialogs/file_picker_dialog.h"
 #include "engine/gui/dialogs/message_dialog.h"
+#include "engine/gui/explorer/object_explorer.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
@@ -459,7 +460,12 @@ TEST(ResourceEditors, RefreshEditorsHandsEveryEditorTheProjectsLists) {
     r.project().resources.textures.pop_back();
     r.project().resources.audio_tracks.pop_back();
     r.project().resources.object_assets.push_back(object_named("third"));
+    eg::ObjectExplorer explorer(*r.w->manager, r.w->manager->add_panel());
+    r.w->object_explorer = &explorer;
     r.w->eg::editor_workspace::refresh_editors();
+    r.w->object_explorer = nullptr;
+    ASSERT_NE(explorer.tree, nullptr);
+    EXPECT_FALSE(explorer.tree->nodes.empty()) << "the explorer shows the project";
     EXPECT_EQ(r.texture().textures.size(), 1u);
     EXPECT_EQ(r.audio().track_count, 1u);
     EXPECT_EQ(r.mesh().objects.size(), 3u);
@@ -594,6 +600,29 @@ TEST(ResourceEditors, EditorsHoldSharedPixelsThatOutliveTheCacheAndOnlyTheirOwnT
     r.w->runtime_rebuilt(true);
     ASSERT_NE(r.texture().preview_image, nullptr);
     EXPECT_EQ(r.texture().preview_image->width, 8);
+}
+
+TEST(ResourceEditors, AnOpenedTextureIsBuiltInTheBackgroundAndItsResultReachesTheEditorShared) {
+    editors_rig r("editors-texture-build");
+    r.w->real_open = true;
+    r.w->open_texture_editor(1);
+    EXPECT_EQ(r.texture().status, "Queued");
+    EXPECT_EQ(r.texture().preview_image, nullptr);
+
+    r.app().texture_builds().wait_idle();
+    r.app().process_deferred_updates();
+    engine::playback::runtime_context& ctx = r.fixture.runtime();
+    const auto stored = ctx.resource_manager.find_texture_with_revision("tex_b").texture;
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(r.texture().status, "Applied");
+    EXPECT_EQ(r.texture().preview_image, stored);
+
+    // A build of a texture the editor does not show is stored, and the editor keeps its own.
+    r.app().texture_builds().queue(0, r.project().resources.textures[0], r.app().project_path(), false);
+    r.app().texture_builds().wait_idle();
+    r.app().process_deferred_updates();
+    EXPECT_NE(ctx.resource_manager.find_texture("tex_a"), nullptr);
+    EXPECT_EQ(r.texture().preview_image, stored);
 }
 
 TEST(ResourceEditors, ModelerPreviewBuildsTheMeshWithSharedTexturesOrReportsFalse) {
