@@ -19,6 +19,11 @@ function(tindrel_library name dir)
       add_executable(test_${name} ${tests})
       target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
       target_link_libraries(test_${name} PRIVATE tindrel_${name} GTest::gtest GTest::gtest_main GTest::gmock)
+      if(TINDREL_SANITIZE)
+        # Test sources are set-up and checks; the work they test runs in the libraries, which keep -O1.
+        # Instrumenting them at -O1 cost more than half the build on a small machine.
+        target_compile_options(test_${name} PRIVATE -O0)
+      endif()
       add_test(NAME ${name} COMMAND test_${name})
       set_tests_properties(${name} PROPERTIES
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
