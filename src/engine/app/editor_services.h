@@ -123,6 +123,11 @@ public:
     virtual void project_replaced() {}
     // ---- end of start-up and the editor frame ----
 
+    // ---- The modeler's background mesh build ----
+    // Once per editor frame: the running build's progress, or its answer handed to the modeler.
+    virtual void poll_mesh_build_job() {}
+    // ---- end of the modeler's background mesh build ----
+
     // ---- Workspace shell ----
     // The check marks of the layout menus from the project and the runtime.
     virtual void sync_menu_checks() {}

@@ -338,7 +338,7 @@ void ZudaDedudoApp::on_frame() {
     }
 
     if (!(runtime_->loader && runtime_->loader->busy())) process_deferred_updates();
-    // The mesh build job is polled here once it exists.
+    editor_services_->poll_mesh_build_job();
     poll_video_export();
     poll_demo_export();
     if (runtime_->frame_controller) {

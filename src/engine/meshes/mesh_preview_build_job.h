@@ -35,6 +35,7 @@ public:
     // Asks a running build to end at its next progress report (it then fails with "stopped"); join()
     // waits for it. A later start() clears the request.
     void stop() { stop_.store(true); }
+    bool stop_requested() const { return stop_.load(); }
     // Throws the resource-deadlock error when called from the worker itself.
     void join();
 

@@ -8,6 +8,7 @@
 #include "engine/gui/asset_editors/fire_callback.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/mesh_editor/mesh_object_list_tree.h"
+#include "engine/project/mesh_group_paths.h"
 #include "gui/gui_context_menu.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -35,11 +36,6 @@ std::string suggested_group_name(const std::vector<object_asset>& objects) {
         std::string name = fmt::format("Group {}", n);
         if (!taken.count(name)) return name;
     }
-}
-
-// The stored field is the group or one of its subgroups ("Props" holds "Props/Doors", not "PropsExtra").
-bool field_in_group(const std::string& field, const std::string& path) {
-    return field.compare(0, path.size(), path) == 0 && (field.size() == path.size() || field[path.size()] == '/');
 }
 
 }  // namespace
@@ -130,7 +126,7 @@ std::vector<menu_item> MeshEditor::group_entry_menu(const std::string& path) {
         if (!on_set_object_group) return;
         std::vector<std::pair<std::string, std::size_t>> members;
         for (std::size_t i = 0; i < objects.size(); ++i)
-            if (field_in_group(objects[i].group, path)) members.emplace_back(objects[i].id, i);
+            if (group_path_contains(objects[i].group, path)) members.emplace_back(objects[i].id, i);
         // Each call may bring a new list: every member is found again by its id before its own call.
         for (const auto& [id, index] : members)
             if (const auto now = find_menu_object(id, index, "Ungroup Meshes")) fire(on_set_object_group, *now, std::string());
@@ -152,7 +148,7 @@ std::optional<std::size_t> MeshEditor::find_menu_object(const std::string& id, s
 
 bool MeshEditor::group_still_listed(const std::string& path, std::string_view action) {
     for (const object_asset& o : objects)
-        if (field_in_group(object_list_group_path(o.group), path)) return true;
+        if (group_path_contains(object_list_group_path(o.group), path)) return true;
     log(k_warning, fmt::format("[modeler] {} skipped: group {} is gone from the list", action, path));
     return false;
 }

@@ -26,6 +26,9 @@
 #include "engine/project/timeline_command_result.h"
 #include "platform/audio_player.h"
 
+namespace velmar::gamedev::engine::assets {
+class mesh_preview_build_job;
+}
 namespace velmar::gamedev::engine {
 class ZudaDedudoApp;
 struct object_asset;
@@ -325,8 +328,8 @@ public:
     // Operations of the resource editors' wiring (editor_workspace_editor_open.cpp), called by the routing.
     virtual void open_texture_editor(std::uint64_t index);
     virtual void open_audio_editor(std::uint64_t index, bool activate, bool preview);
-    virtual void save_mesh_preset(const std::filesystem::path& /*path*/, bool /*group*/) {}
-    virtual void load_mesh_preset(const std::filesystem::path& /*path*/, bool /*group*/) {}
+    virtual void save_mesh_preset(const std::filesystem::path& path, bool group);
+    virtual void load_mesh_preset(const std::filesystem::path& path, bool group);
     // editor_services: the dialogs the application talks to.
     bool has_dialog(editor_dialog dialog) const override;
     bool gui_dispatching() const override;
@@ -549,6 +552,43 @@ public:
     virtual void mesh_editor_redo();
     // The modeler's background preview build: a newer token replaces the pending request.
     virtual void request_preview_build(std::uint64_t token, const object_asset& asset);
+    // A derived asset added through the history as a create command, then selected and opened; a refusal
+    // logs "[modeler] <failure>: <message>".
+    void add_derived_mesh(object_asset asset, const char* failure);
+    // The confirmed replacement of the asset the confirmation named (found again by its id).
+    void replace_with_editable_now(std::uint64_t index, const std::string& id);
+    // After an undo or redo from the modeler: selection kept in range, full sync, the editor on its list.
+    void after_mesh_editor_history_step();
+    // The asset and the group path the last save request remembered for the picker's answer.
+    std::uint64_t mesh_preset_index = 0;
+    std::string mesh_preset_group;
+    // The background build: one job at a time and at most one request waiting (a newer one replaces it).
+    // A request that supersedes the running build stops it; the poll then starts the waiting request and
+    // drops the stopped build's answer unseen. Progress shows in the modeler's status line.
+    struct mesh_build_request {
+        std::uint64_t token = 0;
+        object_asset asset;
+        bool pending = false;
+    };
+    mesh_build_request pending_mesh_build;
+    std::unique_ptr<assets::mesh_preview_build_job> mesh_build_job;
+    // Starts the waiting request, if any, on a new job; a refused start fails the request at once.
+    void start_mesh_build_job();
+    // Once per editor frame: progress, or the finished build's answer to the mesh editor.
+    void poll_mesh_build_job() override;
+    // A project change and shutdown: the waiting request dropped, a running build stopped and joined.
+    void stop_mesh_builds();
+    // The build's stage and percentage in the modeler's status line (not the modal loading dialog, which
+    // would swallow a slider's release); a failure in the message dialog as "MESH BUILD FAILED".
+    void show_mesh_build_progress(const std::string& stage, float progress);
+    void show_mesh_build_failure(const std::string& text);
+    // A build's answer to the mesh editor, which takes only its newest request's.
+    virtual void answer_mesh_build(std::uint64_t token, object_asset asset, bool ok);
+    // Starts the job on the asset with copies of the project's resources (tests replace it).
+    virtual bool launch_mesh_build(assets::mesh_preview_build_job& job, std::uint64_t token, object_asset asset,
+                                   std::string* error);
+    // Editor frames polled so far: group moves made in one frame (an "Ungroup Meshes") are one undo step.
+    std::uint64_t mesh_poll_frames = 0;
     // ---- end of mesh presets, mesh editor actions and build ----
 
     // ---- Texture and audio editor actions (editor_workspace_texture_actions.cpp,

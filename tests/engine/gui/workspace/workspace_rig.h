@@ -223,8 +223,8 @@ struct rig {
 
 // Runs the operation; when it added a step, an undo gives back exactly the project before it and a redo
 // exactly the project after it.
-template <typename Op>
-void expect_one_undoable_step(rig& r, Op&& op) {
+template <typename Rig, typename Op>
+void expect_one_undoable_step(Rig& r, Op&& op) {
     const std::string before = text_of(r.project());
     const std::size_t steps = r.history().undo.size();
     op();
