@@ -4,6 +4,8 @@
 // iterations), so every row averages the same frames; then each scene alone.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 #include "app_runner_bench.h"
 #include "core/hardware_threads.h"
 #include "counting_new.h"
@@ -45,12 +47,27 @@ struct loaded_runner {
     std::unique_ptr<app_bench::ZudaDedudoApp> app;
 };
 
-// Counts the allocations of the timed loop (every operator new of this program, on every thread).
+double process_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// The processor time of the last timed loop, every thread's: on a loaded machine it moves far
+// less than the frame's wall time.
+double loop_cpu_ms = 0.0;
+
+// Counts the allocations of the timed loop (every operator new of this program, on every thread)
+// and its processor time.
 struct allocation_count {
-    allocation_count() { counting_new::start(); }
-    ~allocation_count() { counting_new::stop(); }
+    allocation_count() : cpu_start(process_cpu_ms()) { counting_new::start(); }
+    ~allocation_count() {
+        counting_new::stop();
+        loop_cpu_ms = process_cpu_ms() - cpu_start;
+    }
     allocation_count(const allocation_count&) = delete;
     allocation_count& operator=(const allocation_count&) = delete;
+    double cpu_start;
 };
 
 // The counters, with the allocations of the timed loop per frame (a steady frame should make none).
@@ -59,6 +76,7 @@ void report(benchmark::State& state, const loaded_runner& runner) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["triangles"] = runner.app->runtime()->last_scene_stats.triangles_rendered;
     state.counters["allocs_per_frame"] = static_cast<double>(counting_new::count()) / frames;
+    state.counters["cpu_ms_per_frame"] = loop_cpu_ms / frames;
 }
 
 // Args: width, height, workers.
@@ -89,6 +107,23 @@ void runner_frame_at(benchmark::State& state) {
     report(state, runner);
 }
 
+// Args: width, height, workers, the first and the end time in tenths of a second. Each iteration
+// draws the next of the span's times a half second apart, so every frame is a new time of that
+// part of the demo (its effect pictures made anew), as playing it makes them.
+void runner_frame_span(benchmark::State& state) {
+    loaded_runner runner(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                         static_cast<int>(state.range(2)));
+    const float first = static_cast<float>(state.range(3)) / 10.0f;
+    const int times = static_cast<int>((state.range(4) - state.range(3)) / 5);
+    runner.frame_at(first);
+    std::int64_t n = 1;
+    {
+        const allocation_count count;
+        for (auto _ : state) runner.frame_at(first + demo_step_seconds * static_cast<float>(n++ % times));
+    }
+    report(state, runner);
+}
+
 void sizes_and_workers(benchmark::internal::Benchmark* b) {
     for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
         for (int workers = 1; workers <= 8; ++workers) b->Args({w, h, workers});
@@ -109,6 +144,16 @@ BENCHMARK(runner_frame_at)
     ->ArgsProduct({{1280}, {720}, {8}, {60, 180, 270}})
     ->ArgsProduct({{1920}, {1080}, {8}, {60, 180, 270}})
     ->Args({1920, 1080, 1, 60})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// New times of one part of the demo: the tunnel (13.7 to 23.7 s, 21 times) and the crossfade
+// from the garden to the tunnel (10.7 to 13.2 s, 6 times).
+BENCHMARK(runner_frame_span)
+    ->ArgNames({"w", "h", "workers", "from", "to"})
+    ->Args({1920, 1080, 8, 137, 242})
+    ->Args({1920, 1080, 8, 107, 137})
+    ->Iterations(42)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
