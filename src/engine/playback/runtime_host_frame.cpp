@@ -94,13 +94,13 @@ float RuntimeHost::render_frame(float t, core::pixel_data* target, const playbac
                                 bool update_audio) {
     runtime_context& ctx = *deps.context;
     const double wall = ctx.wall_seconds;
-    clear_transparent(target);
     fit_depth(ctx.depth, target);
     float dt = 0.0f;
     if (ctx.playback_state == engine::playback_state::playing && ctx.last_frame_time > 0.0f) {
         dt = t - ctx.last_frame_time;
     }
     if (!ctx.ready) {
+        clear_transparent(target);
         ctx.last_scene_stats = {};
         ctx.perf = runtime_context::reset_perf();
         ctx.layer_stats = {};
@@ -116,6 +116,7 @@ float RuntimeHost::render_frame(float t, core::pixel_data* target, const playbac
     }
     ctx.layer_stats = {};
     ++frame_counter;
+    // A crossfade writes every pixel of the frame and a scene clears it first: no clear here.
     if (!render_scene_transition(target, callbacks, t)) {
         ctx.last_scene_stats = render_scene(ctx.state, target, ctx.depth, callbacks, t, &ctx.perf);
     }
@@ -137,11 +138,12 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
                                                 core::float_data& depth, const playback_frame_callbacks& callbacks,
                                                 double t, renderer::render_perf_breakdown* perf) {
     renderer::scene_stats stats{};
-    if (!core::has_pixels(target) || !state.has_scene) return stats;
+    if (!core::has_pixels(target)) return stats;
+    clear_transparent(target);
+    if (!state.has_scene) return stats;
     runtime_context& ctx = *deps.context;
     const engine::project& project = *deps.project;
     prepare_scene(state);
-    clear_transparent(target);
     fit_depth(depth, target);
     core::render_target{target, &depth, {0, 0, target->width, target->height}}.clear_depth(1e9f);
     if (state.scene_index >= project.scenes.size()) return stats;
