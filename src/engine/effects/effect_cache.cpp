@@ -202,7 +202,7 @@ void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t fram
 }
 
 framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::string& key, std::int32_t width,
-                                                                 std::int32_t height) {
+                                                                 std::int32_t height, bool zero_fill) {
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
     cache_node node = take_spare(bytes);
     if (!node.empty()) {
@@ -216,7 +216,11 @@ framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::strin
     entry.width = width;
     entry.height = height;
     entry.last_used_frame = 0;
-    entry.pixels.assign(bytes, 0);
+    if (zero_fill) {
+        entry.pixels.assign(bytes, 0);
+    } else {
+        entry.pixels.resize(bytes);
+    }
     return node;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "core/worker_pool.h"
 #include "engine/assets/resource_manager.h"
@@ -51,6 +52,14 @@ double render_picture(const effect_render_job& job, const std::string& effect_id
         job.definition->renderer->render(context);
     }
     return ms_since(start);
+}
+
+// Rows [first, end) of a job's picture set to zero, as a render expects them.
+void clear_job_rows(effect_render_job& job, int first, int end) {
+    const std::size_t row = static_cast<std::size_t>(job.width) * 4u;
+    if (end <= first || row == 0) return;
+    std::memset(job.entry.mapped().pixels.data() + static_cast<std::size_t>(first) * row, 0,
+                static_cast<std::size_t>(end - first) * row);
 }
 
 // A list kept on this thread between frames for one user at a time (a steady frame allocates
@@ -162,7 +171,9 @@ effect_job_outcome queue_effect_render_job(std::vector<effect_render_job>& jobs,
     job.definition = definition;
     job.width = size.width;
     job.height = size.height;
-    job.entry = new_effect_cache_node(key, size.width, size.height);
+    // Cleared by run_effect_render_jobs, band by band on the threads that render it: a frame of a
+    // new time makes twenty-odd pictures, and clearing them all here held up the pre-render.
+    job.entry = new_effect_cache_node(key, size.width, size.height, false);
     return effect_job_outcome::queued;
 }
 
@@ -180,6 +191,7 @@ void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::
     if (jobs.empty()) return;
     if (jobs.size() == 1) {
         effect_render_job& job = jobs.front();
+        clear_job_rows(job, 0, job.height);
         job.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.entry.mapped().pixels.data(), resources,
                                           project, time, accelerator.get());
         return;
@@ -199,6 +211,11 @@ void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::
     const auto run = [](const batch& b, int i) {
         effect_render_item& item = (*b.items)[static_cast<std::size_t>(i)];
         effect_render_job& job = (*b.jobs)[static_cast<std::size_t>(item.job)];
+        if (item.band.end > 0) {
+            clear_job_rows(job, item.band.first, item.band.end);
+        } else {
+            clear_job_rows(job, 0, job.height);
+        }
         item.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.entry.mapped().pixels.data(),
                                            *b.resources, *b.project, b.time, b.accelerator,
                                            item.band.end > 0 ? &item.band : nullptr);

@@ -19,7 +19,8 @@ class image_layer_run;
 class procedural_effect_accelerator;
 
 // One render of a pre-render: the layer, its definition, size and its cache
-// entry to be (key and zero-filled picture, from new_effect_cache_node).
+// entry to be (key and picture, from new_effect_cache_node; run_effect_render_jobs
+// clears the picture's rows on the threads that render them).
 struct effect_render_job {
     const framebuffer_layer* layer = nullptr;
     const procedural_effect_definition* definition = nullptr;
@@ -37,8 +38,8 @@ const procedural_effect_definition* resolve_layer_effect(const std::string& effe
 
 enum class effect_job_outcome { missing_effect, cached, queued };
 
-// Appends the pre-render job of an effect layer (its picture zero-filled)
-// unless the cache already holds a usable picture; a cached entry gets
+// Appends the pre-render job of an effect layer (its picture sized, not yet
+// cleared) unless the cache already holds a usable picture; a cached entry gets
 // `touch_frame` as its last use when that is given.
 effect_job_outcome queue_effect_render_job(std::vector<effect_render_job>& jobs, const framebuffer_layer& layer,
                                            const core::pixel_data* target, const assets::resource_manager& resources,
@@ -50,7 +51,7 @@ framebuffer_layer_effect_cache_entry& store_effect_render_job(effect_render_job&
                                                               framebuffer_layer_effect_cache& cache,
                                                               std::uint64_t frame_number);
 
-// Renders every job into its own pixels: one job on the calling thread, more
+// Clears every job's picture and renders it: one job on the calling thread, more
 // as worker-pool items on up to 8 threads (pool statistics in `pool_stats`,
 // zeros for a single job): a picture whose renderer draws by row bands is
 // shared out as bands of rows, one item a band, the others are one item each

@@ -356,5 +356,35 @@ TEST(EffectPrecache, BandsOfRowsGiveTheWholeRendersBytes) {
     }
 }
 
+// A frame of a new time renders its pictures into storage dropped by earlier trims, which still
+// holds old pictures: every picture, banded or whole, must come out as on fresh storage.
+TEST(EffectPrecache, PicturesOnDroppedStorageMatchFreshRenders) {
+    const char* const ids[] = {"", "twirl", "effect.starfield", "flare_particles"};
+    std::vector<framebuffer_layer> layers;
+    for (const char* id : ids) layers.push_back(effect_layer(std::string("s") + id, id));
+    const auto pictures = [&](effect_fixture& f) {
+        core::owned_pixels target(96, 64);
+        precache_procedural_framebuffer_layers(target.get(), layers, f.resources, f.project, 3.5, f.cache, 2000);
+        std::vector<std::vector<std::uint8_t>> all;
+        for (const framebuffer_layer& layer : layers) {
+            const std::string id = layer.effect_id.empty() ? std::string("effect.tunnel") : layer.effect_id;
+            all.push_back(f.cache.at(make_effect_cache_key(layer, id, 96, 64, 3.5, f.resources)).pixels);
+        }
+        return all;
+    };
+    test::thread_count_scope eight(8);
+    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    effect_fixture fresh;
+    const std::vector<std::vector<std::uint8_t>> expected = pictures(fresh);
+
+    // Old opaque pictures of the same size dropped into this thread's spares.
+    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    framebuffer_layer_effect_cache old = cache_of(96 + 4, 0);
+    for (auto& [key, entry] : old) entry.pixels.assign(96 * 64 * 4, 0xAB);
+    trim_effect_cache(old, 1000);
+    effect_fixture reused;
+    EXPECT_TRUE(pictures(reused) == expected);
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine::playback
