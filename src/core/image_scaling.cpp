@@ -52,6 +52,31 @@ inline void blend_four(const std::uint8_t* s, std::uint8_t* d, float c) {
     const __m128i keep = _mm_castps_si128(_mm_cmple_ps(e, _mm_setzero_ps()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, out)));
 }
+
+// Four pixels of crossfade_scaled's loop side by side, one a lane, with its operations in its order.
+inline void crossfade_four(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, float t, float u) {
+    const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i ff = _mm_set1_epi32(255);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 tv = _mm_set1_ps(t);
+    const __m128 uv = _mm_set1_ps(u);
+    const __m128 aa = _mm_cvtepi32_ps(_mm_srli_epi32(av, 24));
+    const __m128 ba = _mm_cvtepi32_ps(_mm_srli_epi32(bv, 24));
+    const __m128 fa = _mm_div_ps(aa, _mm_set1_ps(255.0f));
+    const __m128 fb = _mm_div_ps(ba, _mm_set1_ps(255.0f));
+    __m128i out = _mm_setzero_si128();
+    for (int k = 0; k < 3; ++k) {
+        const __m128 ak = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(av, 8 * k), ff));
+        const __m128 bk = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(bv, 8 * k), ff));
+        const __m128i v = _mm_cvttps_epi32(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(bk, fb), tv), _mm_mul_ps(_mm_mul_ps(ak, fa), uv)), half));
+        out = _mm_or_si128(out, _mm_slli_epi32(_mm_and_si128(v, ff), 8 * k));
+    }
+    const __m128i alpha = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_mul_ps(ba, tv), _mm_mul_ps(aa, uv)), half));
+    out = _mm_or_si128(out, _mm_slli_epi32(_mm_and_si128(alpha, ff), 24));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+}
 #endif
 
 }  // namespace
@@ -125,11 +150,26 @@ void crossfade_scaled_rows(const pixel_data* a, const pixel_data* b, pixel_data*
     const float dh = static_cast<float>(dst->height);
     const float ax = static_cast<float>(a->width) / dw, ay = static_cast<float>(a->height) / dh;
     const float bx = static_cast<float>(b->width) / dw, by = static_cast<float>(b->height) / dh;
+    const bool widest = active_blend_path() == blend_path::avx512;
     for (int i = first_row < 0 ? 0 : first_row; i < end_row && i < dst->height; ++i) {
         const int say = nearest(i, ay, a->height);
         const int sby = nearest(i, by, b->height);
         std::uint8_t* d = dst->pixels + static_cast<std::int64_t>(i) * dst->width * 4;
-        for (int j = 0; j < dst->width; ++j, d += 4) {
+        int j = 0;
+#if defined(__SSE2__)
+        // A crossfade between two scenes: all three of the frame's size.
+        if (ax == 1.0f && bx == 1.0f) {
+            const std::uint8_t* pa = pixel_at(*a, 0, say);
+            const std::uint8_t* pb = pixel_at(*b, 0, sby);
+            if (widest) j = crossfade_same_size_row_avx512(pa, pb, d, dst->width, t, u);
+            for (; j + 4 <= dst->width; j += 4) {
+                const std::size_t at = static_cast<std::size_t>(j) * 4u;
+                crossfade_four(pa + at, pb + at, d + at, t, u);
+            }
+            d += static_cast<std::size_t>(j) * 4u;
+        }
+#endif
+        for (; j < dst->width; ++j, d += 4) {
             const std::uint8_t* pa = pixel_at(*a, nearest(j, ax, a->width), say);
             const std::uint8_t* pb = pixel_at(*b, nearest(j, bx, b->width), sby);
             const float fa = static_cast<float>(pa[3]) / 255.0f;

@@ -242,4 +242,36 @@ TINDREL_AVX512 int blend_same_size_row_avx512(const std::uint8_t* s, std::uint8_
     return x;
 }
 
+TINDREL_AVX512 int crossfade_same_size_row_avx512(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d,
+                                                  int count, float t, float u) {
+    const __m512i ff = _mm512_set1_epi32(255);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __m512 tv = _mm512_set1_ps(t);
+    const __m512 uv = _mm512_set1_ps(u);
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const std::size_t at = static_cast<std::size_t>(x) * 4u;
+        const __m512i av = _mm512_loadu_si512(a + at);
+        const __m512i bv = _mm512_loadu_si512(b + at);
+        const __m512 aa = _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_srli_epi32(all, av, 24));
+        const __m512 ba = _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_srli_epi32(all, bv, 24));
+        const __m512 fa = _mm512_div_ps(aa, _mm512_set1_ps(255.0f));
+        const __m512 fb = _mm512_div_ps(ba, _mm512_set1_ps(255.0f));
+        __m512i out = _mm512_setzero_si512();
+        for (int k = 0; k < 3; ++k) {
+            const __m512 sum = _mm512_add_ps(
+                _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(channel_floats(bv, k), fb), tv),
+                              _mm512_mul_ps(_mm512_mul_ps(channel_floats(av, k), fa), uv)),
+                half);
+            const __m512i v = _mm512_maskz_cvttps_epi32(all, sum);
+            out = _mm512_or_si512(out, _mm512_maskz_slli_epi32(all, _mm512_and_si512(v, ff), static_cast<unsigned>(8 * k)));
+        }
+        const __m512i alpha = _mm512_maskz_cvttps_epi32(
+            all, _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(ba, tv), _mm512_mul_ps(aa, uv)), half));
+        out = _mm512_or_si512(out, _mm512_maskz_slli_epi32(all, _mm512_and_si512(alpha, ff), 24));
+        _mm512_storeu_si512(d + at, out);
+    }
+    return x;
+}
+
 }  // namespace velmar::gamedev::core

@@ -26,5 +26,8 @@ int bloom_add_row_avx512(std::uint8_t* f, const std::uint8_t* b, int count, floa
 int fade_row_avx512(std::uint8_t* p, int count, float keep, const float* add);
 // blend_scaled_rows of two images of one size over one row, at coverage c (0..1).
 int blend_same_size_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count, float c);
+// crossfade_scaled_rows of three images of one size over one row: b at t, a at u = 1 - t.
+int crossfade_same_size_row_avx512(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, int count, float t,
+                                   float u);
 
 }  // namespace velmar::gamedev::core

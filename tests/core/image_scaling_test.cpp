@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/row_blend.h"
 #include "foundation_test_util.h"
 
 namespace velmar::gamedev::core {
@@ -137,6 +138,45 @@ TEST(BlendScaled, SameSizeRowsMatchTheOnePixelRule) {
         blend_scaled(src.get(), dst.get(), opacity);
         EXPECT_EQ(std::vector<std::uint8_t>(dst->pixels, dst->pixels + 11 * 3 * 4), expected) << opacity;
     }
+}
+
+TEST(CrossfadeScaled, SameSizeRowsMatchTheOnePixelRuleOnEveryPath) {
+    // Two scenes of the frame's size fade sixteen and four pixels at a time: every pixel as the
+    // rule, clear and opaque pixels, a width that ends inside both groups.
+    constexpr int w = 37, h = 3, n = w * h;
+    owned_pixels a(w, h);
+    owned_pixels b(w, h);
+    for (int i = 0; i < n * 4; ++i) {
+        a->pixels[i] = static_cast<std::uint8_t>(i * 97 + 13);
+        b->pixels[i] = static_cast<std::uint8_t>(i * 61 + 200);
+    }
+    for (int i = 0; i < n; i += 5) a->pixels[i * 4 + 3] = 0;
+    for (int i = 2; i < n; i += 7) b->pixels[i * 4 + 3] = 255;
+    const blend_path saved = active_blend_path();
+    for (const float t : {0.0f, 0.3f, 0.5f, 1.0f}) {
+        std::vector<std::uint8_t> expected(static_cast<std::size_t>(n) * 4u);
+        const float u = 1.0f - t;
+        for (int i = 0; i < n; ++i) {
+            const std::uint8_t* pa = a->pixels + i * 4;
+            const std::uint8_t* pb = b->pixels + i * 4;
+            std::uint8_t* d = expected.data() + i * 4;
+            const float fa = static_cast<float>(pa[3]) / 255.0f;
+            const float fb = static_cast<float>(pb[3]) / 255.0f;
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<std::uint8_t>(static_cast<int>(
+                    static_cast<float>(pb[k]) * fb * t + static_cast<float>(pa[k]) * fa * u + 0.5f));
+            d[3] = static_cast<std::uint8_t>(
+                static_cast<int>(static_cast<float>(pb[3]) * t + static_cast<float>(pa[3]) * u + 0.5f));
+        }
+        for (const blend_path path : {blend_path::sse2, blend_path::avx2, blend_path::avx512}) {
+            if (!force_blend_path(path)) continue;
+            owned_pixels dst(w, h);
+            crossfade_scaled(a.get(), b.get(), dst.get(), t);
+            EXPECT_EQ(std::vector<std::uint8_t>(dst->pixels, dst->pixels + n * 4), expected)
+                << "t " << t << ", path " << static_cast<int>(path);
+        }
+    }
+    force_blend_path(saved);
 }
 
 TEST(ScaledRows, BandsGiveTheWholeCallsBytes) {
