@@ -68,11 +68,6 @@ prepared_sky prepare_sky(const params& in) {
     return prepared;
 }
 
-float clamp01(float v) {
-    if (!std::isfinite(v)) return 0.0f;
-    return clampf(v, 0.0f, 1.0f);
-}
-
 params sanitize_params(const params& in) {
     params p = in;
     p.time_of_day = clampf(finite_or(p.time_of_day, 12.0f), 0.0f, 24.0f);

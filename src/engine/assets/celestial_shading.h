@@ -82,8 +82,12 @@ struct prepared_sky {
     disc_shape moon;
 };
 prepared_sky prepare_sky(const params& p);
-// Non-finite gives 0, otherwise clamped to 0..1.
-float clamp01(float v);
+// Non-finite gives 0, otherwise clamped to 0..1. Inline: the celestial effects clamp several
+// times a pixel.
+inline float clamp01(float v) {
+    if (!std::isfinite(v)) return 0.0f;
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
 // Unit vector; (0, 0, 1) when the squared length is non-finite or below 1e-7. Inline: sky pixels
 // normalise several times each.
 inline core::vec3 normalize_direction(const core::vec3& v) {

@@ -33,7 +33,7 @@ bool ensure_pixel_buffer(core::pixel_data& slot, int width, int height);
 
 // Runs row_function(first_row, end_row) once on the calling thread when
 // width * height * max(cost, 1) is below 120000 or fewer than two threads are
-// available; otherwise over up to 8 row chunks on the worker pool.
+// available; otherwise in chunks of rows (four a thread) on up to 8 threads of the worker pool.
 template <typename RowFunction>
 void run_postprocess_rows(int width, int height, int cost, const RowFunction& row_function);
 
@@ -98,7 +98,9 @@ void run_postprocess_rows(int width, int height, int cost, const RowFunction& ro
         row_function(0, height);
         return;
     }
-    run_row_slices(height, threads, row_function);
+    // Four chunks a thread, taken as threads come free: on a busy machine a thread that waits for a
+    // core holds back a small chunk, not an eighth of the frame.
+    run_row_chunks(height, (height + threads * 4 - 1) / (threads * 4), threads, row_function);
 }
 
 }  // namespace velmar::gamedev::engine::playback
