@@ -64,6 +64,16 @@ static void BM_CrossfadeScaled(benchmark::State& state) {
 }
 BENCHMARK(BM_CrossfadeScaled);
 
+// Two scenes of the frame's size, as the runner's crossfade draws them.
+static void BM_CrossfadeScaledSameSize(benchmark::State& state) {
+    auto a = pattern(frame_w, frame_h);
+    auto b = pattern(frame_w, frame_h);
+    auto dst = pattern(frame_w, frame_h);
+    for (auto _ : state) core::crossfade_scaled(a.get(), b.get(), dst.get(), 0.3f);
+    frame_bytes(state);
+}
+BENCHMARK(BM_CrossfadeScaledSameSize);
+
 static void BM_BlitAlpha(benchmark::State& state) {
     auto src = pattern(frame_w, frame_h);  // random alphas: skip, copy and blend all occur
     auto dst = pattern(frame_w, frame_h);
