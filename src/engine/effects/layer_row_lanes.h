@@ -314,12 +314,17 @@ std::uint64_t vertical_blend_row(const float* top, const float* bottom, std::siz
     lane_i blended = splat_int(0);
     lane_i x = splat_int(x0) + lane_iota();
     for (int i = 0; i < count; i += lane_width, x += splat_int(lane_width)) {
+        // Alpha first: a group of clear texels (most of a sparse effect picture) blends nothing, so
+        // its colour channels are never worked out.
+        const lane_i ta = vertical_channel(top, bottom, plane, 3, i, f);
+        const int rest = count - i;
+        if (!lane_any((rest >= lane_width ? splat_int(-1) : lane_iota() < splat_int(rest)) & (ta != splat_int(0)))) {
+            continue;
+        }
         const lane_i tr = vertical_channel(top, bottom, plane, 0, i, f);
         const lane_i tg = vertical_channel(top, bottom, plane, 1, i, f);
         const lane_i tb = vertical_channel(top, bottom, plane, 2, i, f);
-        const lane_i ta = vertical_channel(top, bottom, plane, 3, i, f);
         std::uint8_t* at = dst + static_cast<std::size_t>(i) * 4u;
-        const int rest = count - i;
         lane_u d, out;
         if (rest >= lane_width) {
             __builtin_memcpy(&d, at, sizeof d);
