@@ -19,14 +19,20 @@ constexpr float two_pi = 6.2831855f;
 
 bool usable(const core::pixel_data* frame) { return core::has_pixels(frame); }
 
-std::size_t byte_count(const core::pixel_data& image) {
-    return static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u;
+// A frame's bytes copied to another of its size, in row chunks on the pool: a full frame is
+// several megabytes, too much for the calling thread alone while the others wait.
+void copy_frame(const core::pixel_data& from, core::pixel_data& to) {
+    const std::size_t row = static_cast<std::size_t>(from.width) * 4u;
+    run_postprocess_rows(from.width, from.height, 1, [&](int first, int end) {
+        std::memcpy(to.pixels + static_cast<std::size_t>(first) * row, from.pixels + static_cast<std::size_t>(first) * row,
+                    static_cast<std::size_t>(end - first) * row);
+    });
 }
 
 // Copies the frame into scratch (resized as needed); false when it cannot be allocated.
 bool copy_to_scratch(const core::pixel_data& frame, bloom_postprocess_buffers& buffers) {
     if (!ensure_pixel_buffer(buffers.scratch, frame.width, frame.height)) return false;
-    std::memcpy(buffers.scratch.pixels, frame.pixels, byte_count(frame));
+    copy_frame(frame, buffers.scratch);
     return true;
 }
 
@@ -214,7 +220,7 @@ void apply_final_gaussian_blur(core::pixel_data* frame, bloom_postprocess_buffer
         core::pixel_data& scratch = buffers.scratch;
         run_postprocess_rows(frame->width, frame->height, 9,
                              [&](int first, int end) { core::gaussian_blur_rows(*frame, scratch, first, end); });
-        std::memcpy(frame->pixels, scratch.pixels, byte_count(*frame));
+        copy_frame(scratch, *frame);
     }
 }
 
