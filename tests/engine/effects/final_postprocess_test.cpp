@@ -414,7 +414,8 @@ TEST(FinalPostprocess, RowsSplitOnlyAboveTheWeightThreshold) {
         int width, height, cost;
         int calls;
     };
-    for (const split_case c : {split_case{300, 300, 1, 1}, {300, 300, 9, 8}, {100000, 1, 9, 1}, {400, 300, 1, 8},
+    // Split rows go out in chunks, four a thread: 300 rows on eight threads in 30 chunks of 10.
+    for (const split_case c : {split_case{300, 300, 1, 1}, {300, 300, 9, 30}, {100000, 1, 9, 1}, {400, 300, 1, 30},
                                {399, 300, 1, 1}, {100, 3, 1000, 3}}) {
         std::atomic<int> calls{0};
         std::atomic<int> rows{0};
