@@ -11,7 +11,9 @@ namespace velmar::gamedev::engine::gui {
 std::string format_vec3(const float v[3]) { return fmt::format("{:.2f}, {:.2f}, {:.2f}", v[0], v[1], v[2]); }
 
 std::string camera_keyframe_summary(const camera_keyframe& k) {
-    return fmt::format("pos({}) tgt({}) fov={:.1f}", format_vec3(k.position), format_vec3(k.target), k.fov);
+    // One format call per row: the tree is rebuilt whole on every edit.
+    return fmt::format("pos({:.2f}, {:.2f}, {:.2f}) tgt({:.2f}, {:.2f}, {:.2f}) fov={:.1f}", k.position[0], k.position[1],
+                       k.position[2], k.target[0], k.target[1], k.target[2], k.fov);
 }
 
 std::string light_keyframe_summary(const light_keyframe& k) {
@@ -19,13 +21,14 @@ std::string light_keyframe_summary(const light_keyframe& k) {
     if (k.type == light_type::point) type = "Point";
     else if (k.type == light_type::directional) type = "Directional";
     else if (k.type == light_type::spotlight) type = "Spot";
-    return fmt::format("{} pos({}) dir({}) intensity={:.2f}", type, format_vec3(k.position), format_vec3(k.direction),
-                       k.intensity);
+    return fmt::format("{} pos({:.2f}, {:.2f}, {:.2f}) dir({:.2f}, {:.2f}, {:.2f}) intensity={:.2f}", type, k.position[0],
+                       k.position[1], k.position[2], k.direction[0], k.direction[1], k.direction[2], k.intensity);
 }
 
 std::string object_keyframe_summary(const object_keyframe& k) {
-    return fmt::format("pos({}) rot({}) scl({})", format_vec3(k.position), format_vec3(k.rotation),
-                       format_vec3(k.scale));
+    return fmt::format("pos({:.2f}, {:.2f}, {:.2f}) rot({:.2f}, {:.2f}, {:.2f}) scl({:.2f}, {:.2f}, {:.2f})", k.position[0],
+                       k.position[1], k.position[2], k.rotation[0], k.rotation[1], k.rotation[2], k.scale[0], k.scale[1],
+                       k.scale[2]);
 }
 
 std::string postprocess_keyframe_summary(const postprocess_keyframe& k) {

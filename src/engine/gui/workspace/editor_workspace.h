@@ -469,8 +469,8 @@ public:
     // 0 floating, 2 docked at the right.
     std::int32_t object_explorer_dock = 2;
     // The object explorer's window, and its own layout, once the explorer exists.
-    virtual toolkit::gui_panel* object_explorer_window() { return nullptr; }
-    virtual void layout_object_explorer() {}
+    virtual toolkit::gui_panel* object_explorer_window();
+    virtual void layout_object_explorer();
     // The editors' openings the workspace switch reopens (editor_workspace_editor_open.cpp).
     virtual void open_mesh_editor(std::uint64_t index, bool activate);
     bool audio_editor_opening = false;
@@ -490,11 +490,15 @@ public:
 
     // ---- Object explorer: the tree window, its construction and its callbacks
     //      (editor_workspace_object_explorer.cpp) ----
-    // Made by setup_resource_editors; null until then.
+    // Made by setup_resource_editors; null until then. Owned here; its window is the manager's.
     ObjectExplorer* object_explorer = nullptr;
+    std::shared_ptr<ObjectExplorer> object_explorer_owner;
     // The explorer window on the manager, placed and shown after object_explorer_visible, with its font,
     // the shared context menu, the project and the editors, then every explorer callback installed.
     void setup_object_explorer(toolkit::gui_manager& manager, const core::font* font);
+    // Each explorer callback reaching the operation that does the work; its own keyframe and modifier
+    // deletions run as one undo step each.
+    void install_object_explorer_callbacks();
     // ---- end of object explorer ----
 
     // ---- Resource editors: construction, open and apply, file and inspector requests
