@@ -266,7 +266,7 @@ public:
     // Pixels per second times or divided by 1.2, never below 1.
     void zoom_timeline(bool in);
     // The toolbar's "Scenes": the scene manager as the FILE menu opens it (nothing without the dialog).
-    virtual void open_scene_manager() {}
+    virtual void open_scene_manager() { file_menu_command(4); }
     // ---- end of transport, timeline panel and audio visualizer panel ----
 
     // ---- Audio feedback (editor_workspace_audio_feedback.cpp) ----

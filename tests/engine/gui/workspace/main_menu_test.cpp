@@ -205,6 +205,12 @@ TEST(MainMenu, FileItemsOpenTheirDialogs) {
     r.choose("FILE", 4);
     EXPECT_TRUE(r.w->scene_manager->visible);
     EXPECT_TRUE(r.w->scene_manager->panel.visible);
+    // The timeline toolbar's "Scenes" opens the same dialog.
+    r.w->scene_manager->visible = false;
+    r.w->scene_manager->panel.visible = false;
+    r.w->open_scene_manager();
+    EXPECT_TRUE(r.w->scene_manager->visible);
+    EXPECT_TRUE(r.w->scene_manager->panel.visible);
     r.w->pending_demo_options.audio_format = 2;
     r.choose("FILE", 5);
     EXPECT_TRUE(r.w->demo_dialog->is_open());
