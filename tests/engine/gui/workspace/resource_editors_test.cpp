@@ -301,6 +301,17 @@ TEST(ResourceEditors, FileRequestsOpenThePickerWithTheirFolderFileNameAndTitle) 
          "SAVE MESH"},
         {13, [](editors_rig& x) { x.w->open_file_request(13, "props.qdmeshgroup.txt"); }, 0, meshes,
          "props.qdmeshgroup.txt", "SAVE MESH GROUP"},
+        // The modeler's save actions name the file after the asset or the group path.
+        {12, [](editors_rig& x) { x.w->eg::editor_workspace::request_mesh_save(1); }, 0, meshes, "Ball.qdmesh.txt",
+         "SAVE MESH"},
+        {12,
+         [](editors_rig& x) {
+             x.project().resources.object_assets[1].name.clear();
+             x.w->eg::editor_workspace::request_mesh_save(1);
+         },
+         0, meshes, "mesh.qdmesh.txt", "SAVE MESH"},
+        {13, [](editors_rig& x) { x.w->eg::editor_workspace::request_mesh_group_save("Props/Trees"); }, 0, meshes,
+         "Props/Trees.qdmeshgroup.txt", "SAVE MESH GROUP"},
     };
     eg::file_picker_dialog& picker = *r.w->file_picker;
     for (const row& t : table) {
