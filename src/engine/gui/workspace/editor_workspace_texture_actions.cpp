@@ -14,7 +14,6 @@
 #include "engine/assets/texture_build_queue.h"
 #include "engine/editing/edit_history.h"
 #include "engine/gui/asset_editors/texture_editor.h"
-#include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -42,10 +41,8 @@ void editor_workspace::preview_texture(std::uint64_t index) {
     if (index >= textures.size()) return;
     current_texture_index = index;
     const texture_asset& texture = textures[index];
-    playback::runtime_context* ctx = app_.runtime();
     // Shared, so a rebuild or a clear of the cache while the editor shows them never frees them.
-    std::shared_ptr<const core::pixel_data> pixels =
-        ctx != nullptr ? ctx->resource_manager.find_texture_with_revision(texture.id).texture : nullptr;
+    std::shared_ptr<const core::pixel_data> pixels = built_texture(texture.id);
     const bool built = pixels != nullptr;
     texture_editor->show_texture_preview(index, texture, std::move(pixels));
     if (!built && index < document().resources.textures.size())
