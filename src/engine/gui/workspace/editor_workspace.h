@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -607,6 +608,12 @@ public:
     virtual void pause_audio_track_preview();
     virtual void stop_audio_track_preview();
     virtual void seek_audio_track_preview(float seconds);
+    // The id of the track the loaded preview plays, taken before a step is undone or redone; nothing
+    // without a loaded preview.
+    std::optional<std::string> previewed_track_id() const;
+    // After the step: the preview's index follows the track with that id (its own index first when ids
+    // repeat); with no such track left the preview stops and is unloaded.
+    void follow_previewed_track(const std::optional<std::string>& id);
     // ---- end of texture and audio editor actions ----
 
     // ---- The explorer's scene and layer actions (editor_workspace_explorer_actions.cpp) ----

@@ -1,5 +1,6 @@
 // The audio editor's track list and preview actions. The loaded preview follows its track through moves
-// and deletions, so the preview never plays one track while the list shows it on another.
+// and deletions, and by the track's id through their undo and redo, so the preview never plays one track
+// while the list shows it on another.
 #include "engine/gui/workspace/editor_workspace.h"
 
 #include <algorithm>
@@ -98,6 +99,24 @@ void editor_workspace::stop_audio_track_preview() {
     // The device closed, playing and paused cleared, the position back at 0.
     set_audio_preview_state(0, true);
     show_preview_state(audio_editor, "Stopped", stopped);
+}
+
+std::optional<std::string> editor_workspace::previewed_track_id() const {
+    const std::vector<audio_track>& tracks = app_.project().resources.audio_tracks;
+    if (!preview_loaded || preview_track_index >= tracks.size()) return std::nullopt;
+    return tracks[preview_track_index].id;
+}
+
+void editor_workspace::follow_previewed_track(const std::optional<std::string>& id) {
+    if (!preview_loaded || !id) return;
+    const std::vector<audio_track>& tracks = document().resources.audio_tracks;
+    if (preview_track_index < tracks.size() && tracks[preview_track_index].id == *id) return;
+    const auto it = std::find_if(tracks.begin(), tracks.end(), [&](const audio_track& t) { return t.id == *id; });
+    if (it == tracks.end()) {
+        reset_audio_preview();
+        return;
+    }
+    preview_track_index = static_cast<std::uint64_t>(it - tracks.begin());
 }
 
 void editor_workspace::seek_audio_track_preview(float seconds) {

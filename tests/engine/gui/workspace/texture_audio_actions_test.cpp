@@ -307,6 +307,73 @@ TEST(audio_actions, deletion_resets_or_shifts_the_preview_and_clamps_the_selecti
     EXPECT_EQ(r.history().undo.size(), steps);
 }
 
+TEST(audio_actions, the_preview_follows_its_track_through_undo_and_redo) {
+    // Steps: "preview i" loads and plays track i; "up i", "down i", "del i" the editor's actions; "add" a
+    // new last track as one step; "undo", "redo". After every step a loaded preview sits on the track
+    // it was started on, still playing.
+    struct row {
+        std::vector<std::string> steps;
+        bool loaded;
+        std::uint64_t index;  // where the preview ends, when loaded
+    };
+    const std::vector<row> rows = {
+        {{"preview 1", "up 1", "undo", "redo", "undo"}, true, 1},
+        {{"preview 0", "up 1", "undo", "redo"}, true, 1},  // the neighbour moved above it, and back
+        {{"preview 2", "del 0", "del 0", "undo", "undo", "redo"}, true, 1},
+        {{"preview 2", "down 0", "undo"}, true, 2},  // moves elsewhere leave it
+        {{"up 2", "preview 1", "undo"}, true, 2},    // a move made before the preview was loaded
+        {{"preview 1", "del 1", "undo"}, false, 0},  // deleted: stopped, and undo brings no preview back
+        {{"preview 1", "del 1", "undo", "preview 1", "redo"}, false, 0},  // redone deletion stops it
+        {{"preview 0", "add", "preview 3", "undo"}, false, 0},           // undone addition stops it
+        {{"preview 0", "add", "preview 3", "undo", "redo"}, false, 0},
+        {{"up 1", "undo", "redo"}, false, 0},  // no preview: none is loaded
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(testing::Message() << ::testing::PrintToString(c.steps));
+        audio_actions_rig r("audio-follow");
+        std::string previewed;
+        const rt::audio_player* player = nullptr;
+        for (const std::string& step : c.steps) {
+            SCOPED_TRACE(step);
+            const std::size_t space = step.find(' ');
+            const std::string verb = step.substr(0, space);
+            const std::uint64_t i = space == std::string::npos ? 0 : std::stoull(step.substr(space + 1));
+            const auto& tracks = r.project().resources.audio_tracks;
+            if (verb == "preview") {
+                r.load_preview(i);
+                r.w->preview_audio_track(i);
+                previewed = tracks[i].id;
+                player = r.w->preview_player.get();
+            } else if (verb == "up" || verb == "down") {
+                r.w->move_audio_track(i, verb == "up" ? -1 : +1);
+            } else if (verb == "del") {
+                r.w->delete_audio_track(i);
+            } else if (verb == "add") {
+                r.history().execute_edit(r.project(), engine::timeline_change_kind::audio, {}, [](engine::project& p) {
+                    engine::audio_track added;
+                    added.id = "audio_added";
+                    p.resources.audio_tracks.push_back(added);
+                    return engine::timeline_command_result{true, true, engine::timeline_change_kind::none, {}};
+                });
+            } else {
+                ASSERT_TRUE(verb == "undo" ? r.w->undo() : r.w->redo());
+            }
+            if (!r.w->preview_loaded) continue;
+            ASSERT_LT(r.w->preview_track_index, tracks.size());
+            EXPECT_EQ(tracks[r.w->preview_track_index].id, previewed);
+            EXPECT_EQ(r.w->preview_state, 1);
+            EXPECT_EQ(r.w->preview_player.get(), player);
+        }
+        EXPECT_EQ(r.w->preview_loaded, c.loaded);
+        if (c.loaded) {
+            EXPECT_EQ(r.w->preview_track_index, c.index);
+        } else {
+            EXPECT_EQ(r.w->preview_player, nullptr);
+            EXPECT_EQ(r.w->preview_state, 0);
+        }
+    }
+}
+
 TEST(audio_actions, preview_pause_seek_and_stop) {
     audio_actions_rig r("audio-preview");
     r.load_preview(1);
