@@ -1,9 +1,13 @@
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "core/channel_byte.h"
 #include "engine/effects/centred_axes.h"
+#include "engine/effects/effect_polar_table.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
+#include "engine/effects/sine_lanes.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -27,22 +31,53 @@ public:
         const int width = target->width;
         const centred_axes axes(width, target->height);
 
+        // The four sample points of each pixel keep their radius and angle between frames (a table
+        // twice as wide and high as the picture); each row takes its sines together.
+        polar_view view;
+        view.kind = polar_view::layout::quarter_samples;
+        view.width = 2 * width;
+        view.height = 2 * target->height;
+        view.cx = axes.cx;
+        view.cy = axes.cy;
+        view.scale_x = axes.norm_x;
+        view.scale_y = axes.norm_y;
+
         run_effect_rows(width, target->height, [&](int first, int end) {
+            thread_local std::vector<float> polar_room[2];
+            thread_local std::vector<float> sine_room;
+            const std::size_t columns = static_cast<std::size_t>(2 * width);
+            if (sine_room.size() < 4 * columns) sine_room.resize(4 * columns);
+            const std::shared_ptr<effect_polar_table> table = effect_polar_table::for_view(view);
             for (int y = first; y < end; ++y) {
+                // Per sample row j: the rings' sines, then the spokes'.
+                const float* ring[2];
+                const float* spoke[2];
+                const float* radius[2];
+                for (int j = 0; j < 2; ++j) {
+                    const effect_polar_table::row_values polar =
+                        effect_polar_table::row_of(table.get(), view, 2 * y + j, polar_room[j]);
+                    float* rs = sine_room.data() + static_cast<std::size_t>(2 * j) * columns;
+                    float* ss = rs + columns;
+                    for (std::size_t c = 0; c < columns; ++c) {
+                        rs[c] = polar.radius[c] * frequency - 3.0f * t;
+                        ss[c] = polar.angle[c] * spokes + t;
+                    }
+                    sine_row(rs, rs, static_cast<int>(columns));
+                    sine_row(ss, ss, static_cast<int>(columns));
+                    ring[j] = rs;
+                    spoke[j] = ss;
+                    radius[j] = polar.radius;
+                }
                 for (int x = 0; x < width; ++x) {
                     float red = 0.0f;
                     float green = 0.0f;
                     float blue = 0.0f;
                     for (int j = 0; j < 2; ++j) {
-                        const float py = static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(j);
-                        const float dy = axes.ny(py);
                         for (int i = 0; i < 2; ++i) {
-                            const float px = static_cast<float>(x) + 0.25f + 0.5f * static_cast<float>(i);
-                            const float dx = axes.nx(px);
-                            const float r = std::sqrt(dx * dx + dy * dy);
-                            const float theta = std::atan2(dy, dx);
-                            red += ((std::sin(r * frequency - 3.0f * t) * 0.5f + 0.5f) * 200.0f + 35.0f) * intensity;
-                            green += ((std::sin(theta * spokes + t) * 0.5f + 0.5f) * 120.0f + 25.0f) * intensity;
+                            const std::size_t c = static_cast<std::size_t>(2 * x + i);
+                            const float r = radius[j][c];
+                            red += ((ring[j][c] * 0.5f + 0.5f) * 200.0f + 35.0f) * intensity;
+                            green += ((spoke[j][c] * 0.5f + 0.5f) * 120.0f + 25.0f) * intensity;
                             blue += ((1.0f - r) * 150.0f + 90.0f) * intensity;
                         }
                     }

@@ -1,9 +1,13 @@
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "core/channel_byte.h"
+#include "engine/effects/effect_polar_table.h"
 #include "engine/effects/effect_texture_source.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
+#include "engine/effects/sine_lanes.h"
 #include "engine/effects/tunnel_shape.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -11,6 +15,19 @@ namespace velmar::gamedev::engine::playback {
 namespace {
 
 float clamp_to(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
+
+// A row's shaped distances (tunnel_shape_distance of each pixel) into `out`; a shape that takes a
+// sine takes the row's sines together, with `sines` as their room.
+void shape_row(int shape, const float* r, const float* theta, float t, float k, int width, float* out,
+               float* sines) {
+    if (!tunnel_shape_takes_sine(shape)) {
+        for (int x = 0; x < width; ++x) out[x] = tunnel_shape_distance(r[x], theta[x], t, shape, k);
+        return;
+    }
+    for (int x = 0; x < width; ++x) sines[x] = tunnel_shape_sine_argument(r[x], theta[x], t, shape);
+    sine_row(sines, sines, width);
+    for (int x = 0; x < width; ++x) out[x] = tunnel_shape_from_sine(r[x], sines[x], shape, k);
+}
 
 // The layer's effect texture on the wall of an endless 2D tunnel.
 class textured_tunnel_effect_renderer final : public procedural_effect_renderer {
@@ -62,15 +79,35 @@ public:
         const effect_texture_source texture(context);
         const int wrap = texture.wrap_mode();
 
+        polar_view view;
+        view.width = width;
+        view.height = target->height;
+        view.cx = cx;
+        view.cy = cy;
+        view.scale_x = scale;
+        view.scale_y = scale;
+        view.offset_x = camera_x;
+        view.offset_y = camera_y;
+
         run_effect_rows(width, target->height, [&](int first, int end) {
+            // Room kept on each thread: a picture of a new time allocates nothing once these have grown.
+            thread_local std::vector<float> polar_room;
+            thread_local std::vector<float> shape_room;
+            const std::size_t row = static_cast<std::size_t>(width);
+            if (shape_room.size() < 3 * row) shape_room.resize(3 * row);
+            float* const distance_a = shape_room.data();
+            float* const distance_b = distance_a + row;
+            float* const sines = distance_b + row;
+            const std::shared_ptr<effect_polar_table> table = effect_polar_table::for_view(view);
             for (int y = first; y < end; ++y) {
-                const float ny = (static_cast<float>(y) - cy) / scale + camera_y;
+                const effect_polar_table::row_values polar = effect_polar_table::row_of(table.get(), view, y, polar_room);
+                shape_row(shape_a, polar.radius, polar.angle, t, strength, width, distance_a, sines);
+                shape_row(shape_b, polar.radius, polar.angle, t, strength, width, distance_b, sines);
                 for (int x = 0; x < width; ++x) {
-                    const float nx = (static_cast<float>(x) - cx) / scale + camera_x;
-                    const float r = std::sqrt(nx * nx + ny * ny);
-                    const float theta = std::atan2(ny, nx);
-                    const float a = tunnel_shape_distance(r, theta, t, shape_a, strength);
-                    const float b = tunnel_shape_distance(r, theta, t, shape_b, strength);
+                    const float r = polar.radius[x];
+                    const float theta = polar.angle[x];
+                    const float a = distance_a[x];
+                    const float b = distance_b[x];
                     const float depth = 1.0f / (a * (1.0f - m) + b * m + camera_depth + 0.0001f);
                     const float u = zoom * depth + drift;
                     float v = theta / two_pi + 0.5f + spin;
