@@ -216,12 +216,19 @@ framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::strin
     entry.width = width;
     entry.height = height;
     entry.last_used_frame = 0;
-    if (zero_fill) {
-        entry.pixels.assign(bytes, 0);
-    } else {
-        entry.pixels.resize(bytes);
-    }
+    if (zero_fill) entry.pixels.assign(bytes, 0);
     return node;
+}
+
+std::size_t size_effect_picture(framebuffer_layer_effect_cache_entry& entry, std::size_t bytes) {
+    std::vector<std::uint8_t>& pixels = entry.pixels;
+    if (pixels.capacity() < bytes) {
+        // Growing would copy the old bytes into the new storage only to clear them.
+        std::vector<std::uint8_t>().swap(pixels);
+    }
+    const std::size_t kept = std::min(pixels.size(), bytes);
+    pixels.resize(bytes);
+    return kept;
 }
 
 framebuffer_layer_effect_cache_entry& insert_effect_cache_node(framebuffer_layer_effect_cache& cache,

@@ -63,10 +63,16 @@ void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t fram
 // An entry to be, under `key`, with a zero-filled picture of width x height: a spare dropped by a
 // trim on this thread where there is one, the one whose storage fits the picture most closely
 // (its key text and picture storage reused, so a demo playing on makes no new pictures once its
-// cache is full), else a new one. With `zero_fill` false the picture is only sized and may hold a
-// dropped picture's bytes: for a caller that clears it where it renders it.
+// cache is full), else a new one. With `zero_fill` false the picture is left as it comes (a
+// spare's bytes at the spare's size, or none): for a caller that sizes it (size_effect_picture)
+// and clears it where it renders it, off the calling thread.
 framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::string& key, std::int32_t width,
                                                                  std::int32_t height, bool zero_fill = true);
+
+// Sizes an entry's picture to `bytes` for a render that clears the rows it draws. Returns how many
+// leading bytes may hold old bytes and need that clear; the rest comes zero-filled. Storage that
+// is too small is replaced rather than grown, so no old bytes are copied.
+std::size_t size_effect_picture(framebuffer_layer_effect_cache_entry& entry, std::size_t bytes);
 
 // Inserts a node of new_effect_cache_node, used at frame_number; where its key is there already,
 // that entry takes the node's picture instead. Returns the entry.

@@ -20,7 +20,7 @@ class procedural_effect_accelerator;
 
 // One render of a pre-render: the layer, its definition, size and its cache
 // entry to be (key and picture, from new_effect_cache_node; run_effect_render_jobs
-// clears the picture's rows on the threads that render them).
+// sizes the picture, then clears its rows on the threads that render them).
 struct effect_render_job {
     const framebuffer_layer* layer = nullptr;
     const procedural_effect_definition* definition = nullptr;
@@ -28,6 +28,7 @@ struct effect_render_job {
     std::int32_t height = 0;
     framebuffer_layer_effect_cache::node_type entry;
     double milliseconds = 0.0;
+    std::int32_t stale_rows = 0;  // leading rows that may hold old bytes once sized
 };
 
 // The layer's effect id ("effect.tunnel" when it names none) and the

@@ -386,5 +386,46 @@ TEST(EffectPrecache, PicturesOnDroppedStorageMatchFreshRenders) {
     EXPECT_TRUE(pictures(reused) == expected);
 }
 
+// Dropped storage of other sizes: larger pictures (every row old bytes), smaller ones (old rows
+// then a zero-filled rest, a partial row among them), and small pictures in storage once larger
+// (old bytes past the end). Each new picture must still come out as on fresh storage.
+TEST(EffectPrecache, PicturesOnDroppedStorageOfOtherSizesMatchFreshRenders) {
+    const char* const ids[] = {"", "twirl", "effect.starfield", "rings"};
+    std::vector<framebuffer_layer> layers;
+    for (const char* id : ids) layers.push_back(effect_layer(std::string("o") + id, id));
+    const auto pictures = [&](effect_fixture& f) {
+        core::owned_pixels target(96, 64);
+        precache_procedural_framebuffer_layers(target.get(), layers, f.resources, f.project, 1.25, f.cache, 3000);
+        std::vector<std::vector<std::uint8_t>> all;
+        for (const framebuffer_layer& layer : layers) {
+            const std::string id = layer.effect_id.empty() ? std::string("effect.tunnel") : layer.effect_id;
+            all.push_back(f.cache.at(make_effect_cache_key(layer, id, 96, 64, 1.25, f.resources)).pixels);
+        }
+        return all;
+    };
+    test::thread_count_scope eight(8);
+    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    effect_fixture fresh;
+    const std::vector<std::vector<std::uint8_t>> expected = pictures(fresh);
+
+    struct old_size {
+        std::size_t bytes;     // the old picture
+        std::size_t capacity;  // its storage, filled with old bytes before it shrank
+    };
+    const old_size cases[] = {{96 * 80 * 4, 96 * 80 * 4}, {96 * 40 * 4 + 7, 96 * 40 * 4 + 7},
+                              {96 * 8 * 4, 96 * 64 * 4}, {96 * 30 * 4 + 3, 96 * 70 * 4}};
+    for (const old_size& c : cases) {
+        for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+        framebuffer_layer_effect_cache old = cache_of(96 + 4, 0);
+        for (auto& [key, entry] : old) {
+            entry.pixels.assign(c.capacity, 0xAB);
+            entry.pixels.resize(c.bytes);
+        }
+        trim_effect_cache(old, 1000);
+        effect_fixture reused;
+        EXPECT_TRUE(pictures(reused) == expected) << "old pictures of " << c.bytes << " bytes in " << c.capacity;
+    }
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine::playback
