@@ -82,20 +82,22 @@ void shade_starless_row(const float* dx, const float* dy, const float* dz, const
     }
 }
 
-void normalize_directions_row_sse(float* x, float* y, float* z, float* base, int count) {
-    cloud_lanes::math<renderer::simd4::ops>::normalize_row(x, y, z, base, count);
+void normalize_directions_row_sse(const float* from_x, const float* from_y, const float* from_z, float* x, float* y,
+                                  float* z, float* base, int count) {
+    cloud_lanes::math<renderer::simd4::ops>::normalize_row(from_x, from_y, from_z, x, y, z, base, count);
 }
 
-void normalize_directions_row(float* x, float* y, float* z, float* base, int count) {
+void normalize_directions_row(const float* from_x, const float* from_y, const float* from_z, float* x, float* y,
+                              float* z, float* base, int count) {
     switch (renderer::active_vector_path()) {
         case renderer::vector_path::avx512:
-            normalize_directions_row_avx512(x, y, z, base, count);
+            normalize_directions_row_avx512(from_x, from_y, from_z, x, y, z, base, count);
             break;
         case renderer::vector_path::avx2:
-            normalize_directions_row_avx2(x, y, z, base, count);
+            normalize_directions_row_avx2(from_x, from_y, from_z, x, y, z, base, count);
             break;
         default:
-            normalize_directions_row_sse(x, y, z, base, count);
+            normalize_directions_row_sse(from_x, from_y, from_z, x, y, z, base, count);
             break;
     }
 }

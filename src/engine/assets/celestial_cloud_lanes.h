@@ -59,13 +59,21 @@ void cloud_alpha_row_avx2(const float* dx, const float* dy, const float* dz, int
 void cloud_alpha_row_avx512(const float* dx, const float* dy, const float* dz, int count,
                             const cloud_row_constants& c, float* alpha);
 
-// normalize_direction of each of count directions (a multiple of 16) given as x, y and z arrays,
-// in place, and base[k] = clamp01(y * 0.5 + 0.5) of the result; in lanes of the active vector
-// path.
-void normalize_directions_row(float* x, float* y, float* z, float* base, int count);
-void normalize_directions_row_sse(float* x, float* y, float* z, float* base, int count);
-void normalize_directions_row_avx2(float* x, float* y, float* z, float* base, int count);
-void normalize_directions_row_avx512(float* x, float* y, float* z, float* base, int count);
+// normalize_direction of each of count directions (a multiple of 16) given as from_x, from_y and
+// from_z arrays into x, y and z (the same arrays or apart), and base[k] = clamp01(y * 0.5 + 0.5)
+// of the result; in lanes of the active vector path.
+void normalize_directions_row(const float* from_x, const float* from_y, const float* from_z, float* x, float* y,
+                              float* z, float* base, int count);
+void normalize_directions_row_sse(const float* from_x, const float* from_y, const float* from_z, float* x, float* y,
+                                  float* z, float* base, int count);
+void normalize_directions_row_avx2(const float* from_x, const float* from_y, const float* from_z, float* x, float* y,
+                                   float* z, float* base, int count);
+void normalize_directions_row_avx512(const float* from_x, const float* from_y, const float* from_z, float* x,
+                                     float* y, float* z, float* base, int count);
+// In place.
+inline void normalize_directions_row(float* x, float* y, float* z, float* base, int count) {
+    normalize_directions_row(x, y, z, x, y, z, base, count);
+}
 
 // The galactic band's dust of count unit directions (a multiple of 16): dust[k] is the fractal
 // noise the star field draws for direction k at time, with its stars' seed; in lanes of the
@@ -120,5 +128,22 @@ void shade_starless_row_avx2(const float* dx, const float* dy, const float* dz, 
 void shade_starless_row_avx512(const float* dx, const float* dy, const float* dz, const float* gradient,
                                const float* cloud_alpha, int count, const sky_row_constants& c,
                                const sky_row_out& out);
+
+// What sample_sky_row works out before its samples, for one prepared sky at one time: a pixel
+// loop makes it once and hands it to every row (a tile's row of the sky is 16 samples).
+struct sky_row_setup {
+    float time;
+    float gradient_exponent;
+    bool band;         // the galactic band is on: every sample goes through the stars one by one
+    bool finite_time;  // else every star's twinkle is NaN and every cell is looked up
+    sky_row_constants shading;
+    cloud_row_constants clouds;
+    star_row_constants stars;
+};
+sky_row_setup sky_row_setup_of(const prepared_sky& prepared, float time);
+
+// sample_sky_row with its setup made beforehand (for the same prepared sky).
+void sample_sky_row(const float* x, const float* y, const float* z, int count, const prepared_sky& prepared,
+                    const sky_row_setup& setup, sample* out);
 
 }  // namespace velmar::gamedev::engine::celestial

@@ -50,8 +50,9 @@ void shade_starless_row_avx512(const float* dx, const float* dy, const float* dz
     cloud_lanes::math<renderer::simd16::ops>::shade_starless_row(dx, dy, dz, gradient, cloud_alpha, count, c, out);
 }
 
-void normalize_directions_row_avx512(float* x, float* y, float* z, float* base, int count) {
-    cloud_lanes::math<renderer::simd16::ops>::normalize_row(x, y, z, base, count);
+void normalize_directions_row_avx512(const float* from_x, const float* from_y, const float* from_z, float* x,
+                                  float* y, float* z, float* base, int count) {
+    cloud_lanes::math<renderer::simd16::ops>::normalize_row(from_x, from_y, from_z, x, y, z, base, count);
 }
 
 void dust_row_avx512(const float* x, const float* y, const float* z, int count, float time_term,

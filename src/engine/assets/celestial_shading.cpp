@@ -398,8 +398,25 @@ sky_row_constants sky_row_constants_of(const prepared_sky& prepared) {
     return c;
 }
 
+sky_row_setup sky_row_setup_of(const prepared_sky& prepared, float time) {
+    sky_row_setup setup{};
+    setup.time = time;
+    setup.gradient_exponent = gradient_exponent(prepared.sky);
+    setup.band = !galaxy_off(prepared.layers);
+    setup.finite_time = std::isfinite(time);
+    setup.shading = sky_row_constants_of(prepared);
+    setup.clouds = cloud_row_constants_of(prepared.layers, time);
+    setup.stars = star_row_constants_of(prepared.layers);
+    return setup;
+}
+
 void sample_sky_row(const float* x, const float* y, const float* z, int count, float time, const prepared_sky& prepared,
                     sample* out) {
+    sample_sky_row(x, y, z, count, prepared, sky_row_setup_of(prepared, time), out);
+}
+
+void sample_sky_row(const float* x, const float* y, const float* z, int count, const prepared_sky& prepared,
+                    const sky_row_setup& setup, sample* out) {
     constexpr int chunk = 64;
     constexpr int pow_width = renderer::pow_lanes_width;
     static_assert(chunk % pow_width == 0, "the powers go in whole groups");
@@ -410,7 +427,7 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, f
     float base[chunk];
     float gradient[chunk];
     float exponent[pow_width];
-    std::fill(exponent, exponent + pow_width, gradient_exponent(prepared.sky));
+    std::fill(exponent, exponent + pow_width, setup.gradient_exponent);
     int starless[chunk];
     float red[chunk];
     float green[chunk];
@@ -418,25 +435,34 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, f
     float luminance[chunk];
     float star_alpha[chunk];
     float dust[chunk];
-    const sky_row_constants shading = sky_row_constants_of(prepared);
-    const sky_light light_of_day = sky_light_of(prepared.sky);
-    // With the galactic band on, every sample goes through the stars one by one.
-    const bool band = !galaxy_off(prepared.layers);
-    const cloud_row_constants clouds = cloud_row_constants_of(prepared.layers, time);
-    const star_row_constants stars = star_row_constants_of(prepared.layers);
-    // A non-finite time makes every star's twinkle NaN: then every cell is looked up.
-    const bool finite_time = std::isfinite(time);
+    const float time = setup.time;
+    const sky_row_constants& shading = setup.shading;
+    const sky_light light_of_day{shading.daylight, shading.night, shading.night_color};
+    const bool band = setup.band;
+    const cloud_row_constants& clouds = setup.clouds;
+    const star_row_constants& stars = setup.stars;
+    const bool finite_time = setup.finite_time;
     for (int start = 0; start < count; start += chunk) {
         const int n = std::min(chunk, count - start);
         // Whole vectors of the widest path: the lanes past the row's end look up.
         const int padded = (n + 15) & ~15;
-        for (int k = 0; k < padded; ++k) {
-            const bool in = k < n;
-            dx[k] = in ? x[start + k] : 0.0f;
-            dy[k] = in ? y[start + k] : 0.0f;
-            dz[k] = in ? z[start + k] : 1.0f;
+        // Whole vectors are read where they lie (copies of a varying length wait on the stores
+        // that wrote them); a short end is padded in a copy.
+        const float* from_x = x + start;
+        const float* from_y = y + start;
+        const float* from_z = z + start;
+        if (padded != n) {
+            for (int k = 0; k < padded; ++k) {
+                const bool in = k < n;
+                dx[k] = in ? x[start + k] : 0.0f;
+                dy[k] = in ? y[start + k] : 0.0f;
+                dz[k] = in ? z[start + k] : 1.0f;
+            }
+            from_x = dx;
+            from_y = dy;
+            from_z = dz;
         }
-        normalize_directions_row(dx, dy, dz, base, padded);
+        normalize_directions_row(from_x, from_y, from_z, dx, dy, dz, base, padded);
         for (int k = 0; k < n; k += pow_width) {
             const int lanes = std::min(pow_width, n - k);
             // Lanes past the row's end are not raised; give them a value all the same.

@@ -258,13 +258,15 @@ struct math {
         }
     }
 
-    // normalize_direction of each direction, in place, and its horizon-to-zenith base
-    // clamp01(y * 0.5 + 0.5); count is a multiple of the width.
-    static void normalize_row(float* dx, float* dy, float* dz, float* base, int count) {
+    // normalize_direction of each direction (from the from arrays into dx, dy and dz, which may be
+    // the same) and its horizon-to-zenith base clamp01(y * 0.5 + 0.5); count is a multiple of the
+    // width.
+    static void normalize_row(const float* from_x, const float* from_y, const float* from_z, float* dx, float* dy,
+                              float* dz, float* base, int count) {
         for (int k = 0; k < count; k += L::width) {
-            f nx = L::load(dx + k);
-            f ny = L::load(dy + k);
-            f nz = L::load(dz + k);
+            f nx = L::load(from_x + k);
+            f ny = L::load(from_y + k);
+            f nz = L::load(from_z + k);
             normalize(nx, ny, nz);
             const f b = clamp01(ny * L::splat(0.5f) + L::splat(0.5f));
             __builtin_memcpy(dx + k, &nx, sizeof nx);

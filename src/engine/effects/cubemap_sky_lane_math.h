@@ -148,11 +148,19 @@ struct math {
         for (int k = 0; k < count; k += width) {
             f dx, dy, dz;
             ray(rays, to_float((L::splat_int(k) + L::iota()) * L::splat_int(step) + L::splat_int(first)), dx, dy, dz);
-            const int n = count - k < width ? count - k : width;
-            const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(float);
-            __builtin_memcpy(x + k, &dx, bytes);
-            __builtin_memcpy(y + k, &dy, bytes);
-            __builtin_memcpy(z + k, &dz, bytes);
+            // A whole register is stored whole: a copy of a varying length goes through memory
+            // and its byte reads wait on the register's store.
+            if (count - k >= width) {
+                __builtin_memcpy(x + k, &dx, sizeof dx);
+                __builtin_memcpy(y + k, &dy, sizeof dy);
+                __builtin_memcpy(z + k, &dz, sizeof dz);
+                continue;
+            }
+            for (int j = 0; j < count - k; ++j) {
+                x[k + j] = dx[j];
+                y[k + j] = dy[j];
+                z[k + j] = dz[j];
+            }
         }
     }
 

@@ -74,6 +74,7 @@ procedural_sky_frame make_procedural_sky_frame(core::pixel_data* target, const r
     f.time = static_cast<float>(time);
     // The samplers' per-call sanitising and disc cosines, done once for the frame.
     f.sky = celestial::prepare_sky(live);
+    f.rows = celestial::sky_row_setup_of(f.sky, f.time);
     f.dome_params = celestial::sanitize_params(params);
     const sky_view_basis basis = make_sky_view_basis(camera);
     const sky_view_tangents tangents = make_sky_view_tangents(camera.fov, width, height);
@@ -102,7 +103,7 @@ void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1)
         for (int first_x = x0; first_x < x1; first_x += run * step) {
             const int n = std::min(run, (x1 - first_x + step - 1) / step);
             sky_view_directions(rays, sy, first_x, step, n, dx, dy, dz);
-            celestial::sample_sky_row(dx, dy, dz, n, time, sky, skies);
+            celestial::sample_sky_row(dx, dy, dz, n, sky, rows, skies);
             if (dome) {
                 for (int k = 0; k < n; ++k) packed[k] = dome_pixel(*this, skies[k], {dx[k], dy[k], dz[k]});
             } else {

@@ -2,6 +2,7 @@
 
 #include "core/pixel_data.h"
 #include "core/vec3.h"
+#include "engine/assets/celestial_cloud_lanes.h"
 #include "engine/assets/celestial_shading.h"
 #include "engine/effects/cubemap_sky_row.h"
 #include "engine/project/scene_settings.h"
@@ -19,6 +20,7 @@ struct procedural_sky_frame {
     sky_view_rays rays{};
     float time = 0.0f;
     celestial::prepared_sky sky{};  // without clouds under a cloud dome
+    celestial::sky_row_setup rows{};  // of `sky` at `time`
     bool dome = false;
     core::vec3 dome_origin{};
     float dome_origin_term = 0.0f;

@@ -212,14 +212,25 @@ TEST(CelestialSkyRows, SkyRowGivesSampleSkyOnEveryPath) {
             const celestial::prepared_sky prepared = celestial::prepare_sky(params_of(c));
             celestial::sample_sky_row(dx.data(), dy.data(), dz.data(), static_cast<int>(dirs.size()), c.time, prepared,
                                       row.data());
+            // As a frame asks: one setup for the time, then rows of a tile's 16 samples (the last
+            // one short), each read where it lies.
+            std::vector<celestial::sample> tiled(dirs.size());
+            const celestial::sky_row_setup setup = celestial::sky_row_setup_of(prepared, c.time);
+            for (std::size_t first = 0; first < dirs.size(); first += 16) {
+                const int n = static_cast<int>(std::min<std::size_t>(16, dirs.size() - first));
+                celestial::sample_sky_row(dx.data() + first, dy.data() + first, dz.data() + first, n, prepared, setup,
+                                          tiled.data() + first);
+            }
             for (std::size_t k = 0; k < dirs.size(); ++k) {
                 const celestial::sample one = celestial::sample_sky(dirs[k], c.time, prepared);
-                expect_same_bits(row[k].r, one.r, "red", c, k, path);
-                expect_same_bits(row[k].g, one.g, "green", c, k, path);
-                expect_same_bits(row[k].b, one.b, "blue", c, k, path);
-                expect_same_bits(row[k].luminance, one.luminance, "luminance", c, k, path);
-                expect_same_bits(row[k].daylight, one.daylight, "daylight", c, k, path);
-                expect_same_bits(row[k].star_alpha, one.star_alpha, "star alpha", c, k, path);
+                for (const celestial::sample* got : {&row[k], &tiled[k]}) {
+                    expect_same_bits(got->r, one.r, "red", c, k, path);
+                    expect_same_bits(got->g, one.g, "green", c, k, path);
+                    expect_same_bits(got->b, one.b, "blue", c, k, path);
+                    expect_same_bits(got->luminance, one.luminance, "luminance", c, k, path);
+                    expect_same_bits(got->daylight, one.daylight, "daylight", c, k, path);
+                    expect_same_bits(got->star_alpha, one.star_alpha, "star alpha", c, k, path);
+                }
             }
         }
     }
