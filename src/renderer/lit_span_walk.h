@@ -31,6 +31,14 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
     const bool fog = sc.fog_enabled;
     const bool write_depth = t.write_depth;
 
+    using vi = typename S::i;
+    // A register's worth of bytes as ints.
+    auto byte_lanes = [](const std::uint8_t* p, vi& out) {
+        typedef std::uint8_t lane_bytes __attribute__((vector_size(S::width)));
+        lane_bytes b;
+        __builtin_memcpy(&b, p, sizeof b);
+        out = __builtin_convertvector(b, vi);
+    };
     lit_span span;
     auto flush = [&](int n) {
         span.count = n;
@@ -42,46 +50,72 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
         if (t.finish != nullptr) t.finish(t.finish_context, span);
         if (fog) lit_span_stages::fog_span<S>(sc, span);
         // Each pixel is written as one 32-bit word (red in the low byte).
-        bool opaque = true;
-        for (int i = 0; i < n; ++i) opaque &= span.a[i] == 255;
-        if (opaque) {
-            // At full alpha put_pixel's blend gives the colour itself (keep 0, weight 1): the old
-            // pixels need not be read.
-            for (int i = 0; i < n; ++i) {
-                const std::size_t at = static_cast<std::size_t>(span.y[i]) * color_width + static_cast<std::size_t>(span.x[i]);
-                if (write_depth) depth[static_cast<std::size_t>(span.y[i]) * depth_width + static_cast<std::size_t>(span.x[i])] = span.d[i];
-                const std::uint32_t word = static_cast<std::uint32_t>(span.r[i]) | (static_cast<std::uint32_t>(span.g[i]) << 8) |
-                                           (static_cast<std::uint32_t>(span.b[i]) << 16) | 0xff000000u;
-                __builtin_memcpy(color->pixels + at * 4, &word, 4);
-            }
-            return;
-        }
-        // put_pixel lane by lane: below full alpha the colour is blended over the pixel first; at full
-        // alpha the same expression gives the colour itself, so every lane takes it.
-        // Lanes past n read pixel 0 and are dropped.
-        std::uint8_t* at[lanes];
-        alignas(32) int old[lanes];
-        for (int i = 0; i < lanes; ++i) {
-            const int k = i < n ? i : 0;
-            at[i] = color->pixels + (static_cast<std::size_t>(span.y[k]) * color_width + static_cast<std::size_t>(span.x[k])) * 4;
-            __builtin_memcpy(old + i, at[i], 4);
-        }
-        alignas(32) int out[lanes];
-        for (int g = 0; g < lanes; g += S::width) {
-            using vi = typename S::i;
+        // put_pixel on a register of pixels whose old words are `o`: below full alpha the colour is
+        // blended over the pixel first; at full alpha the same expression gives the colour itself
+        // (keep 0, weight 1), so every lane takes it.
+        auto blend_group = [&span](const vi& o, int g, vi& out) {
             const typename S::f af = S::from_bytes(span.a + g) / 255.0f;
             const typename S::f keep = 1.0f - af;
-            vi o;
-            __builtin_memcpy(&o, old + g, sizeof o);
             const vi r = S::truncate_to_byte(S::to_float(o & 255) * keep + S::from_bytes(span.r + g) * af);
             const vi gr = S::truncate_to_byte(S::to_float((o >> 8) & 255) * keep + S::from_bytes(span.g + g) * af);
             const vi b = S::truncate_to_byte(S::to_float((o >> 16) & 255) * keep + S::from_bytes(span.b + g) * af);
-            const vi packed = r | (gr << 8) | (b << 16) | S::splat_int(static_cast<int>(0xff000000u));
-            __builtin_memcpy(out + g, &packed, sizeof packed);
-        }
-        for (int i = 0; i < n; ++i) {
-            if (write_depth) depth[static_cast<std::size_t>(span.y[i]) * depth_width + static_cast<std::size_t>(span.x[i])] = span.d[i];
-            __builtin_memcpy(at[i], out + i, 4);
+            out = r | (gr << 8) | (b << 16) | S::splat_int(static_cast<int>(0xff000000u));
+        };
+        // A register at a time: one whose pixels are neighbours along a row (most inside a large
+        // triangle) reads its old words and writes its depths and new words whole; any other, pixel
+        // by pixel. Lanes past n are worked and dropped.
+        for (int g = 0; g < n; g += S::width) {
+            const int m = std::min(S::width, n - g);
+            bool opaque = true;
+            for (int i = g; i < g + m; ++i) opaque &= span.a[i] == 255;
+            const std::size_t y = static_cast<std::size_t>(span.y[g]);
+            const std::size_t x = static_cast<std::size_t>(span.x[g]);
+            if (m == S::width && span.y[g + m - 1] == span.y[g] && span.x[g + m - 1] - span.x[g] == m - 1) {
+                std::uint8_t* pixels = color->pixels + (y * color_width + x) * 4;
+                if (write_depth) __builtin_memcpy(depth + y * depth_width + x, span.d + g, sizeof(float) * S::width);
+                vi packed;
+                if (opaque) {
+                    vi r, gr, b;
+                    byte_lanes(span.r + g, r);
+                    byte_lanes(span.g + g, gr);
+                    byte_lanes(span.b + g, b);
+                    packed = r | (gr << 8) | (b << 16) | S::splat_int(static_cast<int>(0xff000000u));
+                } else {
+                    vi o;
+                    __builtin_memcpy(&o, pixels, sizeof o);
+                    blend_group(o, g, packed);
+                }
+                __builtin_memcpy(pixels, &packed, sizeof packed);
+                continue;
+            }
+            if (opaque) {
+                // The old pixels need not be read.
+                for (int i = g; i < g + m; ++i) {
+                    const std::size_t at = static_cast<std::size_t>(span.y[i]) * color_width + static_cast<std::size_t>(span.x[i]);
+                    if (write_depth) depth[static_cast<std::size_t>(span.y[i]) * depth_width + static_cast<std::size_t>(span.x[i])] = span.d[i];
+                    const std::uint32_t word = static_cast<std::uint32_t>(span.r[i]) | (static_cast<std::uint32_t>(span.g[i]) << 8) |
+                                               (static_cast<std::uint32_t>(span.b[i]) << 16) | 0xff000000u;
+                    __builtin_memcpy(color->pixels + at * 4, &word, 4);
+                }
+                continue;
+            }
+            // Lanes past m read the register's first pixel.
+            std::uint8_t* at[S::width];
+            alignas(64) int words[S::width];
+            for (int i = 0; i < S::width; ++i) {
+                const int k = g + (i < m ? i : 0);
+                at[i] = color->pixels + (static_cast<std::size_t>(span.y[k]) * color_width + static_cast<std::size_t>(span.x[k])) * 4;
+                __builtin_memcpy(words + i, at[i], 4);
+            }
+            vi o;
+            __builtin_memcpy(&o, words, sizeof o);
+            vi packed;
+            blend_group(o, g, packed);
+            __builtin_memcpy(words, &packed, sizeof packed);
+            for (int i = 0; i < m; ++i) {
+                if (write_depth) depth[static_cast<std::size_t>(span.y[g + i]) * depth_width + static_cast<std::size_t>(span.x[g + i])] = span.d[g + i];
+                __builtin_memcpy(at[i], words + i, 4);
+            }
         }
     };
 

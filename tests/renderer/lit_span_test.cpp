@@ -199,7 +199,7 @@ TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
 // A lit triangle drawn through spans on each vector path against the same triangle drawn pixel by
 // pixel (with a shadow lookup that always sees the light): the same colour and depth bytes, for
 // whole and partial groups of pixels, tile clips of odd widths, depth tests that fail here and
-// there, translucent corners and the blended pass.
+// there or nowhere (then whole spans lie along one row), translucent corners and the blended pass.
 TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
     scene s;
     s.active_lighting = true;
@@ -215,12 +215,12 @@ TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
     auto command = [&](const triangle_case& tc, const std::vector<PreparedLight>* list) {
         return lit_triangle(tc, s, list);
     };
-    // Depths that some pixels of every triangle fail, and colours a blend shows.
-    auto fresh_target = [](int w, int h) {
+    // Depths that some pixels of every triangle fail (with holes) or none, and colours a blend shows.
+    auto fresh_target = [](int w, int h, bool holes) {
         render_test::target t(w, h);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                t.depth.values[static_cast<std::size_t>(y) * w + x] = (x * 7 + y * 3) % 5 == 0 ? 0.9f : 1e9f;
+                t.depth.values[static_cast<std::size_t>(y) * w + x] = holes && (x * 7 + y * 3) % 5 == 0 ? 0.9f : 1e9f;
                 std::uint8_t* p = t.color->pixels + (static_cast<std::size_t>(y) * w + x) * 4;
                 p[0] = static_cast<std::uint8_t>(x * 6);
                 p[1] = static_cast<std::uint8_t>(y * 11);
@@ -237,9 +237,11 @@ TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
         if (!force_vector_path(path)) continue;
         for (const triangle_case& tc : span_triangles) {
             for (const core::viewport_rect& clip : clips) {
-                for (bool blended : {false, true}) {
-                    render_test::target spans = fresh_target(37, 23);
-                    render_test::target pixels = fresh_target(37, 23);
+                for (int variant = 0; variant < 4; ++variant) {
+                    const bool blended = (variant & 1) != 0;
+                    const bool holes = (variant & 2) == 0;
+                    render_test::target spans = fresh_target(37, 23, holes);
+                    render_test::target pixels = fresh_target(37, 23, holes);
                     prepared_triangle_work cmd = command(tc, &lights);
                     cmd.lighting = &lighting;
                     cmd.blended = blended;
@@ -253,10 +255,10 @@ TEST(LitSpan, SpanWalkOnEveryPathDrawsWhatThePixelWalkDraws) {
                     draw_prepared_triangle_lit_by_pixel(pixels.rt, cam, one_by_one, clip, nullptr);
                     EXPECT_EQ(spans.bytes(), pixels.bytes())
                         << tc.name << ", clip x " << clip.x << " width " << clip.width << ", blended " << blended
-                        << ", path " << static_cast<int>(path);
+                        << ", depth holes " << holes << ", path " << static_cast<int>(path);
                     EXPECT_EQ(spans.depth.values, pixels.depth.values)
                         << tc.name << ", clip x " << clip.x << " width " << clip.width << ", blended " << blended
-                        << ", path " << static_cast<int>(path);
+                        << ", depth holes " << holes << ", path " << static_cast<int>(path);
                 }
             }
         }
