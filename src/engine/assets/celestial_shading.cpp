@@ -419,22 +419,23 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, c
                     const sky_row_setup& setup, sample* out) {
     constexpr int chunk = 64;
     constexpr int pow_width = renderer::pow_lanes_width;
+    // Whole cache lines: the lanes' loads and stores never straddle two.
     static_assert(chunk % pow_width == 0, "the powers go in whole groups");
-    float dx[chunk];
-    float dy[chunk];
-    float dz[chunk];
-    float alpha[chunk];
-    float base[chunk];
-    float gradient[chunk];
-    float exponent[pow_width];
+    alignas(64) float dx[chunk];
+    alignas(64) float dy[chunk];
+    alignas(64) float dz[chunk];
+    alignas(64) float alpha[chunk];
+    alignas(64) float base[chunk];
+    alignas(64) float gradient[chunk];
+    alignas(64) float exponent[pow_width];
     std::fill(exponent, exponent + pow_width, setup.gradient_exponent);
-    int starless[chunk];
-    float red[chunk];
-    float green[chunk];
-    float blue[chunk];
-    float luminance[chunk];
-    float star_alpha[chunk];
-    float dust[chunk];
+    alignas(64) int starless[chunk];
+    alignas(64) float red[chunk];
+    alignas(64) float green[chunk];
+    alignas(64) float blue[chunk];
+    alignas(64) float luminance[chunk];
+    alignas(64) float star_alpha[chunk];
+    alignas(64) float dust[chunk];
     const float time = setup.time;
     const sky_row_constants& shading = setup.shading;
     const sky_light light_of_day{shading.daylight, shading.night, shading.night_color};

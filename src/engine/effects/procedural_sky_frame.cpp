@@ -88,9 +88,10 @@ procedural_sky_frame make_procedural_sky_frame(core::pixel_data* target, const r
 // its step x step block is written row by row.
 void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1) const {
     constexpr int run = 64;
-    float dx[run];
-    float dy[run];
-    float dz[run];
+    // Whole cache lines: the lanes' stores and loads never straddle two.
+    alignas(64) float dx[run];
+    alignas(64) float dy[run];
+    alignas(64) float dz[run];
     celestial::sample skies[run];
     std::uint32_t packed[run];
     std::uint32_t doubled[2 * run];
