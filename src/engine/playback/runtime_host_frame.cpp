@@ -42,6 +42,51 @@ void clear_transparent(core::pixel_data* target) {
     });
 }
 
+// The target cleared to transparent and, when given, the depth buffer (of the target's size) set
+// to `far` in one pass of row bands: one wait for the pool instead of two.
+void clear_frame_and_depth(core::pixel_data* target, core::float_data* depth, float far) {
+    if (!core::has_pixels(target)) return;
+    const std::size_t w = static_cast<std::size_t>(target->width);
+    float* values = depth != nullptr && depth->values.size() == w * static_cast<std::size_t>(target->height)
+                        ? depth->values.data()
+                        : nullptr;
+    run_postprocess_rows(target->width, target->height, 1, [&](int first, int end) {
+        const std::size_t at = static_cast<std::size_t>(first) * w;
+        const std::size_t n = static_cast<std::size_t>(end - first) * w;
+        std::memset(target->pixels + at * 4u, 0, n * 4u);
+        if (values != nullptr) std::fill_n(values + at, n, far);
+    });
+}
+
+// What blending `frame` at opacity 1 over a transparent frame of its size leaves, in place: a
+// layer group drawn straight into the cleared frame instead of into a buffer of its own and then
+// blended. Runs of opaque pixels stay as they are (blending them copies them); any other run is
+// blended from a copy over cleared pixels by the blend itself, so the bytes are the blend's.
+void settle_over_transparent(core::pixel_data* frame) {
+    if (!core::has_pixels(frame)) return;
+    const int w = frame->width;
+    run_postprocess_rows(w, frame->height, 1, [frame, w](int first, int end) {
+        constexpr int run = 256;
+        std::uint8_t copy[run * 4];
+        for (int y = first; y < end; ++y) {
+            std::uint8_t* row = frame->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4u;
+            for (int x0 = 0; x0 < w; x0 += run) {
+                const int n = std::min(run, w - x0);
+                std::uint8_t* p = row + static_cast<std::size_t>(x0) * 4u;
+                std::uint8_t opaque = 255;
+                for (int i = 0; i < n; ++i) opaque &= p[static_cast<std::size_t>(i) * 4u + 3u];
+                if (opaque == 255) continue;
+                const std::size_t bytes = static_cast<std::size_t>(n) * 4u;
+                std::memcpy(copy, p, bytes);
+                std::memset(p, 0, bytes);
+                core::pixel_data from{copy, n, 1};
+                core::pixel_data into{p, n, 1};
+                core::blend_scaled_rows(&from, &into, 1.0f, 0, 1);
+            }
+        }
+    });
+}
+
 // Sizes a depth buffer like the target (+infinity everywhere) unless it already is.
 void fit_depth(core::float_data& depth, const core::pixel_data* target) {
     const std::int32_t w = target != nullptr && target->width > 0 ? target->width : 0;
@@ -139,13 +184,15 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
                                                 double t, renderer::render_perf_breakdown* perf) {
     renderer::scene_stats stats{};
     if (!core::has_pixels(target)) return stats;
-    clear_transparent(target);
-    if (!state.has_scene) return stats;
+    if (!state.has_scene) {
+        clear_transparent(target);
+        return stats;
+    }
     runtime_context& ctx = *deps.context;
     const engine::project& project = *deps.project;
     prepare_scene(state);
     fit_depth(depth, target);
-    core::render_target{target, &depth, {0, 0, target->width, target->height}}.clear_depth(1e9f);
+    clear_frame_and_depth(target, &depth, 1e9f);
     if (state.scene_index >= project.scenes.size()) return stats;
     const scene_record& scene = project.scenes[static_cast<std::size_t>(state.scene_index)];
     // The layers, their order and the batches live in the host between frames: a steady frame
@@ -176,7 +223,7 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     if (!scene_layer) layers.push_back(&implicit_scene_layer());
     sort_for_drawing(layers);
 
-    core::pixel_data group = scratch_pixels(layer_scratch, target->width, target->height);
+    core::pixel_data group{};
     core::pixel_data* batch_target = nullptr;
     std::vector<const framebuffer_layer*>& batch = frame_layers.batch;
     batch.clear();
@@ -243,32 +290,46 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
                                                   effect_cache, frame_counter, layer_depth, &layer_run);
     };
     bool group_open = false;
+    // While nothing has been drawn into the cleared target, a group opening there draws straight
+    // into it: blending the group over transparent pixels is then settled in place.
+    bool target_clear = true;
+    core::pixel_data* group_pixels = &group;
     const auto close_group = [&] {
         if (!group_open) return;
         flush();
-        if (callbacks.on_frame_rendered) callbacks.on_frame_rendered(&group);
-        if (core::has_pixels(target)) {
+        if (callbacks.on_frame_rendered) callbacks.on_frame_rendered(group_pixels);
+        if (group_pixels == target) {
+            settle_over_transparent(target);
+        } else if (core::has_pixels(target)) {
             run_postprocess_rows(target->width, target->height, 1, [&](int first, int end) {
                 core::blend_scaled_rows(&group, target, 1.0f, first, end);
             });
         }
         group_open = false;
+        target_clear = false;
     };
 
     for (const framebuffer_layer* drawn : layers) {
         const framebuffer_layer& layer = *drawn;
         if (layer.postprocess_enabled) {
             if (!group_open) {
-                clear_transparent(&group);
+                if (target_clear) {
+                    group_pixels = target;
+                } else {
+                    group = scratch_pixels(layer_scratch, target->width, target->height);
+                    group_pixels = &group;
+                    clear_transparent(&group);
+                }
                 group_open = true;
             }
             if (is_scene_layer(layer)) {
-                draw_3d(&group, layer);
+                draw_3d(group_pixels, layer);
             } else {
-                draw_2d(&group, layer);
+                draw_2d(group_pixels, layer);
             }
         } else {
             close_group();
+            target_clear = false;
             if (is_scene_layer(layer)) {
                 draw_3d(target, layer);
             } else {
@@ -300,16 +361,16 @@ bool RuntimeHost::render_scene_transition(core::pixel_data* target, const playba
     if (!from.has_scene || !to.has_scene) return false;
     const double progress = std::clamp(transition.progress, 0.0, 1.0);
 
-    core::pixel_data from_pixels = scratch_pixels(transition_from, target->width, target->height);
+    // The first scene is drawn into the target itself and faded in place (each pixel is read
+    // before it is written).
     core::pixel_data to_pixels = scratch_pixels(transition_to, target->width, target->height);
     renderer::render_perf_breakdown from_perf;
     renderer::render_perf_breakdown to_perf;
-    const renderer::scene_stats from_stats =
-        render_scene(from, &from_pixels, transition_depth, callbacks, t, &from_perf);
+    const renderer::scene_stats from_stats = render_scene(from, target, transition_depth, callbacks, t, &from_perf);
     render_scene(to, &to_pixels, transition_depth, callbacks, t, &to_perf);
     const float fade = static_cast<float>(progress);
     run_postprocess_rows(target->width, target->height, 2, [&](int first, int end) {
-        core::crossfade_scaled_rows(&from_pixels, &to_pixels, target, fade, first, end);
+        core::crossfade_scaled_rows(target, &to_pixels, target, fade, first, end);
     });
     ctx.last_scene_stats = from_stats;
     from_perf.add(to_perf);

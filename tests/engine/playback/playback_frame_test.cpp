@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -40,7 +41,7 @@ struct frame_fixture : runtime_fixture {
     std::vector<std::vector<std::uint8_t>> groups;  // what on_frame_rendered saw
     playback_frame_callbacks callbacks;
 
-    frame_fixture() {
+    explicit frame_fixture(int width = 4, int height = 2) : runtime_fixture(width, height) {
         store_textures(context.resource_manager);
         add_scene(0.0, 10.0);
         context.render_driver = &driver;
@@ -70,6 +71,44 @@ TEST(PlaybackFrame, PostProcessedRunsAreHandedOnAndBlendedInOrder) {
     EXPECT_EQ(f.driver.scene_calls, 1);
     EXPECT_EQ(f.context.layer_stats.layers_sampled, 3);
     EXPECT_EQ(f.context.last_scene_stats.meshes_total, 77u);
+}
+
+TEST(PlaybackFrame, AGroupOpeningOnTheClearedFrameLeavesWhatItsBlendOverClearPixelsWould) {
+    // The group is drawn straight into the frame. Whatever the post chain leaves there (every
+    // alpha from 0 to 255 under varied colours, in runs of opaque and of other pixels across a
+    // row wider than the pass takes at once) must come out as blending it over a cleared frame.
+    const int w = 600;
+    frame_fixture f(w, 3);
+    f.scene().framebuffer_layers = {image_layer("A", "red2", 0, true, "original"),
+                                    image_layer("B", "green1", 1, false, "original")};
+    std::vector<std::uint8_t> settled;
+    f.callbacks.on_frame_rendered = [&](core::pixel_data* group) {
+        for (int y = 0; y < group->height; ++y) {
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = group->pixels + (static_cast<std::size_t>(y) * w + x) * 4u;
+                const bool opaque_run = (x / 100 + y) % 3 == 0;
+                p[0] = static_cast<std::uint8_t>(x * 7 + y);
+                p[1] = static_cast<std::uint8_t>(255 - x);
+                p[2] = static_cast<std::uint8_t>(x * 13);
+                p[3] = opaque_run ? 255 : static_cast<std::uint8_t>(x + y * 91);
+            }
+        }
+        core::owned_pixels copy(w, 3);
+        std::copy(group->pixels, group->pixels + bytes_of(*group).size(), copy->pixels);
+        core::owned_pixels over_clear(w, 3);
+        core::blend_scaled(copy.get(), over_clear.get(), 1.0f);
+        settled = bytes_of(*over_clear);
+    };
+    f.render_at(1.0f);
+    ASSERT_EQ(settled.size(), static_cast<std::size_t>(w) * 3u * 4u);
+    // B (not post-processed) then draws its green pixel over the settled group.
+    std::vector<std::uint8_t> expected = settled;
+    expected[0] = 0;
+    expected[1] = 255;
+    expected[2] = 0;
+    expected[3] = 255;
+    EXPECT_EQ(bytes_of(*f.frame), expected);
+    EXPECT_TRUE(f.host.layer_scratch.empty());  // no buffer of its own
 }
 
 TEST(PlaybackFrame, ImplicitSceneLayerSitsFirstAtZeroAfterNegativeOrders) {
@@ -412,7 +451,9 @@ TEST(PlaybackFrame, FrameTimingAndPhases) {
 
 TEST(PlaybackFrame, BuffersKeepTheirStorageWhileTheSizeHolds) {
     frame_fixture f;
-    f.scene().framebuffer_layers = {image_layer("A", "red2", 0, true, "original")};
+    // The group opens over a layer already drawn, so it needs a buffer of its own.
+    f.scene().framebuffer_layers = {image_layer("under", "red", -1, false),
+                                    image_layer("A", "red2", 0, true, "original")};
     f.render_at(1.0f);
     const float* depth = f.context.depth.values.data();
     const std::uint8_t* group = f.host.layer_scratch.data();
