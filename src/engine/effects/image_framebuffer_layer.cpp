@@ -346,10 +346,40 @@ void image_layer_columns(image_layer_draw& d, int* i0, int* i1, float* f) {
     d.tap_f = f;
 }
 
+bool prepare_picture_layer_draw(image_layer_draw& d, core::pixel_data* target, const core::pixel_data& picture,
+                                int mode, float opacity) {
+    if (!core::has_pixels(target) || !core::has_pixels(&picture) || picture.width != target->width ||
+        picture.height != target->height) {
+        return false;
+    }
+    d = image_layer_draw{};
+    d.target = target;
+    d.source = picture;
+    d.opacity = opacity;
+    d.mode = mode;
+    d.kernels = &active_layer_row_kernels();
+    d.cost = 1;
+    d.layout.clip_x1 = target->width;
+    d.layout.clip_y1 = target->height;
+    d.layout.has_area = true;
+    d.picture = true;
+    return true;
+}
+
 image_layer_counts draw_image_layer_rows(const image_layer_draw& d, int first_row, int end_row) {
     const int from = std::max(first_row, d.layout.clip_y0);
     const int to = std::min(end_row, d.layout.clip_y1);
     if (from >= to) return {};
+    if (d.picture) {
+        const layer_row_params params{d.opacity, false, 0, 0, 0, 0};
+        const layer_row_blend_fn blend = d.kernels->blend[d.mode];
+        const std::size_t row_bytes = static_cast<std::size_t>(d.target->width) * 4u;
+        for (int y = from; y < to; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * row_bytes;
+            blend(d.source.pixels + row, d.target->pixels + row, d.target->width, params, 0, y);
+        }
+        return {};
+    }
     if (d.plain) return draw_plain_rows(d, from, to);
     return with_blend_mode(d.mode, [](auto m) -> draw_rows_fn { return &draw_rows<decltype(m)::value>; })(d, from, to);
 }

@@ -47,6 +47,9 @@ struct image_layer_draw {
     const int* tap_i0;      // plain_column_buffer entries each, set by image_layer_columns
     const int* tap_i1;
     const float* tap_f;
+    // A picture of the target's size (the 3D scene drawn on its own) blended pixel over pixel by
+    // the blend row kernel: no placement, taps or keying.
+    bool picture;
 };
 
 struct image_layer_counts {
@@ -59,6 +62,12 @@ struct image_layer_counts {
 bool prepare_image_layer_draw(image_layer_draw& d, core::pixel_data* target, const core::pixel_data& source,
                               const framebuffer_layer& layer, framebuffer_layer_render_stats* stats,
                               const core::float_data* depth, const core::pixel_data* alpha_source);
+
+// Prepares `picture` (the target's size) blended over the target by the sanitized blend `mode` at
+// `opacity`; rows drawn by draw_image_layer_rows count no pixels. False when the sizes differ or
+// either holds no pixels.
+bool prepare_picture_layer_draw(image_layer_draw& d, core::pixel_data* target, const core::pixel_data& picture,
+                                int mode, float opacity);
 
 // A plain layer's column taps into the three tables (plain_column_buffer entries each), which
 // the draw then points at; sets first_inside and count. Does nothing for other layers.

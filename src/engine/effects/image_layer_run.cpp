@@ -55,6 +55,11 @@ void image_layer_run::add(core::pixel_data* target, const core::pixel_data& sour
     prepare_ms_ += ms_since(start);
 }
 
+void image_layer_run::add_picture(core::pixel_data* target, const core::pixel_data& picture, int mode, float opacity) {
+    image_layer_draw d;
+    if (prepare_picture_layer_draw(d, target, picture, mode, opacity)) draws_.push_back(d);
+}
+
 framebuffer_layer_render_stats image_layer_run::draw() {
     framebuffer_layer_render_stats out = stats_;
     stats_ = {};

@@ -36,6 +36,11 @@ public:
              const core::float_data* depth, const core::pixel_data* alpha_source,
              std::shared_ptr<const core::pixel_data> keep, std::shared_ptr<const core::pixel_data> keep_alpha);
 
+    // Adds a picture of the target's size blended by the sanitized blend `mode` at `opacity`, as
+    // blend_scene_picture blends it; the picture must hold its bytes until the run is drawn. The
+    // target must be the run's when layers wait.
+    void add_picture(core::pixel_data* target, const core::pixel_data& picture, int mode, float opacity);
+
     // Draws the waiting layers, empties the run and returns what the layers' draws would have
     // added to their statistics (the pool job counted once for the run).
     framebuffer_layer_render_stats draw();

@@ -230,8 +230,11 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     // Layers drawn after the 3D picture may hide behind its geometry ("occlude_by_scene").
     const core::float_data* layer_depth = nullptr;
     // CPU layers wait in a run until something else draws: the run's layers are drawn together.
+    // Whether the run holds the scene picture (its buffer is then in use until the run is drawn).
+    bool picture_in_run = false;
     const auto draw_run = [&] {
         if (layer_run.target() != nullptr) ctx.layer_stats += layer_run.draw();
+        picture_in_run = false;
     };
     const auto flush = [&] {
         draw_run();
@@ -264,15 +267,24 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     // At opacity 1 in "normal" the picture is drawn straight into the buffer; otherwise on its own,
     // then blended like any other layer.
     const auto draw_3d = [&](core::pixel_data* into, const framebuffer_layer& layer) {
-        flush();
-        if (!(layer.opacity > 1e-4f)) return;
+        if (!(layer.opacity > 1e-4f)) {
+            flush();
+            return;
+        }
         if (layer.opacity == 1.0f && sanitize_blend_mode(layer.blend_mode) == 0) {
+            flush();
             render_3d(into);
         } else {
+            // The picture does not depend on what lies below: CPU layers waiting in a run stay
+            // there, and the picture joins them, blended in its turn while their rows are in cache.
+            if (!batch.empty() || picture_in_run || (layer_run.target() != nullptr && layer_run.target() != into)) {
+                flush();
+            }
             core::pixel_data picture = scratch_pixels(scene_picture, into->width, into->height);
             clear_transparent(&picture);
             render_3d(&picture);
-            blend_scene_picture(into, picture, layer.blend_mode, layer.opacity);
+            layer_run.add_picture(into, picture, scene_picture_mode(layer.blend_mode), layer.opacity);
+            picture_in_run = true;
         }
         layer_depth = &depth;
     };

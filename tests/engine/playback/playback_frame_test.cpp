@@ -386,6 +386,32 @@ TEST(PlaybackFrame, TheScenesPictureBlendsThroughItsLayersOpacityAndMode) {
     }
 }
 
+TEST(PlaybackFrame, TheScenesPictureTakesItsTurnAmongTheLayersAroundIt) {
+    // Added at half opacity between a red layer below and a green pixel above: the green pixel
+    // lies over the blend, every other pixel shows the blend over red.
+    const renderer::color_u8 r{255, 0, 0, 255};
+    const renderer::color_u8 b{0, 0, 255, 255};
+    const renderer::color_u8 added = blend_framebuffer_pixel(3, b, r, 0.5f, 0, 0);
+    for (const bool postprocessed : {false, true}) {
+        SCOPED_TRACE(postprocessed ? "grouped" : "not grouped");
+        frame_fixture f;
+        framebuffer_layer scene = scene_layer(0, postprocessed);
+        scene.keyframes[0].state.opacity = 0.5f;
+        scene.keyframes[0].state.blend_mode = 3;
+        f.scene().framebuffer_layers = {image_layer("under", "red", -1, postprocessed), scene,
+                                        image_layer("over", "green1", 1, postprocessed, "original")};
+        play_frame(f, 1.0f);
+        EXPECT_EQ(f.driver.scene_calls, 1);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const std::vector<int> pixel =
+                    x == 0 && y == 0 ? green : std::vector<int>{added.r, added.g, added.b, added.a};
+                EXPECT_EQ(rgba(*f.frame, x, y), pixel) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(PlaybackFrame, ACrossfadeKeepsEachScenesSkySnapshot) {
     // Two procedural skies that light their scenes: each keeps its own snapshot from frame to
     // frame within a sixth of a second instead of rendering over the other's.
