@@ -1,7 +1,9 @@
 // The object explorer on a large project: 50 scenes of 20 camera, light and object tracks (about seven of
 // each) with 50 keyframes each, about 50,000 nodes. The tree built from the project (every text formatted,
-// then handed to the view), the view given a prepared tree alone, and one 1920 x 1080 frame of the docked
-// window with the bundled font, steady and with the pointer moving over the rows.
+// then handed to the view), the view given a prepared tree alone, the refresh that follows an edit (of one
+// keyframe, a keyframe added, the first scene deleted and put back, an object asset renamed, nothing), and
+// one 1920 x 1080 frame of the docked window with the bundled font, steady and with the pointer moving over
+// the rows.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -116,7 +118,11 @@ struct explorer_setup {
 
 void explorer_build(benchmark::State& state) {
     explorer_setup f;
-    for (auto _ : state) f.explorer.rebuild_tree(f.project, f.names);
+    for (auto _ : state) {
+        // Every node made afresh, as on a project's first showing.
+        f.explorer.forget_built_tree();
+        f.explorer.rebuild_tree(f.project, f.names);
+    }
     state.counters["nodes"] = static_cast<double>(f.node_count());
 }
 BENCHMARK(explorer_build)->Unit(benchmark::kMillisecond);
@@ -133,6 +139,62 @@ void explorer_set_nodes(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(f.explorer.tree->rows.size());
 }
 BENCHMARK(explorer_set_nodes)->Unit(benchmark::kMillisecond);
+
+// Each iteration is one edit of the project followed by the explorer's refresh, as the editor runs them.
+template <typename Edit>
+void run_edits(benchmark::State& state, Edit edit) {
+    explorer_setup f;
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit(f.project, flip);
+        flip = !flip;
+        state.ResumeTiming();
+        f.explorer.rebuild_tree(f.project, f.names);
+    }
+    state.counters["rows"] = static_cast<double>(f.explorer.tree->rows.size());
+}
+
+void explorer_refresh_unchanged(benchmark::State& state) {
+    run_edits(state, [](engine::project&, bool) {});
+}
+BENCHMARK(explorer_refresh_unchanged)->Unit(benchmark::kMillisecond);
+
+void explorer_edit_keyframe(benchmark::State& state) {
+    run_edits(state, [](engine::project& p, bool flip) {
+        p.scenes[25].object_tracks[3].keyframes[10].position[0] = flip ? 1.0f : 2.0f;
+    });
+}
+BENCHMARK(explorer_edit_keyframe)->Unit(benchmark::kMillisecond);
+
+void explorer_add_keyframe(benchmark::State& state) {
+    run_edits(state, [](engine::project& p, bool flip) {
+        auto& keys = p.scenes[25].camera_tracks[2].keyframes;
+        if (flip) keys.pop_back();
+        else keys.push_back(keys.back());
+    });
+}
+BENCHMARK(explorer_add_keyframe)->Unit(benchmark::kMillisecond);
+
+void explorer_delete_first_scene(benchmark::State& state) {
+    engine::scene_record held;
+    run_edits(state, [&held](engine::project& p, bool flip) {
+        if (flip) {
+            p.scenes.insert(p.scenes.begin(), std::move(held));
+        } else {
+            held = std::move(p.scenes.front());
+            p.scenes.erase(p.scenes.begin());
+        }
+    });
+}
+BENCHMARK(explorer_delete_first_scene)->Unit(benchmark::kMillisecond);
+
+void explorer_rename_object_asset(benchmark::State& state) {
+    run_edits(state, [](engine::project& p, bool flip) {
+        p.resources.object_assets[5].name = flip ? "Mesh 5" : "Renamed mesh";
+    });
+}
+BENCHMARK(explorer_rename_object_asset)->Unit(benchmark::kMillisecond);
 
 void explorer_frame(benchmark::State& state) {
     explorer_setup f;

@@ -88,7 +88,16 @@ gui_tree_view::~gui_tree_view() {
 
 void gui_tree_view::set_nodes(std::vector<tree_node> value) {
     nodes = std::move(value);
-    restore_expanded(nodes);
+    restore_expanded_all(nodes);
+    nodes_changed();
+}
+
+void gui_tree_view::restore_expanded(tree_node& node) {
+    const auto [entry, added] = expanded_state.try_emplace(node.id, node.expanded);
+    if (!added) node.expanded = entry->second;
+}
+
+void gui_tree_view::nodes_changed() {
     ++revision;
     last_click_row = -1;
     last_click_id.clear();
@@ -100,14 +109,13 @@ void gui_tree_view::set_nodes(std::vector<tree_node> value) {
 }
 
 // Depth first in list order, parents before children, without recursion (deep trees stay off the stack).
-void gui_tree_view::restore_expanded(std::vector<tree_node>& list) {
+void gui_tree_view::restore_expanded_all(std::vector<tree_node>& list) {
     std::vector<tree_node*> stack;
     for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back(&*it);
     while (!stack.empty()) {
         tree_node* n = stack.back();
         stack.pop_back();
-        const auto [entry, added] = expanded_state.try_emplace(n->id, n->expanded);
-        if (!added) n->expanded = entry->second;
+        restore_expanded(*n);
         for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
     }
 }

@@ -55,6 +55,12 @@ public:
 
     // Takes the nodes over; stored expanded flags win over the new nodes' own; the selection id stays.
     void set_nodes(std::vector<tree_node> value);
+    // For an owner that writes `nodes` in place instead: the stored flag of this node's id wins over its
+    // own, which is stored when there is none (what set_nodes does for every node).
+    void restore_expanded(tree_node& node);
+    // After writing `nodes` in place: the rows, and everything that pointed into the old nodes, start over
+    // as after set_nodes.
+    void nodes_changed();
     void set_on_context_menu(context_callback callback) { on_context_menu = std::move(callback); }
     // Moves the selection one row (delta -1 or +1), scrolls it into view and reports it.
     void move_selection(int delta);
@@ -91,7 +97,7 @@ public:
     std::uint32_t background = 18u | (18u << 8) | (22u << 16) | (220u << 24);
 
 private:
-    void restore_expanded(std::vector<tree_node>& list);
+    void restore_expanded_all(std::vector<tree_node>& list);
     void clamp_scroll();
     void handle_pointer(const frame_context& ctx, const core::mouse_state& p);
     void release_on_row(int r, bool toggled, bool double_flag);

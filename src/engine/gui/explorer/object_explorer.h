@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gui/explorer/explorer_node_id.h"
+#include "engine/gui/explorer/explorer_tree_builder.h"
 #include "engine/project/record_ids.h"
 #include "gui/gui_context_menu.h"
 #include "gui/gui_tree_view.h"
@@ -31,7 +32,8 @@ class MeshEditor;
 
 // The editor's outline of the open project: a panel "OBJECT EXPLORER" with one tree, "Resources" (textures,
 // object assets, audio) and "Scenes" (each scene down to single keyframes, modifiers, layers and clips),
-// rebuilt whole from the project on every refresh. Node ids are paths of list positions; the tree view
+// brought to the project on every refresh (only what changed is written; the tree always equals a whole
+// rebuild). Node ids are paths of list positions; the tree view
 // keeps what the user opened or closed by id. Selecting a node inside a scene makes it the current scene;
 // a right-click opens the node's context menu. Its items keep the ids of the records they name and find
 // them again when chosen, so a menu left open across edits acts on what it named or not at all. The
@@ -55,8 +57,10 @@ public:
     void set_font(const core::font* value);
     // Fits the tree to the panel; the panel, null without one.
     ::velmar::gamedev::gui::gui_panel* layout();
-    // A fresh tree from the project; the texture map gives built textures their size.
+    // The tree of the project; the texture map gives built textures their size.
     void rebuild_tree(const project& p, const texture_name_map& names);
+    // The next rebuild makes every node afresh and hands the whole tree to the view.
+    void forget_built_tree() { builder_.forget(); }
     void bring_to_front(::velmar::gamedev::gui::gui_manager& manager);
     // A node inside a scene makes that scene current.
     void handle_select(const tree_node& node);
@@ -156,6 +160,8 @@ private:
     bool built_size(const texture_name_map& names, const std::string& id, const std::string& name, int& w,
                     int& h) const;
     bool run_edit(timeline_change_kind kind, const project_edit& edit);
+
+    explorer_tree_builder builder_;
 };
 
 }  // namespace velmar::gamedev::engine::gui
