@@ -9,6 +9,7 @@
 #include "engine/assets/celestial_shading.h"
 #include "engine/assets/lowbias_hash.h"
 #include "engine/effects/celestial_effect_params.h"
+#include "engine/effects/meteor_trail.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
 
@@ -32,14 +33,6 @@ inline core::vec3 sky_direction(float a, float b) {
 // The meteors' own unit hash: 24 bits of lowbias32.
 inline float meteor_unit(std::uint32_t x) { return static_cast<float>(assets::lowbias32(x) & 0xFFFFFFu) * 0x1p-24f; }
 
-struct meteor {
-    float head_x;
-    float head_y;
-    float cos_angle;
-    float sin_angle;
-    float length;
-};
-
 // The star field's cell test without its direction, for kinds 0 and 1: a layer position (a, b)
 // becomes a direction whose equirectangular position the sampler finds again as (a - floor(a), b)
 // to within 1e-3 of a cell's side while b stays within 0.01 .. 0.99 (nearer the poles the arcsine
@@ -52,7 +45,21 @@ struct meteor {
 struct star_cells {
     std::uint32_t seed;
     float threshold;  // a cell's first hash above it holds a star
+    // Whether each cell of rows first_row .. first_row + rows - 1 holds a star (that first hash),
+    // worked out once per band instead of at every sample; other rows hash as they come.
+    const std::uint8_t* holds_star = nullptr;
+    int first_row = 0;
+    int rows = 0;
 };
+
+// Whether the cell (row, column & 255) holds a star.
+inline bool cell_holds_star(int row, int column, const star_cells& cells) {
+    if (row >= cells.first_row && row - cells.first_row < cells.rows) {
+        return cells.holds_star[static_cast<std::size_t>(row - cells.first_row) * 256u + static_cast<std::size_t>(column & 255)] != 0;
+    }
+    const std::uint32_t key = static_cast<std::uint32_t>(row * 256 + (column & 255)) ^ cells.seed;
+    return assets::hash01(key ^ 0x9E3779B9u) > cells.threshold;
+}
 
 // Latitude position b in cells (gy) and the cell rows it may fall in: `first` and `last` (equal or
 // neighbours), or first -1 where b is near a pole (or NaN).
@@ -71,8 +78,8 @@ inline star_rows sure_star_rows(float b) {
 
 // True where the star of cell (row, column), if it has one, surely gives nothing at (gx, gy).
 inline bool dark_in_cell(float gx, float gy, int row, int column, const star_cells& cells) {
+    if (!cell_holds_star(row, column, cells)) return true;
     const std::uint32_t key = static_cast<std::uint32_t>(row * 256 + (column & 255)) ^ cells.seed;
-    if (!(assets::hash01(key ^ 0x9E3779B9u) > cells.threshold)) return true;
     const float reach = assets::hash01(key ^ 0xA511E9B3u) * 0.16f + 0.12f + 0.01f;
     const float dx = gx - static_cast<float>(column) - assets::hash01(key ^ 0x68BC21EBu);
     const float dy = gy - static_cast<float>(row) - assets::hash01(key ^ 0x02E5BE93u);
@@ -220,10 +227,66 @@ public:
             }
         };
 
+        // The meteors by rows: each lights only the columns near its trail, so a row's maxima are
+        // taken over those (the same maxima: elsewhere a meteor adds 0, which raises none).
+        const auto meteor_rows = [&](int first, int end) {
+            thread_local std::vector<float> row_room;
+            if (row_room.size() < static_cast<std::size_t>(width)) row_room.resize(static_cast<std::size_t>(width));
+            float* const lit = row_room.data();
+            for (int y = first; y < end; ++y) {
+                const float ny = (static_cast<float>(y) + 0.5f) / fh;
+                std::fill(lit, lit + width, 0.0f);
+                for (int m = 0; m < meteor_count; ++m) {
+                    const meteor& e = meteors[m];
+                    const column_span span = meteor_columns(e, ny, width);
+                    for (int x = span.first; x < span.end; ++x) {
+                        float v;
+                        if (meteor_light(e, (static_cast<float>(x) + 0.5f) / fw, ny, v)) lit[x] = std::max(lit[x], v);
+                    }
+                }
+                for (int x = 0; x < width; ++x) {
+                    const float c = lit[x];
+                    blend(x, y, c, 0.78f * c, 0.52f * c, c);
+                }
+            }
+        };
+
         run_effect_rows(width, height, [&](int first, int end) {
             if (kind_ == 3 || kind_ == 5) {
                 cloud_rows(first, end);
                 return;
+            }
+            if (kind_ == 2) {
+                meteor_rows(first, end);
+                return;
+            }
+            // Which cells of the band's star rows hold a star, worked out once for the band.
+            star_cells band_cells = cells;
+            if (skip_empty_cells && (kind_ == 0 || kind_ == 1)) {
+                int low = 128;
+                int high = -1;
+                for (int y = first; y < end; ++y) {
+                    const float ny = (static_cast<float>(y) + 0.5f) / fh;
+                    const star_rows rows = sure_star_rows(kind_ == 1 ? ny : std::clamp(ny + t * drift_y, 0.0f, 1.0f));
+                    if (rows.first < 0) continue;
+                    low = std::min(low, std::max(rows.first, 0));
+                    high = std::max(high, std::min(rows.last, 127));
+                }
+                if (low <= high) {
+                    thread_local std::vector<std::uint8_t> holds_star;
+                    const std::size_t count = static_cast<std::size_t>(high - low + 1) * 256u;
+                    if (holds_star.size() < count) holds_star.resize(count);
+                    for (int row = low; row <= high; ++row) {
+                        for (int column = 0; column < 256; ++column) {
+                            const std::uint32_t key = static_cast<std::uint32_t>(row * 256 + column) ^ cells.seed;
+                            holds_star[static_cast<std::size_t>(row - low) * 256u + static_cast<std::size_t>(column)] =
+                                assets::hash01(key ^ 0x9E3779B9u) > cells.threshold ? 1 : 0;
+                        }
+                    }
+                    band_cells.holds_star = holds_star.data();
+                    band_cells.first_row = low;
+                    band_cells.rows = high - low + 1;
+                }
             }
             for (int y = first; y < end; ++y) {
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
@@ -238,7 +301,7 @@ public:
                     switch (kind_) {
                         case 0: {
                             const float a = nx + t * drift_x;
-                            if (rows.first >= 0 && surely_starless(a, rows, cells)) continue;
+                            if (rows.first >= 0 && surely_starless(a, rows, band_cells)) continue;
                             const celestial::sample s =
                                 celestial::sample_star_field_sanitized(sky_direction(a, drifted_y), t, sanitized);
                             r = s.r;
@@ -252,7 +315,7 @@ public:
                             for (int i = 0; i < 8; ++i) {
                                 const float fi = static_cast<float>(i);
                                 const float a = nx - exposure * fi * 0.125f;
-                                if (rows.first >= 0 && surely_starless(a, rows, cells)) continue;
+                                if (rows.first >= 0 && surely_starless(a, rows, band_cells)) continue;
                                 const celestial::sample s =
                                     celestial::sample_star_field_sanitized(sky_direction(a, ny), t, sanitized);
                                 r += s.r * 0.125f;
@@ -260,21 +323,6 @@ public:
                                 b += s.b * 0.125f;
                                 c = std::max(c, (1.0f - fi / 10.0f) * s.alpha);
                             }
-                            break;
-                        case 2:
-                            for (int m = 0; m < meteor_count; ++m) {
-                                const meteor& e = meteors[m];
-                                const float dx = nx - e.head_x;
-                                const float dy = ny - e.head_y;
-                                const float behind = -(dx * e.cos_angle + dy * e.sin_angle);
-                                const float across = std::fabs(dy * e.cos_angle - dx * e.sin_angle);
-                                const float v = celestial::clamp01(1.0f - across / 0.006f) *
-                                                celestial::clamp01(1.0f - behind / e.length);
-                                if (behind >= 0.0f) c = std::max(c, v);
-                            }
-                            r = c;
-                            g = 0.78f * c;
-                            b = 0.52f * c;
                             break;
                         case 4: {
                             const float centre = first_terms[x];

@@ -11,6 +11,7 @@
 #include "engine/effects/sine_lanes.h"
 #include "engine/effects/centred_axes.h"
 #include "engine/effects/effect_polar_table.h"
+#include "engine/effects/meteor_trail.h"
 #include "renderer/vector_path.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -250,6 +251,59 @@ TEST(RingsEffect, SameBytesOnEveryVectorPath) {
         EXPECT_EQ(render(300, 7, 5.5f), plain_wide) << "path " << static_cast<int>(path);
     }
     renderer::force_vector_path(before);
+}
+
+// The meteor shower lights only the columns meteor_columns gives: every column left out must be
+// one where the meteor adds nothing (ahead of its head, or light 0), for trails of every slope and
+// length, on and off the picture, on pictures from 1 to 1920 columns wide.
+TEST(MeteorTrail, ColumnsLeftOutAreUnlit) {
+    std::uint32_t state = 0x1234567u;
+    const auto unit = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<float>(state & 0xFFFFFFu) * 0x1p-24f;
+    };
+    std::vector<meteor> meteors;
+    for (int i = 0; i < 300; ++i) {
+        const float angle = unit() * 6.2831855f;
+        meteors.push_back({unit() * 2.0f - 0.5f, unit() * 2.0f - 0.5f, std::cos(angle), std::sin(angle),
+                           unit() * 1.4f + 0.05f});
+    }
+    // Level, upright and the shower's own slopes.
+    meteors.push_back({0.5f, 0.5f, 1.0f, 0.0f, 0.3f});
+    meteors.push_back({0.5f, 0.5f, 0.0f, 1.0f, 0.3f});
+    meteors.push_back({0.2f, 0.7f, -1.0f, 0.0f, 0.12f});
+    meteors.push_back({0.9f, 0.1f, std::cos(0.42f), std::sin(0.42f), 0.3f});
+    int lit_outside = 0;
+    std::size_t lit_inside = 0;
+    for (int width : {1, 7, 320, 1920}) {
+        const float fw = static_cast<float>(width);
+        for (const meteor& e : meteors) {
+            for (int y = 0; y < 180; ++y) {
+                const float ny = (static_cast<float>(y) + 0.5f) / 180.0f;
+                const column_span span = meteor_columns(e, ny, width);
+                ASSERT_LE(0, span.first);
+                ASSERT_LE(span.end, width);
+                for (int x = 0; x < width; ++x) {
+                    float v = 0.0f;
+                    const bool counts = meteor_light(e, (static_cast<float>(x) + 0.5f) / fw, ny, v) && v > 0.0f;
+                    if (x >= span.first && x < span.end) {
+                        lit_inside += counts ? 1u : 0u;
+                    } else if (counts && ++lit_outside <= 5) {
+                        ADD_FAILURE() << "column " << x << " of " << width << " on row " << y << " lit at " << v
+                                      << " outside [" << span.first << ", " << span.end << ")";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(lit_outside, 0);
+    EXPECT_GT(lit_inside, 10000u) << "the trails light some pixels";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const column_span all = meteor_columns({nan, 0.5f, 1.0f, 0.0f, 0.2f}, 0.5f, 64);
+    EXPECT_EQ(all.first, 0);
+    EXPECT_EQ(all.end, 64);
 }
 
 }  // namespace
