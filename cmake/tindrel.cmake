@@ -20,9 +20,10 @@ function(tindrel_library name dir)
       target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
       target_link_libraries(test_${name} PRIVATE tindrel_${name} GTest::gtest GTest::gtest_main GTest::gmock)
       if(TINDREL_SANITIZE)
-        # Test sources are set-up and checks; the work they test runs in the libraries, which keep -O1.
-        # Instrumenting them at -O1 cost more than half the build on a small machine.
-        target_compile_options(test_${name} PRIVATE -O0)
+        # Test sources are set-up and checks; the work they test runs in the libraries, which keep -O1 and
+        # both sanitizers. Instrumenting the tests at -O1, or for undefined behaviour, cost more than half
+        # the build on a small machine; AddressSanitizer still guards their memory.
+        target_compile_options(test_${name} PRIVATE -O0 -fno-sanitize=undefined,float-cast-overflow)
       endif()
       add_test(NAME ${name} COMMAND test_${name})
       set_tests_properties(${name} PROPERTIES
