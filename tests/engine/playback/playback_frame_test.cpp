@@ -412,6 +412,24 @@ TEST(PlaybackFrame, TheScenesPictureTakesItsTurnAmongTheLayersAroundIt) {
     }
 }
 
+TEST(PlaybackFrame, AScenePictureWithoutASkyStartsClearOnEveryFrame) {
+    // The software renderer with nothing in view, added at half opacity over red: whatever the
+    // picture's buffer held from before must not show through, on the first frame or the next.
+    frame_fixture f;
+    f.context.render_driver = nullptr;
+    framebuffer_layer scene = scene_layer(0, false);
+    scene.keyframes[0].state.opacity = 0.5f;
+    scene.keyframes[0].state.blend_mode = 3;
+    f.scene().framebuffer_layers = {image_layer("under", "red", -1, false), scene};
+    for (const float t : {1.0f, 1.1f}) {
+        f.host.scene_picture.assign(4u * 2u * 4u, 200);
+        f.render_at(t);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(rgba(*f.frame, x, y), red) << t << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(PlaybackFrame, ACrossfadeKeepsEachScenesSkySnapshot) {
     // Two procedural skies that light their scenes: each keeps its own snapshot from frame to
     // frame within a sixth of a second instead of rendering over the other's.
