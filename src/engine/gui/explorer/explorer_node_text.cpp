@@ -4,18 +4,36 @@
 
 #include <fmt/format.h>
 
+#include "engine/gui/explorer/fixed_decimal.h"
 #include "engine/project/project.h"
 
 namespace velmar::gamedev::engine::gui {
 
-void format_vec3(const float v[3], std::string& out) {
-    fmt::format_to(std::back_inserter(out), "{:.2f}, {:.2f}, {:.2f}", v[0], v[1], v[2]);
+namespace {
+
+// "{:.2f}" of each value, the texts between them as given: the summaries of tens of thousands of rows.
+void fixed2(std::string& out, float v) { append_fixed(out, v, 2); }
+
+void vec3_in(std::string& out, const char* before, const float v[3], const char* after) {
+    out += before;
+    format_vec3(v, out);
+    out += after;
 }
 
-// One format call per row: a whole tree holds tens of thousands of them.
+}  // namespace
+
+void format_vec3(const float v[3], std::string& out) {
+    fixed2(out, v[0]);
+    out += ", ";
+    fixed2(out, v[1]);
+    out += ", ";
+    fixed2(out, v[2]);
+}
+
 void camera_keyframe_summary(const camera_keyframe& k, std::string& out) {
-    fmt::format_to(std::back_inserter(out), "pos({:.2f}, {:.2f}, {:.2f}) tgt({:.2f}, {:.2f}, {:.2f}) fov={:.1f}",
-                   k.position[0], k.position[1], k.position[2], k.target[0], k.target[1], k.target[2], k.fov);
+    vec3_in(out, "pos(", k.position, ") ");
+    vec3_in(out, "tgt(", k.target, ") fov=");
+    append_fixed(out, k.fov, 1);
 }
 
 void light_keyframe_summary(const light_keyframe& k, std::string& out) {
@@ -23,22 +41,31 @@ void light_keyframe_summary(const light_keyframe& k, std::string& out) {
     if (k.type == light_type::point) type = "Point";
     else if (k.type == light_type::directional) type = "Directional";
     else if (k.type == light_type::spotlight) type = "Spot";
-    fmt::format_to(std::back_inserter(out), "{} pos({:.2f}, {:.2f}, {:.2f}) dir({:.2f}, {:.2f}, {:.2f}) intensity={:.2f}",
-                   type, k.position[0], k.position[1], k.position[2], k.direction[0], k.direction[1], k.direction[2],
-                   k.intensity);
+    out += type;
+    vec3_in(out, " pos(", k.position, ") ");
+    vec3_in(out, "dir(", k.direction, ") intensity=");
+    fixed2(out, k.intensity);
 }
 
 void object_keyframe_summary(const object_keyframe& k, std::string& out) {
-    fmt::format_to(std::back_inserter(out),
-                   "pos({:.2f}, {:.2f}, {:.2f}) rot({:.2f}, {:.2f}, {:.2f}) scl({:.2f}, {:.2f}, {:.2f})", k.position[0],
-                   k.position[1], k.position[2], k.rotation[0], k.rotation[1], k.rotation[2], k.scale[0], k.scale[1],
-                   k.scale[2]);
+    vec3_in(out, "pos(", k.position, ") ");
+    vec3_in(out, "rot(", k.rotation, ") ");
+    vec3_in(out, "scl(", k.scale, ")");
 }
 
 void postprocess_keyframe_summary(const postprocess_keyframe& k, std::string& out) {
-    fmt::format_to(std::back_inserter(out), "bloom={:.2f} blur={:.2f} twirl={:.2f} wave={:.2f} displace={:.2f} vhs={:.2f}",
-                   k.bloom_intensity, k.blur_level, k.twirl_level, k.wave_level, k.image_displacement_level,
-                   k.vhs_glitch_level);
+    out += "bloom=";
+    fixed2(out, k.bloom_intensity);
+    out += " blur=";
+    fixed2(out, k.blur_level);
+    out += " twirl=";
+    fixed2(out, k.twirl_level);
+    out += " wave=";
+    fixed2(out, k.wave_level);
+    out += " displace=";
+    fixed2(out, k.image_displacement_level);
+    out += " vhs=";
+    fixed2(out, k.vhs_glitch_level);
 }
 
 const char* modifier_type_name(std::int32_t type) {
@@ -56,13 +83,19 @@ void modifier_summary(const modifier& m, std::string& out) {
     if (!m.enabled) {
         out += "Stop procedural";
     } else if (m.type == modifier_type::orbit) {
-        fmt::format_to(std::back_inserter(out), "r={:.2f} speed={:.2f} h={:.2f}", m.radius, m.angular_speed, m.height);
+        out += "r=";
+        fixed2(out, m.radius);
+        out += " speed=";
+        fixed2(out, m.angular_speed);
+        out += " h=";
+        fixed2(out, m.height);
     } else if (m.type == modifier_type::rotate_constant) {
-        out += "vel(";
-        format_vec3(m.angular_velocity, out);
-        out += ')';
+        vec3_in(out, "vel(", m.angular_velocity, ")");
     } else {
-        fmt::format_to(std::back_inserter(out), "amp={:.2f} freq={:.2f}", m.amplitude, m.frequency);
+        out += "amp=";
+        fixed2(out, m.amplitude);
+        out += " freq=";
+        fixed2(out, m.frequency);
     }
 }
 
@@ -71,9 +104,9 @@ void layer_summary(const framebuffer_layer& layer, std::string& out) {
     if (layer.source_type == framebuffer_layer_source_type::scene_3d) source = "3D Scene";
     else if (layer.source_type == framebuffer_layer_source_type::image) source = "Image";
     else if (layer.source_type == framebuffer_layer_source_type::procedural_effect) source = "Procedural";
-    fmt::format_to(std::back_inserter(out), "{} z={} opacity={:.2f}", source, layer.z_order, layer.opacity);
+    fmt::format_to(std::back_inserter(out), "{} z={} opacity=", source, layer.z_order);
+    fixed2(out, layer.opacity);
 }
-
 void sky_detail(const scene_record& scene, std::string& out) {
     if (!scene.settings.sky_enabled) {
         out += "Disabled";
