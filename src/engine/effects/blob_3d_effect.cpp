@@ -8,6 +8,7 @@
 #include "engine/effects/blob_3d_scene.h"
 #include "engine/effects/blob_animation.h"
 #include "engine/effects/blob_distance_grid.h"
+#include "engine/effects/blob_ray_lanes.h"
 #include "engine/project/sample_bilinear_wrap.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -99,21 +100,10 @@ public:
         // name `grid` would mean each thread's own (empty) grid.
         const blob_distance_grid& field = grid;
 
-        // Shades the hit at p of the ray along dir into (x, y).
-        const auto shade = [&](int x, int y, const vec3& dir, const vec3& p) {
-            const vec3 normal = normalized_at_least(
-                {field.sample({p.x + e, p.y, p.z}) - field.sample({p.x - e, p.y, p.z}),
-                 field.sample({p.x, p.y + e, p.z}) - field.sample({p.x, p.y - e, p.z}),
-                 field.sample({p.x, p.y, p.z + e}) - field.sample({p.x, p.y, p.z - e})},
-                0.0001f);
-
-            const vec3 lv = light - p;
-            const float dl = core::length(lv);
-            const vec3 l = lv / (dl > 0.0001f ? dl : 0.0001f);
-            const float ndl = core::dot(normal, l);
-            const float shadow =
-                ndl > 0.0f ? blob_soft_shadow(p + normal * 0.008f, l, dl, field, shadow_strength) : 1.0f;
-
+        // Shades the hit at p of the ray along dir into (x, y), its normal, light direction l,
+        // n . l and shadow found.
+        const auto shade = [&](int x, int y, const vec3& dir, const vec3& p, const vec3& normal, const vec3& l,
+                               float ndl, float shadow) {
             // Sixth-power nearness weights pick the paths' colours and the
             // centre the surface coordinates turn around.
             float path_weight[3] = {0.0f, 0.0f, 0.0f};
@@ -184,52 +174,108 @@ public:
 
         run_blob_rows(height, [&](int y) {
             const float ry = (1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / fh) * 0.57735026f;
-            // Four rays march side by side: each step waits on the previous
-            // one's grid sample, and independent rays fill that wait.
-            for (int x0 = 0; x0 < width; x0 += 4) {
-                const int lanes = width - x0 < 4 ? width - x0 : 4;
-                vec3 dir[4];
-                vec3 p[4];
-                float t[4];
-                float far[4];
-                bool active[4];
-                bool hit[4];
-                for (int l = 0; l < lanes; ++l) {
-                    const float rx =
-                        ((static_cast<float>(x0 + l) + 0.5f) * 2.0f / fw - 1.0f) * aspect * 0.57735026f;
-                    dir[l] = normalized_at_least({rx, ry, 1.0f}, 0.0001f);
-                    hit[l] = false;
-                    // Rays that cannot reach the bound, told without a grid sample.
-                    const float b = core::dot(to_camera, dir[l]);
+            // The row's rays that can reach the bound (told without a grid sample) are marched
+            // together in lanes, a run of columns at a time, then each hit is shaded.
+            constexpr int run = 128;
+            float dir_x[run];
+            float dir_y[run];
+            float dir_z[run];
+            float start[run];
+            float far[run];
+            int column[run];
+            std::uint8_t hit[run];
+            float hit_x[run];
+            float hit_y[run];
+            float hit_z[run];
+            float normal_x[run];
+            float normal_y[run];
+            float normal_z[run];
+            float light_x[run];
+            float light_y[run];
+            float light_z[run];
+            float facing[run];
+            float shadow[run];
+            float origin_x[run];
+            float origin_y[run];
+            float origin_z[run];
+            float shadow_dir_x[run];
+            float shadow_dir_y[run];
+            float shadow_dir_z[run];
+            float reach[run];
+            float shadow_light[run];
+            int shadow_of[run];
+            for (int x0 = 0; x0 < width; x0 += run) {
+                const int end = width - x0 < run ? width : x0 + run;
+                int count = 0;
+                for (int x = x0; x < end; ++x) {
+                    const float rx = ((static_cast<float>(x) + 0.5f) * 2.0f / fw - 1.0f) * aspect * 0.57735026f;
+                    const vec3 dir = normalized_at_least({rx, ry, 1.0f}, 0.0001f);
+                    const float b = core::dot(to_camera, dir);
                     const float disc = b * b - camera_term;
                     const float root = std::sqrt(disc > 0.0f ? disc : 0.0f);
-                    far[l] = root - b;
-                    active[l] = disc >= 0.0f && far[l] > 0.001f;
-                    t[l] = -b - root > 0.0f ? -b - root : 0.0f;
+                    const float leave = root - b;
+                    if (!(disc >= 0.0f && leave > 0.001f)) continue;
+                    dir_x[count] = dir.x;
+                    dir_y[count] = dir.y;
+                    dir_z[count] = dir.z;
+                    start[count] = -b - root > 0.0f ? -b - root : 0.0f;
+                    far[count] = leave;
+                    column[count] = x;
+                    ++count;
                 }
-                for (int step = 0; step < 64; ++step) {
-                    bool any = false;
-                    for (int l = 0; l < lanes; ++l) {
-                        if (!active[l]) continue;
-                        if (!(t[l] <= far[l])) {
-                            active[l] = false;
-                            continue;
-                        }
-                        const vec3 q = camera + dir[l] * t[l];
-                        const float d = field.sample(q);
-                        if (d < epsilon) {
-                            hit[l] = true;
-                            p[l] = q;
-                            active[l] = false;
-                            continue;
-                        }
-                        t[l] += d * 0.72f > epsilon ? d * 0.72f : epsilon;
-                        any = true;
-                    }
-                    if (!any) break;
+                march_blob_rays(field, epsilon, blob_rays{dir_x, dir_y, dir_z, start, far, count},
+                                blob_ray_hits{hit, hit_x, hit_y, hit_z});
+                // The hits packed together: their normals, then their shadow rays, in lanes.
+                int hits = 0;
+                for (int k = 0; k < count; ++k) {
+                    if (hit[k] == 0) continue;
+                    column[hits] = column[k];
+                    dir_x[hits] = dir_x[k];
+                    dir_y[hits] = dir_y[k];
+                    dir_z[hits] = dir_z[k];
+                    hit_x[hits] = hit_x[k];
+                    hit_y[hits] = hit_y[k];
+                    hit_z[hits] = hit_z[k];
+                    ++hits;
                 }
-                for (int l = 0; l < lanes; ++l) {
-                    if (hit[l]) shade(x0 + l, y, dir[l], p[l]);
+                if (hits == 0) continue;
+                blob_grid_gradients(field, e, hit_x, hit_y, hit_z, hits, normal_x, normal_y, normal_z);
+                int shadowed = 0;
+                for (int k = 0; k < hits; ++k) {
+                    const vec3 p{hit_x[k], hit_y[k], hit_z[k]};
+                    const vec3 normal = normalized_at_least({normal_x[k], normal_y[k], normal_z[k]}, 0.0001f);
+                    normal_x[k] = normal.x;
+                    normal_y[k] = normal.y;
+                    normal_z[k] = normal.z;
+                    const vec3 lv = light - p;
+                    const float dl = core::length(lv);
+                    const vec3 l = lv / (dl > 0.0001f ? dl : 0.0001f);
+                    light_x[k] = l.x;
+                    light_y[k] = l.y;
+                    light_z[k] = l.z;
+                    facing[k] = core::dot(normal, l);
+                    shadow[k] = 1.0f;
+                    if (!(facing[k] > 0.0f)) continue;
+                    const vec3 origin = p + normal * 0.008f;
+                    origin_x[shadowed] = origin.x;
+                    origin_y[shadowed] = origin.y;
+                    origin_z[shadowed] = origin.z;
+                    reach[shadowed] = dl;
+                    shadow_dir_x[shadowed] = l.x;
+                    shadow_dir_y[shadowed] = l.y;
+                    shadow_dir_z[shadowed] = l.z;
+                    shadow_of[shadowed] = k;
+                    ++shadowed;
+                }
+                blob_soft_shadows(field, shadow_strength,
+                                  blob_shadow_rays{origin_x, origin_y, origin_z, shadow_dir_x, shadow_dir_y,
+                                                   shadow_dir_z, reach, shadowed},
+                                  shadow_light);
+                for (int k = 0; k < shadowed; ++k) shadow[shadow_of[k]] = shadow_light[k];
+                for (int k = 0; k < hits; ++k) {
+                    shade(column[k], y, {dir_x[k], dir_y[k], dir_z[k]}, {hit_x[k], hit_y[k], hit_z[k]},
+                          {normal_x[k], normal_y[k], normal_z[k]}, {light_x[k], light_y[k], light_z[k]}, facing[k],
+                          shadow[k]);
                 }
             }
         });

@@ -1,5 +1,7 @@
 #include "engine/effects/blob_distance_grid.h"
 
+#include "engine/effects/blob_ray_lanes.h"
+
 namespace velmar::gamedev::engine::playback {
 
 namespace {
@@ -32,37 +34,8 @@ void build_blob_distance_grid(const blob_scene_bound& bound, const std::vector<b
         for (float& s : grid.samples) s = 1.0e9f;
         return;
     }
-    const float k = fusion_width(fusion);
-    float xs[n];
-    for (std::int32_t i = 0; i < n; ++i) xs[i] = grid.origin_x + static_cast<float>(i) * grid.cell;
-    // A whole row of x per blob: the same operations as blob_signed_distance
-    // at each sample, in a loop the compiler can spread over vector lanes.
-    float* row = grid.samples.data();
-    for (std::int32_t kz = 0; kz < n; ++kz) {
-        const float z = grid.origin_z + static_cast<float>(kz) * grid.cell;
-        for (std::int32_t j = 0; j < n; ++j, row += n) {
-            const float y = grid.origin_y + static_cast<float>(j) * grid.cell;
-            for (std::size_t b = 0; b < blobs.size(); ++b) {
-                const blob& bl = blobs[b];
-                const float dy = y - bl.y;
-                const float dz = z - bl.z;
-                const float dy2 = dy * dy;
-                const float dz2 = dz * dz;
-                const float radius = bl.size;
-                if (b == 0) {
-                    for (std::int32_t i = 0; i < n; ++i) {
-                        const float dx = xs[i] - bl.x;
-                        row[i] = std::sqrt(dx * dx + dy2 + dz2) - radius;
-                    }
-                } else {
-                    for (std::int32_t i = 0; i < n; ++i) {
-                        const float dx = xs[i] - bl.x;
-                        row[i] = blob_smooth_min(row[i], std::sqrt(dx * dx + dy2 + dz2) - radius, k);
-                    }
-                }
-            }
-        }
-    }
+    // x in lanes: the same operations as blob_signed_distance at each sample.
+    fill_blob_grid(blobs, fusion_width(fusion), grid);
 }
 
 blob_distance_grid build_blob_distance_grid(const blob_scene_bound& bound, const std::vector<blob>& blobs,

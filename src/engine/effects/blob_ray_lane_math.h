@@ -1,0 +1,327 @@
+#pragma once
+
+// The 3D blobs' ray march and distance grid over GCC vector lanes. Include only inside the
+// instruction-set region of one file (blob_ray_lanes*.cpp): every function is a template of that
+// file's own lane types. Each step is the float operation of the one-ray code
+// (march_blob_ray, blob_distance_grid::sample, blob_smooth_min) in its order, so every lane gives
+// that code's floats.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/effects/blob_ray_lanes.h"
+
+namespace velmar::gamedev::engine::playback::blob_lanes {
+
+// `L` is one of the renderer's lane ops (simd4::ops, simd8::ops, simd16::ops); `G` gathers
+// floats: G::gather(base, index) has base[index] in each lane.
+template <class L, class G>
+struct math {
+    using f = typename L::f;
+    using i = typename L::i;
+    static constexpr int width = L::width;
+
+    static f to_float(i v) { return __builtin_convertvector(v, f); }
+    static i to_int(f v) { return __builtin_convertvector(v, i); }
+
+    // blob_distance_grid::sample in each lane.
+    struct grid_view {
+        const float* samples;
+        int n;
+        float origin_x, origin_y, origin_z, cell;
+    };
+    static f sample(const grid_view& g, f px, f py, f pz) {
+        const f top = L::splat(static_cast<float>(g.n - 1));
+        const f zero = L::splat(0.0f);
+        const f cell = L::splat(g.cell);
+        const auto clamp_axis = [&](f v) { return zero < v ? (v < top ? v : top) : zero; };
+        const f gx = clamp_axis((px - L::splat(g.origin_x)) / cell);
+        const f gy = clamp_axis((py - L::splat(g.origin_y)) / cell);
+        const f gz = clamp_axis((pz - L::splat(g.origin_z)) / cell);
+        const i last = L::splat_int(g.n - 2);
+        const auto base_of = [&](f v) {
+            const i b = to_int(v);
+            return b < last ? b : last;
+        };
+        const i ix = base_of(gx);
+        const i iy = base_of(gy);
+        const i iz = base_of(gz);
+        const f fx = gx - to_float(ix);
+        const f fy = gy - to_float(iy);
+        const f fz = gz - to_float(iz);
+        const int sy = g.n;
+        const int sz = g.n * g.n;
+        const i at = iz * L::splat_int(sz) + iy * L::splat_int(sy) + ix;
+        const float* s = g.samples;
+        const i one = L::splat_int(1);
+        const i row = L::splat_int(sy);
+        const i slab = L::splat_int(sz);
+        const f s000 = G::gather(s, at);
+        const f s100 = G::gather(s, at + one);
+        const f s010 = G::gather(s, at + row);
+        const f s110 = G::gather(s, at + row + one);
+        const f s001 = G::gather(s, at + slab);
+        const f s101 = G::gather(s, at + slab + one);
+        const f s011 = G::gather(s, at + slab + row);
+        const f s111 = G::gather(s, at + slab + row + one);
+        const f c00 = s000 + (s100 - s000) * fx;
+        const f c10 = s010 + (s110 - s010) * fx;
+        const f c01 = s001 + (s101 - s001) * fx;
+        const f c11 = s011 + (s111 - s011) * fx;
+        const f c0 = c00 + (c10 - c00) * fy;
+        const f c1 = c01 + (c11 - c01) * fy;
+        return c0 + (c1 - c0) * fz;
+    }
+
+    // Every lane holds a ray of its own; a lane whose ray ends (a hit, out of reach, 64 steps)
+    // takes the next ray at once, so the lanes stay full until the rays run out.
+    static void march(const blob_distance_grid& grid, float epsilon, const blob_rays& rays, const blob_ray_hits& out) {
+        const grid_view g = view_of(grid);
+        alignas(64) float dx[width];
+        alignas(64) float dy[width];
+        alignas(64) float dz[width];
+        alignas(64) float t[width];
+        alignas(64) float far[width];
+        alignas(64) int steps[width];
+        int ray_of[width];
+        int next = 0;
+        int live = 0;
+        const auto take_next = [&](int k) {
+            while (next < rays.count) {
+                const int r = next++;
+                out.hit[r] = 0;
+                // A ray whose reach is empty ends before its first sample.
+                if (!(rays.start[r] <= rays.far[r])) continue;
+                dx[k] = rays.dir_x[r];
+                dy[k] = rays.dir_y[r];
+                dz[k] = rays.dir_z[r];
+                t[k] = rays.start[r];
+                far[k] = rays.far[r];
+                steps[k] = 0;
+                ray_of[k] = r;
+                ++live;
+                return;
+            }
+            // An empty lane: out of reach, so it never counts as a step or a hit.
+            dx[k] = 0.0f;
+            dy[k] = 0.0f;
+            dz[k] = 1.0f;
+            t[k] = 1.0f;
+            far[k] = 0.0f;
+            steps[k] = 0;
+            ray_of[k] = -1;
+        };
+        for (int k = 0; k < width; ++k) take_next(k);
+        const f zero = L::splat(0.0f);
+        const f eps = L::splat(epsilon);
+        const f rate = L::splat(0.72f);
+        const i limit = L::splat_int(64);
+        while (live > 0) {
+            const f vx = L::load(dx);
+            const f vy = L::load(dy);
+            const f vz = L::load(dz);
+            const f vt = L::load(t);
+            i vsteps;
+            __builtin_memcpy(&vsteps, steps, sizeof vsteps);
+            const i reach = vt <= L::load(far);
+            const f qx = zero + vx * vt;
+            const f qy = zero + vy * vt;
+            const f qz = zero + vz * vt;
+            const f d = sample(g, qx, qy, qz);
+            const i hit = reach & (d < eps);
+            const f step = d * rate;
+            L::store(t, vt + (step > eps ? step : eps));
+            vsteps = vsteps + L::splat_int(1);
+            __builtin_memcpy(steps, &vsteps, sizeof vsteps);
+            const unsigned ended = L::mask_bits(~reach | hit | (vsteps == limit));
+            if (ended == 0) continue;
+            const unsigned hits = L::mask_bits(hit);
+            alignas(64) float hx[width];
+            alignas(64) float hy[width];
+            alignas(64) float hz[width];
+            if (hits != 0) {
+                L::store(hx, qx);
+                L::store(hy, qy);
+                L::store(hz, qz);
+            }
+            for (unsigned left = ended; left != 0; left &= left - 1u) {
+                const int k = __builtin_ctz(left);
+                const int r = ray_of[k];
+                if (r < 0) continue;
+                if ((hits >> k) & 1u) {
+                    out.hit[r] = 1;
+                    out.x[r] = hx[k];
+                    out.y[r] = hy[k];
+                    out.z[r] = hz[k];
+                }
+                --live;
+                take_next(k);
+            }
+        }
+    }
+
+    static grid_view view_of(const blob_distance_grid& grid) {
+        return {grid.samples.data(), grid.n, grid.origin_x, grid.origin_y, grid.origin_z, grid.cell};
+    }
+
+    // The normal's central differences, a lane per point.
+    static void gradients(const blob_distance_grid& grid, float e, const float* x, const float* y, const float* z,
+                          int count, float* gx, float* gy, float* gz) {
+        const grid_view g = view_of(grid);
+        const f offset = L::splat(e);
+        for (int k = 0; k < count; k += width) {
+            const int lanes = count - k < width ? count - k : width;
+            alignas(64) float px[width];
+            alignas(64) float py[width];
+            alignas(64) float pz[width];
+            for (int l = 0; l < width; ++l) {
+                px[l] = l < lanes ? x[k + l] : 0.0f;
+                py[l] = l < lanes ? y[k + l] : 0.0f;
+                pz[l] = l < lanes ? z[k + l] : 0.0f;
+            }
+            const f vx = L::load(px);
+            const f vy = L::load(py);
+            const f vz = L::load(pz);
+            L::store(px, sample(g, vx + offset, vy, vz) - sample(g, vx - offset, vy, vz));
+            L::store(py, sample(g, vx, vy + offset, vz) - sample(g, vx, vy - offset, vz));
+            L::store(pz, sample(g, vx, vy, vz + offset) - sample(g, vx, vy, vz - offset));
+            for (int l = 0; l < lanes; ++l) {
+                gx[k + l] = px[l];
+                gy[k + l] = py[l];
+                gz[k + l] = pz[l];
+            }
+        }
+    }
+
+    // blob_soft_shadow, a lane per ray, refilled as rays end like the march.
+    static void shadows(const blob_distance_grid& grid, float strength, const blob_shadow_rays& rays, float* light) {
+        const grid_view g = view_of(grid);
+        const float s = strength > 0.0f ? (strength < 1.0f ? strength : 1.0f) : 0.0f;
+        const float extent = static_cast<float>(grid.n - 1) * grid.cell;
+        alignas(64) float ox[width];
+        alignas(64) float oy[width];
+        alignas(64) float oz[width];
+        alignas(64) float dx[width];
+        alignas(64) float dy[width];
+        alignas(64) float dz[width];
+        alignas(64) float reach[width];
+        alignas(64) float t[width];
+        alignas(64) float res[width];
+        alignas(64) int steps[width];
+        int ray_of[width];
+        int next = 0;
+        int live = 0;
+        const auto take_next = [&](int k) {
+            if (next < rays.count) {
+                const int r = next++;
+                ox[k] = rays.origin_x[r];
+                oy[k] = rays.origin_y[r];
+                oz[k] = rays.origin_z[r];
+                dx[k] = rays.dir_x[r];
+                dy[k] = rays.dir_y[r];
+                dz[k] = rays.dir_z[r];
+                reach[k] = rays.reach[r];
+                ray_of[k] = r;
+                ++live;
+            } else {
+                // An empty lane: out of reach, it ends at once.
+                ox[k] = oy[k] = oz[k] = 0.0f;
+                dx[k] = dy[k] = dz[k] = 0.0f;
+                reach[k] = 0.0f;
+                ray_of[k] = -1;
+            }
+            t[k] = 0.018f;
+            res[k] = 1.0f;
+            steps[k] = 0;
+        };
+        for (int k = 0; k < width; ++k) take_next(k);
+        const f low_x = L::splat(g.origin_x);
+        const f low_y = L::splat(g.origin_y);
+        const f low_z = L::splat(g.origin_z);
+        const f high_x = L::splat(g.origin_x + extent);
+        const f high_y = L::splat(g.origin_y + extent);
+        const f high_z = L::splat(g.origin_z + extent);
+        const f touch = L::splat(0.0025f);
+        const f twelve = L::splat(12.0f);
+        const f least = L::splat(0.012f);
+        const f most = L::splat(0.24f);
+        const i limit = L::splat_int(20);
+        while (live > 0) {
+            const f vt = L::load(t);
+            const f vres = L::load(res);
+            i vsteps;
+            __builtin_memcpy(&vsteps, steps, sizeof vsteps);
+            const i go = vt < L::load(reach);
+            const f qx = L::load(ox) + L::load(dx) * vt;
+            const f qy = L::load(oy) + L::load(dy) * vt;
+            const f qz = L::load(oz) + L::load(dz) * vt;
+            const i outside = (qx < low_x) | (qy < low_y) | (qz < low_z) | (qx > high_x) | (qy > high_y) | (qz > high_z);
+            const i on = go & ~outside;
+            const f d = sample(g, qx, qy, qz);
+            const i hard = on & (d < touch);
+            const f r = twelve * d / vt;
+            L::store(res, (on & ~hard & (r < vres)) ? r : vres);
+            L::store(t, vt + (d < least ? least : (d > most ? most : d)));
+            vsteps = vsteps + L::splat_int(1);
+            __builtin_memcpy(steps, &vsteps, sizeof vsteps);
+            const unsigned ended = L::mask_bits(~on | hard | (vsteps == limit));
+            if (ended == 0) continue;
+            const unsigned hard_bits = L::mask_bits(hard);
+            for (unsigned left = ended; left != 0; left &= left - 1u) {
+                const int k = __builtin_ctz(left);
+                const int ray = ray_of[k];
+                if (ray < 0) continue;
+                if ((hard_bits >> k) & 1u) {
+                    light[ray] = 1.0f - s;
+                } else {
+                    const float lit = res[k] > 0.0f ? (res[k] < 1.0f ? res[k] : 1.0f) : 0.0f;
+                    light[ray] = (1.0f - s) + s * lit;
+                }
+                --live;
+                take_next(k);
+            }
+        }
+    }
+
+    // build_blob_distance_grid's rows: x in lanes, each blob in turn.
+    static void fill_grid(const std::vector<blob>& blobs, float k, blob_distance_grid& grid) {
+        const int n = grid.n;
+        float* row = grid.samples.data();
+        const f kk = L::splat(k);
+        const f half = L::splat(0.5f);
+        const f zero = L::splat(0.0f);
+        const f unit = L::splat(1.0f);
+        for (int kz = 0; kz < n; ++kz) {
+            const float z = grid.origin_z + static_cast<float>(kz) * grid.cell;
+            for (int j = 0; j < n; ++j, row += n) {
+                const float y = grid.origin_y + static_cast<float>(j) * grid.cell;
+                for (std::size_t b = 0; b < blobs.size(); ++b) {
+                    const blob& bl = blobs[b];
+                    const float dy = y - bl.y;
+                    const float dz = z - bl.z;
+                    const f dy2 = L::splat(dy * dy);
+                    const f dz2 = L::splat(dz * dz);
+                    const f radius = L::splat(bl.size);
+                    const f bx = L::splat(bl.x);
+                    for (int x0 = 0; x0 < n; x0 += width) {
+                        const i column = L::iota() + L::splat_int(x0);
+                        const f xs = L::splat(grid.origin_x) + to_float(column) * L::splat(grid.cell);
+                        const f dx = xs - bx;
+                        const f di = L::sqrt(dx * dx + dy2 + dz2) - radius;
+                        if (b == 0) {
+                            L::store(row + x0, di);
+                            continue;
+                        }
+                        const f d = L::load(row + x0);
+                        f h = (di - d) * half / kk + half;
+                        h = zero < h ? (h < unit ? h : unit) : zero;
+                        L::store(row + x0, (d - di) * h + di - kk * h * (unit - h));
+                    }
+                }
+            }
+        }
+    }
+};
+
+}  // namespace velmar::gamedev::engine::playback::blob_lanes

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/vec3.h"
+#include "engine/effects/blob_animation.h"
+#include "engine/effects/blob_distance_grid.h"
+
+namespace velmar::gamedev::engine::playback {
+
+// Rays of the 3D blobs to march from the camera at the origin: ray k goes along
+// (dir_x[k], dir_y[k], dir_z[k]) from distance start[k] while it stays at or below far[k].
+struct blob_rays {
+    const float* dir_x;
+    const float* dir_y;
+    const float* dir_z;
+    const float* start;
+    const float* far;
+    int count;
+};
+
+// Where each ray first comes within epsilon of the surface: hit[k] 1 and the point in
+// (x[k], y[k], z[k]), or hit[k] 0 when the ray leaves its reach or takes 64 steps without it.
+struct blob_ray_hits {
+    std::uint8_t* hit;
+    float* x;
+    float* y;
+    float* z;
+};
+
+// One ray as the renderer marches it, step by step: the reference the lanes must match.
+inline bool march_blob_ray(const blob_distance_grid& grid, float epsilon, const core::vec3& dir, float t, float far,
+                           core::vec3& hit_point) {
+    const core::vec3 camera{0.0f, 0.0f, 0.0f};
+    for (int step = 0; step < 64; ++step) {
+        if (!(t <= far)) return false;
+        const core::vec3 q = camera + dir * t;
+        const float d = grid.sample(q);
+        if (d < epsilon) {
+            hit_point = q;
+            return true;
+        }
+        t += d * 0.72f > epsilon ? d * 0.72f : epsilon;
+    }
+    return false;
+}
+
+// The rays marched in lanes of the active vector path, each with march_blob_ray's floats.
+void march_blob_rays(const blob_distance_grid& grid, float epsilon, const blob_rays& rays, const blob_ray_hits& out);
+// The same on one instruction set; callers check the processor has it.
+void march_blob_rays_sse(const blob_distance_grid& grid, float epsilon, const blob_rays& rays,
+                         const blob_ray_hits& out);
+void march_blob_rays_avx2(const blob_distance_grid& grid, float epsilon, const blob_rays& rays,
+                          const blob_ray_hits& out);
+void march_blob_rays_avx512(const blob_distance_grid& grid, float epsilon, const blob_rays& rays,
+                            const blob_ray_hits& out);
+
+// Central differences of the grid at each point p[k] (x[k], y[k], z[k]) with offset e, as the
+// renderer takes them for a normal: the sample at p + e minus the sample at p - e on each axis,
+// into gx, gy, gz.
+void blob_grid_gradients(const blob_distance_grid& grid, float e, const float* x, const float* y, const float* z,
+                         int count, float* gx, float* gy, float* gz);
+void blob_grid_gradients_sse(const blob_distance_grid& grid, float e, const float* x, const float* y, const float* z,
+                             int count, float* gx, float* gy, float* gz);
+void blob_grid_gradients_avx2(const blob_distance_grid& grid, float e, const float* x, const float* y, const float* z,
+                              int count, float* gx, float* gy, float* gz);
+void blob_grid_gradients_avx512(const blob_distance_grid& grid, float e, const float* x, const float* y,
+                                const float* z, int count, float* gx, float* gy, float* gz);
+
+// Shadow rays: ray k from (origin_x[k], origin_y[k], origin_z[k]) along the unit direction
+// (dir_x[k], dir_y[k], dir_z[k]) up to distance reach[k].
+struct blob_shadow_rays {
+    const float* origin_x;
+    const float* origin_y;
+    const float* origin_z;
+    const float* dir_x;
+    const float* dir_y;
+    const float* dir_z;
+    const float* reach;
+    int count;
+};
+
+// blob_soft_shadow of each ray with `strength` into light[k], in lanes of the active vector path.
+void blob_soft_shadows(const blob_distance_grid& grid, float strength, const blob_shadow_rays& rays, float* light);
+void blob_soft_shadows_sse(const blob_distance_grid& grid, float strength, const blob_shadow_rays& rays,
+                           float* light);
+void blob_soft_shadows_avx2(const blob_distance_grid& grid, float strength, const blob_shadow_rays& rays,
+                            float* light);
+void blob_soft_shadows_avx512(const blob_distance_grid& grid, float strength, const blob_shadow_rays& rays,
+                              float* light);
+
+// The grid's samples (grid.n, its origin and cell already set, samples sized n^3, n a multiple
+// of 16) from at least one blob with fusion width k, in lanes along x: each sample the floats
+// blob_signed_distance gives at its point.
+void fill_blob_grid(const std::vector<blob>& blobs, float k, blob_distance_grid& grid);
+void fill_blob_grid_sse(const std::vector<blob>& blobs, float k, blob_distance_grid& grid);
+void fill_blob_grid_avx2(const std::vector<blob>& blobs, float k, blob_distance_grid& grid);
+void fill_blob_grid_avx512(const std::vector<blob>& blobs, float k, blob_distance_grid& grid);
+
+}  // namespace velmar::gamedev::engine::playback

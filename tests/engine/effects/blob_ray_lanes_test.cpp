@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/effects/blob_distance_grid.h"
+#include "engine/effects/blob_ray_lanes.h"
+#include "renderer/vector_path.h"
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+using core::vec3;
+
+std::uint32_t bits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// A small deterministic generator: the same rays on every run.
+struct numbers {
+    std::uint32_t state = 12345u;
+    float unit() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) * 0x1p-24f;
+    }
+    float between(float lo, float hi) { return lo + (hi - lo) * unit(); }
+};
+
+blob sphere(float x, float y, float z, float radius) {
+    blob b;
+    b.x = x;
+    b.y = y;
+    b.z = z;
+    b.size = radius;
+    return b;
+}
+
+// Fused spheres in front of the camera, as the renderer places them, and their grid.
+struct scene {
+    std::vector<blob> blobs;
+    blob_distance_grid grid;
+    float epsilon = 0.0f;
+};
+
+scene make_scene(int count, float fusion) {
+    scene s;
+    numbers n;
+    float half = 0.0f;
+    const vec3 centre{0.0f, 0.0f, 3.1f};
+    for (int k = 0; k < count; ++k) {
+        const blob b = sphere(n.between(-1.2f, 1.2f), n.between(-0.9f, 0.9f), n.between(2.5f, 3.7f),
+                              n.between(0.04f, 0.5f));
+        s.blobs.push_back(b);
+        const float reach = core::length(vec3{b.x, b.y, b.z} - centre) + b.size + fusion;
+        if (reach > half) half = reach;
+    }
+    blob_scene_bound bound;
+    bound.centre = centre;
+    bound.half_extent = half;
+    build_blob_distance_grid(bound, s.blobs, fusion, s.grid);
+    s.epsilon = s.grid.cell * 0.08f > 0.0025f ? s.grid.cell * 0.08f : 0.0025f;
+    return s;
+}
+
+std::vector<renderer::vector_path> every_path() {
+    std::vector<renderer::vector_path> paths;
+    for (const renderer::vector_path p :
+         {renderer::vector_path::sse, renderer::vector_path::avx2, renderer::vector_path::avx512}) {
+        if (renderer::vector_path_supported(p)) paths.push_back(p);
+    }
+    return paths;
+}
+
+// Scenes of one sphere, a fused few and the most blobs, with a narrow and a wide fusion.
+const struct {
+    int blobs;
+    float fusion;
+} scenes[] = {{1, 0.01f}, {5, 0.35f}, {32, 0.9f}};
+
+TEST(BlobRayLanes, GridSamplesAreTheBlendedDistanceOnEveryPath) {
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const renderer::vector_path path : every_path()) {
+        ASSERT_TRUE(renderer::force_vector_path(path));
+        for (const auto& c : scenes) {
+            const scene s = make_scene(c.blobs, c.fusion);
+            const float k = c.fusion > 0.001f ? c.fusion : 0.001f;
+            for (int z = 0; z < s.grid.n; ++z) {
+                for (int y = 0; y < s.grid.n; ++y) {
+                    for (int x = 0; x < s.grid.n; ++x) {
+                        const vec3 p{s.grid.origin_x + static_cast<float>(x) * s.grid.cell,
+                                     s.grid.origin_y + static_cast<float>(y) * s.grid.cell,
+                                     s.grid.origin_z + static_cast<float>(z) * s.grid.cell};
+                        const std::size_t at = static_cast<std::size_t>((z * s.grid.n + y) * s.grid.n + x);
+                        ASSERT_EQ(bits(s.grid.samples[at]), bits(blob_signed_distance(p, s.blobs, k)))
+                            << "path " << static_cast<int>(path) << ", " << c.blobs << " blobs at " << x << " " << y
+                            << " " << z;
+                    }
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+TEST(BlobRayLanes, MarchedRaysHitWhereTheOneRayMarchHits) {
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const auto& c : scenes) {
+        const scene s = make_scene(c.blobs, c.fusion);
+        // Rays over a wide view and rays aimed near a blob's rim; some start past their end or
+        // with no reach, some far outside the grid (its faces clamp the samples), some deep
+        // inside; 997 of them, so the last lanes run empty.
+        numbers n;
+        std::vector<float> dx, dy, dz, start, far;
+        for (int k = 0; k < 997; ++k) {
+            const blob& b = s.blobs[static_cast<std::size_t>(k) % s.blobs.size()];
+            const float rim = b.size * 1.3f;
+            const vec3 d = core::normalize(
+                k % 3 == 0 ? vec3{n.between(-1.5f, 1.5f), n.between(-1.0f, 1.0f), 1.0f}
+                           : vec3{b.x + n.between(-rim, rim), b.y + n.between(-rim, rim), b.z});
+            dx.push_back(d.x);
+            dy.push_back(d.y);
+            dz.push_back(d.z);
+            switch (k % 7) {
+                case 0: start.push_back(0.0f); far.push_back(1.0e6f); break;
+                case 1: start.push_back(5.0f); far.push_back(4.0f); break;
+                case 2: start.push_back(3.0f); far.push_back(3.0f); break;
+                case 3: start.push_back(-20.0f); far.push_back(40.0f); break;
+                default: start.push_back(n.between(0.0f, 3.0f)); far.push_back(n.between(3.0f, 9.0f)); break;
+            }
+        }
+        const int count = static_cast<int>(dx.size());
+        std::vector<std::uint8_t> want_hit(dx.size());
+        std::vector<vec3> want(dx.size());
+        int hits = 0;
+        for (int k = 0; k < count; ++k) {
+            want_hit[k] = march_blob_ray(s.grid, s.epsilon, {dx[k], dy[k], dz[k]}, start[k], far[k], want[k]) ? 1 : 0;
+            hits += want_hit[k];
+        }
+        EXPECT_GT(hits, 50) << c.blobs << " blobs: too few hits to show anything";
+        EXPECT_LT(hits, count - 50) << c.blobs << " blobs: too few misses to show anything";
+        for (const renderer::vector_path path : every_path()) {
+            ASSERT_TRUE(renderer::force_vector_path(path));
+            std::vector<std::uint8_t> hit(dx.size(), 7);
+            std::vector<float> x(dx.size()), y(dx.size()), z(dx.size());
+            march_blob_rays(s.grid, s.epsilon, blob_rays{dx.data(), dy.data(), dz.data(), start.data(), far.data(), count},
+                            blob_ray_hits{hit.data(), x.data(), y.data(), z.data()});
+            for (int k = 0; k < count; ++k) {
+                ASSERT_EQ(hit[k], want_hit[k]) << "path " << static_cast<int>(path) << ", ray " << k;
+                if (hit[k] == 0) continue;
+                EXPECT_EQ(bits(x[k]), bits(want[k].x)) << "path " << static_cast<int>(path) << ", ray " << k;
+                EXPECT_EQ(bits(y[k]), bits(want[k].y)) << "path " << static_cast<int>(path) << ", ray " << k;
+                EXPECT_EQ(bits(z[k]), bits(want[k].z)) << "path " << static_cast<int>(path) << ", ray " << k;
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+TEST(BlobRayLanes, NormalsAndShadowsAsTheOnePointCode) {
+    const renderer::vector_path before = renderer::active_vector_path();
+    const scene s = make_scene(5, 0.35f);
+    const float e = s.grid.cell * 0.55f;
+    // Points on and off the lattice (its faces clamp) and just off the blobs, toward lights near and
+    // far; 203 of them.
+    numbers n;
+    std::vector<float> px, py, pz, ox, oy, oz, lx, ly, lz, reach;
+    const float low = s.grid.origin_x - 0.5f;
+    const float high = s.grid.origin_x + static_cast<float>(s.grid.n - 1) * s.grid.cell + 0.5f;
+    for (int k = 0; k < 203; ++k) {
+        const blob& b = s.blobs[static_cast<std::size_t>(k) % s.blobs.size()];
+        const vec3 off = core::normalize(vec3{n.between(-1.0f, 1.0f), n.between(-1.0f, 1.0f), n.between(-1.0f, 1.0f)});
+        const vec3 p = k % 4 == 0 ? vec3{n.between(low, high), n.between(low, high), n.between(3.1f + low, 3.1f + high)}
+                                  : vec3{b.x, b.y, b.z} + off * (b.size + 0.01f);
+        px.push_back(p.x);
+        py.push_back(p.y);
+        pz.push_back(p.z);
+        // Half the lights lie beyond another blob's rim, so their rays graze it.
+        const blob& other = s.blobs[static_cast<std::size_t>(k + 2) % s.blobs.size()];
+        const vec3 rim = vec3{other.x, other.y, other.z} + off * (other.size * n.between(1.0f, 1.4f));
+        const vec3 light = k % 2 == 0 ? p + (rim - p) * 3.0f
+                                      : vec3{n.between(-8.0f, 8.0f), n.between(-8.0f, 8.0f), n.between(-8.0f, 8.0f)};
+        const vec3 to = light - p;
+        const float dl = core::length(to);
+        const vec3 l = to / (dl > 0.0001f ? dl : 0.0001f);
+        ox.push_back(p.x);
+        oy.push_back(p.y);
+        oz.push_back(p.z);
+        lx.push_back(l.x);
+        ly.push_back(l.y);
+        lz.push_back(l.z);
+        // Every tenth ray has no reach at all.
+        reach.push_back(k % 10 == 0 ? 0.01f : dl);
+    }
+    const int count = static_cast<int>(px.size());
+    for (const renderer::vector_path path : every_path()) {
+        ASSERT_TRUE(renderer::force_vector_path(path));
+        std::vector<float> gx(px.size()), gy(px.size()), gz(px.size());
+        blob_grid_gradients(s.grid, e, px.data(), py.data(), pz.data(), count, gx.data(), gy.data(), gz.data());
+        for (int k = 0; k < count; ++k) {
+            const vec3 p{px[k], py[k], pz[k]};
+            EXPECT_EQ(bits(gx[k]), bits(s.grid.sample({p.x + e, p.y, p.z}) - s.grid.sample({p.x - e, p.y, p.z})));
+            EXPECT_EQ(bits(gy[k]), bits(s.grid.sample({p.x, p.y + e, p.z}) - s.grid.sample({p.x, p.y - e, p.z})));
+            EXPECT_EQ(bits(gz[k]), bits(s.grid.sample({p.x, p.y, p.z + e}) - s.grid.sample({p.x, p.y, p.z - e})));
+        }
+        for (const float strength : {0.0f, 0.72f, 1.0f, 3.0f}) {
+            std::vector<float> light(px.size(), -1.0f);
+            blob_soft_shadows(s.grid, strength,
+                              blob_shadow_rays{ox.data(), oy.data(), oz.data(), lx.data(), ly.data(), lz.data(),
+                                               reach.data(), count},
+                              light.data());
+            int partial = 0;
+            for (int k = 0; k < count; ++k) {
+                const float want = blob_soft_shadow({ox[k], oy[k], oz[k]}, {lx[k], ly[k], lz[k]}, reach[k], s.grid, strength);
+                ASSERT_EQ(bits(light[k]), bits(want))
+                    << "path " << static_cast<int>(path) << ", strength " << strength << ", ray " << k;
+                if (want > 1.0f - strength && want < 1.0f) ++partial;
+            }
+            if (strength == 0.72f) {
+                EXPECT_GT(partial, 5) << "too few soft shadows to show anything";
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
