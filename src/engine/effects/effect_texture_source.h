@@ -17,6 +17,11 @@ public:
     explicit effect_texture_source(const procedural_effect_context& context);
 
     int wrap_mode() const { return wrap_mode_; }
+    // The image sample() reads with repeat addressing (wrap modes other than 2), or null where it
+    // draws the checkerboard or white.
+    const core::pixel_data* repeat_image() const {
+        return !checkerboard_ && core::has_pixels(texture_.get()) ? texture_.get() : nullptr;
+    }
 
     std::uint32_t sample(float u, float v, int wrap_mode) const {
         if (checkerboard_) return checker_texel(u, v);

@@ -107,8 +107,9 @@ inline std::uint32_t sample_nearest_wrap(const core::pixel_data* image, float u,
         if (!std::isfinite(t)) return 0;
         float f = t - std::floor(t);
         if (f < 0.0f) f += 1.0f;
-        int i = static_cast<int>(std::floor(static_cast<float>(size) * f)) % size;
-        return i < 0 ? 0 : i;
+        // f lies in [0, 1], so i in [0, size]: size wraps to 0, as % size would, without a division.
+        const int i = static_cast<int>(std::floor(static_cast<float>(size) * f));
+        return i < size ? (i < 0 ? 0 : i) : 0;
     };
     const int x = index(u, image->width);
     const int y = index(v, image->height);
@@ -124,6 +125,14 @@ inline void procedural_effect_context::blend_pixel(int x, int y, std::uint8_t r,
     if (x < 0 || y < 0 || x >= target->width || y >= target->height) return;
     std::uint8_t* d = target->pixels +
                       (static_cast<std::size_t>(y) * static_cast<std::size_t>(target->width) + static_cast<std::size_t>(x)) * 4u;
+    if (a == 255) {
+        // sa is 1 and inv 0, so each channel below comes out as the source exactly, alpha 255.
+        d[0] = r;
+        d[1] = g;
+        d[2] = b;
+        d[3] = 255;
+        return;
+    }
     const float sa = static_cast<float>(a) / 255.0f;
     const float da = static_cast<float>(d[3]) / 255.0f;
     const float inv = 1.0f - sa;

@@ -2,12 +2,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/channel_byte.h"
 #include "engine/effects/effect_polar_table.h"
 #include "engine/effects/effect_texture_source.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
 #include "engine/effects/sine_lanes.h"
+#include "engine/effects/tunnel_row_lanes.h"
 #include "engine/effects/tunnel_shape.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -89,43 +89,56 @@ public:
         view.offset_x = camera_x;
         view.offset_y = camera_y;
 
+        tunnel_row_constants row_constants;
+        row_constants.morph = m;
+        row_constants.camera_depth = camera_depth;
+        row_constants.zoom = zoom;
+        row_constants.drift = drift;
+        row_constants.spin = spin;
+        row_constants.mirrored = wrap == 2;
+        row_constants.fade = fade;
+        row_constants.fog_near = near;
+        row_constants.fog_span = span;
+        row_constants.fog_strength = fog_strength;
+        row_constants.fog_r = fog_r;
+        row_constants.fog_g = fog_g;
+        row_constants.fog_b = fog_b;
+        row_constants.fog_alpha = fog_alpha;
+        // The image read in lanes: repeat addressing only (mirrored and checker texels one by one).
+        const core::pixel_data* lane_image = wrap == 2 ? nullptr : texture.repeat_image();
+
         run_effect_rows(width, target->height, [&](int first, int end) {
             // Room kept on each thread: a picture of a new time allocates nothing once these have grown.
             thread_local std::vector<float> polar_room;
             thread_local std::vector<float> shape_room;
+            thread_local std::vector<std::uint32_t> texel_room;
             const std::size_t row = static_cast<std::size_t>(width);
-            if (shape_room.size() < 3 * row) shape_room.resize(3 * row);
+            if (shape_room.size() < 6 * row) shape_room.resize(6 * row);
+            if (texel_room.size() < 2 * row) texel_room.resize(2 * row);
             float* const distance_a = shape_room.data();
             float* const distance_b = distance_a + row;
             float* const sines = distance_b + row;
+            float* const u = sines + row;
+            float* const v = u + row;
+            float* const depth = v + row;
+            std::uint32_t* const texels = texel_room.data();
+            std::uint32_t* const colours = texels + row;
             const std::shared_ptr<effect_polar_table> table = effect_polar_table::for_view(view);
             for (int y = first; y < end; ++y) {
                 const effect_polar_table::row_values polar = effect_polar_table::row_of(table.get(), view, y, polar_room);
                 shape_row(shape_a, polar.radius, polar.angle, t, strength, width, distance_a, sines);
                 shape_row(shape_b, polar.radius, polar.angle, t, strength, width, distance_b, sines);
+                tunnel_row_coordinates(row_constants, distance_a, distance_b, polar.angle, width, u, v, depth);
+                if (lane_image != nullptr) {
+                    tunnel_row_texels(*lane_image, u, v, width, texels);
+                } else {
+                    for (int x = 0; x < width; ++x) texels[x] = texture.sample(u[x], v[x], wrap);
+                }
+                tunnel_row_shade(row_constants, polar.radius, depth, texels, width, colours);
                 for (int x = 0; x < width; ++x) {
-                    const float r = polar.radius[x];
-                    const float theta = polar.angle[x];
-                    const float a = distance_a[x];
-                    const float b = distance_b[x];
-                    const float depth = 1.0f / (a * (1.0f - m) + b * m + camera_depth + 0.0001f);
-                    const float u = zoom * depth + drift;
-                    float v = theta / two_pi + 0.5f + spin;
-                    if (wrap == 2) v *= 2.0f;
-                    const std::uint32_t texel = texture.sample(u, v, wrap);
-
-                    const float shade = clamp_to(fade * depth, 0.0f, 1.0f);
-                    const float light = clamp_to(1.2f - 0.35f * r, 0.0f, 1.2f);
-                    const float lit = ((1.0f - shade) * 0.75f + 0.25f) * light;
-                    const float f = clamp_to((depth - near) / span, 0.0f, 1.0f);
-                    const float fog = f * f * (3.0f - 2.0f * f) * fog_strength;
-                    const float keep = 1.0f - fog;
-                    const float red = static_cast<float>(texel & 0xFFu) * lit * keep + fog * fog_r;
-                    const float green = static_cast<float>((texel >> 8) & 0xFFu) * lit * keep + fog * fog_g;
-                    const float blue = static_cast<float>((texel >> 16) & 0xFFu) * lit * keep + fog * fog_b;
-                    const float alpha = std::fmax(fog * fog_alpha * 255.0f, static_cast<float>(texel >> 24));
-                    context.blend_pixel(x, y, core::channel_byte(red), core::channel_byte(green),
-                                        core::channel_byte(blue), core::channel_byte(alpha));
+                    const std::uint32_t c = colours[x];
+                    context.blend_pixel(x, y, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                                        static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 24));
                 }
             }
         });

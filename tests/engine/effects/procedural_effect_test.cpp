@@ -108,6 +108,41 @@ TEST(ProceduralEffectContext, BlendPixelIsStraightAlphaOver) {
     EXPECT_EQ(pixel(*target, 1, 1)[3], 0);
 }
 
+TEST(ProceduralEffectContext, OpaqueBlendGivesWhatTheFloatOverGives) {
+    // Opaque colours are written straight; the general straight-alpha over must agree over every
+    // destination alpha and a spread of channels.
+    const auto over = [](std::uint8_t dst, float da, std::uint8_t src) {
+        const float sa = 255.0f / 255.0f;
+        const float inv = 1.0f - sa;
+        const float oa = da * inv + sa;
+        float c = (static_cast<float>(dst) * da * inv + static_cast<float>(src) * sa) / oa;
+        c = c > 0.0f ? (c < 255.0f ? c : 255.0f) : 0.0f;
+        return static_cast<std::uint8_t>(c);
+    };
+    core::owned_pixels target(1, 1);
+    procedural_effect_context context;
+    context.target = target.get();
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        for (const int dst : {0, 1, 127, 254, 255}) {
+            for (const int src : {0, 1, 128, 254, 255}) {
+                std::uint8_t* p = pixel(*target, 0, 0);
+                p[0] = static_cast<std::uint8_t>(dst);
+                p[1] = static_cast<std::uint8_t>(255 - dst);
+                p[2] = static_cast<std::uint8_t>(dst);
+                p[3] = static_cast<std::uint8_t>(alpha);
+                const float da = static_cast<float>(alpha) / 255.0f;
+                const std::uint8_t want0 = over(static_cast<std::uint8_t>(dst), da, static_cast<std::uint8_t>(src));
+                const std::uint8_t want1 = over(static_cast<std::uint8_t>(255 - dst), da, 7);
+                context.blend_pixel(0, 0, static_cast<std::uint8_t>(src), 7, static_cast<std::uint8_t>(255 - src), 255);
+                ASSERT_EQ(p[0], want0) << alpha << " " << dst << " " << src;
+                ASSERT_EQ(p[1], want1) << alpha << " " << dst << " " << src;
+                ASSERT_EQ(p[2], 255 - src) << alpha << " " << dst << " " << src;
+                ASSERT_EQ(p[3], 255) << alpha << " " << dst << " " << src;
+            }
+        }
+    }
+}
+
 core::pixel_data* columns_image(core::owned_pixels& image) {
     for (int x = 0; x < image->width; ++x) {
         std::uint8_t* p = pixel(*image, x, 0);
@@ -122,6 +157,9 @@ TEST(ProceduralEffectContext, NearestAndMirroredSampling) {
     columns_image(image);
     EXPECT_EQ(sample_nearest_wrap(image.get(), -0.25f, 0.0f) & 0xFF, 3u);
     EXPECT_EQ(sample_nearest_wrap(image.get(), 1.0f, 0.0f) & 0xFF, 0u);
+    // Its fraction rounds up to 1: the column past the last wraps to the first.
+    EXPECT_EQ(sample_nearest_wrap(image.get(), -1.0e-9f, 0.0f) & 0xFF, 0u);
+    EXPECT_EQ(sample_nearest_wrap(image.get(), 0.999f, 0.0f) & 0xFF, 3u);
     EXPECT_EQ(sample_nearest_wrap(image.get(), NAN, INFINITY) & 0xFF, 0u);
     EXPECT_EQ(sample_nearest_wrap(nullptr, 0.5f, 0.5f), 0xFFFFFFFFu);
     EXPECT_EQ(effect_texture_source::mirrored_texel(image.get(), 1.25f, 0.0f) & 0xFF, 3u);
