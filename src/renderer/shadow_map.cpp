@@ -716,8 +716,10 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     // the same bytes for any worker count. The window bounds of a block row need the rows its
     // windows reach: a band fills those that read its own rows alone as soon as it is drawn, and
     // the block rows across the boundary of two bands are filled by the later of the two, so the
-    // bounds need no pass (and no wait) of their own.
-    const int bands = std::clamp(res / 128, 1, 8);
+    // bounds need no pass (and no wait) of their own. Bands of 32 rows, many more than workers:
+    // the scene's triangles crowd some rows of a map, and a band of those held the other workers
+    // idle while it was drawn.
+    const int bands = std::clamp(res / 32, 1, 64);
     const int block_rows = shadow_bounds_blocks(res);
     const int reach = shadow_map_window_reach(res);
     const auto band_row = [&](int band) { return static_cast<int>(static_cast<std::int64_t>(res) * band / bands); };

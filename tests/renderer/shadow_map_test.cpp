@@ -532,7 +532,7 @@ TEST(ShadowMapBuild, OneMapIsGatheredAndDrawnBySeveralWorkersInTheSameOrder) {
     // its order, for the same map bytes, and so must its window bounds, which the bands fill as
     // they finish (those across two bands by the later of the two). Blockers padded with unused
     // vertices are gathered by several jobs; a small scene is gathered on the calling thread and
-    // only its four bands are shared out.
+    // only its sixteen bands are shared out.
     struct row {
         int padded_vertices;
         bool pooled_gathers;
@@ -559,7 +559,7 @@ TEST(ShadowMapBuild, OneMapIsGatheredAndDrawnBySeveralWorkersInTheSameOrder) {
             ASSERT_EQ(frame.shadow_maps.size(), 1u);
             EXPECT_EQ(perf.shadow_map_jobs, 1);
             if (threads > 1) {
-                EXPECT_EQ(perf.max_workers, r.pooled_gathers ? threads : std::min(threads, 4))
+                EXPECT_EQ(perf.max_workers, r.pooled_gathers ? threads : std::min(threads, 16))
                     << r.padded_vertices << " vertices a blocker";
             }
             const shadow_map& map = frame.shadow_maps[0];
