@@ -160,17 +160,25 @@ void keep_spare(cache_node&& node) {
     spares.nodes.push_back(std::move(node));
 }
 
-// The spare whose picture storage fits `bytes` most closely (the smallest where none is large
-// enough: the larger ones stay for larger pictures), taken out of the list; empty without spares.
+// The spare whose picture storage fits `bytes` most closely, as long as it is at most twice that;
+// else one whose storage is too small (replaced by the caller), so the larger spares stay for the
+// larger pictures of the frame; else the closest larger one. Empty without spares.
 cache_node take_spare(std::size_t bytes) {
     spare_list& spares = spare_nodes();
     if (spares.nodes.empty()) return {};
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < spares.nodes.size(); ++i) {
-        const std::size_t have = spares.nodes[i].mapped().pixels.capacity();
-        const std::size_t kept = spares.nodes[best].mapped().pixels.capacity();
-        if (kept < bytes ? have >= bytes || have < kept : have >= bytes && have < kept) best = i;
+    const auto capacity = [&](std::size_t i) { return spares.nodes[i].mapped().pixels.capacity(); };
+    constexpr std::size_t none = ~std::size_t{0};
+    std::size_t larger = none;
+    std::size_t smaller = none;
+    for (std::size_t i = 0; i < spares.nodes.size(); ++i) {
+        const std::size_t have = capacity(i);
+        if (have >= bytes) {
+            if (larger == none || have < capacity(larger)) larger = i;
+        } else if (smaller == none || have < capacity(smaller)) {
+            smaller = i;
+        }
     }
+    const std::size_t best = larger != none && (capacity(larger) - bytes <= bytes || smaller == none) ? larger : smaller;
     cache_node node = std::move(spares.nodes[best]);
     if (best + 1 < spares.nodes.size()) spares.nodes[best] = std::move(spares.nodes.back());
     spares.nodes.pop_back();
@@ -221,10 +229,10 @@ framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::strin
 }
 
 std::size_t size_effect_picture(framebuffer_layer_effect_cache_entry& entry, std::size_t bytes) {
-    std::vector<std::uint8_t>& pixels = entry.pixels;
+    core::large_bytes& pixels = entry.pixels;
     if (pixels.capacity() < bytes) {
         // Growing would copy the old bytes into the new storage only to clear them.
-        std::vector<std::uint8_t>().swap(pixels);
+        core::large_bytes().swap(pixels);
     }
     const std::size_t kept = std::min(pixels.size(), bytes);
     pixels.resize(bytes);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/large_storage.h"
 #include "core/pixel_data.h"
 #include "engine/project/framebuffer_layer.h"
 
@@ -17,7 +18,7 @@ namespace velmar::gamedev::engine::playback {
 
 // One rendered effect picture (RGBA8, width * height * 4 bytes).
 struct framebuffer_layer_effect_cache_entry {
-    std::vector<std::uint8_t> pixels;
+    core::large_bytes pixels;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint64_t last_used_frame = 0;
@@ -62,8 +63,10 @@ void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t fram
 
 // An entry to be, under `key`, with a zero-filled picture of width x height: a spare dropped by a
 // trim on this thread where there is one, the one whose storage fits the picture most closely
-// (its key text and picture storage reused, so a demo playing on makes no new pictures once its
-// cache is full), else a new one. With `zero_fill` false the picture is left as it comes (a
+// without being more than twice its size (its key text and picture storage reused, so a demo
+// playing on makes no new pictures once its cache is full; a small picture takes a spare whose
+// storage is too small, and replaces that, rather than a large one that a large picture of the
+// frame may need), else a new one. With `zero_fill` false the picture is left as it comes (a
 // spare's bytes at the spare's size, or none): for a caller that sizes it (size_effect_picture)
 // and clears it where it renders it, off the calling thread.
 framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::string& key, std::int32_t width,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/float_data.h"
+#include "core/large_storage.h"
 #include "core/pixel_data.h"
 #include "engine/effects/effect_cache.h"
 #include "engine/effects/image_layer_run.h"
@@ -139,10 +140,10 @@ public:
     runtime_host_dependencies deps;
     runtime_host_callbacks callbacks;
     std::vector<std::uint8_t> effect_scratch;
-    std::vector<std::uint8_t> layer_scratch;
-    std::vector<std::uint8_t> scene_picture;  // the 3D picture of a scene layer blended below opacity 1 or not "normal"
+    core::large_bytes layer_scratch;
+    core::large_bytes scene_picture;  // the 3D picture of a scene layer blended below opacity 1 or not "normal"
     std::vector<std::uint8_t> transition_from;
-    std::vector<std::uint8_t> transition_to;
+    core::large_bytes transition_to;
     core::float_data transition_depth;
     framebuffer_layer_effect_cache effect_cache;
     image_layer_run layer_run;  // a frame's CPU layers drawn a run at a time

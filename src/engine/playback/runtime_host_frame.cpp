@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/image_scaling.h"
+#include "core/large_storage.h"
 #include "core/render_target.h"
 #include "engine/effects/effect_framebuffer_layer.h"
 #include "engine/effects/final_postprocess.h"
@@ -95,6 +96,7 @@ void fit_depth(core::float_data& depth, const core::pixel_data* target) {
     if (!depth.values.empty() && depth.width == w && depth.height == h && depth.values.size() == n) return;
     depth.width = w;
     depth.height = h;
+    core::reserve_large(depth.values, static_cast<std::size_t>(n));
     depth.values.assign(static_cast<std::size_t>(n), std::numeric_limits<float>::infinity());
 }
 

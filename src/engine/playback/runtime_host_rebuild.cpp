@@ -15,9 +15,9 @@ namespace velmar::gamedev::engine::playback {
 namespace {
 
 // Empties a buffer and gives its storage back.
-template <class T>
-void release(std::vector<T>& buffer) {
-    std::vector<T>().swap(buffer);
+template <class T, class A>
+void release(std::vector<T, A>& buffer) {
+    std::vector<T, A>().swap(buffer);
 }
 
 std::int32_t clamp_count(std::uint64_t n) {

@@ -2,7 +2,7 @@
 
 namespace velmar::gamedev::engine::playback {
 
-core::pixel_data scratch_pixels(std::vector<std::uint8_t>& buffer, int width, int height) {
+core::pixel_data scratch_pixels(core::large_bytes& buffer, int width, int height) {
     const int w = width < 1 ? 0 : width;
     const int h = height < 1 ? 0 : height;
     const std::uint64_t bytes = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 4u;

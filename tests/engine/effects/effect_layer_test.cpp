@@ -124,7 +124,7 @@ TEST(EffectCacheTrim, DroppedEntriesComeBackCleanUnderTheirNewKey) {
     EXPECT_EQ(node.key(), "fresh");
     EXPECT_EQ(node.mapped().width, 2);
     EXPECT_EQ(node.mapped().height, 3);
-    EXPECT_EQ(node.mapped().pixels, std::vector<std::uint8_t>(24, 0));
+    EXPECT_EQ(node.mapped().pixels, core::large_bytes(24, 0));
     node.mapped().pixels[5] = 7;
     framebuffer_layer_effect_cache_entry& placed = insert_effect_cache_node(cache, std::move(node), 1101);
     EXPECT_EQ(&placed, &cache.at("fresh"));
@@ -137,7 +137,7 @@ TEST(EffectCacheTrim, DroppedEntriesComeBackCleanUnderTheirNewKey) {
     EXPECT_EQ(&replaced, &cache.at("fresh"));
     EXPECT_EQ(replaced.width, 1);
     EXPECT_EQ(replaced.height, 1);
-    EXPECT_EQ(replaced.pixels, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(replaced.pixels, (core::large_bytes{1, 2, 3, 4}));
     EXPECT_EQ(replaced.last_used_frame, 1102u);
 }
 
@@ -161,7 +161,31 @@ TEST(EffectCacheTrim, NewPicturesTakeTheSparesThatFitThem) {
     EXPECT_EQ(a.mapped().pixels.data(), large);
     EXPECT_EQ(b.mapped().pixels.data(), small);
     EXPECT_EQ(c.mapped().pixels.data(), middle);
-    EXPECT_EQ(a.mapped().pixels, std::vector<std::uint8_t>(60 * 60 * 4, 0));
+    EXPECT_EQ(a.mapped().pixels, core::large_bytes(60 * 60 * 4, 0));
+}
+
+// A small picture does not take the large storage a large picture of the same frame needs: where
+// the closest larger spare is more than twice its size, it takes one that is too small (replaced).
+TEST(EffectCacheTrim, SmallPicturesLeaveLargeSparesForLargePictures) {
+    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    framebuffer_layer_effect_cache cache = cache_of(98, 1000);
+    cache["k0"].pixels.assign(64 * 64 * 4, 1);
+    cache["k1"].pixels.assign(4 * 4 * 4, 1);
+    const std::uint8_t* large = cache["k0"].pixels.data();
+    trim_effect_cache(cache, 1100);
+    ASSERT_EQ(cache.size(), 96u);
+
+    framebuffer_layer_effect_cache::node_type small = new_effect_cache_node("small", 16, 16);
+    framebuffer_layer_effect_cache::node_type big = new_effect_cache_node("big", 60, 60);
+    EXPECT_EQ(small.mapped().pixels, core::large_bytes(16 * 16 * 4, 0));
+    EXPECT_EQ(big.mapped().pixels.data(), large);
+    EXPECT_EQ(big.mapped().pixels, core::large_bytes(60 * 60 * 4, 0));
+    // Spares of one kind only: a small picture takes the large one rather than none.
+    insert_effect_cache_node(cache, std::move(big), 1101);
+    cache = cache_of(97, 2000);
+    cache["k0"].pixels.assign(64 * 64 * 4, 1);
+    trim_effect_cache(cache, 2100);
+    EXPECT_EQ(new_effect_cache_node("only", 2, 2).mapped().pixels.capacity(), 64u * 64u * 4u);
 }
 
 struct effect_fixture {
@@ -365,7 +389,7 @@ TEST(EffectPrecache, PicturesOnDroppedStorageMatchFreshRenders) {
     const auto pictures = [&](effect_fixture& f) {
         core::owned_pixels target(96, 64);
         precache_procedural_framebuffer_layers(target.get(), layers, f.resources, f.project, 3.5, f.cache, 2000);
-        std::vector<std::vector<std::uint8_t>> all;
+        std::vector<core::large_bytes> all;
         for (const framebuffer_layer& layer : layers) {
             const std::string id = layer.effect_id.empty() ? std::string("effect.tunnel") : layer.effect_id;
             all.push_back(f.cache.at(make_effect_cache_key(layer, id, 96, 64, 3.5, f.resources)).pixels);
@@ -375,7 +399,7 @@ TEST(EffectPrecache, PicturesOnDroppedStorageMatchFreshRenders) {
     test::thread_count_scope eight(8);
     for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
     effect_fixture fresh;
-    const std::vector<std::vector<std::uint8_t>> expected = pictures(fresh);
+    const std::vector<core::large_bytes> expected = pictures(fresh);
 
     // Old opaque pictures of the same size dropped into this thread's spares.
     for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
@@ -396,7 +420,7 @@ TEST(EffectPrecache, PicturesOnDroppedStorageOfOtherSizesMatchFreshRenders) {
     const auto pictures = [&](effect_fixture& f) {
         core::owned_pixels target(96, 64);
         precache_procedural_framebuffer_layers(target.get(), layers, f.resources, f.project, 1.25, f.cache, 3000);
-        std::vector<std::vector<std::uint8_t>> all;
+        std::vector<core::large_bytes> all;
         for (const framebuffer_layer& layer : layers) {
             const std::string id = layer.effect_id.empty() ? std::string("effect.tunnel") : layer.effect_id;
             all.push_back(f.cache.at(make_effect_cache_key(layer, id, 96, 64, 1.25, f.resources)).pixels);
@@ -406,7 +430,7 @@ TEST(EffectPrecache, PicturesOnDroppedStorageOfOtherSizesMatchFreshRenders) {
     test::thread_count_scope eight(8);
     for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
     effect_fixture fresh;
-    const std::vector<std::vector<std::uint8_t>> expected = pictures(fresh);
+    const std::vector<core::large_bytes> expected = pictures(fresh);
 
     struct old_size {
         std::size_t bytes;     // the old picture

@@ -517,7 +517,7 @@ TEST(PlaybackFrame, BuffersKeepTheirStorageWhileTheSizeHolds) {
 }
 
 TEST(ScratchPixels, ResizesAndZeroesOnlyOnAChangeOfSize) {
-    std::vector<std::uint8_t> buffer;
+    core::large_bytes buffer;
     core::pixel_data view = scratch_pixels(buffer, 2, 3);
     ASSERT_EQ(buffer.size(), 24u);
     EXPECT_EQ(view.pixels, buffer.data());

@@ -1,0 +1,75 @@
+#include "core/large_storage.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace velmar::gamedev::core {
+
+namespace {
+
+constexpr std::size_t block = large_storage_bytes;
+
+std::size_t whole_blocks(std::size_t bytes) { return (bytes + block - 1) / block * block; }
+
+// Bytes in front of an aligned large_allocator block: room for the pointer operator new gave.
+constexpr std::size_t header = 16;
+
+}  // namespace
+
+void advise_large_pages(void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (data == nullptr || bytes < block) return;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (at + block - 1) & ~(block - 1);
+    const std::uintptr_t end = (at + bytes) & ~(block - 1);
+    // Refused advice (no large pages here) leaves the pages as they would have been.
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void* allocate_large(std::size_t bytes) {
+    if (bytes < block) return std::malloc(bytes);
+    if (bytes > static_cast<std::size_t>(-1) - block) return nullptr;
+    const std::size_t size = whole_blocks(bytes);
+    void* p = std::aligned_alloc(block, size);
+    advise_large_pages(p, size);
+    return p;
+}
+
+void* allocate_large_block(std::size_t bytes) {
+    if (bytes < block) return ::operator new(bytes);
+    if (bytes > static_cast<std::size_t>(-1) - 3 * block) throw std::bad_alloc();
+    const std::size_t size = whole_blocks(bytes);
+    void* raw = ::operator new(size + block + header);
+    const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(raw) + header + block - 1) & ~(block - 1);
+    std::memcpy(reinterpret_cast<void*>(aligned - header), &raw, sizeof raw);
+    advise_large_pages(reinterpret_cast<void*>(aligned), size);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void free_large_block(void* p, std::size_t bytes) noexcept {
+    if (p == nullptr) return;
+    if (bytes < block) {
+        ::operator delete(p);
+        return;
+    }
+    void* raw = nullptr;
+    std::memcpy(&raw, static_cast<std::uint8_t*>(p) - header, sizeof raw);
+    ::operator delete(raw);
+}
+
+void reserve_large(std::vector<float>& values, std::size_t count) {
+    if (values.capacity() >= count) return;
+    std::vector<float>().swap(values);
+    values.reserve(count);
+    advise_large_pages(values.data(), count * sizeof(float));
+}
+
+}  // namespace velmar::gamedev::core

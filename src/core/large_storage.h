@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace velmar::gamedev::core {
+
+// Frames, depth buffers and large pictures in 2 MiB pages where the system offers them. A fresh
+// buffer's 4 KiB pages are mapped in one fault at a time as they are first touched; on the virtual
+// machines measured here a fault costs some 15 us, so a new 1280x720 frame took 14 ms to touch
+// where its two large pages take under one. Buffers below large_storage_bytes are left as they come.
+constexpr std::size_t large_storage_bytes = std::size_t{2} << 20;
+
+// Asks the system to back the whole 2 MiB blocks inside [data, data + bytes) with large pages when
+// they are first touched; for storage not yet written. Does nothing where the system lacks it.
+void advise_large_pages(void* data, std::size_t bytes);
+
+// malloc for a pixel buffer: from large_storage_bytes on, 2 MiB aligned, rounded up to whole
+// 2 MiB blocks and advised as above. Free it with std::free. Null on failure.
+void* allocate_large(std::size_t bytes);
+
+// Storage of a large_allocator: operator new (so allocation counts see it), aligned and advised
+// from large_storage_bytes on.
+void* allocate_large_block(std::size_t bytes);
+void free_large_block(void* block, std::size_t bytes) noexcept;
+
+// A container allocator for buffers written whole, often large (frames, pictures).
+template <typename T>
+struct large_allocator {
+    using value_type = T;
+    large_allocator() = default;
+    template <typename U>
+    large_allocator(const large_allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / 2 / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(allocate_large_block(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { free_large_block(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const large_allocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+using large_bytes = std::vector<std::uint8_t, large_allocator<std::uint8_t>>;
+
+// Storage for at least `count` floats in `values`; storage that is too small is replaced, not
+// grown (the old values are dropped: the caller writes them anew), and large new storage advised.
+void reserve_large(std::vector<float>& values, std::size_t count);
+
+}  // namespace velmar::gamedev::core
