@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace velmar::gamedev::core {
@@ -26,7 +27,9 @@ void* allocate_large(std::size_t bytes);
 void* allocate_large_block(std::size_t bytes);
 void free_large_block(void* block, std::size_t bytes) noexcept;
 
-// A container allocator for buffers written whole, often large (frames, pictures).
+// A container allocator for buffers written whole, often large (frames, pictures). Elements added
+// without a value are left unset (resize(n) writes nothing): their owner writes them, where and on
+// whichever threads it draws them, so no thread touches a fresh buffer only to clear it.
 template <typename T>
 struct large_allocator {
     using value_type = T;
@@ -38,6 +41,14 @@ struct large_allocator {
         return static_cast<T*>(allocate_large_block(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept { free_large_block(p, n * sizeof(T)); }
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <typename U>
     bool operator==(const large_allocator<U>&) const noexcept {
         return true;

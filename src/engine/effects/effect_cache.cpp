@@ -228,15 +228,13 @@ framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::strin
     return node;
 }
 
-std::size_t size_effect_picture(framebuffer_layer_effect_cache_entry& entry, std::size_t bytes) {
+void size_effect_picture(framebuffer_layer_effect_cache_entry& entry, std::size_t bytes) {
     core::large_bytes& pixels = entry.pixels;
     if (pixels.capacity() < bytes) {
         // Growing would copy the old bytes into the new storage only to clear them.
         core::large_bytes().swap(pixels);
     }
-    const std::size_t kept = std::min(pixels.size(), bytes);
     pixels.resize(bytes);
-    return kept;
 }
 
 framebuffer_layer_effect_cache_entry& insert_effect_cache_node(framebuffer_layer_effect_cache& cache,

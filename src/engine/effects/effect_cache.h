@@ -72,10 +72,10 @@ void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t fram
 framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::string& key, std::int32_t width,
                                                                  std::int32_t height, bool zero_fill = true);
 
-// Sizes an entry's picture to `bytes` for a render that clears the rows it draws. Returns how many
-// leading bytes may hold old bytes and need that clear; the rest comes zero-filled. Storage that
-// is too small is replaced rather than grown, so no old bytes are copied.
-std::size_t size_effect_picture(framebuffer_layer_effect_cache_entry& entry, std::size_t bytes);
+// Sizes an entry's picture to `bytes` for a render that clears the rows it draws: its bytes are
+// left as they come (old bytes, or unset in new storage, which nothing has touched yet). Storage
+// that is too small is replaced rather than grown, so no old bytes are copied.
+void size_effect_picture(framebuffer_layer_effect_cache_entry& entry, std::size_t bytes);
 
 // Inserts a node of new_effect_cache_node, used at frame_number; where its key is there already,
 // that entry takes the node's picture instead. Returns the entry.

@@ -54,25 +54,17 @@ double render_picture(const effect_render_job& job, const std::string& effect_id
     return ms_since(start);
 }
 
-// A job's picture sized to its bytes. Fresh storage comes zero-filled (and its pages are first
-// touched here, on the thread that sizes it); only the rows that may hold a dropped picture's
-// bytes are left for clear_job_rows.
+// A job's picture sized to its bytes, none of them written: new storage is first touched by
+// clear_job_rows, band by band on the threads that render the picture, instead of all of it on
+// one thread.
 void size_job_picture(effect_render_job& job) {
-    const std::size_t bytes = picture_bytes(job.width, job.height);
-    const std::size_t row = static_cast<std::size_t>(job.width) * 4u;
-    if (job.entry.mapped().pixels.size() == bytes) {
-        job.stale_rows = job.height;
-        return;
-    }
-    const std::size_t kept = size_effect_picture(job.entry.mapped(), bytes);
-    job.stale_rows = row == 0 ? 0 : static_cast<std::int32_t>((kept + row - 1) / row);
+    size_effect_picture(job.entry.mapped(), picture_bytes(job.width, job.height));
 }
 
-// Rows [first, end) of a job's picture set to zero, as a render expects them: those of them that
-// may hold old bytes.
+// Rows [first, end) of a job's picture set to zero, as a render expects them.
 void clear_job_rows(effect_render_job& job, int first, int end) {
     const std::size_t row = static_cast<std::size_t>(job.width) * 4u;
-    if (end > job.stale_rows) end = job.stale_rows;
+    if (end > job.height) end = job.height;
     if (end <= first || row == 0) return;
     std::memset(job.entry.mapped().pixels.data() + static_cast<std::size_t>(first) * row, 0,
                 static_cast<std::size_t>(end - first) * row);
@@ -241,22 +233,7 @@ void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::
     const int threads = row_split_threads(count);
     core::worker_pool& pool = core::worker_pool::instance();
     pool.ensure_threads(threads - 1);
-    // New storage is sized first, one picture an item, so its pages are faulted in and cleared
-    // by all the threads instead of the calling one; a frame that reuses storage of the same
-    // sizes skips this.
-    bool unsized = false;
-    for (effect_render_job& job : jobs) {
-        if (job.entry.mapped().pixels.size() != picture_bytes(job.width, job.height)) {
-            unsized = true;
-        } else {
-            job.stale_rows = job.height;
-        }
-    }
-    if (unsized) {
-        std::vector<effect_render_job>* all = &jobs;
-        pool.parallel_for(static_cast<int>(jobs.size()),
-                          [all](int i) { size_job_picture((*all)[static_cast<std::size_t>(i)]); });
-    }
+    for (effect_render_job& job : jobs) size_job_picture(job);
     const batch* p = &b;
     pool.parallel_for(count, [p, run](int i) { run(*p, i); }, pool_stats);
     for (effect_render_job& job : jobs) job.milliseconds = 0.0;

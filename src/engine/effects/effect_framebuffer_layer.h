@@ -28,7 +28,6 @@ struct effect_render_job {
     std::int32_t height = 0;
     framebuffer_layer_effect_cache::node_type entry;
     double milliseconds = 0.0;
-    std::int32_t stale_rows = 0;  // leading rows that may hold old bytes once sized
 };
 
 // The layer's effect id ("effect.tunnel" when it names none) and the
