@@ -12,6 +12,7 @@
 #include "engine/effects/meteor_trail.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
+#include "engine/effects/star_trail_lanes.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -288,10 +289,26 @@ public:
                     band_cells.rows = high - low + 1;
                 }
             }
+            // The trails' samples that surely fall on no star, told in lanes for a whole row.
+            thread_local std::vector<std::uint8_t> trail_room;
+            if (kind_ == 1 && trail_room.size() < static_cast<std::size_t>(width)) {
+                trail_room.resize(static_cast<std::size_t>(width));
+            }
+            std::uint8_t* const maybe_star = trail_room.data();
             for (int y = first; y < end; ++y) {
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
                 const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
                 const star_rows rows = !skip_empty_cells ? star_rows{0.0f, -1, -1} : sure_star_rows(kind_ == 1 ? ny : drifted_y);
+                const bool trail_lanes = kind_ == 1 && rows.first >= 0;
+                if (trail_lanes) {
+                    std::int32_t column_stars[256];
+                    for (int column = 0; column < 256; ++column) {
+                        bool star = false;
+                        for (int row = rows.first; row <= rows.last; ++row) star = star || cell_holds_star(row, column, band_cells);
+                        column_stars[column] = star ? 1 : 0;
+                    }
+                    star_trail_row_samples(star_trail_row{column_stars, fw, exposure, width}, maybe_star);
+                }
                 for (int x = 0; x < width; ++x) {
                     const float nx = (static_cast<float>(x) + 0.5f) / fw;
                     float r = 0.0f;
@@ -311,8 +328,11 @@ public:
                             break;
                         }
                         case 1:
+                            // Nothing to draw: every sample surely falls on no star.
+                            if (trail_lanes && maybe_star[x] == 0) continue;
                             // An empty cell's sample adds +0 and raises no maximum: skipped.
                             for (int i = 0; i < 8; ++i) {
+                                if (trail_lanes && ((maybe_star[x] >> i) & 1) == 0) continue;
                                 const float fi = static_cast<float>(i);
                                 const float a = nx - exposure * fi * 0.125f;
                                 if (rows.first >= 0 && surely_starless(a, rows, band_cells)) continue;

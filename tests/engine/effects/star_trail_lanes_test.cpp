@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/effects/star_trail_lanes.h"
+#include "renderer/vector_path.h"
+
+namespace velmar::gamedev::engine::playback {
+namespace {
+
+// The star field's cell test for one trail sample, column by column as the effect writes it: may
+// any of the columns it looks at hold a star?
+bool may_hold_star(float a, const std::int32_t* column_stars) {
+    if (!(std::fabs(a) < 8388608.0f)) return true;
+    const float gx = (a - std::floor(a)) * 256.0f;
+    const int column = static_cast<int>(gx);
+    const float in_x = gx - static_cast<float>(column);
+    const int first = in_x > 0.01f ? column : column - 1;
+    const int last = in_x < 0.99f ? column : column + 1;
+    for (int c = first; c <= last; ++c) {
+        if (column_stars[c & 255] != 0) return true;
+    }
+    return false;
+}
+
+TEST(StarTrailLanes, SampleColumnsAsTheOneSampleTestOnEveryPath) {
+    // Sparse stars (as the field has them) and dense ones; rows of odd widths (the last lanes
+    // partly filled), long and short exposures (samples left of 0 wrap round), and widths so
+    // small that every position is past 2^23.
+    std::int32_t sparse[256];
+    std::int32_t dense[256];
+    for (int c = 0; c < 256; ++c) {
+        sparse[c] = (c * 37 + 5) % 19 == 0 ? 1 : 0;
+        dense[c] = (c % 3) != 0 ? 1 : 0;
+    }
+    sparse[0] = 1;
+    sparse[255] = 1;
+    const struct {
+        int count;
+        float width;
+        float exposure;
+    } rows[] = {{320, 320.0f, 0.3f}, {203, 203.0f, 1.0f}, {7, 7.0f, 0.0f}, {1000, 1000.0f, 0.18f},
+                {19, 1.0e-35f, 0.5f}, {33, std::numeric_limits<float>::infinity(), 0.7f}};
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const renderer::vector_path path :
+         {renderer::vector_path::sse, renderer::vector_path::avx2, renderer::vector_path::avx512}) {
+        if (!renderer::force_vector_path(path)) continue;
+        for (const std::int32_t* stars : {sparse, dense}) {
+            for (const auto& row : rows) {
+                std::vector<std::uint8_t> maybe(static_cast<std::size_t>(row.count), 0xA5);
+                star_trail_row_samples(star_trail_row{stars, row.width, row.exposure, row.count}, maybe.data());
+                int clear = 0;
+                for (int x = 0; x < row.count; ++x) {
+                    const float nx = (static_cast<float>(x) + 0.5f) / row.width;
+                    for (int i = 0; i < 8; ++i) {
+                        const float a = nx - row.exposure * static_cast<float>(i) * 0.125f;
+                        const bool want = may_hold_star(a, stars);
+                        ASSERT_EQ(((maybe[x] >> i) & 1) != 0, want)
+                            << "path " << static_cast<int>(path) << ", width " << row.width << ", pixel " << x
+                            << ", sample " << i;
+                        clear += want ? 0 : 1;
+                    }
+                }
+                if (stars == sparse && row.width == 320.0f) {
+                    EXPECT_GT(clear, 1000) << "sparse stars should leave most samples clear";
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine::playback
