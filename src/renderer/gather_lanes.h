@@ -45,4 +45,30 @@ typename S::i words(const std::uint8_t* base, typename S::i index) {
     }
 }
 
+// words(base, a) and words(base, b) (lanes past `live` are scratch). Sixteen lanes whose words all
+// lie within 32 of each other, as when neighbouring pixels sample nearly the same spot, load that
+// run of words (nothing past its ends) and pick each lane's from it; the others are gathered.
+template <class S>
+void words_near(const std::uint8_t* base, typename S::i a, typename S::i b, int live, typename S::i& out_a,
+                typename S::i& out_b) {
+    if constexpr (S::width == 16) {
+        const __mmask16 on = static_cast<__mmask16>(live >= 16 ? 0xffffu : (1u << live) - 1u);
+        const int lo = _mm512_mask_reduce_min_epi32(on, _mm512_min_epi32((__m512i)a, (__m512i)b));
+        const int hi = _mm512_mask_reduce_max_epi32(on, _mm512_max_epi32((__m512i)a, (__m512i)b));
+        if (hi - lo < 32) {
+            const int run = hi - lo + 1;
+            const int* first = reinterpret_cast<const int*>(base) + lo;
+            const __m512i low = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(run >= 16 ? 0xffffu : (1u << run) - 1u), first);
+            const __m512i high = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(run > 16 ? (1u << (run - 16)) - 1u : 0u), first + 16);
+            const __m512i at = _mm512_set1_epi32(lo);
+            out_a = (typename S::i)_mm512_permutex2var_epi32(low, _mm512_sub_epi32((__m512i)a, at), high);
+            out_b = (typename S::i)_mm512_permutex2var_epi32(low, _mm512_sub_epi32((__m512i)b, at), high);
+            return;
+        }
+    }
+    (void)live;
+    out_a = words<S>(base, a);
+    out_b = words<S>(base, b);
+}
+
 }  // namespace velmar::gamedev::renderer::gather_lanes

@@ -452,15 +452,23 @@ struct taps_lanes {
 };
 
 // engine::playback::sample_bilinear_wrap of `image` at the taps lane by lane: the texels' three
-// channels as floats (whole numbers 0..255) into out[0..2].
+// channels as floats (whole numbers 0..255) into out[0..2]. `near` (lanes below `live` that
+// mostly sample nearby texels): each row's texels are read as a run where they lie close.
 template <class S>
-void sample_taps(const core::pixel_data* image, const taps_lanes<S>& taps, typename S::f* out) {
+void sample_taps(const core::pixel_data* image, const taps_lanes<S>& taps, typename S::f* out, bool near = false,
+                 int live = S::width) {
     using vf = typename S::f;
     using vi = typename S::i;
-    const vi q00 = gather_lanes::words<S>(image->pixels, taps.at00);
-    const vi q10 = gather_lanes::words<S>(image->pixels, taps.at10);
-    const vi q01 = gather_lanes::words<S>(image->pixels, taps.at01);
-    const vi q11 = gather_lanes::words<S>(image->pixels, taps.at11);
+    vi q00, q10, q01, q11;
+    if (near) {
+        gather_lanes::words_near<S>(image->pixels, taps.at00, taps.at10, live, q00, q10);
+        gather_lanes::words_near<S>(image->pixels, taps.at01, taps.at11, live, q01, q11);
+    } else {
+        q00 = gather_lanes::words<S>(image->pixels, taps.at00);
+        q10 = gather_lanes::words<S>(image->pixels, taps.at10);
+        q01 = gather_lanes::words<S>(image->pixels, taps.at01);
+        q11 = gather_lanes::words<S>(image->pixels, taps.at11);
+    }
     const vf tx = taps.tx, ty = taps.ty;
     const vf sx = 1.0f - tx, sy = 1.0f - ty;
     for (int c = 0; c < 3; ++c) {
@@ -505,7 +513,8 @@ void sample_direction(const core::pixel_data* image, typename S::f x, typename S
     vf u = atan2_lanes::atan2<S>(z, x, live) / 6.2831855f + 0.5f;
     if (wrap_u) u = u - floor_lanes<S>(u);
     const vf v = S::clamp01(0.5f - rise / 3.1415927f);
-    sample_lanes<S>(image, u, v, live, out);
+    // Neighbouring pixels' directions mostly fall in nearly the same texels.
+    sample_taps<S>(image, taps_lanes<S>(image->width, image->height, u, v, live), out, true, live);
 }
 
 // The look-up image of the per-pixel path on the span's lit colours: its colour in the direction
