@@ -120,6 +120,12 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
             const vf against = S::splat(eye_z[k]);
             const int across = widths[k];
             const float* depth = map.depth.data() + firsts[k];
+            if constexpr (requires { S::count_window(depth, w, 1, 1, bias, 0.0f); }) {
+                if (across <= S::width) {
+                    lits[k] = S::count_window(depth, w, heights[k], across, bias, eye_z[k]);
+                    continue;
+                }
+            }
             int lit = 0;
             for (int r = 0; r < heights[k]; ++r, depth += w) {
                 for (int c = 0; c < across; c += S::width) {

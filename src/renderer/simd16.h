@@ -60,6 +60,18 @@ struct basic_ops : simd_lanes::lane_ops<basic_ops<Target>, v16f, v16i, 16> {
     static f load_partial(const float* p, int n) {
         return (f)_mm512_maskz_loadu_ps(static_cast<__mmask16>((1u << n) - 1u), p);
     }
+    // How many texels t of the rows x cols window at p (rows `stride` floats apart, cols at most
+    // 16) have t + bias >= against: each row one masked load and compare.
+    static int count_window(const float* p, int stride, int rows, int cols, float bias, float against) {
+        const __mmask16 m = static_cast<__mmask16>(cols >= 16 ? 0xffffu : (1u << cols) - 1u);
+        const __m512 b = _mm512_set1_ps(bias), a = _mm512_set1_ps(against);
+        int lit = 0;
+        for (int r = 0; r < rows; ++r, p += stride) {
+            const __m512 t = _mm512_add_ps(_mm512_maskz_loadu_ps(m, p), b);
+            lit += __builtin_popcount(static_cast<unsigned>(_mm512_mask_cmp_ps_mask(m, t, a, _CMP_GE_OQ)));
+        }
+        return lit;
+    }
     static f permute(f v, i order) { return (f)_mm512_permutexvar_ps((__m512i)order, (__m512)v); }
     static i permute(i v, i order) { return (i)_mm512_permutexvar_epi32((__m512i)order, (__m512i)v); }
     // The set lanes of `bits` first, in order.
