@@ -25,7 +25,22 @@ struct color_sample {
     float b;
 };
 
+// What evaluate_pattern takes from a sanitised record and the time: the same at every position.
+struct pattern_terms {
+    float tau;        // (time + offset) x speed
+    float kf;         // the cell count, and half of it
+    float hf;
+    float d;          // distortion x 1.35
+    float exponent;   // the contrast power
+    float intensity;
+    float turbulence;
+    float phase[8];   // the waves' seeded phases
+};
+
 params sanitize_params(const params& p);
+pattern_terms pattern_terms_of(float time, const params& p);
+// evaluate_pattern with its terms worked out already.
+float evaluate_pattern_with(const pattern_terms& terms, float u, float v);
 // Pattern value in 0..1 of a sanitised record; repeats with period 1 in u and v.
 float evaluate_pattern(float u, float v, float time, const params& p);
 // Sanitises its own copy, then the pattern value and the tinted colour.

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/channel_byte.h"
 #include "engine/assets/caustics_pattern.h"
+#include "engine/effects/caustics_rows.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
 
@@ -55,22 +57,42 @@ public:
         const float sv = static_cast<float>(std::max(target->height - 1, 1));
         const bool has_split = split > 1e-5f;
 
+        const caustics::pattern_terms terms = caustics::pattern_terms_of(t, p);
+
         run_effect_rows(width, target->height, [&](int first, int end) {
+            // Room kept on each thread: a picture of a new time allocates nothing once it has grown.
+            thread_local std::vector<float> room;
+            const std::size_t row = static_cast<std::size_t>(width);
+            if (room.size() < 16 * row) room.resize(16 * row);
+            float* const u = room.data();
+            float* const u_red = u + row;
+            float* const u_blue = u_red + row;
+            float* const value = u_blue + row;
+            float* const red = value + row;
+            float* const blue = red + row;
+            float* const scratch = blue + row;
+            for (int x = 0; x < width; ++x) {
+                u[x] = static_cast<float>(x) / su * tiles_x;
+                u_red[x] = u[x] + split;
+                u_blue[x] = u[x] - split;
+            }
             for (int y = first; y < end; ++y) {
                 const float v = static_cast<float>(y) / sv * tiles_y;
+                caustics_pattern_row(terms, u, v, width, scratch, value);
+                if (has_split) {
+                    caustics_pattern_row(terms, u_red, v, width, scratch, red);
+                    caustics_pattern_row(terms, u_blue, v, width, scratch, blue);
+                }
                 for (int x = 0; x < width; ++x) {
-                    const float u = static_cast<float>(x) / su * tiles_x;
-                    const caustics::color_sample s = caustics::sample_color(u, v, t, p);
-                    float red = s.r;
-                    float blue = s.b;
-                    if (has_split) {
-                        red = caustics::evaluate_pattern(u + split, v, t, p) * p.color[0];
-                        blue = caustics::evaluate_pattern(u - split, v, t, p) * p.color[2];
-                    }
-                    const float m = std::clamp((s.intensity - (threshold - softness)) / (2.0f * softness), 0.0f, 1.0f);
+                    // sample_color's colour: the pattern value times the tint.
+                    const float i = value[x];
+                    const float r = has_split ? red[x] * p.color[0] : i * p.color[0];
+                    const float g = i * p.color[1];
+                    const float b = has_split ? blue[x] * p.color[2] : i * p.color[2];
+                    const float m = std::clamp((i - (threshold - softness)) / (2.0f * softness), 0.0f, 1.0f);
                     const float a = m * m * (3.0f - 2.0f * m) * alpha * 255.0f;
-                    context.blend_pixel(x, y, core::channel_byte(red * 255.0f), core::channel_byte(s.g * 255.0f),
-                                        core::channel_byte(blue * 255.0f), core::channel_byte(a));
+                    context.blend_pixel(x, y, core::channel_byte(r * 255.0f), core::channel_byte(g * 255.0f),
+                                        core::channel_byte(b * 255.0f), core::channel_byte(a));
                 }
             }
         });

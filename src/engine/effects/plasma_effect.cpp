@@ -1,9 +1,11 @@
 #include <cmath>
+#include <vector>
 
 #include "core/channel_byte.h"
 #include "engine/effects/centred_axes.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
+#include "engine/effects/sine_lanes.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -28,17 +30,35 @@ public:
         const centred_axes axes(width, target->height);
         constexpr float pi = 3.1415927f;
 
+        // The first field depends on the column only: its sines once per picture, kept on the
+        // rendering thread between renders.
+        thread_local std::vector<float> column_room;
+        if (column_room.size() < static_cast<std::size_t>(width)) column_room.resize(static_cast<std::size_t>(width));
+        float* const column_wave = column_room.data();
+        for (int x = 0; x < width; ++x) column_wave[x] = axes.nx(static_cast<float>(x)) * 8.0f * scale + m;
+        sine_row(column_wave, column_wave, width);
+
         run_effect_rows(width, target->height, [&](int first, int end) {
+            // Room kept on each thread: a picture of a new time allocates nothing once it has grown.
+            thread_local std::vector<float> room;
+            const std::size_t row = static_cast<std::size_t>(width);
+            if (room.size() < 2 * row) room.resize(2 * row);
+            float* const mixed = room.data();
+            float* const wave = mixed + row;
             for (int y = first; y < end; ++y) {
                 const float ny = axes.ny(static_cast<float>(y));
                 const float v = std::sin(ny * 10.0f * scale - m * 0.8f);
+                for (int x = 0; x < width; ++x) wave[x] = (axes.nx(static_cast<float>(x)) + ny) * 7.0f * scale + m * 1.4f;
+                sine_row(wave, wave, width);
                 for (int x = 0; x < width; ++x) {
-                    const float nx = axes.nx(static_cast<float>(x));
-                    const float s1 = std::sin(nx * 8.0f * scale + m);
-                    const float s3 = std::sin((nx + ny) * 7.0f * scale + m * 1.4f);
-                    const float p = (s1 + v + s3) / 3.0f;
+                    mixed[x] = (column_wave[x] + v + wave[x]) / 3.0f;
+                    wave[x] = mixed[x] * pi + m;
+                }
+                sine_row(wave, wave, width);
+                for (int x = 0; x < width; ++x) {
+                    const float p = mixed[x];
                     const float red = (p * 110.0f + 120.0f) * intensity;
-                    const float green = (std::sin(p * pi + m) * 90.0f + 80.0f) * intensity;
+                    const float green = (wave[x] * 90.0f + 80.0f) * intensity;
                     const float blue = (std::cos(p * pi - m) * 70.0f + 180.0f) * intensity;
                     context.blend_pixel(x, y, core::channel_byte(red), core::channel_byte(green),
                                         core::channel_byte(blue), 255);
