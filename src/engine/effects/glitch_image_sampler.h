@@ -6,6 +6,7 @@
 
 #include "core/pixel_data.h"
 #include "engine/effects/procedural_effect.h"
+#include "renderer/simd4.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -22,8 +23,9 @@ inline std::uint32_t sample_bilinear_wrap_packed(const core::pixel_data* image, 
     const float yf = static_cast<float>(image->height - 1) * fv;
     const int x0 = static_cast<int>(std::floor(xf));
     const int y0 = static_cast<int>(std::floor(yf));
-    const int x1 = (x0 + 1) % image->width;
-    const int y1 = (y0 + 1) % image->height;
+    // fu and fv lie in [0, 1], so x0 + 1 is at most width: that wraps to 0, as % would, without a division.
+    const int x1 = x0 + 1 < image->width ? x0 + 1 : 0;
+    const int y1 = y0 + 1 < image->height ? y0 + 1 : 0;
     const float tx = xf - static_cast<float>(x0);
     const float ty = yf - static_cast<float>(y0);
     const std::size_t w = static_cast<std::size_t>(image->width);
@@ -31,14 +33,17 @@ inline std::uint32_t sample_bilinear_wrap_packed(const core::pixel_data* image, 
     const std::uint8_t* p10 = image->pixels + (static_cast<std::size_t>(y0) * w + static_cast<std::size_t>(x1)) * 4u;
     const std::uint8_t* p01 = image->pixels + (static_cast<std::size_t>(y1) * w + static_cast<std::size_t>(x0)) * 4u;
     const std::uint8_t* p11 = image->pixels + (static_cast<std::size_t>(y1) * w + static_cast<std::size_t>(x1)) * 4u;
-    std::uint32_t out = 0;
-    for (int c = 0; c < 4; ++c) {
-        float v4 = static_cast<float>(p00[c]) * (1.0f - tx) * (1.0f - ty) + static_cast<float>(p10[c]) * tx * (1.0f - ty) +
-                   static_cast<float>(p01[c]) * (1.0f - tx) * ty + static_cast<float>(p11[c]) * tx * ty;
-        v4 = v4 > 0.0f ? (v4 < 255.0f ? v4 : 255.0f) : 0.0f;
-        out |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(v4)) << (8 * c);
-    }
-    return out;
+    // The four channels side by side in SSE lanes, each with the one-channel float steps in order.
+    namespace simd4 = renderer::simd4;
+    const simd4::v4f sx = simd4::splat(tx);
+    const simd4::v4f sy = simd4::splat(ty);
+    const simd4::v4f rx = simd4::splat(1.0f - tx);
+    const simd4::v4f ry = simd4::splat(1.0f - ty);
+    const simd4::v4f mixed = simd4::ops::from_bytes(p00) * rx * ry + simd4::ops::from_bytes(p10) * sx * ry +
+                             simd4::ops::from_bytes(p01) * rx * sy + simd4::ops::from_bytes(p11) * sx * sy;
+    const simd4::v4i bytes = simd4::ops::truncate_to_byte(simd4::clamp4(mixed, 255.0f));
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
 // How the glitch effects read their image: fitted (letterboxed) or filled

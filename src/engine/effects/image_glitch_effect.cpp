@@ -22,6 +22,105 @@ inline float unit(std::uint32_t h) { return static_cast<float>(h & 0xffffffu) * 
 
 inline std::uint32_t bits(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 
+// What the pixels of one VHS row share.
+struct vhs_row {
+    std::uint32_t hs;  // seed and frame hashes
+    std::uint32_t hf;
+    float shift;       // the row's tear and wave, in pixels
+    float sy;          // the sampled row
+    float sep;         // the colour separation, in pixels
+    float dark;        // the scanline shade
+};
+
+vhs_row vhs_row_of(const glitch_image_sampler& sampler, const glitch_pass_parameters& pass, std::int32_t y,
+                   std::int32_t frame, std::int32_t seed, float strength, float offset_y) {
+    const std::int32_t w = sampler.width;
+    const std::int32_t h = sampler.height;
+    vhs_row row;
+    // 64-bit: the scanline count may be as large as the int range.
+    const auto band = static_cast<std::int32_t>(static_cast<std::int64_t>(pass.scanline_count) * y / std::max(h, 1));
+    row.hs = bits(seed) * 0x27d4eb2fu;
+    row.hf = bits(frame) * 0xc2b2ae35u;
+    const float r1 = unit(assets::lowbias32((bits(band) * 0x9e3779b9u) ^ row.hf ^ row.hs));
+    const float tear = r1 > 0.82f ? (r1 - 0.82f) / 0.18f : 0.0f;
+    const float sign = r1 > 0.91f ? -1.0f : 1.0f;
+    const float wave = std::sin(static_cast<float>(band) * 0.73f + static_cast<float>(frame) * 0.31f);
+    row.shift = (sign * tear + wave * 0.2f) * (pass.jitter * strength * static_cast<float>(w));
+    row.sy = (static_cast<float>(y) - offset_y) +
+             std::sin(static_cast<float>(frame) * 0.08f) * (pass.roll * strength * static_cast<float>(h));
+    row.sep = pass.separation * strength * static_cast<float>(w);
+    row.dark = 1.0f - static_cast<float>((bits(y) + bits(frame)) & 1u) * (strength * 0.22f);
+    return row;
+}
+
+inline void vhs_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
+                      const glitch_pass_parameters& pass, const vhs_row& row, std::int32_t x, std::int32_t y,
+                      float strength, float offset_x) {
+    const float sx = (static_cast<float>(x) - offset_x) + row.shift;
+    const std::uint32_t c0 = sampler.sample(sx, row.sy);
+    const std::uint32_t cr = sampler.sample(sx + row.sep, row.sy);
+    const std::uint32_t cb = sampler.sample(sx - row.sep, row.sy);
+    const float r2 =
+        unit(assets::lowbias32((bits(x) * 0x9e3779b9u) ^ (bits(y) * 0x85ebca6bu) ^ row.hs ^ row.hf ^ 0xc909a539u));
+    const float n = (r2 - 0.5f) * 255.0f * pass.noise * strength;
+    const float red = static_cast<float>(cr & 0xFFu) * row.dark + n;
+    const float green = static_cast<float>((c0 >> 8) & 0xFFu) * row.dark + n;
+    const float blue = static_cast<float>((cb >> 16) & 0xFFu) * row.dark + n;
+    context.blend_pixel(x, y, core::channel_byte(red), core::channel_byte(green), core::channel_byte(blue),
+                        static_cast<std::uint8_t>(c0 >> 24));
+}
+
+// What the pixels of one break-up block (block_size columns of a row) share.
+struct breakup_block {
+    std::uint32_t hs;  // seed and frame hashes
+    std::uint32_t hf;
+    bool moved;        // the block is displaced ...
+    float shift_x;     // ... by this much
+    float shift_y;
+    bool dropped;      // and, displaced, drawn transparent
+};
+
+breakup_block breakup_block_of(const glitch_image_sampler& sampler, const glitch_pass_parameters& pass,
+                               std::int32_t x, std::int32_t y, std::int32_t frame, std::int32_t seed, float strength) {
+    const float mx = static_cast<float>(sampler.width) * pass.motion_x;
+    const float my = static_cast<float>(sampler.height) * pass.motion_y;
+    breakup_block block;
+    block.hs = bits(seed) * 0x27d4eb2fu;
+    block.hf = bits(frame) * 0xc2b2ae35u;
+    const std::uint32_t hb =
+        (bits(y / pass.block_size) * 0x85ebca6bu) ^ (bits(x / pass.block_size) * 0x9e3779b9u) ^ block.hf ^ block.hs;
+    const float ra = unit(assets::lowbias32(hb));
+    const float rb = unit(assets::lowbias32(hb ^ 0x165667b1u));
+    const float rc = unit(assets::lowbias32(hb ^ 0x2caccf62u));
+    const float rd = unit(assets::lowbias32(hb ^ 0x43033713u));
+    block.moved = pass.probability * strength > ra;
+    block.shift_x = (rb * 2.0f - 1.0f) * mx * strength;
+    block.shift_y = (rc * 2.0f - 1.0f) * my * strength;
+    block.dropped = pass.dropout * strength > rd;
+    return block;
+}
+
+inline void breakup_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
+                          const glitch_pass_parameters& pass, const breakup_block& block, std::int32_t x,
+                          std::int32_t y, float strength, float offset_x, float offset_y) {
+    std::uint32_t c;
+    std::uint8_t alpha;
+    if (block.moved) {
+        c = sampler.sample((static_cast<float>(x) - offset_x) + block.shift_x,
+                           (static_cast<float>(y) - offset_y) + block.shift_y);
+        alpha = block.dropped ? 0 : static_cast<std::uint8_t>(c >> 24);
+    } else {
+        c = sampler.sample(static_cast<float>(x) - offset_x, static_cast<float>(y) - offset_y);
+        alpha = static_cast<std::uint8_t>(c >> 24);
+    }
+    const float rn =
+        unit(assets::lowbias32((bits(y) * 0x85ebca6bu) ^ (bits(x) * 0x9e3779b9u) ^ block.hs ^ block.hf ^ 0x59599ec4u));
+    const float n = (rn - 0.5f) * 255.0f * pass.noise * strength;
+    context.blend_pixel(x, y, core::channel_byte(static_cast<float>(c & 0xFFu) + n),
+                        core::channel_byte(static_cast<float>((c >> 8) & 0xFFu) + n),
+                        core::channel_byte(static_cast<float>((c >> 16) & 0xFFu) + n), alpha);
+}
+
 // The image, torn and rolled like a damaged tape (kind 0) or broken into
 // displaced blocks (any other kind).
 class image_glitch_renderer final : public procedural_effect_renderer {
@@ -55,14 +154,18 @@ public:
                                            parameter_int(params, "alpha_source_invert", 0) != 0);
         const glitch_pass_parameters pass = resolve_glitch_pass_parameters(params, kind_);
 
+        // Each row's (and each block's) shared terms once, then its pixels, as the one-pixel calls give them.
         run_effect_rows(width, height, [&](int first, int end) {
             for (int y = first; y < end; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    if (kind_ == 0) {
-                        glitch_vhs_pixel(context, sampler, pass, x, y, frame, seed, strength, offset_x, offset_y);
-                    } else {
-                        glitch_breakup_pixel(context, sampler, pass, x, y, frame, seed, strength, offset_x, offset_y);
-                    }
+                if (kind_ == 0) {
+                    const vhs_row row = vhs_row_of(sampler, pass, y, frame, seed, strength, offset_y);
+                    for (int x = 0; x < width; ++x) vhs_pixel(context, sampler, pass, row, x, y, strength, offset_x);
+                    continue;
+                }
+                for (int x0 = 0; x0 < width; x0 += pass.block_size) {
+                    const breakup_block block = breakup_block_of(sampler, pass, x0, y, frame, seed, strength);
+                    const int x1 = width - x0 < pass.block_size ? width : x0 + pass.block_size;
+                    for (int x = x0; x < x1; ++x) breakup_pixel(context, sampler, pass, block, x, y, strength, offset_x, offset_y);
                 }
             }
         });
@@ -100,62 +203,15 @@ glitch_pass_parameters resolve_glitch_pass_parameters(const parameter_list& para
 void glitch_vhs_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
                       const glitch_pass_parameters& pass, std::int32_t x, std::int32_t y, std::int32_t frame,
                       std::int32_t seed, float strength, float offset_x, float offset_y) {
-    const std::int32_t w = sampler.width;
-    const std::int32_t h = sampler.height;
-    // 64-bit: the scanline count may be as large as the int range.
-    const auto band = static_cast<std::int32_t>(static_cast<std::int64_t>(pass.scanline_count) * y / std::max(h, 1));
-    const std::uint32_t hs = bits(seed) * 0x27d4eb2fu;
-    const std::uint32_t hf = bits(frame) * 0xc2b2ae35u;
-    const float r1 = unit(assets::lowbias32((bits(band) * 0x9e3779b9u) ^ hf ^ hs));
-    const float tear = r1 > 0.82f ? (r1 - 0.82f) / 0.18f : 0.0f;
-    const float sign = r1 > 0.91f ? -1.0f : 1.0f;
-    const float wave = std::sin(static_cast<float>(band) * 0.73f + static_cast<float>(frame) * 0.31f);
-    const float sx = (static_cast<float>(x) - offset_x) +
-                     (sign * tear + wave * 0.2f) * (pass.jitter * strength * static_cast<float>(w));
-    const float sy = (static_cast<float>(y) - offset_y) +
-                     std::sin(static_cast<float>(frame) * 0.08f) * (pass.roll * strength * static_cast<float>(h));
-    const float sep = pass.separation * strength * static_cast<float>(w);
-    const std::uint32_t c0 = sampler.sample(sx, sy);
-    const std::uint32_t cr = sampler.sample(sx + sep, sy);
-    const std::uint32_t cb = sampler.sample(sx - sep, sy);
-    const float dark = 1.0f - static_cast<float>((bits(y) + bits(frame)) & 1u) * (strength * 0.22f);
-    const float r2 = unit(assets::lowbias32((bits(x) * 0x9e3779b9u) ^ (bits(y) * 0x85ebca6bu) ^ hs ^ hf ^ 0xc909a539u));
-    const float n = (r2 - 0.5f) * 255.0f * pass.noise * strength;
-    const float red = static_cast<float>(cr & 0xFFu) * dark + n;
-    const float green = static_cast<float>((c0 >> 8) & 0xFFu) * dark + n;
-    const float blue = static_cast<float>((cb >> 16) & 0xFFu) * dark + n;
-    context.blend_pixel(x, y, core::channel_byte(red), core::channel_byte(green), core::channel_byte(blue),
-                        static_cast<std::uint8_t>(c0 >> 24));
+    vhs_pixel(context, sampler, pass, vhs_row_of(sampler, pass, y, frame, seed, strength, offset_y), x, y, strength,
+              offset_x);
 }
 
 void glitch_breakup_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
                           const glitch_pass_parameters& pass, std::int32_t x, std::int32_t y, std::int32_t frame,
                           std::int32_t seed, float strength, float offset_x, float offset_y) {
-    const float mx = static_cast<float>(sampler.width) * pass.motion_x;
-    const float my = static_cast<float>(sampler.height) * pass.motion_y;
-    const std::uint32_t hs = bits(seed) * 0x27d4eb2fu;
-    const std::uint32_t hf = bits(frame) * 0xc2b2ae35u;
-    const std::uint32_t hb =
-        (bits(y / pass.block_size) * 0x85ebca6bu) ^ (bits(x / pass.block_size) * 0x9e3779b9u) ^ hf ^ hs;
-    const float ra = unit(assets::lowbias32(hb));
-    const float rb = unit(assets::lowbias32(hb ^ 0x165667b1u));
-    const float rc = unit(assets::lowbias32(hb ^ 0x2caccf62u));
-    const float rd = unit(assets::lowbias32(hb ^ 0x43033713u));
-    std::uint32_t c;
-    std::uint8_t alpha;
-    if (pass.probability * strength > ra) {
-        c = sampler.sample((static_cast<float>(x) - offset_x) + (rb * 2.0f - 1.0f) * mx * strength,
-                           (static_cast<float>(y) - offset_y) + (rc * 2.0f - 1.0f) * my * strength);
-        alpha = pass.dropout * strength > rd ? 0 : static_cast<std::uint8_t>(c >> 24);
-    } else {
-        c = sampler.sample(static_cast<float>(x) - offset_x, static_cast<float>(y) - offset_y);
-        alpha = static_cast<std::uint8_t>(c >> 24);
-    }
-    const float rn = unit(assets::lowbias32((bits(y) * 0x85ebca6bu) ^ (bits(x) * 0x9e3779b9u) ^ hs ^ hf ^ 0x59599ec4u));
-    const float n = (rn - 0.5f) * 255.0f * pass.noise * strength;
-    context.blend_pixel(x, y, core::channel_byte(static_cast<float>(c & 0xFFu) + n),
-                        core::channel_byte(static_cast<float>((c >> 8) & 0xFFu) + n),
-                        core::channel_byte(static_cast<float>((c >> 16) & 0xFFu) + n), alpha);
+    breakup_pixel(context, sampler, pass, breakup_block_of(sampler, pass, x, y, frame, seed, strength), x, y, strength,
+                  offset_x, offset_y);
 }
 
 std::vector<procedural_effect_parameter> make_image_glitch_common_parameters() {

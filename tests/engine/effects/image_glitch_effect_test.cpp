@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -169,6 +170,41 @@ TEST(ImageGlitchEffects, BilinearWrapSample) {
     EXPECT_EQ(sample_bilinear_wrap_packed(image.get(), 0.75f, 0.0f) & 0xFFu, 150u);
     EXPECT_EQ(sample_bilinear_wrap_packed(image.get(), 1.0f, 0.0f) & 0xFFu, 0u);
     EXPECT_EQ(sample_bilinear_wrap_packed(nullptr, 0.5f, 0.5f), 0xFFFFFFFFu);
+}
+
+// The four channels are blended side by side in lanes: each must be the one-channel blend, over
+// images of one column or row, every edge position and positions between texels.
+TEST(ImageGlitchEffects, BilinearChannelsInLanesAsOneByOne) {
+    const auto one_by_one = [](core::pixel_data& image, float u, float v) {
+        const float xf = static_cast<float>(image.width - 1) * (u - std::floor(u));
+        const float yf = static_cast<float>(image.height - 1) * (v - std::floor(v));
+        const int x0 = static_cast<int>(std::floor(xf));
+        const int y0 = static_cast<int>(std::floor(yf));
+        const int x1 = (x0 + 1) % image.width;
+        const int y1 = (y0 + 1) % image.height;
+        const float tx = xf - static_cast<float>(x0);
+        const float ty = yf - static_cast<float>(y0);
+        std::uint32_t out = 0;
+        for (int c = 0; c < 4; ++c) {
+            float v4 = static_cast<float>(pixel(image, x0, y0)[c]) * (1.0f - tx) * (1.0f - ty) +
+                       static_cast<float>(pixel(image, x1, y0)[c]) * tx * (1.0f - ty) +
+                       static_cast<float>(pixel(image, x0, y1)[c]) * (1.0f - tx) * ty +
+                       static_cast<float>(pixel(image, x1, y1)[c]) * tx * ty;
+            v4 = v4 > 0.0f ? (v4 < 255.0f ? v4 : 255.0f) : 0.0f;
+            out |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(v4)) << (8 * c);
+        }
+        return out;
+    };
+    for (const auto& size : {std::pair{1, 5}, std::pair{7, 1}, std::pair{5, 4}}) {
+        core::owned_pixels image(size.first, size.second);
+        for (int k = 0; k < size.first * size.second * 4; ++k) image->pixels[k] = static_cast<std::uint8_t>(k * 53 + 200);
+        for (const float u : {0.0f, 0.1f, 0.5f, 0.73f, 0.999999f, 1.0f}) {
+            for (const float v : {0.0f, 0.26f, 0.5f, 0.999999f, 1.0f}) {
+                EXPECT_EQ(sample_bilinear_wrap_packed(image.get(), u, v), one_by_one(*image, u, v))
+                    << size.first << "x" << size.second << " at " << u << ", " << v;
+            }
+        }
+    }
 }
 
 // 8. Golden images of both passes at full strength, and the same bytes on 1, 2 and 8 threads.
