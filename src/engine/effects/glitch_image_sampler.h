@@ -10,29 +10,39 @@
 
 namespace velmar::gamedev::engine::playback {
 
-// Bilinear texel with repeat addressing over width - 1 intervals, packed RGBA8
-// (red lowest); opaque white for a missing or empty image. Callers pass u and
-// v in 0..1 (the glitch sampler screens them).
-inline std::uint32_t sample_bilinear_wrap_packed(const core::pixel_data* image, float u, float v) {
-    if (!core::has_pixels(image)) return 0xFFFFFFFFu;
-    float fu = u - std::floor(u);
-    if (fu < 0.0f) fu += 1.0f;
+// What a bilinear read with repeat addressing takes from v alone: the two rows and the weight
+// between them. Callers pass v in 0..1.
+struct bilinear_rows {
+    int y0;
+    int y1;
+    float ty;
+};
+
+inline bilinear_rows bilinear_rows_at(const core::pixel_data* image, float v) {
     float fv = v - std::floor(v);
     if (fv < 0.0f) fv += 1.0f;
-    const float xf = static_cast<float>(image->width - 1) * fu;
     const float yf = static_cast<float>(image->height - 1) * fv;
-    const int x0 = static_cast<int>(std::floor(xf));
     const int y0 = static_cast<int>(std::floor(yf));
-    // fu and fv lie in [0, 1], so x0 + 1 is at most width: that wraps to 0, as % would, without a division.
+    // fv lies in [0, 1], so y0 + 1 is at most height: that wraps to 0, as % would, without a division.
+    return {y0, y0 + 1 < image->height ? y0 + 1 : 0, yf - static_cast<float>(y0)};
+}
+
+// The bilinear texel at u on those rows of an image with pixels, packed RGBA8 (red lowest).
+inline std::uint32_t sample_bilinear_wrap_packed_on(const core::pixel_data* image, float u, const bilinear_rows& rows) {
+    float fu = u - std::floor(u);
+    if (fu < 0.0f) fu += 1.0f;
+    const float xf = static_cast<float>(image->width - 1) * fu;
+    const int x0 = static_cast<int>(std::floor(xf));
     const int x1 = x0 + 1 < image->width ? x0 + 1 : 0;
-    const int y1 = y0 + 1 < image->height ? y0 + 1 : 0;
     const float tx = xf - static_cast<float>(x0);
-    const float ty = yf - static_cast<float>(y0);
+    const float ty = rows.ty;
     const std::size_t w = static_cast<std::size_t>(image->width);
-    const std::uint8_t* p00 = image->pixels + (static_cast<std::size_t>(y0) * w + static_cast<std::size_t>(x0)) * 4u;
-    const std::uint8_t* p10 = image->pixels + (static_cast<std::size_t>(y0) * w + static_cast<std::size_t>(x1)) * 4u;
-    const std::uint8_t* p01 = image->pixels + (static_cast<std::size_t>(y1) * w + static_cast<std::size_t>(x0)) * 4u;
-    const std::uint8_t* p11 = image->pixels + (static_cast<std::size_t>(y1) * w + static_cast<std::size_t>(x1)) * 4u;
+    const std::size_t top = static_cast<std::size_t>(rows.y0) * w;
+    const std::size_t bottom = static_cast<std::size_t>(rows.y1) * w;
+    const std::uint8_t* p00 = image->pixels + (top + static_cast<std::size_t>(x0)) * 4u;
+    const std::uint8_t* p10 = image->pixels + (top + static_cast<std::size_t>(x1)) * 4u;
+    const std::uint8_t* p01 = image->pixels + (bottom + static_cast<std::size_t>(x0)) * 4u;
+    const std::uint8_t* p11 = image->pixels + (bottom + static_cast<std::size_t>(x1)) * 4u;
     // The four channels side by side in SSE lanes, each with the one-channel float steps in order.
     namespace simd4 = renderer::simd4;
     const simd4::v4f sx = simd4::splat(tx);
@@ -44,6 +54,14 @@ inline std::uint32_t sample_bilinear_wrap_packed(const core::pixel_data* image, 
     const simd4::v4i bytes = simd4::ops::truncate_to_byte(simd4::clamp4(mixed, 255.0f));
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// Bilinear texel with repeat addressing over width - 1 intervals, packed RGBA8
+// (red lowest); opaque white for a missing or empty image. Callers pass u and
+// v in 0..1 (the glitch sampler screens them).
+inline std::uint32_t sample_bilinear_wrap_packed(const core::pixel_data* image, float u, float v) {
+    if (!core::has_pixels(image)) return 0xFFFFFFFFu;
+    return sample_bilinear_wrap_packed_on(image, u, bilinear_rows_at(image, v));
 }
 
 // How the glitch effects read their image: fitted (letterboxed) or filled
@@ -83,16 +101,34 @@ struct glitch_image_sampler {
         if (alpha_source != nullptr && !core::has_pixels(alpha_source)) alpha_source = nullptr;
     }
 
-    // Packed RGBA of the fitted image at target position (px, py); 0 outside it
-    // (and for positions that are not numbers).
-    std::uint32_t sample(float px, float py) const {
+    // What sample() takes from py alone, for a run of samples on one target row.
+    struct row {
+        float v;
+        bool inside;  // v within the image (0..1)
+        bilinear_rows image_rows;
+        bilinear_rows alpha_rows;
+    };
+
+    row row_at(float py) const {
+        row r{};
+        if (!core::has_pixels(image)) return r;
+        r.v = (py - top_) / span_y_;
+        r.inside = r.v >= 0.0f && r.v <= 1.0f;
+        if (r.inside && filter_mode == 1) {
+            r.image_rows = bilinear_rows_at(image, r.v);
+            if (alpha_source != nullptr) r.alpha_rows = bilinear_rows_at(alpha_source, r.v);
+        }
+        return r;
+    }
+
+    // sample(px, py) for the row of py.
+    std::uint32_t sample_on(float px, const row& r) const {
         if (!core::has_pixels(image)) return 0;
         const float u = (px - left_) / span_x_;
-        const float v = (py - top_) / span_y_;
-        if (!(u >= 0.0f && v >= 0.0f && u <= 1.0f && v <= 1.0f)) return 0;
-        std::uint32_t c = texel(image, u, v);
+        if (!(u >= 0.0f && r.inside && u <= 1.0f)) return 0;
+        std::uint32_t c = texel(image, u, r.v, r.image_rows);
         if (alpha_source != nullptr) {
-            const std::uint32_t a = texel(alpha_source, u, v);
+            const std::uint32_t a = texel(alpha_source, u, r.v, r.alpha_rows);
             const float l = static_cast<float>((a >> 8) & 0xFFu) * 0.7152f + static_cast<float>(a & 0xFFu) * 0.2126f +
                             static_cast<float>((a >> 16) & 0xFFu) * 0.0722f;
             const float m = invert_alpha ? 255.0f - l : l;
@@ -103,6 +139,10 @@ struct glitch_image_sampler {
         return c;
     }
 
+    // Packed RGBA of the fitted image at target position (px, py); 0 outside it
+    // (and for positions that are not numbers).
+    std::uint32_t sample(float px, float py) const { return sample_on(px, row_at(py)); }
+
     // The fitted rectangle in target pixels (span at least 1), for a GPU pass that samples the same way.
     float left() const { return left_; }
     float top() const { return top_; }
@@ -110,8 +150,8 @@ struct glitch_image_sampler {
     float span_y() const { return span_y_; }
 
 private:
-    std::uint32_t texel(const core::pixel_data* from, float u, float v) const {
-        return filter_mode == 1 ? sample_bilinear_wrap_packed(from, u, v) : sample_nearest_wrap(from, u, v);
+    std::uint32_t texel(const core::pixel_data* from, float u, float v, const bilinear_rows& rows) const {
+        return filter_mode == 1 ? sample_bilinear_wrap_packed_on(from, u, rows) : sample_nearest_wrap(from, u, v);
     }
 
     float left_ = 0.0f;

@@ -30,6 +30,7 @@ struct vhs_row {
     float sy;          // the sampled row
     float sep;         // the colour separation, in pixels
     float dark;        // the scanline shade
+    glitch_image_sampler::row texture_row;  // the image row the samples read
 };
 
 vhs_row vhs_row_of(const glitch_image_sampler& sampler, const glitch_pass_parameters& pass, std::int32_t y,
@@ -50,6 +51,7 @@ vhs_row vhs_row_of(const glitch_image_sampler& sampler, const glitch_pass_parame
              std::sin(static_cast<float>(frame) * 0.08f) * (pass.roll * strength * static_cast<float>(h));
     row.sep = pass.separation * strength * static_cast<float>(w);
     row.dark = 1.0f - static_cast<float>((bits(y) + bits(frame)) & 1u) * (strength * 0.22f);
+    row.texture_row = sampler.row_at(row.sy);
     return row;
 }
 
@@ -57,9 +59,9 @@ inline void vhs_pixel(const procedural_effect_context& context, const glitch_ima
                       const glitch_pass_parameters& pass, const vhs_row& row, std::int32_t x, std::int32_t y,
                       float strength, float offset_x) {
     const float sx = (static_cast<float>(x) - offset_x) + row.shift;
-    const std::uint32_t c0 = sampler.sample(sx, row.sy);
-    const std::uint32_t cr = sampler.sample(sx + row.sep, row.sy);
-    const std::uint32_t cb = sampler.sample(sx - row.sep, row.sy);
+    const std::uint32_t c0 = sampler.sample_on(sx, row.texture_row);
+    const std::uint32_t cr = sampler.sample_on(sx + row.sep, row.texture_row);
+    const std::uint32_t cb = sampler.sample_on(sx - row.sep, row.texture_row);
     const float r2 =
         unit(assets::lowbias32((bits(x) * 0x9e3779b9u) ^ (bits(y) * 0x85ebca6bu) ^ row.hs ^ row.hf ^ 0xc909a539u));
     const float n = (r2 - 0.5f) * 255.0f * pass.noise * strength;
@@ -78,10 +80,12 @@ struct breakup_block {
     float shift_x;     // ... by this much
     float shift_y;
     bool dropped;      // and, displaced, drawn transparent
+    glitch_image_sampler::row texture_row;  // the image row its pixels read
 };
 
 breakup_block breakup_block_of(const glitch_image_sampler& sampler, const glitch_pass_parameters& pass,
-                               std::int32_t x, std::int32_t y, std::int32_t frame, std::int32_t seed, float strength) {
+                               std::int32_t x, std::int32_t y, std::int32_t frame, std::int32_t seed, float strength,
+                               float offset_y) {
     const float mx = static_cast<float>(sampler.width) * pass.motion_x;
     const float my = static_cast<float>(sampler.height) * pass.motion_y;
     breakup_block block;
@@ -97,20 +101,21 @@ breakup_block breakup_block_of(const glitch_image_sampler& sampler, const glitch
     block.shift_x = (rb * 2.0f - 1.0f) * mx * strength;
     block.shift_y = (rc * 2.0f - 1.0f) * my * strength;
     block.dropped = pass.dropout * strength > rd;
+    const float sy = static_cast<float>(y) - offset_y;
+    block.texture_row = sampler.row_at(block.moved ? sy + block.shift_y : sy);
     return block;
 }
 
 inline void breakup_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
                           const glitch_pass_parameters& pass, const breakup_block& block, std::int32_t x,
-                          std::int32_t y, float strength, float offset_x, float offset_y) {
+                          std::int32_t y, float strength, float offset_x) {
     std::uint32_t c;
     std::uint8_t alpha;
     if (block.moved) {
-        c = sampler.sample((static_cast<float>(x) - offset_x) + block.shift_x,
-                           (static_cast<float>(y) - offset_y) + block.shift_y);
+        c = sampler.sample_on((static_cast<float>(x) - offset_x) + block.shift_x, block.texture_row);
         alpha = block.dropped ? 0 : static_cast<std::uint8_t>(c >> 24);
     } else {
-        c = sampler.sample(static_cast<float>(x) - offset_x, static_cast<float>(y) - offset_y);
+        c = sampler.sample_on(static_cast<float>(x) - offset_x, block.texture_row);
         alpha = static_cast<std::uint8_t>(c >> 24);
     }
     const float rn =
@@ -163,9 +168,10 @@ public:
                     continue;
                 }
                 for (int x0 = 0; x0 < width; x0 += pass.block_size) {
-                    const breakup_block block = breakup_block_of(sampler, pass, x0, y, frame, seed, strength);
+                    const breakup_block block =
+                        breakup_block_of(sampler, pass, x0, y, frame, seed, strength, offset_y);
                     const int x1 = width - x0 < pass.block_size ? width : x0 + pass.block_size;
-                    for (int x = x0; x < x1; ++x) breakup_pixel(context, sampler, pass, block, x, y, strength, offset_x, offset_y);
+                    for (int x = x0; x < x1; ++x) breakup_pixel(context, sampler, pass, block, x, y, strength, offset_x);
                 }
             }
         });
@@ -210,8 +216,8 @@ void glitch_vhs_pixel(const procedural_effect_context& context, const glitch_ima
 void glitch_breakup_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
                           const glitch_pass_parameters& pass, std::int32_t x, std::int32_t y, std::int32_t frame,
                           std::int32_t seed, float strength, float offset_x, float offset_y) {
-    breakup_pixel(context, sampler, pass, breakup_block_of(sampler, pass, x, y, frame, seed, strength), x, y, strength,
-                  offset_x, offset_y);
+    breakup_pixel(context, sampler, pass, breakup_block_of(sampler, pass, x, y, frame, seed, strength, offset_y), x, y,
+                  strength, offset_x);
 }
 
 std::vector<procedural_effect_parameter> make_image_glitch_common_parameters() {
