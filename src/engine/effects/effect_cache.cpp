@@ -152,10 +152,27 @@ spare_list& spare_nodes() {
     return spares;
 }
 
+// Keeps a dropped node. Over the limits the largest storage goes first, whether a spare's or this
+// node's: a frame needs many small pictures and few large ones, and large spares left over from
+// frames that dropped more of them than they made would otherwise fill the budget and turn the
+// small ones away (each then made anew the next frame).
 void keep_spare(cache_node&& node) {
     spare_list& spares = spare_nodes();
     const std::size_t bytes = node.mapped().pixels.capacity();
-    if (spares.nodes.size() >= spare_limit || bytes > spare_bytes - spares.bytes) return;
+    if (bytes > spare_bytes) return;
+    while (spares.nodes.size() >= spare_limit || bytes > spare_bytes - spares.bytes) {
+        std::size_t largest = 0;
+        for (std::size_t i = 1; i < spares.nodes.size(); ++i) {
+            if (spares.nodes[i].mapped().pixels.capacity() > spares.nodes[largest].mapped().pixels.capacity()) {
+                largest = i;
+            }
+        }
+        const std::size_t dropped = spares.nodes[largest].mapped().pixels.capacity();
+        if (dropped <= bytes) return;
+        spares.bytes -= dropped;
+        if (largest + 1 < spares.nodes.size()) spares.nodes[largest] = std::move(spares.nodes.back());
+        spares.nodes.pop_back();
+    }
     spares.bytes += bytes;
     spares.nodes.push_back(std::move(node));
 }

@@ -188,6 +188,25 @@ TEST(EffectCacheTrim, SmallPicturesLeaveLargeSparesForLargePictures) {
     EXPECT_EQ(new_effect_cache_node("only", 2, 2).mapped().pixels.capacity(), 64u * 64u * 4u);
 }
 
+// Large spares left over from earlier frames never turn small ones away: past the limits (64
+// spares, 64 MiB) the largest storage goes first, so every small picture of the next frame finds
+// small storage and the large pictures the largest that was kept.
+TEST(EffectCacheTrim, SmallSparesAreKeptBeforeLargeOnes) {
+    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    constexpr std::size_t large = std::size_t{16} << 20;
+    constexpr std::size_t small = 1024;
+    framebuffer_layer_effect_cache cache = cache_of(96 + 5 + 60, 1000);
+    for (int i = 0; i < 5 + 60; ++i) cache["k" + std::to_string(i)].pixels.reserve(i < 5 ? large : small);
+    trim_effect_cache(cache, 1200);  // drops k0..k64, the large ones first
+    ASSERT_EQ(cache.size(), 96u);
+    int small_storage = 0;
+    for (int i = 0; i < 60; ++i) {
+        small_storage += new_effect_cache_node("s" + std::to_string(i), 16, 16).mapped().pixels.capacity() == small;
+    }
+    EXPECT_EQ(small_storage, 60);
+    EXPECT_EQ(new_effect_cache_node("big", 2048, 2048).mapped().pixels.capacity(), large);
+}
+
 struct effect_fixture {
     assets::resource_manager resources;
     engine::project project;
