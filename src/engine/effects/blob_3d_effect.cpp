@@ -10,6 +10,7 @@
 #include "engine/effects/blob_distance_grid.h"
 #include "engine/effects/blob_ray_lanes.h"
 #include "engine/project/sample_bilinear_wrap.h"
+#include "renderer/vector_pow.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -17,21 +18,9 @@ namespace {
 
 using core::vec3;
 
-constexpr float two_pi = 6.2831855f;
-constexpr float pi = 3.14159265f;
-
-inline float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-
 inline vec3 normalized_at_least(const vec3& v, float floor_length) {
     const float len = core::length(v);
     return v / (len > floor_length ? len : floor_length);
-}
-
-// Equirectangular coordinates of a unit direction.
-inline float longitude_u(const vec3& d) { return std::atan2(d.z, d.x) / two_pi + 0.5f; }
-inline float latitude_v(const vec3& d) {
-    const float y = d.y > -1.0f ? (d.y < 1.0f ? d.y : 1.0f) : -1.0f;
-    return 0.5f - std::asin(y) / pi;
 }
 
 std::shared_ptr<core::pixel_data> find_texture(const procedural_effect_context& context, const std::string& id) {
@@ -100,29 +89,10 @@ public:
         // name `grid` would mean each thread's own (empty) grid.
         const blob_distance_grid& field = grid;
 
-        // Shades the hit at p of the ray along dir into (x, y), its normal, light direction l,
-        // n . l and shadow found.
-        const auto shade = [&](int x, int y, const vec3& dir, const vec3& p, const vec3& normal, const vec3& l,
-                               float ndl, float shadow) {
-            // Sixth-power nearness weights pick the paths' colours and the
-            // centre the surface coordinates turn around.
-            float path_weight[3] = {0.0f, 0.0f, 0.0f};
-            float total = 0.0f;
-            vec3 centre_sum{0.0f, 0.0f, 0.0f};
-            for (const blob& bl : blobs) {
-                const vec3 c{bl.x, bl.y, bl.z};
-                const float dist = core::length(p - c);
-                const float q = bl.size / (dist > 0.001f ? dist : 0.001f);
-                const float q2 = q * q;
-                const float w = q2 * q2 * q2;
-                path_weight[bl.path] += w;
-                total += w;
-                centre_sum += c * w;
-            }
-            const vec3 q = normalized_at_least(p - centre_sum / (total > 0.001f ? total : 0.001f), 0.0001f);
-            const float u = wrap01(longitude_u(q) + texture_angle);
-            const float v = latitude_v(q);
-
+        // Shades a hit into (x, y) from its n . l, shadow, surface terms (path weights, surface
+        // coordinates u and v), highlight power and environment coordinates and mix.
+        const auto shade = [&](int x, int y, float ndl, float shadow, const float* path_weight, float u, float v,
+                               float highlight, float environment_u, float environment_v, float mix) {
             float sum[3] = {0.0f, 0.0f, 0.0f};
             float weight_sum = 0.0f;
             for (int n = 0; n < 3; ++n) {
@@ -145,24 +115,18 @@ public:
             for (int c = 0; c < 3; ++c) base[c] = static_cast<float>(core::channel_byte(sum[c] / divisor));
 
             const float diffuse_term = (ndl > 0.0f ? ndl : 0.0f) * diffuse * shadow;
-            const vec3 half = normalized_at_least(l - dir, 0.0001f);
-            const float nh = core::dot(normal, half);
-            const float specular = std::pow(nh > 0.0f ? nh : 0.0f, exponent) * shininess * shadow * 255.0f;
+            const float specular = highlight * shininess * shadow * 255.0f;
             const float lit = diffuse_term + ambient;
             const float light_factor = lit > 0.0f ? lit : 0.0f;
 
             float env[3] = {0.0f, 0.0f, 0.0f};
-            float mix = 0.0f;
             if (reflect) {
-                const vec3 r = dir - normal * (2.0f * core::dot(normal, dir));
-                const rgb_bytes s = sample_bilinear_wrap(environment_image, longitude_u(r), latitude_v(r));
+                const rgb_bytes s = sample_bilinear_wrap(environment_image, environment_u, environment_v);
                 env[0] = s.r;
                 env[1] = s.g;
                 env[2] = s.b;
-                const float facing = core::dot(normal, -dir);
-                const float f1 = 1.0f - (facing > 0.0f ? facing : 0.0f);
-                const float fresnel = f1 * f1 * f1 * f1 * f1;
-                mix = clamp01(((fresnel * 0.92f + 0.08f) * 0.75f + 0.25f) * environment_mix);
+            } else {
+                mix = 0.0f;
             }
             std::uint8_t out[3];
             for (int c = 0; c < 3; ++c) {
@@ -204,6 +168,17 @@ public:
             float reach[run];
             float shadow_light[run];
             int shadow_of[run];
+            float weight_0[run];
+            float weight_1[run];
+            float weight_2[run];
+            float surface_u[run];
+            float surface_v[run];
+            float highlight[run];
+            float environment_u[run];
+            float environment_v[run];
+            float environment_weight[run];
+            float exponents[renderer::pow_lanes_width];
+            for (float& power : exponents) power = exponent;
             for (int x0 = 0; x0 < width; x0 += run) {
                 const int end = width - x0 < run ? width : x0 + run;
                 int count = 0;
@@ -272,10 +247,24 @@ public:
                                                    shadow_dir_z, reach, shadowed},
                                   shadow_light);
                 for (int k = 0; k < shadowed; ++k) shadow[shadow_of[k]] = shadow_light[k];
+                // The surface terms in lanes, the highlights' powers eight at a time, then each pixel.
+                blob_surface(blobs, texture_angle, reflect ? environment_mix : -1.0f,
+                             blob_surface_hits{hit_x, hit_y, hit_z, dir_x, dir_y, dir_z, normal_x, normal_y, normal_z,
+                                               light_x, light_y, light_z, hits},
+                             blob_surface_terms{{weight_0, weight_1, weight_2}, surface_u, surface_v, highlight,
+                                                environment_u, environment_v, environment_weight});
+                for (int k0 = 0; k0 < hits; k0 += renderer::pow_lanes_width) {
+                    const int lanes = hits - k0 < renderer::pow_lanes_width ? hits - k0 : renderer::pow_lanes_width;
+                    float base[renderer::pow_lanes_width] = {};
+                    float power[renderer::pow_lanes_width] = {};
+                    for (int k = 0; k < lanes; ++k) base[k] = highlight[k0 + k];
+                    renderer::pow_lanes(base, exponents, power, (1u << lanes) - 1u);
+                    for (int k = 0; k < lanes; ++k) highlight[k0 + k] = power[k];
+                }
                 for (int k = 0; k < hits; ++k) {
-                    shade(column[k], y, {dir_x[k], dir_y[k], dir_z[k]}, {hit_x[k], hit_y[k], hit_z[k]},
-                          {normal_x[k], normal_y[k], normal_z[k]}, {light_x[k], light_y[k], light_z[k]}, facing[k],
-                          shadow[k]);
+                    const float path_weight[3] = {weight_0[k], weight_1[k], weight_2[k]};
+                    shade(column[k], y, facing[k], shadow[k], path_weight, surface_u[k], surface_v[k], highlight[k],
+                          environment_u[k], environment_v[k], environment_weight[k]);
                 }
             }
         });

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "engine/effects/blob_ray_lanes.h"
+#include "engine/effects/lane_floor.h"
+#include "renderer/asin_lanes.h"
+#include "renderer/atan2_lanes.h"
 
 namespace velmar::gamedev::engine::playback::blob_lanes {
 
@@ -281,6 +284,117 @@ struct math {
                 --live;
                 take_next(k);
             }
+        }
+    }
+
+    // Loads `n` (up to width) floats at p, zeros after.
+    static f take(const float* p, int n) {
+        if (n == width) return L::load(p);
+        alignas(64) float room[width] = {};
+        for (int k = 0; k < n; ++k) room[k] = p[k];
+        return L::load(room);
+    }
+    static void put(float* p, f v, int n) {
+        if (n == width) {
+            L::store(p, v);
+            return;
+        }
+        alignas(64) float room[width];
+        L::store(room, v);
+        for (int k = 0; k < n; ++k) p[k] = room[k];
+    }
+
+    // normalized_at_least: v over max(|v|, floor).
+    static void normalize_at_least(f& x, f& y, f& z, float floor) {
+        const f len = L::sqrt(x * x + y * y + z * z);
+        const f by = len > L::splat(floor) ? len : L::splat(floor);
+        x = x / by;
+        y = y / by;
+        z = z / by;
+    }
+
+    // longitude_u and latitude_v of a unit direction.
+    static f longitude(f x, f z, int live) {
+        return renderer::atan2_lanes::atan2<L>(z, x, live) / L::splat(6.2831855f) + L::splat(0.5f);
+    }
+    static f latitude(f y, int live) {
+        const f clamped = y > L::splat(-1.0f) ? (y < L::splat(1.0f) ? y : L::splat(1.0f)) : L::splat(-1.0f);
+        return L::splat(0.5f) - renderer::asin_lanes::asin<L>(clamped, live) / L::splat(3.14159265f);
+    }
+
+    // wrap01: non-finite gives 0, otherwise v less its floor, in [0, 1].
+    static f wrap01(f v) {
+        const i finite = (reinterpret_cast<i>(v) & L::splat_int(0x7FFFFFFF)) < L::splat_int(0x7F800000);
+        const f t = finite ? v : L::splat(0.0f);
+        const f w = t - lanes::floor<L>(t);
+        return finite ? (w < L::splat(0.0f) ? w + L::splat(1.0f) : w) : L::splat(0.0f);
+    }
+
+    static void surface(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
+                        const blob_surface_hits& hits, const blob_surface_terms& out) {
+        const f zero = L::splat(0.0f);
+        for (int k = 0; k < hits.count; k += width) {
+            const int n = hits.count - k < width ? hits.count - k : width;
+            const f px = take(hits.x + k, n);
+            const f py = take(hits.y + k, n);
+            const f pz = take(hits.z + k, n);
+            // Sixth-power nearness weights, each blob in turn.
+            f weight[3] = {zero, zero, zero};
+            f total = zero;
+            f cx = zero;
+            f cy = zero;
+            f cz = zero;
+            for (const blob& bl : blobs) {
+                const f bx = L::splat(bl.x);
+                const f by = L::splat(bl.y);
+                const f bz = L::splat(bl.z);
+                const f dx = px - bx;
+                const f dy = py - by;
+                const f dz = pz - bz;
+                const f dist = L::sqrt(dx * dx + dy * dy + dz * dz);
+                const f q = L::splat(bl.size) / (dist > L::splat(0.001f) ? dist : L::splat(0.001f));
+                const f q2 = q * q;
+                const f w = q2 * q2 * q2;
+                weight[bl.path] = weight[bl.path] + w;
+                total = total + w;
+                cx = cx + bx * w;
+                cy = cy + by * w;
+                cz = cz + bz * w;
+            }
+            const f spread = total > L::splat(0.001f) ? total : L::splat(0.001f);
+            f qx = px - cx / spread;
+            f qy = py - cy / spread;
+            f qz = pz - cz / spread;
+            normalize_at_least(qx, qy, qz, 0.0001f);
+            for (int path = 0; path < 3; ++path) put(out.weight[path] + k, weight[path], n);
+            put(out.u + k, wrap01(longitude(qx, qz, n) + L::splat(texture_angle)), n);
+            put(out.v + k, latitude(qy, n), n);
+
+            const f dx = take(hits.dir_x + k, n);
+            const f dy = take(hits.dir_y + k, n);
+            const f dz = take(hits.dir_z + k, n);
+            const f nx = take(hits.normal_x + k, n);
+            const f ny = take(hits.normal_y + k, n);
+            const f nz = take(hits.normal_z + k, n);
+            f hx = take(hits.light_x + k, n) - dx;
+            f hy = take(hits.light_y + k, n) - dy;
+            f hz = take(hits.light_z + k, n) - dz;
+            normalize_at_least(hx, hy, hz, 0.0001f);
+            const f nh = nx * hx + ny * hy + nz * hz;
+            put(out.highlight + k, nh > zero ? nh : zero, n);
+            if (environment_mix < 0.0f) continue;
+            const f twice = L::splat(2.0f) * (nx * dx + ny * dy + nz * dz);
+            const f rx = dx - nx * twice;
+            const f ry = dy - ny * twice;
+            const f rz = dz - nz * twice;
+            put(out.environment_u + k, longitude(rx, rz, n), n);
+            put(out.environment_v + k, latitude(ry, n), n);
+            const f facing = nx * -dx + ny * -dy + nz * -dz;
+            const f f1 = L::splat(1.0f) - (facing > zero ? facing : zero);
+            const f fresnel = f1 * f1 * f1 * f1 * f1;
+            const f mix = ((fresnel * L::splat(0.92f) + L::splat(0.08f)) * L::splat(0.75f) + L::splat(0.25f)) *
+                          L::splat(environment_mix);
+            put(out.environment_mix + k, mix > zero ? (mix < L::splat(1.0f) ? mix : L::splat(1.0f)) : zero, n);
         }
     }
 

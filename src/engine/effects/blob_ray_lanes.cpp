@@ -40,6 +40,11 @@ void blob_soft_shadows_sse(const blob_distance_grid& grid, float strength, const
     sse_math::shadows(grid, strength, rays, light);
 }
 
+void blob_surface_sse(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
+                     const blob_surface_hits& hits, const blob_surface_terms& out) {
+    sse_math::surface(blobs, texture_angle, environment_mix, hits, out);
+}
+
 void fill_blob_grid_sse(const std::vector<blob>& blobs, float k, blob_distance_grid& grid) {
     sse_math::fill_grid(blobs, k, grid);
 }
@@ -83,6 +88,21 @@ void blob_soft_shadows(const blob_distance_grid& grid, float strength, const blo
             break;
         default:
             blob_soft_shadows_sse(grid, strength, rays, light);
+            break;
+    }
+}
+
+void blob_surface(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
+                  const blob_surface_hits& hits, const blob_surface_terms& out) {
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            blob_surface_avx512(blobs, texture_angle, environment_mix, hits, out);
+            break;
+        case renderer::vector_path::avx2:
+            blob_surface_avx2(blobs, texture_angle, environment_mix, hits, out);
+            break;
+        default:
+            blob_surface_sse(blobs, texture_angle, environment_mix, hits, out);
             break;
     }
 }

@@ -89,6 +89,48 @@ void blob_soft_shadows_avx2(const blob_distance_grid& grid, float strength, cons
 void blob_soft_shadows_avx512(const blob_distance_grid& grid, float strength, const blob_shadow_rays& rays,
                               float* light);
 
+// Hits to shade: point, ray direction, unit normal and unit direction to the light of hit k.
+struct blob_surface_hits {
+    const float* x;
+    const float* y;
+    const float* z;
+    const float* dir_x;
+    const float* dir_y;
+    const float* dir_z;
+    const float* normal_x;
+    const float* normal_y;
+    const float* normal_z;
+    const float* light_x;
+    const float* light_y;
+    const float* light_z;
+    int count;
+};
+
+// What the renderer's shading takes from each hit before its texels: the paths' sixth-power
+// nearness weights, the surface coordinates they turn around (texture angle added), the
+// highlight's base max(n . half, 0) and, with an environment, the reflection's coordinates and
+// mix (environment_mix below 0 skips them).
+struct blob_surface_terms {
+    float* weight[3];
+    float* u;
+    float* v;
+    float* highlight;
+    float* environment_u;
+    float* environment_v;
+    float* environment_mix;
+};
+
+// The renderer's surface terms of each hit, in lanes of the active vector path, each with the
+// one-hit code's floats (atan2 and asin to the C library's bits).
+void blob_surface(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
+                  const blob_surface_hits& hits, const blob_surface_terms& out);
+void blob_surface_sse(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
+                      const blob_surface_hits& hits, const blob_surface_terms& out);
+void blob_surface_avx2(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
+                       const blob_surface_hits& hits, const blob_surface_terms& out);
+void blob_surface_avx512(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
+                         const blob_surface_hits& hits, const blob_surface_terms& out);
+
 // The grid's samples (grid.n, its origin and cell already set, samples sized n^3, n a multiple
 // of 16) from at least one blob with fusion width k, in lanes along x: each sample the floats
 // blob_signed_distance gives at its point.

@@ -47,6 +47,11 @@ void blob_soft_shadows_avx2(const blob_distance_grid& grid, float strength, cons
     avx2_math::shadows(grid, strength, rays, light);
 }
 
+void blob_surface_avx2(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
+                      const blob_surface_hits& hits, const blob_surface_terms& out) {
+    avx2_math::surface(blobs, texture_angle, environment_mix, hits, out);
+}
+
 void fill_blob_grid_avx2(const std::vector<blob>& blobs, float k, blob_distance_grid& grid) {
     avx2_math::fill_grid(blobs, k, grid);
 }

@@ -55,6 +55,11 @@ void blob_soft_shadows_avx512(const blob_distance_grid& grid, float strength, co
     avx512_math::shadows(grid, strength, rays, light);
 }
 
+void blob_surface_avx512(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
+                        const blob_surface_hits& hits, const blob_surface_terms& out) {
+    avx512_math::surface(blobs, texture_angle, environment_mix, hits, out);
+}
+
 void fill_blob_grid_avx512(const std::vector<blob>& blobs, float k, blob_distance_grid& grid) {
     avx512_math::fill_grid(blobs, k, grid);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/effects/blob_distance_grid.h"
 #include "engine/effects/blob_ray_lanes.h"
+#include "engine/project/sample_bilinear_wrap.h"
 #include "renderer/vector_path.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -221,6 +222,107 @@ TEST(BlobRayLanes, NormalsAndShadowsAsTheOnePointCode) {
             }
             if (strength == 0.72f) {
                 EXPECT_GT(partial, 5) << "too few soft shadows to show anything";
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+
+// The renderer's surface terms of one hit, as the shading worked them out pixel by pixel.
+struct surface_reference {
+    float weight[3] = {0.0f, 0.0f, 0.0f};
+    float u, v, highlight, environment_u, environment_v, mix;
+};
+
+float longitude_u(const vec3& d) { return std::atan2(d.z, d.x) / 6.2831855f + 0.5f; }
+float latitude_v(const vec3& d) {
+    const float y = d.y > -1.0f ? (d.y < 1.0f ? d.y : 1.0f) : -1.0f;
+    return 0.5f - std::asin(y) / 3.14159265f;
+}
+vec3 normalized_at_least(const vec3& v, float floor_length) {
+    const float len = core::length(v);
+    return v / (len > floor_length ? len : floor_length);
+}
+
+surface_reference one_hit_surface(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
+                                  const vec3& p, const vec3& dir, const vec3& normal, const vec3& l) {
+    surface_reference r;
+    float total = 0.0f;
+    vec3 centre_sum{0.0f, 0.0f, 0.0f};
+    for (const blob& bl : blobs) {
+        const vec3 c{bl.x, bl.y, bl.z};
+        const float dist = core::length(p - c);
+        const float q = bl.size / (dist > 0.001f ? dist : 0.001f);
+        const float q2 = q * q;
+        const float w = q2 * q2 * q2;
+        r.weight[bl.path] += w;
+        total += w;
+        centre_sum += c * w;
+    }
+    const vec3 q = normalized_at_least(p - centre_sum / (total > 0.001f ? total : 0.001f), 0.0001f);
+    r.u = wrap01(longitude_u(q) + texture_angle);
+    r.v = latitude_v(q);
+    const vec3 half = normalized_at_least(l - dir, 0.0001f);
+    const float nh = core::dot(normal, half);
+    r.highlight = nh > 0.0f ? nh : 0.0f;
+    const vec3 reflected = dir - normal * (2.0f * core::dot(normal, dir));
+    r.environment_u = longitude_u(reflected);
+    r.environment_v = latitude_v(reflected);
+    const float facing = core::dot(normal, -dir);
+    const float f1 = 1.0f - (facing > 0.0f ? facing : 0.0f);
+    const float fresnel = f1 * f1 * f1 * f1 * f1;
+    const float mix = ((fresnel * 0.92f + 0.08f) * 0.75f + 0.25f) * environment_mix;
+    r.mix = mix > 0.0f ? (mix < 1.0f ? mix : 1.0f) : 0.0f;
+    return r;
+}
+
+TEST(BlobRayLanes, SurfaceTermsAsTheOneHitShadingOnEveryPath) {
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const auto& c : scenes) {
+        scene s = make_scene(c.blobs, c.fusion);
+        for (std::size_t k = 0; k < s.blobs.size(); ++k) s.blobs[k].path = static_cast<std::int32_t>(k % 3);
+        // Points on the blobs, at a centre (no direction to turn around) and far off; normals and
+        // light directions every way, straight up and down included (atan2 and asin edges); 157 hits.
+        numbers n;
+        std::vector<float> v[12];
+        for (int k = 0; k < 157; ++k) {
+            const blob& b = s.blobs[static_cast<std::size_t>(k) % s.blobs.size()];
+            const vec3 off = core::normalize(vec3{n.between(-1.0f, 1.0f), n.between(-1.0f, 1.0f), n.between(-1.0f, 1.0f)});
+            const vec3 p = k % 11 == 0 ? vec3{b.x, b.y, b.z}
+                           : k % 13 == 0 ? vec3{40.0f, -30.0f, 90.0f}
+                                         : vec3{b.x, b.y, b.z} + off * b.size;
+            const vec3 dir = core::normalize(vec3{n.between(-0.8f, 0.8f), n.between(-0.6f, 0.6f), 1.0f});
+            const vec3 normal = k % 17 == 0 ? vec3{0.0f, 1.0f, 0.0f} : k % 19 == 0 ? vec3{0.0f, -1.0f, 0.0f} : off;
+            const vec3 l = k % 23 == 0 ? -dir : core::normalize(vec3{n.between(-1.0f, 1.0f), n.between(-1.0f, 1.0f), -0.5f});
+            const float values[12] = {p.x, p.y, p.z, dir.x, dir.y, dir.z, normal.x, normal.y, normal.z, l.x, l.y, l.z};
+            for (int i = 0; i < 12; ++i) v[i].push_back(values[i]);
+        }
+        const int count = static_cast<int>(v[0].size());
+        const blob_surface_hits hits{v[0].data(), v[1].data(), v[2].data(), v[3].data(), v[4].data(), v[5].data(),
+                                     v[6].data(), v[7].data(), v[8].data(), v[9].data(), v[10].data(), v[11].data(),
+                                     count};
+        for (const renderer::vector_path path : every_path()) {
+            ASSERT_TRUE(renderer::force_vector_path(path));
+            for (const float angle : {0.0f, 0.37f, -123.4f}) {
+                std::vector<float> out[9];
+                for (std::vector<float>& o : out) o.assign(v[0].size(), -7.0f);
+                blob_surface(s.blobs, angle, 0.45f, hits,
+                             blob_surface_terms{{out[0].data(), out[1].data(), out[2].data()}, out[3].data(),
+                                                out[4].data(), out[5].data(), out[6].data(), out[7].data(),
+                                                out[8].data()});
+                for (int k = 0; k < count; ++k) {
+                    const surface_reference r = one_hit_surface(
+                        s.blobs, angle, 0.45f, {v[0][k], v[1][k], v[2][k]}, {v[3][k], v[4][k], v[5][k]},
+                        {v[6][k], v[7][k], v[8][k]}, {v[9][k], v[10][k], v[11][k]});
+                    const float want[9] = {r.weight[0], r.weight[1], r.weight[2], r.u, r.v, r.highlight,
+                                           r.environment_u, r.environment_v, r.mix};
+                    for (int i = 0; i < 9; ++i) {
+                        ASSERT_EQ(bits(out[i][k]), bits(want[i]))
+                            << "path " << static_cast<int>(path) << ", " << c.blobs << " blobs, hit " << k
+                            << ", term " << i;
+                    }
+                }
             }
         }
     }
