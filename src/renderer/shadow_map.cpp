@@ -86,6 +86,14 @@ struct bvh_build_room {
     std::vector<std::pair<int, int>> ranges;
 };
 
+// A triangle projected into a map: its corners on the map and the texels its bounds cover (none
+// when `drawn` is false).
+struct projected_shadow_triangle {
+    shadow_raster_triangle t;
+    int x0, x1, y0, y1;
+    bool drawn;
+};
+
 // Shadow storage of the last frame state destroyed on this thread.
 struct shadow_spare {
     std::vector<shadow_map> maps;
@@ -107,6 +115,7 @@ struct shadow_spare {
     // (instance_count + 1 entries), then the points of every job one after another.
     std::vector<std::size_t> vertex_firsts;
     std::vector<core::vec3> view_points;
+    std::vector<projected_shadow_triangle> projected;  // per stored triangle, in the map of its job
     std::vector<float> bounds_scratch;  // per (map job, band)
     std::vector<int> bands_drawn;       // per (map job, boundary between two bands): bands done
     bvh_build_room bvh_room;
@@ -458,12 +467,12 @@ void rasterize_shadow_triangle(shadow_map& map, const renderer::camera& camera, 
 
 namespace {
 
-// Rows [row_begin, row_end) of the triangle: bands of one map can be drawn at once, and each
-// texel still sees the same triangles in the same order.
-void rasterize_shadow_rows(shadow_map& map, const core::screen_projection& projection, const vertex_pcu& va,
-                           const vertex_pcu& vb, const vertex_pcu& vc, int row_begin, int row_end) {
-    if (map.depth.empty() || map.width <= 0 || map.height <= 0) return;
-    if (map.depth.size() < static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) return;
+projected_shadow_triangle project_shadow_triangle(const shadow_map& map, const core::screen_projection& projection,
+                                                  const vertex_pcu& va, const vertex_pcu& vb, const vertex_pcu& vc) {
+    projected_shadow_triangle p{};
+    p.drawn = false;
+    if (map.depth.empty() || map.width <= 0 || map.height <= 0) return p;
+    if (map.depth.size() < static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height)) return p;
     const core::vec3 a = core::project_to_screen(va.position, projection);
     const core::vec3 b = core::project_to_screen(vb.position, projection);
     const core::vec3 c = core::project_to_screen(vc.position, projection);
@@ -473,20 +482,27 @@ void rasterize_shadow_rows(shadow_map& map, const core::screen_projection& proje
     const float fx1 = std::min(std::ceil(std::max(std::max(a.x, b.x), c.x)), static_cast<float>(map.width - 1));
     const float fy0 = std::max(0.0f, std::floor(std::min(std::min(a.y, b.y), c.y)));
     const float fy1 = std::min(std::ceil(std::max(std::max(a.y, b.y), c.y)), static_cast<float>(map.height - 1));
-    if (!(fx0 <= fx1) || !(fy0 <= fy1)) return;
-    const int x0 = static_cast<int>(fx0);
-    const int x1 = static_cast<int>(fx1);
-    const int y0 = std::max(static_cast<int>(fy0), row_begin);
-    const int y1 = std::min(static_cast<int>(fy1), row_end - 1);
-    if (y1 < y0) return;
-
+    if (!(fx0 <= fx1) || !(fy0 <= fy1)) return p;
     const float area = (a.y - c.y) * (c.x - b.x) + (a.x - c.x) * (b.y - c.y);
-    if (!(std::fabs(area) >= 0.000001f)) return;
+    if (!(std::fabs(area) >= 0.000001f)) return p;
+    p.t = shadow_raster_triangle{a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, area};
+    p.x0 = static_cast<int>(fx0);
+    p.x1 = static_cast<int>(fx1);
+    p.y0 = static_cast<int>(fy0);
+    p.y1 = static_cast<int>(fy1);
+    p.drawn = true;
+    return p;
+}
 
+// Rows [row_begin, row_end) of a projected triangle: bands of one map can be drawn at once, and
+// each texel still sees the same triangles in the same order.
+void rasterize_projected_rows(shadow_map& map, const projected_shadow_triangle& p, int row_begin, int row_end) {
+    if (!p.drawn) return;
+    const int y0 = std::max(p.y0, row_begin);
+    const int y1 = std::min(p.y1, row_end - 1);
     const std::size_t width = static_cast<std::size_t>(map.width);
-    const shadow_raster_triangle t{a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, area};
     for (int y = y0; y <= y1; ++y) {
-        shadow_raster_row(t, map.depth.data() + static_cast<std::size_t>(y) * width, x0, x1,
+        shadow_raster_row(p.t, map.depth.data() + static_cast<std::size_t>(y) * width, p.x0, p.x1,
                           static_cast<float>(y) + 0.5f);
     }
 }
@@ -495,7 +511,7 @@ void rasterize_shadow_rows(shadow_map& map, const core::screen_projection& proje
 
 void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& projection, const vertex_pcu& va,
                                const vertex_pcu& vb, const vertex_pcu& vc) {
-    rasterize_shadow_rows(map, projection, va, vb, vc, 0, map.height);
+    rasterize_projected_rows(map, project_shadow_triangle(map, projection, va, vb, vc), 0, map.height);
 }
 
 render_frame_state::~render_frame_state() { stash_frame_shadows(*this); }
@@ -507,7 +523,7 @@ std::size_t kept_shadow_storage_bytes() {
                         bytes_of(spare.jobs) + bytes_of(spare.ray_triangles) + bytes_of(spare.bvh_indices) +
                         bytes_of(spare.bvh_nodes) + bytes_of(spare.job_maps) + bytes_of(spare.counts) +
                         bytes_of(spare.firsts) + bytes_of(spare.map_counts) + bytes_of(spare.map_firsts) +
-                        bytes_of(spare.bases) + bytes_of(spare.vertex_firsts) + bytes_of(spare.view_points) + bytes_of(spare.bounds_scratch) + bytes_of(spare.bands_drawn) +
+                        bytes_of(spare.bases) + bytes_of(spare.vertex_firsts) + bytes_of(spare.view_points) + bytes_of(spare.projected) + bytes_of(spare.bounds_scratch) + bytes_of(spare.bands_drawn) +
                         bytes_of(spare.bvh_room.top) + bytes_of(spare.bvh_room.tasks) + bytes_of(spare.bvh_room.ranges);
     for (const std::vector<float>& depth : spare.depths) total += bytes_of(depth);
     total += bytes_of(spare.window_bounds);
@@ -730,6 +746,33 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     const auto end_block_row = [&](int band) {
         return band == bands - 1 ? block_rows : (band_row(band + 1) - shadow_bounds_block - reach) / shadow_bounds_block + 1;
     };
+    // Every triangle projected into its map once, not once per band: in runs of triangles on the
+    // pool when there are many.
+    std::vector<projected_shadow_triangle>& projected = spare.projected;
+    projected.resize(total);
+    const auto project_run = [&](std::size_t begin, std::size_t end) {
+        for (int j = 0; j < job_count; ++j) {
+            const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
+            if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) continue;
+            const shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
+            const std::size_t first = std::max(begin, map_firsts[static_cast<std::size_t>(j)]);
+            const std::size_t last = std::min(end, map_firsts[static_cast<std::size_t>(j)] + map_counts[static_cast<std::size_t>(j)]);
+            for (std::size_t i = first; i < last; ++i) {
+                const shadow_triangle& tri = frame.shadow_triangles[i];
+                projected[i] = project_shadow_triangle(map, map.view.projection, tri.v[0], tri.v[1], tri.v[2]);
+            }
+        }
+    };
+    constexpr std::size_t projection_run = 4096;
+    if (total <= projection_run) {
+        project_run(0, total);
+    } else {
+        const int project_jobs = static_cast<int>(std::min<std::size_t>((total + projection_run - 1) / projection_run, 1u << 20));
+        run_shadow_jobs(project_jobs, perf, [&](int k) {
+            project_run(total * static_cast<std::size_t>(k) / static_cast<std::size_t>(project_jobs),
+                        total * (static_cast<std::size_t>(k) + 1) / static_cast<std::size_t>(project_jobs));
+        });
+    }
     const std::size_t scratch_size = shadow_window_scratch_size(res);
     spare.bounds_scratch.resize(scratch_size * static_cast<std::size_t>(job_count * bands));
     spare.bands_drawn.assign(static_cast<std::size_t>(job_count * (bands - 1)), 0);
@@ -743,11 +786,11 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         const int row_end = band_row(band + 1);
         std::fill(map.depth.begin() + static_cast<std::ptrdiff_t>(row_begin) * map.width,
                   map.depth.begin() + static_cast<std::ptrdiff_t>(row_end) * map.width, infinity);
-        const shadow_triangle* run = frame.shadow_triangles.data() + map_firsts[static_cast<std::size_t>(j)];
+        const projected_shadow_triangle* run = projected.data() + map_firsts[static_cast<std::size_t>(j)];
         const std::size_t count = map_counts[static_cast<std::size_t>(j)];
         for (std::size_t i = 0; i < count; ++i) {
-            rasterize_shadow_rows(map, map.view.projection, run[i].v[0], run[i].v[1], run[i].v[2], row_begin,
-                                  row_end);
+            if (run[i].y1 < row_begin || run[i].y0 >= row_end) continue;
+            rasterize_projected_rows(map, run[i], row_begin, row_end);
         }
         float* scratch = spare.bounds_scratch.data() + scratch_size * static_cast<std::size_t>(item);
         fill_shadow_window_bounds(map, first_block_row(band), end_block_row(band), scratch);

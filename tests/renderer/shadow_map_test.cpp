@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -519,6 +520,46 @@ TEST(ShadowMapBuild, SameMapsWithAnyWorkerCount) {
         EXPECT_LE(perf.max_workers, threads);
         std::vector<std::vector<float>> maps;
         for (const shadow_map& m : frame.shadow_maps) maps.push_back(m.depth);
+        if (reference.empty()) {
+            reference = maps;
+        } else {
+            EXPECT_EQ(maps, reference) << threads << " threads";
+        }
+    }
+}
+
+TEST(ShadowMapBuild, ManyTrianglesUnderTwoLightsGiveEachMapItsOwnListDrawnInOrder) {
+    // Enough triangles under two lights for their projections to be shared out in runs that cross
+    // from one map's list into the other's: every map must be its own list drawn whole, in order,
+    // for any worker count.
+    scene s = shadow_scene();
+    add_object(s, floor_quad(4.0f, 0.0f, grey));
+    for (int i = 0; i < 1100; ++i) {
+        const float f = static_cast<float>(i);
+        add_object(s, floor_quad(0.05f, 0.3f + 0.001f * f, grey, -2.0f + 0.0036f * f, std::sin(0.7f * f)));
+    }
+    s.lights.push_back(directional_light({0.3f, -1.0f, 0.2f}, true));
+    s.lights.push_back(directional_light({-0.4f, -1.0f, 0.1f}, true));
+    s.shadow_map_resolution = 256;
+    std::vector<std::vector<float>> reference;
+    for (int threads : {1, 2, 8}) {
+        render_perf_breakdown perf;
+        render_frame_state frame;
+        build_with_threads(s, threads, frame, perf);
+        ASSERT_EQ(frame.shadow_maps.size(), 2u);
+        ASSERT_GT(frame.shadow_triangles.size(), 4096u) << "the projections must be shared out";
+        std::vector<std::vector<float>> maps;
+        for (const shadow_job& job : frame.shadow_jobs) {
+            const shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
+            shadow_map whole = map;
+            std::fill(whole.depth.begin(), whole.depth.end(), std::numeric_limits<float>::infinity());
+            for (int i = job.first; i < job.first + job.count; ++i) {
+                const shadow_triangle& t = frame.shadow_triangles[static_cast<std::size_t>(i)];
+                rasterize_shadow_triangle(whole, map.view.projection, t.v[0], t.v[1], t.v[2]);
+            }
+            EXPECT_EQ(map.depth, whole.depth) << "map " << job.map << ", " << threads << " threads";
+            maps.push_back(map.depth);
+        }
         if (reference.empty()) {
             reference = maps;
         } else {
