@@ -295,12 +295,17 @@ public:
                 trail_room.resize(static_cast<std::size_t>(width));
             }
             std::uint8_t* const maybe_star = trail_room.data();
+            // The samples' columns are the same on every row: rows on the same star rows share them.
+            int trail_first = -2;
+            int trail_last = -2;
             for (int y = first; y < end; ++y) {
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
                 const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
                 const star_rows rows = !skip_empty_cells ? star_rows{0.0f, -1, -1} : sure_star_rows(kind_ == 1 ? ny : drifted_y);
                 const bool trail_lanes = kind_ == 1 && rows.first >= 0;
-                if (trail_lanes) {
+                if (trail_lanes && (rows.first != trail_first || rows.last != trail_last)) {
+                    trail_first = rows.first;
+                    trail_last = rows.last;
                     std::int32_t column_stars[256];
                     for (int column = 0; column < 256; ++column) {
                         bool star = false;

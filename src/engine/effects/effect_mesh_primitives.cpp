@@ -6,6 +6,7 @@
 
 #include "core/channel_byte.h"
 #include "core/triangle_fragment_walk.h"
+#include "engine/effects/framebuffer_blend.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -29,11 +30,11 @@ inline void fill_textured_triangle(core::pixel_data& target, std::vector<float>&
             const std::uint8_t vg = core::channel_byte(w.interpolate(c0.g, c1.g, c2.g));
             const std::uint8_t vb = core::channel_byte(w.interpolate(c0.b, c1.b, c2.b));
             const std::uint32_t texel = sample_nearest_wrap(texture, u, v);
-            r = core::channel_byte(static_cast<float>(texel & 255u) * (static_cast<float>(vr) / 255.0f) * brightness);
-            g = core::channel_byte(static_cast<float>(texel >> 8 & 255u) * (static_cast<float>(vg) / 255.0f) *
-                                   brightness);
-            b = core::channel_byte(static_cast<float>(texel >> 16 & 255u) * (static_cast<float>(vb) / 255.0f) *
-                                   brightness);
+            // The vertex colours' c / 255 from the table: the division's floats without a division.
+            const float* unit = unit_bytes.value;
+            r = core::channel_byte(static_cast<float>(texel & 255u) * unit[vr] * brightness);
+            g = core::channel_byte(static_cast<float>(texel >> 8 & 255u) * unit[vg] * brightness);
+            b = core::channel_byte(static_cast<float>(texel >> 16 & 255u) * unit[vb] * brightness);
             a = core::channel_byte(static_cast<float>(texel >> 24) * alpha);
         });
 }
