@@ -241,6 +241,7 @@ framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::strin
     entry.width = width;
     entry.height = height;
     entry.last_used_frame = 0;
+    entry.row_spans.clear();
     if (zero_fill) entry.pixels.assign(bytes, 0);
     return node;
 }
@@ -262,6 +263,7 @@ framebuffer_layer_effect_cache_entry& insert_effect_cache_node(framebuffer_layer
     if (!placed.inserted) {
         framebuffer_layer_effect_cache_entry& fresh = placed.node.mapped();
         entry.pixels.swap(fresh.pixels);
+        entry.row_spans.swap(fresh.row_spans);
         entry.width = fresh.width;
         entry.height = fresh.height;
         keep_spare(std::move(placed.node));

@@ -19,6 +19,9 @@ namespace velmar::gamedev::engine::playback {
 // One rendered effect picture (RGBA8, width * height * 4 bytes).
 struct framebuffer_layer_effect_cache_entry {
     core::large_bytes pixels;
+    // Per row, the first and last column holding a pixel that is not clear (first > last: a clear
+    // row), two values a row, written where the picture is made; any other size: not known.
+    std::vector<std::int32_t> row_spans;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint64_t last_used_frame = 0;

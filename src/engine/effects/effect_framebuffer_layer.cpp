@@ -59,6 +59,13 @@ double render_picture(const effect_render_job& job, const std::string& effect_id
 // one thread.
 void size_job_picture(effect_render_job& job) {
     size_effect_picture(job.entry.mapped(), picture_bytes(job.width, job.height));
+    job.entry.mapped().row_spans.resize(2u * static_cast<std::size_t>(job.height));
+}
+
+// The spans of rows [first, end) of a job's rendered picture (note_row_spans).
+void note_job_spans(effect_render_job& job, int first, int end) {
+    framebuffer_layer_effect_cache_entry& entry = job.entry.mapped();
+    note_row_spans({entry.pixels.data(), job.width, job.height}, first, end, entry.row_spans.data());
 }
 
 // Rows [first, end) of a job's picture set to zero, as a render expects them.
@@ -203,6 +210,7 @@ void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::
         clear_job_rows(job, 0, job.height);
         job.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.entry.mapped().pixels.data(), resources,
                                           project, time, accelerator.get());
+        note_job_spans(job, 0, job.height);
         return;
     }
     thread_kept_list<effect_render_item> kept_items;
@@ -228,6 +236,11 @@ void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::
         item.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.entry.mapped().pixels.data(),
                                            *b.resources, *b.project, b.time, b.accelerator,
                                            item.band.end > 0 ? &item.band : nullptr);
+        if (item.band.end > 0) {
+            note_job_spans(job, item.band.first, std::min(item.band.end, job.height));
+        } else {
+            note_job_spans(job, 0, job.height);
+        }
     };
     const int count = static_cast<int>(items.size());
     const int threads = row_split_threads(count);
@@ -284,6 +297,8 @@ void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_l
         entry->height = size.height;
         entry->last_used_frame = frame_number;
         entry->pixels.assign(effect_scratch.begin(), effect_scratch.end());
+        entry->row_spans.resize(2u * static_cast<std::size_t>(size.height));
+        note_row_spans({entry->pixels.data(), size.width, size.height}, 0, size.height, entry->row_spans.data());
         ++s.cache_misses;
     }
 
@@ -295,7 +310,9 @@ void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_l
     }
     const core::pixel_data picture{entry->pixels.data(), size.width, size.height};
     if (run != nullptr) {
-        run->add(target, picture, layer, depth, alpha.texture.get(), nullptr, alpha.texture);
+        const bool spans = entry->row_spans.size() == 2u * static_cast<std::size_t>(size.height);
+        run->add(target, picture, layer, depth, alpha.texture.get(), nullptr, alpha.texture,
+                 spans ? entry->row_spans.data() : nullptr);
     } else {
         draw_image_framebuffer_layer(target, picture, layer, &s, depth, alpha.texture.get());
     }

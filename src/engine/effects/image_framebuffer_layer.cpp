@@ -190,9 +190,27 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
         std::uint64_t blended;
         if (bilinear) {
             const layer_tap row_tap = bilinear_layer_tap(src.height, v);
+            // Columns whose four taps are all clear keep their pixels: only the whole groups
+            // around the others are drawn, and a row with none is passed over.
+            int from = 0;
+            int to = count;
+            if (d.row_spans != nullptr) {
+                const std::int32_t* s0 = d.row_spans + 2 * static_cast<std::ptrdiff_t>(row_tap.i0);
+                const std::int32_t* s1 = d.row_spans + 2 * static_cast<std::ptrdiff_t>(row_tap.i1);
+                const int lo = std::min(s0[0], s1[0]);
+                const int hi = std::max(s0[1], s1[1]);
+                from = hi < lo ? count : static_cast<int>(std::lower_bound(tap_i1, tap_i1 + count, lo) - tap_i1);
+                to = hi < lo ? 0 : static_cast<int>(std::upper_bound(tap_i0, tap_i0 + count, hi) - tap_i0);
+                from -= from % layer_row_group;
+                if (to <= from) {
+                    counts.rejected += static_cast<std::uint64_t>(columns);
+                    continue;
+                }
+            }
             const float* top = half_of(row_tap.i0, row_tap.i1);
             const float* bottom = half_of(row_tap.i1, row_tap.i0);
-            blended = vertical_blend(top, bottom, plane, row_tap.f, row, count, params, x0, y);
+            blended = vertical_blend(top + from, bottom + from, plane, row_tap.f, row + static_cast<std::size_t>(from) * 4u,
+                                     to - from, params, x0 + from, y);
         } else {
             const std::uint8_t* texel_row = src.pixels + static_cast<std::size_t>(nearest_layer_index(src.height, v)) * src_row_bytes;
             for (int i = 0; i < padded; ++i) std::memcpy(&texels[i], texel_row + static_cast<std::size_t>(tap_i0[i]) * 4u, 4);
@@ -339,6 +357,11 @@ void image_layer_columns(image_layer_draw& d, int* i0, int* i1, float* f) {
         i1[i] = 0;
         f[i] = 0.0f;
     }
+    bool rising = bilinear && !l.loop;
+    for (int i = 0; rising && i < count; ++i) {
+        rising = i0[i] <= i1[i] && (i == 0 || (i0[i] >= i0[i - 1] && i1[i] >= i1[i - 1]));
+    }
+    d.taps_rising = rising;
     d.first_inside = first_inside < 0 ? 0 : first_inside;
     d.count = count;
     d.tap_i0 = i0;

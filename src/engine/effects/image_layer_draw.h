@@ -47,6 +47,11 @@ struct image_layer_draw {
     const int* tap_i0;      // plain_column_buffer entries each, set by image_layer_columns
     const int* tap_i1;
     const float* tap_f;
+    // Whether the bilinear taps of an unrepeated layer never fall as the column grows (set by
+    // image_layer_columns); then the source's row_spans (note_row_spans, may be null) mark the
+    // columns of each row that can hold a texel that is not clear.
+    bool taps_rising;
+    const std::int32_t* row_spans;
     // A picture of the target's size (the 3D scene drawn on its own) blended pixel over pixel by
     // the blend row kernel: no placement, taps or keying.
     bool picture;

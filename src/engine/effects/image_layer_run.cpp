@@ -24,6 +24,19 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
+void note_row_spans(const core::pixel_data& picture, int first_row, int end_row, std::int32_t* spans) {
+    const int w = picture.width;
+    for (int y = first_row; y < end_row; ++y) {
+        const std::uint8_t* alpha = picture.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4u + 3u;
+        int first = 0;
+        while (first < w && alpha[static_cast<std::size_t>(first) * 4u] == 0) ++first;
+        int last = w - 1;
+        while (last > first && alpha[static_cast<std::size_t>(last) * 4u] == 0) --last;
+        spans[2 * y] = first;
+        spans[2 * y + 1] = first < w ? last : -1;
+    }
+}
+
 image_layer_run::image_layer_run() = default;
 image_layer_run::~image_layer_run() = default;
 
@@ -32,7 +45,7 @@ core::pixel_data* image_layer_run::target() const { return draws_.empty() ? null
 void image_layer_run::add(core::pixel_data* target, const core::pixel_data& source, const framebuffer_layer& layer,
                           const core::float_data* depth, const core::pixel_data* alpha_source,
                           std::shared_ptr<const core::pixel_data> keep,
-                          std::shared_ptr<const core::pixel_data> keep_alpha) {
+                          std::shared_ptr<const core::pixel_data> keep_alpha, const std::int32_t* row_spans) {
     const auto start = std::chrono::steady_clock::now();
     image_layer_draw d;
     if (prepare_image_layer_draw(d, target, source, layer, &stats_, depth, alpha_source)) {
@@ -47,6 +60,7 @@ void image_layer_run::add(core::pixel_data* target, const core::pixel_data& sour
                 taps_f_.resize(end);
             }
             image_layer_columns(d, taps_i0_.data() + at, taps_i1_.data() + at, taps_f_.data() + at);
+            if (d.taps_rising) d.row_spans = row_spans;
         }
         draws_.push_back(d);
         if (keep) keep_.push_back(std::move(keep));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,12 @@
 namespace velmar::gamedev::engine::playback {
 
 struct image_layer_draw;
+
+// For rows [first_row, end_row) of `picture`, the first and last column whose pixel is not clear
+// (alpha above 0) into spans[2 * row] and spans[2 * row + 1]; a clear row gets the picture's width
+// and -1. A texel drawn from clear pixels only is clear, and a clear texel leaves its pixel in
+// every blend mode, so a layer's draw may pass over what lies outside these spans.
+void note_row_spans(const core::pixel_data& picture, int first_row, int end_row, std::int32_t* spans);
 
 // Image and effect layers drawn into one target as a run: each is prepared when added and all are
 // drawn together by draw(), every block of rows taking the layers in turn. One job on the worker
@@ -31,10 +38,13 @@ public:
 
     // Adds `source` drawn as `layer`, as draw_image_framebuffer_layer would draw it now; `keep`
     // and `keep_alpha` (may be null) hold the source and the alpha source until the run is drawn.
-    // The target must be the run's when layers wait.
+    // `row_spans` (may be null; note_row_spans of the whole source, alive until the run is drawn)
+    // lets rows and row ends whose texels are all clear be passed over. The target must be the
+    // run's when layers wait.
     void add(core::pixel_data* target, const core::pixel_data& source, const framebuffer_layer& layer,
              const core::float_data* depth, const core::pixel_data* alpha_source,
-             std::shared_ptr<const core::pixel_data> keep, std::shared_ptr<const core::pixel_data> keep_alpha);
+             std::shared_ptr<const core::pixel_data> keep, std::shared_ptr<const core::pixel_data> keep_alpha,
+             const std::int32_t* row_spans = nullptr);
 
     // Adds a picture of the target's size blended by the sanitized blend `mode` at `opacity`, as
     // blend_scene_picture blends it; the picture must hold its bytes until the run is drawn. The

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,79 @@ TEST(ImageLayerRun, DrawsTheBytesAndCountsOfLayersDrawnOneByOne) {
         EXPECT_EQ(together.dirty_pixels, one_by_one.dirty_pixels) << c.w << "x" << c.h;
         EXPECT_GT(together.blended_pixels, 0u);
     }
+}
+
+// A sparse picture: clear rows, rows clear at either end, rows with a few lone pixels, full rows.
+std::shared_ptr<core::pixel_data> sparse_pattern(int w, int h, int seed) {
+    auto image = std::make_shared<core::owned_pixels>(w, h);
+    test::fill_pattern(**image, seed);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t& a = test::pixel(**image, x, y)[3];
+            const int kind = (y + seed) % 5;
+            if (kind == 1 || (kind == 2 && (x < w / 3 || x > w - 4)) || (kind == 3 && (x * 7 + y) % 11 != 0)) a = 0;
+            if (kind == 4 && x == w - 1) a = 255;
+        }
+    }
+    return std::shared_ptr<core::pixel_data>(image, image->get());
+}
+
+// Drawn with their pictures' row spans, layers pass over clear rows and row ends and leave the
+// same bytes and counts as drawn without them: stretched up, shrunk, placed partly off the frame,
+// repeated (whose taps wrap, so the spans go unused), in several modes.
+TEST(ImageLayerRun, RowSpansLeaveTheBytesAndCountsOfTheWholeRows) {
+    std::vector<run_layer> stack;
+    const int modes[] = {0, 3, 9, 13, 4, 1};
+    const int sizes[][2] = {{40, 23}, {300, 200}, {17, 9}, {64, 40}, {33, 21}, {25, 60}};
+    for (int i = 0; i < 6; ++i) {
+        run_layer l;
+        l.source = sparse_pattern(sizes[i][0], sizes[i][1], 11 + i);
+        l.layer.blend_mode = modes[i];
+        l.layer.filter_mode = 1;
+        l.layer.opacity = 0.5f + 0.1f * static_cast<float>(i);
+        set_parameter(l.layer.params, "fit", std::string("stretch"));
+        stack.push_back(l);
+    }
+    stack[2].layer.position[0] = -0.2f;
+    stack[2].layer.position[1] = 0.3f;
+    set_parameter(stack[2].layer.params, "fit", std::string("original"));
+    set_parameter(stack[3].layer.params, "fit", std::string("tile"));
+    set_parameter(stack[3].layer.params, "loop_transform", 1);
+    std::vector<std::vector<std::int32_t>> spans;
+    for (const run_layer& l : stack) {
+        spans.emplace_back(2u * static_cast<std::size_t>(l.source->height));
+        note_row_spans(*l.source, 0, l.source->height, spans.back().data());
+    }
+    for (const auto& [w, h] : {std::pair{97, 41}, std::pair{640, 360}}) {
+        framebuffer_layer_render_stats plain_stats;
+        framebuffer_layer_render_stats span_stats;
+        const auto draw = [&](bool with_spans, framebuffer_layer_render_stats& stats) {
+            return test::bytes_for_thread_counts(w, h, [&](core::pixel_data& target) {
+                test::fill_pattern(target, 3);
+                image_layer_run run;
+                for (std::size_t i = 0; i < stack.size(); ++i) {
+                    run.add(&target, *stack[i].source, stack[i].layer, nullptr, nullptr, nullptr, nullptr,
+                            with_spans ? spans[i].data() : nullptr);
+                }
+                stats = run.draw();
+            });
+        };
+        const auto plain = draw(false, plain_stats);
+        const auto spanned = draw(true, span_stats);
+        for (std::size_t i = 0; i < spanned.size(); ++i) EXPECT_EQ(spanned[i], plain[0]) << w << "x" << h << " " << i;
+        EXPECT_EQ(span_stats.blended_pixels, plain_stats.blended_pixels) << w << "x" << h;
+        EXPECT_EQ(span_stats.skipped_pixels, plain_stats.skipped_pixels) << w << "x" << h;
+    }
+    // Spans as noted: first and last pixel that is not clear, a clear row as width and -1.
+    const std::shared_ptr<core::pixel_data> row = sparse_pattern(8, 5, 0);
+    std::vector<std::int32_t> noted(10);
+    note_row_spans(*row, 0, 5, noted.data());
+    EXPECT_EQ(noted[2], 8);  // row 1 clear
+    EXPECT_EQ(noted[3], -1);
+    EXPECT_EQ(noted[4], 2);  // row 2: columns 2 to 4
+    EXPECT_EQ(noted[5], 4);
+    EXPECT_EQ(noted[0], 0);  // row 0 full
+    EXPECT_EQ(noted[1], 7);
 }
 
 TEST(ImageLayerRun, AnEmptyRunAndLayersWithNothingToDrawChangeNothing) {
