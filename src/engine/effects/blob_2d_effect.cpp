@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/channel_byte.h"
 #include "engine/effects/blob_animation.h"
+#include "engine/effects/blob_ray_lanes.h"
 #include "engine/effects/procedural_effect_registry.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -35,26 +37,45 @@ public:
         const float span = std::max(high - low, 0.0001f);
         const float exponent = shininess * 30.0f + 8.0f;
 
+        // Each column's position once per picture, kept on the rendering thread between renders.
+        thread_local std::vector<float> column_room;
+        if (column_room.size() < static_cast<std::size_t>(width)) column_room.resize(static_cast<std::size_t>(width));
+        float* const columns = column_room.data();
+        for (int x = 0; x < width; ++x) columns[x] = ((static_cast<float>(x) + 0.5f) / fw - 0.5f) * 2.0f * scale_x;
+
         run_blob_rows(height, [&](int y) {
             const float py = ((static_cast<float>(y) + 0.5f) / fh - 0.5f) * 2.0f * scale_y;
-            for (int x = 0; x < width; ++x) {
-                const float px = ((static_cast<float>(x) + 0.5f) / fw - 0.5f) * 2.0f * scale_x;
-                const blob_field_sample s = sample_blob_field_2d(px, py, blobs, radius);
-                float t = (s.field - low) / span;
-                t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-                const float a = t * t * (3.0f - 2.0f * t);
-                // Written as negated tests so a NaN field skips the pixel too.
-                if (!(a > 0.001f) || !(s.field > 0.0001f)) continue;
-                const float bx = -0.035f * s.gradient_x;
-                const float by = -0.035f * s.gradient_y;
-                const float len = std::max(std::sqrt(bx * bx + by * by + 0.2304f), 0.0001f);
-                const float nx = bx / len, ny = by / len, nz = 0.48f / len;
-                const float diffuse = std::max(nx * lx + ny * ly + nz * lz, 0.0f) * 0.38f + 0.62f;
-                const float specular =
-                    shininess * std::pow(std::max(nx * hx + ny * hy + nz * hz, 0.0f), exponent) * 255.0f;
-                context.blend_pixel(x, y, core::channel_byte(s.r * diffuse + specular),
-                                    core::channel_byte(s.g * diffuse + specular),
-                                    core::channel_byte(s.b * diffuse + specular), core::channel_byte(a * 255.0f));
+            // The field of a run of columns in lanes, then each pixel.
+            constexpr int run = 128;
+            float field[run];
+            float gradient_x[run];
+            float gradient_y[run];
+            float red[run];
+            float green[run];
+            float blue[run];
+            for (int x0 = 0; x0 < width; x0 += run) {
+                const int count = width - x0 < run ? width - x0 : run;
+                blob_field_2d_row(blobs, radius, columns + x0, py, count,
+                                  blob_field_row{field, gradient_x, gradient_y, red, green, blue});
+                for (int k = 0; k < count; ++k) {
+                    const int x = x0 + k;
+                    const blob_field_sample s{field[k], gradient_x[k], gradient_y[k], red[k], green[k], blue[k]};
+                    float t = (s.field - low) / span;
+                    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+                    const float a = t * t * (3.0f - 2.0f * t);
+                    // Written as negated tests so a NaN field skips the pixel too.
+                    if (!(a > 0.001f) || !(s.field > 0.0001f)) continue;
+                    const float bx = -0.035f * s.gradient_x;
+                    const float by = -0.035f * s.gradient_y;
+                    const float len = std::max(std::sqrt(bx * bx + by * by + 0.2304f), 0.0001f);
+                    const float nx = bx / len, ny = by / len, nz = 0.48f / len;
+                    const float diffuse = std::max(nx * lx + ny * ly + nz * lz, 0.0f) * 0.38f + 0.62f;
+                    const float specular =
+                        shininess * std::pow(std::max(nx * hx + ny * hy + nz * hz, 0.0f), exponent) * 255.0f;
+                    context.blend_pixel(x, y, core::channel_byte(s.r * diffuse + specular),
+                                        core::channel_byte(s.g * diffuse + specular),
+                                        core::channel_byte(s.b * diffuse + specular), core::channel_byte(a * 255.0f));
+                }
             }
         });
     }

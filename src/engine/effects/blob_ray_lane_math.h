@@ -398,6 +398,48 @@ struct math {
         }
     }
 
+    // sample_blob_field_2d along a row.
+    static void field_2d(const std::vector<blob>& blobs, float radius, const float* xs, float y, int count,
+                         const blob_field_row& out) {
+        const f zero = L::splat(0.0f);
+        for (int k = 0; k < count; k += width) {
+            const int n = count - k < width ? count - k : width;
+            const f x = take(xs + k, n);
+            f field = zero;
+            f gx = zero;
+            f gy = zero;
+            f r = L::splat(255.0f);
+            f g = L::splat(255.0f);
+            f b = L::splat(255.0f);
+            for (const blob& bl : blobs) {
+                float R = radius * bl.size;
+                if (!(R > 0.01f)) R = 0.01f;
+                const f vr = L::splat(R);
+                const f dx = (x - L::splat(bl.x)) / vr;
+                const float dy = (y - bl.y) / R;
+                const f q = dx * dx + L::splat(dy * dy);
+                const i near = q < L::splat(4.0f);
+                if (L::mask_bits(near) == 0) continue;
+                const f lifted = q + L::splat(0.12f);
+                const f h = L::splat(1.0f) / lifted - L::splat(0.24271846f);
+                const f slope = L::splat(-2.0f) / (lifted * lifted * vr);
+                field = near ? field + h : field;
+                gx = near ? gx + slope * dx : gx;
+                gy = near ? gy + slope * L::splat(dy) : gy;
+                r = near ? r + h * L::splat(bl.r) : r;
+                g = near ? g + h * L::splat(bl.g) : g;
+                b = near ? b + h * L::splat(bl.b) : b;
+            }
+            const i covered = field > L::splat(0.0001f);
+            put(out.field + k, field, n);
+            put(out.gradient_x + k, gx, n);
+            put(out.gradient_y + k, gy, n);
+            put(out.r + k, covered ? r / field : r, n);
+            put(out.g + k, covered ? g / field : g, n);
+            put(out.b + k, covered ? b / field : b, n);
+        }
+    }
+
     // build_blob_distance_grid's rows: x in lanes, each blob in turn.
     static void fill_grid(const std::vector<blob>& blobs, float k, blob_distance_grid& grid) {
         const int n = grid.n;

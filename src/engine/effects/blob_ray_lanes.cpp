@@ -45,6 +45,11 @@ void blob_surface_sse(const std::vector<blob>& blobs, float texture_angle, float
     sse_math::surface(blobs, texture_angle, environment_mix, hits, out);
 }
 
+void blob_field_2d_row_sse(const std::vector<blob>& blobs, float radius, const float* x, float y, int count,
+                          const blob_field_row& out) {
+    sse_math::field_2d(blobs, radius, x, y, count, out);
+}
+
 void fill_blob_grid_sse(const std::vector<blob>& blobs, float k, blob_distance_grid& grid) {
     sse_math::fill_grid(blobs, k, grid);
 }
@@ -103,6 +108,21 @@ void blob_surface(const std::vector<blob>& blobs, float texture_angle, float env
             break;
         default:
             blob_surface_sse(blobs, texture_angle, environment_mix, hits, out);
+            break;
+    }
+}
+
+void blob_field_2d_row(const std::vector<blob>& blobs, float radius, const float* x, float y, int count,
+                       const blob_field_row& out) {
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            blob_field_2d_row_avx512(blobs, radius, x, y, count, out);
+            break;
+        case renderer::vector_path::avx2:
+            blob_field_2d_row_avx2(blobs, radius, x, y, count, out);
+            break;
+        default:
+            blob_field_2d_row_sse(blobs, radius, x, y, count, out);
             break;
     }
 }

@@ -131,6 +131,26 @@ void blob_surface_avx2(const std::vector<blob>& blobs, float texture_angle, floa
 void blob_surface_avx512(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
                          const blob_surface_hits& hits, const blob_surface_terms& out);
 
+// The 2D metaball field (sample_blob_field_2d) at count points (x[k], y) of one row with blob
+// radius r, into field, gradient x and y and colour red, green, blue; in lanes of the active
+// vector path, each with the one-point code's floats.
+struct blob_field_row {
+    float* field;
+    float* gradient_x;
+    float* gradient_y;
+    float* r;
+    float* g;
+    float* b;
+};
+void blob_field_2d_row(const std::vector<blob>& blobs, float radius, const float* x, float y, int count,
+                       const blob_field_row& out);
+void blob_field_2d_row_sse(const std::vector<blob>& blobs, float radius, const float* x, float y, int count,
+                           const blob_field_row& out);
+void blob_field_2d_row_avx2(const std::vector<blob>& blobs, float radius, const float* x, float y, int count,
+                            const blob_field_row& out);
+void blob_field_2d_row_avx512(const std::vector<blob>& blobs, float radius, const float* x, float y, int count,
+                              const blob_field_row& out);
+
 // The grid's samples (grid.n, its origin and cell already set, samples sized n^3, n a multiple
 // of 16) from at least one blob with fusion width k, in lanes along x: each sample the floats
 // blob_signed_distance gives at its point.

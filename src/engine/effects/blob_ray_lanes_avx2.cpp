@@ -52,6 +52,11 @@ void blob_surface_avx2(const std::vector<blob>& blobs, float texture_angle, floa
     avx2_math::surface(blobs, texture_angle, environment_mix, hits, out);
 }
 
+void blob_field_2d_row_avx2(const std::vector<blob>& blobs, float radius, const float* x, float y, int count,
+                           const blob_field_row& out) {
+    avx2_math::field_2d(blobs, radius, x, y, count, out);
+}
+
 void fill_blob_grid_avx2(const std::vector<blob>& blobs, float k, blob_distance_grid& grid) {
     avx2_math::fill_grid(blobs, k, grid);
 }

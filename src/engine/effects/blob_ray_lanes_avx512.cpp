@@ -60,6 +60,11 @@ void blob_surface_avx512(const std::vector<blob>& blobs, float texture_angle, fl
     avx512_math::surface(blobs, texture_angle, environment_mix, hits, out);
 }
 
+void blob_field_2d_row_avx512(const std::vector<blob>& blobs, float radius, const float* x, float y, int count,
+                             const blob_field_row& out) {
+    avx512_math::field_2d(blobs, radius, x, y, count, out);
+}
+
 void fill_blob_grid_avx512(const std::vector<blob>& blobs, float k, blob_distance_grid& grid) {
     avx512_math::fill_grid(blobs, k, grid);
 }

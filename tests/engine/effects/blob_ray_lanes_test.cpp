@@ -329,5 +329,46 @@ TEST(BlobRayLanes, SurfaceTermsAsTheOneHitShadingOnEveryPath) {
     renderer::force_vector_path(before);
 }
 
+TEST(BlobRayLanes, TwoDimensionalFieldAsTheOnePointFieldOnEveryPath) {
+    // Blobs of every path and colour, a radius that takes the 0.01 floor for the smallest, rows
+    // through and past the blobs, 211 points a row (the last lanes part filled).
+    std::vector<blob> blobs;
+    numbers n;
+    for (int k = 0; k < 9; ++k) {
+        blob b = sphere(n.between(-1.5f, 1.5f), n.between(-1.0f, 1.0f), 0.0f, k == 3 ? 0.01f : n.between(0.6f, 1.0f));
+        b.path = k % 3;
+        b.r = n.between(0.0f, 255.0f);
+        b.g = n.between(0.0f, 255.0f);
+        b.b = n.between(0.0f, 255.0f);
+        blobs.push_back(b);
+    }
+    std::vector<float> xs;
+    for (int k = 0; k < 211; ++k) xs.push_back(-2.0f + 4.0f * static_cast<float>(k) / 210.0f);
+    const int count = static_cast<int>(xs.size());
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const renderer::vector_path path : every_path()) {
+        ASSERT_TRUE(renderer::force_vector_path(path));
+        for (const float radius : {0.14f, 0.35f}) {
+            for (const float y : {-1.3f, -0.2f, 0.0f, 0.45f, 3.0f}) {
+                std::vector<float> out[6];
+                for (std::vector<float>& o : out) o.assign(xs.size(), -7.0f);
+                blob_field_2d_row(blobs, radius, xs.data(), y, count,
+                                  blob_field_row{out[0].data(), out[1].data(), out[2].data(), out[3].data(),
+                                                 out[4].data(), out[5].data()});
+                for (int k = 0; k < count; ++k) {
+                    const blob_field_sample s = sample_blob_field_2d(xs[k], y, blobs, radius);
+                    const float want[6] = {s.field, s.gradient_x, s.gradient_y, s.r, s.g, s.b};
+                    for (int i = 0; i < 6; ++i) {
+                        ASSERT_EQ(bits(out[i][k]), bits(want[i]))
+                            << "path " << static_cast<int>(path) << ", radius " << radius << ", y " << y << ", x "
+                            << xs[k] << ", value " << i;
+                    }
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine::playback
