@@ -41,7 +41,12 @@ using layer_row_vertical_blend_fn = std::uint64_t (*)(const float* top, const fl
 using layer_row_blend_fn = std::uint64_t (*)(const std::uint8_t* texels, std::uint8_t* dst, int count,
                                              const layer_row_params& params, int x0, int y);
 
+// c / 255 of layer_row_group channel values (integers 0..255) as the blend kernels work it out,
+// so tests can hold each path's form against the division.
+using layer_row_units_fn = void (*)(const std::int32_t* channels, float* units);
+
 struct layer_row_kernels {
+    layer_row_units_fn units;
     layer_row_horizontal_fn horizontal;
     layer_row_vertical_blend_fn vertical_blend[28];
     layer_row_blend_fn blend[28];

@@ -27,6 +27,9 @@ typedef float lane_f __attribute__((vector_size(64)));
 typedef std::int32_t lane_i __attribute__((vector_size(64)));
 typedef std::uint32_t lane_u __attribute__((vector_size(64)));
 
+// Sixteen lanes wait on the divider: c / 255 without it makes a layer row about 12% faster.
+constexpr bool lane_units_by_product = true;
+
 // The zero-masked form: the plain one reads an undefined register that gcc warns about.
 inline lane_f lane_sqrt(lane_f v) {
     return reinterpret_cast<lane_f>(_mm512_maskz_sqrt_ps(static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512>(v)));

@@ -16,6 +16,10 @@ typedef float lane_f __attribute__((vector_size(16)));
 typedef std::int32_t lane_i __attribute__((vector_size(16)));
 typedef std::uint32_t lane_u __attribute__((vector_size(16)));
 
+// Four lanes: the divider keeps up with the rest of a group, and c / 255 by its three-operation
+// product form measures about 11% slower on a layer row, so the division stays.
+constexpr bool lane_units_by_product = false;
+
 inline lane_f lane_sqrt(lane_f v) { return reinterpret_cast<lane_f>(_mm_sqrt_ps(reinterpret_cast<__m128>(v))); }
 
 inline lane_f lane_max(lane_f a, lane_f b) {

@@ -2,7 +2,8 @@
 
 // The plain-layer row kernels over lanes of `lane_width` pixels, written once for every vector
 // path. The including file defines, in this namespace's unnamed namespace, lane_width, the GCC
-// vector types lane_f (float), lane_i (int32) and lane_u (uint32) of that many lanes and
+// vector types lane_f (float), lane_i (int32) and lane_u (uint32) of that many lanes,
+// lane_units_by_product (whether unit_of avoids the divider) and
 // lane_sqrt(lane_f), lane_max(a, b) and lane_min(a, b) (a > b ? a : b and a < b ? a : b as the
 // max and min instructions take them: b when either is NaN), lane_any(lane_i) (whether a lane of
 // a mask is set) and
@@ -51,8 +52,19 @@ inline std::int64_t lane_sum(lane_i v) {
     return sum;
 }
 
-// c / 255 of each channel byte: the floats of unit_bytes.
-inline lane_f unit_of(lane_i c) { return to_float(c) / splat(255.0f); }
+// c / 255 of each channel value c, an integer 0..255 (a byte, or a texel clamped and truncated):
+// the floats of unit_bytes. Without a division where lane_units_by_product: 255 * 65793 is
+// 2^24 - 1, so a = c * 65793 / 2^24 is exact and c / 255 = a * (1 + 2^-24 + 2^-48 + ...); a * 2^-24
+// is above half a unit in a's last place and below one, so a + a * 2^-24 rounds to the quotient.
+// Checked against the division for all 256 values on every path; other inputs may differ.
+inline lane_f unit_of(lane_i c) {
+    if constexpr (lane_units_by_product) {
+        const lane_f a = to_float(c) * splat(0x1.0101p-8f);
+        return a + a * splat(0x1p-24f);
+    } else {
+        return to_float(c) / splat(255.0f);
+    }
+}
 
 // v > lo ? (v < hi ? v : hi) : lo, NaN giving lo: two instructions.
 inline lane_f clamp_lanes(lane_f v, lane_f lo, lane_f hi) { return lane_min(lane_max(v, lo), hi); }
@@ -344,9 +356,18 @@ std::uint64_t vertical_blend_row(const float* top, const float* bottom, std::siz
     return static_cast<std::uint64_t>(lane_sum(blended));
 }
 
+void channel_units(const std::int32_t* channels, float* units) {
+    for (int i = 0; i < layer_row_group; i += lane_width) {
+        lane_i c;
+        __builtin_memcpy(&c, channels + i, sizeof c);
+        const lane_f u = unit_of(c);
+        __builtin_memcpy(units + i, &u, sizeof u);
+    }
+}
+
 template <std::size_t... M>
 constexpr layer_row_kernels make_layer_row_kernels(std::index_sequence<M...>) {
-    return {&horizontal_row, {&vertical_blend_row<static_cast<int>(M)>...}, {&blend_row<static_cast<int>(M)>...}};
+    return {&channel_units, &horizontal_row, {&vertical_blend_row<static_cast<int>(M)>...}, {&blend_row<static_cast<int>(M)>...}};
 }
 
 // This instruction set's kernels, returned by the including file's layer_row_kernels_<path>.

@@ -61,6 +61,26 @@ std::vector<std::uint8_t> blended_by_one_pixel_code(int mode, const std::uint32_
     return frame;
 }
 
+TEST(LayerRowKernels, ChannelUnitsAreTheQuotientsBitForBit) {
+    // The kernels take c / 255 without a division; every channel value must give the very float
+    // the division gives, on every path.
+    for (const kernel_set& set : runnable_kernel_sets()) {
+        for (int first = 0; first < 256; first += layer_row_group) {
+            std::int32_t channels[layer_row_group];
+            float units[layer_row_group];
+            for (int i = 0; i < layer_row_group; ++i) channels[i] = first + i;
+            set.kernels->units(channels, units);
+            for (int i = 0; i < layer_row_group; ++i) {
+                const float quotient = static_cast<float>(channels[i]) / 255.0f;
+                std::uint32_t got, want;
+                std::memcpy(&got, &units[i], 4);
+                std::memcpy(&want, &quotient, 4);
+                EXPECT_EQ(got, want) << set.name << " channel " << channels[i];
+            }
+        }
+    }
+}
+
 TEST(LayerRowKernels, BlendRowsGiveTheOnePixelBytesInEveryMode) {
     // Texels and pixels from a seeded pattern with the values where the formulas turn (0, 1, 64,
     // 127, 128, 191, 254, 255, greys, clear and keyed texels) mixed in; 203 pixels, so every width
