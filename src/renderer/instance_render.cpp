@@ -22,7 +22,11 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-// Times are taken only when a breakdown wants them: a clock read per triangle part is not free.
+double ms_between(clock::time_point start, clock::time_point end) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1000000.0;
+}
+
+// Times are taken only when a breakdown wants them, once a pass: never per triangle.
 struct stopwatch {
     bool on = false;
     clock::time_point start{};
@@ -33,11 +37,7 @@ struct stopwatch {
     void restart() {
         if (on) start = clock::now();
     }
-    double ms() const {
-        if (!on) return 0.0;
-        return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - start).count()) /
-               1000000.0;
-    }
+    double ms() const { return on ? ms_between(start, clock::now()) : 0.0; }
 };
 
 void add_stat(std::uint32_t& field, std::uint64_t amount) {
@@ -399,13 +399,27 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     // Commands refer to textures and lights that live through the frame: they hold no owners.
     static const std::shared_ptr<const core::pixel_data> no_owner;
 
+    // Wholly at or past the plane, the clipper hands the corners on as (b, c, a): a back-facing
+    // or degenerate triangle is dropped here, by the very test of the part loop, before any corner
+    // is copied. (About half of a closed mesh's triangles end here.)
+    auto dropped_in_front = [&](const vertex_pcu& va, const vertex_pcu& vb, const vertex_pcu& vc) -> bool {
+        if (!(va.position.z >= near && vb.position.z >= near && vc.position.z >= near)) return false;
+        const core::vec3& p0 = vb.position;
+        const core::vec3& p1 = vc.position;
+        const core::vec3& p2 = va.position;
+        const core::vec3 m_normal = core::cross(p1 - p0, p2 - p0);
+        if (core::length(m_normal) < 1e-10f) return true;
+        if (inst.double_sided) return false;
+        const core::vec3 centre = (p0 + p1 + p2) * 0.33333334f;
+        return core::dot(centre, m_normal) <= 0.0f;
+    };
+
     // One triangle into zero, one or two commands handed to `sink`; returns how many.
     auto emit_triangle = [&](std::size_t n, prepared_triangle_work& command, auto&& sink) -> std::uint32_t {
         const std::size_t ti = plan.blended ? static_cast<std::size_t>(scratch.triangle_order[n].index) : n;
         const triangle& tri = m.triangles[ti];
         // Hostile meshes: a corner past the vertex list is skipped, never read.
         if (!indices_valid(tri, vertex_count)) return 0;
-        stopwatch triangle_watch(timed);
 
         const core::pixel_data* texture = m.texture;
         const std::shared_ptr<const core::pixel_data>* texture_owner = &m.texture_owner;
@@ -432,28 +446,8 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
             face[1] = static_cast<float>(LightingSystem::combine_channel(255, r.ambient.y, r.diffuse.y)) / 255.0f;
             face[2] = static_cast<float>(LightingSystem::combine_channel(255, r.ambient.z, r.diffuse.z)) / 255.0f;
         }
-        if (near >= va.position.z && near >= vb.position.z && near >= vc.position.z) {
-            if (timed) perf->culling_ms += triangle_watch.ms();
-            return 0;
-        }
-        // Wholly at or past the plane, the clipper hands the corners on as (b, c, a): a back-facing
-        // or degenerate triangle is dropped here, by the very test of the part loop below, before
-        // any corner is copied. (About half of a closed mesh's triangles end here.)
-        if (va.position.z >= near && vb.position.z >= near && vc.position.z >= near) {
-            const core::vec3& p0 = vb.position;
-            const core::vec3& p1 = vc.position;
-            const core::vec3& p2 = va.position;
-            const core::vec3 m_normal = core::cross(p1 - p0, p2 - p0);
-            bool dropped = core::length(m_normal) < 1e-10f;
-            if (!inst.double_sided && !dropped) {
-                const core::vec3 centre = (p0 + p1 + p2) * 0.33333334f;
-                dropped = core::dot(centre, m_normal) <= 0.0f;
-            }
-            if (dropped) {
-                if (timed) perf->culling_ms += triangle_watch.ms();
-                return 0;
-            }
-        }
+        if (near >= va.position.z && near >= vb.position.z && near >= vc.position.z) return 0;
+        if (dropped_in_front(va, vb, vc)) return 0;
 
         vertex_pcu a = va;
         vertex_pcu b = vb;
@@ -463,31 +457,17 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
         c.color.a = scale_alpha(c.color.a, tri.alpha);
         vertex_pcu clipped[2][3];
         const int parts = clip_or_pass_near_plane(a, b, c, near, clipped);
-        if (parts == 0) {
-            if (timed) perf->culling_ms += triangle_watch.ms();
-            return 0;
-        }
-        double culling_sum = triangle_watch.ms();
 
         std::uint32_t emitted = 0;
         for (int part = 0; part < parts; ++part) {
-            stopwatch part_watch(timed);
             vertex_pcu* corner = clipped[part];
             const core::vec3 m_normal = core::cross(corner[1].position - corner[0].position,
                                                     corner[2].position - corner[0].position);
             if (!inst.double_sided) {
                 const core::vec3 centre = (corner[0].position + corner[1].position + corner[2].position) * 0.33333334f;
-                if (core::dot(centre, m_normal) <= 0.0f) {
-                    culling_sum += part_watch.ms();
-                    continue;
-                }
+                if (core::dot(centre, m_normal) <= 0.0f) continue;
             }
-            if (core::length(m_normal) < 1e-10f) {
-                culling_sum += part_watch.ms();
-                continue;
-            }
-            culling_sum += part_watch.ms();
-            stopwatch emit_watch(timed);
+            if (core::length(m_normal) < 1e-10f) continue;
 
             if (!plan.per_pixel_lighting || !sc.active_lighting || plan.shader_only) {
                 if (plan.per_face_lighting) {
@@ -521,10 +501,44 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
                     sink(command);
                 }
             }
-            if (timed) perf->raster_ms += emit_watch.ms();
             ++emitted;
         }
-        if (timed && culling_sum > 0.0) perf->culling_ms += culling_sum;
+        return emitted;
+    };
+
+    // Whether emit_triangle can give a command for triangle n: false exactly where it drops the
+    // triangle before clipping, with the same tests, so a breakdown can time culling on its own.
+    auto may_emit = [&](std::size_t n) -> bool {
+        const std::size_t ti = plan.blended ? static_cast<std::size_t>(scratch.triangle_order[n].index) : n;
+        const triangle& tri = m.triangles[ti];
+        if (!indices_valid(tri, vertex_count)) return false;
+        const vertex_pcu& va = cv[tri.indices[0]];
+        const vertex_pcu& vb = cv[tri.indices[1]];
+        const vertex_pcu& vc = cv[tri.indices[2]];
+        if (near >= va.position.z && near >= vb.position.z && near >= vc.position.z) return false;
+        return !dropped_in_front(va, vb, vc);
+    };
+
+    // Triangles [begin, end) of the pass. With a breakdown, a cull pass keeps the triangles that
+    // may emit, then they are emitted: two clock reads a pass each, none per triangle.
+    auto run_triangles = [&](int begin, int end, std::vector<std::uint32_t>& kept, pass_times* times,
+                             auto&& sink) -> std::uint32_t {
+        prepared_triangle_work command;
+        std::uint32_t emitted = 0;
+        if (times == nullptr) {
+            for (int n = begin; n < end; ++n) emitted += emit_triangle(static_cast<std::size_t>(n), command, sink);
+            return emitted;
+        }
+        const clock::time_point cull_start = clock::now();
+        kept.clear();
+        for (int n = begin; n < end; ++n) {
+            if (may_emit(static_cast<std::size_t>(n))) kept.push_back(static_cast<std::uint32_t>(n));
+        }
+        const clock::time_point emit_start = clock::now();
+        for (const std::uint32_t n : kept) emitted += emit_triangle(n, command, sink);
+        const clock::time_point emit_end = clock::now();
+        times->culling_ms += ms_between(cull_start, emit_start);
+        times->raster_ms += ms_between(emit_start, emit_end);
         return emitted;
     };
 
@@ -532,50 +546,52 @@ void SceneRenderer::render_instance(const core::render_target& target, const cam
     constexpr int min_triangles_per_job = 256;
     const int pass_items = static_cast<int>(std::min<std::size_t>(pass_count, 2147483647u));
     const int workers =
-        backend != nullptr && !timed && !scratch.serial_passes
+        backend != nullptr && !scratch.serial_passes
             ? choose_parallel_workers(pass_items, min_triangles_per_job, renderer_parallel_policy)
             : 1;
+    pass_times times;
+    pass_times* const pass_timer = timed ? &times : nullptr;
     if (workers <= 1) {
-        prepared_triangle_work command;
-        std::uint32_t emitted = 0;
         auto submit = [backend](const prepared_triangle_work& cmd) { backend->submit(cmd); };
-        for (std::size_t n = 0; n < pass_count; ++n) emitted += emit_triangle(n, command, submit);
-        add_stat(stats.triangles_rendered, emitted);
+        add_stat(stats.triangles_rendered, run_triangles(0, pass_items, scratch.kept_triangles, pass_timer, submit));
     } else {
         // Ranges are prepared on the pool into their own lists, then handed over in range
         // order: the back end sees the same commands in the same order as the serial pass.
         const std::vector<index_range>& ranges = split_into_ranges(pass_items, workers * 4);
-        if (scratch.range_commands.size() < ranges.size()) scratch.range_commands.resize(ranges.size());
-        std::vector<prepared_triangle_work>* lists = scratch.range_commands.data();
-        std::uint32_t* counts = scratch.range_counts.data();
-        if (scratch.range_counts.size() < ranges.size()) {
-            scratch.range_counts.resize(ranges.size());
-            counts = scratch.range_counts.data();
-        }
+        if (scratch.range_work.size() < ranges.size()) scratch.range_work.resize(ranges.size());
+        triangle_range_work* work = scratch.range_work.data();
         const index_range* items = ranges.data();
         core::worker_pool& pool = core::worker_pool::instance();
         pool.ensure_threads(workers - 1);
         auto run_range = [&](int i) {
-            std::vector<prepared_triangle_work>& out = lists[i];
-            out.clear();
-            prepared_triangle_work command;
-            auto keep = [&out](const prepared_triangle_work& cmd) { out.push_back(cmd); };
-            std::uint32_t emitted = 0;
-            for (int n = items[i].begin; n < items[i].end; ++n) {
-                emitted += emit_triangle(static_cast<std::size_t>(n), command, keep);
-            }
-            counts[i] = emitted;
+            triangle_range_work& out = work[i];
+            out.commands.clear();
+            out.times = {};
+            auto keep = [&out](const prepared_triangle_work& cmd) { out.commands.push_back(cmd); };
+            out.emitted = run_triangles(items[i].begin, items[i].end, out.kept, timed ? &out.times : nullptr, keep);
         };
+        core::parallel_for_stats pool_stats;
         // One reference captured: the job fits std::function's own storage, no allocation.
-        pool.parallel_for(static_cast<int>(ranges.size()), [&run_range](int i) { run_range(i); });
+        pool.parallel_for(
+            static_cast<int>(ranges.size()), [&run_range](int i) { run_range(i); }, &pool_stats);
         std::uint64_t emitted = 0;
         for (std::size_t i = 0; i < ranges.size(); ++i) {
-            for (const prepared_triangle_work& cmd : lists[i]) backend->submit(cmd);
-            emitted += counts[i];
+            for (const prepared_triangle_work& cmd : work[i].commands) backend->submit(cmd);
+            emitted += work[i].emitted;
+            times.culling_ms += work[i].times.culling_ms;
+            times.raster_ms += work[i].times.raster_ms;
         }
         add_stat(stats.triangles_rendered, emitted);
+        if (timed) {
+            add_count(perf->parallel_jobs, ranges.size());
+            perf->max_workers = std::max(perf->max_workers, workers);
+            record_pool_statistics(perf, pool_stats);
+        }
     }
-    if (timed) perf->raster_ms += raster_watch.ms();
+    if (timed) {
+        perf->culling_ms += times.culling_ms;
+        perf->raster_ms += times.raster_ms + raster_watch.ms();
+    }
 }
 
 }  // namespace velmar::gamedev::renderer

@@ -32,6 +32,21 @@ struct triangle_order_key {
 void order_blended_triangles(const mesh& m, const vertex_pcu* camera_vertices, int vertex_count,
                              std::vector<triangle_order_key>& order);
 
+// Culling and raster times of one triangle pass or range, summed into a breakdown in range order.
+struct pass_times {
+    double culling_ms = 0.0;
+    double raster_ms = 0.0;
+};
+
+// One range of a parallel triangle pass: its commands, the triangles its cull pass kept (with a
+// breakdown), how many it drew and its times.
+struct triangle_range_work {
+    std::vector<prepared_triangle_work> commands;
+    std::vector<std::uint32_t> kept;
+    std::uint32_t emitted = 0;
+    pass_times times;
+};
+
 // Per-thread working memory of the instance renderer. It lives as long as its thread and
 // only grows, so a steady scene renders without allocating.
 struct instance_scratch {
@@ -44,9 +59,9 @@ struct instance_scratch {
     // lights; slots [0, light_lists_used) belong to frames being drawn on this thread.
     std::deque<std::vector<PreparedLight>> light_lists;
     std::size_t light_lists_used = 0;
-    // Commands of each range of a parallel triangle pass, and how many triangles each drew.
-    std::vector<std::vector<prepared_triangle_work>> range_commands;
-    std::vector<std::uint32_t> range_counts;
+    // Triangles a timed serial pass kept for emitting, and the ranges of a parallel pass.
+    std::vector<std::uint32_t> kept_triangles;
+    std::vector<triangle_range_work> range_work;
     // Set while this thread prepares whole instances as one item of a parallel pass: their own
     // vertex and triangle passes then stay on this thread.
     bool serial_passes = false;

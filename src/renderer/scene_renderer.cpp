@@ -29,6 +29,7 @@ public:
     std::vector<prepared_triangle_work> blended;
     std::vector<PreparedLight> lights;  // the instance's light list when it dropped some
     scene_stats stats{};
+    render_perf_breakdown perf;  // the instance's share of the frame's breakdown, when it has one
 
     void begin_frame(const render_backend_context&) override {}
     void reserve(std::size_t, std::size_t) override {}
@@ -69,16 +70,24 @@ struct frame_lists_claim {
     frame_lists_claim& operator=(const frame_lists_claim&) = delete;
 };
 
+// Below this many triangles a frame prepares its instances on one thread: waking the pool costs
+// about what a few hundred triangles do.
+constexpr std::size_t min_parallel_instance_triangles = 1024;
+
 void add_saturating(std::uint32_t& field, std::uint32_t amount) {
     const std::uint64_t sum = std::uint64_t{field} + amount;
     field = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, 0xffffffffu));
 }
 
-std::size_t triangle_sum(const scene& sc, const std::vector<draw_item>& items) {
+// Triangles of the listed instances' meshes; `largest` is raised to the most of one instance.
+std::size_t triangle_sum(const scene& sc, const std::vector<draw_item>& items, std::size_t& largest) {
     std::size_t total = 0;
     for (const draw_item& item : items) {
         const std::uint64_t index = item.instance->mesh_index;
-        if (index < sc.meshes.size()) total += sc.meshes[index].triangles.size();
+        if (index >= sc.meshes.size()) continue;
+        const std::size_t count = sc.meshes[index].triangles.size();
+        total += count;
+        largest = std::max(largest, count);
     }
     return total;
 }
@@ -126,8 +135,9 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
     std::vector<PreparedLight>& prepared = claim.lists.prepared;
     lighting.prepare_lights(sc, prepared);
     const render_backend_settings settings = effective_render_backend_settings();
-    const std::size_t opaque_triangles = triangle_sum(sc, opaque);
-    const std::size_t blended_triangles = triangle_sum(sc, blended);
+    std::size_t largest_instance = 0;
+    const std::size_t opaque_triangles = triangle_sum(sc, opaque, largest_instance);
+    const std::size_t blended_triangles = triangle_sum(sc, blended, largest_instance);
 
     const frame_context context{this, &frame};
     // Light lists that this frame's commands point at are released when it is drawn.
@@ -149,12 +159,15 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
     }
     // Instances are prepared on the pool, each into its own collector, and handed to the back end
     // in list order: the back end sees the very commands, in the very order, of the serial loop.
-    // A frame with a breakdown keeps the serial loop (its timers are per call), and so does one
-    // with few instances, whose large instances spread their own triangles over the pool.
+    // Each collector keeps its own breakdown, added to the frame's in list order. A frame with few
+    // triangles keeps the serial loop, and so does one where an instance holds half of them or
+    // more: there it would be one job, whereas the loop spreads its triangles over the pool.
     const std::size_t item_count = opaque.size() + blended.size();
+    const std::size_t frame_triangles = opaque_triangles + blended_triangles;
     const int workers =
-        perf == nullptr && backend && !collector_spare.in_use && opaque_triangles + blended_triangles >= 4096
-            ? choose_parallel_workers(static_cast<int>(std::min<std::size_t>(item_count, 1u << 30)), 2,
+        backend && !collector_spare.in_use && frame_triangles >= min_parallel_instance_triangles &&
+                largest_instance * 2 < frame_triangles
+            ? choose_parallel_workers(static_cast<int>(std::min<std::size_t>(item_count, 1u << 30)), 1,
                                       renderer_parallel_policy)
             : 1;
     if (workers > 1) {
@@ -170,16 +183,23 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
             out.opaque.clear();
             out.blended.clear();
             out.stats = {};
+            if (perf != nullptr) out.perf.reset();
             instance_scratch& own = thread_instance_scratch();
             const bool was_serial = own.serial_passes;
             own.serial_passes = true;
             render_instance(target, cam, sc, *item_at(static_cast<std::size_t>(i)).instance, prepared, frame,
-                            out.stats, &out.lights, nullptr, &out, context);
+                            out.stats, &out.lights, perf != nullptr ? &out.perf : nullptr, &out, context);
             own.serial_passes = was_serial;
         };
         core::worker_pool& pool = core::worker_pool::instance();
         pool.ensure_threads(workers - 1);
-        pool.parallel_for(static_cast<int>(item_count), [&prepare](int i) { prepare(i); });
+        core::parallel_for_stats pool_stats;
+        pool.parallel_for(
+            static_cast<int>(item_count), [&prepare](int i) { prepare(i); }, &pool_stats);
+        if (perf != nullptr) {
+            perf->max_workers = std::max(perf->max_workers, workers);
+            record_pool_statistics(perf, pool_stats);
+        }
         for (std::size_t i = 0; i < item_count; ++i) {
             const command_collector& c = collectors[i];
             // One instance's commands share their blended flag, so the split keeps their order.
@@ -188,6 +208,7 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
             add_saturating(frame.stats.triangles_total, c.stats.triangles_total);
             add_saturating(frame.stats.meshes_rendered, c.stats.meshes_rendered);
             add_saturating(frame.stats.triangles_rendered, c.stats.triangles_rendered);
+            if (perf != nullptr) perf->add(c.perf);
         }
     } else {
         for (const draw_item& item : opaque) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "core/render_backend_settings.h"
@@ -330,6 +331,73 @@ TEST(SceneRenderer, BreakdownChangesNoPixelAndIsResetEachFrame) {
     EXPECT_GT(perf.shadow_rays, 0);
     EXPECT_GE(perf.scratch_peak_bytes, perf.scratch_bytes);
     EXPECT_GT(perf.scratch_bytes, 0);
+}
+
+// Sixteen small grids seen from low down near one edge, so the nearest ones cross the near plane
+// and are clipped; some blended, one double-sided and seen from below, one lit per face; a short point light misses
+// most of them. Enough triangles for the instances to be prepared on the pool.
+scene many_instances_scene() {
+    scene s = lit_scene();
+    s.lights.push_back(directional_light({0.3f, -1.0f, 0.2f}, false));
+    scene_light p = point_light({-4.5f, 1.0f, -4.5f}, false);
+    p.radius = 1.5f;
+    p.decay = 0.5f;
+    s.lights.push_back(p);
+    for (int k = 0; k < 16; ++k) {
+        const float x = -4.5f + 3.0f * static_cast<float>(k % 4);
+        const float z = -4.5f + 3.0f * static_cast<float>(k / 4);
+        mesh m = testing::grid_mesh(16, 1.2f, 0.0f, {static_cast<std::uint8_t>(40 + 13 * k), 180, 90, 255});
+        if (k == 5) m.shading_model = 1;
+        // The double-sided one upside down: only its back faces are seen.
+        const float flip = k == 2 ? 3.1415927f : 0.0f;
+        mesh_instance& inst = add_object(s, std::move(m), transform{{x, 0.0f, z}, {flip, 0.3f * k, 0.0f}, {1, 1, 1}});
+        if (k % 3 == 1) inst.alpha = 150;
+        inst.double_sided = k == 2;
+    }
+    return s;
+}
+
+TEST(SceneRendererBreakdown, SameFiguresWhicheverThreadPreparesTheInstances) {
+    const scene s = many_instances_scene();
+    const camera cam = look_at({-2.0f, 0.4f, -5.2f}, {1.0f, 0.0f, 1.0f});
+    std::vector<std::uint8_t> reference;
+    scene_stats reference_stats{};
+    render_perf_breakdown first;
+    for (int threads : {1, 2, 8}) {
+        hardware_threads_guard hw(threads);
+        scoped_render_backend_settings settings(backend_mode(3));
+        for (bool with_perf : {true, false}) {
+            frame_buffers fb(96, 64);
+            SceneRenderer renderer;
+            render_perf_breakdown perf;
+            const scene_stats stats = renderer.render(fb.target(), cam, s, with_perf ? &perf : nullptr);
+            const std::string where = std::to_string(threads) + (with_perf ? " threads, breakdown" : " threads");
+            if (reference.empty()) {
+                reference = fb.bytes;
+                reference_stats = stats;
+                first = perf;
+                EXPECT_GT(first.lights_culled_by_bounds, 0);
+                EXPECT_GT(first.transparent_commands, 0);
+                EXPECT_GT(stats.triangles_rendered, 0u);
+                EXPECT_LT(stats.triangles_rendered, stats.triangles_total);
+            }
+            EXPECT_TRUE(fb.bytes == reference) << where;
+            EXPECT_EQ(stats.triangles_rendered, reference_stats.triangles_rendered) << where;
+            EXPECT_EQ(stats.meshes_rendered, reference_stats.meshes_rendered) << where;
+            if (!with_perf) continue;
+            // Counts add up the same whichever thread prepared an instance.
+            EXPECT_EQ(perf.lights_culled_by_bounds, first.lights_culled_by_bounds) << where;
+            EXPECT_EQ(perf.opaque_commands, first.opaque_commands) << where;
+            EXPECT_EQ(perf.transparent_commands, first.transparent_commands) << where;
+            EXPECT_EQ(perf.transparent_instances, 5) << where;
+            EXPECT_GT(perf.scratch_bytes, 0) << where;
+            // Every phase of the instance loop is timed.
+            EXPECT_GT(perf.culling_ms, 0.0) << where;
+            EXPECT_GT(perf.geometry_ms, 0.0) << where;
+            EXPECT_GT(perf.raster_ms, 0.0) << where;
+            EXPECT_GE(perf.lighting_ms, 0.0) << where;
+        }
+    }
 }
 
 }  // namespace
