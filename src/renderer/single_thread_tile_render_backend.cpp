@@ -53,6 +53,7 @@ single_thread_tile_render_backend::single_thread_tile_render_backend(int min_opa
     grid.tiles = std::move(spare_grid.tiles);
     grid.active_tiles = std::move(spare_grid.active_tiles);
     grid.busiest_first = std::move(spare_grid.busiest_first);
+    grid.order_keys = std::move(spare_grid.order_keys);
     grid.part_bins = std::move(spare_grid.part_bins);
     grid.job_growth = std::move(spare_grid.job_growth);
 }
@@ -62,6 +63,7 @@ single_thread_tile_render_backend::~single_thread_tile_render_backend() {
         spare_grid.tiles = std::move(grid.tiles);
         spare_grid.active_tiles = std::move(grid.active_tiles);
         spare_grid.busiest_first = std::move(grid.busiest_first);
+        spare_grid.order_keys = std::move(grid.order_keys);
     }
     if (grid.part_bins.size() >= spare_grid.part_bins.size()) {
         spare_grid.part_bins = std::move(grid.part_bins);

@@ -55,7 +55,7 @@ bin_counts bin_list(tile_grid& grid, const std::vector<const prepared_triangle_w
                     std::vector<std::size_t> tile_bin::*member) {
     bin_counts counts;
     if (grid.columns < 1 || grid.rows < 1 || grid.tiles.empty()) return counts;
-    const std::size_t active_before = grid.active_tiles.size();
+    bool new_active = false;
     for (std::size_t i = 0; i < list.size(); ++i) {
         tile_span span;
         if (!touched_tiles(grid, *list[i], span)) continue;
@@ -63,7 +63,7 @@ bin_counts bin_list(tile_grid& grid, const std::vector<const prepared_triangle_w
             for (int c = span.c0; c <= span.c1; ++c) {
                 const int t = c + r * grid.columns;
                 tile_bin& bin = grid.tiles[static_cast<std::size_t>(t)];
-                if (bin.commands.empty() && bin.blended.empty()) grid.active_tiles.push_back(t);
+                if (bin.commands.empty() && bin.blended.empty()) new_active = true;
                 std::vector<std::size_t>& indices = bin.*member;
                 const std::size_t before = indices.capacity();
                 indices.push_back(i);
@@ -72,7 +72,15 @@ bin_counts bin_list(tile_grid& grid, const std::vector<const prepared_triangle_w
             }
         }
     }
-    if (grid.active_tiles.size() > active_before) std::sort(grid.active_tiles.begin(), grid.active_tiles.end());
+    // One pass over the tiles lists them in order, cheaper than sorting those met in command order.
+    if (new_active) {
+        grid.active_tiles.clear();
+        for (std::size_t t = 0; t < grid.tiles.size(); ++t) {
+            if (!grid.tiles[t].commands.empty() || !grid.tiles[t].blended.empty()) {
+                grid.active_tiles.push_back(static_cast<int>(t));
+            }
+        }
+    }
     return counts;
 }
 
@@ -123,15 +131,18 @@ void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_
 }
 
 void tile_grid::order_busiest_first() {
-    busiest_first.assign(active_tiles.begin(), active_tiles.end());
-    // Ties in tile order; std::sort, as a stable sort would allocate every frame.
-    std::sort(busiest_first.begin(), busiest_first.end(), [this](int a, int b) {
-        const tile_bin& ta = tiles[static_cast<std::size_t>(a)];
-        const tile_bin& tb = tiles[static_cast<std::size_t>(b)];
-        const std::size_t na = ta.commands.size() + ta.blended.size();
-        const std::size_t nb = tb.commands.size() + tb.blended.size();
-        return na != nb ? na > nb : a < b;
-    });
+    // One key a tile, the complement of its command count above its index: ascending keys give
+    // the most commands first and ties in tile order, with no bin read while sorting (and
+    // std::sort, as a stable sort would allocate every frame).
+    order_keys.clear();
+    for (const int t : active_tiles) {
+        const tile_bin& bin = tiles[static_cast<std::size_t>(t)];
+        const std::uint64_t n = std::min<std::uint64_t>(bin.commands.size() + bin.blended.size(), 0xffffffffu);
+        order_keys.push_back(((0xffffffffu - n) << 32) | static_cast<std::uint32_t>(t));
+    }
+    std::sort(order_keys.begin(), order_keys.end());
+    busiest_first.clear();
+    for (const std::uint64_t key : order_keys) busiest_first.push_back(static_cast<int>(key & 0xffffffffu));
 }
 
 void tile_grid::append_idle_tiles() {

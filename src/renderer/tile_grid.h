@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/render_target.h"
@@ -47,6 +48,7 @@ struct tile_grid {
     std::vector<tile_bin> tiles;     // row-major: (c, r) at c + r * columns
     std::vector<int> active_tiles;   // tiles holding at least one command, ascending after binning
     std::vector<int> busiest_first;  // the active tiles by command count (both lists), most first (drawing order on a pool)
+    std::vector<std::uint64_t> order_keys;  // working room of order_busiest_first
     // Working room of a parallel binning: part k's list for tile t at k * tiles.size() + t,
     // and a count per job of lists that grew.
     std::vector<std::vector<std::size_t>> part_bins;
