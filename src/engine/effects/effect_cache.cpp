@@ -159,7 +159,8 @@ spare_list& spare_nodes() {
 void keep_spare(cache_node&& node) {
     spare_list& spares = spare_nodes();
     const std::size_t bytes = node.mapped().pixels.capacity();
-    if (bytes > spare_bytes) return;
+    // Storage is what a spare is kept for; one without any would fit no picture.
+    if (bytes == 0 || bytes > spare_bytes) return;
     while (spares.nodes.size() >= spare_limit || bytes > spare_bytes - spares.bytes) {
         std::size_t largest = 0;
         for (std::size_t i = 1; i < spares.nodes.size(); ++i) {
@@ -178,32 +179,38 @@ void keep_spare(cache_node&& node) {
 }
 
 // The spare whose picture storage fits `bytes` most closely, as long as it is at most twice that;
-// else one whose storage is too small (replaced by the caller), so the larger spares stay for the
-// larger pictures of the frame; else the closest larger one. Empty without spares.
+// empty when none does. Spares of other sizes stay for pictures of their own size: a frame's trim
+// drops the pictures of an older frame, whose sizes match the next frame's only on the whole, one
+// frame dropping two full-frame pictures and the next none. Had a picture taken a spare that is
+// too small (its storage made anew) or far too large (a small picture in a full frame's storage),
+// the mismatch would carry on to the next frames, each then making large storage anew.
 cache_node take_spare(std::size_t bytes) {
     spare_list& spares = spare_nodes();
-    if (spares.nodes.empty()) return {};
-    const auto capacity = [&](std::size_t i) { return spares.nodes[i].mapped().pixels.capacity(); };
     constexpr std::size_t none = ~std::size_t{0};
-    std::size_t larger = none;
-    std::size_t smaller = none;
+    std::size_t best = none;
+    std::size_t best_capacity = 0;
     for (std::size_t i = 0; i < spares.nodes.size(); ++i) {
-        const std::size_t have = capacity(i);
-        if (have >= bytes) {
-            if (larger == none || have < capacity(larger)) larger = i;
-        } else if (smaller == none || have < capacity(smaller)) {
-            smaller = i;
+        const std::size_t have = spares.nodes[i].mapped().pixels.capacity();
+        if (have >= bytes && have - bytes <= bytes && (best == none || have < best_capacity)) {
+            best = i;
+            best_capacity = have;
         }
     }
-    const std::size_t best = larger != none && (capacity(larger) - bytes <= bytes || smaller == none) ? larger : smaller;
+    if (best == none) return {};
     cache_node node = std::move(spares.nodes[best]);
     if (best + 1 < spares.nodes.size()) spares.nodes[best] = std::move(spares.nodes.back());
     spares.nodes.pop_back();
-    spares.bytes -= node.mapped().pixels.capacity();
+    spares.bytes -= best_capacity;
     return node;
 }
 
 }  // namespace
+
+void release_effect_cache_spares() {
+    spare_list& spares = spare_nodes();
+    spares.nodes.clear();
+    spares.bytes = 0;
+}
 
 void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t frame_number) {
     constexpr std::size_t keep = 96;

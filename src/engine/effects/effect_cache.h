@@ -64,14 +64,16 @@ void write_effect_cache_key(std::string& key, const framebuffer_layer& layer, st
 // holding up to 64 MiB of pictures.
 void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t frame_number);
 
+// The spares of this thread's trims freed.
+void release_effect_cache_spares();
+
 // An entry to be, under `key`, with a zero-filled picture of width x height: a spare dropped by a
-// trim on this thread where there is one, the one whose storage fits the picture most closely
-// without being more than twice its size (its key text and picture storage reused, so a demo
-// playing on makes no new pictures once its cache is full; a small picture takes a spare whose
-// storage is too small, and replaces that, rather than a large one that a large picture of the
-// frame may need), else a new one. With `zero_fill` false the picture is left as it comes (a
-// spare's bytes at the spare's size, or none): for a caller that sizes it (size_effect_picture)
-// and clears it where it renders it, off the calling thread.
+// trim on this thread whose storage holds the picture without being more than twice its size,
+// the closest fit (its key text and picture storage reused, so a demo playing on makes no new
+// pictures once its cache and spares hold the sizes it needs), else a new one. With `zero_fill`
+// false the picture is left as it comes (a spare's bytes at the spare's size, or none): for a
+// caller that sizes it (size_effect_picture) and clears it where it renders it, off the calling
+// thread.
 framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::string& key, std::int32_t width,
                                                                  std::int32_t height, bool zero_fill = true);
 

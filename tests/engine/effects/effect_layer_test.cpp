@@ -110,12 +110,12 @@ TEST(EffectCacheTrim, KeepsNinetySixMostRecent) {
 // A trimmed entry comes back as a new one: under its new key, with a zero-filled picture of the
 // new size (never the old picture's bytes), and a key already held takes the new picture.
 TEST(EffectCacheTrim, DroppedEntriesComeBackCleanUnderTheirNewKey) {
-    // Spares of earlier trims on this thread (at most 64) taken away first.
-    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    release_effect_cache_spares();  // those of earlier trims on this thread
     framebuffer_layer_effect_cache cache = cache_of(97, 1000);
-    cache["k0"].pixels.assign(64, 200);
+    cache["k0"].pixels.assign(32, 200);
     cache["k0"].width = 4;
-    cache["k0"].height = 4;
+    cache["k0"].height = 2;
+    const std::uint8_t* dropped = cache["k0"].pixels.data();
     trim_effect_cache(cache, 1100);
     ASSERT_EQ(cache.count("k0"), 0u);
 
@@ -124,6 +124,7 @@ TEST(EffectCacheTrim, DroppedEntriesComeBackCleanUnderTheirNewKey) {
     EXPECT_EQ(node.key(), "fresh");
     EXPECT_EQ(node.mapped().width, 2);
     EXPECT_EQ(node.mapped().height, 3);
+    EXPECT_EQ(node.mapped().pixels.data(), dropped);
     EXPECT_EQ(node.mapped().pixels, core::large_bytes(24, 0));
     node.mapped().pixels[5] = 7;
     framebuffer_layer_effect_cache_entry& placed = insert_effect_cache_node(cache, std::move(node), 1101);
@@ -144,7 +145,7 @@ TEST(EffectCacheTrim, DroppedEntriesComeBackCleanUnderTheirNewKey) {
 // A frame of a new time drops as many pictures as it makes, of mixed sizes: each new picture takes
 // the dropped storage that fits it most closely, so a large one never grows a small one's.
 TEST(EffectCacheTrim, NewPicturesTakeTheSparesThatFitThem) {
-    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    release_effect_cache_spares();
     framebuffer_layer_effect_cache cache = cache_of(99, 1000);
     cache["k0"].pixels.assign(64 * 64 * 4, 1);
     cache["k1"].pixels.assign(4 * 4 * 4, 1);
@@ -164,35 +165,46 @@ TEST(EffectCacheTrim, NewPicturesTakeTheSparesThatFitThem) {
     EXPECT_EQ(a.mapped().pixels, core::large_bytes(60 * 60 * 4, 0));
 }
 
-// A small picture does not take the large storage a large picture of the same frame needs: where
-// the closest larger spare is more than twice its size, it takes one that is too small (replaced).
-TEST(EffectCacheTrim, SmallPicturesLeaveLargeSparesForLargePictures) {
-    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+// A trim drops the pictures of an older frame, whose sizes match the next frame's only on the
+// whole: a spare serves only a picture it holds without being more than twice its size, and the
+// others stay for pictures of their own size. A small picture taking a large spare, or a large
+// one taking a small spare and making its storage anew, would leave a later frame without its
+// large storage, to be made anew again.
+TEST(EffectCacheTrim, SparesServeOnlyPicturesTheyFit) {
+    release_effect_cache_spares();
     framebuffer_layer_effect_cache cache = cache_of(98, 1000);
     cache["k0"].pixels.assign(64 * 64 * 4, 1);
     cache["k1"].pixels.assign(4 * 4 * 4, 1);
     const std::uint8_t* large = cache["k0"].pixels.data();
+    const std::uint8_t* small = cache["k1"].pixels.data();
     trim_effect_cache(cache, 1100);
     ASSERT_EQ(cache.size(), 96u);
 
-    framebuffer_layer_effect_cache::node_type small = new_effect_cache_node("small", 16, 16);
+    framebuffer_layer_effect_cache::node_type middle = new_effect_cache_node("middle", 16, 16);
+    EXPECT_NE(middle.mapped().pixels.data(), large);
+    EXPECT_NE(middle.mapped().pixels.data(), small);
+    EXPECT_EQ(middle.mapped().pixels, core::large_bytes(16 * 16 * 4, 0));
     framebuffer_layer_effect_cache::node_type big = new_effect_cache_node("big", 60, 60);
-    EXPECT_EQ(small.mapped().pixels, core::large_bytes(16 * 16 * 4, 0));
     EXPECT_EQ(big.mapped().pixels.data(), large);
     EXPECT_EQ(big.mapped().pixels, core::large_bytes(60 * 60 * 4, 0));
-    // Spares of one kind only: a small picture takes the large one rather than none.
+    framebuffer_layer_effect_cache::node_type tiny = new_effect_cache_node("tiny", 3, 4);
+    EXPECT_EQ(tiny.mapped().pixels.data(), small);
+
+    // A large spare left over while only small pictures come stays for the next large one.
     insert_effect_cache_node(cache, std::move(big), 1101);
     cache = cache_of(97, 2000);
     cache["k0"].pixels.assign(64 * 64 * 4, 1);
+    large = cache["k0"].pixels.data();
     trim_effect_cache(cache, 2100);
-    EXPECT_EQ(new_effect_cache_node("only", 2, 2).mapped().pixels.capacity(), 64u * 64u * 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(new_effect_cache_node("only", 2, 2).mapped().pixels.data(), large);
+    EXPECT_EQ(new_effect_cache_node("later", 64, 64).mapped().pixels.data(), large);
 }
 
 // Large spares left over from earlier frames never turn small ones away: past the limits (64
 // spares, 64 MiB) the largest storage goes first, so every small picture of the next frame finds
 // small storage and the large pictures the largest that was kept.
 TEST(EffectCacheTrim, SmallSparesAreKeptBeforeLargeOnes) {
-    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    release_effect_cache_spares();
     constexpr std::size_t large = std::size_t{16} << 20;
     constexpr std::size_t small = 1024;
     framebuffer_layer_effect_cache cache = cache_of(96 + 5 + 60, 1000);
@@ -416,12 +428,12 @@ TEST(EffectPrecache, PicturesOnDroppedStorageMatchFreshRenders) {
         return all;
     };
     test::thread_count_scope eight(8);
-    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    release_effect_cache_spares();
     effect_fixture fresh;
     const std::vector<core::large_bytes> expected = pictures(fresh);
 
     // Old opaque pictures of the same size dropped into this thread's spares.
-    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    release_effect_cache_spares();
     framebuffer_layer_effect_cache old = cache_of(96 + 4, 0);
     for (auto& [key, entry] : old) entry.pixels.assign(96 * 64 * 4, 0xAB);
     trim_effect_cache(old, 1000);
@@ -429,9 +441,9 @@ TEST(EffectPrecache, PicturesOnDroppedStorageMatchFreshRenders) {
     EXPECT_TRUE(pictures(reused) == expected);
 }
 
-// Dropped storage of other sizes: larger pictures (every row old bytes), smaller ones (old rows
-// then a zero-filled rest, a partial row among them), and small pictures in storage once larger
-// (old bytes past the end). Each new picture must still come out as on fresh storage.
+// Dropped storage of other sizes: larger pictures (every row old bytes), smaller ones (left to
+// pictures of their size), and small pictures in storage once larger (old bytes past the end).
+// Each new picture must still come out as on fresh storage.
 TEST(EffectPrecache, PicturesOnDroppedStorageOfOtherSizesMatchFreshRenders) {
     const char* const ids[] = {"", "twirl", "effect.starfield", "rings"};
     std::vector<framebuffer_layer> layers;
@@ -447,7 +459,7 @@ TEST(EffectPrecache, PicturesOnDroppedStorageOfOtherSizesMatchFreshRenders) {
         return all;
     };
     test::thread_count_scope eight(8);
-    for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+    release_effect_cache_spares();
     effect_fixture fresh;
     const std::vector<core::large_bytes> expected = pictures(fresh);
 
@@ -458,7 +470,7 @@ TEST(EffectPrecache, PicturesOnDroppedStorageOfOtherSizesMatchFreshRenders) {
     const old_size cases[] = {{96 * 80 * 4, 96 * 80 * 4}, {96 * 40 * 4 + 7, 96 * 40 * 4 + 7},
                               {96 * 8 * 4, 96 * 64 * 4}, {96 * 30 * 4 + 3, 96 * 70 * 4}};
     for (const old_size& c : cases) {
-        for (int i = 0; i < 64; ++i) new_effect_cache_node("drained", 1, 1);
+        release_effect_cache_spares();
         framebuffer_layer_effect_cache old = cache_of(96 + 4, 0);
         for (auto& [key, entry] : old) {
             entry.pixels.assign(c.capacity, 0xAB);
