@@ -9,6 +9,7 @@
 #include "engine/assets/celestial_shading.h"
 #include "engine/assets/lowbias_hash.h"
 #include "engine/effects/celestial_effect_params.h"
+#include "engine/effects/float_row_blend.h"
 #include "engine/effects/meteor_trail.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
@@ -116,6 +117,21 @@ std::vector<float>& column_scratch() {
     return values;
 }
 
+// A row's colours and coverage before they are blended, kept on the rendering thread.
+struct colour_row {
+    float* r;
+    float* g;
+    float* b;
+    float* c;
+};
+colour_row colour_scratch(int width) {
+    thread_local std::vector<float> values;
+    const std::size_t n = static_cast<std::size_t>(width);
+    if (values.size() < n * 4u) values.resize(n * 4u);
+    float* const base = values.data();
+    return {base, base + n, base + 2 * n, base + 3 * n};
+}
+
 // Night-sky material over the whole layer; kind 0..6 picks the picture.
 class celestial_effect_renderer final : public procedural_effect_renderer {
 public:
@@ -177,9 +193,16 @@ public:
                 }
             }
         }
+        // The star kinds light few pixels: those one by one.
         const auto blend = [&context, alpha](int x, int y, float r, float g, float b, float c) {
             context.blend_pixel(x, y, core::channel_byte(r * 255.0f), core::channel_byte(g * 255.0f),
                                 core::channel_byte(b * 255.0f), core::channel_byte(c * alpha * 255.0f));
+        };
+        // Row y blended with the colours of `row`: blend_pixel of each one's channel bytes, in lanes.
+        const auto blend_row = [target, alpha, width](int y, const colour_row& row) {
+            std::uint8_t* const pixels =
+                target->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4u;
+            blend_float_row(pixels, {row.r, row.g, row.b, row.c}, alpha, width);
         };
 
         // The cloud kinds a run of columns at a time: directions made of the column and row terms
@@ -193,6 +216,7 @@ public:
             float dz[run];
             float base[run];
             float mask[run];
+            const colour_row out = colour_scratch(width);
             for (int y = first; y < end; ++y) {
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
                 const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
@@ -214,17 +238,28 @@ public:
                         const int x = first_x + k;
                         const float m = mask[k];
                         if (kind_ == 5) {
-                            blend(x, y, sanitized.cloud_color.r, sanitized.cloud_color.g, sanitized.cloud_color.b, m);
+                            out.r[x] = sanitized.cloud_color.r;
+                            out.g[x] = sanitized.cloud_color.g;
+                            out.b[x] = sanitized.cloud_color.b;
+                            out.c[x] = m;
                             continue;
                         }
                         const float c = m * 0.85f;
+                        out.c[x] = c;
                         // No alpha, nothing drawn: the shimmer's sine is not needed.
-                        if (core::channel_byte(c * alpha * 255.0f) == 0) continue;
+                        if (core::channel_byte(c * alpha * 255.0f) == 0) {
+                            out.r[x] = 0.0f;
+                            out.g[x] = 0.0f;
+                            out.b[x] = 0.0f;
+                            continue;
+                        }
                         const float w = std::sin(dz[k] * 3.0f + dx[k] * 5.0f + t * 0.08f) * 0.5f + 0.5f;
-                        blend(x, y, (w * 0.55f + 0.25f) * m, ((1.0f - w) * 0.32f + 0.08f) * m,
-                              ((1.0f - w) * 0.5f + 0.45f) * m, c);
+                        out.r[x] = (w * 0.55f + 0.25f) * m;
+                        out.g[x] = ((1.0f - w) * 0.32f + 0.08f) * m;
+                        out.b[x] = ((1.0f - w) * 0.5f + 0.45f) * m;
                     }
                 }
+                blend_row(y, out);
             }
         };
 
@@ -245,10 +280,55 @@ public:
                         if (meteor_light(e, (static_cast<float>(x) + 0.5f) / fw, ny, v)) lit[x] = std::max(lit[x], v);
                     }
                 }
+                const colour_row out = colour_scratch(width);
                 for (int x = 0; x < width; ++x) {
                     const float c = lit[x];
-                    blend(x, y, c, 0.78f * c, 0.52f * c, c);
+                    out.r[x] = c;
+                    out.g[x] = 0.78f * c;
+                    out.b[x] = 0.52f * c;
+                    out.c[x] = c;
                 }
+                blend_row(y, out);
+            }
+        };
+
+        // The aurora and the glow: whole rows of colours, blended in lanes.
+        const auto plain_rows = [&](int first, int end) {
+            const colour_row out = colour_scratch(width);
+            for (int y = first; y < end; ++y) {
+                const float ny = (static_cast<float>(y) + 0.5f) / fh;
+                if (kind_ == 4) {
+                    for (int x = 0; x < width; ++x) {
+                        const float centre = first_terms[x];
+                        const float band = celestial::clamp01((0.25f - std::fabs(ny - centre)) / 0.12f);
+                        const float q = second_terms[x];
+                        const float c = band * band * (3.0f - 2.0f * band) * (q * 0.45f + 0.55f);
+                        out.r[x] = c * 0.08f;
+                        out.g[x] = (q * 0.3f + 0.65f) * c;
+                        out.b[x] = ((1.0f - q) * 0.45f + 0.45f) * c;
+                        out.c[x] = c;
+                    }
+                    blend_row(y, out);
+                    continue;
+                }
+                // Farther than the radius along x or y, the distance is too (a hypot within an ulp
+                // is never below either side): 1 - distance / radius is at most +0, and so is the
+                // glow, which draws nothing. A row that far draws nothing at all.
+                const float dy = ny - glow_y;
+                if (std::fabs(dy) > glow_r) continue;
+                for (int x = 0; x < width; ++x) {
+                    const float dx = (static_cast<float>(x) + 0.5f) / fw - glow_x;
+                    float c = 0.0f;
+                    if (!(std::fabs(dx) > glow_r)) {
+                        const float g0 = celestial::clamp01(1.0f - std::hypot(dx, dy) / glow_r);
+                        c = g0 * g0;
+                    }
+                    out.r[x] = c;
+                    out.g[x] = 0.72f * c;
+                    out.b[x] = 0.35f * c;
+                    out.c[x] = c;
+                }
+                blend_row(y, out);
             }
         };
 
@@ -259,6 +339,10 @@ public:
             }
             if (kind_ == 2) {
                 meteor_rows(first, end);
+                return;
+            }
+            if (kind_ == 4 || kind_ == 6) {
+                plain_rows(first, end);
                 return;
             }
             // Which cells of the band's star rows hold a star, worked out once for the band.
@@ -349,24 +433,8 @@ public:
                                 c = std::max(c, (1.0f - fi / 10.0f) * s.alpha);
                             }
                             break;
-                        case 4: {
-                            const float centre = first_terms[x];
-                            const float band = celestial::clamp01((0.25f - std::fabs(ny - centre)) / 0.12f);
-                            const float q = second_terms[x];
-                            c = band * band * (3.0f - 2.0f * band) * (q * 0.45f + 0.55f);
-                            r = c * 0.08f;
-                            g = (q * 0.3f + 0.65f) * c;
-                            b = ((1.0f - q) * 0.45f + 0.45f) * c;
+                        default:
                             break;
-                        }
-                        default: {
-                            const float g0 = celestial::clamp01(1.0f - std::hypot(nx - glow_x, ny - glow_y) / glow_r);
-                            c = g0 * g0;
-                            r = c;
-                            g = 0.72f * c;
-                            b = 0.35f * c;
-                            break;
-                        }
                     }
                     blend(x, y, r, g, b, c);
                 }

@@ -31,7 +31,7 @@ core::vec3 layer_direction(float a, float b) {
     return celestial::normalize_direction({std::sin(lambda) * cp, std::sin(phi), std::cos(lambda) * cp});
 }
 
-// Kinds 0, 1, 3, 4 and 5 one sampler call per pixel, as the effect is specified.
+// Kinds 0, 1, 3, 4, 5 and 6 one sampler call per pixel, as the effect is specified.
 void reference(int kind, const framebuffer_layer& layer, core::pixel_data& target, float t) {
     const parameter_list& params = layer.params;
     const celestial::params P = celestial_effect_params(params, 0, kind == 3);
@@ -88,6 +88,15 @@ void reference(int kind, const framebuffer_layer& layer, core::pixel_data& targe
                 r = c * 0.08f;
                 g = (q * 0.3f + 0.65f) * c;
                 b = ((1.0f - q) * 0.45f + 0.45f) * c;
+            } else if (kind == 6) {
+                const float glow_x = parameter_float(params, "effect_center_x", 0.5f);
+                const float glow_y = parameter_float(params, "effect_center_y", 0.5f);
+                const float glow_r = std::max(parameter_float(params, "effect_radius", 0.22f), 0.01f);
+                const float g0 = celestial::clamp01(1.0f - std::hypot(nx - glow_x, ny - glow_y) / glow_r);
+                c = g0 * g0;
+                r = c;
+                g = 0.72f * c;
+                b = 0.35f * c;
             } else {
                 const celestial::sample k = celestial::sample_cloud_layer_sanitized(
                     layer_direction(nx + t * drift_x, drifted_y), t, sanitized);
@@ -127,6 +136,11 @@ TEST(CelestialEffectExact, EveryPixelIsThePlainSamplersOne) {
         {"nebula", 3, "effect.nebula", {{"effect_drift_x", -0.02f}, {"effect_alpha", 0.7f}}},
         {"aurora", 4, "effect.aurora", {{"effect_speed", 1.3f}}},
         {"clouds", 5, "effect.clouds", {{"effect_coverage", 0.8f}, {"effect_detail", 7.0f}, {"effect_seed", 3}}},
+        {"glow", 6, "effect.celestial_glow", {{"effect_center_x", 0.7f}, {"effect_center_y", 0.3f}}, 320, 180},
+        {"glow at an edge", 6, "effect.celestial_glow",
+         {{"effect_center_x", 1.0f}, {"effect_center_y", 0.0f}, {"effect_radius", 0.5f}, {"effect_alpha", 0.4f}}},
+        {"small glow", 6, "effect.celestial_glow", {{"effect_radius", 0.0f}}},
+        {"glow past the picture", 6, "effect.celestial_glow", {{"effect_radius", 2.0f}, {"effect_center_y", 0.9f}}},
     };
     const float times[] = {0.0f, 3.7f, 41.25f, std::numeric_limits<float>::quiet_NaN()};
     std::vector<renderer::vector_path> paths;
