@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 
 #include "core/worker_pool.h"
 #include "engine/effects/image_layer_draw.h"
@@ -24,13 +25,41 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
+namespace {
+
+// Eight pixels' alpha bytes tested a step, as two pixels a 64-bit word: a new effect picture is
+// scanned whole, and a clear one (a layer that drew nothing) row after row to its end.
+constexpr int span_step = 8;
+
+std::uint64_t alpha_bytes_mask() {
+    const std::uint8_t pixel_pair[8] = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+    std::uint64_t mask = 0;
+    std::memcpy(&mask, pixel_pair, sizeof mask);
+    return mask;
+}
+
+// Any of the eight pixels from `pixels` has an alpha above 0.
+bool any_alpha(const std::uint8_t* pixels, std::uint64_t mask) {
+    std::uint64_t words[4];
+    std::memcpy(words, pixels, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & mask) != 0;
+}
+
+}  // namespace
+
 void note_row_spans(const core::pixel_data& picture, int first_row, int end_row, std::int32_t* spans) {
     const int w = picture.width;
+    const std::uint64_t mask = alpha_bytes_mask();
     for (int y = first_row; y < end_row; ++y) {
-        const std::uint8_t* alpha = picture.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4u + 3u;
+        const std::uint8_t* row = picture.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4u;
+        const std::uint8_t* alpha = row + 3u;
         int first = 0;
+        while (first + span_step <= w && !any_alpha(row + static_cast<std::size_t>(first) * 4u, mask)) first += span_step;
         while (first < w && alpha[static_cast<std::size_t>(first) * 4u] == 0) ++first;
         int last = w - 1;
+        while (last - span_step >= first && !any_alpha(row + static_cast<std::size_t>(last - span_step + 1) * 4u, mask)) {
+            last -= span_step;
+        }
         while (last > first && alpha[static_cast<std::size_t>(last) * 4u] == 0) --last;
         spans[2 * y] = first;
         spans[2 * y + 1] = first < w ? last : -1;

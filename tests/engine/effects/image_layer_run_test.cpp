@@ -165,6 +165,32 @@ TEST(ImageLayerRun, RowSpansLeaveTheBytesAndCountsOfTheWholeRows) {
     EXPECT_EQ(noted[1], 7);
 }
 
+// Spans are found eight pixels a step, then pixel by pixel: every width up to a few steps, with the
+// pixels that are not clear at every pair of columns (or none), on rows whose clear pixels carry
+// colour bytes, must give the first and last of them.
+TEST(ImageLayerRun, RowSpansAtEveryColumnOfShortRows) {
+    for (int w = 1; w <= 35; ++w) {
+        for (int a = -1; a < w; ++a) {
+            for (int b = a; b < w; ++b) {
+                core::owned_pixels row(w, 1);
+                for (int x = 0; x < w; ++x) {
+                    std::uint8_t* p = row->pixels + static_cast<std::size_t>(x) * 4u;
+                    p[0] = 255;
+                    p[1] = static_cast<std::uint8_t>(x);
+                    p[2] = 7;
+                    p[3] = x == a || x == b ? static_cast<std::uint8_t>(1 + x % 255) : 0;
+                }
+                std::int32_t spans[2] = {-5, -5};
+                note_row_spans(*row, 0, 1, spans);
+                const std::int32_t first = a < 0 ? (b < 0 ? w : b) : a;
+                const std::int32_t last = b < 0 ? -1 : b;
+                ASSERT_EQ(spans[0], first) << w << " wide, columns " << a << " and " << b;
+                ASSERT_EQ(spans[1], last) << w << " wide, columns " << a << " and " << b;
+            }
+        }
+    }
+}
+
 TEST(ImageLayerRun, AnEmptyRunAndLayersWithNothingToDrawChangeNothing) {
     core::owned_pixels target(20, 10);
     test::fill_pattern(*target, 3);
