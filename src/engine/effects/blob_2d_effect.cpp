@@ -5,6 +5,7 @@
 #include "core/channel_byte.h"
 #include "engine/effects/blob_animation.h"
 #include "engine/effects/blob_ray_lanes.h"
+#include "engine/effects/blob_row_threads.h"
 #include "engine/effects/procedural_effect_registry.h"
 
 namespace velmar::gamedev::engine::playback {

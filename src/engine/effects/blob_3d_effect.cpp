@@ -9,6 +9,7 @@
 #include "engine/effects/blob_animation.h"
 #include "engine/effects/blob_distance_grid.h"
 #include "engine/effects/blob_ray_lanes.h"
+#include "engine/effects/blob_row_threads.h"
 #include "engine/project/sample_bilinear_wrap.h"
 #include "renderer/vector_pow.h"
 

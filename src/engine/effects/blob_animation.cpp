@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
-
-#include "core/hardware_threads.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -94,42 +91,6 @@ std::vector<blob> compute_blobs(const procedural_effect_context& context) {
         b.b = path.b;
     }
     return blobs;
-}
-
-void run_blob_rows(int rows, const std::function<void(int)>& row) {
-    if (rows <= 0) return;
-    int threads = core::hardware_thread_count();
-    if (threads < 2) threads = 1;
-    if (rows < 128 || threads == 1) {
-        for (int y = 0; y < rows; ++y) row(y);
-        return;
-    }
-    const int n = std::min(threads, 8);
-    std::thread workers[8];
-    bool started[8] = {};
-    for (int k = 0; k < n; ++k) {
-        try {
-            workers[k] = std::thread([&row, k, n, rows] {
-                for (int y = k; y < rows; y += n) row(y);
-            });
-            started[k] = true;
-        } catch (...) {
-            started[k] = false;
-        }
-    }
-    // Rows of threads that did not start: the caller draws them itself.
-    for (int k = 0; k < n; ++k) {
-        if (started[k]) continue;
-        for (int y = k; y < rows; y += n) row(y);
-    }
-    for (int k = 0; k < n; ++k) {
-        if (started[k] && workers[k].joinable()) {
-            try {
-                workers[k].join();
-            } catch (...) {
-            }
-        }
-    }
 }
 
 }  // namespace velmar::gamedev::engine::playback

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,12 +75,6 @@ inline blob_field_sample sample_blob_field_2d(float x, float y, const std::vecto
     }
     return s;
 }
-
-// Runs row(y) for y in [0, rows): on the calling thread below 128 rows or
-// with one hardware thread, else on min(threads, 8) new threads taking
-// interleaved rows. A thread that cannot start leaves its rows to the caller;
-// every started thread is joined before returning. Never throws.
-void run_blob_rows(int rows, const std::function<void(int)>& row);
 
 // The raymarched 3D blob renderer, for make_blob_effect_definitions.
 std::shared_ptr<procedural_effect_renderer> make_blob_3d_effect_renderer();

@@ -8,6 +8,7 @@
 #include "core/hardware_threads.h"
 #include "effect_render_util.h"
 #include "engine/effects/blob_animation.h"
+#include "engine/effects/blob_row_threads.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
