@@ -373,12 +373,15 @@ public:
                     band_cells.rows = high - low + 1;
                 }
             }
-            // The trails' samples that surely fall on no star, told in lanes for a whole row.
+            // The samples that surely fall on no star, told in lanes for a whole row: the trails'
+            // eight, the field's one (at nx + t * drift_x).
             thread_local std::vector<std::uint8_t> trail_room;
-            if (kind_ == 1 && trail_room.size() < static_cast<std::size_t>(width)) {
-                trail_room.resize(static_cast<std::size_t>(width));
-            }
+            if (trail_room.size() < static_cast<std::size_t>(width)) trail_room.resize(static_cast<std::size_t>(width));
             std::uint8_t* const maybe_star = trail_room.data();
+            float steps[8];
+            for (int i = 0; i < 8; ++i) steps[i] = exposure * static_cast<float>(i) * 0.125f;
+            if (kind_ == 0) steps[0] = -(t * drift_x);
+            const int samples = kind_ == 1 ? 8 : 1;
             // The samples' columns are the same on every row: rows on the same star rows share them.
             int trail_first = -2;
             int trail_last = -2;
@@ -386,8 +389,8 @@ public:
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
                 const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
                 const star_rows rows = !skip_empty_cells ? star_rows{0.0f, -1, -1} : sure_star_rows(kind_ == 1 ? ny : drifted_y);
-                const bool trail_lanes = kind_ == 1 && rows.first >= 0;
-                if (trail_lanes && (rows.first != trail_first || rows.last != trail_last)) {
+                const bool column_lanes = rows.first >= 0;
+                if (column_lanes && (rows.first != trail_first || rows.last != trail_last)) {
                     trail_first = rows.first;
                     trail_last = rows.last;
                     std::int32_t column_stars[256];
@@ -396,7 +399,7 @@ public:
                         for (int row = rows.first; row <= rows.last; ++row) star = star || cell_holds_star(row, column, band_cells);
                         column_stars[column] = star ? 1 : 0;
                     }
-                    star_trail_row_samples(star_trail_row{column_stars, fw, exposure, width}, maybe_star);
+                    star_trail_row_samples(star_trail_row{column_stars, fw, steps, samples, width}, maybe_star);
                 }
                 for (int x = 0; x < width; ++x) {
                     const float nx = (static_cast<float>(x) + 0.5f) / fw;
@@ -406,6 +409,8 @@ public:
                     float c = 0.0f;
                     switch (kind_) {
                         case 0: {
+                            // Nothing to draw: the sample surely falls on no star.
+                            if (column_lanes && maybe_star[x] == 0) continue;
                             const float a = nx + t * drift_x;
                             if (rows.first >= 0 && surely_starless(a, rows, band_cells)) continue;
                             const celestial::sample s =
@@ -418,10 +423,10 @@ public:
                         }
                         case 1:
                             // Nothing to draw: every sample surely falls on no star.
-                            if (trail_lanes && maybe_star[x] == 0) continue;
+                            if (column_lanes && maybe_star[x] == 0) continue;
                             // An empty cell's sample adds +0 and raises no maximum: skipped.
                             for (int i = 0; i < 8; ++i) {
-                                if (trail_lanes && ((maybe_star[x] >> i) & 1) == 0) continue;
+                                if (column_lanes && ((maybe_star[x] >> i) & 1) == 0) continue;
                                 const float fi = static_cast<float>(i);
                                 const float a = nx - exposure * fi * 0.125f;
                                 if (rows.first >= 0 && surely_starless(a, rows, band_cells)) continue;

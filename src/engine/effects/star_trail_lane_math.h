@@ -26,9 +26,8 @@ struct math {
             const int n = row.count - x0 < width ? row.count - x0 : width;
             const f nx = (__builtin_convertvector(L::iota() + L::splat_int(x0), f) + L::splat(0.5f)) / L::splat(row.width);
             i bits = L::splat_int(0);
-            for (int s = 0; s < 8; ++s) {
-                const float fi = static_cast<float>(s);
-                const f a = nx - L::splat(row.exposure * fi * 0.125f);
+            for (int s = 0; s < row.samples; ++s) {
+                const f a = nx - L::splat(row.steps[s]);
                 const f magnitude = reinterpret_cast<f>(reinterpret_cast<i>(a) & L::splat_int(0x7FFFFFFF));
                 const i big = ~(magnitude < L::splat(8388608.0f));
                 const f in = big ? L::splat(0.0f) : a;

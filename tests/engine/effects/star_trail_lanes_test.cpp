@@ -51,7 +51,9 @@ TEST(StarTrailLanes, SampleColumnsAsTheOneSampleTestOnEveryPath) {
         for (const std::int32_t* stars : {sparse, dense}) {
             for (const auto& row : rows) {
                 std::vector<std::uint8_t> maybe(static_cast<std::size_t>(row.count), 0xA5);
-                star_trail_row_samples(star_trail_row{stars, row.width, row.exposure, row.count}, maybe.data());
+                float steps[8];
+                for (int i = 0; i < 8; ++i) steps[i] = row.exposure * static_cast<float>(i) * 0.125f;
+                star_trail_row_samples(star_trail_row{stars, row.width, steps, 8, row.count}, maybe.data());
                 int clear = 0;
                 for (int x = 0; x < row.count; ++x) {
                     const float nx = (static_cast<float>(x) + 0.5f) / row.width;
@@ -66,6 +68,34 @@ TEST(StarTrailLanes, SampleColumnsAsTheOneSampleTestOnEveryPath) {
                 }
                 if (stars == sparse && row.width == 320.0f) {
                     EXPECT_GT(clear, 1000) << "sparse stars should leave most samples clear";
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+TEST(StarTrailLanes, FieldSampleAtItsDriftAsTheOneSampleTestOnEveryPath) {
+    // The star field's one sample at nx + shift, told as a step back of -shift: shifts that wrap,
+    // that land on cell edges, that are past 2^23 or NaN; the other bits stay clear.
+    std::int32_t stars[256];
+    for (int c = 0; c < 256; ++c) stars[c] = (c * 11 + 3) % 17 == 0 ? 1 : 0;
+    const float shifts[] = {0.0f, -0.0f, 1.369f, -0.825f, 0.5f / 256.0f, 3.0e7f,
+                            std::numeric_limits<float>::quiet_NaN()};
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const renderer::vector_path path :
+         {renderer::vector_path::sse, renderer::vector_path::avx2, renderer::vector_path::avx512}) {
+        if (!renderer::force_vector_path(path)) continue;
+        for (const float shift : shifts) {
+            for (const int count : {320, 37}) {
+                const float width = static_cast<float>(count);
+                std::vector<std::uint8_t> maybe(static_cast<std::size_t>(count), 0xA5);
+                const float steps[1] = {-shift};
+                star_trail_row_samples(star_trail_row{stars, width, steps, 1, count}, maybe.data());
+                for (int x = 0; x < count; ++x) {
+                    const float a = (static_cast<float>(x) + 0.5f) / width + shift;
+                    ASSERT_EQ(maybe[x], may_hold_star(a, stars) ? 1 : 0)
+                        << "path " << static_cast<int>(path) << ", shift " << shift << ", pixel " << x;
                 }
             }
         }
