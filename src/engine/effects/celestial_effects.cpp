@@ -13,6 +13,7 @@
 #include "engine/effects/meteor_trail.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
+#include "engine/effects/sine_lanes.h"
 #include "engine/effects/star_trail_lanes.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -23,13 +24,20 @@ constexpr float pi = 3.1415927f;
 constexpr float two_pi = 6.2831855f;
 constexpr int max_meteors = 64;
 
-// Layer position to a sky direction: the inverse of the equirectangular map,
-// top row up, middle row on the horizon.
-inline core::vec3 sky_direction(float a, float b) {
-    const float lambda = (a - std::floor(a) - 0.5f) * two_pi;
+// Layer position to a sky direction: the inverse of the equirectangular map, top row up, middle
+// row on the horizon. The latitude's cosine and sine, the same along a row, are taken once a row.
+struct latitude_terms {
+    float cosine;
+    float sine;
+};
+inline latitude_terms latitude_of(float b) {
     const float phi = (0.5f - celestial::clamp01(b)) * pi;
-    const float cp = std::cos(phi);
-    return celestial::normalize_direction({std::sin(lambda) * cp, std::sin(phi), std::cos(lambda) * cp});
+    return {std::cos(phi), std::sin(phi)};
+}
+inline core::vec3 sky_direction(float a, const latitude_terms& latitude) {
+    const float lambda = (a - std::floor(a) - 0.5f) * two_pi;
+    const float cp = latitude.cosine;
+    return celestial::normalize_direction({std::sin(lambda) * cp, latitude.sine, std::cos(lambda) * cp});
 }
 
 // The meteors' own unit hash: 24 bits of lowbias32.
@@ -216,13 +224,14 @@ public:
             float dz[run];
             float base[run];
             float mask[run];
+            float shimmer[run];
             const colour_row out = colour_scratch(width);
             for (int y = first; y < end; ++y) {
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
                 const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
-                const float phi = (0.5f - celestial::clamp01(drifted_y)) * pi;
-                const float cp = std::cos(phi);
-                const float sp = std::sin(phi);
+                const latitude_terms latitude = latitude_of(drifted_y);
+                const float cp = latitude.cosine;
+                const float sp = latitude.sine;
                 for (int first_x = 0; first_x < width; first_x += run) {
                     const int n = std::min(run, width - first_x);
                     const int padded = (n + 15) & ~15;
@@ -234,29 +243,28 @@ public:
                     }
                     celestial::normalize_directions_row(dx, dy, dz, base, padded);
                     celestial::cloud_alpha_row(dx, dy, dz, n, clouds, mask);
+                    if (kind_ == 3) {
+                        // The shimmer's sines of the run at once (the library's bits); those of
+                        // pixels without alpha go unused.
+                        for (int k = 0; k < n; ++k) shimmer[k] = dz[k] * 3.0f + dx[k] * 5.0f + t * 0.08f;
+                        sine_row(shimmer, shimmer, n);
+                    }
+                    if (kind_ == 5) {
+                        for (int k = 0; k < n; ++k) {
+                            out.r[first_x + k] = sanitized.cloud_color.r;
+                            out.g[first_x + k] = sanitized.cloud_color.g;
+                            out.b[first_x + k] = sanitized.cloud_color.b;
+                            out.c[first_x + k] = mask[k];
+                        }
+                        continue;
+                    }
                     for (int k = 0; k < n; ++k) {
-                        const int x = first_x + k;
                         const float m = mask[k];
-                        if (kind_ == 5) {
-                            out.r[x] = sanitized.cloud_color.r;
-                            out.g[x] = sanitized.cloud_color.g;
-                            out.b[x] = sanitized.cloud_color.b;
-                            out.c[x] = m;
-                            continue;
-                        }
-                        const float c = m * 0.85f;
-                        out.c[x] = c;
-                        // No alpha, nothing drawn: the shimmer's sine is not needed.
-                        if (core::channel_byte(c * alpha * 255.0f) == 0) {
-                            out.r[x] = 0.0f;
-                            out.g[x] = 0.0f;
-                            out.b[x] = 0.0f;
-                            continue;
-                        }
-                        const float w = std::sin(dz[k] * 3.0f + dx[k] * 5.0f + t * 0.08f) * 0.5f + 0.5f;
-                        out.r[x] = (w * 0.55f + 0.25f) * m;
-                        out.g[x] = ((1.0f - w) * 0.32f + 0.08f) * m;
-                        out.b[x] = ((1.0f - w) * 0.5f + 0.45f) * m;
+                        const float w = shimmer[k] * 0.5f + 0.5f;
+                        out.r[first_x + k] = (w * 0.55f + 0.25f) * m;
+                        out.g[first_x + k] = ((1.0f - w) * 0.32f + 0.08f) * m;
+                        out.b[first_x + k] = ((1.0f - w) * 0.5f + 0.45f) * m;
+                        out.c[first_x + k] = m * 0.85f;
                     }
                 }
                 blend_row(y, out);
@@ -390,6 +398,7 @@ public:
                 const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
                 const star_rows rows = !skip_empty_cells ? star_rows{0.0f, -1, -1} : sure_star_rows(kind_ == 1 ? ny : drifted_y);
                 const bool column_lanes = rows.first >= 0;
+                const latitude_terms latitude = latitude_of(kind_ == 1 ? ny : drifted_y);
                 if (column_lanes && (rows.first != trail_first || rows.last != trail_last)) {
                     trail_first = rows.first;
                     trail_last = rows.last;
@@ -414,7 +423,7 @@ public:
                             const float a = nx + t * drift_x;
                             if (rows.first >= 0 && surely_starless(a, rows, band_cells)) continue;
                             const celestial::sample s =
-                                celestial::sample_star_field_sanitized(sky_direction(a, drifted_y), t, sanitized);
+                                celestial::sample_star_field_sanitized(sky_direction(a, latitude), t, sanitized);
                             r = s.r;
                             g = s.g;
                             b = s.b;
@@ -431,7 +440,7 @@ public:
                                 const float a = nx - exposure * fi * 0.125f;
                                 if (rows.first >= 0 && surely_starless(a, rows, band_cells)) continue;
                                 const celestial::sample s =
-                                    celestial::sample_star_field_sanitized(sky_direction(a, ny), t, sanitized);
+                                    celestial::sample_star_field_sanitized(sky_direction(a, latitude), t, sanitized);
                                 r += s.r * 0.125f;
                                 g += s.g * 0.125f;
                                 b += s.b * 0.125f;
