@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace velmar::gamedev::core {
 
 thread_local worker_pool* worker_pool::current_pool = nullptr;
@@ -24,6 +30,36 @@ private:
     worker_pool* previous;
 };
 
+// The gate word: threads inside, free places, then the flags.
+constexpr std::uint32_t inside_mask = 0xffu;
+constexpr std::uint32_t place = 1u << 8;
+constexpr std::uint32_t places_mask = 0xffu << 8;
+constexpr std::uint32_t gate_open = 1u << 16;
+constexpr std::uint32_t caller_waiting = 1u << 17;
+
+// Sleeps while `word` holds `expected`; may return early.
+void wait_while(std::atomic<std::uint32_t>& word, std::uint32_t expected) {
+#if defined(__linux__)
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+#else
+    word.wait(expected, std::memory_order_acquire);
+#endif
+}
+
+// One call for all: on a virtual machine each wake system call costs the caller about as much as
+// the thread's start, so several threads are woken by one.
+void wake(std::atomic<std::uint32_t>& word, int n) {
+#if defined(__linux__)
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
+#else
+    if (n == 1) {
+        word.notify_one();
+    } else {
+        word.notify_all();
+    }
+#endif
+}
+
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -32,11 +68,7 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 
 worker_pool::worker_pool() = default;
 
-worker_pool::~worker_pool() {
-    stop_threads();
-    job = nullptr;
-    threads.clear();
-}
+worker_pool::~worker_pool() { stop_threads(); }
 
 worker_pool& worker_pool::instance() {
     if (override_pool) return *override_pool;
@@ -49,14 +81,14 @@ void worker_pool::set_override_pool(worker_pool* pool) { override_pool = pool; }
 void worker_pool::ensure_threads(int n) {
     if (current_pool == this) return;
     std::lock_guard<std::mutex> dispatch(dispatch_mutex);
-    std::unique_lock<std::mutex> state(state_mutex);
+    std::lock_guard<std::mutex> state(state_mutex);
     n = std::clamp(n, 0, thread_limit);
     // Threads are kept: a smaller wish only limits who joins the next jobs.
     wanted_threads = n;
     while (static_cast<int>(threads.size()) < n) {
-        const int slot = static_cast<int>(threads.size());
+        const std::uint32_t seen = generation;
         try {
-            threads.emplace_back([this, slot] { worker_loop(slot); });
+            threads.emplace_back([this, seen] { worker_loop(seen); });
         } catch (...) {
             // Threads started before the failure keep running and take part.
             wanted_threads = static_cast<int>(threads.size());
@@ -100,87 +132,105 @@ void worker_pool::parallel_for(int count, const std::function<void(int)>& fn, pa
     }
 
     std::lock_guard<std::mutex> dispatch(dispatch_mutex);
-    int participants;
-    {
-        std::lock_guard<std::mutex> state(state_mutex);
-        // The caller runs items too, so more than count - 1 pool threads would find nothing.
-        participants = std::min({wanted_threads, static_cast<int>(threads.size()), count - 1});
-        if (participants > 0) {
-            job = &fn;
-            next_index.store(0);
-            item_count = count;
-            joined = 0;
-            job_threads = participants;
-            caller_items.store(0);
-            worker_items.store(0);
-            // Wraps instead of overflowing in a process that runs for days.
-            generation = static_cast<int>(static_cast<unsigned>(generation) + 1u);
-            active = true;
-        }
-    }
-    if (participants == 0) {
+    // The caller runs items too, so more than count - 1 pool threads would find nothing.
+    const int participants = std::min({wanted_threads, static_cast<int>(threads.size()), count - 1});
+    if (participants <= 0) {
         run_serial();
         return;
     }
-    work_ready.notify_all();
+    job = &fn;
+    item_count = count;
+    next_index.store(0, std::memory_order_relaxed);
+    worker_items.store(0, std::memory_order_relaxed);
+    gate.store(gate_open | static_cast<std::uint32_t>(participants) * place, std::memory_order_release);
+    // Any `participants` threads may take the places; a thread still on its way from an earlier
+    // wake takes one like a woken one. Sleepers are counted after the generation is out, and a
+    // thread counts itself before its last look, so one of the two always sees the other.
+    generation = (generation + 1) & 0x7fffffffu;
+    published.store(generation, std::memory_order_seq_cst);
+    const int asleep = sleepers.load(std::memory_order_seq_cst);
+    if (asleep > 0) wake(published, std::min(asleep, participants));
 
     // The caller starts at once: on a busy machine a pool thread may wait milliseconds for a core.
-    for (int i = next_index.fetch_add(1); i < count; i = next_index.fetch_add(1)) {
-        caller_items.fetch_add(1);
+    int on_caller = 0;
+    {
         current_pool_scope scope(current_pool, this);
-        fn(i);
+        for (int i = next_index.fetch_add(1, std::memory_order_relaxed); i < count;
+             i = next_index.fetch_add(1, std::memory_order_relaxed)) {
+            ++on_caller;
+            fn(i);
+        }
     }
 
-    // Every index is claimed. Threads that have not joined yet never will (the job is closed);
+    // Every index is claimed. Threads that have not joined yet never will (the gate is closed);
     // only those still running an item are waited for.
-    std::unique_lock<std::mutex> state(state_mutex);
-    active = false;
-    work_done.wait(state, [this] { return joined == 0; });
-    if (stats) *stats = {item_count, caller_items.load(), worker_items.load(), ms_since(start)};
+    wait_for_joined();
+    if (stats) *stats = {count, on_caller, worker_items.load(std::memory_order_relaxed), ms_since(start)};
     job = nullptr;
 }
 
-void worker_pool::worker_loop(int slot) {
-    int seen = 0;
-    std::unique_lock<std::mutex> state(state_mutex);
+void worker_pool::wait_for_joined() {
+    std::uint32_t g = gate.fetch_and(~gate_open, std::memory_order_acq_rel) & ~gate_open;
+    while ((g & inside_mask) != 0) {
+        if (!(g & caller_waiting)) {
+            if (!gate.compare_exchange_weak(g, g | caller_waiting, std::memory_order_acquire)) continue;
+            g |= caller_waiting;
+        }
+        wait_while(gate, g);
+        g = gate.load(std::memory_order_acquire);
+    }
+}
+
+void worker_pool::worker_loop(std::uint32_t seen) {
     for (;;) {
-        work_ready.wait(state, [&] { return stopping || (active && generation != seen && slot < job_threads); });
-        if (stopping) return;
-        seen = generation;
-        ++joined;
-        state.unlock();
+        const std::uint32_t p = published.load(std::memory_order_acquire);
+        if (p == seen) {
+            sleepers.fetch_add(1, std::memory_order_seq_cst);
+            if (published.load(std::memory_order_seq_cst) == seen) wait_while(published, seen);
+            sleepers.fetch_sub(1, std::memory_order_relaxed);
+            continue;
+        }
+        seen = p;
+        if (stopping.load(std::memory_order_acquire)) return;
+
+        // Take a free place while the job is open; a full or closed job is left to the others.
+        std::uint32_t g = gate.load(std::memory_order_relaxed);
+        bool joined = false;
+        while ((g & gate_open) && (g & places_mask)) {
+            if (gate.compare_exchange_weak(g, g - place + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+                joined = true;
+                break;
+            }
+        }
+        if (!joined) continue;
 
         // `job` and `item_count` stay as they are until the last joined thread has left.
-        for (int i = next_index.fetch_add(1); i < item_count; i = next_index.fetch_add(1)) {
-            worker_items.fetch_add(1);
+        int ran = 0;
+        {
             current_pool_scope scope(current_pool, this);
-            (*job)(i);
+            for (int i = next_index.fetch_add(1, std::memory_order_relaxed); i < item_count;
+                 i = next_index.fetch_add(1, std::memory_order_relaxed)) {
+                ++ran;
+                (*job)(i);
+            }
         }
-
-        state.lock();
-        if (--joined == 0 && !active) work_done.notify_one();
+        if (ran) worker_items.fetch_add(ran, std::memory_order_relaxed);
+        g = gate.fetch_sub(1, std::memory_order_acq_rel);
+        if ((g & inside_mask) == 1 && (g & caller_waiting)) wake(gate, 1);
     }
 }
 
 void worker_pool::stop_threads() {
-    {
-        std::lock_guard<std::mutex> state(state_mutex);
-        stopping = true;
-        active = false;
-        job = nullptr;
-        next_index.store(0);
-        item_count = 0;
-        caller_items.store(0);
-        worker_items.store(0);
-    }
-    work_ready.notify_all();
+    std::lock_guard<std::mutex> dispatch(dispatch_mutex);
+    stopping.store(true, std::memory_order_release);
+    generation = (generation + 1) & 0x7fffffffu;
+    published.store(generation, std::memory_order_seq_cst);
+    wake(published, max_threads);
     for (std::thread& t : threads) t.join();  // joining itself throws resource_deadlock_would_occur
-    threads.clear();
     std::lock_guard<std::mutex> state(state_mutex);
-    stopping = false;
-    joined = 0;
+    threads.clear();
+    stopping.store(false, std::memory_order_relaxed);
     wanted_threads = 0;
-    job_threads = 0;
 }
 
 }  // namespace velmar::gamedev::core

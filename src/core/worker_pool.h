@@ -1,7 +1,7 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -60,25 +60,28 @@ public:
     void stop_threads();
 
 private:
-    void worker_loop(int slot);
+    void worker_loop(std::uint32_t seen);
+    void wait_for_joined();
 
-    std::mutex dispatch_mutex;
+    std::mutex dispatch_mutex;  // one job at a time; guards `threads` and wanted_threads
     mutable std::mutex state_mutex;
-    std::condition_variable work_ready;
-    std::condition_variable work_done;
     std::vector<std::thread> threads;
-    const std::function<void(int)>* job = nullptr;  // the caller's, alive until every joined thread left
-    std::atomic<int> next_index{0};
-    int item_count = 0;
-    int joined = 0;  // pool threads inside the published job
-    int generation = 0;
-    std::atomic<int> caller_items{0};
-    std::atomic<int> worker_items{0};
-    bool active = false;  // published and open for pool threads to join
-    bool stopping = false;
     int wanted_threads = 0;  // how many of `threads` join the next job
     int thread_limit = max_threads;
-    int job_threads = 0;     // how many joined the published job (slots 0..n-1)
+    std::uint32_t generation = 0;  // of the last published job or stop
+    std::atomic<bool> stopping{false};
+
+    // The published job, written before `gate` opens and kept until every joined thread left.
+    const std::function<void(int)>* job = nullptr;
+    int item_count = 0;
+    // Pool threads inside the job, the places still free for it, whether it is open, and whether
+    // the caller sleeps until the last one leaves. Joining and leaving never take a lock.
+    alignas(64) std::atomic<std::uint32_t> gate{0};
+    std::atomic<int> worker_items{0};
+    // Pool threads sleep on the generation; the caller wakes at most as many as the job has places.
+    alignas(64) std::atomic<std::uint32_t> published{0};
+    std::atomic<int> sleepers{0};
+    alignas(64) std::atomic<int> next_index{0};
 
     static thread_local worker_pool* current_pool;
     static thread_local worker_pool* override_pool;

@@ -184,7 +184,9 @@ TEST(WorkerPool, JobsAreNeverCopiedAndSmallJobsWakeNoMoreThreadsThanItems) {
             pool.parallel_for(c.count, job, &stats);
             EXPECT_EQ(stats.items, c.count);
             EXPECT_EQ(stats.caller_items + stats.worker_items, c.count);
-            if (c.count == 1) EXPECT_EQ(stats.caller_items, 1) << "nothing left for a pool thread";
+            if (c.count == 1) {
+                EXPECT_EQ(stats.caller_items, 1) << "nothing left for a pool thread";
+            }
         }
         EXPECT_EQ(calls.load(), 20 * c.count) << c.threads;
         EXPECT_EQ(copies.load(), 0) << c.threads;
@@ -296,6 +298,85 @@ TEST(WorkerPool, HammeredFromSeveralThreadsWithNestedJobsAndChangingWishes) {
     EXPECT_EQ(total.load(), expected);
     EXPECT_EQ(bad.load(), 0);
     EXPECT_LE(pool.started_thread_count(), 8);
+}
+
+// Runs one short job whose items write plain ints, so a result the caller reads before a pool
+// thread's write is visible shows up under the sanitizers; checks every index ran once on at most
+// `wish` pool threads plus the caller, and that the stats match.
+void run_short_job(worker_pool& pool, int wish, int count) {
+    pool.ensure_threads(wish);
+    std::vector<int> hits(static_cast<std::size_t>(count), 0);
+    std::vector<std::thread::id> ran_on(static_cast<std::size_t>(count));
+    parallel_for_stats stats;
+    pool.parallel_for(
+        count,
+        [&](int i) {
+            ++hits[static_cast<std::size_t>(i)];
+            ran_on[static_cast<std::size_t>(i)] = std::this_thread::get_id();
+        },
+        &stats);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(hits[static_cast<std::size_t>(i)], 1) << "item " << i << " of " << count;
+    const std::set<std::thread::id> ids(ran_on.begin(), ran_on.end());
+    const std::size_t allowed = static_cast<std::size_t>(std::min(std::clamp(wish, 0, 64), count - 1) + 1);
+    EXPECT_LE(ids.size(), allowed) << "wish " << wish << ", " << count << " items";
+    EXPECT_EQ(stats.items, count);
+    EXPECT_EQ(stats.caller_items + stats.worker_items, count);
+    EXPECT_EQ(stats.caller_items,
+              std::count(ran_on.begin(), ran_on.end(), std::this_thread::get_id()));
+}
+
+TEST(WorkerPool, ManyShortJobsWithChangingWishes) {
+    // Threads woken for a larger job may still be on their way when the next, smaller one is
+    // published; they must not join it. Small item counts leave most of them nothing to do.
+    worker_pool pool;
+    const int wishes[] = {7, 1, 3, 0, 7, 2, 5, 7};
+    const int counts[] = {2, 3, 8, 17, 64, 5};
+    for (int job = 0; job < 20000; ++job) {
+        run_short_job(pool, wishes[job % 8], counts[job % 6]);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(WorkerPool, SeveralCallersIssueShortJobsAtOnce) {
+    worker_pool pool;
+    std::vector<std::thread> callers;
+    std::atomic<int> bad{0};
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&, t] {
+            for (int round = 0; round < 2000; ++round) {
+                const int count = 2 + (round * 5 + t) % 31;
+                std::vector<int> hits(static_cast<std::size_t>(count), 0);
+                parallel_for_stats stats;
+                pool.ensure_threads(1 + (round + t) % 7);
+                pool.parallel_for(count, [&](int i) { ++hits[static_cast<std::size_t>(i)]; }, &stats);
+                if (std::count(hits.begin(), hits.end(), 1) != count) bad.fetch_add(1);
+                if (stats.caller_items + stats.worker_items != count) bad.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& c : callers) c.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_LE(pool.started_thread_count(), 7);
+}
+
+TEST(WorkerPool, StopAndRestartBetweenShortJobs) {
+    worker_pool pool;
+    int most_wished = 0;  // since the last stop: threads are kept, never restarted
+    for (int cycle = 0; cycle < 60; ++cycle) {
+        const int wish = 1 + cycle * 5 % 7;
+        most_wished = std::max(most_wished, wish);
+        for (int job = 0; job < 10; ++job) {
+            run_short_job(pool, wish, 2 + (cycle + job) % 20);
+            if (testing::Test::HasFatalFailure()) return;
+        }
+        EXPECT_EQ(pool.started_thread_count(), most_wished);
+        if (cycle % 3 == 0) {
+            pool.stop_threads();
+            most_wished = 0;
+            EXPECT_EQ(pool.started_thread_count(), 0);
+            EXPECT_EQ(pool.thread_count(), 0);
+        }
+    }
 }
 
 TEST(HardwareThreads, OverrideStandsInForTheMachine) {
