@@ -152,28 +152,20 @@ spare_list& spare_nodes() {
     return spares;
 }
 
-// Keeps a dropped node. Over the limits the largest storage goes first, whether a spare's or this
-// node's: a frame needs many small pictures and few large ones, and large spares left over from
-// frames that dropped more of them than they made would otherwise fill the budget and turn the
-// small ones away (each then made anew the next frame).
+// Keeps a dropped node, the newest last. Over the limits the spares kept longest go first: storage
+// of sizes no picture asks for any more (the frame was resized, the scene changed) would otherwise
+// stay for good, and a list full of it would turn every new spare away.
 void keep_spare(cache_node&& node) {
     spare_list& spares = spare_nodes();
     const std::size_t bytes = node.mapped().pixels.capacity();
     // Storage is what a spare is kept for; one without any would fit no picture.
     if (bytes == 0 || bytes > spare_bytes) return;
-    while (spares.nodes.size() >= spare_limit || bytes > spare_bytes - spares.bytes) {
-        std::size_t largest = 0;
-        for (std::size_t i = 1; i < spares.nodes.size(); ++i) {
-            if (spares.nodes[i].mapped().pixels.capacity() > spares.nodes[largest].mapped().pixels.capacity()) {
-                largest = i;
-            }
-        }
-        const std::size_t dropped = spares.nodes[largest].mapped().pixels.capacity();
-        if (dropped <= bytes) return;
-        spares.bytes -= dropped;
-        if (largest + 1 < spares.nodes.size()) spares.nodes[largest] = std::move(spares.nodes.back());
-        spares.nodes.pop_back();
+    std::size_t oldest = 0;
+    while (spares.nodes.size() - oldest >= spare_limit || bytes > spare_bytes - spares.bytes) {
+        spares.bytes -= spares.nodes[oldest].mapped().pixels.capacity();
+        ++oldest;
     }
+    spares.nodes.erase(spares.nodes.begin(), spares.nodes.begin() + static_cast<std::ptrdiff_t>(oldest));
     spares.bytes += bytes;
     spares.nodes.push_back(std::move(node));
 }
@@ -198,8 +190,7 @@ cache_node take_spare(std::size_t bytes) {
     }
     if (best == none) return {};
     cache_node node = std::move(spares.nodes[best]);
-    if (best + 1 < spares.nodes.size()) spares.nodes[best] = std::move(spares.nodes.back());
-    spares.nodes.pop_back();
+    spares.nodes.erase(spares.nodes.begin() + static_cast<std::ptrdiff_t>(best));
     spares.bytes -= best_capacity;
     return node;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "effects_test_util.h"
@@ -200,15 +201,37 @@ TEST(EffectCacheTrim, SparesServeOnlyPicturesTheyFit) {
     EXPECT_EQ(new_effect_cache_node("later", 64, 64).mapped().pixels.data(), large);
 }
 
-// Large spares left over from earlier frames never turn small ones away: past the limits (64
-// spares, 64 MiB) the largest storage goes first, so every small picture of the next frame finds
-// small storage and the large pictures the largest that was kept.
-TEST(EffectCacheTrim, SmallSparesAreKeptBeforeLargeOnes) {
+// Past the limits (64 spares, 64 MiB) the spares kept longest go first: storage no picture asks for
+// any more (64 small spares of a size gone) leaves room for the next frames' dropped pictures, and
+// a trim dropping more storage than the budget holds keeps the newest of it.
+TEST(EffectCacheTrim, PastTheLimitsTheSparesKeptLongestGo) {
+    release_effect_cache_spares();
+    framebuffer_layer_effect_cache stale = cache_of(96 + 64, 1000);
+    for (int i = 0; i < 64; ++i) stale["k" + std::to_string(i)].pixels.reserve(16);
+    trim_effect_cache(stale, 1100);
+    framebuffer_layer_effect_cache cache = cache_of(96 + 3, 2000);
+    std::vector<const std::uint8_t*> dropped;
+    for (int i = 0; i < 3; ++i) {
+        cache["k" + std::to_string(i)].pixels.assign(64 * 64 * 4, 1);
+        dropped.push_back(cache["k" + std::to_string(i)].pixels.data());
+    }
+    trim_effect_cache(cache, 2100);
+    for (int i = 0; i < 3; ++i) {
+        const std::uint8_t* got = new_effect_cache_node("n" + std::to_string(i), 60, 60).mapped().pixels.data();
+        EXPECT_NE(std::find(dropped.begin(), dropped.end(), got), dropped.end()) << i;
+    }
+
     release_effect_cache_spares();
     constexpr std::size_t large = std::size_t{16} << 20;
     constexpr std::size_t small = 1024;
-    framebuffer_layer_effect_cache cache = cache_of(96 + 5 + 60, 1000);
-    for (int i = 0; i < 5 + 60; ++i) cache["k" + std::to_string(i)].pixels.reserve(i < 5 ? large : small);
+    cache = cache_of(96 + 5 + 60, 1000);
+    // Sixty small spares after five large ones leave room for three of these: k2, k3 and k4.
+    std::vector<const std::uint8_t*> large_kept;
+    for (int i = 0; i < 5 + 60; ++i) {
+        framebuffer_layer_effect_cache_entry& entry = cache["k" + std::to_string(i)];
+        entry.pixels.reserve(i < 5 ? large : small);
+        if (i >= 2 && i < 5) large_kept.push_back(entry.pixels.data());
+    }
     trim_effect_cache(cache, 1200);  // drops k0..k64, the large ones first
     ASSERT_EQ(cache.size(), 96u);
     int small_storage = 0;
@@ -216,7 +239,12 @@ TEST(EffectCacheTrim, SmallSparesAreKeptBeforeLargeOnes) {
         small_storage += new_effect_cache_node("s" + std::to_string(i), 16, 16).mapped().pixels.capacity() == small;
     }
     EXPECT_EQ(small_storage, 60);
-    EXPECT_EQ(new_effect_cache_node("big", 2048, 2048).mapped().pixels.capacity(), large);
+    std::vector<framebuffer_layer_effect_cache::node_type> big;
+    for (int i = 0; i < 3; ++i) {
+        big.push_back(new_effect_cache_node("big" + std::to_string(i), 2048, 2048));
+        const std::uint8_t* got = big.back().mapped().pixels.data();
+        EXPECT_NE(std::find(large_kept.begin(), large_kept.end(), got), large_kept.end()) << i;
+    }
 }
 
 struct effect_fixture {
