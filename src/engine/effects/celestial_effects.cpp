@@ -51,7 +51,13 @@ inline float meteor_unit(std::uint32_t x) { return static_cast<float>(assets::lo
 // across the edge. Where none of these cells holds a star, or each star there lies more than a
 // hundredth of a cell side farther than its size from the position (its brightness falls to 0 at
 // its size), the sampler draws nothing. The cells as the star field lays them: 256 across
-// (wrapping round), 128 down.
+// (wrapping round), 128 down, the rows clamped to 0 .. 127.
+// Nearer the poles, with b within 0.001 .. 0.999 (there the latitude's cosine is at least 3e-3,
+// so the longitude keeps its few-ulp accuracy): the height the arcsine gets lies within 2.1e-6 of
+// the sine of the latitude (three normalisations of a near-unit vector), which moves the arcsine
+// by at most 1.01 * sqrt(2 * 2.1e-6) and the sampler's row position by under 0.084 of a cell
+// side. There the rows within 0.09 of a side are looked at and only a cell without a star is
+// surely dark: the position is not sure enough for the distance.
 struct star_cells {
     std::uint32_t seed;
     float threshold;  // a cell's first hash above it holds a star
@@ -72,23 +78,32 @@ inline bool cell_holds_star(int row, int column, const star_cells& cells) {
 }
 
 // Latitude position b in cells (gy) and the cell rows it may fall in: `first` and `last` (equal or
-// neighbours), or first -1 where b is near a pole (or NaN).
+// neighbours), or first -1 where b is at a pole (or NaN). `near`: the sampler's position is within
+// a hundredth of a side of gy, so a star farther than its size from it is dark too.
 struct star_rows {
     float gy;
     int first;
     int last;
+    bool near;
 };
 inline star_rows sure_star_rows(float b) {
-    if (!(b >= 0.01f && b <= 0.99f)) return {0.0f, -1, -1};
+    if (!(b >= 0.001f && b <= 0.999f)) return {0.0f, -1, -1, false};
+    const bool near = b >= 0.01f && b <= 0.99f;
+    const float margin = near ? 0.01f : 0.09f;
+    const float far_side = near ? 0.99f : 0.91f;
     const float gy = b * 128.0f;
     const int row = static_cast<int>(gy);
     const float in_y = gy - static_cast<float>(row);
-    return {gy, in_y > 0.01f ? row : row - 1, in_y < 0.99f ? row : row + 1};
+    const int first = in_y > margin ? row : row - 1;
+    const int last = in_y < far_side ? row : row + 1;
+    return {gy, std::clamp(first, 0, 127), std::clamp(last, 0, 127), near};
 }
 
-// True where the star of cell (row, column), if it has one, surely gives nothing at (gx, gy).
-inline bool dark_in_cell(float gx, float gy, int row, int column, const star_cells& cells) {
+// True where the star of cell (row, column), if it has one, surely gives nothing at (gx, gy),
+// a position within a hundredth of a side of the sampler's where `near`.
+inline bool dark_in_cell(float gx, float gy, bool near, int row, int column, const star_cells& cells) {
     if (!cell_holds_star(row, column, cells)) return true;
+    if (!near) return false;
     const std::uint32_t key = static_cast<std::uint32_t>(row * 256 + (column & 255)) ^ cells.seed;
     const float reach = assets::hash01(key ^ 0xA511E9B3u) * 0.16f + 0.12f + 0.01f;
     const float dx = gx - static_cast<float>(column) - assets::hash01(key ^ 0x68BC21EBu);
@@ -106,7 +121,7 @@ inline bool surely_starless(float a, const star_rows& rows, const star_cells& ce
     const int last = in_x < 0.99f ? column : column + 1;
     for (int row = rows.first; row <= rows.last; ++row) {
         for (int c = first; c <= last; ++c) {
-            if (!dark_in_cell(gx, rows.gy, row, c, cells)) return false;
+            if (!dark_in_cell(gx, rows.gy, rows.near, row, c, cells)) return false;
         }
     }
     return true;
@@ -396,7 +411,7 @@ public:
             for (int y = first; y < end; ++y) {
                 const float ny = (static_cast<float>(y) + 0.5f) / fh;
                 const float drifted_y = std::clamp(ny + t * drift_y, 0.0f, 1.0f);
-                const star_rows rows = !skip_empty_cells ? star_rows{0.0f, -1, -1} : sure_star_rows(kind_ == 1 ? ny : drifted_y);
+                const star_rows rows = !skip_empty_cells ? star_rows{0.0f, -1, -1, false} : sure_star_rows(kind_ == 1 ? ny : drifted_y);
                 const bool column_lanes = rows.first >= 0;
                 const latitude_terms latitude = latitude_of(kind_ == 1 ? ny : drifted_y);
                 if (column_lanes && (rows.first != trail_first || rows.last != trail_last)) {

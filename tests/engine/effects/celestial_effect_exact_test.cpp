@@ -133,6 +133,11 @@ TEST(CelestialEffectExact, EveryPixelIsThePlainSamplersOne) {
         {"star trails on cell edges", 1, "effect.star_trails", {{"effect_density", 1.0f}, {"effect_exposure", 0.3f}},
          320, 180},
         {"stars on cell edges", 0, "effect.starfield", {{"effect_density", 1.0f}, {"effect_twinkle", 0.5f}}, 320, 180},
+        // Tall pictures: a dozen rows each side lie within a hundredth of a pole, the first and last
+        // within a thousandth.
+        {"stars near the poles", 0, "effect.starfield", {{"effect_density", 1.0f}, {"effect_twinkle", 0.5f}}, 64, 1200},
+        {"star trails near the poles", 1, "effect.star_trails", {{"effect_density", 1.0f}, {"effect_exposure", 0.6f}},
+         64, 1200},
         {"nebula", 3, "effect.nebula", {{"effect_drift_x", -0.02f}, {"effect_alpha", 0.7f}}},
         {"aurora", 4, "effect.aurora", {{"effect_speed", 1.3f}}},
         {"clouds", 5, "effect.clouds", {{"effect_coverage", 0.8f}, {"effect_detail", 7.0f}, {"effect_seed", 3}}},
