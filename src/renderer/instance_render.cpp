@@ -166,9 +166,20 @@ void order_blended_triangles(const mesh& m, const vertex_pcu* camera_vertices, i
     });
 }
 
+namespace {
+thread_local instance_scratch* scratch_in_use = nullptr;
+}  // namespace
+
 instance_scratch& thread_instance_scratch() {
+    if (scratch_in_use != nullptr) return *scratch_in_use;
     thread_local instance_scratch scratch;
     return scratch;
+}
+
+instance_scratch* use_instance_scratch(instance_scratch* scratch) {
+    instance_scratch* const previous = scratch_in_use;
+    scratch_in_use = scratch;
+    return previous;
 }
 
 std::uint64_t record_scratch_statistics(instance_scratch& scratch, render_perf_breakdown* perf) {

@@ -68,8 +68,13 @@ struct instance_scratch {
     std::uint64_t peak_bytes = 0;
 };
 
-// The calling thread's scratch, created on first use.
+// The calling thread's scratch, created on first use; while use_instance_scratch has set one on
+// this thread, that one.
 instance_scratch& thread_instance_scratch();
+// Makes thread_instance_scratch() return `scratch` on this thread (null: the thread's own again);
+// returns the one set before. An item of a parallel pass works in its own scratch, so its room does
+// not depend on which pool thread takes it: a steady frame then allocates nothing on any thread.
+instance_scratch* use_instance_scratch(instance_scratch* scratch);
 
 // Current size of the scratch as the statistics count it; raises peak_bytes and, when perf
 // is given, its scratch_bytes and scratch_peak_bytes.

@@ -30,6 +30,7 @@ public:
     std::vector<PreparedLight> lights;  // the instance's light list when it dropped some
     scene_stats stats{};
     render_perf_breakdown perf;  // the instance's share of the frame's breakdown, when it has one
+    instance_scratch scratch;    // the item's working room, whichever thread prepares it
 
     void begin_frame(const render_backend_context&) override {}
     void reserve(std::size_t, std::size_t) override {}
@@ -184,12 +185,12 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
             out.blended.clear();
             out.stats = {};
             if (perf != nullptr) out.perf.reset();
-            instance_scratch& own = thread_instance_scratch();
-            const bool was_serial = own.serial_passes;
-            own.serial_passes = true;
+            // The item's own passes stay on this thread, in the item's own room.
+            out.scratch.serial_passes = true;
+            instance_scratch* const previous = use_instance_scratch(&out.scratch);
             render_instance(target, cam, sc, *item_at(static_cast<std::size_t>(i)).instance, prepared, frame,
                             out.stats, &out.lights, perf != nullptr ? &out.perf : nullptr, &out, context);
-            own.serial_passes = was_serial;
+            use_instance_scratch(previous);
         };
         core::worker_pool& pool = core::worker_pool::instance();
         pool.ensure_threads(workers - 1);
