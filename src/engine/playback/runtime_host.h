@@ -107,6 +107,8 @@ public:
     // The shared height map of a bump image at one revision, made on first use.
     std::shared_ptr<const renderer::bump_height_cache> bump_heights(const core::pixel_data& texture,
                                                                     std::uint64_t revision);
+    // Adds the prepared instances' height maps to transition_bumps.
+    void hold_bump_heights();
 
     // The environment image of the state's sky through its scene's slot of `sky_caches` (scene_sky.h).
     std::shared_ptr<const core::pixel_data> sky_snapshot(const evaluated_scene_state& state);
@@ -145,6 +147,12 @@ public:
     std::vector<std::uint8_t> transition_from;
     core::large_bytes transition_to;
     core::float_data transition_depth;
+    // A crossfade's two scenes evaluated over the last frame's, so a steady crossfade reuses their storage.
+    evaluated_scene_state transition_from_state;
+    evaluated_scene_state transition_to_state;
+    // The height maps of both scenes of the last crossfade frame: the prepared scene swaps between
+    // them and back each frame, and would otherwise drop one scene's maps and rebuild them.
+    std::vector<std::shared_ptr<const renderer::bump_height_cache>> transition_bumps;
     framebuffer_layer_effect_cache effect_cache;
     image_layer_run layer_run;  // a frame's CPU layers drawn a run at a time
     std::uint64_t frame_counter = 0;  // one per rendered frame; ages the effect cache
@@ -164,6 +172,7 @@ public:
         std::vector<const framebuffer_layer*> batch;
     };
     scene_frame_layers frame_layers;
+    scene_frame_layers transition_layers;  // the second scene's of a crossfade, swapped in while it is drawn
     // The last frame's instances while prepare_scene makes the new ones (empty otherwise).
     std::vector<renderer::mesh_instance> previous_instances;
 };

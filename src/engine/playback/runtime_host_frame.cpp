@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/image_scaling.h"
@@ -365,14 +366,20 @@ bool RuntimeHost::render_scene_transition(core::pixel_data* target, const playba
     const scene_transition_state& transition = ctx.state.transition;
     if (!core::has_pixels(target) || !transition.active || transition.type != scene_transition_type::crossfade ||
         transition.from_scene_index >= project.scenes.size() || transition.to_scene_index >= project.scenes.size()) {
+        transition_bumps.clear();
         return false;
     }
     scene_evaluation_defaults defaults;
     defaults.resources = &ctx.resource_manager;
     defaults.camera = ctx.camera;
-    const evaluated_scene_state from = evaluate_scene(project, transition.from_scene_index, t, defaults);
-    const evaluated_scene_state to = evaluate_scene(project, transition.to_scene_index, t, defaults);
-    if (!from.has_scene || !to.has_scene) return false;
+    evaluated_scene_state& from = transition_from_state;
+    evaluated_scene_state& to = transition_to_state;
+    evaluate_scene(project, transition.from_scene_index, t, defaults, from);
+    evaluate_scene(project, transition.to_scene_index, t, defaults, to);
+    if (!from.has_scene || !to.has_scene) {
+        transition_bumps.clear();
+        return false;
+    }
     const double progress = std::clamp(transition.progress, 0.0, 1.0);
 
     // The first scene is drawn into the target itself and faded in place (each pixel is read
@@ -381,7 +388,15 @@ bool RuntimeHost::render_scene_transition(core::pixel_data* target, const playba
     renderer::render_perf_breakdown from_perf;
     renderer::render_perf_breakdown to_perf;
     const renderer::scene_stats from_stats = render_scene(from, target, transition_depth, callbacks, t, &from_perf);
+    // Last frame's maps stay held until both scenes have taken theirs again.
+    const std::size_t kept = transition_bumps.size();
+    hold_bump_heights();
+    // Each scene keeps its own layer lists, whose strings would otherwise be assigned over by the other's.
+    std::swap(frame_layers, transition_layers);
     render_scene(to, &to_pixels, transition_depth, callbacks, t, &to_perf);
+    std::swap(frame_layers, transition_layers);
+    hold_bump_heights();
+    transition_bumps.erase(transition_bumps.begin(), transition_bumps.begin() + static_cast<std::ptrdiff_t>(kept));
     const float fade = static_cast<float>(progress);
     run_postprocess_rows(target->width, target->height, 2, [&](int first, int end) {
         core::crossfade_scaled_rows(target, &to_pixels, target, fade, first, end);

@@ -115,6 +115,7 @@ void RuntimeHost::drop_partial_build() {
     clear_scene_contents();
     clear_current_state();
     bump_cache.clear();
+    transition_bumps.clear();
 }
 
 void RuntimeHost::clear_scene_contents() {
@@ -129,6 +130,8 @@ void RuntimeHost::clear_scene_contents() {
 void RuntimeHost::clear_current_state() {
     runtime_context& ctx = *deps.context;
     ctx.state = evaluated_scene_state{};
+    transition_from_state = evaluated_scene_state{};
+    transition_to_state = evaluated_scene_state{};
     ctx.binding_stats = material_binding_stats{};
     ctx.binding_diagnostics.clear();
     ctx.primary_instance = no_index;
@@ -161,6 +164,7 @@ void RuntimeHost::rebuild_resources(bool reset_audio, bool keep_textures) {
     ++ctx.layer_cache_resets;
 
     bump_cache.clear();
+    transition_bumps.clear();
     ++ctx.material_cache_resets;
 
     release(transition_from);
@@ -236,6 +240,7 @@ void RuntimeHost::fast_sync(timeline_change_kind kind) {
 void RuntimeHost::reset_material_caches() {
     runtime_context& ctx = *deps.context;
     bump_cache.clear();
+    transition_bumps.clear();
     ctx.binding_stats = material_binding_stats{};
     ctx.binding_diagnostics.clear();
     ++ctx.material_cache_resets;

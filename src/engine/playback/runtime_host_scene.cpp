@@ -278,4 +278,10 @@ std::shared_ptr<const renderer::bump_height_cache> RuntimeHost::bump_heights(con
     return heights;
 }
 
+void RuntimeHost::hold_bump_heights() {
+    for (const renderer::mesh_instance& inst : deps.context->scene.instances) {
+        if (inst.material.bump_heights) transition_bumps.push_back(inst.material.bump_heights);
+    }
+}
+
 }  // namespace velmar::gamedev::engine::playback
