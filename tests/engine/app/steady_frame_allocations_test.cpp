@@ -100,7 +100,9 @@ TEST(SteadyFrame, EachSceneOfTheSampleDrawnAgainAllocatesNothing) {
         float seconds;
         const char* name;
     };
-    for (const scene_case c : {scene_case{6.0f, "garden"}, scene_case{18.0f, "tunnel"}, scene_case{27.0f, "title"}}) {
+    // The crossfade draws both its scenes each frame, the prepared scene swapping between them.
+    for (const scene_case c : {scene_case{6.0f, "garden"}, scene_case{12.0f, "crossfade"}, scene_case{18.0f, "tunnel"},
+                               scene_case{27.0f, "title"}}) {
         // The first frames of a time fill the caches: effect pictures, kept skies, scratch buffers.
         for (int warm = 0; warm < 3; ++warm) runner.frame_at(c.seconds);
         for (int frame = 0; frame < 3; ++frame) {
