@@ -13,9 +13,10 @@ namespace velmar::gamedev::engine::playback {
 
 namespace {
 
-// A block's rows: 64 full-HD rows (480 KiB) stay in a core's cache through every layer, and a
-// frame has a couple of blocks a thread, so a thread that is held up leaves its share to the
-// others. Each block works out the horizontal halves of its first source rows anew.
+// A block's rows: at most 64 full-HD rows (480 KiB) stay in a core's cache through every layer,
+// and every thread gets the same whole number of blocks (720 rows in 11 blocks of 64 kept three
+// threads busy while five waited), so a thread that is held up leaves its share to the others.
+// Each block works out the horizontal halves of its first source rows anew.
 constexpr int block_rows = 64;
 constexpr int max_blocks = 64;
 
@@ -134,7 +135,8 @@ framebuffer_layer_render_stats image_layer_run::draw() {
                 total.rejected += c.rejected;
             }
         } else {
-            const int blocks = std::clamp(rows / block_rows, threads, max_blocks);
+            const int per_thread = (rows + block_rows * threads - 1) / (block_rows * threads);
+            const int blocks = std::clamp(threads * per_thread, threads, max_blocks);
             image_layer_counts counts[max_blocks];
             struct block_job {
                 const std::vector<image_layer_draw>* draws;
