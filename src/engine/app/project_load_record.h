@@ -19,6 +19,8 @@ enum class project_load_stage : std::int32_t {
     loading_audio = 6,
     finishing = 7,
     failed = 8,
+    // After loading_audio, before finishing.
+    preparing_frames = 9,
 };
 
 // The state of one load; replaced whole at every start and after a success.

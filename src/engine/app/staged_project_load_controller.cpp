@@ -131,6 +131,7 @@ void staged_project_load_controller::run_stage() {
         case project_load_stage::building_meshes: step_building_meshes(); break;
         case project_load_stage::rebuilding_scene: step_rebuilding_scene(); break;
         case project_load_stage::loading_audio: step_loading_audio(); break;
+        case project_load_stage::preparing_frames: step_preparing_frames(); break;
         case project_load_stage::finishing: step_finishing(); break;
         case project_load_stage::idle:
         case project_load_stage::failed: break;
@@ -286,6 +287,18 @@ void staged_project_load_controller::step_loading_audio() {
     runtime.audio_running = false;
     runtime.players_paused = false;
     if (context_.callbacks.on_finished) context_.callbacks.on_finished();
+    if (context_.callbacks.on_prepare_frames) {
+        switch_stage(project_load_stage::preparing_frames, "Preparing frames", 0.95f);
+    } else {
+        switch_stage(project_load_stage::finishing, "Finishing", 0.99f);
+    }
+}
+
+// A step of its own: playback starts in a later step, so the time these frames take is not
+// counted into the first frame's clock step.
+void staged_project_load_controller::step_preparing_frames() {
+    context_.runtime->ready = !context_.project->scenes.empty();
+    if (context_.runtime->ready) context_.callbacks.on_prepare_frames();
     switch_stage(project_load_stage::finishing, "Finishing", 0.99f);
 }
 

@@ -54,6 +54,7 @@ private:
     void step_building_meshes();
     void step_rebuilding_scene();
     void step_loading_audio();
+    void step_preparing_frames();
     void step_finishing();
 
     void report(std::string status, float fraction);

@@ -131,6 +131,7 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     callbacks.load.on_loaded = [this] { on_project_loaded(); };
     callbacks.load.on_failed = [this](const std::string& error) { on_project_load_failed(error); };
     callbacks.load.on_finished = [this] { on_load_finished(); };
+    if (runner()) callbacks.load.on_prepare_frames = [this] { draw_runner_warm_up_frames(); };
     runtime_ = std::make_unique<playback::runtime_context>(callbacks);
 
     texture_build_callbacks builds;

@@ -33,6 +33,7 @@ class dx11_device;
 }
 namespace velmar::gamedev::engine::playback {
 struct runtime_context;
+struct playback_frame_render_request;
 class procedural_effect_accelerator;
 }
 
@@ -88,6 +89,9 @@ public:
     bool runner_starting() const { return runner_start_pending_; }
     void runner_frame(float end_time);
     void draw_runner_status();
+    // While the load screen shows: each scene drawn once at runner_warm_up_times, nothing of it kept
+    // but what the frames made (buffers, caches); the runtime's clock and statistics untouched.
+    void draw_runner_warm_up_frames();
 
     // Load events.
     void on_load_progress(const std::string& text, float fraction);
@@ -231,6 +235,9 @@ private:
     bool ensure_gpu_device();
     void clear_frame_input();
     void start_runner_when_probed();
+    // A frame of the timeline into `window` through `scratch` at the render size, with the post
+    // chain; the timing rows are the caller's to add.
+    playback::playback_frame_render_request frame_request(core::pixel_data* window, core::pixel_data* scratch);
     int editor_frames_logged_ = 0;
 
     std::int32_t mode_;

@@ -8,6 +8,7 @@
 #include "platform/font.h"
 #include "engine/app/layer_bounds_overlay.h"
 #include "engine/app/preview_postprocess.h"
+#include "engine/app/runner_warm_up.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/playback/playback_frame.h"
 #include "engine/playback/playback_transport.h"
@@ -79,22 +80,13 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
         // The asset editors draw over this.
         fill_opaque(window, 5, 5, 8);
     } else if (runtime_->ready) {
-        playback::playback_frame_render_request request;
-        request.context = runtime_.get();
-        request.host = runtime_->host.get();
-        request.driver = render_driver_.get();
-        request.target = window;
-        request.scratch = scratch;
-        request.width = render_width_;
-        request.height = render_height_;
-        request.resize = [this](int w, int h) { resize_framebuffer(w, h, resolution_index_); };
+        playback::playback_frame_render_request request = frame_request(window, scratch);
         request.callbacks.on_frame_phase = [this](frame_phase row, double ms, double time) {
             record_perf_sample(row, ms, time);
         };
         request.callbacks.on_render_perf_phase = [this](render_perf_phase row, double ms, double time) {
             record_render_perf_sample(row, ms, time);
         };
-        request.callbacks.on_frame_rendered = [this](core::pixel_data* pixels) { apply_preview_postprocess(pixels); };
         frame_time = playback::render_playback_frame(t, request).frame_seconds;
         // A lost GPU device: the scene fell back to software this frame; stay there from now on.
         if (render_driver_ && render_driver_->kind() == renderer::dx11 && gpu_device_ && !gpu_device_->usable()) {
@@ -156,6 +148,43 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
     record_perf_sample(frame_phase::frame, ms_since(entry), sample_time);
     if (delta > 0.0f) fps_ = 0.1f * (1.0f / delta) + 0.9f * fps_;
     if (editor.stats_refresh_each_frame()) editor.refresh_stats_panel();
+}
+
+playback::playback_frame_render_request ZudaDedudoApp::frame_request(core::pixel_data* window,
+                                                                    core::pixel_data* scratch) {
+    playback::playback_frame_render_request request;
+    request.context = runtime_.get();
+    request.host = runtime_->host.get();
+    request.driver = render_driver_.get();
+    request.target = window;
+    request.scratch = scratch;
+    request.width = render_width_;
+    request.height = render_height_;
+    request.resize = [this](int w, int h) { resize_framebuffer(w, h, resolution_index_); };
+    request.callbacks.on_frame_rendered = [this](core::pixel_data* pixels) { apply_preview_postprocess(pixels); };
+    return request;
+}
+
+void ZudaDedudoApp::draw_runner_warm_up_frames() {
+    if (!runtime_ || !runtime_->host || !runtime_->ready) return;
+    playback::runtime_context& ctx = *runtime_;
+    core::pixel_data* window = &runtime::framebuffer;
+    if (!core::has_pixels(window) || window->width != render_width_ || window->height != render_height_) {
+        resize_framebuffer(render_width_, render_height_, resolution_index_);
+    }
+    // A scene without a camera of its own takes the last frame's: the frames ahead must not move it.
+    const renderer::camera camera = ctx.camera;
+    const float last_frame_time = ctx.last_frame_time;
+    playback::playback_frame_render_request request = frame_request(window, window);
+    request.update_audio = false;
+    for (const double t : runner_warm_up_times(project_)) playback::render_playback_frame(static_cast<float>(t), request);
+    ctx.camera = camera;
+    ctx.last_frame_time = last_frame_time;
+    // The state the load left: the first scene evaluated at the playback position.
+    runtime_->host->evaluate_at(ctx.position, false, false);
+    ctx.last_scene_stats = renderer::scene_stats{};
+    ctx.perf = playback::runtime_context::reset_perf();
+    ctx.layer_stats = {};
 }
 
 void ZudaDedudoApp::set_playback_time(float t) {

@@ -70,14 +70,15 @@ playback_frame_render_result render_playback_frame(float t, const playback_frame
         const frame_inputs* in = &inputs;
         frame.render = [in](core::pixel_data* into) {
             in->context->render_driver = in->request->driver;
-            in->result->frame_seconds = in->host->render_frame(in->t, into, in->request->callbacks, true);
+            in->result->frame_seconds = in->host->render_frame(in->t, into, in->request->callbacks,
+                                                                   in->request->update_audio);
             return true;
         };
         result.rendered = request.driver->render_frame(frame).ok;
         return result;
     }
     context->render_driver = nullptr;
-    result.frame_seconds = host->render_frame(t, request.scratch, request.callbacks, true);
+    result.frame_seconds = host->render_frame(t, request.scratch, request.callbacks, request.update_audio);
     result.rendered = true;
     if (request.scratch != target) core::blit_scaled(request.scratch, target);
     return result;

@@ -36,6 +36,8 @@ struct playback_frame_render_request {
     // Must make the scratch buffer width x height.
     std::function<void(int, int)> resize;
     playback_frame_callbacks callbacks;
+    // False for a frame drawn ahead of playback: the timeline's sound is left as it is.
+    bool update_audio = true;
 };
 
 struct playback_frame_render_result {

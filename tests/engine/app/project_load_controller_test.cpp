@@ -205,6 +205,51 @@ TEST_F(ProjectLoad, LoadsEveryStageInOrderWithItsTextAndFraction) {
     EXPECT_TRUE(loader.record().status.empty());
 }
 
+// The runner draws frames ahead while the load screen shows: with the runtime ready, in a step
+// of its own before the one that reports the load (and starts playback), so the time they take
+// is not counted into the first frame's clock step.
+TEST_F(ProjectLoad, FramesDrawnAheadInAStepOfTheirOwnBeforeTheLoadIsReported) {
+    int step = 0;
+    int prepared_in = -1;
+    int loaded_in = -1;
+    bool ready_when_prepared = false;
+    project_load_context c = context();
+    c.callbacks.on_prepare_frames = [&] {
+        events.push_back("prepare");
+        prepared_in = step;
+        ready_when_prepared = runtime.ready;
+    };
+    c.callbacks.on_loaded = [&] {
+        events.push_back("loaded");
+        loaded_in = step;
+    };
+    staged_project_load_controller loader(std::move(c));
+    loader.start(write(fixture_project(0, 1, true)));
+    for (; step < 1000000 && loader.busy(); ++step) {
+        loader.process_step();
+        if (loader.busy()) std::this_thread::yield();
+    }
+    ASSERT_FALSE(loader.busy());
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "finished", "prepare", "loaded"}));
+    EXPECT_TRUE(ready_when_prepared);
+    EXPECT_LT(prepared_in, loaded_in);
+    const std::vector<std::string> texts = progress_texts();
+    const std::vector<std::string> tail(texts.end() - 4, texts.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Loading audio", "Preparing frames", "Finishing", "Project loaded"}));
+
+    // Without a scene there is nothing to draw: the stage passes without a call.
+    events.clear();
+    project_load_context empty = context();
+    int calls_made = 0;
+    empty.callbacks.on_prepare_frames = [&] { ++calls_made; };
+    staged_project_load_controller second(std::move(empty));
+    second.start(write(fixture_project(0, 0, false), "empty.qdy.txt"));
+    run(second);
+    EXPECT_EQ(calls_made, 0);
+    EXPECT_FALSE(runtime.ready);
+    EXPECT_EQ(events.back(), "loaded");
+}
+
 TEST_F(ProjectLoad, EmptyProjectPassesItemStagesInOneStepAndSkipsTheScene) {
     staged_project_load_controller loader(context());
     loader.start(write(fixture_project(0, 0, false)));

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/project/project.h"
+
+namespace velmar::gamedev::engine {
+
+// At most this many frames are drawn ahead: a project of many scenes loads no slower than this.
+constexpr std::size_t runner_warm_up_limit = 32;
+
+// The times the runner draws once while its load screen shows, ascending and each once: every
+// enabled scene's start (a crossfade into it is under way there) and, when its span is closed,
+// its middle. Times that are not finite are left out; the first runner_warm_up_limit are kept.
+std::vector<double> runner_warm_up_times(const project& p);
+
+}  // namespace velmar::gamedev::engine

@@ -1,0 +1,60 @@
+#include "engine/app/runner_warm_up.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace velmar::gamedev::engine {
+namespace {
+
+struct span {
+    double start;
+    double end;
+    bool enabled = true;
+};
+
+project project_of(const std::vector<span>& spans) {
+    project p;
+    for (const span& s : spans) {
+        scene_record scene;
+        scene.id = "s" + std::to_string(p.scenes.size());
+        scene.start_time = s.start;
+        scene.end_time = s.end;
+        scene.enabled = s.enabled;
+        p.scenes.push_back(scene);
+    }
+    return p;
+}
+
+TEST(RunnerWarmUpTimes, EachSceneStartAndMiddleAscendingAndOnce) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::vector<span> spans;
+        std::vector<double> times;
+    } cases[] = {
+        {"no scenes", {}, {}},
+        {"the sample's three scenes", {{0, 12}, {12, 24}, {24, 30}}, {0, 6, 12, 18, 24, 27}},
+        {"listed out of order", {{24, 30}, {0, 12}}, {0, 6, 24, 27}},
+        {"an open span has no middle", {{5, 0}, {7, 7}}, {5, 7}},
+        {"a disabled scene is left out", {{0, 10}, {10, 20, false}}, {0, 5}},
+        {"shared times drawn once", {{0, 4}, {0, 4}, {2, 6}}, {0, 2, 4}},
+        {"a negative start is drawn at 0", {{-4, 2}}, {0}},
+        {"times that are not finite are left out", {{nan, 8}, {1, inf}, {-inf, 3}}, {1}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runner_warm_up_times(project_of(c.spans)), c.times) << c.name;
+}
+
+TEST(RunnerWarmUpTimes, ManyScenesKeepTheFirstTimesUpToTheLimit) {
+    std::vector<span> spans;
+    for (int i = 0; i < 40; ++i) spans.push_back({i * 2.0, i * 2.0 + 2.0});
+    const std::vector<double> times = runner_warm_up_times(project_of(spans));
+    ASSERT_EQ(times.size(), runner_warm_up_limit);
+    for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], static_cast<double>(i)) << i;
+}
+
+}  // namespace
+}  // namespace velmar::gamedev::engine
