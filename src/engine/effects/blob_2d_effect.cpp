@@ -15,6 +15,7 @@ namespace {
 // Fused, semi-transparent 2D metaballs with a bump-lit soft edge.
 class blob_2d_effect_renderer final : public procedural_effect_renderer {
 public:
+    bool starts_row_threads(int rows) const override { return blob_rows_start_threads(rows); }
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (!core::has_pixels(target) || context.layer == nullptr) return;

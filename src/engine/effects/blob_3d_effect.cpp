@@ -34,6 +34,7 @@ std::shared_ptr<core::pixel_data> find_texture(const procedural_effect_context& 
 // highlight and an optional environment reflection.
 class blob_3d_effect_renderer final : public procedural_effect_renderer {
 public:
+    bool starts_row_threads(int rows) const override { return blob_rows_start_threads(rows); }
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (!core::has_pixels(target) || context.layer == nullptr) return;

@@ -93,15 +93,15 @@ bool start_row_thread(pthread_t& thread, row_share& share, void* stack) {
 
 }  // namespace
 
+bool blob_rows_start_threads(int rows) { return rows >= 128 && core::hardware_thread_count() >= 2; }
+
 void run_blob_rows(int rows, const std::function<void(int)>& row) {
     if (rows <= 0) return;
-    int threads = core::hardware_thread_count();
-    if (threads < 2) threads = 1;
-    if (rows < 128 || threads == 1) {
+    if (!blob_rows_start_threads(rows)) {
         for (int y = 0; y < rows; ++y) row(y);
         return;
     }
-    const int n = std::min(threads, max_row_threads);
+    const int n = std::min(core::hardware_thread_count(), max_row_threads);
     row_share shares[max_row_threads];
     bool started[max_row_threads] = {};
 #if defined(__linux__)

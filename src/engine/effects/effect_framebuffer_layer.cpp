@@ -110,39 +110,8 @@ private:
     std::vector<T> own_;
 };
 
-// One pool item of a pre-render: a job's whole picture, or a band of its rows.
-struct effect_render_item {
-    int job = 0;
-    effect_row_band band;  // end 0: the whole picture
-    double milliseconds = 0.0;
-};
-
 // Rows a band has at least: fewer are not worth a render's set-up.
 constexpr int min_band_rows = 16;
-
-// The pre-render's items: pictures that cannot be banded first, as they cannot be shared out,
-// then the bands of the others, `bands` apiece where their rows allow. Without an accelerator
-// only: one would render whole pictures.
-void plan_effect_render_items(const std::vector<effect_render_job>& jobs, int bands, bool accelerated,
-                              std::vector<effect_render_item>& items) {
-    items.clear();
-    const auto band_count = [&](const effect_render_job& job) {
-        if (accelerated || !job.definition->renderer->draws_in_row_bands()) return 1;
-        return std::max(1, std::min(bands, job.height / min_band_rows));
-    };
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        if (band_count(jobs[j]) == 1) items.push_back({static_cast<int>(j), {}, 0.0});
-    }
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        const int n = band_count(jobs[j]);
-        if (n == 1) continue;
-        const std::int64_t rows = jobs[j].height;
-        for (int i = 0; i < n; ++i) {
-            const effect_row_band band{static_cast<int>(i * rows / n), static_cast<int>((i + 1) * rows / n)};
-            items.push_back({static_cast<int>(j), band, 0.0});
-        }
-    }
-}
 
 // The cache key of the layer at hand, one text per thread kept between frames: a steady frame
 // writes its keys over the same storage.
@@ -152,6 +121,46 @@ std::string& key_scratch() {
 }
 
 }  // namespace
+
+void plan_effect_render_items(const std::vector<effect_render_job>& jobs, int bands, bool accelerated,
+                              std::vector<effect_render_item>& items) {
+    items.clear();
+    const auto band_count = [&](const effect_render_job& job) {
+        if (accelerated || !job.definition->renderer->draws_in_row_bands()) return 1;
+        return std::max(1, std::min(bands, job.height / min_band_rows));
+    };
+    // 0: a whole picture, 1: banded, 2: a whole picture drawn on threads of its own.
+    const auto rank = [&](const effect_render_job& job) {
+        if (band_count(job) > 1) return 1;
+        return job.definition->renderer->starts_row_threads(job.height) ? 2 : 0;
+    };
+    std::size_t bands_begin = 0;
+    for (int r = 0; r < 3; ++r) {
+        if (r == 1) bands_begin = items.size();
+        const std::size_t own_begin = items.size();
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            if (rank(jobs[j]) != r) continue;
+            const int n = band_count(jobs[j]);
+            if (n == 1) {
+                items.push_back({static_cast<int>(j), {}, 0.0});
+                continue;
+            }
+            const std::int64_t rows = jobs[j].height;
+            for (int i = 0; i < n; ++i) {
+                const effect_row_band band{static_cast<int>(i * rows / n), static_cast<int>((i + 1) * rows / n)};
+                items.push_back({static_cast<int>(j), band, 0.0});
+            }
+        }
+        if (r == 2) {
+            // Ahead of the last bands, one for each other thread: the picture's own set-up (the
+            // 3D blobs' distance grid) runs beside them.
+            const std::size_t tail = static_cast<std::size_t>(std::max(bands - 1, 0));
+            const std::size_t at = std::max(bands_begin, own_begin > tail ? own_begin - tail : 0);
+            std::rotate(items.begin() + static_cast<std::ptrdiff_t>(at),
+                        items.begin() + static_cast<std::ptrdiff_t>(own_begin), items.end());
+        }
+    }
+}
 
 const std::string& layer_effect_id(const framebuffer_layer& layer) {
     static const std::string fallback = default_effect;

@@ -11,6 +11,7 @@
 #include "engine/effects/effect_cache.h"
 #include "engine/effects/framebuffer_layer_render_stats.h"
 #include "engine/effects/procedural_effect.h"
+#include "engine/effects/row_slices.h"
 
 namespace velmar::gamedev::engine::playback {
 
@@ -51,11 +52,29 @@ framebuffer_layer_effect_cache_entry& store_effect_render_job(effect_render_job&
                                                               framebuffer_layer_effect_cache& cache,
                                                               std::uint64_t frame_number);
 
+// One pool item of a pre-render: a job's whole picture, or a band of its rows.
+struct effect_render_item {
+    int job = 0;
+    effect_row_band band;  // end 0: the whole picture
+    double milliseconds = 0.0;
+};
+
+// The pre-render's items, which the pool takes in their order: first the whole
+// pictures that cannot be shared out, then the others as `bands` bands of rows
+// apiece where their rows allow (at least 16 rows a band; none with an
+// accelerator, which renders whole pictures), and last, ahead of only the
+// final bands (`bands` - 1 of them), the whole pictures whose renders start
+// threads of their own. Taken as the pool runs out of items, those threads
+// find the cores coming free instead of queueing behind the pool's busy
+// threads for a whole time slice.
+void plan_effect_render_items(const std::vector<effect_render_job>& jobs, int bands, bool accelerated,
+                              std::vector<effect_render_item>& items);
+
 // Clears every job's picture and renders it: one job on the calling thread, more
 // as worker-pool items on up to 8 threads (pool statistics in `pool_stats`,
 // zeros for a single job): a picture whose renderer draws by row bands is
 // shared out as bands of rows, one item a band, the others are one item each
-// and go first. Each render is offered first to `accelerator` (the one the
+// (plan_effect_render_items). Each render is offered first to `accelerator` (the one the
 // calling thread sees; with one, nothing is banded), then to the definition's
 // renderer. The jobs touch nothing shared but their inputs.
 void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::resource_manager& resources,

@@ -67,6 +67,12 @@ public:
     // nothing between calls: such a picture may be rendered as bands of rows
     // on several threads, one render a band.
     virtual bool draws_in_row_bands() const { return false; }
+    // True where render of a picture `rows` high draws its rows on threads of
+    // its own, started anew each render.
+    virtual bool starts_row_threads(int rows) const {
+        (void)rows;
+        return false;
+    }
 };
 
 // One adjustable effect setting as the editor offers it.

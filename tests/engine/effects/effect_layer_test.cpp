@@ -439,6 +439,57 @@ TEST(EffectPrecache, BandsOfRowsGiveTheWholeRendersBytes) {
     }
 }
 
+// The items a pre-render hands the pool, in the order it takes them: whole pictures first, bands
+// next (covering every row once), the pictures drawn on threads of their own last but for the
+// final bands (one for each other thread, or none where the bands are fewer); a blob picture too
+// short for its own threads is an ordinary whole picture (late in the list, it would end the
+// pre-render alone on one thread).
+TEST(EffectPrecache, PlanPutsWholePicturesFirstAndOwnThreadPicturesLast) {
+    struct planned {
+        int job;
+        int first;
+        int end;
+        bool operator==(const planned&) const = default;
+    };
+    struct plan_case {
+        const char* name;
+        int threads;
+        int bands;
+        bool accelerated;
+        std::vector<planned> expected;
+    };
+    const std::pair<const char*, int> pictures[] = {
+        {"effect.blobs_3d", 180}, {"twirl", 70}, {"flare_particles", 70}, {"effect.blobs_2d", 127}, {"effect.blobs_2d", 128}};
+    const plan_case cases[] = {
+        {"four threads", 4, 4, false,
+         {{2, 0, 0}, {3, 0, 0}, {1, 0, 17}, {0, 0, 0}, {4, 0, 0}, {1, 17, 35}, {1, 35, 52}, {1, 52, 70}}},
+        {"two threads", 2, 2, false, {{2, 0, 0}, {3, 0, 0}, {1, 0, 35}, {0, 0, 0}, {4, 0, 0}, {1, 35, 70}}},
+        {"fewer bands than threads", 8, 8, false,
+         {{2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {4, 0, 0}, {1, 0, 17}, {1, 17, 35}, {1, 35, 52}, {1, 52, 70}}},
+        {"accelerated", 8, 8, true, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {4, 0, 0}}},
+        {"one thread", 1, 1, false, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}},
+    };
+    std::vector<framebuffer_layer> layers;
+    for (const auto& [id, rows] : pictures) layers.push_back(effect_layer(id, id));
+    for (const plan_case& c : cases) {
+        test::thread_count_scope threads(c.threads);
+        std::vector<effect_render_job> jobs;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            effect_render_job& job = jobs.emplace_back();
+            job.layer = &layers[i];
+            job.definition = resolve_layer_effect(layers[i].effect_id);
+            ASSERT_NE(job.definition, nullptr) << layers[i].effect_id;
+            job.width = 320;
+            job.height = pictures[i].second;
+        }
+        std::vector<effect_render_item> items;
+        plan_effect_render_items(jobs, c.bands, c.accelerated, items);
+        std::vector<planned> got;
+        for (const effect_render_item& item : items) got.push_back({item.job, item.band.first, item.band.end});
+        EXPECT_TRUE(got == c.expected) << c.name;
+    }
+}
+
 // A frame of a new time renders its pictures into storage dropped by earlier trims, which still
 // holds old pictures: every picture, banded or whole, must come out as on fresh storage.
 TEST(EffectPrecache, PicturesOnDroppedStorageMatchFreshRenders) {
