@@ -67,6 +67,32 @@ void note_row_spans(const core::pixel_data& picture, int first_row, int end_row,
     }
 }
 
+namespace {
+
+std::uint32_t bits_of(float v) {
+    std::uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+}  // namespace
+
+// Everything image_layer_columns reads of a draw.
+image_layer_run::column_tables image_layer_run::column_tables_of(const image_layer_draw& d) {
+    const image_layer_layout& l = d.layout;
+    column_tables t{};
+    t.key[0] = static_cast<std::uint32_t>(l.clip_x0);
+    t.key[1] = static_cast<std::uint32_t>(l.clip_x1);
+    t.key[2] = bits_of(l.left);
+    t.key[3] = bits_of(l.width);
+    t.key[4] = l.loop ? 1u : 0u;
+    t.key[5] = bits_of(d.su);
+    t.key[6] = bits_of(d.cu);
+    t.key[7] = static_cast<std::uint32_t>(d.source.width);
+    t.key[8] = (d.bilinear ? 1u : 0u) | (d.source.height == 1 ? 2u : 0u);
+    return t;
+}
+
 image_layer_run::image_layer_run() = default;
 image_layer_run::~image_layer_run() = default;
 
@@ -88,8 +114,23 @@ void image_layer_run::add(core::pixel_data* target, const core::pixel_data& sour
                 taps_i0_.resize(end);
                 taps_i1_.resize(end);
                 taps_f_.resize(end);
+                made_from_.resize(draws_.size() + 1);
+                made_.resize(draws_.size() + 1, false);
             }
-            image_layer_columns(d, taps_i0_.data() + at, taps_i1_.data() + at, taps_f_.data() + at);
+            const column_tables wanted = column_tables_of(d);
+            column_tables& made = made_from_[draws_.size()];
+            if (made_[draws_.size()] && std::memcmp(made.key, wanted.key, sizeof made.key) == 0) {
+                d.first_inside = made.first_inside;
+                d.count = made.count;
+                d.taps_rising = made.taps_rising;
+            } else {
+                image_layer_columns(d, taps_i0_.data() + at, taps_i1_.data() + at, taps_f_.data() + at);
+                made = wanted;
+                made.first_inside = d.first_inside;
+                made.count = d.count;
+                made.taps_rising = d.taps_rising;
+                made_[draws_.size()] = true;
+            }
             if (d.taps_rising) d.row_spans = row_spans;
         }
         draws_.push_back(d);

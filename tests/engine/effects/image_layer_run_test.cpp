@@ -92,6 +92,53 @@ TEST(ImageLayerRun, DrawsTheBytesAndCountsOfLayersDrawnOneByOne) {
     }
 }
 
+// One run kept from frame to frame (as the host keeps it) while a layer changes what its column
+// tables are made of, one thing at a time: every frame draws the bytes of the layer drawn alone.
+TEST(ImageLayerRun, AKeptRunFollowsALayerThatMovesOrChangesItsPicture) {
+    struct step {
+        const char* name;
+        const char* fit;
+        int source_width;
+        float x, scale;
+        int filter;
+        int crop_x = 0, crop_width = 0;
+    };
+    // Each step differs from the one before in one thing the tables are made of.
+    const step steps[] = {
+        {"first frame", "stretch", 37, 0.0f, 1.0f, 1},       {"drawn again unchanged", "stretch", 37, 0.0f, 1.0f, 1},
+        {"a wider picture", "stretch", 41, 0.0f, 1.0f, 1},   {"nearest texels", "stretch", 41, 0.0f, 1.0f, 0},
+        {"cropped", "stretch", 41, 0.0f, 1.0f, 0, 5, 0},   {"cropped narrower", "stretch", 41, 0.0f, 1.0f, 0, 5, 20},
+        {"cropped further in", "stretch", 41, 0.0f, 1.0f, 0, 8, 20},
+        {"repeated", "tile", 41, 0.0f, 1.0f, 0},             {"repeated, moved", "tile", 41, 0.013f, 1.0f, 0},
+        {"repeated, scaled", "tile", 41, 0.013f, 0.7f, 0},   {"placed", "original", 37, 0.21f, 0.7f, 1},
+        {"placed, moved", "original", 37, 0.0f, 0.7f, 1},
+    };
+    image_layer_run run;
+    for (const step& s : steps) {
+        run_layer l;
+        l.source = shared_pattern(s.source_width, 23, 5);
+        l.layer.blend_mode = 9;
+        l.layer.filter_mode = s.filter;
+        l.layer.opacity = 0.8f;
+        l.layer.position[0] = s.x;
+        l.layer.scale[0] = s.scale;
+        set_parameter(l.layer.params, "fit", std::string(s.fit));
+        if (std::string(s.fit) == "tile") set_parameter(l.layer.params, "loop_transform", 1);
+        if (s.crop_x > 0) set_parameter(l.layer.params, "crop_x", s.crop_x);
+        if (s.crop_width > 0) set_parameter(l.layer.params, "crop_width", s.crop_width);
+        const auto want = test::bytes_for_thread_counts(200, 64, [&](core::pixel_data& target) {
+            test::fill_pattern(target, 3);
+            draw_image_framebuffer_layer(&target, *l.source, l.layer, nullptr, nullptr, nullptr);
+        });
+        const auto got = test::bytes_for_thread_counts(200, 64, [&](core::pixel_data& target) {
+            test::fill_pattern(target, 3);
+            run.add(&target, *l.source, l.layer, nullptr, nullptr, l.source, nullptr);
+            run.draw();
+        });
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[0]) << s.name << " run " << i;
+    }
+}
+
 // A sparse picture: clear rows, rows clear at either end, rows with a few lone pixels, full rows.
 std::shared_ptr<core::pixel_data> sparse_pattern(int w, int h, int seed) {
     auto image = std::make_shared<core::owned_pixels>(w, h);
