@@ -1,6 +1,7 @@
 #include "engine/effects/final_postprocess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -78,68 +79,117 @@ bool ensure_pixel_buffer(core::pixel_data& slot, int width, int height) {
 
 namespace {
 
-// The bloom in bands of rows, each band taking the three passes row by row so that a frame row is
+// Row bands on the pool for a pass whose band reads two rows into each neighbour's, as they were
+// before the pass: a band leaves its rows next to a seam (its first two and last two) as they
+// were, and the later of the two bands at a seam, once both have read across it, writes the
+// seam's four rows. No band waits for another, and the bytes do not depend on the bands.
+constexpr int max_seamed_bands = 64;
+// Bands a thread at least: a band's cost follows the picture (dark parts are cheap), and with
+// several each the threads that come free first take the rest instead of waiting on a slow one.
+constexpr int seamed_bands_per_thread = 3;
+constexpr int seamed_band_rows = 64;  // a tall frame gets more bands a thread, of about this many rows
+
+struct seamed_bands {
+    int height = 0;
+    int bands = 1;
+    std::atomic<int> arrived[max_seamed_bands];  // at seam k, below band k
+
+    // `count` bands over `rows` rows, none of whose seams has been reached.
+    void reset(int rows, int count) {
+        height = rows;
+        bands = count;
+        for (int k = 0; k + 1 < bands; ++k) arrived[k].store(0, std::memory_order_relaxed);
+    }
+    int first(int i) const { return static_cast<int>(static_cast<std::int64_t>(i) * height / bands); }
+    // Band i's rows away from its seams.
+    int kept_first(int i) const { return i > 0 ? first(i) + 2 : first(i); }
+    int kept_end(int i) const { return i + 1 < bands ? first(i + 1) - 2 : first(i + 1); }
+    // Band i is done reading across seam k; true for the second band there, which writes its rows.
+    bool last_at(int k) { return arrived[k].fetch_add(1, std::memory_order_acq_rel) == 1; }
+};
+
+// Bands for `rows` rows on `threads` threads, at least `min_rows` rows each: a whole number a
+// thread, so that no thread is left with one more band at the end.
+int seamed_band_count(int rows, int threads, int min_rows) {
+    const int per_thread = std::max(seamed_bands_per_thread, (rows / seamed_band_rows + threads - 1) / threads);
+    return std::max(1, std::min({threads * per_thread, rows / min_rows, max_seamed_bands}));
+}
+
+// Runs band(i) for i in [0, bands), on up to `threads` threads of the pool.
+template <typename Band>
+void run_seamed_bands(int bands, int threads, const Band& band) {
+    if (bands < 2) {
+        band(0);
+        return;
+    }
+    const Band* b = &band;
+    core::worker_pool& pool = core::worker_pool::instance();
+    pool.ensure_threads(threads - 1);
+    pool.parallel_for(bands, [b](int i) { (*b)(i); });
+}
+
+// The fade's terms for a level above 0.01.
+struct fade_terms {
+    float keep = 1.0f;
+    float add[3] = {0.0f, 0.0f, 0.0f};
+};
+
+fade_terms fade_terms_of(float level, renderer::color_u8 colour) {
+    const float f = std::min(level, 1.0f);
+    return {1.0f - f, {static_cast<float>(colour.r) * f, static_cast<float>(colour.g) * f,
+                       static_cast<float>(colour.b) * f}};
+}
+
+renderer::color_u8 fade_colour(const final_postprocess_values& v) { return {v.fade_r, v.fade_g, v.fade_b, 255}; }
+
+void fade_rows(core::pixel_data& image, const fade_terms* fade, int first, int end) {
+    if (fade != nullptr && first < end) core::fade_rows(image, fade->keep, fade->add, first, end);
+}
+
+// The bloom in seamed bands, each band taking the three passes row by row so that a frame row is
 // read from memory once: the bright rows go into a window that slides down the band, each blurred
-// row is added to its frame row at once, then the fade when it comes straight after. A band
-// changes only its own rows, so the bright rows of the two rows on either side of each band are
-// worked out first, from the frame as it was, by a job of their own. The bytes are those of the
-// passes one after another over the whole frame.
+// row is added to its frame row at once, then the fade when it comes straight after. A band's
+// seam rows are finished aside, in its rows of `blurred` past its chunk. The bytes are those of
+// the passes one after another over the whole frame.
 constexpr int bloom_chunk = 16;                   // rows blurred a window fill
 constexpr int bloom_window = bloom_chunk + 4;     // bright rows in the window
-constexpr int bloom_band_min = bloom_window + 4;  // a band's rows in `bright`: its window, then its edge rows
-constexpr int bloom_band_rows = 64;
-constexpr int bloom_max_bands = 64;
+constexpr int bloom_band_min = bloom_window + 4;  // a band's rows in `bright` hold its window
 
 struct bloom_bands {
     core::pixel_data* frame;
-    core::pixel_data* bright;   // band i's window and edge rows in its own rows
-    core::pixel_data* blurred;  // band i's blurred chunk in its own first rows
+    core::pixel_data* bright;   // band i's window in its own rows
+    core::pixel_data* blurred;  // band i's blurred chunk in its own first rows, then its seam rows
     std::uint8_t threshold;
     float strength;
-    bool fade;
-    float keep;
-    float add[3];
-    int bands;
+    const fade_terms* fade;
+    seamed_bands* rows;
 };
 
-int band_first(const bloom_bands& b, int i) {
-    return static_cast<int>(static_cast<std::int64_t>(i) * b.frame->height / b.bands);
+// Band i's seam row k (0 and 1: its first two rows, 2 and 3: its last two) as finished aside.
+std::uint8_t* seam_row(const bloom_bands& b, int i, int k) {
+    return row_of(*b.blurred, b.rows->first(i) + bloom_chunk + k);
 }
 
-// Band i's edge rows: bright rows first - 2, first - 1, end and end + 1 (those in the frame) into
-// its rows first + bloom_window onwards.
-void bloom_band_edges(const bloom_bands& b, int i) {
-    const int first = band_first(b, i);
-    const int end = band_first(b, i + 1);
-    const int rows[4] = {first - 2, first - 1, end, end + 1};
-    for (int k = 0; k < 4; ++k) {
-        if (rows[k] < 0 || rows[k] >= b.frame->height) continue;
-        core::bloom_threshold_row(row_of(*b.frame, rows[k]), row_of(*b.bright, first + bloom_window + k),
-                                  b.frame->width, b.threshold);
+void bloom_seam(const bloom_bands& b, int k) {
+    if (!b.rows->last_at(k)) return;
+    const std::size_t stride = static_cast<std::size_t>(b.frame->width) * 4u;
+    const int seam = b.rows->first(k + 1);
+    for (int r = 0; r < 2; ++r) {
+        std::memcpy(row_of(*b.frame, seam - 2 + r), seam_row(b, k, 2 + r), stride);
+        std::memcpy(row_of(*b.frame, seam + r), seam_row(b, k + 1, r), stride);
     }
 }
 
 void bloom_band(const bloom_bands& b, int i) {
-    const int first = band_first(b, i);
-    const int end = band_first(b, i + 1);
+    const int first = b.rows->first(i);
+    const int end = b.rows->first(i + 1);
+    const int kept_first = b.rows->kept_first(i);
+    const int kept_end = b.rows->kept_end(i);
     const int w = b.frame->width;
     const int h = b.frame->height;
     const std::size_t stride = static_cast<std::size_t>(w) * 4u;
     std::uint8_t* window = row_of(*b.bright, first);  // slot k: bright row y0 - 2 + k
-    const std::uint8_t* edges = row_of(*b.bright, first + bloom_window);
     std::uint8_t* out = row_of(*b.blurred, first);
-    // Bright row r into window slot k; rows outside the frame are never read.
-    const auto fill = [&](int r, int k) {
-        if (r < 0 || r >= h) return;
-        std::uint8_t* slot = window + static_cast<std::size_t>(k) * stride;
-        if (r < first) {
-            std::memcpy(slot, edges + static_cast<std::size_t>(r - (first - 2)) * stride, stride);
-        } else if (r >= end) {
-            std::memcpy(slot, edges + static_cast<std::size_t>(2 + r - end) * stride, stride);
-        } else {
-            core::bloom_threshold_row(row_of(*b.frame, r), slot, w, b.threshold);
-        }
-    };
     for (int y0 = first; y0 < end; y0 += bloom_chunk) {
         const int y1 = std::min(y0 + bloom_chunk, end);
         int r = y0 - 2;
@@ -148,32 +198,42 @@ void bloom_band(const bloom_bands& b, int i) {
             std::memmove(window, window + static_cast<std::size_t>(bloom_chunk) * stride, 4u * stride);
             r = y0 + 2;
         }
-        for (; r < y1 + 2; ++r) fill(r, r - (y0 - 2));
+        // Rows outside the frame are never read.
+        for (; r < y1 + 2; ++r) {
+            if (r < 0 || r >= h) continue;
+            core::bloom_threshold_row(row_of(*b.frame, r), window + static_cast<std::size_t>(r - (y0 - 2)) * stride, w,
+                                      b.threshold);
+        }
         core::gaussian_blur_rows_at(window + 2u * stride, stride, w, h, y0, y1 - y0, out, stride);
         for (int y = y0; y < y1; ++y) {
-            core::bloom_add_row(row_of(*b.frame, y), out + static_cast<std::size_t>(y - y0) * stride, w, b.strength);
+            std::uint8_t* row = row_of(*b.frame, y);
+            const bool aside = y < kept_first || y >= kept_end;
+            if (aside) {
+                std::uint8_t* kept = seam_row(b, i, y < kept_first ? y - first : 2 + y - kept_end);
+                std::memcpy(kept, row, stride);
+                row = kept;
+            }
+            core::bloom_add_row(row, out + static_cast<std::size_t>(y - y0) * stride, w, b.strength);
+            if (aside) {
+                core::pixel_data one_row{row, w, 1};
+                fade_rows(one_row, b.fade, 0, 1);
+            }
         }
-        if (b.fade) core::fade_rows(*b.frame, b.keep, b.add, y0, y1);
+        fade_rows(*b.frame, b.fade, std::max(y0, kept_first), std::min(y1, kept_end));
+        if (y0 == first && i > 0) bloom_seam(b, i - 1);
     }
+    if (i + 1 < b.rows->bands) bloom_seam(b, i);
 }
 
-// The bloom, followed by the fade when `fade` is given (level above 0.01), as one pass over the
-// frame. False when the bloom could not run (nothing done).
+// The bloom, followed by the fade when `fade` is given, as one pass over the frame. False when
+// the bloom could not run (nothing done).
 bool apply_bloom_and_fade(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float intensity,
-                          std::uint8_t threshold, const final_postprocess_values* fade) {
+                          std::uint8_t threshold, const fade_terms* fade) {
     if (!usable(frame) || !(intensity > 0.01f)) return false;
     const int w = frame->width;
     const int h = frame->height;
     if (!ensure_pixel_buffer(buffers.bright, w, h) || !ensure_pixel_buffer(buffers.blurred, w, h)) return false;
     const float strength = std::max(intensity, 0.0f) * 2.5f;
-    bloom_bands b{frame, &buffers.bright, &buffers.blurred, threshold, strength, fade != nullptr, 0.0f, {}, 1};
-    if (fade != nullptr) {
-        const float f = std::min(fade->fade_level, 1.0f);
-        b.keep = 1.0f - f;
-        b.add[0] = static_cast<float>(fade->fade_r) * f;
-        b.add[1] = static_cast<float>(fade->fade_g) * f;
-        b.add[2] = static_cast<float>(fade->fade_b) * f;
-    }
     if (h < bloom_band_min) {
         // Too few rows for a band's window: the passes one after another.
         core::pixel_data& bright = buffers.bright;
@@ -181,26 +241,56 @@ bool apply_bloom_and_fade(core::pixel_data* frame, bloom_postprocess_buffers& bu
         core::bloom_threshold_rows(*frame, bright, threshold, 0, h);
         core::gaussian_blur_rows(bright, blurred, 0, h);
         core::bloom_add_rows(*frame, blurred, strength, 0, h);
-        if (fade != nullptr) core::fade_rows(*frame, b.keep, b.add, 0, h);
+        fade_rows(*frame, fade, 0, h);
         return true;
     }
     const int threads = row_split_threads(h);
-    if (threads < 2 || static_cast<std::int64_t>(w) * h * 9 < 120000) {
-        bloom_band(b, 0);
-        return true;
-    }
-    b.bands = std::min({std::max(h / bloom_band_rows, threads), h / bloom_band_min, bloom_max_bands});
-    const bloom_bands* j = &b;
-    core::worker_pool& pool = core::worker_pool::instance();
-    pool.ensure_threads(threads - 1);
-    if (b.bands > 1) pool.parallel_for(b.bands, [j](int i) { bloom_band_edges(*j, i); });
-    pool.parallel_for(b.bands, [j](int i) { bloom_band(*j, i); });
+    const bool split = threads > 1 && static_cast<std::int64_t>(w) * h * 9 >= 120000;
+    seamed_bands rows;
+    rows.reset(h, split ? seamed_band_count(h, threads, bloom_band_min) : 1);
+    const bloom_bands b{frame, &buffers.bright, &buffers.blurred, threshold, strength, fade, &rows};
+    run_seamed_bands(rows.bands, threads, [&b](int i) { bloom_band(b, i); });
     return true;
 }
 
-// The passes between the bloom and the fade do nothing at these levels.
-bool only_bloom_and_fade(const final_postprocess_values& v) {
-    return !(v.blur_level > 0.01f) && !(v.zoom_blur_level > 0.01f) && !(std::fabs(v.twirl_level) > 0.001f) &&
+// The blur passes, the fade going with the last when `fade` is given: each pass one job of
+// seamed bands, a band blurring its rows into scratch and putting them back at once. False when
+// there is no room for the scratch image (the frame is then left as it was, or as the passes
+// done so far left it, unfaded).
+bool apply_blur_and_fade(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float level,
+                         const fade_terms* fade) {
+    if (!usable(frame) || !(level > 0.01f)) return false;
+    const int w = frame->width;
+    const int h = frame->height;
+    if (!ensure_pixel_buffer(buffers.scratch, w, h)) return false;
+    const int passes = final_blur_pass_count(level);
+    const int threads = row_split_threads(h);
+    const bool split = threads > 1 && static_cast<std::int64_t>(w) * h * 9 >= 120000;
+    seamed_bands rows;
+    core::pixel_data& scratch = buffers.scratch;
+    const std::size_t stride = static_cast<std::size_t>(w) * 4u;
+    for (int p = 0; p < passes; ++p) {
+        const fade_terms* with = p + 1 == passes ? fade : nullptr;
+        const auto put_back = [&](int first, int end) {
+            std::memcpy(row_of(*frame, first), row_of(scratch, first), static_cast<std::size_t>(end - first) * stride);
+            fade_rows(*frame, with, first, end);
+        };
+        rows.reset(h, split ? seamed_band_count(h, threads, 8) : 1);
+        run_seamed_bands(rows.bands, threads, [&](int i) {
+            const int first = rows.first(i);
+            const int end = rows.first(i + 1);
+            core::gaussian_blur_rows(*frame, scratch, first, end);
+            put_back(rows.kept_first(i), rows.kept_end(i));
+            if (i > 0 && rows.last_at(i - 1)) put_back(first - 2, first + 2);
+            if (i + 1 < rows.bands && rows.last_at(i)) put_back(end - 2, end + 2);
+        });
+    }
+    return true;
+}
+
+// Nothing runs between the blur and the fade at these levels.
+bool nothing_after_blur(const final_postprocess_values& v) {
+    return !(v.zoom_blur_level > 0.01f) && !(std::fabs(v.twirl_level) > 0.001f) &&
            !(std::fabs(v.wave_level) > 0.001f) && !(clamp_level(v.image_displacement_level, 0.0f, 1.0f) > 0.001f) &&
            !(clamp_level(v.vhs_glitch_level, 0.0f, 1.0f) > 0.001f);
 }
@@ -213,15 +303,7 @@ void apply_bloom_postprocess(core::pixel_data* frame, bloom_postprocess_buffers&
 }
 
 void apply_final_gaussian_blur(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float level) {
-    if (!usable(frame) || !(level > 0.01f)) return;
-    const int passes = final_blur_pass_count(level);
-    for (int p = 0; p < passes; ++p) {
-        if (!ensure_pixel_buffer(buffers.scratch, frame->width, frame->height)) return;
-        core::pixel_data& scratch = buffers.scratch;
-        run_postprocess_rows(frame->width, frame->height, 9,
-                             [&](int first, int end) { core::gaussian_blur_rows(*frame, scratch, first, end); });
-        copy_frame(scratch, *frame);
-    }
+    apply_blur_and_fade(frame, buffers, level, nullptr);
 }
 
 void apply_final_screen_distortions(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float zoom,
@@ -352,26 +434,28 @@ void apply_final_composite_glitches(core::pixel_data* frame, bloom_postprocess_b
 
 void apply_final_fade(core::pixel_data* frame, float level, renderer::color_u8 colour) {
     if (!usable(frame) || !(level > 0.01f)) return;
-    const float f = std::min(level, 1.0f);
-    const float keep = 1.0f - f;
-    const float add[3] = {static_cast<float>(colour.r) * f, static_cast<float>(colour.g) * f,
-                          static_cast<float>(colour.b) * f};
+    const fade_terms fade = fade_terms_of(level, colour);
     run_postprocess_rows(frame->width, frame->height, 1,
-                         [&](int first, int end) { core::fade_rows(*frame, keep, add, first, end); });
+                         [&](int first, int end) { fade_rows(*frame, &fade, first, end); });
 }
 
 void apply_final_postprocess_chain(core::pixel_data* frame, bloom_postprocess_buffers& buffers,
                                    const final_postprocess_values& values) {
-    if (values.bloom_intensity > 0.01f && values.fade_level > 0.01f && only_bloom_and_fade(values) &&
-        apply_bloom_and_fade(frame, buffers, values.bloom_intensity, values.bloom_threshold, &values)) {
+    // The fade goes with the pass right before it when that pass is the bloom or the blur.
+    const bool fade_on = values.fade_level > 0.01f;
+    const fade_terms fade = fade_on ? fade_terms_of(values.fade_level, fade_colour(values)) : fade_terms{};
+    const bool blur_on = values.blur_level > 0.01f;
+    const bool fade_follows = fade_on && nothing_after_blur(values);
+    if (apply_bloom_and_fade(frame, buffers, values.bloom_intensity, values.bloom_threshold,
+                             fade_follows && !blur_on ? &fade : nullptr) &&
+        fade_follows && !blur_on) {
         return;
     }
-    apply_bloom_postprocess(frame, buffers, values.bloom_intensity, values.bloom_threshold);
-    apply_final_gaussian_blur(frame, buffers, values.blur_level);
+    if (apply_blur_and_fade(frame, buffers, values.blur_level, fade_follows ? &fade : nullptr) && fade_follows) return;
     apply_final_screen_distortions(frame, buffers, values.zoom_blur_level, values.twirl_level, values.wave_level);
     apply_final_composite_glitches(frame, buffers, values.image_displacement_level, values.vhs_glitch_level,
                                    values.time);
-    apply_final_fade(frame, values.fade_level, {values.fade_r, values.fade_g, values.fade_b, 255});
+    apply_final_fade(frame, values.fade_level, fade_colour(values));
 }
 
 void apply_frame_postprocess(core::pixel_data* frame, bloom_postprocess_buffers& buffers,

@@ -215,8 +215,9 @@ TEST(FinalPostprocess, BloomOfOneBrightPixel) {
 
 TEST(FinalPostprocess, BandedBloomAndFadeGiveThePassesOneAfterAnother) {
     // The bloom runs its passes band by band and row by row, the fade with it when nothing comes
-    // between them: the bytes of each pass over the whole frame in turn, for heights below, at and
-    // above a band's window, with 1, 2 and 8 workers, and with a pass between them.
+    // between them, else with the blur's last pass: the bytes of each pass over the whole frame in
+    // turn, for heights below, at and above a band's window, bands of a few rows, with 1, 2 and 8
+    // workers, and with one or several blur passes between them.
     struct size_case {
         int w, h;
     };
@@ -227,14 +228,14 @@ TEST(FinalPostprocess, BandedBloomAndFadeGiveThePassesOneAfterAnother) {
     v.fade_r = 200;
     v.fade_g = 30;
     v.fade_b = 90;
-    for (const size_case c : {size_case{9, 7}, {23, 24}, {41, 50}, {70, 131}, {130, 260}, {64, 600}}) {
+    for (const size_case c : {size_case{9, 7}, {23, 24}, {41, 50}, {70, 131}, {130, 260}, {64, 600}, {300, 47}}) {
         core::owned_pixels input(c.w, c.h);
         fill_pattern(*input, 21);
         for (int y = c.h / 3; y < c.h / 2; ++y) {
             for (int x = 0; x < c.w; ++x) std::fill_n(pixel(*input, x, y), 3, std::uint8_t{0});
         }
         for (const bool with_fade : {false, true}) {
-            for (const float blur : {0.0f, 1.0f}) {
+            for (const float blur : {0.0f, 1.0f, 2.5f}) {
                 core::owned_pixels want(c.w, c.h);
                 std::memcpy(want->pixels, input->pixels, bytes_of(*input).size());
                 {
