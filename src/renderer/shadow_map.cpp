@@ -94,6 +94,12 @@ struct projected_shadow_triangle {
     bool drawn;
 };
 
+// A band of a map's rows and the work it is guessed to hold.
+struct band_estimate {
+    std::uint64_t cost;
+    int item;
+};
+
 // Shadow storage of the last frame state destroyed on this thread.
 struct shadow_spare {
     std::vector<shadow_map> maps;
@@ -118,6 +124,7 @@ struct shadow_spare {
     std::vector<projected_shadow_triangle> projected;  // per stored triangle, in the map of its job
     std::vector<float> bounds_scratch;  // per (map job, band)
     std::vector<int> bands_drawn;       // per (map job, boundary between two bands): bands done
+    std::vector<band_estimate> band_order;  // (map job, band) items, the costliest first
     bvh_build_room bvh_room;
 };
 
@@ -523,7 +530,7 @@ std::size_t kept_shadow_storage_bytes() {
                         bytes_of(spare.jobs) + bytes_of(spare.ray_triangles) + bytes_of(spare.bvh_indices) +
                         bytes_of(spare.bvh_nodes) + bytes_of(spare.job_maps) + bytes_of(spare.counts) +
                         bytes_of(spare.firsts) + bytes_of(spare.map_counts) + bytes_of(spare.map_firsts) +
-                        bytes_of(spare.bases) + bytes_of(spare.vertex_firsts) + bytes_of(spare.view_points) + bytes_of(spare.projected) + bytes_of(spare.bounds_scratch) + bytes_of(spare.bands_drawn) +
+                        bytes_of(spare.bases) + bytes_of(spare.vertex_firsts) + bytes_of(spare.view_points) + bytes_of(spare.projected) + bytes_of(spare.bounds_scratch) + bytes_of(spare.bands_drawn) + bytes_of(spare.band_order) +
                         bytes_of(spare.bvh_room.top) + bytes_of(spare.bvh_room.tasks) + bytes_of(spare.bvh_room.ranges);
     for (const std::vector<float>& depth : spare.depths) total += bytes_of(depth);
     total += bytes_of(spare.window_bounds);
@@ -776,7 +783,42 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     const std::size_t scratch_size = shadow_window_scratch_size(res);
     spare.bounds_scratch.resize(scratch_size * static_cast<std::size_t>(job_count * bands));
     spare.bands_drawn.assign(static_cast<std::size_t>(job_count * (bands - 1)), 0);
-    run_shadow_jobs(job_count * bands, perf, [&](int item) {
+    // Bands the costliest first: the scene's triangles crowd some rows of a map, and such a band
+    // taken last held the other workers idle while it was drawn. A band's cost is guessed from the
+    // texels its triangles' boxes cover on its rows, plus its rows' own (clearing, bounds). The
+    // order changes only which thread draws a band, never its bytes.
+    std::vector<band_estimate>& order = spare.band_order;
+    order.resize(static_cast<std::size_t>(job_count * bands));
+    int rows_at[65];  // band_row of bands 0 to `bands`, which is at most 64
+    for (int band = 0; band <= bands; ++band) rows_at[band] = band_row(band);
+    for (int item = 0; item < job_count * bands; ++item) {
+        const int band = item % bands;
+        order[static_cast<std::size_t>(item)] = {
+            static_cast<std::uint64_t>(rows_at[band + 1] - rows_at[band]) * static_cast<std::uint64_t>(res) / 4u, item};
+    }
+    for (int j = 0; j < job_count; ++j) {
+        const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
+        if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) continue;
+        const projected_shadow_triangle* run = projected.data() + map_firsts[static_cast<std::size_t>(j)];
+        band_estimate* costs = order.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(bands);
+        for (std::size_t i = 0; i < map_counts[static_cast<std::size_t>(j)]; ++i) {
+            const projected_shadow_triangle& p = run[i];
+            if (!p.drawn) continue;
+            const std::uint64_t row_cost = static_cast<std::uint64_t>(p.x1 - p.x0) + 17u;
+            int band = static_cast<int>(static_cast<std::int64_t>(p.y0) * bands / res);
+            while (rows_at[band + 1] <= p.y0) ++band;
+            for (; band < bands && rows_at[band] <= p.y1; ++band) {
+                const int top = std::max(p.y0, rows_at[band]);
+                const int bottom = std::min(p.y1 + 1, rows_at[band + 1]);
+                costs[band].cost += static_cast<std::uint64_t>(bottom - top) * row_cost;
+            }
+        }
+    }
+    std::sort(order.begin(), order.end(), [](const band_estimate& a, const band_estimate& b) {
+        return a.cost != b.cost ? a.cost > b.cost : a.item < b.item;
+    });
+    run_shadow_jobs(job_count * bands, perf, [&](int slot) {
+        const int item = order[static_cast<std::size_t>(slot)].item;
         const int j = item / bands;
         const int band = item % bands;
         const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
