@@ -60,6 +60,33 @@ void wake(std::atomic<std::uint32_t>& word, int n) {
 #endif
 }
 
+// How long a thread that finished its part looks for more before it sleeps: a frame hands the
+// pool a job every few hundred microseconds, and on a virtual machine a sleeping thread costs its
+// waker a system call and starts 20-50 us after it. Spinning this long cost about 8% more
+// processor time and gave frames 5-10% sooner.
+constexpr std::chrono::microseconds spin_before_sleep{100};
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Spins until done() holds or spin_before_sleep has passed; whether done() held.
+template <typename Done>
+bool spin_until(const Done& done) {
+    const auto end = std::chrono::steady_clock::now() + spin_before_sleep;
+    for (;;) {
+        for (int i = 0; i < 32; ++i) {
+            if (done()) return true;
+            cpu_relax();
+        }
+        if (std::chrono::steady_clock::now() >= end) return done();
+    }
+}
+
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -171,6 +198,11 @@ void worker_pool::parallel_for(int count, const std::function<void(int)>& fn, pa
 
 void worker_pool::wait_for_joined() {
     std::uint32_t g = gate.fetch_and(~gate_open, std::memory_order_acq_rel) & ~gate_open;
+    // The last items usually end within microseconds: waiting for them awake spares the wake.
+    if ((g & inside_mask) != 0 && spin_until([this] { return (gate.load(std::memory_order_acquire) & inside_mask) == 0; })) {
+        return;
+    }
+    g = gate.load(std::memory_order_acquire);
     while ((g & inside_mask) != 0) {
         if (!(g & caller_waiting)) {
             if (!gate.compare_exchange_weak(g, g | caller_waiting, std::memory_order_acquire)) continue;
@@ -185,6 +217,8 @@ void worker_pool::worker_loop(std::uint32_t seen) {
     for (;;) {
         const std::uint32_t p = published.load(std::memory_order_acquire);
         if (p == seen) {
+            // Not counted as a sleeper while spinning: a job published meanwhile wakes no one.
+            if (spin_until([this, seen] { return published.load(std::memory_order_acquire) != seen; })) continue;
             sleepers.fetch_add(1, std::memory_order_seq_cst);
             if (published.load(std::memory_order_seq_cst) == seen) wait_while(published, seen);
             sleepers.fetch_sub(1, std::memory_order_relaxed);

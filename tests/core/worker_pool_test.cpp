@@ -337,6 +337,42 @@ TEST(WorkerPool, ManyShortJobsWithChangingWishes) {
     }
 }
 
+// Threads that finished look for the next job awake for a while, then sleep; the caller waits for
+// the last items awake, then asleep. Pauses between jobs and items' lengths on either side of
+// that while take each way, and every hand-off between them.
+TEST(WorkerPool, JobsAfterShortAndLongPausesWithShortAndLongItems) {
+    using std::chrono::microseconds;
+    const microseconds pauses[] = {microseconds{0}, microseconds{30}, microseconds{400}, microseconds{3000}};
+    const microseconds lengths[] = {microseconds{0}, microseconds{40}, microseconds{600}};
+    worker_pool pool;
+    pool.ensure_threads(3);
+    int joined_jobs = 0;
+    for (const microseconds pause : pauses) {
+        for (const microseconds length : lengths) {
+            for (int job = 0; job < 12; ++job) {
+                std::this_thread::sleep_for(pause);
+                std::vector<std::atomic<int>> hits(6);
+                parallel_for_stats stats;
+                pool.parallel_for(
+                    6,
+                    [&](int i) {
+                        // The last item runs longest: the caller is the one left waiting for it.
+                        if (i == 5) std::this_thread::sleep_for(length);
+                        hits[static_cast<std::size_t>(i)].fetch_add(1);
+                    },
+                    &stats);
+                for (int i = 0; i < 6; ++i) {
+                    ASSERT_EQ(hits[static_cast<std::size_t>(i)].load(), 1)
+                        << "item " << i << " after " << pause.count() << " us, items of " << length.count() << " us";
+                }
+                ASSERT_EQ(stats.caller_items + stats.worker_items, 6);
+                if (stats.worker_items > 0) ++joined_jobs;
+            }
+        }
+    }
+    EXPECT_GT(joined_jobs, 0) << "the pool threads never took part";
+}
+
 TEST(WorkerPool, SeveralCallersIssueShortJobsAtOnce) {
     worker_pool pool;
     std::vector<std::thread> callers;
