@@ -115,17 +115,23 @@ int seamed_band_count(int rows, int threads, int min_rows) {
     return std::max(1, std::min({threads * per_thread, rows / min_rows, max_seamed_bands}));
 }
 
-// Runs band(i) for i in [0, bands), on up to `threads` threads of the pool.
+// Runs band(i) for i in [0, bands), on up to `threads` threads of the pool. The first and the
+// last band go first: the blur's rows at the frame's top and bottom edges take the clipped
+// per-pixel sum, about twice a band's usual cost, and taken last one of them held the others.
 template <typename Band>
 void run_seamed_bands(int bands, int threads, const Band& band) {
     if (bands < 2) {
         band(0);
         return;
     }
-    const Band* b = &band;
+    struct job {
+        const Band* band;
+        int last;
+    } j{&band, bands - 1};
+    const job* p = &j;
     core::worker_pool& pool = core::worker_pool::instance();
     pool.ensure_threads(threads - 1);
-    pool.parallel_for(bands, [b](int i) { (*b)(i); });
+    pool.parallel_for(bands, [p](int i) { (*p->band)(i == 0 ? 0 : (i == 1 ? p->last : i - 1)); });
 }
 
 // The fade's terms for a level above 0.01.
