@@ -115,11 +115,7 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
     opaque.reserve(sc.instances.size());
     blended.reserve(sc.instances.size());
 
-    if (sc.shadows && sc.shadow_type == 1 && !sc.lights.empty()) {
-        const auto start = std::chrono::steady_clock::now();
-        build_shadow_map(frame, sc, perf);
-        if (perf != nullptr) perf->lighting_ms += ms_since(start);
-    }
+    const bool shadow_maps = sc.shadows && sc.shadow_type == 1 && !sc.lights.empty();
 
     const camera_basis basis = make_camera_basis(cam);
     for (const mesh_instance& inst : sc.instances) {
@@ -171,6 +167,11 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
             ? choose_parallel_workers(static_cast<int>(std::min<std::size_t>(item_count, 1u << 30)), 1,
                                       renderer_parallel_policy)
             : 1;
+    if (workers <= 1 && shadow_maps) {
+        const auto start = std::chrono::steady_clock::now();
+        build_shadow_map(frame, sc, perf);
+        if (perf != nullptr) perf->lighting_ms += ms_since(start);
+    }
     if (workers > 1) {
         collector_store& store = collector_spare;
         store.in_use = true;
@@ -192,14 +193,25 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
                             out.stats, &out.lights, perf != nullptr ? &out.perf : nullptr, &out, context);
             use_instance_scratch(previous);
         };
-        core::worker_pool& pool = core::worker_pool::instance();
-        pool.ensure_threads(workers - 1);
-        core::parallel_for_stats pool_stats;
-        pool.parallel_for(
-            static_cast<int>(item_count), [&prepare](int i) { prepare(i); }, &pool_stats);
-        if (perf != nullptr) {
-            perf->max_workers = std::max(perf->max_workers, workers);
-            record_pool_statistics(perf, pool_stats);
+        // With shadow maps the instances are prepared in the job that draws the maps' bands: one
+        // wake of the pool for both. Preparing reads no map: an instance that a shadow-casting
+        // light reaches is lit per pixel, in the tiles, and the lights out of its reach are dropped.
+        const auto start = std::chrono::steady_clock::now();
+        const shadow_side_items side{static_cast<int>(item_count),
+                                     [](const void* p, int i) { (*static_cast<const decltype(prepare)*>(p))(i); },
+                                     &prepare};
+        if (shadow_maps && build_frame_shadows(frame, sc, perf, side)) {
+            if (perf != nullptr) perf->lighting_ms += ms_since(start);
+        } else {
+            core::worker_pool& pool = core::worker_pool::instance();
+            pool.ensure_threads(workers - 1);
+            core::parallel_for_stats pool_stats;
+            pool.parallel_for(
+                static_cast<int>(item_count), [&prepare](int i) { prepare(i); }, &pool_stats);
+            if (perf != nullptr) {
+                perf->max_workers = std::max(perf->max_workers, workers);
+                record_pool_statistics(perf, pool_stats);
+            }
         }
         for (std::size_t i = 0; i < item_count; ++i) {
             const command_collector& c = collectors[i];

@@ -544,10 +544,15 @@ void release_kept_shadow_storage() {
 }
 
 void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf_breakdown* perf) {
+    build_frame_shadows(frame, sc, perf, shadow_side_items{});
+}
+
+bool build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf_breakdown* perf,
+                         const shadow_side_items& side) {
     // Whatever the frame held goes back to the spare first; a frame that builds nothing
     // is left empty.
     stash_frame_shadows(frame);
-    if (!sc.shadows || sc.shadow_type != 1 || sc.lights.empty()) return;
+    if (!sc.shadows || sc.shadow_type != 1 || sc.lights.empty()) return false;
     shadow_spare& spare = kept_storage.lists;
     pair_lists(spare, frame, [](auto& kept, auto& into) { take(into, kept); });
     frame.shadow_jobs.clear();
@@ -817,8 +822,21 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     std::sort(order.begin(), order.end(), [](const band_estimate& a, const band_estimate& b) {
         return a.cost != b.cost ? a.cost > b.cost : a.item < b.item;
     });
-    run_shadow_jobs(job_count * bands, perf, [&](int slot) {
-        const int item = order[static_cast<std::size_t>(slot)].item;
+    // The side items come after the bands guessed above the mean, before the light ones.
+    std::uint64_t cost_sum = 0;
+    for (const band_estimate& e : order) cost_sum += e.cost;
+    int heavy = 0;
+    while (heavy < job_count * bands &&
+           order[static_cast<std::size_t>(heavy)].cost * static_cast<std::uint64_t>(job_count * bands) > cost_sum) {
+        ++heavy;
+    }
+    const int side_count = side.call != nullptr ? std::max(side.count, 0) : 0;
+    run_shadow_jobs(job_count * bands + side_count, perf, [&](int slot) {
+        if (slot >= heavy && slot < heavy + side_count) {
+            side.call(side.context, slot - heavy);
+            return;
+        }
+        const int item = order[static_cast<std::size_t>(slot < heavy ? slot : slot - side_count)].item;
         const int j = item / bands;
         const int band = item % bands;
         const shadow_job& job = frame.shadow_jobs[static_cast<std::size_t>(j)];
@@ -849,6 +867,7 @@ void build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) continue;
         frame.shadow_maps[static_cast<std::size_t>(job.map)].ready = true;
     }
+    return true;
 }
 
 std::size_t shadow_window_scratch_size(int width) { return 2 * static_cast<std::size_t>(std::max(width, 0)); }

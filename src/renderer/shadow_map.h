@@ -179,6 +179,20 @@ struct frame_context {
 // rebuilds its shadows without allocating; it only grows.
 void build_frame_shadows(render_frame_state& frame, const scene& scene, render_perf_breakdown* perf);
 
+// Work of the caller's that reads none of the maps and none of the hierarchy, run as further
+// items of the job that draws the maps: call(context, i) for every i in [0, count).
+struct shadow_side_items {
+    int count = 0;
+    void (*call)(const void* context, int item) = nullptr;
+    const void* context = nullptr;
+};
+
+// The same, running `side` as further items of the job that draws the map bands (after the
+// costliest bands), so the pool is woken once for both. False when the scene asks for no shadow
+// maps or has no lights: then nothing ran, side neither.
+bool build_frame_shadows(render_frame_state& frame, const scene& scene, render_perf_breakdown* perf,
+                         const shadow_side_items& side);
+
 // Bytes of shadow storage the calling thread keeps for its next frame.
 std::size_t kept_shadow_storage_bytes();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -524,6 +525,49 @@ TEST(ShadowMapBuild, SameMapsWithAnyWorkerCount) {
             reference = maps;
         } else {
             EXPECT_EQ(maps, reference) << threads << " threads";
+        }
+    }
+}
+
+TEST(ShadowMapBuild, SideItemsRunOnceEachInTheBandJobAndLeaveTheMapsAsTheyWere) {
+    // The caller's items share the job that draws the bands: each runs exactly once, whether the
+    // scene has map bands (a directional light, three maps), none (a point light alone) or no
+    // shadow maps at all (then none runs), on one worker or eight; the maps are those of a build
+    // without them.
+    struct row {
+        const char* what;
+        scene s;
+        bool built;
+    };
+    scene maps = blocker_scene(directional_light({0.3f, -1.0f, 0.2f}, true));
+    maps.lights.push_back(spot_light({1.0f, 6.0f, 0.0f}, {-0.1f, -1.0f, 0.0f}, 0.7f, true));
+    maps.lights.push_back(directional_light({-0.4f, -1.0f, 0.1f}, true));
+    scene off = maps;
+    off.shadows = false;
+    const row rows[] = {{"maps", maps, true},
+                        {"point light", blocker_scene(point_light({0.0f, 5.0f, 0.0f}, true)), true},
+                        {"shadows off", off, false}};
+    constexpr int side_count = 11;
+    for (const row& r : rows) {
+        for (const int threads : {1, 8}) {
+            hardware_threads_guard hw(threads);
+            render_frame_state plain;
+            build_frame_shadows(plain, r.s, nullptr);
+            std::atomic<int> runs[side_count] = {};
+            const shadow_side_items side{
+                side_count, [](const void* c, int i) { static_cast<std::atomic<int>*>(const_cast<void*>(c))[i]++; },
+                runs};
+            render_frame_state frame;
+            EXPECT_EQ(build_frame_shadows(frame, r.s, nullptr, side), r.built) << r.what;
+            for (int i = 0; i < side_count; ++i) {
+                EXPECT_EQ(runs[i].load(), r.built ? 1 : 0) << r.what << ", item " << i << ", " << threads << " threads";
+            }
+            ASSERT_EQ(frame.shadow_maps.size(), plain.shadow_maps.size()) << r.what;
+            for (std::size_t m = 0; m < frame.shadow_maps.size(); ++m) {
+                EXPECT_EQ(frame.shadow_maps[m].depth, plain.shadow_maps[m].depth) << r.what << ", map " << m;
+                EXPECT_EQ(frame.shadow_maps[m].window_bounds, plain.shadow_maps[m].window_bounds) << r.what;
+                EXPECT_EQ(frame.shadow_maps[m].ready, plain.shadow_maps[m].ready) << r.what;
+            }
         }
     }
 }
