@@ -7,8 +7,10 @@
 
 namespace velmar::gamedev::engine {
 
-// At most this many frames are drawn ahead: a project of many scenes loads no slower than this.
+// At most this many times are drawn ahead: a project of many scenes loads no slower than this.
 constexpr std::size_t runner_warm_up_limit = 32;
+// Frames drawn at each time, a sixtieth of a second apart.
+constexpr int runner_warm_up_run = 3;
 
 // The times the runner draws once while its load screen shows, ascending and each once: every
 // enabled scene's start (a crossfade into it is under way there) and, when its span is closed,

@@ -89,7 +89,7 @@ public:
     bool runner_starting() const { return runner_start_pending_; }
     void runner_frame(float end_time);
     void draw_runner_status();
-    // While the load screen shows: each scene drawn once at runner_warm_up_times, nothing of it kept
+    // While the load screen shows: each scene drawn at runner_warm_up_times, nothing of it kept
     // but what the frames made (buffers, caches); the runtime's clock and statistics untouched.
     void draw_runner_warm_up_frames();
 

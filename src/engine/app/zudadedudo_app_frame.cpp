@@ -177,7 +177,14 @@ void ZudaDedudoApp::draw_runner_warm_up_frames() {
     const float last_frame_time = ctx.last_frame_time;
     playback::playback_frame_render_request request = frame_request(window, window);
     request.update_audio = false;
-    for (const double t : runner_warm_up_times(project_)) playback::render_playback_frame(static_cast<float>(t), request);
+    // A few frames a sixtieth of a second apart at each time, as playing draws them: effect pictures
+    // made anew frame after frame fill the effect cache to where it starts handing its oldest
+    // pictures' storage to new ones, so playing makes no large pictures of its own.
+    for (const double t : runner_warm_up_times(project_)) {
+        for (int k = 0; k < runner_warm_up_run; ++k) {
+            playback::render_playback_frame(static_cast<float>(t + k / 60.0), request);
+        }
+    }
     ctx.camera = camera;
     ctx.last_frame_time = last_frame_time;
     // The state the load left: the first scene evaluated at the playback position.
