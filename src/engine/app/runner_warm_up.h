@@ -7,12 +7,13 @@
 
 namespace velmar::gamedev::engine {
 
-// At most this many times are drawn ahead: a project of many scenes loads no slower than this.
-constexpr std::size_t runner_warm_up_limit = 32;
+// At most this many times are drawn ahead, so a project of many scenes does not load for long;
+// the scenes past them are made on their first showing, as before.
+constexpr std::size_t runner_warm_up_limit = 12;
 // Frames drawn at each time, a sixtieth of a second apart.
 constexpr int runner_warm_up_run = 3;
 
-// The times the runner draws once while its load screen shows, ascending and each once: every
+// The times the runner draws ahead while its load screen shows, ascending and each once: every
 // enabled scene's start (a crossfade into it is under way there) and, when its span is closed,
 // its middle. Times that are not finite are left out; the first runner_warm_up_limit are kept.
 std::vector<double> runner_warm_up_times(const project& p);
