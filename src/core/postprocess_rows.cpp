@@ -354,12 +354,55 @@ void gaussian_blur_rows_at(const std::uint8_t* centre, std::size_t stride, int w
 #else
     inside_first = inside_end = y + rows;
 #endif
+#if defined(__SSE2__)
+    const blend_path path = active_blend_path();
+    // The inside kernel of this path: columns [2, w - 2) of `count` rows, `from` the source row two
+    // above the first.
+    const auto inside = [&](const std::uint8_t* from, std::size_t from_stride, int span, int count,
+                            std::uint8_t* to, std::size_t to_stride) {
+        if (path == blend_path::avx512) {
+            gaussian_blur_inside_rows_avx512(from, from_stride, span, count, kernel, to, to_stride);
+        } else if (path == blend_path::avx2) {
+            blur_inside_rows_avx2(from, from_stride, span, count, kernel, to, to_stride);
+        } else {
+            blur_inside_rows_sse(from, from_stride, span, count, kernel, to, to_stride);
+        }
+    };
+#endif
     for (int r = y; r < y + rows; ++r) {
         if (r == inside_first) r = inside_end;
         if (r >= y + rows) break;
         std::uint8_t* out = destination_row(r);
         const int dy0 = std::max(-2, -r);
         const int dy1 = std::min(2, h - 1 - r);
+#if defined(__SSE2__)
+        if (w >= 5) {
+            // A row next to the top or bottom edge through the inside kernel, from copies of its
+            // five source rows where those beyond the edge are zero: their products add +0 to
+            // sums that are never -0, so each sum is the clipped one. Columns in segments, so the
+            // copies stay on the stack.
+            constexpr int segment = 256;
+            alignas(64) std::uint8_t near_rows[5][(segment + 4) * 4];
+            for (int x0 = 2; x0 < w - 2; x0 += segment) {
+                const int n = std::min(segment, w - 2 - x0);
+                const std::size_t bytes = static_cast<std::size_t>(n + 4) * 4u;
+                for (int k = 0; k < 5; ++k) {
+                    if (k - 2 < dy0 || k - 2 > dy1) {
+                        std::memset(near_rows[k], 0, bytes);
+                    } else {
+                        std::memcpy(near_rows[k], source_row(r + k - 2) + static_cast<std::size_t>(x0 - 2) * 4u, bytes);
+                    }
+                }
+                inside(near_rows[0], sizeof near_rows[0], n + 4, 1, out + static_cast<std::size_t>(x0 - 2) * 4u, 0);
+            }
+            for (int x = 0; x < 2; ++x) blur_pixel_clipped(source_row(r), stride, kernel, x, -x, 2, dy0, dy1, out + x * 4);
+            for (int x = w - 2; x < w; ++x) {
+                blur_pixel_clipped(source_row(r), stride, kernel, x, -2, w - 1 - x, dy0, dy1,
+                                   out + static_cast<std::size_t>(x) * 4u);
+            }
+            continue;
+        }
+#endif
         for (int x = 0; x < w; ++x) {
             blur_pixel_clipped(source_row(r), stride, kernel, x, std::max(-2, -x), std::min(2, w - 1 - x), dy0, dy1,
                                out + static_cast<std::size_t>(x) * 4u);
@@ -374,17 +417,7 @@ void gaussian_blur_rows_at(const std::uint8_t* centre, std::size_t stride, int w
             blur_pixel_clipped(source_row(r), stride, kernel, x, -2, w - 1 - x, -2, 2, out + static_cast<std::size_t>(x) * 4u);
         }
     }
-    const blend_path path = active_blend_path();
-    const std::uint8_t* s = source_row(inside_first - 2);
-    std::uint8_t* out = destination_row(inside_first);
-    const int count = inside_end - inside_first;
-    if (path == blend_path::avx512) {
-        gaussian_blur_inside_rows_avx512(s, stride, w, count, kernel, out, d_stride);
-    } else if (path == blend_path::avx2) {
-        blur_inside_rows_avx2(s, stride, w, count, kernel, out, d_stride);
-    } else {
-        blur_inside_rows_sse(s, stride, w, count, kernel, out, d_stride);
-    }
+    inside(source_row(inside_first - 2), stride, w, inside_end - inside_first, destination_row(inside_first), d_stride);
 #endif
 }
 

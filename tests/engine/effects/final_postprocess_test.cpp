@@ -90,13 +90,16 @@ std::vector<std::uint8_t> reference_blur(core::pixel_data& src) {
 }
 
 TEST(GaussianKernel, BlurRowsMatchThePlainSumEverywhere) {
-    // Inside pixels take the vector sum (and skip all-zero neighbourhoods), edges the clipped one:
-    // the same bytes as the plain sum, whatever the size and however the rows are split.
+    // Inside pixels take the vector sum (and skip all-zero neighbourhoods), and so do the rows
+    // next to the top and bottom edges, from copies where the rows beyond read as zero (in column
+    // segments: widths past one and two of them), the outer two columns the clipped sum: the
+    // same bytes as the plain sum, whatever the size and however the rows are split.
     struct size_case {
         int w, h;
     };
     const core::blend_path before = core::active_blend_path();
-    for (const size_case c : {size_case{1, 1}, {4, 4}, {5, 5}, {6, 9}, {33, 17}, {64, 3}, {139, 9}, {203, 6}}) {
+    for (const size_case c :
+         {size_case{1, 1}, {4, 4}, {5, 5}, {6, 9}, {33, 17}, {64, 3}, {139, 9}, {203, 6}, {300, 7}, {530, 3}}) {
         core::owned_pixels src(c.w, c.h);
         core::owned_pixels dst(c.w, c.h);
         fill_pattern(*src, 11);
