@@ -116,8 +116,8 @@ int seamed_band_count(int rows, int threads, int min_rows) {
 }
 
 // Runs band(i) for i in [0, bands), on up to `threads` threads of the pool. The first and the
-// last band go first: the blur's rows at the frame's top and bottom edges take the clipped
-// per-pixel sum, about twice a band's usual cost, and taken last one of them held the others.
+// last band go first: with the frame's edge rows (blurred from copies) they cost a little more
+// than the others, and taken last one of them often ended the job alone.
 template <typename Band>
 void run_seamed_bands(int bands, int threads, const Band& band) {
     if (bands < 2) {
