@@ -115,21 +115,20 @@ void image_layer_run::add(core::pixel_data* target, const core::pixel_data& sour
                 taps_i1_.resize(end);
                 taps_f_.resize(end);
                 made_from_.resize(draws_.size() + 1);
-                made_.resize(draws_.size() + 1, false);
             }
             const column_tables wanted = column_tables_of(d);
-            column_tables& made = made_from_[draws_.size()];
-            if (made_[draws_.size()] && std::memcmp(made.key, wanted.key, sizeof made.key) == 0) {
-                d.first_inside = made.first_inside;
-                d.count = made.count;
-                d.taps_rising = made.taps_rising;
+            column_tables& kept = made_from_[draws_.size()];
+            if (kept.made && std::memcmp(kept.key, wanted.key, sizeof kept.key) == 0) {
+                d.first_inside = kept.first_inside;
+                d.count = kept.count;
+                d.taps_rising = kept.taps_rising;
             } else {
                 image_layer_columns(d, taps_i0_.data() + at, taps_i1_.data() + at, taps_f_.data() + at);
-                made = wanted;
-                made.first_inside = d.first_inside;
-                made.count = d.count;
-                made.taps_rising = d.taps_rising;
-                made_[draws_.size()] = true;
+                kept = wanted;
+                kept.first_inside = d.first_inside;
+                kept.count = d.count;
+                kept.taps_rising = d.taps_rising;
+                kept.made = true;
             }
             if (d.taps_rising) d.row_spans = row_spans;
         }

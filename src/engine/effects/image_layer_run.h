@@ -61,6 +61,7 @@ private:
         std::uint32_t key[9];
         int first_inside, count;
         bool taps_rising;
+        bool made;  // the block holds tables at all
     };
     static column_tables column_tables_of(const image_layer_draw& d);
 
@@ -68,9 +69,8 @@ private:
     std::vector<int> taps_i0_, taps_i1_;  // plain layers' column tables, one block a layer
     std::vector<float> taps_f_;
     // Per block: what its tables were made from (frame after frame a layer that does not move
-    // finds its tables made); `made_` says which blocks hold tables at all.
+    // finds its tables made).
     std::vector<column_tables> made_from_;
-    std::vector<bool> made_;
     std::vector<std::shared_ptr<const core::pixel_data>> keep_;
     framebuffer_layer_render_stats stats_;
     double prepare_ms_ = 0.0;
