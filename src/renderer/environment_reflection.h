@@ -2,7 +2,7 @@
 
 #include "core/pixel_data.h"
 #include "core/vec3.h"
-#include "engine/project/sample_bilinear_wrap.h"
+#include "core/sample_bilinear_wrap.h"
 
 namespace velmar::gamedev::engine::assets {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/project/sample_bilinear_wrap.h"
+#include "core/sample_bilinear_wrap.h"
 #include "renderer/environment_reflection.h"
 #include "renderer/float_clamp.h"
 #include "renderer/normalize_or.h"

@@ -6,7 +6,7 @@
 
 #include "core/pixel_blend.h"
 #include "core/triangle_fill.h"
-#include "engine/project/sample_bilinear_wrap.h"
+#include "core/sample_bilinear_wrap.h"
 #include "renderer/drawable_target.h"
 #include "renderer/float_clamp.h"
 #include "renderer/lighting_evaluate.h"

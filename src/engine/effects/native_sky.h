@@ -7,7 +7,7 @@
 #include "core/vec3.h"
 #include "engine/assets/celestial_shading.h"
 #include "engine/effects/rotate_around_axis.h"
-#include "engine/project/sample_bilinear_wrap.h"
+#include "core/sample_bilinear_wrap.h"
 #include "engine/project/scene_settings.h"
 #include "renderer/camera.h"
 
