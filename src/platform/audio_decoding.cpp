@@ -31,6 +31,16 @@ bool rate_supported(int rate) { return rate >= min_decoded_input_rate && rate <=
 
 std::string unsupported_rate(int rate) { return fmt::format("unsupported sample rate: {} Hz", rate); }
 
+std::string too_long(std::uint64_t seconds) { return fmt::format("decoded audio longer than {} s", seconds); }
+
+// The stream's length as its header gives it; 0 when unknown or only estimated from the bit rate.
+double header_seconds(const AVFormatContext& input, const AVStream& stream) {
+    if (input.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return 0.0;
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0 && stream.time_base.den > 0)
+        return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+    return 0.0;
+}
+
 ffmpeg::input_ptr open_input(const char* path) {
     ffmpeg::quiet_library_log();
     AVDictionary* options = nullptr;
@@ -50,10 +60,10 @@ ffmpeg::input_ptr open_input(const char* path) {
 class pcm_converter {
 public:
     // A refusal of the bounds is said in `refusal`; other failures leave it empty.
-    pcm_converter(std::vector<std::uint8_t>& out, std::string& refusal)
+    pcm_converter(std::vector<std::uint8_t>& out, std::string& refusal, std::uint64_t seconds)
         : out(out),
           refusal(refusal),
-          seconds(max_seconds.load()),
+          seconds(seconds),
           limit(std::min(max_clip_bytes, seconds * decoded_bytes_per_second)) {}
 
     bool append(const AVFrame* frame) {
@@ -116,7 +126,7 @@ private:
             const int made = swr_convert(resampler.get(), &dst, static_cast<int>(take), in, in_frames);
             if (made < 0) return false;
             if (static_cast<std::uint64_t>(made) > left) {
-                refusal = fmt::format("decoded audio longer than {} s", seconds);
+                refusal = too_long(seconds);
                 return false;
             }
             out.resize(used + static_cast<std::size_t>(made) * bytes_per_frame);
@@ -125,11 +135,16 @@ private:
         }
     }
 
-    // Grows by doubling as a vector does, but never past the bound's bytes.
+    // Grows by doubling as a vector does until a step would pass half the bound; that step reserves the
+    // bound and a frame at once. The last copy thus moves at most half the bound into pages not yet
+    // touched, and resident memory never passes the bound and one packet (doubling all the way had the
+    // old and the new buffer, up to twice the bound, resident together).
     void grow(std::uint64_t size) {
-        if (size > out.capacity())
-            out.reserve(static_cast<std::size_t>(
-                std::min(std::max<std::uint64_t>(size, 2 * std::uint64_t{out.capacity()}), limit + bytes_per_frame)));
+        if (size > out.capacity()) {
+            std::uint64_t capacity = std::max<std::uint64_t>(size, 2 * std::uint64_t{out.capacity()});
+            if (capacity > limit / 2) capacity = limit + bytes_per_frame;
+            out.reserve(static_cast<std::size_t>(capacity));
+        }
         out.resize(static_cast<std::size_t>(size));
     }
 
@@ -162,6 +177,13 @@ bool decode_pcm(const char* path, std::vector<std::uint8_t>& data, std::string& 
         refusal = unsupported_rate(declared_rate);
         return false;
     }
+    // So is a clip whose header says it is longer than the bound, before anything is decoded; a duration
+    // guessed from the bit rate is no ground for a refusal.
+    const std::uint32_t bound_seconds = max_seconds.load();
+    if (header_seconds(*input, *input->streams[stream]) > static_cast<double>(bound_seconds)) {
+        refusal = too_long(bound_seconds);
+        return false;
+    }
     const AVCodec* codec = avcodec_find_decoder(input->streams[stream]->codecpar->codec_id);
     if (codec == nullptr) return false;
     ffmpeg::codec_ptr decoder(avcodec_alloc_context3(codec));
@@ -172,7 +194,7 @@ bool decode_pcm(const char* path, std::vector<std::uint8_t>& data, std::string& 
     ffmpeg::packet_ptr packet(av_packet_alloc());
     ffmpeg::frame_ptr frame(av_frame_alloc());
     if (!packet || !frame) return false;
-    pcm_converter converter(data, refusal);
+    pcm_converter converter(data, refusal, bound_seconds);
 
     // Corrupt packets are skipped, as players do; any other decoder error fails the file.
     const auto drain = [&]() {

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "counting_new.h"
 #include "platform/scratch_folder_test.h"
 #include "platform/test_wav_writer.h"
 
@@ -35,6 +37,15 @@ protected:
         }
         const fs::path file = dir / name;
         write_test_wav(file, rate, 2, s);
+        return file;
+    }
+
+    // The same at 44100 Hz with the data size of a WAV written while streaming: its header gives no length.
+    fs::path streamed_wav(const char* name, int frames) {
+        const fs::path file = stereo_wav(name, 44100, frames);
+        std::fstream patch(file, std::ios::binary | std::ios::in | std::ios::out);
+        patch.seekp(40);
+        patch.write("\xFF\xFF\xFF\xFF", 4);
         return file;
     }
 };
@@ -132,6 +143,42 @@ TEST_F(AudioDecodingBounds, ClipsLongerThanTheBoundAreRefusedAsTheyPassIt) {
         EXPECT_EQ(reason, "decoded audio longer than 1 s");
         EXPECT_EQ(audio.clip.get(), previous);
     }
+}
+
+// What a refused clip held at most: its buffer grows to the bound and one packet and, once it would pass
+// half the bound, is reserved at the bound at once, so no step holds an old buffer past half the bound
+// beside the new one (doubling all the way held up to twice the bound). A header that says the clip is
+// too long refuses it before anything is decoded.
+TEST_F(AudioDecodingBounds, ARefusedClipHoldsNoMoreThanTheBound) {
+    const max_seconds_for_test two_seconds(2);
+    const long long bound = 2 * 44100 * 4;
+    struct too_long {
+        const char* name;
+        int frames;
+        bool streamed;  // no length in the header: the length is only known by decoding
+        long long most_held;
+    };
+    const too_long cases[] = {
+        {"streamed, a quarter over", 44100 * 5 / 2, true, bound * 3 / 2 + 4},
+        {"streamed, twice the bound", 44100 * 4, true, bound * 3 / 2 + 4},
+        {"header says too long", 44100 * 10, false, bound / 8},
+    };
+    for (const too_long& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = c.streamed ? streamed_wav("long.wav", c.frames) : stereo_wav("long.wav", 44100, c.frames);
+        decoded_audio audio;
+        std::string reason;
+        counting_new::start();
+        const int result = decode_audio_file(&audio, file.c_str(), &reason);
+        counting_new::stop();
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(reason, "decoded audio longer than 2 s");
+        EXPECT_LE(counting_new::peak_bytes(), c.most_held);
+    }
+    // A streamed clip within the bound decodes whole.
+    decoded_audio audio;
+    ASSERT_EQ(decode_audio_file(&audio, streamed_wav("streamed.wav", 44100).c_str()), 0);
+    EXPECT_EQ(audio.clip->frame_count, 44100u);
 }
 
 TEST(AudioDecodingSettings, LongestClipStaysWithinWhatA32BitSizeHolds) {
