@@ -1,6 +1,5 @@
 // Mesh presets: one object asset, or a group of them, written to a mesh library file of its own, and such
 // a file merged back into the project under fresh ids, its group re-rooted and its references following.
-#include <unordered_map>
 #include <utility>
 
 #include "engine/app/zudadedudo_app.h"
@@ -9,6 +8,7 @@
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/project/mesh_group_paths.h"
 #include "engine/project/mesh_library.h"
+#include "engine/project/mesh_preset_import.h"
 #include "engine/project/project.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -30,15 +30,6 @@ mesh_library group_preset(const std::vector<object_asset>& assets, const std::st
         library.objects.push_back(std::move(copy));
     }
     return library;
-}
-
-// The group an imported asset joins under `target`: the library's own root and its subgroups are
-// re-rooted there, any other stored group goes below it.
-std::string imported_group(const std::string& group, const std::string& library_name, const std::string& target) {
-    if (group.empty() || group == library_name) return target;
-    if (!library_name.empty() && group_path_contains(group, library_name))
-        return target + group.substr(library_name.size());
-    return target + "/" + group;
 }
 
 }  // namespace
@@ -91,28 +82,8 @@ void editor_workspace::load_mesh_preset(const std::filesystem::path& path, bool 
     const std::size_t imported = library.objects.size();
 
     app_.history().execute_edit(app_.project(), timeline_change_kind::track_structure, {}, [&](project& p) {
-        std::vector<object_asset>& assets = p.resources.object_assets;
-        std::string target;
-        if (group) {
-            const std::size_t slash = library.name.rfind('/');
-            target = unique_group_name(assets, slash == std::string::npos ? library.name : library.name.substr(slash + 1));
-        }
-        // Fresh "object_n" ids, each counted among the ones given before it; a repeated old id maps to the
-        // later one.
-        std::unordered_map<std::string, std::string> ids;
-        std::vector<object_asset> working = assets;
-        for (object_asset& o : library.objects) {
-            std::string fresh = next_unique_id(working, "object");
-            ids.insert_or_assign(o.id, fresh);
-            o.id = std::move(fresh);
-            working.push_back(o);
-        }
-        for (object_asset& o : library.objects) {
-            o.group = group ? imported_group(o.group, library.name, target) : std::string();
-            if (const auto it = ids.find(o.source_object_id); it != ids.end()) o.source_object_id = it->second;
-            for (mesh_recipe_operator& op : o.recipe.operators) remap_operator_mesh_ids(op, ids);
+        for (object_asset& o : imported_mesh_preset(p.resources.object_assets, library, group))
             p.emplace_object_asset(std::move(o));
-        }
         return timeline_command_result{true, true, timeline_change_kind::track_structure, {}};
     });
 
