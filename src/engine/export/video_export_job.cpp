@@ -13,6 +13,7 @@
 #include "engine/effects/final_postprocess.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/export/export_audio_mix.h"
+#include "engine/export/export_frame_queue.h"
 #include "engine/export/export_limits.h"
 #include "engine/export/isolated_gpu_device.h"
 #include "engine/playback/runtime_context.h"
@@ -112,7 +113,8 @@ video_export_status video_export_job::status() const {
 
 void video_export_job::join_worker() {
     if (!worker_.joinable()) return;
-    if (worker_.get_id() == std::this_thread::get_id()) {
+    // The export's encoder thread waits for the worker too: a join from either would never end.
+    if (worker_.get_id() == std::this_thread::get_id() || encoder_id_.load() == std::this_thread::get_id()) {
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
                                 "video export worker joining itself");
     }
@@ -127,6 +129,8 @@ void video_export_job::set_status_hook(status_hook hook) {
 void video_export_job::set_frame_hook(frame_hook hook) { frame_hook_ = std::move(hook); }
 
 void video_export_job::set_thread_launcher(thread_launcher launcher) { launcher_ = std::move(launcher); }
+
+void video_export_job::set_render_ahead(int frames) { render_ahead_ = std::max(frames, 1); }
 
 void video_export_job::set_status(std::int32_t state, float progress, std::string message, std::uint64_t index,
                                   std::uint64_t count) {
@@ -233,11 +237,9 @@ void video_export_job::export_movie(project& p, const fs::path& project_path, op
     const playback::scoped_thread_accelerator accelerator_scope(
         {gpu && driver != software.get() ? gpu->accelerator() : nullptr, true});
 
-    runtime::mp4_video_writer writer;
     playback::bloom_postprocess_buffers post_buffers;
     const auto cancelled = [&] {
         if (!cancel_requested.load()) return false;
-        writer.discard();
         post_buffers.release();
         set_status(video_export_state::cancelled, 0.0f, "Video export cancelled", 0, 0);
         return true;
@@ -264,45 +266,37 @@ void video_export_job::export_movie(project& p, const fs::path& project_path, op
 
     o.include_audio = o.include_audio && has_audio_clips(p);
     const double duration = timeline_duration(p);
-    playback::export_audio_mix mix;
-    if (o.include_audio) {
-        set_status(audio, 0.03f, "Rendering project audio mix", 0, 0);
-        mix = playback::render_project_audio_mix(p, audio_request(p, o, duration), project_path,
-                                                 {o.sample_rate, o.channels});
-        if (!mix.missing_sources.empty()) {
-            fail("Could not load one or more project audio sources.");
-            return;
-        }
-        if (mix.samples.empty()) o.include_audio = false;
-        if (cancelled()) return;
-    }
-
-    if (o.output_path.has_parent_path()) {
-        std::error_code ec;
-        fs::create_directories(o.output_path.parent_path(), ec);
-        if (ec) {
-            fail("Could not create the video output folder: " + ec.message());
-            return;
-        }
-    }
-    if (!writer.open(o, &detail)) {
-        fail(detail);
-        return;
-    }
-    if (o.include_audio) {
-        set_status(audio, 0.04f, "Encoding project audio", 0, 0);
-        const std::uint64_t frames = mix.samples.size() / static_cast<std::size_t>(std::max(mix.channels, 1));
-        if (!writer.append_audio(mix.samples.data(), frames, &detail) || !writer.finish_audio(&detail)) {
-            writer.discard();
-            fail(detail);
-            return;
-        }
-    }
-    playback::export_audio_mix().samples.swap(mix.samples);  // the track is in the encoder now
-
     const std::uint64_t n = frame_count(duration, o.fps);
-    std::vector<std::uint8_t> frame_bytes(static_cast<std::size_t>(o.width) * static_cast<std::size_t>(o.height) * 4u, 0);
-    core::pixel_data frame{frame_bytes.data(), o.width, o.height};
+    // The encoder thread mixes the sound, opens the movie and encodes each frame in order while
+    // this thread renders the next ones on the pool, at most render_ahead_ frames ahead.
+    export_frame_queue queue(o.width, o.height, render_ahead_);
+    encode_run encode;
+    if (o.include_audio) encode.mix_project = p;  // the mix reads its own copy while this thread renders
+    encode.project_path = project_path;
+    encode.o = o;
+    encode.duration = duration;
+    encode.frames = n;
+    encode.queue = &queue;
+    std::thread encoder([this, &encode, &pool, backend, accelerator = playback::thread_procedural_effect_accelerator()] {
+        // The encoder thread is the export's as much as this one: its pool, settings and accelerator.
+        const scoped_pool_override encoder_pool(&pool);
+        const renderer::scoped_render_backend_settings encoder_backend(backend);
+        const playback::scoped_thread_accelerator encoder_accelerator(accelerator);
+        encoder_id_ = std::this_thread::get_id();
+        encode_movie(encode);
+        encoder_id_ = std::thread::id{};
+    });
+    // Should this thread leave early (an exception), the encoder is stopped and joined first.
+    struct encoder_join {
+        export_frame_queue& queue;
+        std::thread& thread;
+        ~encoder_join() {
+            if (!thread.joinable()) return;
+            queue.stop();
+            thread.join();
+        }
+    } join{queue, encoder};
+
     const std::uint8_t threshold = static_cast<std::uint8_t>(std::clamp(p.settings.bloom_threshold, 0, 255));
     float seed = 0.0f;
     playback::playback_frame_callbacks callbacks;
@@ -311,27 +305,97 @@ void video_export_job::export_movie(project& p, const fs::path& project_path, op
         playback::apply_frame_postprocess(pixels, post_buffers,
                                           playback::final_postprocess_values_from(context->post_levels, threshold, seed));
     };
-    for (std::uint64_t i = 0;; ++i) {
-        if (cancelled()) return;
-        if (i == n) {
-            set_status(finalising, 0.96f, "Finalizing movie container", n, n);
-            if (!writer.finalize(&detail)) {
-                fail(detail);
-                return;
-            }
-            set_status(complete, 1.0f, "Video export complete", n, n);
-            return;
-        }
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (cancel_requested.load()) break;
+        core::pixel_data* frame = queue.wait_free();
+        if (frame == nullptr) break;  // the encoder has ended the export
         const double t = static_cast<double>(i) / static_cast<double>(o.fps);
         // The glitches follow the frame's own time, as they do in playback.
         seed = static_cast<float>(t);
-        host.render_frame(static_cast<float>(t), &frame, callbacks, false);
-        if (frame_hook_) frame_hook_(i, frame);
-        if (!writer.append_video_frame(frame.pixels, static_cast<std::size_t>(o.width) * 4u, i, &detail)) {
-            writer.discard();
-            fail(detail);
-            return;
+        host.render_frame(static_cast<float>(t), frame, callbacks, false);
+        queue.push();
+    }
+    // A cancel seen here wakes an encoder waiting for the next frame.
+    if (cancel_requested.load()) queue.stop();
+    encoder.join();
+}
+
+void video_export_job::encode_movie(encode_run& run) {
+    export_frame_queue& queue = *run.queue;
+    runtime::mp4_video_writer writer;
+    try {
+        if (!encode_frames(run, writer) && !cancel_requested.load()) writer.discard();
+    } catch (const std::exception& e) {
+        writer.discard();
+        fail(*e.what() != '\0' ? e.what() : "Video export stopped by an unexpected error.");
+    } catch (...) {
+        writer.discard();
+        fail("Video export stopped by an unexpected error.");
+    }
+    queue.stop();
+}
+
+bool video_export_job::encode_frames(encode_run& run, runtime::mp4_video_writer& writer) {
+    export_frame_queue& queue = *run.queue;
+    options& o = run.o;
+    const auto cancelled = [&] {
+        if (!cancel_requested.load()) return false;
+        writer.discard();
+        set_status(video_export_state::cancelled, 0.0f, "Video export cancelled", 0, 0);
+        return true;
+    };
+    const auto failed = [&](std::string detail) {
+        writer.discard();
+        fail(std::move(detail));
+        return false;
+    };
+    std::string detail;
+    playback::export_audio_mix mix;
+    if (o.include_audio) {
+        set_status(audio, 0.03f, "Rendering project audio mix", 0, 0);
+        mix = playback::render_project_audio_mix(run.mix_project, audio_request(run.mix_project, o, run.duration),
+                                                 run.project_path, {o.sample_rate, o.channels});
+        run.mix_project = project{};
+        if (!mix.missing_sources.empty()) return failed("Could not load one or more project audio sources.");
+        if (mix.samples.empty()) o.include_audio = false;
+        if (cancelled()) return false;
+    }
+
+    if (o.output_path.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(o.output_path.parent_path(), ec);
+        if (ec) return failed("Could not create the video output folder: " + ec.message());
+    }
+    if (!writer.open(o, &detail)) return failed(detail);
+    if (o.include_audio) {
+        set_status(audio, 0.04f, "Encoding project audio", 0, 0);
+        const std::uint64_t frames = mix.samples.size() / static_cast<std::size_t>(std::max(mix.channels, 1));
+        if (!writer.append_audio(mix.samples.data(), frames, &detail) || !writer.finish_audio(&detail)) {
+            return failed(detail);
         }
+    }
+    playback::export_audio_mix().samples.swap(mix.samples);  // the track is in the encoder now
+
+    const std::uint64_t n = run.frames;
+    for (std::uint64_t i = 0;; ++i) {
+        if (cancelled()) return false;
+        if (i == n) {
+            set_status(finalising, 0.96f, "Finalizing movie container", n, n);
+            if (!writer.finalize(&detail)) return failed(detail);
+            set_status(complete, 1.0f, "Video export complete", n, n);
+            return true;
+        }
+        const core::pixel_data* frame = queue.wait_filled();
+        if (frame == nullptr) {
+            // Stopped by the renderer: a cancel, or a failure it reports itself.
+            if (!cancelled()) writer.discard();
+            return false;
+        }
+        if (frame_hook_) frame_hook_(i, *frame);
+        if (!writer.append_video_frame(frame->pixels, static_cast<std::size_t>(o.width) * 4u, i, &detail)) {
+            return failed(detail);
+        }
+        queue.release();
         const double done = static_cast<double>(i + 1) / static_cast<double>(n);
         set_status(rendering_frames, static_cast<float>(0.05 + 0.78 * done),
                    fmt::format("Rendering and encoding frame {} of {}", i + 1, n), i + 1, n);

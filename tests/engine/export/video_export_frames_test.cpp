@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/hardware_threads.h"
 #include "platform/movie_probe.h"
 #include "video_export_test_util.h"
 
@@ -41,6 +44,46 @@ TEST(VideoExportFrames, EachFrameIsTheRunnersFrameAtItsTime) {
     for (std::size_t i = 0; i < handed.size(); ++i) EXPECT_TRUE(handed[i] == expected[i]) << "frame " << i;
     // The frames move: layers animate, the glitches follow the time, the scenes cross-fade.
     for (std::size_t i = 1; i < handed.size(); ++i) EXPECT_NE(handed[i], handed[i - 1]) << "frame " << i;
+}
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The renderer runs ahead of the encoder on threads of its own: the movie, sound and all, is the
+// same bytes whether it runs one frame ahead on one worker or four ahead on eight (the encoder
+// keeps its own threading, which would change them).
+TEST(VideoExportFrames, TheMovieIsTheSameBytesHoweverFarTheRendererRunsAhead) {
+    scratch_folder dir("tindrel_video_ahead");
+    write_tone(dir.path / "tone.wav");
+    const project p = layered_project(1.0, "tone.wav");
+    struct run {
+        int hardware_threads;  // the export keeps two for the application
+        int ahead;
+    };
+    std::vector<std::string> movies;
+    std::vector<std::vector<std::vector<std::uint8_t>>> frames;
+    for (const run r : {run{3, 1}, run{10, 4}, run{4, 2}}) {
+        core::set_hardware_thread_count_override(r.hardware_threads);
+        const fs::path movie = dir.path / ("movie" + std::to_string(movies.size()) + ".mp4");
+        video_export_job job;
+        job.set_render_ahead(r.ahead);
+        std::vector<std::vector<std::uint8_t>> handed;
+        job.set_frame_hook([&](std::uint64_t, const core::pixel_data& frame) { handed.push_back(bytes_of(frame)); });
+        ASSERT_TRUE(job.start(p, dir.path / "demo.qdy.txt", tiny_options(movie, 96, 64, 15)));
+        const video_export_status done = finish(job);
+        ASSERT_EQ(done.state, 5) << done.error;
+        movies.push_back(file_bytes(movie));
+        frames.push_back(std::move(handed));
+    }
+    core::set_hardware_thread_count_override(0);
+    ASSERT_EQ(frames[0].size(), 15u);
+    ASSERT_GT(movies[0].size(), 1000u);
+    for (std::size_t i = 1; i < movies.size(); ++i) {
+        EXPECT_TRUE(frames[i] == frames[0]) << "run " << i;
+        EXPECT_TRUE(movies[i] == movies[0]) << "run " << i;
+    }
 }
 
 TEST(VideoExportEndToEnd, A320x180MovieWithItsSoundAndACancelThatLeavesNothing) {
