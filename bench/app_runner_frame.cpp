@@ -147,12 +147,17 @@ BENCHMARK(runner_frame_at)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// New times of one part of the demo: the tunnel (13.7 to 23.7 s, 21 times) and the crossfade
-// from the garden to the tunnel (10.7 to 13.2 s, 6 times).
+// New times of one part of the demo: the tunnel (13.7 to 23.7 s, 21 times), the crossfade from
+// the garden to the tunnel (10.7 to 13.2 s, 6 times) and the title's fade to black (24 to 29.5 s,
+// 12 times).
 BENCHMARK(runner_frame_span)
     ->ArgNames({"w", "h", "workers", "from", "to"})
     ->Args({1920, 1080, 8, 137, 242})
     ->Args({1920, 1080, 8, 107, 137})
+    ->Args({1920, 1080, 8, 240, 300})
+    ->Args({1280, 720, 8, 137, 242})
+    ->Args({1280, 720, 8, 107, 137})
+    ->Args({1280, 720, 8, 240, 300})
     ->Iterations(42)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
