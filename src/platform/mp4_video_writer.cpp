@@ -27,6 +27,7 @@ extern "C" {
 #include <limits>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace velmar::gamedev::runtime {
@@ -127,6 +128,8 @@ struct mp4_video_writer::state {
     ffmpeg::codec_ptr video;
     AVStream* video_stream = nullptr;
     scaler_ptr scaler;
+    int converter_threads = 1;
+    ffmpeg::frame_ptr rgba;  // the caller's pixels, lent to the converter for one frame
     ffmpeg::frame_ptr picture;
     std::int64_t last_frame_index = -1;
 
@@ -142,6 +145,7 @@ struct mp4_video_writer::state {
         video.reset();
         audio.reset();
         scaler.reset();
+        rgba.reset();
         picture.reset();
         audio_frame.reset();
         packet.reset();
@@ -164,6 +168,7 @@ struct mp4_video_writer::state {
     }
 
     int open_streams(const options& o);
+    int convert(const std::uint8_t* pixels, std::size_t row_stride);
     int send_audio_frame();
     int drain_audio();
     int commit();
@@ -238,9 +243,22 @@ int mp4_video_writer::state::open_streams(const options& o) {
     result = avcodec_parameters_from_context(video_stream->codecpar, video.get());
     if (result < 0) return result;
 
-    scaler.reset(sws_getContext(o.width, o.height, AV_PIX_FMT_RGBA, o.width, o.height, choice->format,
-                                SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scaler) return hresult_fail;
+    // The converter's own threads each write a band of the picture from the whole frame: the
+    // same bytes as one thread, for a conversion that otherwise holds the encoding thread longest.
+    scaler.reset(sws_alloc_context());
+    if (!scaler) return AVERROR(ENOMEM);
+    const std::pair<const char*, std::int64_t> scaler_settings[] = {
+        {"srcw", o.width},        {"srch", o.height},        {"src_format", AV_PIX_FMT_RGBA},
+        {"dstw", o.width},        {"dsth", o.height},        {"dst_format", choice->format},
+        {"sws_flags", SWS_BILINEAR}, {"threads", std::max(converter_threads, 1)}};
+    for (const auto& [name, value] : scaler_settings) {
+        result = av_opt_set_int(scaler.get(), name, value, 0);
+        if (result < 0) return result;
+    }
+    result = sws_init_context(scaler.get(), nullptr, nullptr);
+    if (result < 0) return result;
+    rgba.reset(av_frame_alloc());
+    if (!rgba) return AVERROR(ENOMEM);
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(scaler.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     picture.reset(av_frame_alloc());
@@ -289,6 +307,24 @@ int mp4_video_writer::state::open_streams(const options& o) {
     packet.reset(av_packet_alloc());
     if (!packet) return AVERROR(ENOMEM);
     return avformat_write_header(out.get(), nullptr);
+}
+
+// The frame's pixels into `picture`. They are lent to the converter as a buffer it only reads
+// and never frees, so it need not copy them first.
+int mp4_video_writer::state::convert(const std::uint8_t* pixels, std::size_t row_stride) {
+    const std::size_t bytes = row_stride * static_cast<std::size_t>(opts.height);
+    AVBufferRef* lent = av_buffer_create(const_cast<std::uint8_t*>(pixels), bytes, [](void*, std::uint8_t*) {},
+                                         nullptr, AV_BUFFER_FLAG_READONLY);
+    if (lent == nullptr) return AVERROR(ENOMEM);
+    rgba->buf[0] = lent;
+    rgba->data[0] = const_cast<std::uint8_t*>(pixels);
+    rgba->linesize[0] = static_cast<int>(row_stride);
+    rgba->format = AV_PIX_FMT_RGBA;
+    rgba->width = opts.width;
+    rgba->height = opts.height;
+    const int result = sws_scale_frame(scaler.get(), picture.get(), rgba.get());
+    av_frame_unref(rgba.get());
+    return result < 0 ? result : 0;
 }
 
 int mp4_video_writer::state::send_audio_frame() {
@@ -387,12 +423,7 @@ bool mp4_video_writer::append_video_frame(const std::uint8_t* rgba, std::size_t 
         return false;
     }
     int result = av_frame_make_writable(s.picture.get());
-    if (result >= 0) {
-        const std::uint8_t* src[1] = {rgba};
-        const int src_stride[1] = {static_cast<int>(row_stride)};
-        result = sws_scale(s.scaler.get(), src, src_stride, 0, s.opts.height, s.picture->data, s.picture->linesize);
-        result = result == s.opts.height ? 0 : hresult_fail;
-    }
+    if (result >= 0) result = s.convert(rgba, row_stride);
     if (result >= 0) {
         s.picture->pts = static_cast<std::int64_t>(frame_index);
         result = ffmpeg::encode_and_write(s.video.get(), s.out.get(), s.video_stream, s.picture.get(), s.packet.get());
@@ -477,6 +508,11 @@ bool mp4_video_writer::finalize(std::string* error) {
         return false;
     }
     return true;
+}
+
+void mp4_video_writer::set_converter_threads(int threads) {
+    std::lock_guard lock(state_->mutex);
+    state_->converter_threads = std::clamp(threads, 1, 16);
 }
 
 void mp4_video_writer::discard() {

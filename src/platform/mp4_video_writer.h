@@ -31,6 +31,9 @@ public:
     mp4_video_writer(const mp4_video_writer&) = delete;
     mp4_video_writer& operator=(const mp4_video_writer&) = delete;
 
+    // Threads of the RGBA to YUV conversion in the movies opened after it (1 to 16; 1 by default);
+    // the bytes written do not depend on it.
+    void set_converter_threads(int threads);
     bool open(const engine::video_export::options& options, std::string* error = nullptr);
     // rgba: height rows of width pixels, row_stride bytes apart (at least width * 4).
     bool append_video_frame(const std::uint8_t* rgba, std::size_t row_stride, std::uint64_t frame_index,

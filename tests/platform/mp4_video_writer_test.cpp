@@ -80,8 +80,10 @@ protected:
     }
 
     // Open, audio (in the given blocks), frames with a padded stride, finalize.
-    void write_movie(const options& o, const std::vector<float>& audio, std::size_t blocks = 1) {
+    void write_movie(const options& o, const std::vector<float>& audio, std::size_t blocks = 1,
+                     int converter_threads = 1) {
         mp4_video_writer w;
+        w.set_converter_threads(converter_threads);
         std::string error;
         ASSERT_TRUE(w.open(o, &error)) << error;
         if (o.include_audio) {
@@ -174,6 +176,23 @@ TEST_F(Mp4VideoWriter, HevcWithMonoAacInTwoBlocksDecodesBack) {
     EXPECT_EQ(p.sample_rate, 44100);
     EXPECT_EQ(p.channels, 1);
     expect_level(p, audio, count);
+}
+
+// The colour conversion split over threads (bands of 36 rows by 2, 3 and 4, some odd) writes the
+// very bytes of one thread, for H.264 and HEVC.
+TEST_F(Mp4VideoWriter, ConverterThreadsWriteTheSameBytes) {
+    const std::vector<float> audio = sine(48000, 2, 4800, 0.3f);
+    for (const std::int32_t codec : {0, 1}) {
+        std::vector<std::string> movies;
+        for (const int threads : {1, 2, 3, 4}) {
+            options o = tiny("codec" + std::to_string(codec) + "threads" + std::to_string(threads) + ".mp4");
+            o.codec = codec;
+            write_movie(o, audio, 1, threads);
+            movies.push_back(read_file(o.output_path));
+        }
+        ASSERT_GT(movies[0].size(), 500u);
+        for (std::size_t i = 1; i < movies.size(); ++i) EXPECT_TRUE(movies[i] == movies[0]) << codec << " " << i + 1;
+    }
 }
 
 TEST_F(Mp4VideoWriter, WithoutAudioOnlyVideoIsWritten) {

@@ -60,6 +60,12 @@ int export_worker_count() {
     return std::min(n, 8);
 }
 
+// Threads of the encoder's colour conversion: the hardware threads the pool leaves, at least two
+// (it runs while the pool renders the next frames) and at most four.
+int converter_thread_count(int workers) {
+    return std::clamp(std::max(core::hardware_thread_count(), 1) - workers, 2, 4);
+}
+
 // The asset template file, or the first of the usual places that exists.
 fs::path asset_templates_file() {
     const fs::path configured = core::asset_templates_path();
@@ -277,6 +283,7 @@ void video_export_job::export_movie(project& p, const fs::path& project_path, op
     encode.duration = duration;
     encode.frames = n;
     encode.queue = &queue;
+    encode.converter_threads = converter_thread_count(workers);
     std::thread encoder([this, &encode, &pool, backend, accelerator = playback::thread_procedural_effect_accelerator()] {
         // The encoder thread is the export's as much as this one: its pool, settings and accelerator.
         const scoped_pool_override encoder_pool(&pool);
@@ -323,6 +330,7 @@ void video_export_job::export_movie(project& p, const fs::path& project_path, op
 void video_export_job::encode_movie(encode_run& run) {
     export_frame_queue& queue = *run.queue;
     runtime::mp4_video_writer writer;
+    writer.set_converter_threads(run.converter_threads);
     try {
         if (!encode_frames(run, writer) && !cancel_requested.load()) writer.discard();
     } catch (const std::exception& e) {

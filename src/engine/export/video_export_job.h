@@ -74,6 +74,7 @@ private:
         double duration = 0.0;
         std::uint64_t frames = 0;
         export_frame_queue* queue = nullptr;
+        int converter_threads = 1;
     };
 
     void run(project p, std::filesystem::path project_path, options o);
