@@ -32,6 +32,46 @@ void add_colour(parameter_list& params, const char* prefix, rgb8 c) {
     params.push_back({fmt::format("{}_b", prefix), static_cast<std::int32_t>(c.b)});
 }
 
+
+// The values to hand over: those the user changed (typed differs from what the dialog showed when it
+// was filled), the rest as the record holds them now. A parameter row counts as changed by name and
+// value; rows the record has now and the user left alone keep their current values.
+property_editor_values changes_over(const property_editor_values& now, const property_editor_values& shown,
+                                    const property_editor_values& typed) {
+    property_editor_values v = now;
+    v.target = typed.target;
+    const auto take = [](auto& out, const auto& was, const auto& t) {
+        if (!(t == was)) out = t;
+    };
+    take(v.id, shown.id, typed.id);
+    take(v.name, shown.name, typed.name);
+    take(v.primary, shown.primary, typed.primary);
+    take(v.secondary, shown.secondary, typed.secondary);
+    take(v.width, shown.width, typed.width);
+    take(v.height, shown.height, typed.height);
+    take(v.interpolation, shown.interpolation, typed.interpolation);
+    take(v.filter, shown.filter, typed.filter);
+    take(v.alpha, shown.alpha, typed.alpha);
+    take(v.glow, shown.glow, typed.glow);
+    take(v.time, shown.time, typed.time);
+    for (std::size_t i = 0; i < v.flags.size(); ++i) take(v.flags[i], shown.flags[i], typed.flags[i]);
+
+    const bool same_rows = typed.primary == shown.primary && typed.secondary == shown.secondary;
+    if (!same_rows) v.params = typed.params;  // the user picked another kind of record: the typed rows
+    for (const parameter& p : typed.params) {
+        const parameter* was = find_parameter(shown.params, p.name);
+        const bool changed = was == nullptr || !(was->value == p.value);
+        auto at = std::find_if(v.params.begin(), v.params.end(), [&](const parameter& q) { return q.name == p.name; });
+        if (changed) {
+            if (at != v.params.end()) *at = p;
+            else v.params.push_back(p);
+        } else if (!same_rows) {
+            if (const parameter* current = find_parameter(now.params, p.name)) at->value = current->value;
+        }
+    }
+    return v;
+}
+
 }  // namespace
 
 std::optional<std::size_t> property_editor_dialog::keyframe_at_time(const target_ref& at, double time) const {
@@ -76,35 +116,15 @@ property_editor_dialog::row_read property_editor_dialog::read_row(std::size_t i,
     return row_read::value;
 }
 
-void property_editor_dialog::commit() {
-    const std::optional<target_ref> resolved =
-        document != nullptr ? resolve_property_target(*document, target) : std::nullopt;
-    if (!resolved) {
-        set_status("The inspected item no longer exists.");
-        return;
-    }
-    values v;
-    v.target = *resolved;
+std::optional<std::string> property_editor_dialog::read_controls(values& v) const {
     if (id_row.field != nullptr) v.id = id_row.field->text;
     if (name_row.field != nullptr) v.name = name_row.field->text;
 
     const std::int32_t kind = v.target.kind;
-    if (is_keyframe_target_kind(kind)) {
-        if (has_text(id_row.field) && !core::parse_finite_double(id_row.field->text, v.time)) {
-            set_status("Time is invalid.");
-            return;
-        }
-        // Refused here already; the application's apply makes the final check.
-        // The typed time, and the time the apply stores after its clamp to the scene.
-        if (kind != 12 || v.target.has_keyframe || !v.target.bound) {
-            for (const double time : {v.time, applied_keyframe_time(*document, v.target, v.time)}) {
-                const std::optional<std::size_t> other = keyframe_at_time(v.target, time);
-                if (other && *other != v.target.sub_index) {
-                    set_status(fmt::format("Another keyframe already has time {:.3f}s.", time));
-                    return;
-                }
-            }
-        }
+    if (is_keyframe_target_kind(kind) && has_text(id_row.field)) {
+        // An untouched time keeps its stored bits, not the three decimals it is shown with.
+        if (time_filled && id_row.field->text == time_filled_text) v.time = *time_filled;
+        else if (!core::parse_finite_double(id_row.field->text, v.time)) return "Time is invalid.";
     }
 
     v.primary = primary_uses_dropdown && !primary_options.empty() ? chosen_id(primary_dropdown, primary_options)
@@ -118,23 +138,14 @@ void property_editor_dialog::commit() {
     if (interpolation_dropdown != nullptr) v.interpolation = interpolation_dropdown->selected_index;
     if (filter_dropdown != nullptr) v.filter = filter_dropdown->selected_index;
     if (has_text(alpha_row.field)) {
-        if (!core::parse_int32(alpha_row.field->text, v.alpha)) {
-            set_status("Numeric fields are invalid.");
-            return;
-        }
+        if (!core::parse_int32(alpha_row.field->text, v.alpha)) return "Numeric fields are invalid.";
         v.width = v.alpha;
     }
     if (has_text(glow_row.field)) {
         const std::string& text = glow_row.field->text;
         if (glow_filled && text == glow_filled_text) v.glow = *glow_filled;
-        else if (!core::parse_finite_float(text, v.glow)) {
-            set_status("Numeric fields are invalid.");
-            return;
-        }
-        if (!core::parse_int32(text, v.height)) {
-            set_status("Numeric fields are invalid.");
-            return;
-        }
+        else if (!core::parse_finite_float(text, v.glow)) return "Numeric fields are invalid.";
+        if (!core::parse_int32(text, v.height)) return "Numeric fields are invalid.";
     }
 
     for (std::size_t i = 0; i < 3; ++i)
@@ -143,10 +154,7 @@ void property_editor_dialog::commit() {
     for (std::size_t i = 0; i < rows.size() && i < slots.size(); ++i) {
         parameter p;
         const row_read read = read_row(i, p);
-        if (read == row_read::invalid) {
-            set_status(fmt::format("{} is invalid.", rows[i].name));
-            return;
-        }
+        if (read == row_read::invalid) return fmt::format("{} is invalid.", rows[i].name);
         if (read == row_read::value) v.params.push_back(std::move(p));
     }
 
@@ -194,6 +202,56 @@ void property_editor_dialog::commit() {
     }
     if (kind == 15 && secondary_uses_dropdown)
         params.push_back({v.primary == "bump" ? "bump_texture_id" : "env_texture_id", v.secondary});
+    return std::nullopt;
+}
+
+std::optional<property_editor_dialog::values> property_editor_dialog::reading_of_record(const target_ref& at) const {
+    if (document == nullptr) return std::nullopt;
+    property_editor_dialog fresh;
+    fresh.set_font(font);
+    fresh.expanded_view = expanded_view;
+    target_ref t = at;
+    t.focus_key.clear();
+    fresh.open(*document, t);
+    if (!fresh.target_found) return std::nullopt;
+    values v;
+    v.target = fresh.target;
+    if (fresh.read_controls(v)) return std::nullopt;
+    return v;
+}
+
+void property_editor_dialog::commit() {
+    const std::optional<target_ref> resolved =
+        document != nullptr ? resolve_property_target(*document, target) : std::nullopt;
+    if (!resolved) {
+        set_status("The inspected item no longer exists.");
+        return;
+    }
+    values typed;
+    typed.target = *resolved;
+    if (const std::optional<std::string> error = read_controls(typed)) {
+        set_status(*error);
+        return;
+    }
+    // What the user did not change since the dialog showed it is taken from the record as it is now, so
+    // an edit made elsewhere meanwhile (a drag, an undo) is not reverted.
+    values v = typed;
+    if (untouched) {
+        if (const std::optional<values> now = reading_of_record(*resolved)) v = changes_over(*now, *untouched, typed);
+    }
+
+    const std::int32_t kind = v.target.kind;
+    if (is_keyframe_target_kind(kind) && (kind != 12 || v.target.has_keyframe || !v.target.bound)) {
+        // Refused here already; the application's apply makes the final check.
+        // The typed time, and the time the apply stores after its clamp to the scene.
+        for (const double time : {v.time, applied_keyframe_time(*document, v.target, v.time)}) {
+            const std::optional<std::size_t> other = keyframe_at_time(v.target, time);
+            if (other && *other != v.target.sub_index) {
+                set_status(fmt::format("Another keyframe already has time {:.3f}s.", time));
+                return;
+            }
+        }
+    }
 
     if (v.id.empty() || v.name.empty()) {
         set_status("ID and name are required.");
@@ -207,6 +265,9 @@ void property_editor_dialog::commit() {
     if (generation != opened) return;  // the callback opened another target
     set_status("Applied.");
     follow_target_after_apply(*resolved, v);
+    // From here on the dialog's controls are compared with the record as the apply left it: what the
+    // apply refused or clamped still counts as typed.
+    untouched = reading_of_record(target);
 }
 
 void property_editor_dialog::follow_target_after_apply(const target_ref& resolved, const values& sent) {

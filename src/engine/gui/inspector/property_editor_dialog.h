@@ -218,6 +218,10 @@ private:
 
     enum class row_read { skipped, value, invalid };
     row_read read_row(std::size_t i, parameter& out) const;
+    // Every control into `v` (its target set); the message when one does not read.
+    std::optional<std::string> read_controls(values& v) const;
+    // What the dialog would read right after opening on the record as the project holds it now.
+    std::optional<values> reading_of_record(const target_ref& at) const;
     std::optional<std::size_t> keyframe_at_time(const target_ref& at, double time) const;
     void follow_target_after_apply(const target_ref& resolved, const values& sent);
 
@@ -230,6 +234,11 @@ private:
     // The exact numbers behind the Alpha and Glow texts while those are unchanged.
     std::string alpha_filled_text, glow_filled_text;
     std::optional<float> glow_filled;
+    // The exact keyframe time behind the time text while that is unchanged.
+    std::optional<double> time_filled;
+    std::string time_filled_text;
+    // What the controls read when they were filled (or last applied): Apply hands over only what differs.
+    std::optional<values> untouched;
     // Bumped by every open: a callback that reopened the dialog ends the commit's follow-up.
     std::uint64_t generation = 0;
 };

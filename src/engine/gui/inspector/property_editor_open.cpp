@@ -216,6 +216,15 @@ void property_editor_dialog::finish_open() {
     apply_focus_key();
     alpha_filled_text = alpha_row.field->text;
     glow_filled_text = glow_row.field->text;
+    time_filled.reset();
+    if (target_found && target.has_keyframe) time_filled = target.keyframe_time;
+    time_filled_text = id_row.field->text;
+    untouched.reset();
+    if (target_found) {
+        values v;
+        v.target = target;
+        if (!read_controls(v)) untouched = std::move(v);
+    }
     live_apply_suppressed = false;
 }
 

@@ -313,6 +313,71 @@ TEST(property_apply, inspector_refuses_a_deleted_record_and_finds_it_after_undo)
     EXPECT_EQ(a.project().scenes[1].audio_clips[0].name, "");
 }
 
+TEST(property_apply, inspector_apply_keeps_what_changed_elsewhere_since_it_opened) {
+    inspector_rig a("ws-apply-elsewhere");
+    a.open(9, 1, 0);  // the music clip, 0 to 10 s into "s2"
+    a.widget.on_audio_clip_range_change(a.row("s2/music"), 12.0f, 18.0f);
+    const engine::audio_track& clip = a.project().scenes[1].audio_clips[0];
+    const double start = clip.clip_start_time;
+    const double end = clip.clip_end_time;
+    ASSERT_NE(start, 0.0) << "the drag moved the clip";
+    a.d->name_row.field->set_text("Renamed");
+    expect_one_undoable_step(a, [&] { a.d->commit(); });
+    EXPECT_EQ(clip.name, "Renamed");
+    EXPECT_EQ(clip.clip_start_time, start) << "the drag is kept";
+    EXPECT_EQ(clip.clip_end_time, end);
+
+    // Another change after the apply: the next apply with another row typed keeps it too, and the name
+    // applied before is not sent again over a rename made in between.
+    a.edit([](engine::project& p) {
+        p.scenes[1].audio_clips[0].clip_end_time = 9.0;
+        p.scenes[1].audio_clips[0].name = "Elsewhere";
+    });
+    a.d->commit();
+    EXPECT_EQ(clip.clip_end_time, 9.0);
+    EXPECT_EQ(clip.name, "Elsewhere");
+    EXPECT_TRUE(a.messages.empty());
+
+    // A row changed both here and elsewhere: what the user typed wins.
+    a.open(13, 0, 0, 0);  // the post key at 1 s
+    a.edit([](engine::project& p) {
+        p.scenes[0].postprocess_tracks[0].keyframes[0].blur_level = 2.0f;
+        p.scenes[0].postprocess_tracks[0].keyframes[0].bloom_intensity = 0.75f;
+    });
+    for (std::size_t i = 0; i < a.d->rows.size(); ++i)
+        if (a.d->rows[i].name == "blur_level") a.d->slots[i].field->set_text("3");
+    a.d->commit();
+    const engine::postprocess_keyframe& key = a.project().scenes[0].postprocess_tracks[0].keyframes[0];
+    EXPECT_EQ(key.blur_level, 3.0f);
+    EXPECT_EQ(key.bloom_intensity, 0.75f) << "untouched, changed elsewhere: kept";
+}
+
+TEST(property_apply, inspector_apply_with_nothing_typed_changes_nothing) {
+    inspector_rig a("ws-apply-untouched");
+    // A key time the three decimals of the time field do not show exactly.
+    a.edit([](engine::project& p) { p.scenes[0].postprocess_tracks[0].keyframes[0].time = 1.00049; });
+    struct target {
+        std::int32_t kind;
+        std::size_t scene, item, sub;
+    };
+    for (const target& t : std::vector<target>{{2, 0, 0, 0}, {4, 0, 0, 0}, {9, 1, 0, 0}, {10, 1, 0, 1},
+                                               {11, 0, 0, 0}, {13, 0, 0, 0}, {14, 0, 0, 1}, {15, 0, 0, 0}}) {
+        SCOPED_TRACE(t.kind);
+        a.open(t.kind, t.scene, t.item, t.sub);
+        const std::string before = text_of(a.project());
+        const std::size_t steps = a.history().undo.size();
+        a.d->commit();
+        EXPECT_EQ(text_of(a.project()), before);
+        EXPECT_EQ(a.history().undo.size(), steps);
+    }
+    a.open(13, 0, 0, 0);
+    for (std::size_t i = 0; i < a.d->rows.size(); ++i)
+        if (a.d->rows[i].name == "blur_level") a.d->slots[i].field->set_text("3");
+    a.d->commit();
+    EXPECT_EQ(a.project().scenes[0].postprocess_tracks[0].keyframes[0].time, 1.00049) << "the time keeps its bits";
+    EXPECT_TRUE(a.messages.empty());
+}
+
 // ---- The texture rebuild and its hand-over ----
 
 struct texture_rig : apply_rig {
