@@ -1,6 +1,8 @@
 #include "engine/gui/dialogs/scene_manager_dialog.h"
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -170,83 +172,103 @@ void scene_manager_dialog::set_project(const project& document, std::size_t scen
 }
 
 void scene_manager_dialog::load_selected_scene(const project& document) {
-    if (selected_scene >= document.scenes.size()) {
-        name_box->set_text("");
-        start_box->set_text("0.0");
-        end_box->set_text("10.0");
-        transition_in_dropdown->set_selected_index(0);
-        transition_out_dropdown->set_selected_index(0);
-        transition_in_box->set_text("0.0");
-        transition_out_box->set_text("0.0");
-        return;
+    shown = values{};
+    shown.scene_index = selected_scene;
+    shown.end_time = 10.0;
+    if (selected_scene < document.scenes.size()) {
+        const scene_record& scene = document.scenes[selected_scene];
+        shown.name = scene.name;
+        shown.start_time = scene.start_time;
+        shown.end_time = scene.end_time;
+        shown.transition_in_type = scene.transition_in_type;
+        shown.transition_in_duration = scene.transition_in_duration;
+        shown.transition_out_type = scene.transition_out_type;
+        shown.transition_out_duration = scene.transition_out_duration;
+        shown.settings = scene.settings;
     }
-    const scene_record& scene = document.scenes[selected_scene];
-    base_settings = scene.settings;
-    const scene_settings& s = base_settings;
-    name_box->set_text(scene.name);
-    start_box->set_text(two_decimals(scene.start_time));
-    end_box->set_text(two_decimals(scene.end_time));
-    transition_in_box->set_text(two_decimals(scene.transition_in_duration));
-    transition_out_box->set_text(two_decimals(scene.transition_out_duration));
-    transition_in_dropdown->set_selected_index(scene.transition_in_type == 1 ? 1 : 0);
-    transition_out_dropdown->set_selected_index(scene.transition_out_type == 1 ? 1 : 0);
-    sky_dropdown->set_selected_index(s.sky_enabled ? 1 : 0);
-    source_dropdown->set_selected_index(s.sky_source == "cubemap" ? 2 : (s.sky_source == "equirectangular" ? 1 : 0));
-    mode_dropdown->set_selected_index(s.sky_render_mode == "procedural_cached" ? 1 : 0);
-    panorama_dropdown->set_selected_index(position_of(texture_ids, s.sky_texture_id));
-    style_dropdown->set_selected_index(std::clamp(s.sky_style_mode, 0, 5));
-    time_of_day_box->set_text(two_decimals(s.sky_time_of_day));
-    rotation_box->set_text(two_decimals(s.sky_rotation_degrees));
-    exposure_box->set_text(two_decimals(s.sky_exposure));
-    cloud_coverage_box->set_text(two_decimals(s.sky_cloud_coverage));
-    star_density_box->set_text(two_decimals(s.sky_star_density));
-    dome_radius_box->set_text(two_decimals(s.sky_cloud_dome_radius));
-    dome_parallax_box->set_text(two_decimals(s.sky_cloud_dome_parallax));
-    reflections_dropdown->set_selected_index(s.sky_affects_environment ? 1 : 0);
-    ambient_dropdown->set_selected_index(s.sky_affects_ambient ? 1 : 0);
-    dome_dropdown->set_selected_index(s.sky_cloud_dome_enabled ? 1 : 0);
+    name_box->set_text(shown.name);
+    for (const number_box& b : number_boxes()) b.box->set_text(two_decimals(b.shown));
+    for (const choice& c : choices()) c.dropdown->set_selected_index(c.shown);
     sky_preset_dropdown->set_selected_index(0);
-    for (std::size_t i = 0; i < 6; ++i)
-        cubemap_dropdowns[i]->set_selected_index(position_of(texture_ids, s.sky_cubemap_ids[i]));
+}
+
+std::vector<scene_manager_dialog::number_box> scene_manager_dialog::number_boxes() const {
+    const scene_settings& s = shown.settings;
+    return {{start_box, shown.start_time},
+            {end_box, shown.end_time},
+            {transition_in_box, shown.transition_in_duration},
+            {transition_out_box, shown.transition_out_duration},
+            {time_of_day_box, s.sky_time_of_day},
+            {rotation_box, s.sky_rotation_degrees},
+            {exposure_box, s.sky_exposure},
+            {cloud_coverage_box, s.sky_cloud_coverage},
+            {star_density_box, s.sky_star_density},
+            {dome_radius_box, s.sky_cloud_dome_radius},
+            {dome_parallax_box, s.sky_cloud_dome_parallax}};
+}
+
+std::vector<scene_manager_dialog::choice> scene_manager_dialog::choices() const {
+    const scene_settings& s = shown.settings;
+    std::vector<choice> out = {
+        {transition_in_dropdown, shown.transition_in_type == 1 ? 1 : 0},
+        {transition_out_dropdown, shown.transition_out_type == 1 ? 1 : 0},
+        {sky_dropdown, s.sky_enabled ? 1 : 0},
+        {source_dropdown, s.sky_source == "cubemap" ? 2 : (s.sky_source == "equirectangular" ? 1 : 0)},
+        {mode_dropdown, s.sky_render_mode == "procedural_cached" ? 1 : 0},
+        {panorama_dropdown, position_of(texture_ids, s.sky_texture_id)},
+        {style_dropdown, std::clamp(s.sky_style_mode, 0, 5)},
+        {reflections_dropdown, s.sky_affects_environment ? 1 : 0},
+        {ambient_dropdown, s.sky_affects_ambient ? 1 : 0},
+        {dome_dropdown, s.sky_cloud_dome_enabled ? 1 : 0}};
+    for (std::size_t i = 0; i < 6; ++i) out.push_back({cubemap_dropdowns[i], position_of(texture_ids, s.sky_cubemap_ids[i])});
+    return out;
 }
 
 bool scene_manager_dialog::read_numbers(values& v) const {
+    // A box the user left as it was filled keeps the stored number, not its two decimals.
+    const auto read = [](const number_box& b, auto& out) {
+        if (b.box->text == two_decimals(b.shown)) return true;
+        using T = std::remove_reference_t<decltype(out)>;
+        if constexpr (std::is_same_v<T, double>) return core::parse_finite_double(b.box->text, out);
+        else return core::parse_finite_float(b.box->text, out);
+    };
+    const std::vector<number_box> boxes = number_boxes();
     scene_settings& s = v.settings;
-    return core::parse_finite_double(start_box->text, v.start_time) &&
-           core::parse_finite_double(end_box->text, v.end_time) &&
-           core::parse_finite_double(transition_in_box->text, v.transition_in_duration) &&
-           core::parse_finite_double(transition_out_box->text, v.transition_out_duration) &&
-           core::parse_finite_float(time_of_day_box->text, s.sky_time_of_day) &&
-           core::parse_finite_float(rotation_box->text, s.sky_rotation_degrees) &&
-           core::parse_finite_float(exposure_box->text, s.sky_exposure) &&
-           core::parse_finite_float(cloud_coverage_box->text, s.sky_cloud_coverage) &&
-           core::parse_finite_float(star_density_box->text, s.sky_star_density) &&
-           core::parse_finite_float(dome_radius_box->text, s.sky_cloud_dome_radius) &&
-           core::parse_finite_float(dome_parallax_box->text, s.sky_cloud_dome_parallax);
+    return read(boxes[0], v.start_time) && read(boxes[1], v.end_time) && read(boxes[2], v.transition_in_duration) &&
+           read(boxes[3], v.transition_out_duration) && read(boxes[4], s.sky_time_of_day) &&
+           read(boxes[5], s.sky_rotation_degrees) && read(boxes[6], s.sky_exposure) &&
+           read(boxes[7], s.sky_cloud_coverage) && read(boxes[8], s.sky_star_density) &&
+           read(boxes[9], s.sky_cloud_dome_radius) && read(boxes[10], s.sky_cloud_dome_parallax);
 }
 
 void scene_manager_dialog::commit() {
-    values v;
-    v.settings = base_settings;
+    values v = shown;
     v.scene_index = selected_scene;
     v.name = name_box->text;
     if (!read_numbers(v)) {
         status_label->set_text("Times and transitions must be numeric.");
         return;
     }
-    v.transition_in_type = transition_in_dropdown->selected_index == 1 ? 1 : 0;
-    v.transition_out_type = transition_out_dropdown->selected_index == 1 ? 1 : 0;
+    // Only a choice the user changed is written: a stored value the lists do not show (a texture id that
+    // is not in the project, a type or mode of another kind) stays as it is.
+    const std::vector<choice> shown_choices = choices();
+    const auto picked = [&](std::size_t i) {
+        const choice& c = shown_choices[i];
+        return c.dropdown->selected_index != c.shown ? std::optional<int>(c.dropdown->selected_index) : std::nullopt;
+    };
     scene_settings& s = v.settings;
-    s.sky_enabled = sky_dropdown->selected_index == 1;
-    const int source = source_dropdown->selected_index;
-    s.sky_source = source == 2 ? "cubemap" : (source == 1 ? "equirectangular" : "procedural");
-    s.sky_render_mode = mode_dropdown->selected_index == 1 ? "procedural_cached" : "procedural_live";
-    s.sky_texture_id = id_at(texture_ids, panorama_dropdown->selected_index);
-    for (std::size_t i = 0; i < 6; ++i) s.sky_cubemap_ids[i] = id_at(texture_ids, cubemap_dropdowns[i]->selected_index);
-    s.sky_style_mode = std::clamp(style_dropdown->selected_index, 0, 5);
-    s.sky_affects_environment = reflections_dropdown->selected_index == 1;
-    s.sky_affects_ambient = ambient_dropdown->selected_index == 1;
-    s.sky_cloud_dome_enabled = dome_dropdown->selected_index == 1;
+    if (const auto i = picked(0)) v.transition_in_type = *i == 1 ? 1 : 0;
+    if (const auto i = picked(1)) v.transition_out_type = *i == 1 ? 1 : 0;
+    if (const auto i = picked(2)) s.sky_enabled = *i == 1;
+    if (const auto i = picked(3)) s.sky_source = *i == 2 ? "cubemap" : (*i == 1 ? "equirectangular" : "procedural");
+    if (const auto i = picked(4)) s.sky_render_mode = *i == 1 ? "procedural_cached" : "procedural_live";
+    if (const auto i = picked(5)) s.sky_texture_id = id_at(texture_ids, *i);
+    if (const auto i = picked(6)) s.sky_style_mode = std::clamp(*i, 0, 5);
+    if (const auto i = picked(7)) s.sky_affects_environment = *i == 1;
+    if (const auto i = picked(8)) s.sky_affects_ambient = *i == 1;
+    if (const auto i = picked(9)) s.sky_cloud_dome_enabled = *i == 1;
+    for (std::size_t k = 0; k < 6; ++k)
+        if (const auto i = picked(10 + k)) s.sky_cubemap_ids[k] = id_at(texture_ids, *i);
     if (sky_preset_dropdown->selected_index > 0) apply_sky_preset(sky_preset_dropdown->selected_index, s);
 
     if (v.name.empty()) {
@@ -261,12 +283,17 @@ void scene_manager_dialog::commit() {
         status_label->set_text("Transition duration must be >= 0.");
         return;
     }
-    s.sky_time_of_day = std::clamp(s.sky_time_of_day, 0.0f, 24.0f);
-    s.sky_exposure = std::clamp(s.sky_exposure, 0.0f, 8.0f);
-    s.sky_cloud_coverage = std::clamp(s.sky_cloud_coverage, 0.0f, 1.0f);
-    s.sky_star_density = std::clamp(s.sky_star_density, 0.0f, 1.0f);
-    s.sky_cloud_dome_radius = std::clamp(s.sky_cloud_dome_radius, 1.0f, 10000.0f);
-    s.sky_cloud_dome_parallax = std::clamp(s.sky_cloud_dome_parallax, 0.0f, 1.0f);
+    // The ranges hold for what the user typed; a stored number outside them is left to its owner.
+    const auto clamp_changed = [](float& value, float stored, float low, float high) {
+        if (value != stored) value = std::clamp(value, low, high);
+    };
+    const scene_settings& was = shown.settings;
+    clamp_changed(s.sky_time_of_day, was.sky_time_of_day, 0.0f, 24.0f);
+    clamp_changed(s.sky_exposure, was.sky_exposure, 0.0f, 8.0f);
+    clamp_changed(s.sky_cloud_coverage, was.sky_cloud_coverage, 0.0f, 1.0f);
+    clamp_changed(s.sky_star_density, was.sky_star_density, 0.0f, 1.0f);
+    clamp_changed(s.sky_cloud_dome_radius, was.sky_cloud_dome_radius, 1.0f, 10000.0f);
+    clamp_changed(s.sky_cloud_dome_parallax, was.sky_cloud_dome_parallax, 0.0f, 1.0f);
     if (s.sky_enabled) {
         if (s.sky_source == "equirectangular" && s.sky_texture_id.empty()) {
             status_label->set_text("Select a panorama texture for equirectangular sky.");

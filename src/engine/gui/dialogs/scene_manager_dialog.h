@@ -86,15 +86,29 @@ public:
     std::vector<std::string> scene_names;
     // Parallel to the panorama and cubemap entries: "" for "None", then each texture's id.
     std::vector<std::string> texture_ids;
-    scene_settings base_settings;
     std::size_t selected_scene = 0;
 
 protected:
     void layout(float surface_w, float surface_h) override;
 
 private:
-    // Reads every numeric box; false when one holds no finite number in range.
+    // A number box and the stored number it was filled from.
+    struct number_box {
+        toolkit::gui_input_box* box;
+        double shown;
+    };
+    // A choice and the index it was filled with.
+    struct choice {
+        toolkit::gui_dropdown* dropdown;
+        int shown;
+    };
+    std::vector<number_box> number_boxes() const;
+    std::vector<choice> choices() const;
+    // Reads the numeric boxes the user changed; false when one holds no finite number.
     bool read_numbers(values& v) const;
+
+    // The selected scene as it was loaded into the controls.
+    values shown;
 };
 
 }  // namespace velmar::gamedev::engine::gui

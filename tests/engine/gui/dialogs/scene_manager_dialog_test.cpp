@@ -109,7 +109,7 @@ TEST_F(scene_fixture, ApplyCarriesUntouchedFieldsAndWritesAppliedAfterTheCallbac
     EXPECT_EQ(v.name, "Garden");
     EXPECT_EQ(v.start_time, 5.0);
     EXPECT_EQ(v.end_time, 12.25);
-    EXPECT_EQ(v.transition_in_type, 0);
+    EXPECT_EQ(v.transition_in_type, 7) << "shown as cut, kept while the user does not pick";
     EXPECT_EQ(v.settings.sky_seed, 99);
     EXPECT_EQ(v.settings.sky_texture_id, "tex2");
     EXPECT_EQ(v.settings.sky_cubemap_ids[4], "tex1");
@@ -118,6 +118,49 @@ TEST_F(scene_fixture, ApplyCarriesUntouchedFieldsAndWritesAppliedAfterTheCallbac
     // set_project in the callback emptied the status; "Applied." comes after it.
     EXPECT_EQ(dialog->status_label->text(), "Applied.");
     EXPECT_TRUE(dialog->visible);
+}
+
+TEST_F(scene_fixture, RenameWritesNoNumberOrChoiceTheUserDidNotChange) {
+    engine::scene_record& garden = project.scenes[1];
+    garden.start_time = 5.004;
+    garden.end_time = 12.2549;
+    garden.transition_in_duration = 0.333;
+    garden.transition_out_duration = 1.0 / 3.0;
+    garden.settings.sky_time_of_day = 17.123f;
+    garden.settings.sky_rotation_degrees = 1.0f / 3.0f;
+    garden.settings.sky_exposure = 12.0f;  // beyond what the box would take when typed
+    garden.settings.sky_cloud_coverage = 0.2549f;
+    garden.settings.sky_star_density = 0.001f;
+    garden.settings.sky_cloud_dome_radius = 123.456f;
+    garden.settings.sky_cloud_dome_parallax = 0.0049f;
+    garden.settings.sky_texture_id = "gone";  // not in the texture list
+    garden.settings.sky_cubemap_ids = {"gone_px", "tex1", "", "gone_py", "tex2", "gone_nz"};
+    garden.settings.sky_render_mode = "procedural_baked";
+    dialog->set_project(project, 1);
+    EXPECT_EQ(dialog->panorama_dropdown->selected_index, 0) << "a missing id shows as None";
+    dialog->name_box->set_text("Orchard");
+    dialog->commit();
+    ASSERT_EQ(applied.size(), 1u) << dialog->status_label->text();
+    const values& v = applied[0];
+    EXPECT_EQ(v.name, "Orchard");
+    EXPECT_EQ(v.start_time, garden.start_time);
+    EXPECT_EQ(v.end_time, garden.end_time);
+    EXPECT_EQ(v.transition_in_duration, garden.transition_in_duration);
+    EXPECT_EQ(v.transition_out_duration, garden.transition_out_duration);
+    EXPECT_EQ(v.settings, garden.settings) << "every sky value as stored";
+
+    // What the user does change is written, and only that.
+    applied.clear();
+    dialog->set_project(project, 1);
+    dialog->end_box->set_text("14");
+    choose(*dialog->cubemap_dropdowns[2], 1);
+    dialog->commit();
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].end_time, 14.0);
+    EXPECT_EQ(applied[0].start_time, garden.start_time);
+    engine::scene_settings expected = garden.settings;
+    expected.sky_cubemap_ids[2] = "tex1";
+    EXPECT_EQ(applied[0].settings, expected);
 }
 
 TEST_F(scene_fixture, ChecksInOrder) {
