@@ -22,6 +22,8 @@ int resolution_index(int width, int height) {
     return 1;
 }
 
+int backend_index(std::int32_t backend) { return backend >= 1 && backend <= 3 ? backend : 0; }
+
 int shading_index(int shading) {
     switch (shading) {
         case 1: return 0;
@@ -85,13 +87,14 @@ project_settings_dialog::project_settings_dialog() : modal_dialog("PROJECT SETTI
 
 void project_settings_dialog::open(const values& v) {
     open_frame();
+    shown = v;
     kept_backends = {v.graphics_backend, v.graphics_backend_windows, v.graphics_backend_macos,
                      v.graphics_backend_fallback};
     name_box->set_text(v.project_name);
     icon_box->set_text(v.app_icon_path);
     splash_box->set_text(v.splash_image_path);
     resolution_dropdown->set_selected_index(resolution_index(v.render_width, v.render_height));
-    backend_dropdown->set_selected_index(v.graphics_backend >= 1 && v.graphics_backend <= 3 ? v.graphics_backend : 0);
+    backend_dropdown->set_selected_index(backend_index(v.graphics_backend));
     shading_dropdown->set_selected_index(shading_index(v.default_shading));
     quality_dropdown->set_selected_index(nearest_shadow_quality_index(v.shadow_map_quality));
     cursor_checkbox->set_checked(v.show_mouse_cursor);
@@ -103,17 +106,28 @@ project_settings_dialog::values project_settings_dialog::read_values() const {
     v.project_name = name_box->text;
     v.app_icon_path = icon_box->text;
     v.splash_image_path = splash_box->text;
+    // A choice left where open put it keeps the opened value, also one the lists do not hold
+    // (a 1920 x 804 size, a quality of 0.6, a shading model of another number).
     const int r = resolution_dropdown->selected_index;
-    const int size_index = r >= 0 && r <= 5 ? r : 1;
-    v.render_width = resolutions[size_index][0];
-    v.render_height = resolutions[size_index][1];
+    if (r == resolution_index(shown.render_width, shown.render_height)) {
+        v.render_width = shown.render_width;
+        v.render_height = shown.render_height;
+    } else {
+        const int size_index = r >= 0 && r <= 5 ? r : 1;
+        v.render_width = resolutions[size_index][0];
+        v.render_height = resolutions[size_index][1];
+    }
     const int b = backend_dropdown->selected_index;
-    v.graphics_backend = b >= 1 && b <= 3 ? b : 0;
+    v.graphics_backend = b == backend_index(kept_backends[0]) ? kept_backends[0] : (b >= 1 && b <= 3 ? b : 0);
     v.graphics_backend_windows = kept_backends[1];
     v.graphics_backend_macos = kept_backends[2];
     v.graphics_backend_fallback = kept_backends[3];
-    v.default_shading = shading_value(shading_dropdown->selected_index);
-    v.shadow_map_quality = qualities[std::clamp(quality_dropdown->selected_index, 0, 5)];
+    const int shading = shading_dropdown->selected_index;
+    v.default_shading = shading == shading_index(shown.default_shading) ? shown.default_shading : shading_value(shading);
+    const int quality = quality_dropdown->selected_index;
+    v.shadow_map_quality = quality == nearest_shadow_quality_index(shown.shadow_map_quality)
+                               ? shown.shadow_map_quality
+                               : qualities[std::clamp(quality, 0, 5)];
     v.show_mouse_cursor = cursor_checkbox->checked;
     return v;
 }
@@ -122,10 +136,6 @@ void project_settings_dialog::commit() {
     const values v = read_values();
     if (v.project_name.empty()) {
         status_label->set_text("Project name is required.");
-        return;
-    }
-    if (v.app_icon_path.empty()) {
-        status_label->set_text("App icon path is required.");
         return;
     }
     // Apply first, then close: the handler may read the dialog's state.

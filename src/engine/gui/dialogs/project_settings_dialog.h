@@ -34,7 +34,7 @@ public:
     void open(const values& v);
     void close() { close_frame(); }
     values read_values() const;
-    // Apply: the checks, then on_apply and close.
+    // Apply: the name check, then on_apply and close.
     void commit();
 
     void set_on_apply(std::function<void(const values&)> callback) { on_apply = std::move(callback); }
@@ -57,6 +57,9 @@ public:
     std::function<void(const values&)> on_apply;
     std::function<void()> on_browse_icon;
     std::function<void()> on_browse_splash;
+
+private:
+    values shown;  // as open filled the controls
 };
 
 // The quality entry nearest to `quality` (0.25, 0.5, 0.75, 1, 1.5, 2); a tie keeps the smaller.

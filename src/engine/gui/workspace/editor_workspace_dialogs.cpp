@@ -236,9 +236,12 @@ void editor_workspace::apply_project_settings(const project_settings_dialog::val
             p.name = v.project_name;
             s.app_icon_path = v.app_icon_path;
             s.splash_image_path = v.splash_image_path;
-            s.default_render_width = v.render_width;
-            s.default_render_height = v.render_height;
-            s.default_output_aspect_ratio = static_cast<float>(v.render_width) / static_cast<float>(v.render_height);
+            // The aspect follows a new size only: an unchanged size keeps the stored aspect's bits.
+            if (s.default_render_width != v.render_width || s.default_render_height != v.render_height) {
+                s.default_render_width = v.render_width;
+                s.default_render_height = v.render_height;
+                s.default_output_aspect_ratio = static_cast<float>(v.render_width) / static_cast<float>(v.render_height);
+            }
             s.graphics_backend = v.graphics_backend;
             s.graphics_backend_windows = v.graphics_backend_windows;
             s.graphics_backend_macos = v.graphics_backend_macos;

@@ -37,9 +37,11 @@ TEST_F(settings_fixture, OpenSelectsAndReadBackMaps) {
         int width, height;
         int resolution_index, read_width, read_height;
     };
-    const row sizes[] = {{1920, 1080, 0, 1920, 1080}, {1280, 720, 1, 1280, 720}, {1000, 600, 1, 1280, 720},
+    // A size the list does not hold shows as 1280 x 720 and reads back as it was until another is picked.
+    const row sizes[] = {{1920, 1080, 0, 1920, 1080}, {1280, 720, 1, 1280, 720}, {1000, 600, 1, 1000, 600},
                          {854, 480, 2, 854, 480},     {640, 360, 3, 640, 360},   {480, 270, 4, 480, 270},
-                         {320, 180, 5, 320, 180},     {180, 320, 1, 1280, 720}};
+                         {320, 180, 5, 320, 180},     {180, 320, 1, 180, 320},   {3840, 2160, 1, 3840, 2160},
+                         {1920, 804, 1, 1920, 804}};
     for (const row& r : sizes) {
         values v = named();
         v.render_width = r.width;
@@ -56,7 +58,7 @@ TEST_F(settings_fixture, OpenSelectsAndReadBackMaps) {
         v.default_shading = shading;
         dialog->open(v);
         EXPECT_EQ(dialog->shading_dropdown->selected_index, index) << shading;
-        EXPECT_EQ(dialog->read_values().default_shading, shading >= 1 && shading <= 4 ? shading : 3);
+        EXPECT_EQ(dialog->read_values().default_shading, shading) << "kept until another is picked";
     }
     const std::pair<int, int> backends[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {-1, 0}};
     for (auto [backend, index] : backends) {
@@ -64,8 +66,33 @@ TEST_F(settings_fixture, OpenSelectsAndReadBackMaps) {
         v.graphics_backend = backend;
         dialog->open(v);
         EXPECT_EQ(dialog->backend_dropdown->selected_index, index) << backend;
-        EXPECT_EQ(dialog->read_values().graphics_backend, index);
+        EXPECT_EQ(dialog->read_values().graphics_backend, backend) << "kept until another is picked";
     }
+}
+
+TEST_F(settings_fixture, PickingAnotherEntryWritesItsValue) {
+    values v = named();
+    v.render_width = 1920;
+    v.render_height = 804;
+    v.default_shading = 7;
+    v.shadow_map_quality = 0.6f;
+    v.graphics_backend = 4;
+    dialog->open(v);
+    choose(*dialog->resolution_dropdown, 0);
+    choose(*dialog->shading_dropdown, 0);
+    choose(*dialog->quality_dropdown, 0);
+    choose(*dialog->backend_dropdown, 2);
+    values back = dialog->read_values();
+    EXPECT_EQ(back.render_width, 1920);
+    EXPECT_EQ(back.render_height, 1080);
+    EXPECT_EQ(back.default_shading, 1);
+    EXPECT_EQ(back.shadow_map_quality, 0.25f);
+    EXPECT_EQ(back.graphics_backend, 2);
+    // Picked away and back onto the entry it showed: still the opened value.
+    dialog->open(v);
+    choose(*dialog->quality_dropdown, 4);
+    choose(*dialog->quality_dropdown, 1);
+    EXPECT_EQ(dialog->read_values().shadow_map_quality, 0.6f);
 }
 
 TEST_F(settings_fixture, QualityIsTheNearestEntryTiesToTheSmaller) {
@@ -110,7 +137,7 @@ TEST_F(settings_fixture, ChecksInOrderKeepTheInput) {
     const row rows[] = {
         {"", "", "", "Project name is required."},
         {"", "icon.png", "", "Project name is required."},
-        {"Demo", "", "s.png", "App icon path is required."},
+        {"Demo", "", "s.png", ""},  // a new project has no icon: the other settings still apply
         {"Demo", "icon.png", "", ""},
     };
     for (const row& r : rows) {
@@ -125,6 +152,7 @@ TEST_F(settings_fixture, ChecksInOrderKeepTheInput) {
         EXPECT_EQ(dialog->visible, r.status[0] != 0);
         EXPECT_EQ(dialog->name_box->text, r.name);
     }
+    ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].splash_image_path, "");
 }
 
