@@ -119,7 +119,12 @@ file_picker_dialog::file_picker_dialog() : modal_dialog("SAVE PROJECT", 700.0f, 
     backdrop_alpha = 120;
     top_offset = 18.0f;
     min_top = 46.0f;
-    panel.set_on_close([this] { close(); });
+    // The header's close button is a cancel: whoever asked for a file gets its answer.
+    panel.set_on_close([this] {
+        pending_folder.reset();
+        close();
+        call_copy(on_cancel);
+    });
     folder_label = add_fixed_label(0.0f, 34.0f, 560.0f, 52.0f, "Folder");
     folder_label->padding_x = folder_label->padding_y = folder_label->line_spacing = 0.0f;
     up_button = add_fixed_button(580.0f, 34.0f, 90.0f, 26.0f, "Up", [this] {
@@ -385,7 +390,7 @@ void file_picker_dialog::confirm() {
     const bool regular_file = !ec && fs::is_regular_file(st);
 
     if (mode == save_project || mode == export_demo) {
-        if (mode == save_project && regular_file && armed_replace != target) {
+        if (regular_file && armed_replace != target) {
             armed_replace = target;
             hint_label->set_text(shown(target) + " exists. Confirm again to replace it.");
             return;

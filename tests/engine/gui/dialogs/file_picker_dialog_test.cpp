@@ -138,7 +138,7 @@ TEST_F(picker_fixture, ConfirmRulesPerMode) {
         {2, "missing.png", "", "File does not exist: " + s + "/missing.png"},
         {2, "file_link", "", s + "/file_link is a link to ../outside/secret.txt. Confirm again to use it."},
         {3, "bundle", "export " + s + "/bundle", ""},
-        {3, "a.txt", "export " + s + "/a.txt", ""},
+        {3, "a.txt", "", s + "/a.txt exists. Confirm again to replace it."},
     };
     for (const row& r : rows) {
         calls.clear();
@@ -159,6 +159,15 @@ TEST_F(picker_fixture, SecondConfirmReplacesOrFollowsTheLink) {
     EXPECT_TRUE(calls.empty());
     confirm_with("b.txt");
     EXPECT_EQ(calls, std::vector<std::string>{"save " + (shown / "b.txt").string()});
+
+    // An export over an existing file (a video, a bundle name taken) asks the same way.
+    calls.clear();
+    dialog->open(3, shown.string(), "", "SELECT VIDEO OUTPUT");
+    confirm_with("a.txt");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(dialog->visible);
+    confirm_with("a.txt");
+    EXPECT_EQ(calls, std::vector<std::string>{"export " + (shown / "a.txt").string()});
 
     calls.clear();
     dialog->open(2, shown.string(), "", "");
@@ -282,7 +291,7 @@ TEST_F(picker_fixture, InitialFolderFallbacksAndTheRoot) {
     EXPECT_EQ(dialog->folder_tree->nodes[0].label, "..");
 }
 
-TEST_F(picker_fixture, EscapeCancelsAndIsMarkedConsumedTheHeaderCloseIsSilent) {
+TEST_F(picker_fixture, EscapeCancelButtonAndHeaderCloseAllCancel) {
     dialog->open(0, shown.string(), "draft", "");
     frame();
     ui.tap(velmar::gamedev::runtime::key_code::escape);
@@ -299,7 +308,8 @@ TEST_F(picker_fixture, EscapeCancelsAndIsMarkedConsumedTheHeaderCloseIsSilent) {
     frame();
     dialog->panel.on_close();
     EXPECT_FALSE(dialog->visible);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(calls, std::vector<std::string>{"cancel"}) << "the header's close answers as Cancel does";
+    calls.clear();
     dialog->open(0, shown.string(), "", "");
     frame();
     click(*dialog, *dialog->cancel_button);

@@ -221,52 +221,61 @@ TEST(ProjectDialogs, EveryPickerRequestIsRoutedToWhoAskedAndResetAfterwards) {
 TEST(ProjectDialogs, CancellingThePickerBringsBackTheDialogItReplacedWithItsValues) {
     dialogs_rig r("cancel");
     r.make_editors();
+    // Escape and the picker's header close answer alike.
+    const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
+        {"escape", [&r] { r.escape(); }},
+        {"header close", [&r] {
+             r.frame();
+             r.w->file_picker->panel.on_close();
+         }}};
+    for (const auto& [how, cancel] : cancels) {
+        SCOPED_TRACE(how);
+        // Demo export: format, bit rate and the runner log as they were chosen.
+        engine::demo_export::options chosen;
+        chosen.audio_format = 0;
+        chosen.mp3_bitrate_kbps = 256;
+        chosen.log_to_file = true;
+        r.w->demo_dialog->open(chosen);
+        r.w->demo_dialog->on_export(r.w->demo_dialog->read_options());
+        ASSERT_TRUE(r.w->file_picker->is_open());
+        EXPECT_EQ(r.w->file_picker_request, 14);
+        cancel();
+        EXPECT_FALSE(r.w->file_picker->is_open());
+        ASSERT_TRUE(r.w->demo_dialog->is_open());
+        const engine::demo_export::options back = r.w->demo_dialog->read_options();
+        EXPECT_EQ(back.audio_format, 0);
+        EXPECT_EQ(back.mp3_bitrate_kbps, 256);
+        EXPECT_TRUE(back.log_to_file);
+        EXPECT_TRUE(r.w->demo_dialog->front_requested);
+        r.w->demo_dialog->close();
 
-    // Demo export: format, bit rate and the runner log as they were chosen.
-    engine::demo_export::options chosen;
-    chosen.audio_format = 0;
-    chosen.mp3_bitrate_kbps = 256;
-    chosen.log_to_file = true;
-    r.w->demo_dialog->open(chosen);
-    r.w->demo_dialog->on_export(r.w->demo_dialog->read_options());
-    ASSERT_TRUE(r.w->file_picker->is_open());
-    EXPECT_EQ(r.w->file_picker_request, 14);
-    r.escape();
-    EXPECT_FALSE(r.w->file_picker->is_open());
-    ASSERT_TRUE(r.w->demo_dialog->is_open());
-    const engine::demo_export::options back = r.w->demo_dialog->read_options();
-    EXPECT_EQ(back.audio_format, 0);
-    EXPECT_EQ(back.mp3_bitrate_kbps, 256);
-    EXPECT_TRUE(back.log_to_file);
-    EXPECT_TRUE(r.w->demo_dialog->front_requested);
-    r.w->demo_dialog->close();
+        // Project settings: an unsaved edit of another field survives a cancelled icon choice.
+        r.w->settings_dialog->open(r.w->project_settings_values());
+        r.w->settings_dialog->name_box->set_text("Edited, not applied");
+        r.w->settings_dialog->on_browse_icon();
+        EXPECT_EQ(r.w->file_picker->title_override, "LOAD ICON");
+        cancel();
+        ASSERT_TRUE(r.w->settings_dialog->is_open());
+        EXPECT_EQ(r.w->settings_dialog->name_box->text, "Edited, not applied");
+        EXPECT_EQ(r.project().name, "Small") << "nothing was applied";
+        EXPECT_FALSE(r.w->return_to_project_settings);
+        r.w->settings_dialog->close();
 
-    // Project settings: an unsaved edit of another field survives a cancelled icon choice.
-    r.w->settings_dialog->open(r.w->project_settings_values());
-    r.w->settings_dialog->name_box->set_text("Edited, not applied");
-    r.w->settings_dialog->on_browse_icon();
-    EXPECT_EQ(r.w->file_picker->title_override, "LOAD ICON");
-    r.escape();
-    ASSERT_TRUE(r.w->settings_dialog->is_open());
-    EXPECT_EQ(r.w->settings_dialog->name_box->text, "Edited, not applied");
-    EXPECT_EQ(r.project().name, "Small") << "nothing was applied";
-    EXPECT_FALSE(r.w->return_to_project_settings);
-    r.w->settings_dialog->close();
-
-    // Video export: the options come back as read when the user asked for a file.
-    engine::video_export::options video;
-    video.output_path = r.fixture.home() / "clips" / "intro.mov";
-    video.container = 1;
-    video.fps = 30;
-    r.w->video_dialog->open(video, {});
-    r.w->video_dialog->on_browse();
-    EXPECT_EQ(r.w->file_picker->title_override, "SELECT VIDEO OUTPUT");
-    EXPECT_EQ(r.w->file_picker->file_name_box->text, "intro.mov");
-    r.escape();
-    ASSERT_TRUE(r.w->video_dialog->is_open());
-    EXPECT_EQ(r.w->video_dialog->read_options().output_path, video.output_path);
-    EXPECT_EQ(r.w->video_dialog->read_options().fps, 30);
-    r.w->video_dialog->close();
+        // Video export: the options come back as read when the user asked for a file.
+        engine::video_export::options video;
+        video.output_path = r.fixture.home() / "clips" / "intro.mov";
+        video.container = 1;
+        video.fps = 30;
+        r.w->video_dialog->open(video, {});
+        r.w->video_dialog->on_browse();
+        EXPECT_EQ(r.w->file_picker->title_override, "SELECT VIDEO OUTPUT");
+        EXPECT_EQ(r.w->file_picker->file_name_box->text, "intro.mov");
+        cancel();
+        ASSERT_TRUE(r.w->video_dialog->is_open());
+        EXPECT_EQ(r.w->video_dialog->read_options().output_path, video.output_path);
+        EXPECT_EQ(r.w->video_dialog->read_options().fps, 30);
+        r.w->video_dialog->close();
+    }
 
     // A resource editor's request: its window comes back to the front.
     r.w->file_picker_request = 5;
@@ -390,6 +399,34 @@ TEST(ProjectDialogs, ProjectSettingsApplyIsOneUndoableStepAndAPickedSplashWaitsF
     ASSERT_TRUE(r.w->undo());
     EXPECT_EQ(text_of(r.project()), before);
     EXPECT_FALSE(r.history().has_unsaved_changes());
+}
+
+TEST(ProjectDialogs, ProjectSettingsRenameKeepsASizeAndQualityTheListsDoNotHold) {
+    dialogs_rig r("settings-kept");
+    engine::project_settings& s = r.project().settings;
+    s.default_render_width = 1920;
+    s.default_render_height = 804;
+    s.default_output_aspect_ratio = 2.39f;
+    s.shadow_map_scale = 0.6f;
+    s.app_icon_path.clear();  // a new project has none
+    r.w->settings_dialog->open(r.w->project_settings_values());
+    r.w->settings_dialog->name_box->set_text("Renamed");
+    r.click(*r.w->settings_dialog, *r.w->settings_dialog->apply_button);
+    EXPECT_FALSE(r.w->settings_dialog->is_open()) << r.w->settings_dialog->status_label->text();
+    EXPECT_EQ(r.project().name, "Renamed");
+    EXPECT_EQ(s.default_render_width, 1920);
+    EXPECT_EQ(s.default_render_height, 804);
+    EXPECT_EQ(s.default_output_aspect_ratio, 2.39f) << "the stored aspect keeps its bits";
+    EXPECT_EQ(s.shadow_map_scale, 0.6f);
+    EXPECT_EQ(r.history().undo.size(), 1u);
+
+    // Another size picked: the size and its aspect follow.
+    r.w->settings_dialog->open(r.w->project_settings_values());
+    project_settings_values_with(r, [](eg::project_settings_dialog::values& v) {
+        v.render_width = 1280;
+        v.render_height = 720;
+    });
+    EXPECT_EQ(s.default_output_aspect_ratio, 1280.0f / 720.0f);
 }
 
 TEST(ProjectDialogs, SceneManagerAndInspectorAnswersReachTheEditor) {
