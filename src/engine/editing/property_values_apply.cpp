@@ -431,7 +431,9 @@ timeline_command_result apply_kind(apply_context& c) {
         case 15: {
             object_track track = s.object_tracks[i];
             const timeline_command_result r = edit_keyframe(c, track.material_keyframes, [&](material_keyframe& k) {
-                k.shader_id = v.primary.empty() ? std::string("default") : v.primary;
+                // An empty id, which draws as the default shader, stays empty while none is chosen.
+                if (!v.primary.empty() || !k.shader_id.empty())
+                    k.shader_id = v.primary.empty() ? std::string("default") : v.primary;
                 write_material(k, v);
                 k.active = true;
             });

@@ -578,7 +578,7 @@ TEST(property_values_apply, material_keyframe_values_go_through_the_object_track
     EXPECT_TRUE(out.sync_runtime);
     EXPECT_EQ(out.result.change_kind, timeline_change_kind::material);
     const material_keyframe& k = s1(p).object_tracks[0].material_keyframes[1];
-    EXPECT_EQ(k.shader_id, "default");
+    EXPECT_EQ(k.shader_id, "") << "no shader chosen over none stored: nothing written";
     EXPECT_EQ(k.alpha, 0);
     EXPECT_EQ(k.glow_strength, 3.5f);
     EXPECT_TRUE(k.double_sided);

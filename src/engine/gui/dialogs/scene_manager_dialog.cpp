@@ -187,6 +187,14 @@ void scene_manager_dialog::load_selected_scene(const project& document) {
         shown.settings = scene.settings;
     }
     name_box->set_text(shown.name);
+    if (selected_scene >= document.scenes.size()) {
+        // No scene: only the scene's own boxes, with their plain defaults.
+        for (toolkit::gui_input_box* box : {start_box, transition_in_box, transition_out_box}) box->set_text("0.0");
+        end_box->set_text("10.0");
+        transition_in_dropdown->set_selected_index(0);
+        transition_out_dropdown->set_selected_index(0);
+        return;
+    }
     for (const number_box& b : number_boxes()) b.box->set_text(two_decimals(b.shown));
     for (const choice& c : choices()) c.dropdown->set_selected_index(c.shown);
     sky_preset_dropdown->set_selected_index(0);

@@ -44,6 +44,7 @@ void property_editor_dialog::set_primary_choices(std::vector<std::string> labels
     primary_dropdown->set_options(labels);
     primary_dropdown->visible = true;
     primary_dropdown->set_selected_index(position_of(primary_options, current));
+    primary_filled = filled_choice{primary_dropdown->selected_index, current};
 }
 
 void property_editor_dialog::set_secondary_choices(std::vector<std::string> labels, std::vector<std::string> ids,
@@ -55,6 +56,7 @@ void property_editor_dialog::set_secondary_choices(std::vector<std::string> labe
     secondary_dropdown->set_options(labels);
     secondary_dropdown->visible = true;
     secondary_dropdown->set_selected_index(position_of(secondary_options, current));
+    secondary_filled = filled_choice{secondary_dropdown->selected_index, current};
 }
 
 void property_editor_dialog::show_interpolation_row(std::int32_t interpolation) {

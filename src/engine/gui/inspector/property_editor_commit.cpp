@@ -58,6 +58,10 @@ property_editor_values changes_over(const property_editor_values& now, const pro
 
     const bool same_rows = typed.primary == shown.primary && typed.secondary == shown.secondary;
     if (!same_rows) v.params = typed.params;  // the user picked another kind of record: the typed rows
+    // A row the user emptied is not sent.
+    std::erase_if(v.params, [&](const parameter& q) {
+        return find_parameter(shown.params, q.name) != nullptr && find_parameter(typed.params, q.name) == nullptr;
+    });
     for (const parameter& p : typed.params) {
         const parameter* was = find_parameter(shown.params, p.name);
         const bool changed = was == nullptr || !(was->value == p.value);
@@ -68,6 +72,36 @@ property_editor_values changes_over(const property_editor_values& now, const pro
         } else if (!same_rows) {
             if (const parameter* current = find_parameter(now.params, p.name)) at->value = current->value;
         }
+    }
+    return v;
+}
+
+// What the controls count as shown after an apply: a field the record now holds as it was sent shows
+// what was typed; any other keeps what it was compared with before.
+property_editor_values settled(const property_editor_values& after, const property_editor_values& sent,
+                               const property_editor_values& typed, const property_editor_values& before) {
+    property_editor_values v = before;
+    const auto take = [](auto& out, const auto& now, const auto& was_sent, const auto& t) {
+        if (now == was_sent) out = t;
+    };
+    take(v.id, after.id, sent.id, typed.id);
+    take(v.name, after.name, sent.name, typed.name);
+    take(v.primary, after.primary, sent.primary, typed.primary);
+    take(v.secondary, after.secondary, sent.secondary, typed.secondary);
+    take(v.width, after.width, sent.width, typed.width);
+    take(v.height, after.height, sent.height, typed.height);
+    take(v.interpolation, after.interpolation, sent.interpolation, typed.interpolation);
+    take(v.filter, after.filter, sent.filter, typed.filter);
+    take(v.alpha, after.alpha, sent.alpha, typed.alpha);
+    take(v.glow, after.glow, sent.glow, typed.glow);
+    take(v.time, after.time, sent.time, typed.time);
+    for (std::size_t i = 0; i < v.flags.size(); ++i) take(v.flags[i], after.flags[i], sent.flags[i], typed.flags[i]);
+    v.params.clear();
+    for (const parameter& p : typed.params) {
+        const parameter* now = find_parameter(after.params, p.name);
+        const parameter* was_sent = find_parameter(sent.params, p.name);
+        if (now != nullptr && was_sent != nullptr && now->value == was_sent->value) v.params.push_back(p);
+        else if (const parameter* was = find_parameter(before.params, p.name)) v.params.push_back(*was);
     }
     return v;
 }
@@ -127,11 +161,17 @@ std::optional<std::string> property_editor_dialog::read_controls(values& v) cons
         else if (!core::parse_finite_double(id_row.field->text, v.time)) return "Time is invalid.";
     }
 
-    v.primary = primary_uses_dropdown && !primary_options.empty() ? chosen_id(primary_dropdown, primary_options)
-                : primary_row.field != nullptr                    ? primary_row.field->text
-                                                                  : std::string();
+    const auto choice = [](const toolkit::gui_dropdown* dropdown, const std::vector<std::string>& ids,
+                           const std::optional<filled_choice>& filled) {
+        if (filled && dropdown != nullptr && dropdown->selected_index == filled->index) return filled->stored;
+        return chosen_id(dropdown, ids);
+    };
+    v.primary = primary_uses_dropdown && !primary_options.empty()
+                    ? choice(primary_dropdown, primary_options, primary_filled)
+                : primary_row.field != nullptr ? primary_row.field->text
+                                               : std::string();
     v.secondary = secondary_uses_dropdown && !secondary_options.empty()
-                      ? chosen_id(secondary_dropdown, secondary_options)
+                      ? choice(secondary_dropdown, secondary_options, secondary_filled)
                   : secondary_row.field != nullptr ? secondary_row.field->text
                                                    : std::string();
 
@@ -265,9 +305,11 @@ void property_editor_dialog::commit() {
     if (generation != opened) return;  // the callback opened another target
     set_status("Applied.");
     follow_target_after_apply(*resolved, v);
-    // From here on the dialog's controls are compared with the record as the apply left it: what the
-    // apply refused or clamped still counts as typed.
-    untouched = reading_of_record(target);
+    // The controls keep showing what was typed: what the apply stored as sent counts as shown from now
+    // on; what it refused or clamped still counts as typed.
+    if (untouched) {
+        if (const std::optional<values> after = reading_of_record(target)) untouched = settled(*after, v, typed, *untouched);
+    }
 }
 
 void property_editor_dialog::follow_target_after_apply(const target_ref& resolved, const values& sent) {

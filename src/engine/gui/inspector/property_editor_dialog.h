@@ -234,6 +234,13 @@ private:
     // The exact numbers behind the Alpha and Glow texts while those are unchanged.
     std::string alpha_filled_text, glow_filled_text;
     std::optional<float> glow_filled;
+    // The stored value a choice was filled from, and the entry it showed: a value the list does not hold
+    // (an empty shader id shown as "Default") goes back as stored while that entry stays selected.
+    struct filled_choice {
+        int index = 0;
+        std::string stored;
+    };
+    std::optional<filled_choice> primary_filled, secondary_filled;
     // The exact keyframe time behind the time text while that is unchanged.
     std::optional<double> time_filled;
     std::string time_filled_text;

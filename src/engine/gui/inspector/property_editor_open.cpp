@@ -184,6 +184,8 @@ void property_editor_dialog::reset_controls() {
     opened_values.clear();
     opened_texture_params.clear();
     glow_filled.reset();
+    primary_filled.reset();
+    secondary_filled.reset();
     row_offset = 8.0f;
     rows.clear();
     set_param_rows(rows, {});
@@ -493,7 +495,7 @@ void property_editor_dialog::fill_target() {
             name_row.field->set_read_only(true);
             primary_row.label->set_text("Shader");
             const std::string shader = key.shader_id.empty() ? std::string("default") : key.shader_id;
-            set_primary_choices(k_shader_labels, k_shader_ids, shader);
+            set_primary_choices(k_shader_labels, k_shader_ids, key.shader_id);  // an empty id shows as Default
             secondary_row.label->set_text(shader == "bump" ? "Bump Texture" : "Env Texture");
             std::vector<std::string> labels, ids;
             with_none("Use Base Texture", labels, ids);

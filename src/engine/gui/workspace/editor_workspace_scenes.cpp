@@ -85,7 +85,14 @@ void editor_workspace::update_scene(std::uint64_t index, const std::string& name
                                     const scene_settings& settings) {
     const project& p = document();
     if (index >= p.scenes.size()) return;
-    scene_record scene = p.scenes[index];
+    const scene_record& stored = p.scenes[index];
+    // The same values again: no step.
+    if (stored.name == name && stored.start_time == start_time && stored.end_time == end_time &&
+        stored.transition_in_type == transition_in_type && stored.transition_in_duration == transition_in_duration &&
+        stored.transition_out_type == transition_out_type &&
+        stored.transition_out_duration == transition_out_duration && stored.settings == settings)
+        return;
+    scene_record scene = stored;
     scene.name = name;
     scene.start_time = start_time;
     scene.end_time = end_time;

@@ -19,6 +19,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_slider.h"
 #include "workspace_rig.h"
 
 namespace workspace_test {
@@ -313,6 +314,22 @@ TEST(property_apply, inspector_refuses_a_deleted_record_and_finds_it_after_undo)
     EXPECT_EQ(a.project().scenes[1].audio_clips[0].name, "");
 }
 
+// A parameter row changed as the user changes it: its slider moved, or its text typed.
+void set_row(eg::property_editor_dialog& d, const std::string& name, float value) {
+    for (std::size_t i = 0; i < d.rows.size(); ++i) {
+        if (d.rows[i].name != name) continue;
+        eg::property_editor_dialog::row_slot& slot = d.slots[i];
+        if (slot.slider != nullptr && slot.slider->visible) {
+            slot.slider->value = value;
+            slot.slider_moved = true;
+        } else {
+            slot.field->set_text(fmt::format("{}", value));
+        }
+        return;
+    }
+    ADD_FAILURE() << "no row " << name;
+}
+
 TEST(property_apply, inspector_apply_keeps_what_changed_elsewhere_since_it_opened) {
     inspector_rig a("ws-apply-elsewhere");
     a.open(9, 1, 0);  // the music clip, 0 to 10 s into "s2"
@@ -344,8 +361,7 @@ TEST(property_apply, inspector_apply_keeps_what_changed_elsewhere_since_it_opene
         p.scenes[0].postprocess_tracks[0].keyframes[0].blur_level = 2.0f;
         p.scenes[0].postprocess_tracks[0].keyframes[0].bloom_intensity = 0.75f;
     });
-    for (std::size_t i = 0; i < a.d->rows.size(); ++i)
-        if (a.d->rows[i].name == "blur_level") a.d->slots[i].field->set_text("3");
+    set_row(*a.d, "blur_level", 3.0f);
     a.d->commit();
     const engine::postprocess_keyframe& key = a.project().scenes[0].postprocess_tracks[0].keyframes[0];
     EXPECT_EQ(key.blur_level, 3.0f);
@@ -371,8 +387,7 @@ TEST(property_apply, inspector_apply_with_nothing_typed_changes_nothing) {
         EXPECT_EQ(a.history().undo.size(), steps);
     }
     a.open(13, 0, 0, 0);
-    for (std::size_t i = 0; i < a.d->rows.size(); ++i)
-        if (a.d->rows[i].name == "blur_level") a.d->slots[i].field->set_text("3");
+    set_row(*a.d, "blur_level", 3.0f);
     a.d->commit();
     EXPECT_EQ(a.project().scenes[0].postprocess_tracks[0].keyframes[0].time, 1.00049) << "the time keeps its bits";
     EXPECT_TRUE(a.messages.empty());
