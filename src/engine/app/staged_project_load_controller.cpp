@@ -201,8 +201,22 @@ void staged_project_load_controller::step_loading_textures() {
     poll_task(
         texture_task_,
         [build = build_texture_, texture, path = load_.path, templates = context_.templates,
-         manager = &context_.runtime->resource_manager] { build(*templates, *manager, texture, path); },
-        [this, &texture] {
+         manager = &context_.runtime->resource_manager]() -> std::string {
+            // One texture that does not build (a size past the limit, a generator's error) is shown
+            // empty; the project still loads.
+            try {
+                build(*templates, *manager, texture, path);
+            } catch (const std::exception& e) {
+                return e.what();
+            }
+            return {};
+        },
+        [this, &texture](const std::string& error) {
+            if (!error.empty()) {
+                const std::string text = fmt::format("Texture '{}' was not built and shows empty: {}", texture.id, error);
+                log_line(core::log_level::error, text);
+                if (context_.callbacks.on_warning) context_.callbacks.on_warning(text);
+            }
             const assets::texture_with_revision stored =
                 context_.runtime->resource_manager.find_texture_with_revision(texture.id);
             if (stored.texture) {

@@ -81,7 +81,7 @@ private:
     // Declared last so they are released (and a running task waited for)
     // before anything a task uses goes away.
     std::future<engine::project> parse_task_;
-    std::future<void> texture_task_;
+    std::future<std::string> texture_task_;  // the build's error, empty when it built
     std::future<renderer::mesh> mesh_task_;
     std::future<evaluated_scene_state> scene_task_;
 };

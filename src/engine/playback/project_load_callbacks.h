@@ -29,6 +29,8 @@ struct project_load_callbacks {
     std::function<void()> on_loaded;
     std::function<void(const std::string&)> on_failed;
     std::function<void()> on_finished;
+    // A part of the project that did not load (a texture that failed to build), in words; the load goes on.
+    std::function<void(const std::string&)> on_warning;
     // Draws frames ahead of playback while the load still shows, the runtime ready: the runner's
     // first showing of each scene then finds its buffers made instead of stalling on fresh memory.
     std::function<void()> on_prepare_frames;

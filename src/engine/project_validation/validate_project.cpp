@@ -15,6 +15,7 @@
 #include "engine/project_validation/scene_clip_checks.h"
 #include "engine/project_validation/scene_settings_checks.h"
 #include "engine/project_validation/template_check.h"
+#include "engine/project_validation/texture_size_check.h"
 
 namespace velmar::gamedev::engine::project_validation {
 
@@ -80,8 +81,10 @@ std::vector<issue> validate_project(const project& document, const validation_co
     check_duplicate_ids(resources.audio_tracks, "audio track", "", issues);
     check_duplicate_ids(document.scenes, "scene", "", issues);
 
-    for (const texture_asset& texture : resources.textures)
+    for (const texture_asset& texture : resources.textures) {
         check_template_reference(texture.params, "Texture", texture, context.registry, true, issues);
+        check_texture_size(texture, context.registry, issues);
+    }
     for (const object_asset& asset : resources.object_assets) {
         if (asset.source_kind == object_source_kind::legacy_template ||
             asset.source_kind == object_source_kind::snapshot)

@@ -128,6 +128,7 @@ protected:
         cb.on_loaded = [this] { events.push_back("loaded"); };
         cb.on_failed = [this](const std::string& error) { events.push_back("failed: " + error); };
         cb.on_finished = [this] { events.push_back("finished"); };
+        cb.on_warning = [this](const std::string& text) { events.push_back("warning: " + text); };
         return c;
     }
 
@@ -317,6 +318,23 @@ TEST_F(ProjectLoad, TextureThatStoresNothingAdvancesWithoutCallbacks) {
     run(loader);
     EXPECT_EQ(calls, (std::vector<std::string>{"state 0", "reset", "texture tex_b 8", "origin 1"}));
     EXPECT_EQ(events.back(), "loaded");
+}
+
+TEST_F(ProjectLoad, ATextureThatFailsToBuildIsReportedAndTheProjectStillLoads) {
+    auto failing_tex_a = [](const assets::TemplateRegistry& registry, assets::resource_manager& manager,
+                            const texture_asset& texture, const fs::path& path) {
+        if (texture.id == "tex_a") throw std::runtime_error("generator refused");
+        assets::build_texture_asset(registry, manager, texture, path);
+    };
+    staged_project_load_controller loader(context(), failing_tex_a);
+    loader.start(write(fixture_project(2, 1, true)));
+    run(loader);
+    EXPECT_EQ(app_project.name, "Fixture");
+    EXPECT_EQ(runtime.resource_manager.find_texture("tex_a"), nullptr) << "shown empty";
+    EXPECT_NE(runtime.resource_manager.find_texture("tex_b"), nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "started", "warning: Texture 'tex_a' was not built and shows empty: generator refused",
+                          "finished", "loaded"}));
 }
 
 // Failures before the project is installed leave it alone; failures after it

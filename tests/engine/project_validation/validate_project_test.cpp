@@ -215,6 +215,43 @@ TEST(ValidateProject, ResourceIdsAndTemplatesWithAndWithoutRegistry) {
     EXPECT_EQ(messages(validation::validate_project(p, {&registry, {}})), with);
 }
 
+TEST(ValidateProject, TextureSidesTheBuilderRefuses) {
+    engine::assets::TemplateRegistry registry;
+    ASSERT_TRUE(registry.load_text("texture_template { id tex.gen kind procedural generator_id texture.checkerboard "
+                                   "default width int 256 default height int 30000 }\n"
+                                   "texture_template { id tex.file kind file }"));
+    struct row {
+        const char* template_id;
+        engine::parameter_list size;
+        strings with_registry;
+        strings without_registry;
+    };
+    const std::vector<row> rows = {
+        {"tex.gen", {{"width", 20000}, {"height", 256}},
+         {"Texture 't' size 20000x256 exceeds 16384 pixels a side"},
+         {"Texture 't' size 20000x256 exceeds 16384 pixels a side"}},
+        {"tex.gen", {{"width", 16384}, {"height", 16384.4f}}, {}, {}},  // read as the builder rounds it
+        {"tex.gen", {{"width", 16384.5f}, {"height", 1}},
+         {"Texture 't' size 16385x1 exceeds 16384 pixels a side"},
+         {"Texture 't' size 16385x1 exceeds 16384 pixels a side"}},
+        // The template's default height counts where the texture has none.
+        {"tex.gen", {{"width", 64}}, {"Texture 't' size 64x30000 exceeds 16384 pixels a side"}, {}},
+        // A file texture's size is its image's; without a registry only "texture.file" is known as one.
+        {"tex.file", {{"width", 20000}, {"height", 20000}}, {},
+         {"Texture 't' size 20000x20000 exceeds 16384 pixels a side"}},
+        {"texture.file", {{"width", 20000}, {"height", 20000}}, {"Texture 't' references unknown template 'texture.file'"}, {}},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.template_id);
+        engine::project p = named_project();
+        engine::texture_asset t = texture("t", c.template_id);
+        t.params.insert(t.params.end(), c.size.begin(), c.size.end());
+        p.resources.textures = {t};
+        EXPECT_EQ(messages(validation::validate_project(p, {&registry, {}})), c.with_registry);
+        EXPECT_EQ(messages(validation::validate_project(p)), c.without_registry);
+    }
+}
+
 TEST(ValidateProject, SceneTracksInDriverOrder) {
     engine::project p = named_project();
     engine::scene_record scene = intro_with_layer_and_cube();
