@@ -15,16 +15,13 @@ namespace velmar::gamedev::engine {
 
 namespace {
 
-// An integer parameter as the layer keeps it: ints unchanged, floats truncated (bounded first,
-// since layer values come from files); `fallback` when absent or text.
+// A size as every reader of the layer takes it (the effect cache too): ints unchanged, floats rounded
+// half away from zero; `fallback` when absent or text.
 int int_parameter(const parameter_list& params, const char* name, int fallback) {
     const parameter* p = playback::find_layer_parameter(params, name);
     if (p == nullptr) return fallback;
     if (const std::int32_t* i = std::get_if<std::int32_t>(&p->value)) return *i;
-    if (const float* f = std::get_if<float>(&p->value)) {
-        if (!(*f == *f)) return 0;
-        return static_cast<int>(std::clamp(*f, -2147483520.0f, 2147483520.0f));
-    }
+    if (const float* f = std::get_if<float>(&p->value)) return round_half_away_to_int(*f);
     return fallback;
 }
 

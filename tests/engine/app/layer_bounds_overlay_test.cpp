@@ -7,6 +7,7 @@
 
 #include "core/owned_pixels.h"
 #include "engine/assets/resource_manager.h"
+#include "engine/effects/effect_cache.h"
 #include "engine/playback/frame_fakes.h"
 #include "engine/project/parameter.h"
 #include "engine/project/scene_record.h"
@@ -70,6 +71,26 @@ TEST(LayerBoundsOverlay, OutlinesEach2dLayerInItsColourAndNamesIt) {
     EXPECT_GT(edge[0], edge[2]) << "yellow from z 0 up";
     EXPECT_TRUE(f.black(21, 4));
     EXPECT_TRUE(f.black(10, 14)) << "inside the outlines nothing is drawn";
+}
+
+TEST(LayerBoundsOverlay, AFloatFramebufferSizeIsReadAsTheEffectRendersIt) {
+    // 9.6 renders 10 pixels wide (half away from zero); the outline must end where the picture does.
+    for (const float stored : {9.6f, 9.5f, 10.4f}) {
+        SCOPED_TRACE(stored);
+        overlay_fixture f;
+        framebuffer_layer effect;
+        effect.id = "fx";
+        effect.source_type = framebuffer_layer_source_type::procedural_effect;
+        set_parameter(effect.params, "fit", std::string("original"));
+        set_parameter(effect.params, "framebuffer_width", stored);
+        set_parameter(effect.params, "framebuffer_height", 5.0f);
+        core::owned_pixels target{20, 10};
+        EXPECT_EQ(playback::compute_layer_output_size(effect, target.get()).width, 10);
+        f.scene.framebuffer_layers = {keyed(effect)};
+        ASSERT_EQ(f.draw().size(), 1u);
+        EXPECT_FALSE(f.black(20, 4)) << "right edge at render x 10";
+        EXPECT_TRUE(f.black(18, 4)) << "not at render x 9";
+    }
 }
 
 TEST(LayerBoundsOverlay, SkipsHiddenDisabledAndOffScreenLayers) {
