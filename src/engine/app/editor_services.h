@@ -119,7 +119,8 @@ public:
     virtual const core::font* interface_font() const { return nullptr; }
     // The loading dialog's failed flag: a failed load keeps the dialog up for the user to close.
     virtual void set_loading_failed(bool) {}
-    // A new project replaced the old one: a visible scene manager shows it with scene 0.
+    // A new or loaded project replaced the old one: editors end their editing without an apply, and a
+    // visible scene manager shows the current scene.
     virtual void project_replaced() {}
     // ---- end of start-up and the editor frame ----
 

@@ -131,6 +131,7 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     callbacks.load.on_loaded = [this] { on_project_loaded(); };
     callbacks.load.on_failed = [this](const std::string& error) { on_project_load_failed(error); };
     callbacks.load.on_finished = [this] { on_load_finished(); };
+    callbacks.load.on_warning = [this](const std::string& text) { load_warnings_.push_back(text); };
     if (runner()) callbacks.load.on_prepare_frames = [this] { draw_runner_warm_up_frames(); };
     runtime_ = std::make_unique<playback::runtime_context>(callbacks);
 
@@ -402,6 +403,7 @@ void ZudaDedudoApp::on_load_progress(const std::string& text, float fraction) {
 }
 
 void ZudaDedudoApp::on_load_started() {
+    load_warnings_.clear();
     if (runner()) {
         runner_.on_started();
         return;
@@ -419,15 +421,17 @@ void ZudaDedudoApp::on_project_loaded() {
         edit_history_.clear();
         pending_edit_ = false;
         editor_services& editor = *editor_services_;
+        editor.project_replaced();
         if (editor.has_dialog(editor_dialog::loading)) editor.set_loading_visible(false);
         const missing_media_report missing = scan_missing_media(project_, project_path_);
-        if (!missing.any()) return;
-        const std::string text = missing_media_message(missing, project_path_);
+        std::string text = missing.any() ? missing_media_message(missing, project_path_) : std::string();
+        for (const std::string& warning : load_warnings_) text += (text.empty() ? "" : "\n") + warning;
+        if (text.empty()) return;
         if (!editor.has_dialog(editor_dialog::message)) {
             log_line(core::log_level::warning, text);
             return;
         }
-        editor.show_message("PROJECT MEDIA MISSING", text);
+        editor.show_message(missing.any() ? "PROJECT MEDIA MISSING" : "PROJECT LOADED WITH ERRORS", text);
         editor.bring_to_front(editor_dialog::message);
         return;
     }

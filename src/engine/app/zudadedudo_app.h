@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/owned_pixels.h"
 #include "core/pixel_data.h"
@@ -247,6 +248,8 @@ private:
     engine::project project_;
     engine::edit_history edit_history_;
     std::size_t current_scene_ = 0;
+    // What the running load could not load (already logged), shown with its end.
+    std::vector<std::string> load_warnings_;
     std::filesystem::path project_path_;
     std::unordered_map<const core::pixel_data*, std::string> texture_ids_;
     std::unordered_map<const core::pixel_data*, TextureOrigin> texture_origins_;

@@ -12,6 +12,7 @@
 #include "core/resource_directory.h"
 #include "engine/app/editor_app_fixture.h"
 #include "engine/app/recording_services.h"
+#include "engine/app/staged_project_load_controller.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/playback/playback_transport.h"
 #include "engine/playback/runtime_context.h"
@@ -148,20 +149,38 @@ TEST_F(EditorShellFrame, LoadEventsDriveTheLoadingAndMessageDialogs) {
     EXPECT_EQ(gui->take(), (std::vector<std::string>{"loading status Load failed: bad header", "loading progress 0",
                                                      "loading failed true", "bring_to_front loading"}));
 
-    // Nothing missing: the dialog closes and no message shows.
+    // Nothing missing: the editor ends its editing, the dialog closes and no message shows.
     e.app->on_project_loaded();
-    EXPECT_EQ(gui->take(), std::vector<std::string>{"loading visible false"});
+    EXPECT_EQ(gui->take(), (std::vector<std::string>{"project replaced", "loading visible false"}));
 
     // Missing media: the report in the message dialog.
     e.app->project().settings.app_icon_path = "gone/icon.png";
     e.app->on_project_loaded();
     const std::vector<std::string> calls = gui->take();
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0], "loading visible false");
-    EXPECT_EQ(calls[1].rfind("message PROJECT MEDIA MISSING | Loaded project:\n", 0), 0u) << calls[1];
-    EXPECT_NE(calls[1].find("0 texture(s), 0 audio file(s), and 1 presentation asset(s)"), std::string::npos);
-    EXPECT_NE(calls[1].find("Examples:\n  gone/icon.png"), std::string::npos);
-    EXPECT_EQ(calls[2], "bring_to_front message");
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[1], "loading visible false");
+    EXPECT_EQ(calls[2].rfind("message PROJECT MEDIA MISSING | Loaded project:\n", 0), 0u) << calls[2];
+    EXPECT_NE(calls[2].find("0 texture(s), 0 audio file(s), and 1 presentation asset(s)"), std::string::npos);
+    EXPECT_NE(calls[2].find("Examples:\n  gone/icon.png"), std::string::npos);
+    EXPECT_EQ(calls[3], "bring_to_front message");
+
+    // What the load could not build is said with its end, after the missing media; a new load forgets it.
+    auto* loader = dynamic_cast<playback::staged_project_load_controller*>(e.app->runtime()->loader.get());
+    ASSERT_NE(loader, nullptr);
+    e.app->on_load_started();
+    loader->context().callbacks.on_warning("Texture 't' was not built and shows empty: too big");
+    gui->take();
+    e.app->on_project_loaded();
+    const std::vector<std::string> with_warning = gui->take();
+    ASSERT_EQ(with_warning.size(), 4u);
+    EXPECT_NE(with_warning[2].find("\nTexture 't' was not built and shows empty: too big"), std::string::npos);
+    e.app->project().settings.app_icon_path.clear();
+    e.app->on_project_loaded();
+    EXPECT_EQ(gui->take()[2], "message PROJECT LOADED WITH ERRORS | Texture 't' was not built and shows empty: too big");
+    e.app->on_load_started();
+    gui->take();
+    e.app->on_project_loaded();
+    EXPECT_EQ(gui->take(), (std::vector<std::string>{"project replaced", "loading visible false"}));
 
     // Without dialogs nothing is asked of the GUI.
     gui->dialogs_exist = false;

@@ -103,6 +103,15 @@ void AudioEditor::set_tracks(const std::vector<audio_track>& tracks) {
     layout();
 }
 
+void AudioEditor::end_editing() {
+    track_open = 0;
+    selected_index = 0;
+    selected_track_id.clear();
+    playback_state = 0;
+    set_playback_position(0.0f, 0.0f);
+    layout();
+}
+
 void AudioEditor::select_track(std::size_t index, const audio_track& track) {
     if (track_count == 0) {
         track_open = 0;

@@ -30,6 +30,8 @@ public:
     // Lists the tracks; the open track is followed by its id to its new index (the view closes when it is
     // gone), else the selection is clamped. Fires nothing.
     void set_tracks(const std::vector<audio_track>& tracks);
+    // Closes the open track without a callback (the project was replaced); the selection goes back to 0.
+    void end_editing();
     // Opens the track at index (clamped to the list) in the edit space.
     void select_track(std::size_t index, const audio_track& track);
     void set_playback_position(float position, float duration);

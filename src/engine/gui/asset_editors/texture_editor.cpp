@@ -116,7 +116,7 @@ void TextureEditor::build_window() {
     source.on_changed = [this] { refresh_preview(true); };
     // The change handler that follows commits once; this one only rebuilds the rows.
     source.on_template_changed = [this](const std::string& id) {
-        parameters.set_rows(build_texture_parameter_rows(id), {});
+        parameters.set_rows(parameter_rows_for(id), {});
         color_popup.hide();
         layout();
     };
@@ -204,6 +204,29 @@ void TextureEditor::set_textures(const std::vector<texture_asset>& list) {
     if (current_index < textures.size()) shell.select_item(make_list_id(list_prefix, current_index));
 }
 
+void TextureEditor::end_editing() {
+    mode = 0;
+    current_index = 0;
+    current_id.clear();
+    preview_image.reset();
+    set_preview_image(nullptr);
+    status = "Idle";
+    color_popup.hide();
+    if (context_menu) context_menu->visible = false;
+    layout();
+}
+
+std::vector<texture_parameter_row> TextureEditor::parameter_rows_for(const std::string& template_id) const {
+    // A template outside the catalog has no rows to show: nothing of its parameters is rewritten.
+    if (source.is_kept_template(template_id)) return {};
+    return build_texture_parameter_rows(template_id);
+}
+
+std::string TextureEditor::unknown_template_status() const {
+    return fmt::format("Not editable: template '{}' is not in the catalog; pick a template to replace it",
+                       source.selected_template_id());
+}
+
 void TextureEditor::show_window() {
     if (!window) return;
     window->visible = true;
@@ -271,10 +294,11 @@ void TextureEditor::open_texture(std::size_t index, const texture_asset& texture
     status = "Ready";
     layout();
     source.set_source({state.id, state.name, state.template_id, state.path, state.width, state.height});
-    parameters.set_rows(build_texture_parameter_rows(state.template_id), state.params);
+    parameters.set_rows(parameter_rows_for(state.template_id), state.params);
     color_popup.hide();
     layout();
     suppress_auto_apply = false;
+    if (source.keeps_unknown_template()) status = unknown_template_status();
     set_info_label(1, "Preview: " + state.name);
     set_preview_image(image);
     set_info_label(3, texture_info_text(texture));
@@ -296,9 +320,22 @@ void TextureEditor::open_list_menu(const toolkit::gui_tree_view::tree_node& node
     if (!context_menu) return;
     const auto n = parse_list_id(node.id, list_prefix);
     if (!n || *n >= textures.size()) return;
-    const std::size_t index = *n;
-    context_menu->open_at({{"Edit", true, [this, index] { fire(on_texture_activated, index); }}}, x, y);
+    // The list may change while the menu is open: "Edit" opens the texture it was opened on, by id.
+    const std::string id = textures[*n].id;
+    context_menu->open_at({{"Edit", true, [this, id] { activate_by_id(id); }}}, x, y);
     manager.bring_to_front(context_menu);
+}
+
+void TextureEditor::activate_by_id(const std::string& id) {
+    const auto it =
+        std::find_if(textures.begin(), textures.end(), [&](const texture_asset& t) { return t.id == id; });
+    if (it == textures.end()) {
+        log(1, fmt::format("[materials] texture {} is gone; not opened", id));
+        status = fmt::format("Texture '{}' no longer exists", id);
+        refresh_info();
+        return;
+    }
+    fire(on_texture_activated, static_cast<std::size_t>(it - textures.begin()));
 }
 
 void TextureEditor::layout() {

@@ -60,6 +60,8 @@ public:
     void show_texture_preview(std::size_t index, const texture_asset& texture, image_ptr image);
     // Loads the texture into the panels without applying anything.
     void open_texture(std::size_t index, const texture_asset& texture, image_ptr image);
+    // Ends editing without an apply (the project was replaced): list mode, no open texture.
+    void end_editing();
     // A finished build: shown (with its status) only when `id` is the texture on display. True when taken.
     bool show_build_result(const std::string& id, image_ptr pixels, const std::string& build_status);
     void layout();
@@ -127,11 +129,14 @@ private:
     void toggle_mirror();
     bool valid_color_row() const;
     void edit_color(std::size_t row);
+    void activate_by_id(const std::string& id);
     void open_list_menu(const toolkit::gui_tree_view::tree_node& node, float x, float y);
     // The parameter panel's post-warp mode (1 when it does not read), rounded.
     int warp_mode() const;
     // The status a Safe Tile or Optimize line follows: "Queued", or what stopped the apply.
     std::string action_status_prefix() const;
+    std::vector<texture_parameter_row> parameter_rows_for(const std::string& template_id) const;
+    std::string unknown_template_status() const;
 };
 
 }  // namespace velmar::gamedev::engine::gui

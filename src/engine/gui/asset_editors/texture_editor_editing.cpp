@@ -92,6 +92,11 @@ void TextureEditor::refresh_preview(bool commit) {
         refresh_info();
         return;
     }
+    if (source.keeps_unknown_template()) {
+        status = unknown_template_status();
+        refresh_info();
+        return;
+    }
     const values a = collect_values(true);
     if (a.name.empty()) {
         status = not_applied_empty_name;
@@ -106,7 +111,9 @@ void TextureEditor::refresh_preview(bool commit) {
 }
 
 std::string TextureEditor::action_status_prefix() const {
-    return status == not_applied_empty_name || status == "Invalid numeric value" ? status : std::string("Queued");
+    return status == not_applied_empty_name || status == "Invalid numeric value" || source.keeps_unknown_template()
+               ? status
+               : std::string("Queued");
 }
 
 void TextureEditor::apply_safe_tile() {
@@ -225,7 +232,7 @@ bool TextureEditor::load_preset(const std::filesystem::path& path) {
     mirror_preview = preset.mirror_tiles;
     suppress_auto_apply = true;
     source.set_source({current_id, v.name, preset.template_id, preset.path, preset.width, preset.height});
-    parameters.set_rows(build_texture_parameter_rows(preset.template_id), preset.params);
+    parameters.set_rows(parameter_rows_for(preset.template_id), preset.params);
     color_popup.hide();
     layout();
     suppress_auto_apply = false;

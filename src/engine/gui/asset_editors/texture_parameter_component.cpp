@@ -260,11 +260,22 @@ void texture_parameter_component::set_color(std::size_t i, float hue, float satu
     if (i < slot_count && swatches[i]) swatches[i]->set_hsv(hue, saturation, brightness);
 }
 
+std::optional<float> texture_parameter_component::scalar_value(std::size_t i) const {
+    const texture_parameter_row& row = rows[i];
+    // The slider holds what was typed or dragged in full; the field shows it rounded.
+    if (is_scalar(row) && i < slot_count && sliders[i]) {
+        const float v = sliders[i]->value;
+        return row.integer ? static_cast<float>(round_half_away_to_int(v)) : v;
+    }
+    float v = 0.0f;
+    if (core::parse_finite_float(value_text(i), v)) return v;
+    return std::nullopt;
+}
+
 float texture_parameter_component::read_float(const std::string& name, float fallback) const {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].name != name) continue;
-        float v = 0.0f;
-        return core::parse_finite_float(value_text(i), v) ? v : fallback;
+        return scalar_value(i).value_or(fallback);
     }
     return fallback;
 }
@@ -340,6 +351,12 @@ bool texture_parameter_component::collect_parameters(parameter_list& out) const 
         }
         if (row.is_choice) {
             out.push_back({row.name, choice_value(i)});
+            continue;
+        }
+        if (i < slot_count && sliders[i]) {
+            const float v = *scalar_value(i);
+            if (row.integer) out.push_back({row.name, round_half_away_to_int(v)});
+            else out.push_back({row.name, v});
             continue;
         }
         const std::string text = value_text(i);

@@ -92,6 +92,8 @@ private:
     void slider_moved(std::size_t i, float v);
     void committed(std::size_t i);
     int choice_value(std::size_t i) const;
+    // A scalar row's value as edited: the slider's, not the field's rounded text; none when it does not read.
+    std::optional<float> scalar_value(std::size_t i) const;
     void notify(bool commit);
     std::vector<row_origin> origins_;
 };

@@ -102,11 +102,32 @@ void texture_source_component::set_source(const texture_source_fields& fields) {
     if (path_field) path_field->set_text(fields.path);
     if (width_field) width_field->set_text(std::to_string(fields.width));
     if (height_field) height_field->set_text(std::to_string(fields.height));
-    if (template_dropdown) {
-        const auto it = std::find(template_ids.begin(), template_ids.end(), fields.template_id);
-        // An id outside the catalog shows the second entry, the checkerboard.
-        template_dropdown->set_selected_index(it == template_ids.end() ? 1 : static_cast<int>(it - template_ids.begin()));
+    if (!template_dropdown) return;
+    std::vector<toolkit::gui_dropdown::item> items = template_dropdown->items;
+    if (kept_template_) {
+        template_ids.pop_back();
+        if (!items.empty()) items.pop_back();
     }
+    const auto it = std::find(template_ids.begin(), template_ids.end(), fields.template_id);
+    // An id outside the catalog gets an entry of its own, so a commit keeps it instead of writing another.
+    const bool keep = it == template_ids.end();
+    if (keep) {
+        template_ids.push_back(fields.template_id);
+        items.push_back({fields.template_id + " (not in catalog)", 0, false, {}});
+    }
+    const int selected = keep ? static_cast<int>(template_ids.size()) - 1 : static_cast<int>(it - template_ids.begin());
+    if (keep || kept_template_) template_dropdown->set_items(std::move(items));
+    kept_template_ = keep;
+    template_dropdown->set_selected_index(selected);
+}
+
+bool texture_source_component::keeps_unknown_template() const {
+    return kept_template_ && template_dropdown &&
+           template_dropdown->selected_index == static_cast<int>(template_ids.size()) - 1;
+}
+
+bool texture_source_component::is_kept_template(const std::string& template_id) const {
+    return kept_template_ && !template_ids.empty() && template_ids.back() == template_id;
 }
 
 texture_source_fields texture_source_component::collect_source(bool keep_id, const std::string& id) const {

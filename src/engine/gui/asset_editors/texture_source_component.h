@@ -43,6 +43,9 @@ public:
     texture_source_fields collect_source(bool keep_id, const std::string& id) const;
     // The chosen template's id; the checkerboard without a choice.
     std::string selected_template_id() const;
+    // The shown template is one outside the catalog, kept from the last set_source.
+    bool keeps_unknown_template() const;
+    bool is_kept_template(const std::string& template_id) const;
 
     toolkit::gui_label* id_label = nullptr;
     toolkit::gui_label* id_value_label = nullptr;
@@ -61,6 +64,10 @@ public:
     std::function<void()> on_changed;
     std::function<void(const std::string&)> on_template_changed;
     std::function<void()> on_browse;
+
+private:
+    // template_ids and the dropdown end with an entry for a template outside the catalog.
+    bool kept_template_ = false;
 };
 
 }  // namespace velmar::gamedev::engine::gui

@@ -95,17 +95,21 @@ void editor_workspace::refresh_after_edit() {
 
 bool editor_workspace::undo() {
     const std::optional<std::string> previewed = previewed_track_id();
+    const std::vector<texture_asset> textures = document().resources.textures;
     if (!app_.history().undo_last(app_.project())) return false;
     follow_previewed_track(previewed);
     refresh_after_edit();
+    follow_texture_changes(textures);
     return true;
 }
 
 bool editor_workspace::redo() {
     const std::optional<std::string> previewed = previewed_track_id();
+    const std::vector<texture_asset> textures = document().resources.textures;
     if (!app_.history().redo_last(app_.project())) return false;
     follow_previewed_track(previewed);
     refresh_after_edit();
+    follow_texture_changes(textures);
     return true;
 }
 

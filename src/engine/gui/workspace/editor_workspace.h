@@ -614,6 +614,9 @@ public:
     // After the step: the preview's index follows the track with that id (its own index first when ids
     // repeat); with no such track left the preview stops and is unloaded.
     void follow_previewed_track(const std::optional<std::string>& id);
+    // After an undo or redo: every texture the step changed or brought back is rebuilt, and a texture
+    // editor open on a changed one shows its record again.
+    void follow_texture_changes(const std::vector<texture_asset>& before);
     // ---- end of texture and audio editor actions ----
 
     // ---- The explorer's scene and layer actions (editor_workspace_explorer_actions.cpp) ----

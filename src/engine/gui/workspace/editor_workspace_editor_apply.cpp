@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -38,6 +39,14 @@ std::optional<std::size_t> opened_record(const std::vector<Record>& list, const 
     return static_cast<std::size_t>(it - list.begin());
 }
 
+// A size the editor shows rounded (a stored 255.5 shows as 256) is kept as stored until another is typed.
+void write_texture_side(parameter_list& params, const char* name, int shown) {
+    const parameter* stored = find_parameter(params, name);
+    if (stored != nullptr && std::holds_alternative<float>(stored->value) && parameter_int(params, name, 0) == shown)
+        return;
+    set_parameter(params, name, std::int32_t{shown});
+}
+
 // The editor's fields written over the texture's own: its name, the source and the generator parameters.
 void write_texture_values(texture_asset& texture, const TextureEditor::values& v) {
     texture.name = v.name;
@@ -45,8 +54,8 @@ void write_texture_values(texture_asset& texture, const TextureEditor::values& v
     if (v.template_id == "texture.file") {
         set_parameter(texture.params, "path", v.path);
     } else {
-        set_parameter(texture.params, "width", std::int32_t{v.width});
-        set_parameter(texture.params, "height", std::int32_t{v.height});
+        write_texture_side(texture.params, "width", v.width);
+        write_texture_side(texture.params, "height", v.height);
     }
     for (const parameter& p : v.params) set_parameter(texture.params, p.name, p.value);
 }

@@ -67,6 +67,12 @@ void editor_workspace::start_editor() {
 void editor_workspace::project_replaced() {
     remember_current_scene();
     refresh_scene_manager();
+    // Ids repeat between projects ("texture_1"): an open record of the old project must not be edited
+    // into the new one.
+    if (texture_editor != nullptr) texture_editor->end_editing();
+    if (audio_editor != nullptr) audio_editor->end_editing();
+    current_texture_index = 0;
+    current_audio_index = 0;
 }
 
 }  // namespace velmar::gamedev::engine::gui

@@ -15,6 +15,7 @@
 #include "engine/editing/edit_history.h"
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/project/project.h"
+#include "gui/gui_panel.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -76,6 +77,26 @@ void editor_workspace::delete_texture(std::uint64_t index) {
     if (texture_editor == nullptr) return;
     texture_editor->set_textures(document().resources.textures);
     texture_editor->show_list();
+}
+
+void editor_workspace::follow_texture_changes(const std::vector<texture_asset>& before) {
+    const std::vector<texture_asset>& now = document().resources.textures;
+    const auto changed = [&](const texture_asset& t) {
+        const auto it = std::find_if(before.begin(), before.end(), [&](const texture_asset& b) { return b.id == t.id; });
+        return it == before.end() || !(*it == t);
+    };
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (changed(now[i])) app_.texture_builds().queue(i, now[i], app_.project_path(), true);
+    if (texture_editor == nullptr || texture_editor->mode != 1 || texture_editor->current_id.empty()) return;
+    const std::string id = texture_editor->current_id;
+    const auto it = std::find_if(now.begin(), now.end(), [&](const texture_asset& t) { return t.id == id; });
+    if (it == now.end() || !changed(*it)) return;
+    // The panels hold the values from before the step: an edit from them would write those back.
+    const auto index = static_cast<std::uint64_t>(it - now.begin());
+    const texture_asset texture = *it;
+    const bool shown = texture_editor->window != nullptr && texture_editor->window->visible;
+    texture_editor->open_texture(index, texture, built_texture(id));
+    if (!shown && texture_editor->window != nullptr) texture_editor->window->visible = false;
 }
 
 }  // namespace velmar::gamedev::engine::gui

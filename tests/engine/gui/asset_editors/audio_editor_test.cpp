@@ -253,6 +253,19 @@ TEST_F(audio_editor_fixture, actions_report_with_the_selected_index) {
               (std::vector<std::string>{"load", "preview 1", "up 1", "down 1", "delete 1", "pause", "stop"}));
 }
 
+TEST_F(audio_editor_fixture, ending_editing_closes_the_track_even_when_the_next_list_has_its_id) {
+    editor.set_tracks(tracks_with_ids(4));
+    editor.select_track(2, tracks_with_ids(4)[2]);
+    editor.playback_state = 2;
+    editor.end_editing();
+    editor.set_tracks(tracks_with_ids(4));  // the next project's tracks: the same ids
+    EXPECT_EQ(editor.track_open, 0);
+    EXPECT_TRUE(editor.selected_track_id.empty());
+    EXPECT_EQ(editor.selected_index, 0u);
+    EXPECT_EQ(editor.playback_state, 0);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(audio_editor_fixture, playback_position_and_hostile_values) {
     editor.set_tracks(tracks_with_ids(1));
     editor.select_track(0, tracks_with_ids(1)[0]);

@@ -18,6 +18,7 @@
 #include "engine/gui/asset_editors/texture_test_util.h"
 #include "engine/gui/components/editor_test_util.h"
 #include "engine/gui/components/texture_color_swatch_control.h"
+#include "engine/gui/components/texture_template_catalog.h"
 #include "gui/gui_button.h"
 #include "gui/gui_context_menu.h"
 #include "gui/gui_dropdown.h"
@@ -520,6 +521,90 @@ TEST_F(editor_fixture, empty_names_and_bad_sizes_are_never_applied) {
     EXPECT_EQ(info(3), details);
     EXPECT_EQ(applies.size(), 1u);
     EXPECT_EQ(info(3).find("\nFormat: "), std::string::npos);  // built from the editing values
+}
+
+TEST_F(editor_fixture, typed_numbers_are_stored_as_typed) {
+    open({texture("c", "Caustics", "texture.procedural.caustics")}, 0);
+    struct typed {
+        const char* row;
+        const char* text;
+        P stored;
+    };
+    // More digits than the field shows; out of range is clamped as the slider is; integer rows read whole.
+    for (const typed& c : {typed{"preview_time", "1234.5", P{"preview_time", 1234.5f}},
+                           typed{"time_offset", "0.123456789", P{"time_offset", 0.123456789f}},
+                           typed{"preview_time", "99999", P{"preview_time", 3600.0f}}}) {
+        SCOPED_TRACE(c.text);
+        gui::gui_input_box* field = editor.parameters.value_fields[row_of(c.row)];
+        field->text = c.text;
+        field->commit_text();
+        ASSERT_FALSE(applies.empty());
+        EXPECT_EQ(*find(applies.back().params, c.row), c.stored);
+        EXPECT_FLOAT_EQ(editor.parameters.read_float(c.row, -1.0f), std::get<float>(c.stored.value));
+    }
+}
+
+TEST_F(editor_fixture, a_template_outside_the_catalog_is_kept_and_not_edited) {
+    const engine::texture_asset marble =
+        texture("m", "Marble", "texture.marble_tileable", {P{"vein_count", 3.5f}, P{"post_warp_mode", 2}});
+    open({marble, plasma("p", "Plasma")}, 0);
+    EXPECT_EQ(editor.source.selected_template_id(), "texture.marble_tileable");
+    EXPECT_TRUE(editor.parameters.rows.empty()) << "no rows of another template stand in for its own";
+    const std::string refused =
+        "Not editable: template 'texture.marble_tileable' is not in the catalog; pick a template to replace it";
+    EXPECT_EQ(editor.status, refused);
+    EXPECT_EQ(info(2), "No preview available\nStatus: " + refused);
+
+    editor.source.name_field->text = "Renamed";
+    editor.source.name_field->commit_text();
+    click_control(editor.actions.safe_button);
+    click_control(editor.shell.navigation.title_button);  // the list applies what is open: not this
+    EXPECT_TRUE(applies.empty());
+    EXPECT_EQ(editor.status.rfind(refused, 0), 0u) << editor.status;
+
+    // A template picked from the catalog is an edit the editor can make.
+    editor.open_texture(0, marble, nullptr);
+    editor.source.template_dropdown->selected_index = 1;
+    editor.source.template_dropdown->on_change(1);
+    ASSERT_EQ(applies.size(), 1u);
+    EXPECT_EQ(applies[0].template_id, "texture.procedural.checkerboard");
+
+    // Opening a catalog texture takes the extra entry away.
+    editor.open_texture(1, plasma("p", "Plasma"), nullptr);
+    EXPECT_EQ(editor.source.template_ids.size(), eg::texture_template_catalog().size());
+    EXPECT_EQ(editor.source.selected_template_id(), "texture.procedural.plasma");
+}
+
+TEST_F(editor_fixture, ending_editing_leaves_nothing_to_apply_into_the_next_project) {
+    open({plasma("texture_1", "Old project's")}, 0);
+    editor.end_editing();
+    EXPECT_EQ(editor.mode, 0);
+    EXPECT_TRUE(editor.current_id.empty());
+    EXPECT_EQ(editor.preview_image, nullptr);
+    // The next project's first texture has the same id.
+    editor.set_textures({plasma("texture_1", "New project's")});
+    editor.refresh_preview(true);
+    click_control(editor.shell.navigation.title_button);
+    EXPECT_TRUE(applies.empty());
+}
+
+TEST_F(editor_fixture, the_list_menu_opens_the_texture_it_was_opened_on) {
+    const std::vector<engine::texture_asset> list = {plasma("a", "Alpha"), plasma("b", "Bravo"), plasma("c", "Charlie")};
+    editor.set_textures(list);
+    editor.show_list();
+    calls.clear();
+    gui::gui_tree_view::tree_node node;
+    node.id = "texture/1";
+    editor.shell.list.on_context_menu(node, 50, 60);
+    ASSERT_TRUE(editor.context_menu->visible);
+    const auto edit = editor.context_menu->items[0].action;
+    editor.set_textures({list[1], list[2]});  // "a" removed while the menu is open
+    edit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"activated 0"}));
+    editor.set_textures({list[0], list[2]});  // "b" itself is gone
+    edit();
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(editor.status, "Texture 'b' no longer exists");
 }
 
 struct editor_preset_fixture : editor_fixture {

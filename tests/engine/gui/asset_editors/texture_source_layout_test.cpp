@@ -61,10 +61,25 @@ TEST_F(source_fixture, set_source_fills_silently_and_collect_reads_back) {
     EXPECT_EQ(f.height, 480);
     EXPECT_EQ(source.collect_source(false, "tex7").id, "__texture_editor_preview");
 
+    // An id outside the catalog gets an entry of its own and reads back unchanged, never as the
+    // checkerboard; the next fill takes the entry away again.
+    const std::size_t catalog = source.template_ids.size();
     source.set_source({"tex1", "", "texture.marble_tileable", "", 1, 1});
     EXPECT_EQ(source.id_value_label->text(), "tex1");
-    EXPECT_EQ(source.template_dropdown->selected_index, 1);
-    EXPECT_EQ(source.collect_source(true, "").template_id, "texture.procedural.checkerboard");
+    EXPECT_EQ(source.template_dropdown->selected_index, static_cast<int>(catalog));
+    EXPECT_EQ(source.template_dropdown->items.back().label, "texture.marble_tileable (not in catalog)");
+    EXPECT_TRUE(source.keeps_unknown_template());
+    EXPECT_EQ(source.collect_source(true, "").template_id, "texture.marble_tileable");
+    source.set_source({"tex1", "", "texture.old_noise", "", 1, 1});
+    EXPECT_EQ(source.template_ids.size(), catalog + 1);
+    EXPECT_EQ(source.collect_source(true, "").template_id, "texture.old_noise");
+    source.template_dropdown->selected_index = 5;  // a pick from the catalog
+    EXPECT_FALSE(source.keeps_unknown_template());
+    EXPECT_EQ(source.selected_template_id(), "texture.procedural.plasma");
+    source.set_source({"tex1", "", "texture.procedural.plasma", "", 1, 1});
+    EXPECT_EQ(source.template_ids.size(), catalog);
+    EXPECT_EQ(source.template_dropdown->items.size(), catalog);
+    EXPECT_FALSE(source.keeps_unknown_template());
 
     struct size_case {
         const char* text;

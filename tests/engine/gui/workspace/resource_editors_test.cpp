@@ -613,6 +613,73 @@ TEST(ResourceEditors, EditorsHoldSharedPixelsThatOutliveTheCacheAndOnlyTheirOwnT
     EXPECT_EQ(r.texture().preview_image->width, 8);
 }
 
+TEST(ResourceEditors, TextureCommitsKeepAStoredFloatSizeUntilAnotherIsTyped) {
+    engine::project p = editors_project();
+    p.resources.textures[1].params = {{"template_id", std::string("texture.procedural.checkerboard")},
+                                      {"width", 255.5f},
+                                      {"height", 64.0f}};
+    editors_rig r("editors-texture-float-size", p);
+    r.w->real_open = true;
+    r.w->open_texture_editor(1);
+    ASSERT_EQ(r.texture().source.width_field->text, "256");
+
+    const auto stored = [&](const char* name) {
+        const engine::parameter* q = engine::find_parameter(r.project().resources.textures[1].params, name);
+        return q != nullptr ? *q : engine::parameter{};
+    };
+    r.texture().source.name_field->text = "Renamed";
+    r.texture().source.name_field->commit_text();
+    EXPECT_EQ(r.project().resources.textures[1].name, "Renamed");
+    EXPECT_EQ(stored("width"), (engine::parameter{"width", 255.5f}));
+    EXPECT_EQ(stored("height"), (engine::parameter{"height", 64.0f}));
+
+    r.texture().source.width_field->text = "300";
+    r.texture().source.width_field->commit_text();
+    EXPECT_EQ(stored("width"), (engine::parameter{"width", std::int32_t{300}}));
+    EXPECT_EQ(stored("height"), (engine::parameter{"height", 64.0f}));
+}
+
+TEST(ResourceEditors, UndoAndRedoRebuildTheTexturesTheyChangeAndTheOpenEditorShowsTheRecord) {
+    editors_rig r("editors-texture-undo-build");
+    r.w->real_open = true;
+    r.w->open_texture_editor(1);
+    engine::playback::runtime_context& ctx = r.fixture.runtime();
+    const auto settle = [&] {
+        r.app().texture_builds().wait_idle();
+        r.app().process_deferred_updates();
+    };
+    const auto bytes = [&] {
+        const auto stored = ctx.resource_manager.find_texture_with_revision("tex_b").texture;
+        EXPECT_NE(stored, nullptr);
+        if (stored == nullptr) return std::vector<std::uint8_t>{};
+        const std::size_t n = static_cast<std::size_t>(stored->width) * stored->height * 4u;
+        return std::vector<std::uint8_t>(stored->pixels, stored->pixels + n);
+    };
+    settle();
+    const std::vector<std::uint8_t> original = bytes();
+
+    eg::TextureEditor::values v = r.texture().collect_values(true);
+    v.name = "Finer";
+    v.template_id = "tex.checker";
+    v.width = 8;
+    v.height = 8;
+    v.params = {{"grid_cells", std::int32_t{4}}};
+    r.texture().on_apply(v);
+    settle();
+    const std::vector<std::uint8_t> finer = bytes();
+    ASSERT_NE(finer, original);
+
+    ASSERT_TRUE(r.w->undo());
+    settle();
+    EXPECT_EQ(bytes(), original) << "the undone texture is rebuilt";
+    EXPECT_EQ(r.texture().source.name_field->text, "Second") << "the editor shows the record after the step";
+    EXPECT_EQ(r.texture().current_id, "tex_b");
+    ASSERT_TRUE(r.w->redo());
+    settle();
+    EXPECT_EQ(bytes(), finer);
+    EXPECT_EQ(r.texture().source.name_field->text, "Finer");
+}
+
 TEST(ResourceEditors, AnOpenedTextureIsBuiltInTheBackgroundAndItsResultReachesTheEditorShared) {
     editors_rig r("editors-texture-build");
     r.w->real_open = true;
