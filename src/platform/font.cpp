@@ -269,13 +269,14 @@ struct font::impl {
 
 namespace {
 
-// Blends a coverage image whose left column lands on target column x0 and top row on y0.
+// Blends a coverage image whose left column lands on target column x0 and top row on y0, only within the
+// clip (already within the target).
 void blend_coverage(pixel_data* target, const coverage_image& image, std::int64_t x0, std::int64_t y0,
-                    int red, int green, int blue, float opacity) {
-    const std::int64_t col_begin = std::max<std::int64_t>(0, -x0);
-    const std::int64_t col_end = std::min<std::int64_t>(image.width, target->width - x0);
-    const std::int64_t row_begin = std::max<std::int64_t>(0, -y0);
-    const std::int64_t row_end = std::min<std::int64_t>(image.height, target->height - y0);
+                    int red, int green, int blue, float opacity, const text_clip& clip) {
+    const std::int64_t col_begin = std::max<std::int64_t>(0, clip.x0 - x0);
+    const std::int64_t col_end = std::min<std::int64_t>(image.width, clip.x1 - x0);
+    const std::int64_t row_begin = std::max<std::int64_t>(0, clip.y0 - y0);
+    const std::int64_t row_end = std::min<std::int64_t>(image.height, clip.y1 - y0);
     const float colour[3] = {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)};
     for (std::int64_t j = row_begin; j < row_end; ++j) {
         const std::uint8_t* src = image.coverage.data() + j * image.width;
@@ -372,14 +373,25 @@ void font::prefix_widths(std::string_view text, std::vector<float>& prefix) cons
 
 void font::draw_text(pixel_data* target, const std::string& text, float x, float y, float r, float g, float b,
                      float a) const {
+    if (!has_pixels(target)) return;
+    draw_text(target, text, x, y, r, g, b, a, text_clip{0, 0, target->width, target->height});
+}
+
+void font::draw_text(pixel_data* target, const std::string& text, float x, float y, float r, float g, float b,
+                     float a, text_clip clip) const {
     if (!loaded() || text.empty() || !has_pixels(target) || !(a > 0.0f)) return;
     if (std::isnan(x) || std::isnan(y)) return;
+    clip.x0 = std::max(clip.x0, 0);
+    clip.y0 = std::max(clip.y0, 0);
+    clip.x1 = std::min(clip.x1, target->width);
+    clip.y1 = std::min(clip.y1, target->height);
+    if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) return;
     const float opacity = std::min(a, 1.0f);
     const int red = colour_byte(r), green = colour_byte(g), blue = colour_byte(b);
     const std::int64_t x0 = truncated_position(x), y0 = truncated_position(y);
 
     if (coverage_image* hit = impl_->images.find(text)) {
-        blend_coverage(target, *hit, x0, y0, red, green, blue, opacity);
+        blend_coverage(target, *hit, x0, y0, red, green, blue, opacity, clip);
         return;
     }
     const std::int64_t full_width = std::max<std::int64_t>(1, impl_->text_width(text) + 4);
@@ -389,19 +401,19 @@ void font::draw_text(pixel_data* target, const std::string& text, float x, float
         impl_->rasterize(text, image, 0, static_cast<int>(full_width), image_height);
         const std::size_t bytes = image.coverage.size() + sizeof(coverage_image);
         if (!impl_->images.fits(text, bytes)) {  // larger than the whole budget: used once
-            blend_coverage(target, image, x0, y0, red, green, blue, opacity);
+            blend_coverage(target, image, x0, y0, red, green, blue, opacity, clip);
             return;
         }
         const coverage_image* kept = impl_->images.insert(text, std::move(image), bytes);
-        blend_coverage(target, *kept, x0, y0, red, green, blue, opacity);
+        blend_coverage(target, *kept, x0, y0, red, green, blue, opacity, clip);
         return;
     }
-    // A very wide text: only the columns that land on the target.
-    const std::int64_t first = std::max<std::int64_t>(0, -x0);
-    const std::int64_t last = std::min<std::int64_t>(full_width, static_cast<std::int64_t>(target->width) - x0);
+    // A very wide text: only the columns that land inside the clip.
+    const std::int64_t first = std::max<std::int64_t>(0, clip.x0 - x0);
+    const std::int64_t last = std::min<std::int64_t>(full_width, static_cast<std::int64_t>(clip.x1) - x0);
     if (last <= first) return;
     impl_->rasterize(text, image, first, static_cast<int>(last - first), image_height);
-    blend_coverage(target, image, x0 + first, y0, red, green, blue, opacity);
+    blend_coverage(target, image, x0 + first, y0, red, green, blue, opacity, clip);
 }
 
 }  // namespace velmar::gamedev::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@ namespace velmar::gamedev::core {
 struct text_size {
     float w = 0.0f;
     float h = 0.0f;
+};
+
+// Pixels a text may touch: columns x0 <= x < x1, rows y0 <= y < y1.
+struct text_clip {
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
 };
 
 // Byte budgets of a font's two caches (coverage images, widths); keys count towards them.
@@ -46,6 +55,9 @@ public:
     // Draws with the top-left corner at (x, y) truncated toward zero; colour and opacity from 0 to 1.
     void draw_text(pixel_data* target, const std::string& text, float x, float y, float r, float g, float b,
                    float a) const;
+    // The same, touching only the pixels inside the clip (a row, a column, a box).
+    void draw_text(pixel_data* target, const std::string& text, float x, float y, float r, float g, float b,
+                   float a, text_clip clip) const;
 
     // prefix[i] = width of the first i bytes for every i in 0..text.size(), in one pass; an index inside a
     // UTF-8 sequence has the width before that character.
