@@ -2,6 +2,8 @@
 // summaries of collapsed rows, then the inspector strip.
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "engine/gui/timeline/gui_timeline.h"
 #include "engine/gui/timeline/timeline_draw_models.h"
@@ -13,11 +15,33 @@ namespace velmar::gamedev::engine::gui {
 namespace {
 
 using ::velmar::gamedev::gui::fill_rect_snapped;
+using ::velmar::gamedev::gui::pixel_floor;
 
 constexpr float row_height = 18.0f;
 
 void fill(core::pixel_data* s, const rect_f& r, float dx, rgba c) {
     fill_rect_snapped(s, dx + r.x0, r.y0, dx + r.x1, r.y1, c);
+}
+
+// The surface's pixel span of [a, b) on one axis, clamped to [0, n].
+std::pair<int, int> span_on(float a, float b, int n) {
+    const int lo = std::clamp(pixel_floor(a), 0, n);
+    return {lo, std::clamp(pixel_floor(b), lo, n)};
+}
+
+// Copies the surface's rectangle [x0, x1) x [y0, y1) into `saved`, or back from it.
+void keep_pixels(core::pixel_data* s, std::pair<int, int> xs, std::pair<int, int> ys, std::vector<std::uint8_t>& saved,
+                 bool restore) {
+    const std::size_t row_bytes = static_cast<std::size_t>(xs.second - xs.first) * 4;
+    if (!restore) saved.resize(row_bytes * static_cast<std::size_t>(ys.second - ys.first));
+    for (int row = ys.first; row < ys.second; ++row) {
+        std::uint8_t* line = s->pixels + (static_cast<std::size_t>(row) * s->width + xs.first) * 4;
+        std::uint8_t* kept = saved.data() + row_bytes * static_cast<std::size_t>(row - ys.first);
+        if (restore)
+            std::memcpy(line, kept, row_bytes);
+        else
+            std::memcpy(kept, line, row_bytes);
+    }
 }
 
 }  // namespace
@@ -47,6 +71,12 @@ void gui_timeline::draw(core::pixel_data* surface) {
         const float skip = (hy - row_height - first_top) / row_height;
         first = skip < static_cast<float>(visible_.size()) ? static_cast<std::uint64_t>(skip) : visible_.size();
     }
+    // A line scrolled partly under the header band is drawn, and the band put back over it afterwards.
+    const bool under_header = first < visible_.size() && first_top + row_height * static_cast<float>(first) < hy;
+    const std::pair<int, int> header_xs = span_on(x, x + w, surface->width);
+    const std::pair<int, int> header_ys = span_on(y, hy, surface->height);
+    draw_scratch& scratch = *scratch_;
+    if (under_header) keep_pixels(surface, header_xs, header_ys, scratch.header, false);
     std::uint64_t end = first;
     for (std::uint64_t i = first; i < visible_.size(); ++i) {
         const float top = first_top + row_height * static_cast<float>(i);
@@ -58,13 +88,11 @@ void gui_timeline::draw(core::pixel_data* surface) {
 
     // Ticks past the surface's right edge are never seen: a huge widget makes no more of them than fit.
     const float tick_width = std::min(tw, std::max(static_cast<float>(surface->width) - tl, 0.0f));
-    draw_scratch& scratch = *scratch_;
     ruler_ticks(time_scroll, tick_width, pixels_per_second, scratch.ticks);
     for (const ruler_tick& tick : scratch.ticks) {
         const float tx = tl + tick.x;
         const std::uint8_t g = tick.major ? 150 : 90;
         fill_rect_snapped(surface, tx, hy, tx + 1.0f, lb, g, g, g, 200);
-        if (font && tick.major) font->draw_text(surface, tick.label, tx + 2.0f, hy - 2.0f, 0.8f, 0.8f, 0.8f, 1.0f);
     }
 
     const float p = (current_time - time_scroll) * (pixels_per_second >= 1.0f ? pixels_per_second : 1.0f);
@@ -103,6 +131,17 @@ void gui_timeline::draw(core::pixel_data* surface) {
         for (const key_glyph& g : scratch.glyphs) {
             fill(surface, g.a, tl, g.color);
             fill(surface, g.b, tl, g.color);
+        }
+    }
+
+    if (under_header) keep_pixels(surface, header_xs, header_ys, scratch.header, true);
+    // The seconds stand in the ruler band, where a press moves the playhead, right of the "Timeline" title.
+    if (font) {
+        const float free_from = tl + 4.0f + font->measure_text("Timeline").w + 6.0f;
+        const core::text_clip band{header_xs.first, header_ys.first, header_xs.second, header_ys.second};
+        for (const ruler_tick& tick : scratch.ticks) {
+            if (!tick.major || tl + tick.x + 2.0f < free_from) continue;
+            font->draw_text(surface, tick.label, tl + tick.x + 2.0f, y + 3.0f, 0.8f, 0.8f, 0.8f, 1.0f, band);
         }
     }
 

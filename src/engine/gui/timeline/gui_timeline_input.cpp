@@ -255,15 +255,15 @@ bool gui_timeline::handle_pointer(const frame_context& ctx) {
         panning = false;
     }
     if (scrubbing) {
-        if (held) {
+        // A click whose press and release fall in one frame still moves the playhead.
+        if (held || pressed) {
             const float t = std::clamp(track_x / at_least_one(pixels_per_second) + time_scroll, 0.0f, d);
             if (std::fabs(t - current_time) > 0.0001f) {
                 current_time = t;
                 fire_copy(on_time_scrub, t);
             }
-        } else {
-            scrubbing = false;
         }
+        if (!held) scrubbing = false;
         return false;
     }
 

@@ -144,6 +144,7 @@ struct draw_scratch {
     std::vector<key_glyph> glyphs;
     std::vector<key_segment> segments;
     std::vector<ruler_tick> ticks;
+    std::vector<std::uint8_t> header;  // the header band's pixels while rows scrolled under it are drawn
 };
 
 row_summary make_row_summary(const visible_row& v, const timeline_groups& groups, const std::vector<timeline_entry>& rows);

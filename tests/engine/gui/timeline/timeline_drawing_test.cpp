@@ -233,8 +233,34 @@ TEST(timeline_picture, texts_go_where_draw_text_puts_them) {
                    "edit, Del delete",
                    8.0f, top + 6.0f, 0.82f, 0.86f, 0.92f, 1.0f);
     font.draw_text(s, "time 2.500s", 8.0f, top + 20.0f, 0.72f, 0.78f, 0.88f, 1.0f);
-    for (int y : {0, 5, 10, 17, 150, 155, 160, 165, 169})
+    // The seconds stand in the ruler band (where a press moves the playhead), after the "Timeline" title:
+    // at 10 pixels a second "10s" fits, "0s" and "5s" would run into the title.
+    ASSERT_GT(194.0f + font.measure_text("Timeline").w, 242.0f);
+    font.draw_text(s, "10s", 190.0f + 100.0f + 2.0f, 3.0f, 0.8f, 0.8f, 0.8f, 1.0f);
+    for (int y : {0, 5, 10, 17, 19, 150, 155, 160, 165, 169})
         for (int x = 0; x < 320; ++x) ASSERT_EQ(with_font.at(x, y), plain.at(x, y)) << x << "," << y;
+    // Below the band only the lines' own titles are drawn: no label reaches into the first line's track.
+    for (int y = 20; y < 42; ++y)
+        for (int x = 190; x < 320; ++x) ASSERT_EQ(with_font.at(x, y), plain.at(x, y)) << x << "," << y;
+}
+
+TEST(timeline_picture, lines_scrolled_under_the_header_leave_it_as_it_was) {
+    const core::font font = core::font::from_file(core::bundled_font_path(), 12.0f);
+    ASSERT_TRUE(font.loaded());
+    picture top, scrolled;
+    for (picture* p : {&top, &scrolled}) {
+        p->t.font = &font;
+        p->t.current_time = 2.5f;
+    }
+    scrolled.t.row_scroll = 13.0f;  // every line moved up by 13 pixels: the first lies half under the band
+    top.ui.frame_of(top.t);
+    scrolled.ui.frame_of(scrolled.t);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(scrolled.at(x, y), top.at(x, y)) << x << "," << y;
+    // The line under the band is still drawn below it.
+    bool differs = false;
+    for (int x = 0; x < 190 && !differs; ++x) differs = scrolled.at(x, 22) != top.at(x, 22);
+    EXPECT_TRUE(differs);
 }
 
 }  // namespace

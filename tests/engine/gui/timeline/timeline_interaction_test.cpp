@@ -34,6 +34,21 @@ TEST(timeline_pointer, scrubbing_the_ruler_moves_the_playhead_past_a_threshold) 
     EXPECT_EQ(r.take_log(), (strings{"scrub 1.0000", "scrub 0.0000"}));
 }
 
+TEST(timeline_pointer, a_click_on_the_ruler_sets_the_playhead_even_within_one_frame) {
+    rig r;
+    r.click(r.x_at(3.0f), ruler_y);
+    EXPECT_EQ(r.take_log(), (strings{"scrub 3.0000"}));
+    // Press and release read in the same frame (an editor that waited for input gets both at once).
+    r.ui.move(r.x_at(1.25f), 2.0f);
+    r.ui.press(r.x_at(1.25f), 2.0f);
+    r.ui.release(r.x_at(1.25f), 2.0f);
+    r.frame();
+    EXPECT_EQ(r.take_log(), (strings{"scrub 1.2500"}));
+    EXPECT_FLOAT_EQ(r.t.current_time, 1.25f);
+    EXPECT_FALSE(r.t.scrubbing);
+    EXPECT_FALSE(r.t.panning);
+}
+
 TEST(timeline_pointer, a_press_on_empty_space_pans_the_time_axis) {
     rig r;
     r.t.time_scroll = 2.0f;
