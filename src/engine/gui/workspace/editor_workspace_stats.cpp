@@ -22,7 +22,8 @@ void editor_workspace::setup_stats_panel(toolkit::gui_manager& m, const core::fo
     stats_panel = panel;
     panel->set_size(420.0f, 200.0f);
     panel->x = 20.0f;
-    panel->y = 1080.0f - 200.0f - 20.0f;
+    // Above AUDIO VIS, clear of the timeline docked along the bottom.
+    panel->y = 1080.0f - 240.0f - 40.0f - 180.0f - 20.0f - 200.0f;
     panel->padding = 8.0f;
     panel->resizable = true;
     panel->set_min_size(200.0f, 140.0f);

@@ -108,12 +108,42 @@ TEST(EditorStartUp, MakesEachControlOnceAndAgainOnlyAfterThrowingTheOldOnesAway)
     EXPECT_EQ(w.dialog_manager, w.manager.get());
 }
 
+TEST(EditorStartUp, FirstLayoutLaysNoWindowOverAnother) {
+    started_editor e("first-layout");
+    eg::editor_workspace& w = *e.w;
+    w.layout_editor_panels();
+    struct box {
+        std::string name;
+        float x0, y0, x1, y1;
+    };
+    std::vector<box> shown;
+    for (const auto& control : w.manager->controls) {
+        const auto* panel = dynamic_cast<const velmar::gamedev::gui::gui_panel*>(control.get());
+        if (panel == nullptr || !panel->visible) continue;
+        shown.push_back({panel->title, panel->x, panel->y, panel->x + panel->w, panel->y + panel->h});
+    }
+    ASSERT_GE(shown.size(), 4u) << "the timeline, the explorer, AUDIO VIS and STATISTICS show at first start";
+    for (const box& b : shown) {
+        EXPECT_GE(b.x0, 0.0f) << b.name;
+        EXPECT_GE(b.y0, 38.0f) << b.name << " starts below the menu bar";
+        EXPECT_LE(b.x1, 1920.0f) << b.name;
+        EXPECT_LE(b.y1, 1080.0f) << b.name;
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const box& a = shown[i];
+            const box& b = shown[j];
+            const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+            EXPECT_TRUE(apart) << a.name << " lies over " << b.name;
+        }
+}
+
 TEST(EditorStats, PanelGeometryAndPageMenu) {
     started_editor e("stats-panel");
     eg::editor_workspace& w = *e.w;
     velmar::gamedev::gui::gui_panel& panel = *w.stats_panel;
     EXPECT_EQ(panel.x, 20.0f);
-    EXPECT_EQ(panel.y, 860.0f);
+    EXPECT_EQ(panel.y, 400.0f);
     EXPECT_EQ(panel.w, 420.0f);
     EXPECT_EQ(panel.h, 200.0f);
     EXPECT_EQ(panel.title, "STATISTICS");
