@@ -331,7 +331,12 @@ void gui_tree_view::draw_tree(core::pixel_data* s) const {
         // Two rows early: the exact test below decides, in the drawing's own arithmetic.
         first = static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - rows.begin() - 2, 0));
     }
-    for (std::size_t i = first; i < rows.size(); ++i) {
+    // Rows draw on the surface's lines of the list only, so a row half out of it is cut at its edge.
+    const int band_top = std::clamp(pixel_trunc(y), 0, s->height);
+    const int band_bottom = std::clamp(pixel_trunc(bottom), band_top, s->height);
+    core::pixel_data band{s->pixels + static_cast<std::size_t>(band_top) * static_cast<std::size_t>(s->width) * 4,
+                          s->width, band_bottom - band_top};
+    for (std::size_t i = first; i < rows.size() && band.height > 0; ++i) {
         const float top = rows[i].y - scroll + y;
         const float row_bottom = top + rows[i].height;
         if (top > bottom) {
@@ -339,7 +344,7 @@ void gui_tree_view::draw_tree(core::pixel_data* s) const {
             continue;
         }
         if (row_bottom < y) continue;
-        draw_row(s, static_cast<int>(i));
+        draw_row(&band, band_top, static_cast<int>(i));
     }
 
     if (content_height > h + 1.0f) {
@@ -351,11 +356,11 @@ void gui_tree_view::draw_tree(core::pixel_data* s) const {
     }
 }
 
-void gui_tree_view::draw_row(core::pixel_data* s, int i) const {
+void gui_tree_view::draw_row(core::pixel_data* s, int band_top, int i) const {
     const row& r = rows[static_cast<std::size_t>(i)];
     const tree_node& n = *r.node;
     const float right = x + w;
-    const float top = r.y - scroll + y, row_bottom = top + r.height;
+    const float top = r.y - scroll + y - static_cast<float>(band_top), row_bottom = top + r.height;
     const bool hovered = i == hover_row;
     const bool selected = n.id == selected_id;
 
@@ -382,19 +387,6 @@ void gui_tree_view::draw_row(core::pixel_data* s, int i) const {
     else
         draw_chevron(s, j + 6.0f, centre, n.expanded, hovered || selected ? 255 : 210);
 
-    if (font) {
-        const float th = font->measure_text(n.label).h;
-        float cr = 0.82f, cg = 0.88f, cb = 1.0f;
-        if (n.has_label_color) {
-            cr = n.label_color[0] / 255.0f;
-            cg = n.label_color[1] / 255.0f;
-            cb = n.label_color[2] / 255.0f;
-        } else if (hovered || selected || r.depth > 0) {
-            cr = cg = cb = 1.0f;
-        }
-        font->draw_text(s, n.label, j + 18.0f, top + std::max((r.height - th) / 2.0f, 2.0f), cr, cg, cb, 1.0f);
-    }
-
     float rx = right - 20.0f;
     if (has_icon(n)) {
         draw_icon(s, rx - icon_size, top + (r.height - icon_size) / 2.0f, icon_size, n.icon);
@@ -404,11 +396,45 @@ void gui_tree_view::draw_row(core::pixel_data* s, int i) const {
         draw_dot(s, rx - 12.0f, top + (r.height - 12.0f) / 2.0f, 12.0f, n.marker_color);
         rx -= 18.0f;
     }
-    if (!n.detail.empty() && font) {
-        const core::text_size size = font->measure_text(n.detail);
-        const float dx = std::max(rx - size.w, j + 18.0f + 40.0f);
+    if (!font) return;
+    // Texts stay inside their row; the label keeps its width while the detail has room right of
+    // it, else the two share the row and each is cut at its own column.
+    const auto clip_to = [&](float x0, float x1) {
+        return core::text_clip{pixel_trunc(std::max(x0, x + 1.0f)), pixel_trunc(top),
+                               pixel_trunc(std::min(x1, right - 1.0f)), pixel_trunc(std::ceil(row_bottom))};
+    };
+    const float lx = j + 18.0f;
+    const float lw = font->measure_text(n.label).w;
+    constexpr float gap = 10.0f;
+    float label_end = n.detail.empty() ? right - 10.0f : rx;  // clear of the scroll bar
+    float dx = rx;
+    core::text_size detail_size;
+    if (!n.detail.empty()) {
+        detail_size = font->measure_text(n.detail);
+        const float room = std::max(rx - lx, 0.0f);
+        const bool both_fit = lw + gap + detail_size.w <= room;
+        const float label_room =
+            both_fit ? lw : std::max(std::min(lw, room - gap - detail_size.w), std::min(lw, room * 0.5f));
+        dx = std::max(rx - detail_size.w, lx + label_room + gap);
+        label_end = both_fit ? dx - 5.0f : lx + label_room;
+    }
+    {
+        const float th = font->measure_text(n.label).h;
+        float cr = 0.82f, cg = 0.88f, cb = 1.0f;
+        if (n.has_label_color) {
+            cr = n.label_color[0] / 255.0f;
+            cg = n.label_color[1] / 255.0f;
+            cb = n.label_color[2] / 255.0f;
+        } else if (hovered || selected || r.depth > 0) {
+            cr = cg = cb = 1.0f;
+        }
+        font->draw_text(s, n.label, lx, top + std::max((r.height - th) / 2.0f, 2.0f), cr, cg, cb, 1.0f,
+                        clip_to(lx, label_end));
+    }
+    if (!n.detail.empty() && dx < rx) {
         fill_rect_snapped(s, dx - 5.0f, top + 4.0f, rx + 3.0f, row_bottom - 4.0f, {8, 10, 18, 42});
-        font->draw_text(s, n.detail, dx, top + std::max((r.height - size.h) / 2.0f, 2.0f), 0.70f, 0.74f, 0.86f, 1.0f);
+        font->draw_text(s, n.detail, dx, top + std::max((r.height - detail_size.h) / 2.0f, 2.0f), 0.70f, 0.74f, 0.86f,
+                        1.0f, clip_to(dx, rx + 3.0f));
     }
 }
 

@@ -102,7 +102,8 @@ private:
     void handle_pointer(const frame_context& ctx, const core::mouse_state& p);
     void release_on_row(int r, bool toggled, bool double_flag);
     void draw_tree(core::pixel_data* s) const;
-    void draw_row(core::pixel_data* s, int i) const;
+    // One row on `band`, the surface's rows from `band_top` down to the list's bottom edge.
+    void draw_row(core::pixel_data* band, int band_top, int i) const;
 
     // Cleared by the destructor: a callback that destroys the view ends the frame's work on it.
     std::shared_ptr<bool> alive_;

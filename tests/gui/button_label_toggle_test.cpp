@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -322,12 +324,14 @@ struct label_fixture : ::testing::Test {
     }
 };
 
-// Draws the label, and separately the given lines at their spots; the two must match.
+// Draws the label, and separately the given lines at their spots cut at the label's box; the two must match.
 void expect_lines(gui::gui_label& l, const core::font& font, const std::vector<std::pair<std::string, std::array<float, 2>>>& lines,
                   const char* what) {
     ui_driver drawn(200, 120), expected(200, 120);
     drawn.frame_of(l);
-    for (const auto& [text, at] : lines) font.draw_text(expected.surface.get(), text, at[0], at[1], 1, 1, 1, 1);
+    const core::text_clip box{static_cast<int>(l.x), static_cast<int>(l.y), static_cast<int>(std::ceil(l.x + l.w)),
+                              static_cast<int>(std::ceil(l.y + l.h))};
+    for (const auto& [text, at] : lines) font.draw_text(expected.surface.get(), text, at[0], at[1], 1, 1, 1, 1, box);
     EXPECT_TRUE(same_pixels(*drawn.surface.get(), *expected.surface.get())) << what;
 }
 
@@ -352,6 +356,46 @@ TEST_F(label_fixture, OnlyLinesWhoseTopFitsAreDrawn) {
     expect_lines(l, font, {{"one", {16, 16}}, {"two", {16, 16 + step}}}, "top on the limit");
     l.set_size(150, 6 + step + 6 - 0.5f);
     expect_lines(l, font, {{"one", {16, 16}}}, "top just below the limit");
+}
+
+// Nothing of a line is drawn outside the label's box: a line whose top fits is cut at the bottom edge, a wide
+// line at the right one.
+TEST_F(label_fixture, TextStaysInsideTheBox) {
+    gui::gui_label l;
+    prepare(l, "much wider than the box\ntwo");
+    l.set_size(80, 6 + line_height + 2 + 6);  // the second line's top on the limit
+    ui_driver drawn(200, 120);
+    drawn.frame_of(l);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) {
+            if (x >= 10 && x < 90 && y >= 10 && y < 10 + static_cast<int>(std::ceil(l.h))) continue;
+            ASSERT_EQ(drawn.pixel(x, y), (std::array<std::uint8_t, 4>{0, 0, 0, 0})) << x << "," << y;
+        }
+}
+
+// With wrap, a line too wide goes on in the next, broken after a space, or between characters when a word
+// alone is too wide; the label says how high its wrapped text is.
+TEST_F(label_fixture, WrappedLines) {
+    const float step = line_height + 2;
+    gui::gui_label l;
+    const std::string letters(20, 'm');
+    prepare(l, "alpha beta gamma\n" + letters);
+    l.wrap = true;
+    const float room = font.measure_text("alpha beta").w + 1.0f;
+    l.set_size(room + 12.0f, 110);
+    std::vector<float> widths;
+    font.prefix_widths(letters, widths);
+    std::size_t fit = 1;
+    while (fit < letters.size() && widths[fit + 1] <= room) ++fit;
+    ASSERT_LT(fit, letters.size() / 2);
+    std::vector<std::pair<std::string, std::array<float, 2>>> lines = {{"alpha beta", {16, 16}}, {"gamma", {16, 16 + step}}};
+    float top = 16 + 2 * step;
+    for (std::size_t at = 0; at < letters.size(); at += fit, top += step) lines.push_back({letters.substr(at, fit), {16, top}});
+    expect_lines(l, font, lines, "broken at the space, then between letters");
+    EXPECT_FLOAT_EQ(l.text_height(), 12.0f + static_cast<float>(lines.size()) * line_height +
+                                         static_cast<float>(lines.size() - 1) * 2.0f);
+    l.wrap = false;
+    EXPECT_FLOAT_EQ(l.text_height(), 12.0f + 2.0f * line_height + 2.0f);
 }
 
 TEST_F(label_fixture, CentredLines) {

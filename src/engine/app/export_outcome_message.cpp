@@ -18,13 +18,33 @@ export_outcome_message video_export_outcome(const video_export::video_export_sta
     }
 }
 
+namespace {
+
+std::string count_of(std::int32_t n, const char* one, const char* many) {
+    if (n <= 0) return fmt::format("no {}", many);
+    return n == 1 ? fmt::format("1 {}", one) : fmt::format("{} {}", n, many);
+}
+
+// What the packager wrote, in words.
+std::string demo_contents(const demo_export::export_resource_counts& c) {
+    const std::string mix = c.mixes > 0 ? fmt::format("the soundtrack mixed to {}", c.mix_format.empty() ? "audio" : c.mix_format)
+                                        : std::string("no soundtrack mix");
+    std::string text = fmt::format("The folder holds the runner and its demo.dat, with {}, {} and {}.",
+                                   count_of(c.textures, "texture", "textures"),
+                                   count_of(c.audio, "audio file", "audio files"), mix);
+    if (c.skipped_empty > 0)
+        text += fmt::format(" {} named no file and {} left out.", count_of(c.skipped_empty, "entry", "entries"),
+                            c.skipped_empty == 1 ? "was" : "were");
+    return text;
+}
+
+}  // namespace
+
 export_outcome_message demo_export_outcome(const demo_export::demo_export_status& status) {
     switch (status.state) {
     case demo_export::complete:
-        return {"EXPORT COMPLETE",
-                fmt::format("Demo export completed successfully.\n\nBundle:\n{}\n\n{}", status.bundle_path.string(),
-                            status.resource_summary.empty() ? std::string("Resource summary unavailable.")
-                                                            : status.resource_summary)};
+        return {"EXPORT COMPLETE", fmt::format("Demo export completed successfully.\n\nWritten to the folder:\n{}\n\n{}",
+                                               status.bundle_path.string(), demo_contents(status.resource_counts))};
     case demo_export::cancelled:
         return {"EXPORT CANCELLED", "Demo export was cancelled and the incomplete output was removed."};
     default:

@@ -129,6 +129,7 @@ void demo_export_job::run(project p, fs::path project_path, fs::path export_path
             status_.message = "Demo export complete";
             status_.error.clear();
             status_.resource_summary = exporter.resource_summary;
+            status_.resource_counts = exporter.resource_counts;
             status_.bundle_path = exporter.bundle_path;
         } else if (cancel_) {
             status_.state = cancelled;

@@ -23,6 +23,7 @@ struct demo_export_status {
     std::string message;
     std::string error;             // a failed run's text; empty otherwise
     std::string resource_summary;  // of the last completed run
+    export_resource_counts resource_counts;  // the same, counted
     std::filesystem::path bundle_path;
 
     friend bool operator==(const demo_export_status&, const demo_export_status&) = default;

@@ -36,6 +36,8 @@ struct export_resource_counts {
     std::int32_t icons = 0;
     std::int32_t cursors = 0;  // nothing counts cursors
     std::int32_t archives = 0;
+
+    friend bool operator==(const export_resource_counts&, const export_resource_counts&) = default;
 };
 
 // What the packager reads from its caller.

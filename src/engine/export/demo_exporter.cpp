@@ -276,6 +276,7 @@ bool demo_exporter::run(const fs::path& export_path, const options& o, std::stri
     }
     counts.archives += 1;
     resource_summary = format_resource_summary(counts);
+    resource_counts = counts;
     log_line(core::log_level::info, resource_summary);
     log_line(core::log_level::info, fmt::format("Demo exported to {}", folder.string()));
     bundle_path = folder;

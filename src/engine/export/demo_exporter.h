@@ -30,6 +30,7 @@ public:
 
     std::string last_error;
     std::string resource_summary;
+    export_resource_counts resource_counts;  // of the last successful export
     std::filesystem::path bundle_path;
 
 private:

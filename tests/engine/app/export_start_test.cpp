@@ -444,23 +444,41 @@ demo_export::options wav_options() {
 TEST(ExportOutcomeMessage, DemoTextsByState) {
     struct row {
         std::int32_t state;
-        std::string summary;
+        demo_export::export_resource_counts counts;
         std::string error;
         export_outcome_message expected;
     };
+    demo_export::export_resource_counts full;
+    full.textures = 3;
+    full.audio = 1;
+    full.mixes = 1;
+    full.mix_format = "MP3";
+    full.skipped_empty = 2;
+    full.copied = 4;
+    demo_export::export_resource_counts one;
+    one.textures = 1;
+    one.audio = 2;
+    one.skipped_empty = 1;
+    // What was written where, in words: never the packager's log line.
     const std::vector<row> rows = {
-        {2, "Copied 3 files", "", {"EXPORT COMPLETE", "Demo export completed successfully.\n\nBundle:\n/demos/Short\n\nCopied 3 files"}},
-        {2, "", "", {"EXPORT COMPLETE",
-                     "Demo export completed successfully.\n\nBundle:\n/demos/Short\n\nResource summary unavailable."}},
-        {3, "", "", {"EXPORT CANCELLED", "Demo export was cancelled and the incomplete output was removed."}},
-        {4, "", "destination already exists: /demos/Short",
+        {2, full, "", {"EXPORT COMPLETE", "Demo export completed successfully.\n\nWritten to the folder:\n/demos/Short\n\n"
+                                          "The folder holds the runner and its demo.dat, with 3 textures, 1 audio file and "
+                                          "the soundtrack mixed to MP3. 2 entries named no file and were left out."}},
+        {2, one, "", {"EXPORT COMPLETE", "Demo export completed successfully.\n\nWritten to the folder:\n/demos/Short\n\n"
+                                         "The folder holds the runner and its demo.dat, with 1 texture, 2 audio files and "
+                                         "no soundtrack mix. 1 entry named no file and was left out."}},
+        {2, {}, "", {"EXPORT COMPLETE", "Demo export completed successfully.\n\nWritten to the folder:\n/demos/Short\n\n"
+                                        "The folder holds the runner and its demo.dat, with no textures, no audio files and "
+                                        "no soundtrack mix."}},
+        {3, full, "", {"EXPORT CANCELLED", "Demo export was cancelled and the incomplete output was removed."}},
+        {4, full, "destination already exists: /demos/Short",
          {"EXPORT FAILED", "Demo export failed.\n\ndestination already exists: /demos/Short\n\nSee "
                            "~/.quendry/zudadedudo.log for details."}},
     };
     for (const row& r : rows) {
         demo_export::demo_export_status status;
         status.state = r.state;
-        status.resource_summary = r.summary;
+        status.resource_counts = r.counts;
         status.error = r.error;
         status.bundle_path = "/demos/Short";
         EXPECT_EQ(demo_export_outcome(status), r.expected) << r.state;
@@ -493,9 +511,11 @@ TEST(DemoExportStart, WritesTheRenderSizeBeforeTheCopyAndReportsTheBundle) {
     ASSERT_EQ(last.state, 2) << last.error;
     EXPECT_EQ(last.bundle_path, folder);
     EXPECT_FALSE(last.resource_summary.empty());
+    EXPECT_EQ(last.resource_counts.mixes, 1);
     EXPECT_EQ(after_progress(e.gui->take()),
-              ended_with("EXPORT COMPLETE", fmt::format("Demo export completed successfully.\n\nBundle:\n{}\n\n{}",
-                                                        folder.string(), last.resource_summary)));
+              ended_with("EXPORT COMPLETE", demo_export_outcome(last).text));
+    EXPECT_NE(demo_export_outcome(last).text.find(folder.string()), std::string::npos);
+    EXPECT_EQ(demo_export_outcome(last).text.find("copied="), std::string::npos);
 
     // The job's copy had the size: the exported project plays at 1920 x 1080.
     std::string error;

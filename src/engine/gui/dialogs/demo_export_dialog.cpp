@@ -24,6 +24,7 @@ demo_export_dialog::demo_export_dialog() : modal_dialog("EXPORT DEMO AUDIO", 520
     add_fixed_label(24.0f, 103.0f, 150.0f, 22.0f, "Audio Quality");
     quality_dropdown = add_fixed_dropdown(176.0f, 100.0f, 312.0f, 26.0f, {});
     help_label = add_fixed_label(24.0f, 142.0f, 464.0f, 38.0f, "");
+    help_label->wrap = true;
     log_checkbox = add_fixed_checkbox(24.0f, 190.0f, 310.0f, 24.0f, "Write runner log to .quendry");
     continue_button = add_fixed_button(310.0f, 244.0f, 88.0f, 28.0f, "Continue", [this] {
         if (!on_export) return;

@@ -16,6 +16,7 @@ message_dialog::message_dialog() : modal_dialog("MESSAGE", 680.0f, 260.0f, 245) 
     message_label = add_fixed_label(24.0f, 50.0f, 632.0f, 130.0f, "");
     message_label->padding_x = 0.0f;
     message_label->padding_y = 0.0f;
+    message_label->wrap = true;
     message_label->line_spacing = 4.0f;
     ok_button = add_fixed_button(0.0f, 0.0f, 120.0f, 32.0f, "OK", [this] {
         const std::function<void()> copy = on_ok;
@@ -120,12 +121,20 @@ bool message_dialog::load_image_once(const std::filesystem::path& path) {
 
 void message_dialog::layout(float surface_w, float surface_h) {
     const float pw = image_mode ? 520.0f : 680.0f;
-    const float ph = image_mode ? 360.0f : (choice_mode ? 430.0f : 260.0f);
+    float text_h = image_mode ? 64.0f : (choice_mode ? 168.0f : 130.0f);
+    float ph = image_mode ? 360.0f : (choice_mode ? 430.0f : 260.0f);
+    if (!image_mode && !choice_mode) {
+        // A plain message grows with its wrapped text, up to the surface's height.
+        message_label->set_size(pw - 48.0f, text_h);
+        const float grow = std::clamp(message_label->text_height() - text_h, 0.0f, std::max(surface_h - 40.0f - ph, 0.0f));
+        text_h += grow;
+        ph += grow;
+    }
     panel.set_size(pw, ph);
     panel.set_min_size(pw, ph);
     modal_dialog::layout(surface_w, surface_h);
 
-    message_label->set_size(pw - 48.0f, image_mode ? 64.0f : (choice_mode ? 168.0f : 130.0f));
+    message_label->set_size(pw - 48.0f, text_h);
     panel.set_child_position(message_label, 24.0f, image_mode ? 202.0f : 52.0f);
     if (choice_mode) {
         int k = 0;

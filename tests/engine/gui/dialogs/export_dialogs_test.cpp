@@ -233,4 +233,16 @@ TEST_F(demo_fixture, Golden) {
     expect_dialog_golden(*ui.surface, "demo_export");
 }
 
+// Each format's help text stays inside the dialog, wrapped onto a second line where it needs one.
+TEST_F(demo_fixture, GoldenHelpTextsWithTheFont) {
+    dialog->set_font(&ui_font());
+    dialog->open({});
+    for (int format : {0, 1, 2}) {
+        choose(*dialog->format_dropdown, format);
+        paint_background();
+        frame();
+        expect_dialog_golden(*ui.surface, "demo_export_help_" + std::to_string(format));
+    }
+}
+
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+#include <fmt/format.h>
 
 #include "dialog_test_util.h"
 #include "gui/gui_button.h"
@@ -322,6 +325,33 @@ TEST_F(picker_fixture, CallbackMayReopenThePicker) {
     confirm_with("new.txt");
     EXPECT_TRUE(dialog->visible);
     EXPECT_EQ(dialog->panel.title, "NEXT");
+}
+
+// Long file names in a list longer than the view: the last row shown is cut at the list's edge, clear of the
+// "File Name" label below it.
+TEST_F(picker_fixture, GoldenLongNamesStayInTheList) {
+    const fs::path folder = fs::temp_directory_path() / "tindrel_picker_long_names";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (int i = 0; i < 14; ++i)
+        std::ofstream(folder / fmt::format("{:02} a soundtrack recorded for the second part of the long demo, final "
+                                           "mix of the evening.wav",
+                                           i))
+            << "x";
+    dialog->set_font(&ui_font());
+    dialog->open(2, folder.string(), "", "");
+    paint_background();
+    frame();
+    frame();
+    expect_dialog_golden(*ui.surface, "file_picker_long_names");
+    // Nothing of the list lies between its bottom edge and the name's label and box.
+    const float list_bottom = dialog->panel.y + dialog->folder_tree->y + dialog->folder_tree->h;
+    const float label_top = dialog->panel.y + std::min(dialog->file_label->y, dialog->file_name_box->y);
+    const int x0 = static_cast<int>(dialog->panel.x + dialog->folder_tree->x) + 2;
+    const auto gap_colour = pixel(x0, static_cast<int>(list_bottom) + 2);
+    for (int y = static_cast<int>(list_bottom) + 2; y < static_cast<int>(label_top); ++y)
+        for (int x = x0; x < x0 + 600; ++x) ASSERT_EQ(pixel(x, y), gap_colour) << x << "," << y;
+    fs::remove_all(folder);
 }
 
 TEST_F(picker_fixture, GoldenAndPlacement) {

@@ -221,6 +221,29 @@ TEST_F(message_fixture, MessageTextIsDrawnAtTheLabelsPlace) {
     EXPECT_NE(without, std::vector<std::uint8_t>(buffer.pixels, buffer.pixels + without.size()));
 }
 
+// A long message wraps inside the dialog, a path too long for one line breaks between characters, and
+// nothing is drawn past the text's box.
+TEST_F(message_fixture, GoldenLongMessageWrapsInsideTheDialog) {
+    dialog->set_font(&ui_font());
+    dialog->show_message("EXPORT COMPLETE",
+                         "Demo export completed successfully.\n\nWritten to the folder:\n/home/someone/projects/"
+                         "a_folder_with_a_rather_long_name/exports/The_Second_Part_Of_The_Long_Demo_Final_Version\n\n"
+                         "The folder holds the runner and its demo.dat, with 12 textures, 3 audio files and the "
+                         "soundtrack mixed to MP3. 2 entries named no file and were left out.");
+    paint_background();
+    frame();
+    expect_dialog_golden(*ui.surface, "message_long_text");
+    const gui::gui_label& label = *dialog->message_label;
+    EXPECT_GT(dialog->panel.h, 260.0f) << "the dialog grew for its text";
+    EXPECT_LE(label.text_height(), label.h) << "every line has its room";
+    const float right = dialog->panel.x + label.x + label.w;
+    for (int y = 0; y < 600; ++y)
+        for (int x = static_cast<int>(right) + 1; x < static_cast<int>(dialog->panel.x + dialog->panel.w) - 2; ++x) {
+            const auto p = pixel(x, y);
+            ASSERT_FALSE(p[0] > 200 && p[1] > 200 && p[2] > 200) << "text right of the message box at " << x << "," << y;
+        }
+}
+
 TEST_F(message_fixture, GoldenMessageAndChoices) {
     dialog->show_confirm("Q", "", "Yes", "No", {}, {});
     paint_background();

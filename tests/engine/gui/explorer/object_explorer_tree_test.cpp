@@ -13,6 +13,7 @@
 #include "engine/gui/explorer/explorer_rig.h"
 #include "gui/gui_test_util.h"
 #include "gui/gui_tree_view.h"
+#include "platform/font.h"
 
 namespace {
 
@@ -303,6 +304,32 @@ TEST(explorer_panel, drawn_without_a_font) {
     ui.move(100.0f, 10.0f + 26.0f + 4.0f + 24.0f * 10.5f);
     ui.frame(r.manager);
     gui_test::expect_golden(*ui.surface, "explorer_01_tree");
+}
+
+// Long titles beside long details in a narrow panel: key rows ("t=0.00s" and the position), modifier rows
+// (name and amplitude), layer rows (name and kind). Each text stays in its row and column, and rows scrolled
+// half out of the list are cut at its edge.
+TEST(explorer_panel, long_names_keep_to_their_columns_and_rows) {
+    explorer_rig r;
+    for (engine::camera_track& c : r.project.scenes[0].camera_tracks) c.name = "Main Camera Over The Whole Long Valley";
+    for (engine::modifier& m : r.project.scenes[0].camera_tracks[0].modifiers) m.name = "Hand Shake Of The Operator";
+    for (engine::framebuffer_layer& l : r.project.scenes[0].framebuffer_layers) l.name = "Background Tunnel Of Light";
+    const core::font font = core::font::from_file(core::bundled_font_path(), 13.0f);
+    ASSERT_TRUE(font.loaded());
+    r.explorer.set_font(&font);
+    gui_test::ui_driver ui(300, 420);
+    r.panel->x = 10.0f;
+    r.panel->y = 10.0f;
+    r.panel->set_size(280.0f, 400.0f);
+    r.panel->visible = true;
+    r.explorer.tree->expanded_state["resources"] = false;
+    r.explorer.tree->expanded_state["scenes/0/lights"] = false;
+    r.explorer.tree->expanded_state["scenes/0/objects"] = false;
+    r.rebuild();
+    r.explorer.layout();
+    r.explorer.tree->scroll = 30.0f;  // the first row shown lies half above the list
+    ui.frame(r.manager);
+    gui_test::expect_golden(*ui.surface, "explorer_02_long_names");
 }
 
 }  // namespace
