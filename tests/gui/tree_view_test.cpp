@@ -441,11 +441,12 @@ TEST(tree_drawing, golden_image_and_exact_pixels) {
     ui.frame_of(t);
     expect_golden(*ui.surface.get(), "tree_01_rows");
 
-    // Chevrons are drawn as exact lines: row 0 open at (5 + 16, 5 + 11) at full alpha (hovered), row 3
-    // closed at (21, 5 + 66 + 11) at 210.
+    // Chevrons are drawn as exact lines: row 0 open at (5 + 16, 5 + 11) at full alpha (hovered).
     EXPECT_EQ(ui.pixel(17, 14), (px{176, 190, 235, 255}));
     EXPECT_EQ(ui.pixel(21, 18), (px{176, 190, 235, 255}));
-    EXPECT_EQ(ui.pixel(19, 78), (px{176, 190, 235, 210}));  // 80 high surface: row 3 runs off the bottom
+    // Row 3 runs off the list's bottom (y 75): cut at its edge, nothing of it below.
+    for (int y = 76; y < 80; ++y)
+        for (int x = 0; x < 130; ++x) EXPECT_EQ(ui.pixel(x, y), (px{0, 0, 0, 0})) << x << "," << y;
     // The marker of row 1: a disc of 12 from (125 - 20 - 12, 5 + 22 + 5), centre (99, 38), darker rim.
     EXPECT_EQ(ui.pixel(99, 38), (px{200, 100, 50, 255}));
     EXPECT_EQ(ui.pixel(104, 40), (px{120, 60, 30, 255}));
