@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -96,7 +97,31 @@ bool pump_events() {
     return true;
 }
 
+// Drivers whose own wait blocks in the system; the others poll every millisecond while they wait.
+bool driver_blocks_in_wait() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
 }  // namespace
+
+bool wait_for_event(double seconds) {
+    const double limit = std::clamp(seconds, 0.0, 60.0);
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(limit));
+        return false;
+    }
+    if (driver_blocks_in_wait()) return SDL_WaitEventTimeout(nullptr, static_cast<int>(limit * 1000.0)) == 1;
+    // Look for input every 5 ms: a waiting editor then costs next to nothing on any driver.
+    const double end = steady_seconds() + limit;
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+        const double left = end - steady_seconds();
+        if (left <= 0.0) return false;
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(left, 0.005)));
+    }
+}
 
 void set_window_title(const std::string& title) {
     stored_title() = title;
@@ -169,7 +194,13 @@ int run_window_loop(int width, int height, const window_callbacks* callbacks) {
     SDL_StartTextInput();
     if (callbacks != nullptr && callbacks->on_init != nullptr) callbacks->on_init();
 
+    bool first_pass = true;
     while (window_running) {
+        if (!first_pass && callbacks != nullptr && callbacks->idle_wait != nullptr) {
+            const double wait = callbacks->idle_wait();
+            if (wait > 0.0) wait_for_event(wait);
+        }
+        first_pass = false;
         if (!pump_events()) {
             window_running = false;
             break;

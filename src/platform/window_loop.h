@@ -16,6 +16,9 @@ struct window_callbacks {
     // The window manager asks the window to close: false keeps the loop running (the application asks
     // the user first). Without it the request ends the loop.
     bool (*on_close_request)() = nullptr;
+    // Before each pass after the first: how long the loop may wait for an event before the next frame, in
+    // seconds. 0 (or no hook) draws the next frame at once; an event ends the wait early.
+    double (*idle_wait)() = nullptr;
 };
 
 // Window rectangle used when the full-screen toggle returns to a normal window.
@@ -44,8 +47,12 @@ void resize_framebuffer(int width, int height);
 void set_window_title(const std::string& title);
 const std::string& window_title();
 
+// Waits until an event is queued or `seconds` have passed (at most a minute); true when an event is queued.
+// The event stays queued.
+bool wait_for_event(double seconds);
+
 // The program's main loop: a full-screen-desktop window titled window_title(), its presenter, on_init once,
-// then per pass: drain the events into the keyboard and pointer records (a close request, from the window
+// then per pass: wait as long as idle_wait allows, drain the events into the keyboard and pointer records (a close request, from the window
 // manager or SIGINT, ends the loop before the frame hook), on_frame, present the framebuffer. A failed
 // present logs "[runtime] DX11 presentation failed result=0x........ device_reason=0x........" and ends
 // the loop. Returns 0 after an end of either kind, 1 when no window can be made, 2 when no presenter can

@@ -246,6 +246,47 @@ TEST(WindowLoop, AWindowCloseTheApplicationDeclinesKeepsTheLoopRunningButAQuitEn
     EXPECT_EQ(hooks.frames, 3) << "an accepted close ends the loop before another frame";
 }
 
+// Between passes (never before the first) the loop asks how long it may wait; an event ends the wait at once
+// and stays queued for the pass that follows.
+TEST(WindowLoop, AnIdleLoopWaitsForTheNextEvent) {
+    static int waits_asked = 0;
+    static bool quiet_wait = true, queued_seen = false, kept_queued = false;
+    struct idle {
+        static double wait() {
+            ++waits_asked;
+            return 30.0;  // far longer than the test: only an event can end it
+        }
+        static void frame() {
+            ++hooks.frames;
+            // Nothing queued: a short wait ends empty-handed; a queued event ends it and is left in the queue.
+            if (hooks.frames == 1) {
+                SDL_Event drain;
+                while (SDL_PollEvent(&drain) != 0) {
+                }
+                quiet_wait = wait_for_event(0.02);
+                SDL_Event user{};
+                user.type = SDL_USEREVENT;
+                SDL_PushEvent(&user);
+                queued_seen = wait_for_event(5.0);
+                kept_queued = SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT) == 1;
+            }
+            SDL_Event next{};
+            next.type = SDL_USEREVENT;
+            if (hooks.frames < 3) SDL_PushEvent(&next);  // wakes the wait before the next pass
+            if (hooks.frames == 3) window_running = false;
+        }
+    };
+    hooks = loop_log{};
+    waits_asked = 0;
+    const window_callbacks waiting{nullptr, idle::frame, nullptr, idle::wait};
+    EXPECT_EQ(run_window_loop(8, 6, &waiting), 0);
+    EXPECT_EQ(hooks.frames, 3);
+    EXPECT_EQ(waits_asked, 2) << "asked before the second and the third pass";
+    EXPECT_FALSE(quiet_wait);
+    EXPECT_TRUE(queued_seen);
+    EXPECT_TRUE(kept_queued);
+}
+
 TEST(WindowLoop, TheWindowCoversTheDesktopAndTheFrameFillsTheOutput) {
     hooks = loop_log{};
     static int output_w = 0, output_h = 0, window_flags = 0;

@@ -34,6 +34,11 @@ bool window_close_hook() {
     return current_window_host->on_close_request();
 }
 
+double window_idle_wait_hook() {
+    if (current_window_host == nullptr || !current_window_host->idle_wait) return 0.0;
+    return current_window_host->idle_wait();
+}
+
 fs::path archive_base(const fs::path& base) {
     std::error_code ec;
     if (fs::exists(base / "demo.dat", ec)) return base;
@@ -56,7 +61,10 @@ struct host_scope {
 
 int play(int argc, const char** argv, std::int32_t mode, const editor_factory& make_editor) {
     auto application = std::make_unique<engine::ZudaDedudoApp>(argc, argv, engine::zudadedudo_app_config{mode});
-    if (make_editor) application->set_editor_services(make_editor(*application));
+    if (make_editor) {
+        application->set_editor_services(make_editor(*application));
+        application->set_editor_start_waits_for_gpu_probe(true);
+    }
     runtime::window_host& host = application->host();
     if (!host.created) throw std::runtime_error("No window created before app::run()");
     int loop_result = 0;
@@ -64,7 +72,8 @@ int play(int argc, const char** argv, std::int32_t mode, const editor_factory& m
     try {
         const host_scope scope(&host);
         runtime::set_window_title(host.window.title);
-        const runtime::window_callbacks callbacks{&window_init_hook, &window_frame_hook, &window_close_hook};
+        const runtime::window_callbacks callbacks{&window_init_hook, &window_frame_hook, &window_close_hook,
+                                                    &window_idle_wait_hook};
         loop_result = runtime::run_window_loop(host.window.width, host.window.height, &callbacks);
     } catch (...) {
         failure = std::current_exception();  // reported after the same teardown as a normal end

@@ -28,6 +28,8 @@ struct window_host {
     std::function<void()> on_after_frame;
     // The window manager asks the window to close: false keeps it open. Empty: it closes.
     std::function<bool()> on_close_request;
+    // How long the loop may wait for input before the next frame, in seconds (0: draw at once). Empty: 0.
+    std::function<double()> idle_wait;
 };
 
 }  // namespace velmar::gamedev::runtime

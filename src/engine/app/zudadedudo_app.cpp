@@ -89,6 +89,7 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
 
     host_->on_init = [this] { on_init(); };
     host_->on_frame = [this] { on_frame(); };
+    host_->idle_wait = [this] { return idle_wait_seconds(); };
     // The editor asks before unsaved work is lost; the runner just closes.
     host_->on_close_request = [this] { return runner() || editor_services_->window_close_requested(); };
     host_->on_shutdown = [this] { shutdown(); };
@@ -219,6 +220,32 @@ void ZudaDedudoApp::on_init() {
         return;
     }
     editor_services_->start_editor();
+    if (editor_start_waits_for_gpu_probe_) {
+        // The editor's window shows at once; its first project (whose back end needs the probe's answer)
+        // starts in the first frame that has it.
+        runtime::start_gpu_device_probe();
+        editor_start_pending_ = true;
+        start_editor_when_probed();
+        if (!editor_start_pending_) return;
+        editor_services& gui = *editor_services_;
+        if (!gui.has_dialog(editor_dialog::loading)) return;
+        gui.set_loading_title("STARTING");
+        gui.set_loading_status("Looking for a GPU device...");
+        gui.set_loading_progress(0.0f);
+        gui.set_loading_visible(true);
+        gui.bring_to_front(editor_dialog::loading);
+        return;
+    }
+    new_project();
+}
+
+void ZudaDedudoApp::start_editor_when_probed() {
+    if (!editor_start_pending_ || !runtime::gpu_device_probe_ready()) return;
+    editor_start_pending_ = false;
+    if (editor_services_->has_dialog(editor_dialog::loading)) {
+        editor_services_->set_loading_visible(false);
+        editor_services_->set_loading_title("LOADING PROJECT");
+    }
     new_project();
 }
 
@@ -229,6 +256,7 @@ void ZudaDedudoApp::start_runner_when_probed() {
 }
 
 void ZudaDedudoApp::resize_framebuffer(int width, int height, int resolution_index) {
+    note_preview_change();
     resolution_index_ = resolution_index;
     render_width_ = width;
     render_height_ = height;
@@ -270,6 +298,7 @@ void ZudaDedudoApp::install_main_timeline_callback() {
 }
 
 void ZudaDedudoApp::new_project() {
+    note_preview_change();
     if (lifecycle_) lifecycle_->new_project();
     edit_history_.clear();
     pending_edit_ = false;
@@ -339,6 +368,16 @@ void ZudaDedudoApp::on_frame() {
         return;
     }
 
+    if (editor_start_pending_) {
+        start_editor_when_probed();
+        if (editor_start_pending_) {
+            // Nothing to edit yet: the window shows the editor and its starting dialog, and takes no input.
+            clear_frame_input();
+            run_timeline_effect(0.0f, true);
+            clear_frame_input();
+            return;
+        }
+    }
     if (!(runtime_->loader && runtime_->loader->busy())) process_deferred_updates();
     editor_services_->poll_mesh_build_job();
     poll_video_export();
@@ -357,6 +396,15 @@ void ZudaDedudoApp::on_frame() {
         const double ms = frames.empty() ? 0.0 : frames.at(frames.size() - 1).ms;
         log_line(core::log_level::info, fmt::format("[startup] editor frame {} drawn in {:.1f} ms", editor_frames_logged_, ms));
     }
+    // A press or key may have changed what the preview shows by a path the project does not see.
+    editor_frame_activity activity = frame_input(runtime::keyboard, core::mouse);
+    const core::mouse_state& m = core::mouse;
+    if (m.released[0] || m.released[1] || m.released[2] || !runtime::keyboard.text_input.empty() ||
+        std::any_of(runtime::keyboard.keys.begin(), runtime::keyboard.keys.end(),
+                    [](const auto& k) { return k.second.pressed; }))
+        note_preview_change();
+    activity.busy = editor_busy();
+    idle_.note(activity);
     runtime::set_cursor_image(editor_cursor_image(core::mouse.down[0]));
     // Escape quits at once only where the editor has no rule of its own for it.
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape) && editor_services_->quit_on_escape())
@@ -460,6 +508,7 @@ void ZudaDedudoApp::on_project_load_failed(const std::string& error) {
 }
 
 void ZudaDedudoApp::on_load_finished() {
+    note_preview_change();
     log_missing_optional_project_files(project_, project_path_);
     current_scene_ = project_.scenes.empty() ? 0 : std::min(current_scene_, project_.scenes.size() - 1);
     applied_default_shading_ = project_.settings.default_shading_model;  // a loaded scene keeps its model

@@ -13,8 +13,10 @@
 #include "core/owned_pixels.h"
 #include "core/pixel_data.h"
 #include "core/runner_config.h"
+#include "engine/app/editor_idle_policy.h"
 #include "engine/app/editor_services.h"
 #include "engine/app/perf_sample_window.h"
+#include "engine/app/preview_cache.h"
 #include "engine/app/runner_state.h"
 #include "engine/app/stats_pages.h"
 #include "engine/app/workspace_mode.h"
@@ -88,6 +90,11 @@ public:
     void start_runner();
     // True from the init hook until the runner has started (it waits for the GPU probe's answer).
     bool runner_starting() const { return runner_start_pending_; }
+    // The editor program: the init hook leaves the first project to the first frame with the GPU probe's
+    // answer, so the window draws at once. Off (the init hook starts the project) unless set.
+    void set_editor_start_waits_for_gpu_probe(bool waits) { editor_start_waits_for_gpu_probe_ = waits; }
+    // True from such an init hook until the first project has started.
+    bool editor_starting() const { return editor_start_pending_; }
     void runner_frame(float end_time);
     void draw_runner_status();
     // While the load screen shows: each scene drawn at runner_warm_up_times, nothing of it kept
@@ -119,7 +126,10 @@ public:
     const std::filesystem::path& log_path() const { return log_path_; }
     std::size_t current_scene() const { return current_scene_; }
     // The editor's scene choice; the frame's layer overlay reads it.
-    void set_current_scene(std::size_t index) { current_scene_ = index; }
+    void set_current_scene(std::size_t index) {
+        current_scene_ = index;
+        note_preview_change();
+    }
     texture_build_queue& texture_builds() { return *texture_builds_; }
     const std::unordered_map<const core::pixel_data*, std::string>& texture_ids() const { return texture_ids_; }
     const std::unordered_map<const core::pixel_data*, TextureOrigin>& texture_origins() const {
@@ -156,7 +166,17 @@ public:
     void set_workspace(engine::workspace_mode mode) { workspace_mode_ = mode; }
     void set_pending_edit(bool pending) { pending_edit_ = pending; }
     bool pending_edit() const { return pending_edit_; }
-    void set_layer_bounds_overlay(bool on) { layer_bounds_overlay_ = on; }
+    void set_layer_bounds_overlay(bool on) {
+        layer_bounds_overlay_ = on;
+        note_preview_change();
+    }
+    // Something the preview shows changed outside the project (a setting, a build): the next frame renders.
+    void note_preview_change() { ++preview_generation_; }
+    // The window loop's wait before the next frame: 0 for the runner and while anything changes.
+    double idle_wait_seconds() const;
+    const editor_idle_policy& idle_policy() const { return idle_; }
+    // Frames whose preview was the kept picture, not a new render.
+    std::uint64_t preview_reuses() const { return preview_reuses_; }
     // --- end of playback frame ---
 
     // Deferred-update requests raised by the runtime's callbacks.
@@ -236,6 +256,7 @@ private:
     bool ensure_gpu_device();
     void clear_frame_input();
     void start_runner_when_probed();
+    void start_editor_when_probed();
     // A frame of the timeline into `window` through `scratch` at the render size, with the post
     // chain; the timing rows are the caller's to add.
     playback::playback_frame_render_request frame_request(core::pixel_data* window, core::pixel_data* scratch);
@@ -266,6 +287,8 @@ private:
     core::runner_config runner_config_;
     runner_state runner_;
     bool runner_start_pending_ = false;
+    bool editor_start_waits_for_gpu_probe_ = false;
+    bool editor_start_pending_ = false;
     bool gpu_probe_started_ = false;
     // --- Playback frame and frame timing state ---
     float frame_seconds_since_first_frame();
@@ -280,6 +303,12 @@ private:
     engine::workspace_mode deferred_workspace_target_ = engine::workspace_mode::layout;
     bool pending_edit_ = false;
     bool layer_bounds_overlay_ = false;
+    editor_idle_policy idle_;
+    preview_cache preview_cache_;
+    std::uint64_t preview_generation_ = 0;
+    std::uint64_t preview_reuses_ = 0;
+    // Whether anything changes this frame without input: playing, loading, building, exporting, updates due.
+    bool editor_busy() const;
     playback::bloom_postprocess_buffers preview_post_buffers_;
     // --- end of playback frame state ---
     // Built after the runtime (it reads its templates and fills its resource manager) and

@@ -10,6 +10,7 @@
 #include "engine/app/preview_postprocess.h"
 #include "engine/app/runner_warm_up.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/assets/texture_build_queue.h"
 #include "engine/playback/playback_frame.h"
 #include "engine/playback/playback_transport.h"
 #include "engine/playback/project_load_controller.h"
@@ -80,14 +81,33 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
         // The asset editors draw over this.
         fill_opaque(window, 5, 5, 8);
     } else if (runtime_->ready) {
-        playback::playback_frame_render_request request = frame_request(window, scratch);
-        request.callbacks.on_frame_phase = [this](frame_phase row, double ms, double time) {
-            record_perf_sample(row, ms, time);
-        };
-        request.callbacks.on_render_perf_phase = [this](render_perf_phase row, double ms, double time) {
-            record_render_perf_sample(row, ms, time);
-        };
-        frame_time = playback::render_playback_frame(t, request).frame_seconds;
+        // Paused, a picture already rendered for the same state is copied instead of rendered again.
+        const preview_key key{t,
+                              edit_history_.revision,
+                              preview_generation_,
+                              current_scene_,
+                              render_width_,
+                              render_height_,
+                              window->width,
+                              window->height,
+                              render_driver_.get()};
+        const bool keep = !runner() && !layer_bounds_overlay_ && runtime_->playback_state != playback_state::playing;
+        if (keep && preview_cache_.restore(key, window)) {
+            ++preview_reuses_;
+        } else {
+            playback::playback_frame_render_request request = frame_request(window, scratch);
+            request.callbacks.on_frame_phase = [this](frame_phase row, double ms, double time) {
+                record_perf_sample(row, ms, time);
+            };
+            request.callbacks.on_render_perf_phase = [this](render_perf_phase row, double ms, double time) {
+                record_render_perf_sample(row, ms, time);
+            };
+            frame_time = playback::render_playback_frame(t, request).frame_seconds;
+            if (keep)
+                preview_cache_.store(key, *window);
+            else
+                preview_cache_.forget();
+        }
         // A lost GPU device: the scene fell back to software this frame; stay there from now on.
         if (render_driver_ && render_driver_->kind() == renderer::dx11 && gpu_device_ && !gpu_device_->usable()) {
             apply_graphics_backend();
@@ -149,6 +169,17 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
     if (delta > 0.0f) fps_ = 0.1f * (1.0f / delta) + 0.9f * fps_;
     if (editor.stats_refresh_each_frame()) editor.refresh_stats_panel();
 }
+
+bool ZudaDedudoApp::editor_busy() const {
+    const playback::runtime_context& rt = *runtime_;
+    return rt.playback_state == playback_state::playing || (rt.loader && rt.loader->busy()) || video_job_ ||
+           demo_job_ || (texture_builds_ && texture_builds_->busy()) || runtime_sync_pending ||
+           timeline_rebuild_pending || editor_refresh_pending || stats_refresh_pending || pending_edit_ ||
+           deferred_workspace_switch_ || workspace_mode_ != workspace_mode::layout ||
+           editor_services_->works_in_background();
+}
+
+double ZudaDedudoApp::idle_wait_seconds() const { return runner() ? 0.0 : idle_.wait_seconds(); }
 
 playback::playback_frame_render_request ZudaDedudoApp::frame_request(core::pixel_data* window,
                                                                     core::pixel_data* scratch) {

@@ -58,6 +58,9 @@ void ZudaDedudoApp::request_runtime_sync(bool full_rebuild) {
 }
 
 void ZudaDedudoApp::process_deferred_updates() {
+    if ((texture_builds_ && texture_builds_->busy()) || runtime_sync_pending || timeline_rebuild_pending ||
+        editor_refresh_pending || stats_refresh_pending)
+        note_preview_change();
     if (texture_builds_) texture_builds_->apply_results();
     if (runtime_sync_pending) {
         const bool full = full_rebuild_wanted;
@@ -81,6 +84,7 @@ void ZudaDedudoApp::process_deferred_updates() {
 }
 
 void ZudaDedudoApp::sync_runtime(bool full_rebuild) {
+    note_preview_change();
     log_plain(core::log_level::info, "[runtime] rebuild begin");
     const fs::path path = project_path_.empty() ? core::default_project_path() : project_path_;
     playback::runtime_context& ctx = *runtime_;
@@ -167,6 +171,7 @@ bool ZudaDedudoApp::ensure_gpu_device() {
 }
 
 void ZudaDedudoApp::apply_graphics_backend() {
+    note_preview_change();
     project_settings& settings = project_.settings;
     if (runner() && settings.show_mouse_cursor != runtime::cursor_visible) {
         runtime::show_cursor(settings.show_mouse_cursor);

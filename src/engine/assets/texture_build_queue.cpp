@@ -75,6 +75,11 @@ void texture_build_queue::wait_idle() {
     idle_.wait(lock, [this] { return (jobs_.empty() && !building_) || !worker_.joinable(); });
 }
 
+bool texture_build_queue::busy() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !jobs_.empty() || building_ || !results_.empty();
+}
+
 bool texture_build_queue::superseded(std::uint64_t index, std::uint64_t revision) const {
     auto it = latest_revisions_.find(index);
     return it != latest_revisions_.end() && it->second > revision;

@@ -96,6 +96,8 @@ public:
     void begin_project();
     std::uint64_t project_generation() const;
 
+    // Main thread: a job is queued or building, or a result waits for apply_results.
+    bool busy() const;
     // Blocks until no job is queued or building (tests, and callers that need a settled queue).
     void wait_idle();
     // Stops the worker after it has built every queued job; idempotent.

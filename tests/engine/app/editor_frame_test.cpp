@@ -2,6 +2,7 @@
 // F1 and Space around the GUI pass, and the new project handed on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "platform/cursor.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
+#include "platform/gpu/dx11_device.h"
 #include "platform/window_loop.h"
 
 namespace velmar::gamedev::engine {
@@ -222,6 +224,110 @@ TEST_F(EditorShellFrame, GuiPassWithF1AndSpaceUnlessTheGuiHoldsThePointer) {
     const std::vector<std::string> calls = gui->take();
     EXPECT_EQ(calls, (std::vector<std::string>{"layout panels", "draw gui 0.0167", "rows", "stats"}));
     EXPECT_FALSE(e.app->pending_edit());
+}
+
+// The editor program draws its window while the GPU probe runs: the workspace and a "STARTING" dialog show,
+// input is taken by nobody, and the first project starts in the first frame that has the probe's answer.
+TEST_F(EditorShellFrame, TheWindowDrawsBeforeTheGpuProbeAnswersThenTheProjectStarts) {
+    struct probe_scope {
+        probe_scope() { runtime::hold_gpu_device_probe(true); }
+        ~probe_scope() { runtime::hold_gpu_device_probe(false); }
+    } probe;
+    e.app->set_editor_start_waits_for_gpu_probe(true);
+    e.app->on_init();
+    EXPECT_TRUE(e.app->editor_starting());
+    std::vector<std::string> calls = gui->take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "start editor");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "project replaced"), 0) << "no project before the answer";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "loading title STARTING"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "loading visible true"), calls.end());
+
+    // Frames draw the GUI meanwhile; a key pressed now reaches no one.
+    gui->escape_quits = true;
+    runtime::key_down(runtime::keyboard, runtime::key_code::escape, 0);
+    e.app->on_frame();
+    runtime::key_up(runtime::keyboard, runtime::key_code::escape, 0);
+    calls = gui->take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "draw gui 0.0167"), calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "escape"), 0);
+    EXPECT_TRUE(runtime::window_running);
+    EXPECT_TRUE(e.app->editor_starting());
+    EXPECT_EQ(e.app->idle_wait_seconds(), 0.0) << "the frames go on until the answer";
+
+    runtime::hold_gpu_device_probe(false);
+    e.app->on_frame();
+    EXPECT_FALSE(e.app->editor_starting());
+    calls = gui->take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "loading visible false"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "project replaced"), calls.end());
+}
+
+// Nothing plays, no input arrives, nothing builds: after a few frames the loop may wait for input; any input,
+// a held button or playing draws at once again. A paused preview that did not change is not rendered again.
+TEST_F(EditorShellFrame, AnIdleEditorWaitsForInputAndRendersNoUnchangedPreview) {
+    struct window_scope {
+        window_scope() { runtime::resize_framebuffer(64, 36); }
+        ~window_scope() { runtime::resize_framebuffer(0, 0); }
+    } window;
+    e.app->on_init();
+    scene_record scene;
+    scene.id = "scene_1";
+    scene.name = "One";
+    scene.end_time = 10.0;
+    e.app->project().scenes.push_back(scene);
+    e.app->request_runtime_sync(true);
+    playback::runtime_context& rt = e.runtime();
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) e.app->on_frame();
+    };
+    frames(editor_idle_policy::settle_frames + 1);
+    ASSERT_TRUE(rt.ready);
+    EXPECT_GT(e.app->idle_wait_seconds(), 0.0);
+    EXPECT_LE(e.app->idle_wait_seconds(), 1.0) << "it wakes at least once a second";
+
+    // The pointer moving over the window: a new frame at once, with the kept preview.
+    std::uint64_t reuses = e.app->preview_reuses();
+    core::mouse_move_to(core::mouse, 300.0f, 200.0f);
+    e.app->on_frame();
+    EXPECT_EQ(e.app->idle_wait_seconds(), 0.0);
+    EXPECT_EQ(e.app->preview_reuses(), reuses + 1);
+    frames(editor_idle_policy::settle_frames);
+    EXPECT_GT(e.app->idle_wait_seconds(), 0.0);
+
+    // A click may change what the preview shows: the frame after it renders.
+    core::mouse_button_down_at(core::mouse, 0, 300.0f, 200.0f, 50.0);
+    e.app->on_frame();
+    EXPECT_EQ(e.app->idle_wait_seconds(), 0.0) << "a held button keeps the frames going";
+    core::mouse_button_up_at(core::mouse, 0, 300.0f, 200.0f);
+    e.app->on_frame();
+    reuses = e.app->preview_reuses();
+    e.app->on_frame();
+    EXPECT_EQ(e.app->preview_reuses(), reuses) << "rendered after the release";
+    e.app->on_frame();
+    EXPECT_EQ(e.app->preview_reuses(), reuses + 1);
+
+    // An edit, or a moved playhead, renders again.
+    reuses = e.app->preview_reuses();
+    e.app->history().execute_edit(e.app->project(), timeline_change_kind::none, {}, [](project& p) {
+        p.settings.bloom_intensity = 0.25f;
+        return timeline_command_result{true, true, timeline_change_kind::none, {}};
+    });
+    e.app->on_frame();
+    EXPECT_EQ(e.app->preview_reuses(), reuses);
+    rt.position = 1.5f;
+    e.app->on_frame();
+    EXPECT_EQ(e.app->preview_reuses(), reuses);
+
+    // Playing never waits and never reuses.
+    ASSERT_TRUE(rt.transport);
+    rt.transport->set_state(playback_state::playing, false);
+    frames(editor_idle_policy::settle_frames + 1);
+    EXPECT_EQ(e.app->idle_wait_seconds(), 0.0);
+    reuses = e.app->preview_reuses();
+    frames(2);
+    EXPECT_EQ(e.app->preview_reuses(), reuses);
+    rt.transport->set_state(playback_state::paused, false);
 }
 
 TEST_F(EditorShellFrame, NewProjectIsHandedToTheEditor) {
