@@ -511,7 +511,7 @@ TEST(DemoExportStart, WritesTheRenderSizeBeforeTheCopyAndReportsTheBundle) {
     ASSERT_EQ(last.state, 2) << last.error;
     EXPECT_EQ(last.bundle_path, folder);
     EXPECT_FALSE(last.resource_summary.empty());
-    EXPECT_EQ(last.resource_counts.mixes, 1);
+    EXPECT_EQ(last.resource_counts.archives, 1);
     EXPECT_EQ(after_progress(e.gui->take()),
               ended_with("EXPORT COMPLETE", demo_export_outcome(last).text));
     EXPECT_NE(demo_export_outcome(last).text.find(folder.string()), std::string::npos);
