@@ -22,12 +22,12 @@ struct editor_frame_activity {
 editor_frame_activity frame_input(const runtime::keyboard_state& keyboard, const core::mouse_state& pointer);
 
 // An editor with nothing to show sleeps: after the frames that settle the last input or change, the loop
-// waits for the next event, waking once a second for whatever polls on its own.
+// waits for the next event, waking every 5 s for whatever polls on its own.
 class editor_idle_policy {
 public:
     // Frames drawn after the last activity (deferred rebuilds and menus reach the picture a frame late).
     static constexpr int settle_frames = 3;
-    static constexpr double longest_wait_seconds = 1.0;
+    static constexpr double longest_wait_seconds = 5.0;
 
     void note(const editor_frame_activity& frame);
     // 0 while something changes or settles; else how long the loop may wait for input.

@@ -19,6 +19,10 @@ struct preview_key {
     int window_width = 0;
     int window_height = 0;
     const void* driver = nullptr;
+    // The view switches the editor's menus set on the running scene directly.
+    bool fog = false;
+    bool shadows = false;
+    std::int32_t shading = 0;
 
     bool operator==(const preview_key&) const = default;
 };

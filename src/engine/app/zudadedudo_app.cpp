@@ -396,13 +396,7 @@ void ZudaDedudoApp::on_frame() {
         const double ms = frames.empty() ? 0.0 : frames.at(frames.size() - 1).ms;
         log_line(core::log_level::info, fmt::format("[startup] editor frame {} drawn in {:.1f} ms", editor_frames_logged_, ms));
     }
-    // A press or key may have changed what the preview shows by a path the project does not see.
     editor_frame_activity activity = frame_input(runtime::keyboard, core::mouse);
-    const core::mouse_state& m = core::mouse;
-    if (m.released[0] || m.released[1] || m.released[2] || !runtime::keyboard.text_input.empty() ||
-        std::any_of(runtime::keyboard.keys.begin(), runtime::keyboard.keys.end(),
-                    [](const auto& k) { return k.second.pressed; }))
-        note_preview_change();
     activity.busy = editor_busy();
     idle_.note(activity);
     runtime::set_cursor_image(editor_cursor_image(core::mouse.down[0]));

@@ -163,7 +163,10 @@ public:
     // The editor's menus ask for these; the frame applies them after the GUI has run.
     void request_workspace_switch(engine::workspace_mode mode);
     // The workspace switch stores the mode it carries out.
-    void set_workspace(engine::workspace_mode mode) { workspace_mode_ = mode; }
+    void set_workspace(engine::workspace_mode mode) {
+        workspace_mode_ = mode;
+        note_preview_change();
+    }
     void set_pending_edit(bool pending) { pending_edit_ = pending; }
     bool pending_edit() const { return pending_edit_; }
     void set_layer_bounds_overlay(bool on) {

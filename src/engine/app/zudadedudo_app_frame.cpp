@@ -90,7 +90,10 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
                               render_height_,
                               window->width,
                               window->height,
-                              render_driver_.get()};
+                              render_driver_.get(),
+                              runtime_->scene.fog_enabled,
+                              runtime_->scene.shadows,
+                              runtime_->scene.default_shading_model};
         const bool keep = !runner() && !layer_bounds_overlay_ && runtime_->playback_state != playback_state::playing;
         if (keep && preview_cache_.restore(key, window)) {
             ++preview_reuses_;
@@ -155,6 +158,7 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
 
     if (deferred_workspace_switch_) {
         deferred_workspace_switch_ = false;
+        note_preview_change();  // the editors of other modes may have changed the running scene
         // The editor reads the mode it leaves, then stores the new one and rebuilds its menus.
         editor_services_->switch_workspace_mode(static_cast<std::int32_t>(deferred_workspace_target_));
         workspace_mode_ = deferred_workspace_target_;

@@ -284,7 +284,7 @@ TEST_F(EditorShellFrame, AnIdleEditorWaitsForInputAndRendersNoUnchangedPreview) 
     frames(editor_idle_policy::settle_frames + 1);
     ASSERT_TRUE(rt.ready);
     EXPECT_GT(e.app->idle_wait_seconds(), 0.0);
-    EXPECT_LE(e.app->idle_wait_seconds(), 1.0) << "it wakes at least once a second";
+    EXPECT_LE(e.app->idle_wait_seconds(), editor_idle_policy::longest_wait_seconds) << "it wakes now and then";
 
     // The pointer moving over the window: a new frame at once, with the kept preview.
     std::uint64_t reuses = e.app->preview_reuses();
@@ -295,17 +295,21 @@ TEST_F(EditorShellFrame, AnIdleEditorWaitsForInputAndRendersNoUnchangedPreview) 
     frames(editor_idle_policy::settle_frames);
     EXPECT_GT(e.app->idle_wait_seconds(), 0.0);
 
-    // A click may change what the preview shows: the frame after it renders.
+    // A click that changes nothing the preview shows (a menu opened) keeps the picture.
+    reuses = e.app->preview_reuses();
     core::mouse_button_down_at(core::mouse, 0, 300.0f, 200.0f, 50.0);
     e.app->on_frame();
     EXPECT_EQ(e.app->idle_wait_seconds(), 0.0) << "a held button keeps the frames going";
     core::mouse_button_up_at(core::mouse, 0, 300.0f, 200.0f);
     e.app->on_frame();
+    e.app->on_frame();
+    EXPECT_EQ(e.app->preview_reuses(), reuses + 3);
+
+    // A visit to another mode's editor (which may change the running scene) renders again.
     reuses = e.app->preview_reuses();
+    e.app->set_workspace(workspace_mode::layout);
     e.app->on_frame();
-    EXPECT_EQ(e.app->preview_reuses(), reuses) << "rendered after the release";
-    e.app->on_frame();
-    EXPECT_EQ(e.app->preview_reuses(), reuses + 1);
+    EXPECT_EQ(e.app->preview_reuses(), reuses);
 
     // An edit, or a moved playhead, renders again.
     reuses = e.app->preview_reuses();
