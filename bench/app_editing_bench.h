@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/logger.h"
+#include "core/owned_pixels.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/timeline/gui_timeline.h"
 #include "engine/gui/workspace/editor_workspace.h"
@@ -109,6 +110,19 @@ struct editor {
             if (r.id == id) return r;
         }
         throw std::runtime_error("no row " + id);
+    }
+};
+
+// The editor as it starts, with the sample loaded and the playhead at 4 s.
+struct started_editor : editor {
+    core::owned_pixels surface{1920, 1080};
+
+    started_editor() {
+        workspace->timeline = nullptr;  // the start-up makes its own
+        app->on_init();
+        load(fs::path(TINDREL_SOURCE_DIR) / "Resources/projects/sample_demo.qdy.txt");
+        app->runtime()->position = 4.0f;
+        workspace->refresh_stats_panel();
     }
 };
 

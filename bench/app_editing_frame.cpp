@@ -15,18 +15,6 @@ namespace {
 
 using namespace editing_bench;
 
-struct started_editor : editor {
-    core::owned_pixels surface{1920, 1080};
-
-    started_editor() {
-        workspace->timeline = nullptr;  // the start-up makes its own
-        app->on_init();
-        load(fs::path(TINDREL_SOURCE_DIR) / "Resources/projects/sample_demo.qdy.txt");
-        app->runtime()->position = 4.0f;
-        workspace->refresh_stats_panel();
-    }
-};
-
 void BM_gui_pass(benchmark::State& state) {
     started_editor e;
     const bool dialog = state.range(0) == 1;

@@ -1,0 +1,277 @@
+// The editor's whole frame through the window loop, on the sample, paused, at 1920 x 1080 with 8 workers:
+// the input records, the GUI pass, the preview when it changed, and the present (SDL's dummy video driver
+// unless SDL_VIDEODRIVER names another). Three scripts a user runs: a click on a menu (open, then closed
+// by a click beside it), an explorer row expanded and collapsed, and a timeline key dragged to and fro.
+// Counters: the slowest and the mean pass and GUI part in milliseconds, the mean pass with and without a
+// preview render, and the passes that rendered the preview.
+//
+// Also the processor time of an idle editor over 10 s of wall time, with the loop waiting for input and
+// (sleeps=0) drawing and rendering the preview every pass as it did before it could wait.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app_editing_bench.h"
+#include "core/hardware_threads.h"
+#include "core/mouse_state.h"
+#include "engine/gui/explorer/object_explorer.h"
+#include "engine/gui/timeline/timeline_visible_rows.h"
+#include "engine/playback/playback_transport.h"
+#include "gui/gui_menu_bar.h"
+#include "gui/gui_panel.h"
+#include "gui/gui_tree_view.h"
+#include "platform/window_loop.h"
+
+namespace {
+
+using namespace editing_bench;
+using clock_type = std::chrono::steady_clock;
+namespace toolkit = velmar::gamedev::gui;
+namespace eg = velmar::gamedev::engine::gui;
+
+double ms_between(clock_type::time_point a, clock_type::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// A pointer step of a script: where the pointer is this frame and what its left button does.
+struct step {
+    float x = 0.0f;
+    float y = 0.0f;
+    int button = 0;  // 0 nothing, 1 press, 2 release
+};
+
+// The editor in the window loop: each pass runs the next step of the script, then the application's frame.
+struct looping_editor {
+    started_editor e;
+    std::vector<step> script;
+    std::function<bool()> keep_running;
+    std::function<void()> after_frame;
+    std::size_t next = 0;
+    double press_clock = 100.0;
+    clock_type::time_point last_pass{};
+    bool timed = false;
+    bool renders_every_pass = false;
+    std::vector<double> passes, render_passes, guis;  // passes without and with a preview render
+    bool rendered_last = false;
+    std::uint64_t renders = 0;
+
+    static looping_editor* current;
+
+    looping_editor() {
+        core::set_hardware_thread_count_override(8);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+        // Paused at 4 s: the transport stopped where the sample left it, nothing plays.
+        playback::runtime_context& rt = *e.app->runtime();
+        if (rt.transport) rt.transport->set_state(playback_state::paused, false);
+        rt.position = 4.0f;
+    }
+    ~looping_editor() { core::set_hardware_thread_count_override(0); }
+
+    static void frame_hook() {
+        looping_editor& l = *current;
+        const clock_type::time_point now = clock_type::now();
+        if (l.timed) (l.rendered_last ? l.render_passes : l.passes).push_back(ms_between(l.last_pass, now));
+        l.last_pass = now;
+        if (!l.keep_running()) {
+            runtime::window_running = false;
+            return;
+        }
+        if (!l.script.empty()) {
+            const step& s = l.script[l.next++ % l.script.size()];
+            core::mouse_move_to(core::mouse, s.x, s.y);
+            // A second apart, so no two presses make a double click.
+            if (s.button == 1) core::mouse_button_down_at(core::mouse, 0, s.x, s.y, l.press_clock += 1.0);
+            if (s.button == 2) core::mouse_button_up_at(core::mouse, 0, s.x, s.y);
+        }
+        // As the editor was before it could sleep: every pass renders the preview again.
+        if (l.renders_every_pass) l.e.app->note_preview_change();
+        const std::uint64_t reuses = l.e.app->preview_reuses();
+        l.e.app->on_frame();
+        l.rendered_last = l.e.app->preview_reuses() == reuses;
+        if (l.rendered_last) ++l.renders;
+        const perf_sample_window& gui = l.e.app->frame_timing(frame_phase::gui);
+        if (!gui.empty()) l.guis.push_back(gui.at(gui.size() - 1).ms);
+        l.timed = true;
+        if (l.after_frame) l.after_frame();
+    }
+    static double idle_hook() { return current->e.app->idle_wait_seconds(); }
+
+    // Two frames through the loop (the panels docked, the tree and rows laid out), then the figures start
+    // afresh.
+    void settle() {
+        keep_running = [n = 0]() mutable { return ++n < 3; };
+        run(false);
+        timed = false;
+        passes.clear();
+        render_passes.clear();
+        guis.clear();
+        renders = 0;
+    }
+
+    int run(bool waits) {
+        current = this;
+        const runtime::window_callbacks callbacks{nullptr, &frame_hook, nullptr, waits ? &idle_hook : nullptr};
+        const int result = runtime::run_window_loop(1920, 1080, &callbacks);
+        current = nullptr;
+        return result;
+    }
+};
+looping_editor* looping_editor::current = nullptr;
+
+void report(benchmark::State& state, const looping_editor& l) {
+    const auto mean = [](const std::vector<double>& v) {
+        double sum = 0.0;
+        for (double x : v) sum += x;
+        return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+    };
+    const auto max = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    std::vector<double> all = l.passes;
+    all.insert(all.end(), l.render_passes.begin(), l.render_passes.end());
+    state.counters["pass_ms_max"] = max(all);
+    state.counters["pass_ms_mean"] = mean(all);
+    state.counters["gui_only_pass_ms_mean"] = mean(l.passes);
+    state.counters["render_pass_ms_mean"] = mean(l.render_passes);
+    state.counters["gui_ms_max"] = max(l.guis);
+    state.counters["gui_ms_mean"] = mean(l.guis);
+    state.counters["preview_renders"] = static_cast<double>(l.renders);
+}
+
+// Runs the script through the window loop, one benchmark iteration a pass.
+void run_script(benchmark::State& state, looping_editor& l) {
+    l.keep_running = [&state] { return state.KeepRunning(); };
+    if (l.run(false) != 0) {
+        state.SkipWithError("no window or presenter");
+        return;
+    }
+    report(state, l);
+}
+
+// Press and release on the point, then the pointer rests there a frame.
+void click(std::vector<step>& script, float x, float y) {
+    script.push_back({x, y, 1});
+    script.push_back({x, y, 2});
+    script.push_back({x, y, 0});
+}
+
+void menu_click(benchmark::State& state) {
+    looping_editor l;
+    l.settle();
+    const toolkit::gui_menu_bar* bar = l.e.workspace->main_menu_bar;
+    const toolkit::gui_menu_bar::entry* file = nullptr;
+    for (const auto& entry : bar->entries)
+        if (entry.kind == 0 && entry.menu && entry.menu->label == "FILE") file = &entry;
+    if (file == nullptr) {
+        state.SkipWithError("no FILE menu");
+        return;
+    }
+    // Opened by a click on its title, closed by a click on the empty preview beside it.
+    click(l.script, bar->x + file->x + file->width / 2.0f, bar->y + 12.0f);
+    click(l.script, 900.0f, 400.0f);
+    run_script(state, l);
+}
+BENCHMARK(menu_click)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void explorer_expand(benchmark::State& state) {
+    looping_editor l;
+    eg::ObjectExplorer* explorer = l.e.workspace->object_explorer;
+    if (explorer == nullptr || explorer->tree == nullptr || explorer->panel == nullptr) {
+        state.SkipWithError("no explorer");
+        return;
+    }
+    l.settle();
+    const toolkit::gui_tree_view& tree = *explorer->tree;
+    const toolkit::gui_panel& panel = *explorer->panel;
+    float x = -1.0f, y = -1.0f;
+    for (const auto& r : tree.rows) {
+        if (r.node->children.empty() || r.node->expanded) continue;
+        x = panel.x + tree.x + static_cast<float>(r.depth) * tree.indent + tree.indent / 2.0f;
+        y = panel.y + tree.y + r.y - tree.scroll + r.height / 2.0f;
+        if (y < panel.y + tree.y + tree.h - r.height) break;
+        x = -1.0f;
+    }
+    if (x < 0.0f) {
+        state.SkipWithError("no closed row shown");
+        return;
+    }
+    click(l.script, x, y);  // opened
+    click(l.script, x, y);  // closed again
+    run_script(state, l);
+}
+BENCHMARK(explorer_expand)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void timeline_key_drag(benchmark::State& state) {
+    looping_editor l;
+    l.settle();
+    const eg::gui_timeline* t = l.e.workspace->timeline;
+    const toolkit::gui_panel* panel = l.e.workspace->timeline_panel;
+    if (t == nullptr || panel == nullptr) {
+        state.SkipWithError("no timeline");
+        return;
+    }
+    std::vector<eg::visible_row> lines;
+    eg::build_visible_rows(t->groups, t->rows, lines);
+    float y = -1.0f;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].type != eg::visible_row_type::entry_row) continue;
+        const eg::timeline_entry& row = t->rows[lines[i].row];
+        if (row.id != "scene_1/cam_1") continue;
+        y = panel->y + t->y + 24.0f + 18.0f * static_cast<float>(i) + 9.0f - t->row_scroll;
+    }
+    if (y < 0.0f || y > panel->y + t->list_bottom()) {
+        state.SkipWithError("the sample's camera row is not shown");
+        return;
+    }
+    // The camera's key at 4 s dragged to 5.5 s over three frames, then back.
+    const float x0 = panel->x + t->x_of_time(4.0f), x1 = panel->x + t->x_of_time(5.5f);
+    l.script = {{x0, y, 1}, {(x0 + x1) / 2.0f, y, 0}, {x1, y, 0}, {x1, y, 2}, {x1, y, 0},
+                {x1, y, 1}, {(x0 + x1) / 2.0f, y, 0}, {x0, y, 0}, {x0, y, 2}, {x0, y, 0}};
+    run_script(state, l);
+}
+BENCHMARK(timeline_key_drag)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 10 s of an editor nobody touches, on the sample paused (project=1) or a new empty project (project=0).
+void idle_editor_10s(benchmark::State& state) {
+    const bool sample = state.range(0) == 1;
+    const bool waits = state.range(1) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        looping_editor l;
+        if (!sample) l.e.app->new_project();
+        l.renders_every_pass = !waits;
+        state.ResumeTiming();
+        const clock_type::time_point end = clock_type::now() + std::chrono::seconds(10);
+        l.keep_running = [end] { return clock_type::now() < end; };
+        const double cpu_before = process_cpu_seconds();
+        const clock_type::time_point start = clock_type::now();
+        if (l.run(waits) != 0) {
+            state.SkipWithError("no window or presenter");
+            return;
+        }
+        const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
+        const double cpu = process_cpu_seconds() - cpu_before;
+        state.counters["cpu_seconds"] = cpu;
+        state.counters["core_percent"] = 100.0 * cpu / std::max(wall, 1e-9);
+        state.counters["frames"] = static_cast<double>(l.passes.size() + l.render_passes.size());
+    }
+}
+BENCHMARK(idle_editor_10s)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"project", "sleeps"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
