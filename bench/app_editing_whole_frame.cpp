@@ -1,7 +1,7 @@
 // The editor's whole frame through the window loop, on the sample, paused, at 1920 x 1080 with 8 workers:
 // the input records, the GUI pass, the preview when it changed, and the present (SDL's dummy video driver
-// unless SDL_VIDEODRIVER names another). Three scripts a user runs: a click on a menu (open, then closed
-// by a click beside it), an explorer row expanded and collapsed, and a timeline key dragged to and fro.
+// unless SDL_VIDEODRIVER names another). Scripts a user runs: a click on a menu (open, then closed by a
+// click beside it) and a timeline key dragged to and fro.
 // Counters: the slowest and the mean pass and GUI part in milliseconds, the mean pass with and without a
 // preview render, and the passes that rendered the preview.
 //
@@ -21,12 +21,11 @@
 #include "app_editing_bench.h"
 #include "core/hardware_threads.h"
 #include "core/mouse_state.h"
-#include "engine/gui/explorer/object_explorer.h"
 #include "engine/gui/timeline/timeline_visible_rows.h"
 #include "engine/playback/playback_transport.h"
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
-#include "gui/gui_tree_view.h"
+#include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
 
 namespace {
@@ -58,7 +57,6 @@ struct looping_editor {
     started_editor e;
     std::vector<step> script;
     std::function<bool()> keep_running;
-    std::function<void()> after_frame;
     std::size_t next = 0;
     double press_clock = 100.0;
     clock_type::time_point last_pass{};
@@ -71,6 +69,9 @@ struct looping_editor {
     static looping_editor* current;
 
     looping_editor() {
+        // No button or key left down by an earlier script.
+        core::mouse = core::mouse_state{};
+        runtime::keyboard = runtime::keyboard_state{};
         core::set_hardware_thread_count_override(8);
         ::setenv("SDL_VIDEODRIVER", "dummy", 0);
         // Paused at 4 s: the transport stopped where the sample left it, nothing plays.
@@ -105,11 +106,10 @@ struct looping_editor {
         const perf_sample_window& gui = l.e.app->frame_timing(frame_phase::gui);
         if (!gui.empty()) l.guis.push_back(gui.at(gui.size() - 1).ms);
         l.timed = true;
-        if (l.after_frame) l.after_frame();
     }
     static double idle_hook() { return current->e.app->idle_wait_seconds(); }
 
-    // Two frames through the loop (the panels docked, the tree and rows laid out), then the figures start
+    // Two frames through the loop (the panels docked, the rows laid out), then the figures start
     // afresh.
     void settle() {
         keep_running = [n = 0]() mutable { return ++n < 3; };
@@ -183,34 +183,6 @@ void menu_click(benchmark::State& state) {
     run_script(state, l);
 }
 BENCHMARK(menu_click)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void explorer_expand(benchmark::State& state) {
-    looping_editor l;
-    eg::ObjectExplorer* explorer = l.e.workspace->object_explorer;
-    if (explorer == nullptr || explorer->tree == nullptr || explorer->panel == nullptr) {
-        state.SkipWithError("no explorer");
-        return;
-    }
-    l.settle();
-    const toolkit::gui_tree_view& tree = *explorer->tree;
-    const toolkit::gui_panel& panel = *explorer->panel;
-    float x = -1.0f, y = -1.0f;
-    for (const auto& r : tree.rows) {
-        if (r.node->children.empty() || r.node->expanded) continue;
-        x = panel.x + tree.x + static_cast<float>(r.depth) * tree.indent + tree.indent / 2.0f;
-        y = panel.y + tree.y + r.y - tree.scroll + r.height / 2.0f;
-        if (y < panel.y + tree.y + tree.h - r.height) break;
-        x = -1.0f;
-    }
-    if (x < 0.0f) {
-        state.SkipWithError("no closed row shown");
-        return;
-    }
-    click(l.script, x, y);  // opened
-    click(l.script, x, y);  // closed again
-    run_script(state, l);
-}
-BENCHMARK(explorer_expand)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void timeline_key_drag(benchmark::State& state) {
     looping_editor l;
