@@ -1,6 +1,7 @@
 #include "engine/editing/scene_commands.h"
 
 #include "engine/editing/command_support.h"
+#include "engine/editing/scene_key_shift.h"
 #include "engine/timeline/keyframe_order.h"
 
 #include <fmt/format.h>
@@ -73,19 +74,29 @@ timeline_command_result reorder_scene(project& p, const timeline_command::scene_
     const std::size_t destination = std::min<std::uint64_t>(a.index, p.scenes.size() - 1);
     if (destination == position) return failed("Scene already at requested index");
 
-    sort_scenes(p.scenes);
-    move_record(p.scenes, position, destination);
-    if (a.keep_times == 0) {
-        double sum = 0.0;
-        for (scene_record& s : p.scenes) {
-            const double length = s.end_time - s.start_time;
-            // A reversed or NaN span counts as empty.
-            const double duration = length > 0.0 ? length : 0.0;
-            s.start_time = sum;
-            sum += duration;
-            s.end_time = sum;
-        }
+    if (a.keep_times != 0) {
+        sort_scenes(p.scenes);
+        move_record(p.scenes, position, destination);
+        return succeeded();
     }
+    // Re-timed back to back; each scene's keys move with its start. Worked out on a copy so that a refusal
+    // leaves the project as it was.
+    std::vector<scene_record> scenes = p.scenes;
+    sort_scenes(scenes);
+    move_record(scenes, position, destination);
+    double sum = 0.0;
+    for (scene_record& s : scenes) {
+        const double length = s.end_time - s.start_time;
+        // A reversed or NaN span counts as empty.
+        const double duration = length > 0.0 ? length : 0.0;
+        const double delta = sum - s.start_time;
+        if (auto refusal = scene_key_shift_refusal(s, delta)) return failed(std::move(*refusal));
+        shift_scene_keys(s, delta);
+        s.start_time = sum;
+        sum += duration;
+        s.end_time = sum;
+    }
+    p.scenes = std::move(scenes);
     return succeeded();
 }
 
@@ -97,7 +108,12 @@ timeline_command_result trim_scene(project& p, const timeline_command::scene_arg
     if (!finite(start) || !finite(end)) return failed("Scene trim range must be finite");
     if (!(start < end)) return failed("Scene trim range must have positive duration");
     scene_record& s = p.scenes[static_cast<std::size_t>(at)];
-    s.start_time = start < 0.0 ? 0.0 : start;
+    const double new_start = start < 0.0 ? 0.0 : start;
+    // Its keys move with its start, as its clips (timed from the start) do.
+    const double delta = new_start - s.start_time;
+    if (auto refusal = scene_key_shift_refusal(s, delta)) return failed(std::move(*refusal));
+    shift_scene_keys(s, delta);
+    s.start_time = new_start;
     s.end_time = end;
     sort_scenes(p.scenes);
     return succeeded();
@@ -112,7 +128,12 @@ timeline_command_result duplicate_scene(project& p, const timeline_command::scen
     }
     if (!scene_times_finite(a.record)) return failed(k_times_not_finite);
     scene_record copy = a.record;
-    if (copy.name.empty()) copy.name = fmt::format("{} Copy", p.scenes[static_cast<std::size_t>(at)].name);
+    const scene_record& source = p.scenes[static_cast<std::size_t>(at)];
+    if (copy.name.empty()) copy.name = fmt::format("{} Copy", source.name);
+    // The copy's keys stand where its start puts them, as its clips do.
+    const double delta = copy.start_time - source.start_time;
+    if (auto refusal = scene_key_shift_refusal(copy, delta)) return failed(std::move(*refusal));
+    shift_scene_keys(copy, delta);
     p.scenes.push_back(std::move(copy));
     sort_scenes(p.scenes);
     return succeeded();
