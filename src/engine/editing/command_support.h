@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/editing/timeline_command.h"
+#include "engine/project/keyframe_time_key.h"
 #include "engine/project/project.h"
 #include "engine/project/timeline_command_result.h"
 
@@ -58,6 +62,17 @@ void move_record(std::vector<Record>& list, std::size_t from, std::size_t to) {
     Record moved = std::move(list[from]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+}
+
+// Refusal when another keyframe of the list than `self` has that time to the microsecond: a project
+// holding two would not save.
+template <typename Key>
+std::optional<std::string> time_taken(const std::vector<Key>& keys, std::size_t self, double time) {
+    const std::int64_t key = keyframe_time_key(time);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (i != self && keyframe_time_key(keys[i].time) == key)
+            return fmt::format("Another keyframe already has time {:.3f}s.", time);
+    return std::nullopt;
 }
 
 }  // namespace velmar::gamedev::engine::editing_detail

@@ -124,7 +124,9 @@ timeline_command_result move_key(timeline_command_result& r, std::vector<Track>&
     Track& track = tracks[static_cast<std::size_t>(found)];
     const std::ptrdiff_t at = find_key(track.keyframes, time, false);
     if (at < 0) return r = failed(fmt::format("No movable keyframe at {:.3f} for '{}'", time, target.item_id));
-    track.keyframes[static_cast<std::size_t>(at)].time = new_time > 0.0 ? new_time : 0.0;
+    const double to = new_time > 0.0 ? new_time : 0.0;
+    if (auto taken = time_taken(track.keyframes.get(), static_cast<std::size_t>(at), to)) return r = failed(*taken);
+    track.keyframes[static_cast<std::size_t>(at)].time = to;
     sort_keys(track.keyframes);
     return r = succeeded();
 }
@@ -149,7 +151,10 @@ timeline_command_result move_or_delete_settings_key(scene_record& scene, const t
     const std::ptrdiff_t at = find_key(keys, a.time, true);
     if (at < 0) return failed(fmt::format("No scene settings keyframe at {:.3f}", a.time));
     if (moving) {
-        keys[static_cast<std::size_t>(at)].time = a.new_time;
+        // Before zero it would not save, like a track key.
+        const double to = a.new_time > 0.0 ? a.new_time : 0.0;
+        if (auto taken = time_taken(keys.get(), static_cast<std::size_t>(at), to)) return failed(*taken);
+        keys[static_cast<std::size_t>(at)].time = to;
         sort_keys(keys);
     } else {
         keys.erase(keys.begin() + at);

@@ -14,6 +14,7 @@
 
 #include "engine/editing/apply_timeline_command.h"
 #include "engine/editing/command_builders.h"
+#include "engine/editing/command_support.h"
 #include "engine/editing/framebuffer_layer_values.h"
 #include "engine/project/keyframe_time_key.h"
 #include "engine/project/project.h"
@@ -23,6 +24,7 @@
 namespace velmar::gamedev::engine {
 namespace {
 
+using editing_detail::time_taken;
 using values_t = gui::property_editor_values;
 using target_ref = gui::property_editor_target_ref;
 
@@ -97,16 +99,6 @@ double take_narrowed(double stored, const parameter_list& params, std::string_vi
 template <typename Key>
 void stable_sort_by_time(std::vector<Key>& keys) {
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return time_before(a.time, b.time); });
-}
-
-// Refusal when another keyframe of the list than `self` has that time to the microsecond.
-template <typename Key>
-std::optional<std::string> time_taken(const std::vector<Key>& keys, std::size_t self, double time) {
-    const std::int64_t key = keyframe_time_key(time);
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (i != self && keyframe_time_key(keys[i].time) == key)
-            return fmt::format("Another keyframe already has time {:.3f}s.", time);
-    return std::nullopt;
 }
 
 // ---- The records ----

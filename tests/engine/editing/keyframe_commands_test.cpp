@@ -167,7 +167,7 @@ TEST(KeyframeCommands, PostProcessingTargetGetsADefaultTrackFirst) {
     EXPECT_EQ(after.keyframes[1].bloom_intensity, 0.75f) << "sampled at the time";
 }
 
-TEST(KeyframeCommands, SettingsKeysOverwriteInPlaceAndMoveWithoutBound) {
+TEST(KeyframeCommands, SettingsKeysOverwriteInPlaceAndMoveNoEarlierThanZero) {
     project p = keyed_project();
     p.scenes[0].settings.fog_start = 7.0f;
     const auto settings = ref("s", "", tk::scene);
@@ -182,27 +182,65 @@ TEST(KeyframeCommands, SettingsKeysOverwriteInPlaceAndMoveWithoutBound) {
     ASSERT_EQ(p.scenes[0].settings_keyframes.size(), 2u);
     EXPECT_EQ(p.scenes[0].settings_keyframes[0].values.fog_start, 7.0f) << "sampled before the first key";
     ASSERT_TRUE(run(p, make_move_keyframe_command(settings, 0.001, -2.0)).ok) << "inclusive tolerance";
-    EXPECT_EQ(p.scenes[0].settings_keyframes[0].time, -2.0);
-    ASSERT_TRUE(run(p, make_delete_keyframe_command(settings, -2.0)).ok);
+    EXPECT_EQ(p.scenes[0].settings_keyframes[0].time, 0.0) << "a negative time would not save";
+    ASSERT_TRUE(run(p, make_delete_keyframe_command(settings, 0.0)).ok);
     ASSERT_TRUE(run(p, make_delete_keyframe_command(settings, 1.0005)).ok);
     EXPECT_TRUE(p.scenes[0].settings_keyframes.empty());
 }
 
-TEST(KeyframeCommands, MoveClampsAtZeroAndSortsStably) {
+TEST(KeyframeCommands, MoveClampsAtZeroAndSorts) {
     project p = keyed_project();
     const auto cam = ref("s", "cam", tk::camera);
     ASSERT_TRUE(run(p, make_move_keyframe_command(cam, 3.0, -2.0)).ok);
     EXPECT_EQ(times(p.scenes[0].camera_tracks[0].keyframes), (std::vector<double>{0.0, 1.0}));
-    ASSERT_TRUE(run(p, make_move_keyframe_command(cam, 0.0, 1.0)).ok);
+    ASSERT_TRUE(run(p, make_move_keyframe_command(cam, 0.0, 1.5)).ok);
     const auto& keys = p.scenes[0].camera_tracks[0].keyframes;
-    EXPECT_EQ(times(keys), (std::vector<double>{1.0, 1.0}));
-    EXPECT_EQ(keys[0].position[0], 30.0f) << "equal times keep their list order";
-    EXPECT_EQ(keys[1].position[0], 10.0f);
+    EXPECT_EQ(times(keys), (std::vector<double>{1.0, 1.5}));
+    EXPECT_EQ(keys[0].position[0], 10.0f);
+    EXPECT_EQ(keys[1].position[0], 30.0f);
 
     ASSERT_TRUE(run(p, make_delete_keyframe_command(cam, 1.0)).ok);
-    ASSERT_TRUE(run(p, make_delete_keyframe_command(cam, 1.0)).ok);
+    ASSERT_TRUE(run(p, make_delete_keyframe_command(cam, 1.5)).ok);
     EXPECT_TRUE(p.scenes[0].camera_tracks[0].keyframes.empty());
     EXPECT_EQ(p.scenes[0].camera_tracks[0].interpolation, interpolation_mode::step);
+}
+
+// A key moved onto a time its track already holds (to the microsecond, as validation keys them) would make a
+// project that does not save: the move is refused and nothing changes. Clamping at zero counts.
+TEST(KeyframeCommands, MoveOntoATakenTimeIsRefused) {
+    struct row {
+        const char* what;
+        timeline_command command;
+        std::string message;
+    };
+    const auto cam = ref("s", "cam", tk::camera);
+    const auto settings = ref("s", "", tk::scene);
+    const row rows[] = {
+        {"onto the other key", make_move_keyframe_command(cam, 3.0, 1.0), "Another keyframe already has time 1.000s."},
+        {"within a microsecond of it", make_move_keyframe_command(cam, 3.0, 1.0000004),
+         "Another keyframe already has time 1.000s."},
+        {"before zero onto a key at zero", make_move_keyframe_command(cam, 1.0, -3.0),
+         "Another keyframe already has time 0.000s."},
+        {"settings key onto another", make_move_keyframe_command(settings, 4.0, 6.0),
+         "Another keyframe already has time 6.000s."},
+    };
+    for (const row& r : rows) {
+        project p = keyed_project();
+        p.scenes[0].camera_tracks[0].keyframes.write().push_back(cam_key(0.0, 5.0f));
+        scene_settings_keyframe a;
+        a.time = 4.0;
+        scene_settings_keyframe b;
+        b.time = 6.0;
+        p.scenes[0].settings_keyframes = {a, b};
+        const std::string before = editing_test::text_of(p);
+        const timeline_command_result result = run(p, r.command);
+        EXPECT_FALSE(result.ok) << r.what;
+        EXPECT_EQ(result.message, r.message) << r.what;
+        EXPECT_EQ(editing_test::text_of(p), before) << r.what;
+    }
+    // Its own time is no collision.
+    project p = keyed_project();
+    EXPECT_TRUE(run(p, make_move_keyframe_command(cam, 3.0, 3.0000002)).ok);
 }
 
 }  // namespace
