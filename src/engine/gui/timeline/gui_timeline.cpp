@@ -25,8 +25,9 @@ void gui_timeline::set_entries(std::vector<entry> new_rows) {
         if (row.id.empty()) row.id = timeline_label_key(row);
     }
     restore_expansion_state();
-    row_scroll = 0.0f;
     rebuild_groups();
+    // A refresh after an edit keeps the rows where the user scrolled them, within the new limit.
+    row_scroll = std::clamp(std::isnan(row_scroll) ? 0.0f : row_scroll, 0.0f, max_row_scroll());
     auto_size_columns();
 }
 

@@ -36,7 +36,8 @@ public:
 
     void update_and_draw(const frame_context& ctx) override;
 
-    // Rows and their tree (set_entries completes missing strings, restores expansion, resets row_scroll).
+    // Rows and their tree (set_entries completes missing strings, restores expansion, keeps row_scroll within
+    // its limit).
     void set_entries(std::vector<entry> new_rows);
     void rebuild_groups();
     void save_expansion_state();

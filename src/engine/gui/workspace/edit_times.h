@@ -17,4 +17,10 @@ inline double sane_time(double t) {
 }
 inline float sane_time(float t) { return static_cast<float>(sane_time(static_cast<double>(t))); }
 
+// A range edge as a drag or nudge hands it back: rows show times only to float precision, so an edge
+// handed back exactly as its row showed it was not dragged and keeps its stored value.
+inline double dragged_or_kept(float handed, float shown, double stored, double dragged) {
+    return handed == shown && std::isfinite(stored) ? stored : dragged;
+}
+
 }  // namespace velmar::gamedev::engine::gui

@@ -178,7 +178,13 @@ void editor_workspace::install_timeline_handlers() {
     t.on_keyframe_move = [w](const entry& r, float from, float to) {
         const entry row = r;
         const float target = sane_time(to);
-        if (!w->move_keyframe_at(row, sane_time(from), target)) return;
+        std::string& refusal = w->app().history().last_result.message;
+        refusal.clear();
+        if (!w->move_keyframe_at(row, sane_time(from), target)) {
+            // A drop onto a time the track already holds is refused: say so where the user looks.
+            if (!refusal.empty()) w->show_message("KEYFRAME NOT MOVED", refusal);
+            return;
+        }
         w->app().set_playback_time(target);
         w->refresh_after_edit();
     };
@@ -196,8 +202,18 @@ void editor_workspace::install_timeline_handlers() {
     };
     t.on_scene_range_change = [w](const entry& r, float start, float end) {
         const entry row = r;
-        const timeline_command_result result =
-            w->execute(make_trim_scene_command(row.scene_id, sane_time(double{start}), sane_time(double{end})));
+        double new_start = sane_time(double{start});
+        double new_end = sane_time(double{end});
+        const auto& scenes = w->document().scenes;
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            if (effective_scene_id(scenes[i].id, i) != row.scene_id) continue;
+            const double kept_start = dragged_or_kept(start, row.start_time, scenes[i].start_time, new_start);
+            const double kept_end = dragged_or_kept(end, row.end_time, scenes[i].end_time, new_end);
+            if (kept_start < new_end) new_start = kept_start;
+            if (new_start < kept_end) new_end = kept_end;
+            break;
+        }
+        const timeline_command_result result = w->execute(make_trim_scene_command(row.scene_id, new_start, new_end));
         if (result.ok) w->refresh_after_edit();
     };
     t.on_audio_clip_range_change = [w](const entry& r, float start, float end) {

@@ -38,11 +38,18 @@ double place_in(const scene_span& span, double t) {
     return std::clamp(sane_time(t) - span.lo, 0.0, span.length);
 }
 
-// A dragged range in the scene; the end stays at least 1 ms after the start.
-std::pair<double, double> clamp_range(const scene_span& span, float s, float e) {
+// A dragged range in the scene; the end stays at least 1 ms after the start. An edge the drag left where
+// the row showed it keeps its stored bits while the range stays ordered.
+std::pair<double, double> clamp_range(const scene_span& span, const timeline_entry& row, float s, float e,
+                                      double stored_start, double stored_end) {
     const double start = std::clamp(sane_time(double{s}) - span.lo, 0.0, std::max(span.length, 0.0));
     const double m = start + 0.001;
     const double end = std::clamp(sane_time(double{e}) - span.lo, m, std::max(span.length, m));
+    const double kept_start = dragged_or_kept(s, row.start_time, stored_start, start);
+    const double kept_end = dragged_or_kept(e, row.end_time, stored_end, end);
+    if (kept_start >= 0.0 && kept_start < kept_end) return {kept_start, kept_end};
+    if (kept_start >= 0.0 && kept_start < end) return {kept_start, end};
+    if (start < kept_end) return {start, kept_end};
     return {start, end};
 }
 
@@ -137,11 +144,12 @@ bool editor_workspace::set_audio_clip_time_range(const entry& row, float start, 
     for (std::size_t s = 0; s < p.scenes.size(); ++s) {
         const scene_record& scene = p.scenes[s];
         if (effective_scene_id(scene.id, s) != row.scene_id) continue;
-        const auto [new_start, new_end] = clamp_range(span_of(scene), start, end);
         for (std::size_t i = 0; i < scene.audio_clips.size(); ++i) {
             const std::string clip_id = effective_audio_id(scene.audio_clips[i].id, i);
             if (clip_id != row.item_id) continue;
             audio_track copy = scene.audio_clips[i];
+            const auto [new_start, new_end] =
+                clamp_range(span_of(scene), row, start, end, copy.clip_start_time, copy.clip_end_time);
             copy.clip_start_time = new_start;
             copy.clip_end_time = new_end;
             const bool ok = execute(make_update_audio_clip_command(row.scene_id, clip_id, std::move(copy))).ok;
@@ -163,11 +171,12 @@ bool editor_workspace::set_timeline_clip_time_range(const entry& row, float star
     for (std::size_t s = 0; s < p.scenes.size(); ++s) {
         const scene_record& scene = p.scenes[s];
         if (effective_scene_id(scene.id, s) != row.scene_id) continue;
-        const auto [new_start, new_end] = clamp_range(span_of(scene), start, end);
         const auto& clips = material ? scene.material_clips : scene.animation_clips;
         for (const timeline_clip& clip : clips) {
             if (clip.id != row.item_id) continue;
             timeline_clip copy = clip;
+            const auto [new_start, new_end] =
+                clamp_range(span_of(scene), row, start, end, clip.clip_start_time, clip.clip_end_time);
             copy.clip_start_time = new_start;
             copy.clip_end_time = new_end;
             const bool ok =

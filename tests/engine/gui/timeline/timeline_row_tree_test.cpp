@@ -104,13 +104,14 @@ TEST(timeline_tree, expansion_is_kept_by_key_across_set_entries) {
     EXPECT_TRUE(t.expansion_state.at("scene:outro"));
     EXPECT_EQ(t.expansion_state.count("entry:scene_0/sun"), 0u);  // rows without children have no key
 
-    // An edit adds a scene: the collapsed nodes stay collapsed, the new scene starts expanded.
+    // An edit adds a scene: the collapsed nodes stay collapsed, the new scene starts expanded, the scroll
+    // stays.
     velmar::gamedev::engine::project p = timeline_test::fixture_project();
     p.scenes.push_back(p.scenes[1]);
     p.scenes.back().id = "extra";
     t.row_scroll = 40.0f;
     t.set_entries(eg::build_timeline_entries(p));
-    EXPECT_EQ(t.row_scroll, 0.0f);
+    EXPECT_EQ(t.row_scroll, 40.0f) << "the rows stay where the user scrolled them";
     EXPECT_FALSE(t.groups[0].scenes[0].buckets[0].expanded);
     EXPECT_FALSE(t.groups[1].expanded);
     EXPECT_FALSE(t.rows[3].expanded);

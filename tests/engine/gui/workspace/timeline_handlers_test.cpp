@@ -104,6 +104,61 @@ TEST(editor_handlers, scene_selection_reorder_and_trim) {
     EXPECT_EQ(r.project().scenes[0].end_time, 8.0);
 }
 
+// A drag of one edge hands the other back as its row showed it, in float precision: that edge keeps its
+// stored bits (a start of 0.3 read back through a float would be 0.30000001192092896).
+TEST(editor_range_drags, keep_the_bits_of_the_edge_not_dragged) {
+    engine::project p = small_project();
+    p.scenes[0].start_time = 0.3;
+    p.scenes[1].audio_clips[0].clip_start_time = 0.3;
+    p.scenes[1].audio_clips[0].clip_end_time = 9.7;
+    engine::timeline_clip swing;
+    swing.id = "swing";
+    swing.source_id = "ball";
+    swing.target_id = "box";
+    swing.clip_start_time = 1.3;
+    swing.clip_end_time = 2.7;
+    p.scenes[0].animation_clips.push_back(swing);
+    struct edge_case {
+        const char* row;
+        bool drag_end;
+    };
+    const edge_case cases[] = {{"s1/scene_range", true},  {"s1/scene_range", false}, {"s2/music", true},
+                               {"s2/music", false},       {"swing", true},           {"swing", false}};
+    for (const edge_case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.row, c.drag_end ? "end" : "start"));
+        rig r(fmt::format("ws-edge-{}", &c - cases), p);
+        eg::timeline_entry row;
+        for (const eg::timeline_entry& candidate : r.widget.rows) {
+            if (candidate.id == c.row || candidate.clip_id == c.row) row = candidate;
+        }
+        ASSERT_FALSE(row.id.empty());
+        const auto stored = [&r, &c]() -> std::pair<double, double> {
+            const engine::project& q = r.project();
+            if (std::string(c.row) == "s1/scene_range") return {q.scenes[0].start_time, q.scenes[0].end_time};
+            if (std::string(c.row) == "s2/music")
+                return {q.scenes[1].audio_clips[0].clip_start_time, q.scenes[1].audio_clips[0].clip_end_time};
+            return {q.scenes[0].animation_clips[0].clip_start_time, q.scenes[0].animation_clips[0].clip_end_time};
+        };
+        const auto [start_before, end_before] = stored();
+        auto& handler = row.kind == 4   ? r.widget.on_scene_range_change
+                        : row.kind == 5 ? r.widget.on_audio_clip_range_change
+                                        : r.widget.on_timeline_clip_range_change;
+        if (c.drag_end)
+            eg::fire_copy(handler, row, row.start_time, row.end_time - 0.5f);
+        else
+            eg::fire_copy(handler, row, row.start_time + 0.25f, row.end_time);
+        ASSERT_EQ(r.history().undo.size(), 1u);
+        const auto [start_after, end_after] = stored();
+        if (c.drag_end) {
+            EXPECT_EQ(start_after, start_before);
+            EXPECT_NEAR(end_after, end_before - 0.5, 1e-5);
+        } else {
+            EXPECT_EQ(end_after, end_before);
+            EXPECT_NEAR(start_after, start_before + 0.25, 1e-5);
+        }
+    }
+}
+
 TEST(editor_handlers, track_reorder_runs_one_command) {
     rig r("ws-track-order");
     expect_one_undoable_step(r, [&] { r.widget.on_track_reorder(r.row("s1/ball"), 0); });
@@ -156,6 +211,27 @@ TEST(editor_key_moves, follow_the_row_class) {
     }
 }
 
+// A drag (or the strip's key step) that drops a key on a time its track holds would leave a project that does
+// not save: it is refused with a message, adds no step and leaves the project and the playback position.
+TEST(editor_key_moves, onto_a_taken_time_are_refused_with_a_message) {
+    rig r("ws-move-taken");
+    r.w->record_dialogs = true;
+    r.runtime().position = 1.0f;
+    const std::string before = text_of(r.project());
+    r.widget.on_keyframe_move(r.row("s1/cam"), 2.0f, 5.0f);
+    EXPECT_EQ(text_of(r.project()), before);
+    EXPECT_TRUE(r.history().undo.empty());
+    EXPECT_TRUE(r.w->take_calls().empty());
+    EXPECT_FLOAT_EQ(r.runtime().position, 1.0f);
+    EXPECT_EQ(r.w->dialogs, (strings{"message KEYFRAME NOT MOVED: Another keyframe already has time 5.000s."}));
+
+    // A free time still moves; no message then.
+    r.w->dialogs.clear();
+    r.widget.on_keyframe_move(r.row("s1/cam"), 2.0f, 4.5f);
+    EXPECT_EQ(r.history().undo.size(), 1u);
+    EXPECT_TRUE(r.w->dialogs.empty());
+}
+
 TEST(editor_key_moves, write_the_record_each_class_stores) {
     rig r("ws-move-values");
     r.widget.on_keyframe_move(r.row("s1/cam"), 2.0f, -1.0f);
@@ -201,6 +277,38 @@ TEST(editor_refresh, runs_in_order_clamps_the_position_and_marks_unsaved_state) 
     r.widget.on_keyframe_add(r.row("s1/cam"), 7.0f);
     EXPECT_EQ(r.runtime().position, 7.5f);  // kept, not moved
     EXPECT_TRUE(r.app().pending_edit());
+}
+
+// An edit rebuilds every row; the user's place in them stays: the row scroll (within the new limit) and the
+// collapsed nodes.
+TEST(editor_refresh, keeps_the_row_scroll_and_the_collapsed_rows) {
+    rig r("ws-refresh-scroll");
+    r.widget.set_size(900.0f, 160.0f);
+    for (eg::category_group& g : r.widget.groups) {
+        for (eg::scene_group& s : g.scenes) {
+            if (s.key == "s2") s.expanded = false;
+        }
+    }
+    r.widget.save_expansion_state();
+    ASSERT_GT(r.widget.max_row_scroll(), 60.0f);
+    r.widget.row_scroll = 54.0f;
+
+    r.widget.on_keyframe_add(r.row("s1/cam"), 7.0f);
+    ASSERT_EQ(r.history().undo.size(), 1u);
+    EXPECT_EQ(r.widget.row_scroll, 54.0f);
+    bool s2_collapsed = false;
+    for (const eg::category_group& g : r.widget.groups) {
+        for (const eg::scene_group& s : g.scenes) {
+            if (s.key == "s2") s2_collapsed = !s.expanded;
+        }
+    }
+    EXPECT_TRUE(s2_collapsed);
+
+    // Fewer lines after the refresh: the scroll comes down to the new limit, not to the top.
+    r.widget.row_scroll = r.widget.max_row_scroll();
+    r.widget.set_size(900.0f, 400.0f);
+    r.w->rebuild_timeline_entries();
+    EXPECT_EQ(r.widget.row_scroll, r.widget.max_row_scroll());
 }
 
 TEST(editor_refresh, without_a_runtime_host_evaluates_nothing) {

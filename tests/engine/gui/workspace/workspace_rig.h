@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,6 +39,12 @@ struct recording_workspace : eg::editor_workspace {
     bool real_inspector = false;
     bool real_menus = false;
     std::string property_focus_key;  // of the last property editor opening
+    // With `record_dialogs`, messages and confirmations land in `dialogs` (the confirm action kept, or run at
+    // once with `auto_confirm`) instead of the message dialog.
+    bool record_dialogs = false;
+    bool auto_confirm = false;
+    std::vector<std::string> dialogs;
+    std::function<void()> confirm_action;
 
     void rebuild_timeline_entries() override {
         calls.push_back("rows");
@@ -80,6 +87,21 @@ struct recording_workspace : eg::editor_workspace {
                                           float y) override {
         if (real_inspector) return eg::editor_workspace::show_string_inspector_value_menu(row, time, property, x, y);
         calls.push_back(fmt::format("string menu {} {:.3f} {} {} {}", row.id, time, property, x, y));
+    }
+
+    void show_message(const std::string& title, const std::string& text) override {
+        if (!record_dialogs) return eg::editor_workspace::show_message(title, text);
+        dialogs.push_back(fmt::format("message {}: {}", title, text));
+    }
+    void show_confirm(const std::string& title, const std::string& text, const std::string& confirm,
+                      const std::string& cancel, std::function<void()> on_confirm,
+                      std::function<void()> on_cancel) override {
+        if (!record_dialogs)
+            return eg::editor_workspace::show_confirm(title, text, confirm, cancel, std::move(on_confirm),
+                                                      std::move(on_cancel));
+        dialogs.push_back(fmt::format("confirm {}: {} [{}|{}]", title, text, confirm, cancel));
+        if (auto_confirm && on_confirm) return on_confirm();
+        confirm_action = std::move(on_confirm);
     }
 
     // The resource editors' operations the file picker's answers lead to.
