@@ -145,6 +145,9 @@ void KeyframeEditorBase::build_form() {
         extra_labels[r] = add_row_label(y, "", false);
         extra_inputs[r] = add_input(control_x, y, control_w, false);
     }
+    message_label = add_row_label(y, "", false);
+    message_label->set_size(cw, label_height);
+    message_label->set_text_color(1.0f, 0.45f, 0.4f, 1.0f);
     wire_inputs();
 }
 
@@ -153,7 +156,8 @@ void KeyframeEditorBase::set_font(const core::font* f) {
     if (!panel_) return;
     panel_->ensure_header_menu();
     if (panel_->header) panel_->header->set_font(f);
-    for (toolkit::gui_label* l : {title_label, item_label, time_label, interp_label, light_type_label, casts_shadows_label})
+    for (toolkit::gui_label* l :
+         {title_label, item_label, time_label, interp_label, light_type_label, casts_shadows_label, message_label})
         l->font = f;
     for (toolkit::gui_label* l : vector_labels) l->font = f;
     for (toolkit::gui_label* l : scalar_labels) l->font = f;
@@ -187,6 +191,7 @@ bool KeyframeEditorBase::begin_load(const std::string& scene_id, std::uint64_t t
     keyframe_index_ = keyframe_index;
     last_error_.clear();
     if (!panel_) return false;
+    set_error({});
     title_label->set_text(title);
     return true;
 }
@@ -232,6 +237,8 @@ void KeyframeEditorBase::show_rows(bool light_rows, const std::array<const char*
         extra_labels[r]->set_visible(extra_rows);
         extra_inputs[r]->set_visible(extra_rows);
     }
+    // The message line stands below the last row shown.
+    message_label->y = extra_rows ? extra_labels[3]->y + row_step : extra_labels[0]->y;
 }
 
 void KeyframeEditorBase::remember_baseline() {
@@ -248,8 +255,20 @@ void KeyframeEditorBase::finish_load() {
 }
 
 bool KeyframeEditorBase::lost() {
-    last_error_ = "The keyframe no longer exists.";
+    set_error("The keyframe no longer exists.");
     hide();
+    return false;
+}
+
+void KeyframeEditorBase::set_error(std::string message) {
+    last_error_ = std::move(message);
+    if (!message_label) return;
+    message_label->set_text(last_error_);
+    message_label->set_visible(!last_error_.empty());
+}
+
+bool KeyframeEditorBase::refuse(std::string message) {
+    set_error(std::move(message));
     return false;
 }
 
@@ -285,12 +304,15 @@ std::optional<std::int32_t> KeyframeEditorBase::changed_interpolation() const {
     return interpolation_mode_from_int(interp_dropdown->selected_index);
 }
 
-void KeyframeEditorBase::written(std::uint64_t track_index, double time, std::uint64_t keyframe_index) {
+void KeyframeEditorBase::written(std::uint64_t track_index, double time, std::uint64_t keyframe_index,
+                                 const std::optional<std::string>& refusal) {
     track_index_ = track_index;
     keyframe_time_ = time;
     keyframe_index_ = keyframe_index;
-    last_error_.clear();
+    const std::string pending_time_baseline = baseline_texts_.empty() ? std::string() : baseline_texts_[0];
     remember_baseline();
+    if (refusal && !baseline_texts_.empty()) baseline_texts_[0] = pending_time_baseline;
+    set_error(refusal.value_or(std::string()));
 }
 
 bool KeyframeEditorBase::time_ordered(double a, double b) {
@@ -298,9 +320,12 @@ bool KeyframeEditorBase::time_ordered(double a, double b) {
     return std::isnan(b) || a < b;
 }
 
-bool KeyframeEditorBase::refuse_time(double time) {
-    last_error_ = fmt::format("Another keyframe already has time {:.3f}s.", time);
-    return false;
+std::string KeyframeEditorBase::refused_negative_time(double time) {
+    return fmt::format("Keyframe time {:.3f}s must not be negative.", time);
+}
+
+std::string KeyframeEditorBase::refused_taken_time(double time) {
+    return fmt::format("Another keyframe already has time {:.3f}s.", time);
 }
 
 }  // namespace velmar::gamedev::engine::gui

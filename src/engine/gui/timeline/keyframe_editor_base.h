@@ -57,7 +57,9 @@ public:
     virtual void load(const project& p, const std::string& scene_id, std::uint64_t track_index,
                       std::uint64_t keyframe_index) = 0;
     // Writes the changed inputs into the loaded keyframe, found again by its ids. False, with nothing
-    // written, when it is gone (the panel hides) or the new time collides (last_error says why).
+    // written, when it is gone (the panel hides). A refused time (taken by another keyframe, or negative)
+    // is kept as typed and shown on the window's message line while the other changed inputs are written;
+    // false when nothing else changed (last_error says why in both cases).
     virtual bool apply(project& p) = 0;
 
     void set_font(const core::font* f);
@@ -89,6 +91,8 @@ public:
     std::array<toolkit::gui_label*, 3> vector_labels{};
     std::array<toolkit::gui_label*, 2> scalar_labels{};
     std::array<toolkit::gui_label*, 4> extra_labels{};
+    // Below the last shown row: why the typed time was not taken; hidden while there is nothing to say.
+    toolkit::gui_label* message_label = nullptr;
     toolkit::gui_input_box* time_input = nullptr;
     toolkit::gui_dropdown* interp_dropdown = nullptr;
     toolkit::gui_dropdown* light_type_dropdown = nullptr;
@@ -122,8 +126,21 @@ protected:
     std::optional<double> changed_time(double current) const;
     // The Interp selection as a mode when it changed.
     std::optional<std::int32_t> changed_interpolation() const;
-    // After a successful write: the keyframe's new identity and the form as the new baseline.
-    void written(std::uint64_t track_index, double time, std::uint64_t keyframe_index);
+    // After a successful write: the keyframe's new identity and the form as the new baseline, except a
+    // refused time, which stays pending (and shown) until it is corrected or the window closes.
+    void written(std::uint64_t track_index, double time, std::uint64_t keyframe_index,
+                 const std::optional<std::string>& refusal);
+    // Why a typed time cannot be taken: before zero (a project holding it would not save) or taken by
+    // another keyframe than `self` to the microsecond.
+    template <typename Keyframe>
+    std::optional<std::string> time_refusal(const std::vector<Keyframe>& keyframes, std::size_t self,
+                                            double time) const {
+        if (time < 0.0) return refused_negative_time(time);
+        const std::int64_t key = keyframe_time_key(time);
+        for (std::size_t i = 0; i < keyframes.size(); ++i)
+            if (i != self && keyframe_time_key(keyframes[i].time) == key) return refused_taken_time(time);
+        return std::nullopt;
+    }
 
     // The stored keyframe of the stored track in the scene's `tracks_of` list after the common rows are
     // filled; null, with the panel hidden, when any of them is missing.
@@ -156,18 +173,19 @@ protected:
         const std::optional<std::size_t> ki = find_loaded_keyframe(track.keyframes.get());
         if (!ki) return lost();
         auto k = track.keyframes[*ki];
+        std::optional<std::string> refused_time;
         if (const std::optional<double> t = changed_time(k.time)) {
-            if (!time_is_free(track.keyframes.get(), *ki, *t)) return false;
-            k.time = *t;
+            refused_time = time_refusal(track.keyframes.get(), *ki, *t);
+            if (!refused_time) k.time = *t;
         }
         write(k);
-        last_apply_changed_ = !(k == track.keyframes[*ki]);
-        if (const std::optional<std::int32_t> mode = changed_interpolation()) {
-            last_apply_changed_ = last_apply_changed_ || track.interpolation != *mode;
-            track.interpolation = *mode;
-        }
+        const std::optional<std::int32_t> mode = changed_interpolation();
+        const bool changes = !(k == track.keyframes[*ki]) || (mode && track.interpolation != *mode);
+        if (refused_time && !changes) return refuse(*refused_time);
+        last_apply_changed_ = changes;
+        if (mode) track.interpolation = *mode;
         track.keyframes[*ki] = k;
-        written(*ti, k.time, sort_following(track.keyframes.write(), *ki));
+        written(*ti, k.time, sort_following(track.keyframes.write(), *ki), refused_time);
         return true;
     }
 
@@ -183,15 +201,6 @@ protected:
     template <typename Keyframe>
     std::optional<std::size_t> find_loaded_keyframe(const std::vector<Keyframe>& keyframes) const {
         return find_keyframe_by_time_key(keyframes, keyframe_time_, static_cast<std::size_t>(keyframe_index_));
-    }
-
-    // False with last_error set when another keyframe than `self` has the time's microsecond key.
-    template <typename Keyframe>
-    bool time_is_free(const std::vector<Keyframe>& keyframes, std::size_t self, double time) {
-        const std::int64_t key = keyframe_time_key(time);
-        for (std::size_t i = 0; i < keyframes.size(); ++i)
-            if (i != self && keyframe_time_key(keyframes[i].time) == key) return refuse_time(time);
-        return true;
     }
 
     // Stable sort by time, NaN last; where `follow` went.
@@ -217,7 +226,11 @@ protected:
 
 private:
     static bool time_ordered(double a, double b);
-    bool refuse_time(double time);
+    static std::string refused_negative_time(double time);
+    static std::string refused_taken_time(double time);
+    // Shows the message (empty: none) on the window's message line and keeps it as last_error.
+    void set_error(std::string message);
+    bool refuse(std::string message);
     void build_form();
     toolkit::gui_label* add_row_label(float y, const char* text, bool shown);
     void remember_baseline();

@@ -471,6 +471,55 @@ TEST(keyframe_forms, a_time_taken_by_another_keyframe_is_refused) {
     (void)before;
 }
 
+// A refused time does not stall the window: later keystrokes in other boxes are written, the refusal stays
+// on the window's own message line and the typed time stays in its box until it is corrected or the window
+// is loaded again. A negative time, which a save refuses, is refused the same way.
+TEST(keyframe_forms, a_refused_time_stays_shown_while_other_boxes_are_written) {
+    form<eg::CameraKeyframeEditor> f;
+    f->load(f.project, "s1", 0, 0);
+    const auto key = [&f]() -> const engine::camera_keyframe& {
+        return f.project.scenes[0].camera_tracks[0].keyframes[0];
+    };
+    EXPECT_FALSE(f->message_label->visible);
+    EXPECT_EQ(f->message_label->y, 276.0f) << "below the Near row";
+    type_into(f->time_input, "3");
+    EXPECT_EQ(key().time, 1.0004);
+    EXPECT_TRUE(f->message_label->visible);
+    EXPECT_EQ(f->message_label->text(), "Another keyframe already has time 3.000s.");
+
+    type_into(f->scalar_inputs[0], "20");
+    EXPECT_EQ(key().fov, 20.0f) << "a keystroke after the refusal is written";
+    type_into(f->vector_inputs[0][1], "4");
+    EXPECT_EQ(key().position[1], 4.0f);
+    EXPECT_EQ(key().time, 1.0004);
+    EXPECT_EQ(f->time_input->text, "3") << "the typed time is kept";
+    EXPECT_EQ(f->message_label->text(), "Another keyframe already has time 3.000s.");
+    EXPECT_EQ(f->last_error(), "Another keyframe already has time 3.000s.");
+
+    type_into(f->time_input, "2");
+    EXPECT_EQ(key().time, 2.0);
+    EXPECT_EQ(key().fov, 20.0f);
+    EXPECT_FALSE(f->message_label->visible);
+    EXPECT_EQ(f->last_error(), "");
+
+    type_into(f->time_input, "-1");
+    EXPECT_EQ(key().time, 2.0);
+    EXPECT_EQ(f->message_label->text(), "Keyframe time -1.000s must not be negative.");
+    type_into(f->scalar_inputs[1], "0.5");
+    EXPECT_EQ(key().near_z, 0.5f);
+    EXPECT_EQ(key().time, 2.0);
+    EXPECT_TRUE(f->message_label->visible);
+
+    f->load(f.project, "s1", 0, 0);
+    EXPECT_FALSE(f->message_label->visible);
+    EXPECT_EQ(f->time_input->text, "2.000");
+
+    // The light window's line stands below its four extra rows.
+    form<eg::LightKeyframeEditor> light;
+    light->load(light.project, "s1", 0, 0);
+    EXPECT_EQ(light->message_label->y, 380.0f);
+}
+
 TEST(keyframe_forms, scenes_are_found_by_id_before_name) {
     engine::project p = fixture();
     p.scenes[0].name = "s2";  // named like the later scene's id

@@ -14,6 +14,7 @@
 #include "engine/gui/timeline/light_keyframe_editor.h"
 #include "engine/gui/timeline/object_keyframe_editor.h"
 #include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
 #include "workspace_rig.h"
@@ -114,6 +115,28 @@ TEST(keyframe_windows, a_refused_or_lost_keyframe_writes_nothing) {
     EXPECT_FALSE(k.object->panel()->visible);
     EXPECT_FALSE(r.w->keyframe_editing);
     EXPECT_TRUE(r.history().undo.empty());
+}
+
+// After a refused time the window's later keystrokes still reach the project, as one step with the rest of
+// the opening, and the project keeps validating.
+TEST(keyframe_windows, keystrokes_after_a_refused_time_are_written) {
+    rig r("ws-kf-after-refusal");
+    windows k(r);
+    r.w->open_camera_keyframe_editor("s1", 0, 0);
+    expect_one_undoable_step(r, [&] {
+        type_into(k.camera->time_input, "5");
+        type_into(k.camera->scalar_inputs[0], "45");
+        type_into(k.camera->time_input, "-2");
+        type_into(k.camera->vector_inputs[0][0], "3");
+    });
+    const auto& keys = r.project().scenes[0].camera_tracks[0].keyframes;
+    EXPECT_EQ(keys[0].time, 2.0);
+    EXPECT_EQ(keys[0].fov, 45.0f);
+    EXPECT_EQ(keys[0].position[0], 3.0f);
+    EXPECT_EQ(keys[1].time, 5.0);
+    EXPECT_EQ(k.camera->time_input->text, "-2");
+    EXPECT_EQ(k.camera->message_label->text(), "Keyframe time -2.000s must not be negative.");
+    EXPECT_TRUE(k.camera->message_label->visible);
 }
 
 TEST(keyframe_windows, the_editor_object_makes_three_hidden_windows_and_replaces_them_whole) {
