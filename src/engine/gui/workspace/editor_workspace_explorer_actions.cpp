@@ -44,6 +44,20 @@ framebuffer_layer new_layer(const project& p, const scene_record& scene, std::in
     return layer;
 }
 
+// A layer's own flag or z order and that of each of its keyframes: a keyed layer is drawn from its keyframe
+// state, so a menu that changed only the layer would change nothing on screen.
+void set_layer_enabled(framebuffer_layer& layer, bool enabled) {
+    layer.enabled = enabled;
+    if (layer.keyframes.empty()) return;
+    for (framebuffer_layer_keyframe& k : layer.keyframes.write()) k.state.enabled = enabled;
+}
+
+void set_layer_z_order(framebuffer_layer& layer, std::int32_t z_order) {
+    layer.z_order = z_order;
+    if (layer.keyframes.empty()) return;
+    for (framebuffer_layer_keyframe& k : layer.keyframes.write()) k.state.z_order = z_order;
+}
+
 // One history step over a scene's layers: nothing when the scene is gone or the edit refuses or changes
 // nothing; otherwise the scene selected, the views refreshed and a fast runtime catch-up.
 template <typename Edit>
@@ -253,7 +267,7 @@ void editor_workspace::move_layer(std::uint64_t scene, std::uint64_t layer, std:
         // The list order becomes the drawing order, ten apart around 0.
         const auto half = static_cast<std::int64_t>(layers.size() / 2);
         for (std::size_t i = 0; i < layers.size(); ++i)
-            layers[i].z_order = static_cast<std::int32_t>((static_cast<std::int64_t>(i) - half) * 10);
+            set_layer_z_order(layers[i], static_cast<std::int32_t>((static_cast<std::int64_t>(i) - half) * 10));
         return true;
     });
 }
@@ -261,7 +275,7 @@ void editor_workspace::move_layer(std::uint64_t scene, std::uint64_t layer, std:
 void editor_workspace::toggle_layer(std::uint64_t scene, std::uint64_t layer) {
     edit_layers(*this, scene, [layer](project&, std::vector<framebuffer_layer>& layers) {
         if (layer >= layers.size()) return false;
-        layers[layer].enabled = !layers[layer].enabled;
+        set_layer_enabled(layers[layer], !layers[layer].enabled);
         return true;
     });
 }
@@ -269,14 +283,14 @@ void editor_workspace::toggle_layer(std::uint64_t scene, std::uint64_t layer) {
 void editor_workspace::isolate_layer(std::uint64_t scene, std::uint64_t layer) {
     edit_layers(*this, scene, [layer](project&, std::vector<framebuffer_layer>& layers) {
         if (layer >= layers.size()) return false;
-        for (std::size_t i = 0; i < layers.size(); ++i) layers[i].enabled = i == layer;
+        for (std::size_t i = 0; i < layers.size(); ++i) set_layer_enabled(layers[i], i == layer);
         return true;
     });
 }
 
 void editor_workspace::show_all_layers(std::uint64_t scene) {
     edit_layers(*this, scene, [](project&, std::vector<framebuffer_layer>& layers) {
-        for (framebuffer_layer& l : layers) l.enabled = true;
+        for (framebuffer_layer& l : layers) set_layer_enabled(l, true);
         return true;
     });
 }

@@ -9,6 +9,7 @@
 #include "engine/gui/dialogs/scene_manager_dialog.h"
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/project/new_records.h"
+#include "engine/timeline/framebuffer_layer_evaluation.h"
 #include "explorer_fixture_project.h"
 #include "gui/gui_manager.h"
 #include "project_dialogs_rig.h"
@@ -494,6 +495,32 @@ TEST(explorer_actions, layer_visibility_toggle_isolate_and_show_all) {
     r.expect_nothing([&] { r.w->toggle_layer(0, 3); });
     r.expect_nothing([&] { r.w->isolate_layer(1, 1); });
     r.expect_nothing([&] { r.w->show_all_layers(2); });
+}
+
+// A keyed layer is drawn from its keyframe state: the menus write their change there too, so what the
+// evaluation gives (the picture) follows the menu. "Stars" has a keyframe at 2 s.
+TEST(explorer_actions, layer_menus_reach_the_keyframe_state_the_picture_is_drawn_from) {
+    const auto drawn = [](const engine::scene_record& s) {
+        std::vector<std::string> out;
+        for (const engine::framebuffer_layer& l : engine::playback::evaluate_framebuffer_layers(s, 3.0, false))
+            if (l.enabled) out.push_back(fmt::format("{}@{}", l.id, l.z_order));
+        return out;
+    };
+    explorer_rig r("explorer-layer-keyed");
+    ASSERT_EQ(drawn(r.scene(0)), (std::vector<std::string>{"fb_layer_1@0", "fb_layer_2@10", "fb_layer_3@20"}));
+    expect_layer_step(r, 0, [&] { r.w->toggle_layer(0, 1); });
+    EXPECT_EQ(drawn(r.scene(0)), (std::vector<std::string>{"fb_layer_1@0", "fb_layer_3@20"}));
+    expect_layer_step(r, 0, [&] { r.w->show_all_layers(0); });
+    EXPECT_EQ(drawn(r.scene(0)), (std::vector<std::string>{"fb_layer_1@0", "fb_layer_2@10", "fb_layer_3@20"}));
+    expect_layer_step(r, 0, [&] { r.w->isolate_layer(0, 2); });
+    EXPECT_EQ(drawn(r.scene(0)), (std::vector<std::string>{"fb_layer_3@20"}));
+    expect_layer_step(r, 0, [&] { r.w->isolate_layer(0, 1); });
+    EXPECT_EQ(drawn(r.scene(0)), (std::vector<std::string>{"fb_layer_2@10"}));
+    r.w->show_all_layers(0);
+    expect_layer_step(r, 0, [&] { r.w->move_layer(0, 1, 1); });
+    EXPECT_EQ(drawn(r.scene(0)), (std::vector<std::string>{"fb_layer_1@-10", "fb_layer_3@0", "fb_layer_2@10"}));
+    expect_layer_step(r, 0, [&] { r.w->move_layer(0, 2, -1); });
+    EXPECT_EQ(drawn(r.scene(0)), (std::vector<std::string>{"fb_layer_1@-10", "fb_layer_2@0", "fb_layer_3@10"}));
 }
 
 }  // namespace
