@@ -601,8 +601,17 @@ public:
     //      editor_workspace_audio_actions.cpp) ----
     virtual void preview_texture(std::uint64_t index);
     virtual void new_texture();
+    // A texture, mesh or audio track that other records use is deleted only after the user agreed to
+    // clear those uses ("... is used by N items"); the deletion, found again by id, and the clearing are
+    // one step.
     virtual void delete_texture(std::uint64_t index);
     virtual void delete_audio_track(std::uint64_t index);
+    void delete_texture_by_id(const std::string& id);
+    void delete_object_asset_by_id(const std::string& id);
+    void delete_audio_track_by_id(const std::string& id);
+    // Runs `remove` at once when nothing uses the record, else after the user confirms.
+    void ask_before_deleting(std::size_t uses, const char* title, const std::string& label,
+                             std::function<void()> remove);
     // -1 up, +1 down.
     virtual void move_audio_track(std::uint64_t index, std::int32_t direction);
     virtual void preview_audio_track(std::uint64_t index);

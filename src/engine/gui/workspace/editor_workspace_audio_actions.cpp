@@ -7,8 +7,11 @@
 #include <string>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/edit_history.h"
+#include "engine/editing/resource_deletion.h"
 #include "engine/gui/asset_editors/audio_editor.h"
 #include "engine/project/project.h"
 
@@ -29,12 +32,30 @@ void show_preview_state(AudioEditor* editor, const std::string& status, int stat
 }  // namespace
 
 void editor_workspace::delete_audio_track(std::uint64_t index) {
-    if (index >= document().resources.audio_tracks.size()) return;
-    app_.history().execute_edit(app_.project(), timeline_change_kind::audio, {}, [index](project& p) {
-        std::vector<audio_track>& tracks = p.resources.audio_tracks;
-        tracks.erase(tracks.begin() + static_cast<std::ptrdiff_t>(index));
+    const std::vector<audio_track>& tracks = document().resources.audio_tracks;
+    if (index >= tracks.size()) return;
+    const std::string id = tracks[index].id;
+    ask_before_deleting(count_audio_track_uses(document(), id), "DELETE AUDIO TRACK", record_label(tracks[index]),
+                        [this, id] { delete_audio_track_by_id(id); });
+}
+
+void editor_workspace::delete_audio_track_by_id(const std::string& id) {
+    const std::optional<std::size_t> found = index_of_record(document().resources.audio_tracks, id);
+    if (!found) {
+        show_message("DELETE AUDIO TRACK", fmt::format("Audio track '{}' no longer exists.", id));
+        return;
+    }
+    const std::uint64_t index = *found;
+    const bool had_clips = count_audio_track_uses(document(), id) > 0;
+    app_.history().execute_edit(app_.project(), timeline_change_kind::audio, {}, [&id](project& p) {
+        delete_audio_track_and_uses(p, id);
         return timeline_command_result{true, true, timeline_change_kind::none, {}};
     });
+    if (had_clips) {
+        // The scenes lost clips: their rows and what plays follow.
+        rebuild_timeline_entries();
+        app_.sync_runtime(true);
+    }
     if (preview_loaded) {
         if (preview_track_index == index) {
             reset_audio_preview();

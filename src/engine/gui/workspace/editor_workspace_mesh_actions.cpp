@@ -10,6 +10,7 @@
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/command_builders.h"
 #include "engine/editing/edit_history.h"
+#include "engine/editing/resource_deletion.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/meshes/inline_snapshot.h"
@@ -39,19 +40,25 @@ void editor_workspace::new_mesh() {
 }
 
 void editor_workspace::delete_object_asset(std::uint64_t index) {
-    if (index >= document().resources.object_assets.size()) return;
-    app_.history().execute_edit(app_.project(), timeline_change_kind::track_structure, {}, [index](project& p) {
-        std::vector<object_asset>& assets = p.resources.object_assets;
-        const std::string id = assets[index].id;
-        assets.erase(assets.begin() + static_cast<std::ptrdiff_t>(index));
-        // The scenes stop showing it; their cameras, lights and other objects stay as they were.
-        for (scene_record& scene : p.scenes) {
-            std::erase_if(scene.object_tracks, [&id](const object_track& t) { return t.mesh_asset_id == id; });
-        }
+    const std::vector<object_asset>& assets = document().resources.object_assets;
+    if (index >= assets.size()) return;
+    const std::string id = assets[index].id;
+    ask_before_deleting(count_mesh_uses(document(), id), "DELETE MESH", record_label(assets[index]),
+                        [this, id] { delete_object_asset_by_id(id); });
+}
+
+void editor_workspace::delete_object_asset_by_id(const std::string& id) {
+    const std::optional<std::size_t> index = index_of_record(document().resources.object_assets, id);
+    if (!index) {
+        show_message("DELETE MESH", fmt::format("Mesh '{}' no longer exists.", id));
+        return;
+    }
+    app_.history().execute_edit(app_.project(), timeline_change_kind::track_structure, {}, [&id](project& p) {
+        delete_mesh_and_uses(p, id);
         return timeline_command_result{true, true, timeline_change_kind::track_structure, {}};
     });
     const std::vector<object_asset>& assets = document().resources.object_assets;
-    current_object_asset_index = clamped_index(index, assets.size());
+    current_object_asset_index = clamped_index(*index, assets.size());
     rebuild_timeline_entries();
     refresh_editors();
     app_.sync_runtime(true);

@@ -1,5 +1,5 @@
 // The texture editor's list actions: a new texture, the preview of a listed texture and the deletion of
-// one with every reference the scenes and meshes hold to it.
+// one with every use other records make of it, asked first when there is any.
 #include "engine/gui/workspace/editor_workspace.h"
 
 #include <algorithm>
@@ -13,28 +13,12 @@
 #include "engine/app/zudadedudo_app.h"
 #include "engine/assets/texture_build_queue.h"
 #include "engine/editing/edit_history.h"
+#include "engine/editing/resource_deletion.h"
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/project/project.h"
 #include "gui/gui_panel.h"
 
 namespace velmar::gamedev::engine::gui {
-
-namespace {
-
-// Scenes stop listing the texture; a mesh's "texture" parameter naming it is emptied but kept. Other
-// references (a layer's source, a track's material textures) stay as they are.
-void clear_texture_references(project& p, const std::string& id) {
-    for (scene_record& scene : p.scenes) std::erase(scene.texture_refs, id);
-    for (object_asset& asset : p.resources.object_assets) {
-        for (parameter& param : asset.params) {
-            if (param.name != "texture") continue;
-            const std::string* value = std::get_if<std::string>(&param.value);
-            if (value != nullptr && *value == id) param.value = std::string();
-        }
-    }
-}
-
-}  // namespace
 
 void editor_workspace::preview_texture(std::uint64_t index) {
     if (texture_editor == nullptr) return;
@@ -62,16 +46,38 @@ void editor_workspace::new_texture() {
     if (index < textures.size()) open_texture_editor(index);
 }
 
+void editor_workspace::ask_before_deleting(std::size_t uses, const char* title, const std::string& label,
+                                          std::function<void()> remove) {
+    if (uses == 0) {
+        remove();
+        return;
+    }
+    show_confirm(title,
+                 fmt::format("'{}' is used by {} item{}: delete it and clear them?", label, uses, uses == 1 ? "" : "s"),
+                 "DELETE", "CANCEL", std::move(remove), {});
+    bring_to_front(editor_dialog::message);
+}
+
 void editor_workspace::delete_texture(std::uint64_t index) {
-    if (index >= document().resources.textures.size()) return;
-    app_.history().execute_edit(app_.project(), timeline_change_kind::material, {}, [index](project& p) {
-        const std::string id = p.resources.textures[index].id;
-        p.resources.textures.erase(p.resources.textures.begin() + static_cast<std::ptrdiff_t>(index));
-        clear_texture_references(p, id);
+    const std::vector<texture_asset>& textures = document().resources.textures;
+    if (index >= textures.size()) return;
+    const std::string id = textures[index].id;
+    ask_before_deleting(count_texture_uses(document(), id), "DELETE TEXTURE", record_label(textures[index]),
+                        [this, id] { delete_texture_by_id(id); });
+}
+
+void editor_workspace::delete_texture_by_id(const std::string& id) {
+    const std::optional<std::size_t> index = index_of_record(document().resources.textures, id);
+    if (!index) {
+        show_message("DELETE TEXTURE", fmt::format("Texture '{}' no longer exists.", id));
+        return;
+    }
+    app_.history().execute_edit(app_.project(), timeline_change_kind::material, {}, [&id](project& p) {
+        delete_texture_and_uses(p, id);
         return timeline_command_result{true, true, timeline_change_kind::none, {}};
     });
     const std::vector<texture_asset>& textures = document().resources.textures;
-    current_texture_index = textures.empty() ? 0 : std::min<std::uint64_t>(index, textures.size() - 1);
+    current_texture_index = textures.empty() ? 0 : std::min<std::uint64_t>(*index, textures.size() - 1);
     refresh_editors();
     app_.sync_runtime(true);
     if (texture_editor == nullptr) return;

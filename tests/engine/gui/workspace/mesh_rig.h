@@ -28,6 +28,7 @@ struct mesh_workspace : eg::editor_workspace {
     std::optional<bool> fake_preview;
     bool controlled_builds = false;
     bool refuse_start = false;
+    bool confirm_deletions = true;
     std::function<void()> confirm_action;
 
     void refresh_editors() override { calls.push_back("editors"); }
@@ -44,6 +45,8 @@ struct mesh_workspace : eg::editor_workspace {
     void show_confirm(const std::string& title, const std::string& text, const std::string& confirm,
                       const std::string& cancel, std::function<void()> on_confirm, std::function<void()>) override {
         calls.push_back(fmt::format("confirm {}: {} [{}|{}]", title, text, confirm, cancel));
+        // A deletion of a used mesh is agreed to at once unless the test answers it itself.
+        if (confirm_deletions && title.rfind("DELETE", 0) == 0) return on_confirm();
         confirm_action = std::move(on_confirm);
     }
     bool build_modeler_preview(engine::object_asset& asset) override {

@@ -45,6 +45,7 @@ struct texture_actions_rig : rig {
 
     explicit texture_actions_rig(const std::string& name, engine::project p = explorer_fixture_project())
         : rig(name, std::move(p)) {
+        w->record_dialogs = w->auto_confirm = true;
         w->texture_editor = &editor;
         editor.log_sink = [](int, const std::string&) {};
     }
@@ -90,9 +91,9 @@ TEST(texture_actions, deletion_clears_the_references_and_clamps_the_selection) {
         EXPECT_EQ(p.scenes[0].texture_refs, c.s1_refs);
         EXPECT_EQ(p.scenes[1].texture_refs, c.s2_refs);
         EXPECT_EQ(engine::parameter_string(p.resources.object_assets[0].params, "texture", "?"), c.crate_texture);
-        // A number under the same name is not a reference; a layer's source is left as it is.
+        // A number under the same name is not a reference; a layer showing the texture loses its source.
         EXPECT_EQ(engine::parameter_int(p.resources.object_assets[1].params, "texture", 0), 7);
-        EXPECT_EQ(p.scenes[0].framebuffer_layers[1].source_asset_id, "tex_a");
+        EXPECT_EQ(p.scenes[0].framebuffer_layers[1].source_asset_id, c.index == 0 ? "" : "tex_a");
         EXPECT_EQ(r.w->current_texture_index, c.selected_after);
 
         EXPECT_TRUE(has_call(r.w->calls, "editors"));
@@ -193,6 +194,7 @@ struct audio_actions_rig : rig {
     eg::AudioEditor editor{manager, manager.add_panel()};
 
     explicit audio_actions_rig(const std::string& name) : rig(name, explorer_fixture_project()) {
+        w->record_dialogs = w->auto_confirm = true;
         w->audio_editor = &editor;
         editor.set_tracks(project().resources.audio_tracks);
         editor.select_track(0, project().resources.audio_tracks[0]);
