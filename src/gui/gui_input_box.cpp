@@ -27,10 +27,7 @@ constexpr key_char top_row_keys[] = {{29, '0'}, {18, '1'}, {19, '2'}, {20, '3'},
 constexpr key_char keypad_keys[] = {{82, '0'}, {83, '1'}, {84, '2'}, {85, '3'}, {86, '4'},
                                     {87, '5'}, {88, '6'}, {89, '7'}, {91, '8'}, {92, '9'}};
 
-const runtime::key_state* pressed_key(const runtime::keyboard_state& kb, int code) {
-    auto it = kb.keys.find(static_cast<std::uint16_t>(code));
-    return it != kb.keys.end() && it->second.pressed ? &it->second : nullptr;
-}
+constexpr std::uint16_t keypad_enter = 76;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -213,6 +210,50 @@ void gui_input_box::insert_char(char c) {
     changed();
 }
 
+void gui_input_box::apply_key(std::uint16_t code, bool shift) {
+    switch (code) {
+        case runtime::key_code::backspace:
+            if (limited(selection_anchor) != limited(selection_end)) {
+                delete_selection();
+            } else if (caret > 0) {
+                caret = limited(caret);
+                const std::size_t start = previous_char_start(text, caret);
+                text.erase(start, caret - start);
+                caret = selection_anchor = selection_end = start;
+                update_scroll();
+                changed();
+            }
+            break;
+        case runtime::key_code::forward_delete:
+            if (limited(selection_anchor) != limited(selection_end)) {
+                delete_selection();
+            } else if (caret < text.size()) {
+                caret = limited(caret);
+                text.erase(caret, next_char_start(text, caret) - caret);
+                update_scroll();
+                changed();
+            }
+            break;
+        case runtime::key_code::left:
+        case runtime::key_code::right:
+            caret = code == runtime::key_code::left ? previous_char_start(text, limited(caret))
+                                                    : next_char_start(text, limited(caret));
+            if (!shift) selection_anchor = caret;
+            selection_end = caret;
+            update_scroll();
+            break;
+        case runtime::key_code::return_key:
+        case keypad_enter: commit_text(); break;
+        case runtime::key_code::home:
+        case runtime::key_code::end:
+            caret = selection_end = code == runtime::key_code::home ? 0 : text.size();
+            if (!shift) selection_anchor = caret;
+            update_scroll();
+            break;
+        default: break;
+    }
+}
+
 void gui_input_box::update_and_draw(const frame_context& ctx) {
     if (!visible) return;
     const core::mouse_state* p = ctx.pointer;
@@ -246,68 +287,18 @@ void gui_input_box::update_and_draw(const frame_context& ctx) {
     }
     if (focused && !read_only && ctx.keyboard) {
         runtime::keyboard_state& kb = *ctx.keyboard;
+        // Typed text and editing keys in the order they arrived: every key-down of the frame counts, repeats
+        // included. Characters come only from text events, so a shortcut such as Ctrl+A types nothing.
         std::string typed;
         typed.swap(kb.text_input);
-        for (char c : typed) insert_char(c);
-        if (typed.empty()) {
-            if (input_mode == 0)
-                for (const key_char& k : letter_keys)
-                    if (const runtime::key_state* s = pressed_key(kb, k.code)) insert_char(s->shift ? static_cast<char>(k.c - 32) : k.c);
-            for (const key_char& k : top_row_keys)
-                if (pressed_key(kb, k.code)) insert_char(k.c);
-            for (const key_char& k : keypad_keys)
-                if (pressed_key(kb, k.code)) insert_char(k.c);
-            if (pressed_key(kb, 27)) insert_char('-');
-            if (pressed_key(kb, 78)) insert_char('-');
-            if (pressed_key(kb, 47)) insert_char('.');
-            if (pressed_key(kb, 65)) insert_char('.');
-            if (input_mode == 0 && pressed_key(kb, 49)) insert_char(' ');
+        std::size_t inserted = 0;
+        for (const runtime::key_press& press : kb.presses) {
+            for (const std::size_t upto = std::min(press.text_before, typed.size()); inserted < upto; ++inserted)
+                insert_char(typed[inserted]);
+            apply_key(press.code, (press.modifiers & runtime::modifier_bit::shift) != 0);
+            if (!focused) break;
         }
-        if (pressed_key(kb, runtime::key_code::backspace)) {
-            if (limited(selection_anchor) != limited(selection_end)) {
-                delete_selection();
-            } else if (caret > 0) {
-                caret = limited(caret);
-                const std::size_t start = previous_char_start(text, caret);
-                text.erase(start, caret - start);
-                caret = selection_anchor = selection_end = start;
-                update_scroll();
-                changed();
-            }
-        }
-        if (pressed_key(kb, runtime::key_code::forward_delete)) {
-            if (limited(selection_anchor) != limited(selection_end)) {
-                delete_selection();
-            } else if (caret < text.size()) {
-                caret = limited(caret);
-                text.erase(caret, next_char_start(text, caret) - caret);
-                update_scroll();
-                changed();
-            }
-        }
-        if (const runtime::key_state* s = pressed_key(kb, runtime::key_code::left)) {
-            caret = previous_char_start(text, limited(caret));
-            if (!s->shift) selection_anchor = caret;
-            selection_end = caret;
-            update_scroll();
-        }
-        if (const runtime::key_state* s = pressed_key(kb, runtime::key_code::right)) {
-            caret = next_char_start(text, limited(caret));
-            if (!s->shift) selection_anchor = caret;
-            selection_end = caret;
-            update_scroll();
-        }
-        if (pressed_key(kb, runtime::key_code::return_key) || pressed_key(kb, 76)) commit_text();
-        if (const runtime::key_state* s = pressed_key(kb, runtime::key_code::home)) {
-            caret = selection_end = 0;
-            if (!s->shift) selection_anchor = 0;
-            update_scroll();
-        }
-        if (const runtime::key_state* s = pressed_key(kb, runtime::key_code::end)) {
-            caret = selection_end = text.size();
-            if (!s->shift) selection_anchor = caret;
-            update_scroll();
-        }
+        for (; focused && inserted < typed.size(); ++inserted) insert_char(typed[inserted]);
     }
     draw_field(ctx.surface);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ public:
 
 private:
     void insert_char(char c);
+    // One key-down event: the editing keys (deletes, caret moves, Return); other keys do nothing.
+    void apply_key(std::uint16_t code, bool shift);
     void delete_selection();
     void collapse_selection();
     std::size_t limited(std::size_t i) const;

@@ -32,6 +32,8 @@ void key_down(keyboard_state& state, std::uint16_t code, int modifiers) {
     key.down = true;
     key.released = false;
     set_modifiers(key, modifiers);
+    if (state.presses.size() < max_key_presses_per_frame)
+        state.presses.push_back({code, modifiers, state.text_input.size()});
 }
 
 void key_up(keyboard_state& state, std::uint16_t code, int modifiers) {
@@ -54,6 +56,7 @@ void clear_keyboard_frame(keyboard_state& state) {
         key.released = false;
     }
     state.text_input.clear();
+    state.presses.clear();
 }
 
 }  // namespace velmar::gamedev::runtime

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace velmar::gamedev::runtime {
 
@@ -24,12 +25,24 @@ namespace modifier_bit {
 constexpr int shift = 1, control = 2, alt = 4, command = 8;
 }
 
-// Keys by key code (an entry appears with a key's first event and stays) and the printable ASCII typed
-// since the last frame clear. Main thread only.
+// One key-down event, auto-repeats included. text_before is the length of text_input when it arrived, so
+// a reader can interleave typed text and keys in the order the user pressed them.
+struct key_press {
+    std::uint16_t code = 0;
+    int modifiers = 0;
+    std::size_t text_before = 0;
+};
+
+// Keys by key code (an entry appears with a key's first event and stays), the printable ASCII typed
+// since the last frame clear and every key-down event since then, in order. Main thread only.
 struct keyboard_state {
     std::unordered_map<std::uint16_t, key_state> keys;
     std::string text_input;
+    std::vector<key_press> presses;
 };
+
+// Key-down events kept per frame; more in one frame are dropped (a stuck loop must not grow the list).
+constexpr std::size_t max_key_presses_per_frame = 512;
 
 // The process-wide keyboard record written by the window loop.
 extern keyboard_state keyboard;
@@ -38,9 +51,9 @@ bool is_key_down(const keyboard_state& state, std::uint16_t code);
 // The key went down since the last frame clear.
 bool is_key_pressed(const keyboard_state& state, std::uint16_t code);
 
-// A key went down (auto-repeat included: pressed is set only when it was up) or up (released only when
-// it was down). Both edges last until the frame clear, so a tap within one poll shows as pressed and
-// released. modifiers holds modifier_bit values.
+// A key went down (auto-repeat included: pressed is set only when it was up, while every down event is
+// appended to presses) or up (released only when it was down). Both edges last until the frame clear, so
+// a tap within one poll shows as pressed and released. modifiers holds modifier_bit values.
 void key_down(keyboard_state& state, std::uint16_t code, int modifiers);
 void key_up(keyboard_state& state, std::uint16_t code, int modifiers);
 
@@ -48,7 +61,8 @@ void key_up(keyboard_state& state, std::uint16_t code, int modifiers);
 // of accented letters) is left out.
 void append_typed_text(keyboard_state& state, std::string_view utf8);
 
-// End of frame: clears pressed and released of every key and the typed text; down and modifiers stay.
+// End of frame: clears pressed and released of every key, the typed text and the presses; down and
+// modifiers stay.
 void clear_keyboard_frame(keyboard_state& state);
 
 }  // namespace velmar::gamedev::runtime

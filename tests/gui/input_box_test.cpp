@@ -107,20 +107,62 @@ TEST_F(input_fixture, ShiftSelectionAndDeletes) {
     EXPECT_EQ(box.text, "x");
 }
 
-TEST_F(input_fixture, TypedTextComesBeforeTheKeyTable) {
+// Characters come from text events only: a key without text (a shortcut, a key the layout maps to
+// nothing) types nothing, and a letter key with its text event types the text once.
+TEST_F(input_fixture, OnlyTextEventsInsertCharacters) {
     focus();
+    runtime::key_down(ui.keys, 0, runtime::modifier_bit::control);  // Ctrl+A
+    ui.taps.push_back(0);
+    ui.tap(29);  // the 0 key
+    ui.tap(83);  // keypad 1
+    ui.frame_of(box);
+    EXPECT_EQ(box.text, "");
+    EXPECT_TRUE(changes.empty());
     ui.tap(0);  // the a key
     ui.type("Q");
     ui.frame_of(box);
     EXPECT_EQ(box.text, "Q");
     EXPECT_TRUE(ui.keys.text_input.empty()) << "the focused box takes the typed text";
     ui.tap(0, true);
-    ui.tap(29);
-    ui.tap(83);
     ui.frame_of(box);
-    EXPECT_EQ(box.text, "QA01");
+    EXPECT_EQ(box.text, "Q") << "a shifted key without text inserts nothing";
+}
+
+// Every key-down of a frame counts, in the order it came between the typed characters: fast typing and
+// auto-repeat at a low frame rate lose nothing.
+TEST_F(input_fixture, EveryKeyDownOfAFrameCountsInOrder) {
+    focus();
+    type("abcdefghijklmn");
+    for (int i = 0; i < 10; ++i) ui.tap(key::backspace);
     ui.frame_of(box);
-    EXPECT_EQ(box.text, "QA01") << "a held key inserts once";
+    EXPECT_EQ(box.text, "abcd") << "ten BackSpaces in one frame delete ten characters";
+
+    // Held down: the first press and its auto-repeats, without a release between them.
+    for (int i = 0; i < 3; ++i) runtime::key_down(ui.keys, key::left, 0);
+    ui.frame_of(box);
+    EXPECT_EQ(box.caret, 1u);
+    ui.frame_of(box);
+    EXPECT_EQ(box.caret, 1u) << "a key held without repeats moves once";
+    runtime::key_up(ui.keys, key::left, 0);
+
+    // "x", BackSpace, "yz", Home, "w" typed within one frame.
+    box.set_text("");
+    ui.type("x");
+    ui.tap(key::backspace);
+    ui.type("yz");
+    ui.tap(key::home);
+    ui.type("w");
+    ui.frame_of(box);
+    EXPECT_EQ(box.text, "wyz");
+    EXPECT_EQ(box.caret, 1u);
+
+    // Shift+Left twice then a typed character replaces the two selected characters.
+    ui.tap(key::end);
+    ui.tap(key::left, true);
+    ui.tap(key::left, true);
+    ui.type("Q");
+    ui.frame_of(box);
+    EXPECT_EQ(box.text, "wQ");
 }
 
 TEST_F(input_fixture, CaretStepsOverWholeUtf8Characters) {

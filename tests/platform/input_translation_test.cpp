@@ -103,6 +103,32 @@ TEST_F(InputTranslation, TapWithinOnePollKeepsItsPressUntilTheFrameClear) {
     EXPECT_TRUE(mouse.pressed[0] && mouse.released[0] && mouse.down[0]);
 }
 
+// Every key-down, repeats included, is listed in order with the typed text before it, so a field can
+// replay a frame's typing exactly; the frame clear empties the list.
+TEST_F(InputTranslation, EveryKeyDownIsListedWithTheTextBeforeIt) {
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    send(key_event(SDL_KEYDOWN, SDLK_a));
+    std::strcpy(text.text.text, "a");
+    send(text);
+    send(key_event(SDL_KEYDOWN, SDLK_BACKSPACE));
+    send(key_event(SDL_KEYDOWN, SDLK_BACKSPACE, KMOD_LCTRL, true));
+    send(key_event(SDL_KEYUP, SDLK_BACKSPACE));
+    ASSERT_EQ(kb.presses.size(), 3u);
+    EXPECT_EQ(kb.presses[0].code, key_code::a);
+    EXPECT_EQ(kb.presses[0].text_before, 0u);
+    EXPECT_EQ(kb.presses[1].code, key_code::backspace);
+    EXPECT_EQ(kb.presses[1].text_before, 1u);
+    EXPECT_EQ(kb.presses[2].code, key_code::backspace);
+    EXPECT_EQ(kb.presses[2].modifiers, modifier_bit::control);
+    clear_keyboard_frame(kb);
+    EXPECT_TRUE(kb.presses.empty());
+    // A frame that is never cleared keeps a bounded list.
+    for (std::size_t i = 0; i < max_key_presses_per_frame + 10; ++i)
+        send(key_event(SDL_KEYDOWN, SDLK_BACKSPACE, KMOD_NONE, true));
+    EXPECT_EQ(kb.presses.size(), max_key_presses_per_frame);
+}
+
 TEST_F(InputTranslation, ReleaseOfAnUnseenKeyCreatesItWithoutAReleaseEdge) {
     send(key_event(SDL_KEYUP, SDLK_ESCAPE, KMOD_RALT | KMOD_RGUI));
     ASSERT_EQ(kb.keys.count(key_code::escape), 1u);
