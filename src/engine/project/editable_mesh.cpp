@@ -233,8 +233,8 @@ std::uint64_t parse_unsigned(std::string_view token, std::uint64_t max, const ch
         if (value > (max - digit) / 10) overflow = true;
         if (!overflow) value = value * 10 + digit;
     }
-    if (i == first_digit) throw std::runtime_error(invalid);
-    if (overflow) throw std::runtime_error(range);
+    if (i == first_digit) throw value_error(invalid, "a whole number", token);
+    if (overflow) throw value_error(range, "a whole number in range", token);
     // A minus wraps around within the type, as the C library's conversion does.
     if (negative && value != 0) value = max - value + 1;
     return value;

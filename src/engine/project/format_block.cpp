@@ -19,6 +19,11 @@ void throw_unexpected_eof(std::string_view block_name) {
     throw std::runtime_error(fmt::format("Unexpected EOF inside {}", block_name));
 }
 
+void throw_bad_value(const tokenizer& tok, std::string_view key, const value_error& e) {
+    const std::string found = e.found().empty() ? std::string("nothing") : fmt::format("'{}'", e.found());
+    throw std::runtime_error(fmt::format("line {}: {} expects {}, found {}", tok.line(), key, e.expected(), found));
+}
+
 void throw_unexpected_key(std::string_view block_name, std::string_view key) {
     throw std::runtime_error(fmt::format("Unexpected {} token '{}'", block_name, key));
 }

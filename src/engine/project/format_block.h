@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/project/format_tokenizer.h"
+#include "engine/project/format_values.h"
 
 #include <cstdint>
 #include <ostream>
@@ -16,11 +17,14 @@ namespace velmar::gamedev::engine::project_format {
 void expect_token(tokenizer& tok, std::string_view expected);
 
 [[noreturn]] void throw_unexpected_eof(std::string_view block_name);
+// "line N: <key> expects <expected>, found '<found>'" for a value of `key` that did not read.
+[[noreturn]] void throw_bad_value(const tokenizer& tok, std::string_view key, const value_error& e);
 [[noreturn]] void throw_unexpected_key(std::string_view block_name, std::string_view key);
 
 // Reads "{ key ... }": calls on_key(key) for every key until the closing
 // brace; on_key reads the key's values and returns false for an unknown key.
-// End of text and unknown keys throw with the block's name.
+// End of text and unknown keys throw with the block's name; a value that
+// does not read throws with its line and key.
 template <typename OnKey>
 void read_block(tokenizer& tok, std::string_view block_name, OnKey&& on_key) {
     expect_token(tok, "{");
@@ -28,7 +32,13 @@ void read_block(tokenizer& tok, std::string_view block_name, OnKey&& on_key) {
         const std::string key = tok.next_token();
         if (key.empty()) throw_unexpected_eof(block_name);
         if (key == "}") return;
-        if (!on_key(key)) throw_unexpected_key(block_name, key);
+        bool known = false;
+        try {
+            known = on_key(key);
+        } catch (const value_error& e) {
+            throw_bad_value(tok, key, e);
+        }
+        if (!known) throw_unexpected_key(block_name, key);
     }
 }
 

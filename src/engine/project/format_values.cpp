@@ -67,7 +67,8 @@ std::int32_t parse_int(std::string_view token) {
         ++i;
     }
     if (i == digits_start || overflow || (!negative && value > 2147483647LL)) {
-        throw std::runtime_error(fmt::format("Invalid integer token '{}'", token));
+        throw value_error(fmt::format("Invalid integer token '{}'", token),
+                          i == digits_start ? "a whole number" : "a whole number in range", token);
     }
     return static_cast<std::int32_t>(negative ? -value : value);
 }
@@ -77,16 +78,16 @@ double parse_double(std::string_view token) {
     std::size_t used = 0;
     bool out_of_range = false;
     const double v = strtod_c(s, &used, &out_of_range);
-    if (used == 0) throw std::runtime_error("invalid stod argument");
-    if (out_of_range) throw std::runtime_error("stod argument out of range");
-    if (used != s.size()) throw std::runtime_error("partial");
+    if (used == 0) throw value_error("invalid stod argument", "a number", token);
+    if (out_of_range) throw value_error("stod argument out of range", "a number in range", token);
+    if (used != s.size()) throw value_error("partial", "a number", token);
     return v;
 }
 
 bool parse_bool(std::string_view token) {
     if (token == "true") return true;
     if (token == "false") return false;
-    throw std::runtime_error(fmt::format("Invalid boolean token '{}'", token));
+    throw value_error(fmt::format("Invalid boolean token '{}'", token), "true or false", token);
 }
 
 std::uint32_t parse_color(tokenizer& tok) {

@@ -1,15 +1,32 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmar::gamedev::engine::project_format {
 
 class tokenizer;
 
+// A value text that does not read as its kind. what() is the reader's own
+// message; a block reader turns it into "line N: <key> expects <expected>,
+// found '<found>'", the form a user mending the file by hand can follow.
+class value_error : public std::runtime_error {
+public:
+    value_error(const std::string& message, std::string expected, std::string_view found)
+        : std::runtime_error(message), expected_(std::move(expected)), found_(found) {}
+    const std::string& expected() const { return expected_; }
+    const std::string& found() const { return found_; }
+
+private:
+    std::string expected_;
+    std::string found_;
+};
+
 // Scalar value texts of the project format. Parsing never consults the C
-// locale; failures throw std::runtime_error with the format's messages.
+// locale; failures throw value_error with the format's messages.
 
 // Optional minus, decimal digits; stops at the first non-digit (12px -> 12).
 // No digit, or outside the 32-bit range: "Invalid integer token '{}'".

@@ -310,24 +310,39 @@ TEST_F(RunnerFrame, StatusScreenShowsWhileTheGpuProbeRunsThenTheRunnerStarts) {
     EXPECT_EQ(runtime::window_title(), "Fixture Demo") << "the window carries the project's name";
 }
 
+// A failed load keeps the status screen and tells whoever started the runner why, with the line: for a
+// value that does not read, also the key and what was expected, in words.
 TEST_F(RunnerFrame, FailedLoadKeepsTheStatusScreenAndSaysWhyWithItsLine) {
+    struct row {
+        const char* text;
+        const char* error;
+    };
+    const row rows[] = {
+        {"project {\n  name \"Broken\"\n  version 3\n  colour 3\n}\n", "Unexpected project token 'colour' at line 4"},
+        {"project {\n  name \"Broken\"\n  version 3\n  settings {\n    bloom_intensity = = {\n  }\n}\n",
+         "line 5: bloom_intensity expects a number, found '='"},
+    };
     write_demo(fixture_demo(30.0));
-    std::ofstream(base / "projects" / "demo.qdy.txt")
-        << "project {\n  name \"Broken\"\n  version 3\n  colour 3\n}\n";
-    start();
-    ::testing::internal::CaptureStderr();
-    load();
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(app->runner_status().failed);
-    EXPECT_NE(err.find("Project load failed: "), std::string::npos) << err;
-    EXPECT_NE(err.find(" at line 4"), std::string::npos) << err;
-    EXPECT_NE(app->runner_status().error.find(" at line 4"), std::string::npos) << app->runner_status().error;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.error);
+        app.reset();
+        runtime::window_running = true;
+        std::ofstream(base / "projects" / "demo.qdy.txt") << r.text;
+        start();
+        ::testing::internal::CaptureStderr();
+        load();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(app->runner_status().failed);
+        EXPECT_EQ(app->runner_status().error, r.error);
+        EXPECT_NE(err.find(std::string("Project load failed: ") + r.error + "\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find("stod"), std::string::npos) << err;
 
-    for (int frame = 0; frame < 3; ++frame) app->host().on_frame();
-    EXPECT_TRUE(runtime::window_running) << "a failed runner waits for Escape";
-    EXPECT_EQ(rgba_at(runtime::framebuffer, 0, 0), (std::vector<int>{0, 0, 0, 255}));
-    press_escape();
-    EXPECT_FALSE(runtime::window_running);
+        for (int frame = 0; frame < 3; ++frame) app->host().on_frame();
+        EXPECT_TRUE(runtime::window_running) << "a failed runner waits for Escape";
+        EXPECT_EQ(rgba_at(runtime::framebuffer, 0, 0), (std::vector<int>{0, 0, 0, 255}));
+        press_escape();
+        EXPECT_FALSE(runtime::window_running);
+    }
 }
 
 // The scene task runs on a worker: it may only evaluate. The runtime (its scene lists, state and

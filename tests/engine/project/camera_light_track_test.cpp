@@ -115,14 +115,14 @@ TEST(CameraLightTracks, Errors) {
         {"{ keyframe {", "Unexpected EOF inside camera keyframe"},
         {"{ keyframe", "Expected '{' at line 1, got ''"},
         {"{ keyframe { nearz 1 } }", "Unexpected camera keyframe token 'nearz'"},
-        {"{ keyframe { active 1 } }", "Invalid boolean token '1'"},
+        {"{ keyframe { active 1 } }", "line 1: active expects true or false, found '1'"},
         {"{ modifier { x } }", "Unexpected modifier token 'x'"},
         {"{\n\n keyframe\n x }", "Expected '{' at line 4, got 'x'"},
     });
     project_test::expect_read_errors(read_light, {
         {"{ name", "Unexpected EOF inside light_track"},
         {"{ pos 1 }", "Unexpected light_track token 'pos'"},
-        {"{ keyframe { color 1 2 3 } }", "Invalid integer token '}'"},
+        {"{ keyframe { color 1 2 3 } }", "line 1: color expects a whole number, found '}'"},
         {"{ keyframe { pos 1 2 3 } }", "Unexpected light keyframe token 'pos'"},
         {"{ keyframe { time 1", "Unexpected EOF inside light keyframe"},
     });

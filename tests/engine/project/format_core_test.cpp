@@ -212,7 +212,7 @@ TEST(BlockFormat, ReadsBlocksAndReportsErrors) {
         {"{ a x", "Unexpected EOF inside thing"},
         {"{ a x \"\" }", "Unexpected EOF inside thing"},
         {"{ A x }", "Unexpected thing token 'A'"},
-        {"{ b 1x2 b z }", "Invalid integer token 'z'"},
+        {"{ b 1x2 b z }", "line 1: b expects a whole number, found 'z'"},
     };
     for (const Bad& b : bad) EXPECT_EQ(error_of([&] { read_pair(b.text); }), b.message) << b.text;
 }

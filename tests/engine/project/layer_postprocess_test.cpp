@@ -129,14 +129,14 @@ TEST(FramebufferLayer, RoundTripsEveryField) {
 
 TEST(FramebufferLayer, Errors) {
     project_test::expect_read_errors(read_layer, {
-        {"{ position 10 }", "invalid stod argument"},
+        {"{ position 10 }", "line 1: position expects a number, found '}'"},
         {"{ keyframe { keyframe { } } }", "Unexpected framebuffer_layer keyframe token 'keyframe'"},
         {"{ keyframe { source_type image } }", "Unexpected framebuffer_layer keyframe token 'source_type'"},
         {"{ keyframe { time 1", "Unexpected EOF inside framebuffer_layer keyframe"},
         {"{ time 1 }", "Unexpected framebuffer_layer token 'time'"},
         {"{ id x", "Unexpected EOF inside framebuffer_layer"},
         {"{ param x vec3 1 }", "Unsupported parameter type 'vec3'"},
-        {"{ z_order 2147483648 }", "Invalid integer token '2147483648'"},
+        {"{ z_order 2147483648 }", "line 1: z_order expects a whole number in range, found '2147483648'"},
     });
 }
 
@@ -197,6 +197,6 @@ TEST(PostprocessTrack, Errors) {
         {"{ modifier { } }", "Unexpected postprocess_track token 'modifier'"},
         {"{ keyframe {", "Unexpected EOF inside postprocess keyframe"},
         {"{ name", "Unexpected EOF inside postprocess_track"},
-        {"{ keyframe { fade_color 1 x 3 } }", "Invalid integer token 'x'"},
+        {"{ keyframe { fade_color 1 x 3 } }", "line 1: fade_color expects a whole number, found 'x'"},
     });
 }

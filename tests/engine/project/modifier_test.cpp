@@ -124,10 +124,10 @@ TEST(ModifierBlock, Errors) {
         {"{ bogus 1 }", "Unexpected modifier token 'bogus'"},
         {"{ effect { id x", "Unexpected EOF inside procedural effect"},
         {"{ effect { start_time 1 } }", "Unexpected procedural effect token 'start_time'"},
-        {"{ enabled yes }", "Invalid boolean token 'yes'"},
-        {"{ repeat_count x }", "Invalid integer token 'x'"},
-        {"{ center 1 2 }", "invalid stod argument"},
-        {"{ radius 1.5f }", "partial"},
+        {"{ enabled yes }", "line 1: enabled expects true or false, found 'yes'"},
+        {"{ repeat_count x }", "line 1: repeat_count expects a whole number, found 'x'"},
+        {"{ center 1 2 }", "line 1: center expects a number, found '}'"},
+        {"{ radius 1.5f }", "line 1: radius expects a number, found '1.5f'"},
         {"\n[", "Expected '{' at line 2, got '['"},
     });
 }

@@ -105,7 +105,7 @@ TEST(ObjectAssetRead, ErrorsWordForWord) {
         {"{ mesh_recipe { source { kind } } }", "Unexpected mesh recipe source token 'kind'"},
         {"{ mesh_recipe { operator { operand_operator {", "Unexpected EOF inside mesh recipe operator"},
         {"{ mesh_recipe { operator { name x } } }", "Unexpected mesh recipe operator token 'name'"},
-        {"{ mesh_recipe { operator { enabled yes } } }", "Invalid boolean token 'yes'"},
+        {"{ mesh_recipe { operator { enabled yes } } }", "line 1: enabled expects true or false, found 'yes'"},
         {"id", "Expected '{' at line 1, got 'id'"},
     };
     for (const auto& [text, message] : cases) EXPECT_EQ(read_error(text), message) << text;

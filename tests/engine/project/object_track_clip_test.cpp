@@ -135,9 +135,9 @@ TEST(ObjectTrack, Errors) {
         {"{ material_keyframe { time 1", "Unexpected EOF inside material_keyframe"},
         {"{ material_keyframe { pos 1 2 3 } }", "Unexpected material_keyframe token 'pos'"},
         {"{ keyframe { alpha 1 } }", "Unexpected object keyframe token 'alpha'"},
-        {"{ keyframe { scl 1 2 } }", "invalid stod argument"},
+        {"{ keyframe { scl 1 2 } }", "line 1: scl expects a number, found '}'"},
         {"{ keyframe {", "Unexpected EOF inside object keyframe"},
-        {"{ alpha 1.5.5 unlit maybe }", "Invalid boolean token 'maybe'"},
+        {"{ alpha 1.5.5 unlit maybe }", "line 1: unlit expects true or false, found 'maybe'"},
     });
 }
 
@@ -184,7 +184,7 @@ TEST(TimelineClip, ErrorsNameTheRecordNotTheWord) {
     project_test::expect_read_errors(read_clip, {
         {"{ clip_start 1 }", "Unexpected timeline_clip token 'clip_start'"},
         {"{ id a", "Unexpected EOF inside timeline_clip"},
-        {"{ loop 0 }", "Invalid boolean token '0'"},
-        {"{ playback_speed 1e400 }", "stod argument out of range"},
+        {"{ loop 0 }", "line 1: loop expects true or false, found '0'"},
+        {"{ playback_speed 1e400 }", "line 1: playback_speed expects a number in range, found '1e400'"},
     });
 }

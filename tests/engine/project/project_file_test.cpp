@@ -34,16 +34,40 @@ TEST(ReadProjectText, StructuralErrorsWordForWordWithTheirLine) {
         {"project {\n\n", "Unexpected EOF inside project at line 3"},
         {"project {\n  name \"A\"\n  colour 3\n}", "Unexpected project token 'colour' at line 3"},
         {"project { }\n\nextra", "Unexpected trailing token 'extra' at line 3"},
-        {"project {\n version x }", "Invalid integer token 'x' at line 2"},
+        {"project {\n version x }", "line 2: version expects a whole number, found 'x'"},
         {"project { settings {\n fog 1 } }", "Unexpected project settings token 'fog' at line 2"},
         {"project { scene { sky_colour 1 } }", "Unexpected scene token 'sky_colour' at line 1"},
         {"project { scene {", "Unexpected EOF inside scene at line 1"},
-        {"project {\n scene { start_time soon } }", "invalid stod argument at line 2"},
+        {"project {\n scene { start_time soon } }", "line 2: start_time expects a number, found 'soon'"},
         {"project { name \"open\n\n", "Unterminated string literal at line 3"},
         // A string left open swallows the lines up to the next quote; the token after it is named.
         {"project {\n  name \"Demo\n  texture { id \"texture_1\" }\n}", "Unexpected project token 'texture_1\"' at line 3"},
     };
     for (const auto& [text, message] : cases) EXPECT_EQ(parse_error(text), message) << text;
+}
+
+// A value that does not read names its line, its key and what was expected and found, in words: never
+// the C++ library's function names ("stod", "stoull").
+TEST(ReadProjectText, BadValuesSayTheLineTheKeyAndWhatWasExpected) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"project {\n  name \"A\"\n  settings {\n    bloom_intensity = = {\n  }\n}",
+         "line 4: bloom_intensity expects a number, found '='"},
+        {"project {\n settings { bloom_intensity 1e999 } }", "line 2: bloom_intensity expects a number in range, found '1e999'"},
+        {"project {\n scene {\n end_time 1.5.5 } }", "line 3: end_time expects a number, found '1.5.5'"},
+        {"project {\n version 99999999999 }", "line 2: version expects a whole number in range, found '99999999999'"},
+        {"project { scene {\n\n enabled maybe } }", "line 3: enabled expects true or false, found 'maybe'"},
+        {"project { scene { start_time", "line 1: start_time expects a number, found nothing"},
+        {"project { object_asset { editable_mesh { vertex {\n id x } } } }",
+         "line 2: id expects a whole number, found 'x'"},
+        {"project { object_asset { editable_mesh { face {\n indices 4294967296 0 0 } } } }",
+         "line 2: indices expects a whole number in range, found '4294967296'"},
+    };
+    for (const auto& [text, message] : cases) {
+        const std::string error = parse_error(text);
+        EXPECT_EQ(error, message) << text;
+        for (const char* word : {"stod", "stoul", "stoi", "argument"})
+            EXPECT_EQ(error.find(word), std::string::npos) << error;
+    }
 }
 
 TEST(ReadProjectText, NullOutputAndNullErrorPointer) {

@@ -55,8 +55,8 @@ TEST(ProjectSettingsRead, Errors) {
     const std::pair<const char*, const char*> cases[] = {
         {"{ notes", "Unexpected EOF inside project settings"},
         {"{ bloom 1 }", "Unexpected project settings token 'bloom'"},
-        {"{ bloom_threshold high }", "Invalid integer token 'high'"},
-        {"{ show_mouse_cursor 1 }", "Invalid boolean token '1'"},
+        {"{ bloom_threshold high }", "line 1: bloom_threshold expects a whole number, found 'high'"},
+        {"{ show_mouse_cursor 1 }", "line 1: show_mouse_cursor expects true or false, found '1'"},
     };
     for (const auto& [text, message] : cases) {
         try {

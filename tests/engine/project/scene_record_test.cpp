@@ -138,8 +138,8 @@ TEST(SceneRead, Errors) {
                                      {
                                          {"{", "Unexpected EOF inside scene"},
                                          {"{ sky_colour 1 }", "Unexpected scene token 'sky_colour'"},
-                                         {"{ enabled yes }", "Invalid boolean token 'yes'"},
-                                         {"{ start_time soon }", "invalid stod argument"},
+                                         {"{ enabled yes }", "line 1: enabled expects true or false, found 'yes'"},
+                                         {"{ start_time soon }", "line 1: start_time expects a number, found 'soon'"},
                                          {"scene", "Expected '{' at line 1, got 'scene'"},
                                      });
     EXPECT_EQ(error_of([] { read("{ camera_track {"); }), "Unexpected EOF inside camera_track");

@@ -156,7 +156,7 @@ TEST(SceneSettings, KeyframeErrors) {
         {"{ texture_ref x }", "Unexpected scene settings keyframe token 'texture_ref'"},
         {"{ time 1", "Unexpected EOF inside scene settings keyframe"},
         {"{ sky_seed 1.5e3 }", "<no error>"},
-        {"{ fog_color 1 2 3 }", "Invalid integer token '}'"},
-        {"{ sky_exposure high }", "invalid stod argument"},
+        {"{ fog_color 1 2 3 }", "line 1: fog_color expects a whole number, found '}'"},
+        {"{ sky_exposure high }", "line 1: sky_exposure expects a number, found 'high'"},
     });
 }

@@ -158,12 +158,12 @@ TEST(TextureAudio, Errors) {
         {"{ control_keyframe { param x int 1 } }", "Unexpected control_keyframe token 'param'"},
         {"{ control_keyframe { time 1", "Unexpected EOF inside control_keyframe"},
         {"{ gain 1", "Unexpected EOF inside audio_track"},
-        {"{ loop yes }", "Invalid boolean token 'yes'"},
+        {"{ loop yes }", "line 1: loop expects true or false, found 'yes'"},
     });
     project_test::expect_read_errors(read_tex, {
         {"{ id x", "Unexpected EOF inside texture"},
         {"{ path x }", "Unexpected texture token 'path'"},
-        {"{ param w int }", "Invalid integer token '}'"},
-        {"{ param w int", "Invalid integer token ''"},
+        {"{ param w int }", "line 1: param expects a whole number, found '}'"},
+        {"{ param w int", "line 1: param expects a whole number, found nothing"},
     });
 }
