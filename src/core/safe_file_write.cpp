@@ -92,10 +92,17 @@ void sync_folder(const std::filesystem::path& file) {
 
 }  // namespace
 
-safe_write_result write_file_replacing(const std::filesystem::path& target, std::string_view content) {
+safe_write_result write_file_replacing(const std::filesystem::path& target, std::string_view content,
+                                       std::error_code* reason) {
     namespace fs = std::filesystem;
+    const auto failed = [reason](safe_write_result result, std::error_code why) {
+        if (reason != nullptr) *reason = why;
+        return result;
+    };
+    const auto last_error = [] { return std::error_code(errno, std::generic_category()); };
     std::error_code ec;
-    if (fs::is_directory(target, ec)) return safe_write_result::open_failed;
+    if (fs::is_directory(target, ec))
+        return failed(safe_write_result::open_failed, std::make_error_code(std::errc::is_a_directory));
 
     // A symbolic link (a dotfile kept elsewhere) stays a link: the file it
     // names is the one replaced.
@@ -112,22 +119,31 @@ safe_write_result write_file_replacing(const std::filesystem::path& target, std:
     fs::path temp = file;
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(temp_counter.fetch_add(1));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return safe_write_result::open_failed;
+    if (fd < 0) return failed(safe_write_result::open_failed, last_error());
+    std::error_code why;
     bool ok = write_all(fd, content);
+    if (!ok) why = last_error();
     // The new file keeps the old one's permissions (a private file stays private).
     if (ok && fs::is_regular_file(old_status))
         ::fchmod(fd, static_cast<mode_t>(old_status.permissions() & fs::perms::mask));
     // On disk before the rename: a power loss must never leave the target empty.
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        why = last_error();
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = last_error();
+    }
     if (!ok) {
         fs::remove(temp, ec);
-        return safe_write_result::write_failed;
+        return failed(safe_write_result::write_failed, why);
     }
     fs::rename(temp, file, ec);
     if (ec) {
+        why = ec;
         fs::remove(temp, ec);
-        return safe_write_result::write_failed;
+        return failed(safe_write_result::write_failed, why);
     }
     sync_folder(file);
     return safe_write_result::ok;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/current_directory.h"
+#include "core/resource_directory.h"
 #include "core/safe_file_write.h"
 
 namespace velmar::gamedev::core {
@@ -79,6 +81,46 @@ private:
 }  // namespace
 
 user_paths default_user_paths() { return {"Resources/projects", "ResBase"}; }
+
+namespace {
+
+std::filesystem::path absolute_normal(const std::filesystem::path& p) {
+    if (p.empty()) return p;
+    std::filesystem::path out = p.is_absolute() ? p : current_directory_or_empty() / p;
+    out = out.lexically_normal();
+    if (!out.has_filename() && out.has_relative_path()) out = out.parent_path();
+    return out;
+}
+
+}  // namespace
+
+bool inside_program_resources(const std::filesystem::path& path) {
+    const std::filesystem::path resources = absolute_normal(runtime::default_resource_directory());
+    const std::filesystem::path p = absolute_normal(path);
+    if (resources.empty() || p.empty()) return false;
+    auto r = resources.begin();
+    auto i = p.begin();
+    for (; r != resources.end(); ++r, ++i)
+        if (i == p.end() || *i != *r) return false;
+    return true;
+}
+
+std::filesystem::path user_projects_folder() {
+    // The default names the program's own folder: only a folder the user chose counts.
+    if (!projects_folder.empty() && projects_folder != default_user_paths().projects_folder &&
+        !inside_program_resources(projects_folder))
+        return absolute_normal(projects_folder);
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base;
+    if (data != nullptr && std::filesystem::path(data).is_absolute()) {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = (home != nullptr && *home != '\0' ? std::filesystem::path(home) : current_directory_or_empty()) /
+               ".local/share";
+    }
+    return absolute_normal(base / "tindrel" / "projects");
+}
 
 std::filesystem::path user_path_configuration_file() {
     const char* home = std::getenv("HOME");

@@ -21,6 +21,14 @@ user_paths default_user_paths();
 extern std::filesystem::path projects_folder;
 extern std::filesystem::path resources_folder;
 
+// The folder a new project is saved into: projects_folder when the user set one (not the default) outside
+// the program's own resource directory, else "tindrel/projects" in the user's data folder (XDG_DATA_HOME when it is
+// absolute, else HOME/.local/share). Absolute; it may not exist yet.
+std::filesystem::path user_projects_folder();
+
+// The path lies inside the program's own resource directory (lexically, after making both absolute).
+bool inside_program_resources(const std::filesystem::path& path);
+
 // HOME (when set and not empty, else the current directory) joined with ".tindrel".
 std::filesystem::path user_path_configuration_file();
 

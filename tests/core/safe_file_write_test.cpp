@@ -38,6 +38,23 @@ TEST_F(SafeFileWrite, FailuresKeepTheOldFile) {
     EXPECT_EQ(entries(), 1);
 }
 
+// A failure says why in the system's words, for a message to the user.
+TEST_F(SafeFileWrite, FailuresSayWhy) {
+    std::error_code why;
+    EXPECT_EQ(write_file_replacing(folder / "missing" / "cfg.txt", "x", &why), safe_write_result::open_failed);
+    EXPECT_EQ(why, std::errc::no_such_file_or_directory);
+    fs::create_directory(folder / "dir");
+    why.clear();
+    EXPECT_EQ(write_file_replacing(folder / "dir", "x", &why), safe_write_result::open_failed);
+    EXPECT_EQ(why, std::errc::is_a_directory);
+    why.clear();
+    EXPECT_EQ(write_file_replacing("/proc/self/cfg.txt", "x", &why), safe_write_result::open_failed);
+    EXPECT_TRUE(why) << "even root cannot make a file in the process folder";
+    why.clear();
+    EXPECT_EQ(write_file_replacing(folder / "fine.txt", "x", &why), safe_write_result::ok);
+    EXPECT_FALSE(why) << "success leaves the reason alone";
+}
+
 TEST_F(SafeFileWrite, ALinkStaysALinkAndItsTargetIsReplaced) {
     fs::create_directory(folder / "dotfiles");
     const fs::path real = folder / "dotfiles" / "tindrel";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/resource_directory.h"
 #include "foundation_test_util.h"
 
 namespace velmar::gamedev::core {
@@ -147,6 +148,51 @@ TEST_F(UserPaths, LoadUsesHomeAndFallsBackToTheDefaults) {
         setenv("HOME", saved.c_str(), 1);
     else
         unsetenv("HOME");
+}
+
+// A new project goes to the user's own data folder unless the user chose a projects folder elsewhere;
+// the program's own resources (the default, or a folder inside them) never count as the user's.
+TEST_F(UserPaths, NewProjectsGoToTheUsersDataFolderNeverTheProgramsResources) {
+    struct env_value {
+        const char* name;
+        std::optional<std::string> old;
+        explicit env_value(const char* n) : name(n) {
+            if (const char* v = std::getenv(n)) old = v;
+        }
+        ~env_value() {
+            if (old) ::setenv(name, old->c_str(), 1);
+            else ::unsetenv(name);
+        }
+    } home("HOME"), data("XDG_DATA_HOME");
+    const std::filesystem::path saved = projects_folder;
+    ::setenv("HOME", (folder / "home").c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    const std::filesystem::path resources = runtime::default_resource_directory();
+    struct row {
+        std::filesystem::path configured;
+        std::filesystem::path expected;
+    };
+    const row rows[] = {
+        {"Resources/projects", folder / "home/.local/share/tindrel/projects"},
+        {resources / "projects", folder / "home/.local/share/tindrel/projects"},
+        {resources / "projects/../projects/x", folder / "home/.local/share/tindrel/projects"},
+        {folder / "mine/", folder / "mine"},
+    };
+    for (const row& r : rows) {
+        projects_folder = r.configured;
+        EXPECT_EQ(user_projects_folder(), r.expected) << r.configured;
+    }
+    projects_folder = "Resources/projects";
+    ::setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
+    EXPECT_EQ(user_projects_folder(), folder / "xdg/tindrel/projects");
+    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(user_projects_folder(), folder / "home/.local/share/tindrel/projects");
+    projects_folder = saved;
+
+    EXPECT_TRUE(inside_program_resources(resources / "projects/sample_demo.qdy.txt"));
+    EXPECT_TRUE(inside_program_resources(resources));
+    EXPECT_FALSE(inside_program_resources(resources.parent_path() / (resources.filename().string() + "2") / "x"));
+    EXPECT_FALSE(inside_program_resources(folder / "x.qdy.txt"));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ project_lifecycle_controller::project_lifecycle_controller(const project_lifecyc
                                                            project_lifecycle_callbacks callbacks)
     : deps_(dependencies), callbacks_(std::move(callbacks)) {}
 
-bool project_lifecycle_controller::save_project(const std::filesystem::path& path) {
+bool project_lifecycle_controller::save_project(const std::filesystem::path& path, std::string* write_error) {
     project& document = *deps_.project;
     callbacks_.sync_modeler_scene();
 
@@ -51,6 +51,7 @@ bool project_lifecycle_controller::save_project(const std::filesystem::path& pat
         log_coloured(core::log_level::info, fmt::format("Project saved to {}", path.string()));
     } else {
         log_coloured(core::log_level::error, fmt::format("Project save failed: {}", error));
+        if (write_error != nullptr) *write_error = error;
     }
     return ok;
 }

@@ -66,8 +66,9 @@ public:
     // Writes the modeler scene into the project first (the application makes that a history step), then
     // validates the project against the target path: errors write nothing, since the file would not load
     // again; missing media files are only logged. After a successful write, and only then, the project
-    // path becomes `path` and the history is marked saved. Logs the outcome.
-    bool save_project(const std::filesystem::path& path);
+    // path becomes `path` and the history is marked saved. Logs the outcome; a write that failed also
+    // leaves its reason in *write_error (untouched otherwise).
+    bool save_project(const std::filesystem::path& path, std::string* write_error = nullptr);
     // Stops and rewinds playback, drops the main audio, empties the scene, the origin maps and
     // the resource manager, and resets the editor's selection and keyframe editing.
     void reset_runtime();

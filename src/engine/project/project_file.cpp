@@ -173,16 +173,17 @@ bool save_text_file(const fs::path& file, std::string_view text, std::string* er
             return false;
         }
     }
-    switch (core::write_file_replacing(file, text)) {
+    std::error_code why;
+    switch (core::write_file_replacing(file, text, &why)) {
         case core::safe_write_result::ok:
             return true;
         case core::safe_write_result::open_failed:
-            set_error(error, fmt::format("Failed to open '{}' for writing", file.string()));
+            set_error(error, fmt::format("Failed to open '{}' for writing: {}", file.string(), why.message()));
             return false;
         case core::safe_write_result::write_failed:
             break;
     }
-    set_error(error, fmt::format("Failed while writing '{}'", file.string()));
+    set_error(error, fmt::format("Failed while writing '{}': {}", file.string(), why.message()));
     return false;
 }
 

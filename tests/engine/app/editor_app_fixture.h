@@ -25,8 +25,9 @@ namespace velmar::gamedev::engine::testing {
 namespace fs = std::filesystem;
 
 // The editor face (mode 0) without its GUI. The editor opens its session log under the user's
-// home: HOME points at a scratch folder for the fixture's life, so nothing is written outside it,
-// and the log is closed again at the end. The process-wide render settings are put back too.
+// home: HOME (and XDG_DATA_HOME, where new projects go) point at a scratch folder for the fixture's
+// life, so nothing is written outside it, and the log is closed again at the end. The process-wide
+// render settings are put back too.
 class editor_app_fixture {
 public:
     explicit editor_app_fixture(const std::string& name) {
@@ -35,6 +36,8 @@ public:
         fs::create_directories(home_);
         if (const char* old = std::getenv("HOME")) old_home_ = old;
         ::setenv("HOME", home_.c_str(), 1);
+        if (const char* old = std::getenv("XDG_DATA_HOME")) old_data_home_ = old;
+        ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
         settings_ = renderer::effective_render_backend_settings();
         const char* argv[] = {"Tindrel"};
         app = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{0});
@@ -50,6 +53,11 @@ public:
             ::setenv("HOME", old_home_->c_str(), 1);
         } else {
             ::unsetenv("HOME");
+        }
+        if (old_data_home_) {
+            ::setenv("XDG_DATA_HOME", old_data_home_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
         }
         std::error_code ec;
         fs::remove_all(home_, ec);
@@ -87,6 +95,7 @@ public:
 private:
     fs::path home_;
     std::optional<std::string> old_home_;
+    std::optional<std::string> old_data_home_;
     renderer::render_backend_settings settings_;
 };
 

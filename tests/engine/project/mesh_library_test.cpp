@@ -126,7 +126,7 @@ TEST_F(FileSandbox, FailuresSayWhyAndKeepTheLastGoodFile) {
     bad.name = "Bad";
     if (::geteuid() != 0) {  // root ignores folder permissions
         EXPECT_FALSE(save_project_file(bad, file, &error));
-        EXPECT_EQ(error, "Failed to open '" + file.string() + "' for writing");
+        EXPECT_EQ(error, "Failed to open '" + file.string() + "' for writing: Permission denied");
     }
     fs::permissions(root / "locked", fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(slurp(file), before);
@@ -142,13 +142,13 @@ TEST_F(FileSandbox, FailuresSayWhyAndKeepTheLastGoodFile) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous_handler);
     EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(error, "Failed while writing '" + file.string() + "'");
+    EXPECT_EQ(error, "Failed while writing '" + file.string() + "': File too large");
     EXPECT_EQ(slurp(file), before);
 
     // A folder standing where the file should go cannot be replaced.
     fs::create_directories(root / "taken.qdy.txt/inside");
     EXPECT_FALSE(save_project_file(good, root / "taken.qdy.txt", &error));
-    EXPECT_EQ(error, "Failed to open '" + (root / "taken.qdy.txt").string() + "' for writing");
+    EXPECT_EQ(error, "Failed to open '" + (root / "taken.qdy.txt").string() + "' for writing: Is a directory");
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "locked"), fs::directory_iterator()), 1);
 
     project out;

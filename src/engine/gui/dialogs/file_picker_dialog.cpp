@@ -31,7 +31,7 @@ struct mode_texts {
 
 const mode_texts& texts_of(int mode) {
     static const mode_texts table[4] = {
-        {"SAVE PROJECT", "File Name", "Save", "Choose a folder and file name for the project export."},
+        {"SAVE PROJECT", "File Name", "Save", "Choose a folder and a file name to save to."},
         {"LOAD PROJECT", "Project File", "Load", "Choose a project file to load."},
         {"SELECT FILE", "File", "Select", "Choose a file."},
         {"EXPORT DEMO", "App Bundle Name", "Export", "Choose a folder and app bundle name for the demo export."},
@@ -140,7 +140,7 @@ file_picker_dialog::file_picker_dialog() : modal_dialog("SAVE PROJECT", 700.0f, 
     panel.set_child_fixed(folder_tree, true);
     file_label = add_fixed_label(0.0f, 326.0f, 110.0f, 20.0f, "File Name");
     file_name_box = add_fixed_input_box(120.0f, 322.0f, 550.0f, 24.0f);
-    file_name_box->placeholder = "demo_project.qdy.txt";
+    // No placeholder: a dimmed name in an empty box reads as a name filled in.
     hint_label = add_fixed_label(0.0f, 360.0f, 670.0f, 32.0f, texts_of(save_project).hint);
     hint_label->set_text_color(0.85f, 0.85f, 0.90f, 1.0f);
     hint_label->padding_x = hint_label->padding_y = hint_label->line_spacing = 0.0f;
@@ -157,10 +157,24 @@ void file_picker_dialog::disarm() {
     armed_replace.clear();
 }
 
+bool file_picker_dialog::file_kinds::lists(const std::string& file_name) const {
+    if (suffixes.empty()) return true;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const std::string& suffix : suffixes) {
+        if (suffix.size() > file_name.size()) continue;
+        const std::size_t at = file_name.size() - suffix.size();
+        bool same = true;
+        for (std::size_t i = 0; same && i < suffix.size(); ++i) same = lower(file_name[at + i]) == lower(suffix[i]);
+        if (same) return true;
+    }
+    return false;
+}
+
 void file_picker_dialog::open(int new_mode, const std::string& initial_folder, const std::string& file_name,
-                              const std::string& title) {
+                              const std::string& title, file_kinds shown_kinds) {
     mode = new_mode;
     title_override = title;
+    kinds = std::move(shown_kinds);
     open_frame();
     pending_folder.reset();
     selected_file.clear();
@@ -183,7 +197,7 @@ void file_picker_dialog::open(int new_mode, const std::string& initial_folder, c
     }
     file_name_box->set_text(file_name);
     file_name_box->gain_focus();
-    hint_label->set_text(t.hint);
+    hint_label->set_text(kinds.name.empty() ? std::string(t.hint) : fmt::format("{} Listed: {}.", t.hint, kinds.name));
 }
 
 void file_picker_dialog::close() {
@@ -210,7 +224,7 @@ bool file_picker_dialog::read_listing(const fs::path& folder, listing& out, std:
                      "entry inspection failed for " + entry.path().string() + ": " + type_ec.message());
             continue;
         }
-        if (!is_folder && !is_file) continue;
+        if (!is_folder && !(is_file && kinds.lists(name))) continue;
         std::error_code link_ec;
         if (entry.is_symlink(link_ec)) {
             fs::path target = fs::read_symlink(entry.path(), link_ec);

@@ -22,9 +22,18 @@ class file_picker_dialog : public modal_dialog {
 public:
     enum picker_mode : int { save_project = 0, load_project = 1, select_file = 2, export_demo = 3 };
 
+    // The files a picker lists besides the folders: names ending in one of the suffixes, in any case. No
+    // suffix lists every file. The hint names them ("Listed: project files (.qdy.txt).").
+    struct file_kinds {
+        std::string name;
+        std::vector<std::string> suffixes;
+        bool lists(const std::string& file_name) const;
+    };
+
     file_picker_dialog();
 
-    void open(int mode, const std::string& initial_folder, const std::string& file_name, const std::string& title);
+    void open(int mode, const std::string& initial_folder, const std::string& file_name, const std::string& title,
+              file_kinds kinds = {});
     void navigate_to(const std::filesystem::path& path);
     // Lists current_folder again; the listing changes only when the whole folder could be read.
     void list_folder();
@@ -59,6 +68,7 @@ public:
     std::optional<std::filesystem::path> pending_folder;
     int mode = save_project;
     std::string title_override;
+    file_kinds kinds;
     // Listed links by their path: what each points to, as written.
     std::unordered_map<std::string, std::filesystem::path> listed_links;
     // A request that waits for its second confirmation: the link to follow or use, the file to replace.

@@ -44,7 +44,7 @@ timeline_target_kind target_kind_for_entry_kind(std::int32_t kind) {
     }
 }
 
-editor_workspace::editor_workspace(ZudaDedudoApp& app) : app_(app) {}
+editor_workspace::editor_workspace(ZudaDedudoApp& app) : app_(app), untitled_path_(app.project_path()) {}
 
 // The keyframe editors go first, then the manager with every control, then the fonts they drew with.
 editor_workspace::~editor_workspace() = default;

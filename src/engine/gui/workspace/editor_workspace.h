@@ -366,8 +366,22 @@ public:
     void request_quit();
     // Runs `proceed` now when nothing is unsaved (or no message dialog can ask), else after Discard, or
     // after Save once the file chosen in the picker was written; Cancel, a cancelled picker or a refused
-    // save run nothing.
-    void ask_unsaved_changes_then(std::function<void()> proceed);
+    // save run nothing. `held_back` says, after a save that could not write, what waits for the save.
+    void ask_unsaved_changes_then(std::function<void()> proceed, std::string held_back = std::string());
+    // A save that could not write: the message says what and why; its OK opens the picker again on the
+    // chosen folder (or the nearest one that exists) and name, with `waiting` (what waited for the save)
+    // waiting for the next save from it. Closing the message otherwise gives the save up.
+    void show_save_failed(const std::filesystem::path& path, const std::string& reason,
+                          std::function<void()> waiting);
+    // Where the project pickers start and what Save proposes (editor_workspace_project_files.cpp).
+    std::filesystem::path proposed_save_path() const;
+    std::filesystem::path proposed_load_folder() const;
+    // The status line of the top row: successes that leave no other trace ("Saved to ...").
+    toolkit::gui_label* status_label = nullptr;
+    std::string status_line;
+    void setup_status_line(toolkit::gui_manager& manager, const core::font* font);
+    // The whole text goes to status_line; the label shows it cut from the front of `detail` to fit.
+    void show_status(const std::string& prefix, const std::string& detail);
     // Escape after the GUI pass: nothing when a control consumed it; else hides the cleanup dialog, or
     // closes the message dialog, or asks whether to quit.
     void handle_escape();
@@ -688,8 +702,16 @@ private:
     // Audio feedback: the visualizers' gains and bands, and the frame's recent samples.
     audio_visual_feedback audio_visuals_;
     std::array<float, audio_visual_feedback::max_samples> recent_samples_{};
-    // What waits for the save the unsaved-changes question asked for.
+    // What waits for the save the unsaved-changes question asked for, and what to tell the user about it.
     std::function<void()> after_project_save_;
+    std::string after_project_save_held_back_;
+    // The folders the project pickers remember: last saved to, last loaded from or saved to.
+    std::filesystem::path last_save_folder_;
+    std::filesystem::path last_project_folder_;
+    // The project path as a new project (or the start) left it: while the application still has this
+    // path, the project has no file of its own. Empty once the project was saved or replaced by a load.
+    std::filesystem::path untitled_path_;
+    bool untitled_ = true;
 };
 
 }  // namespace velmar::gamedev::engine::gui

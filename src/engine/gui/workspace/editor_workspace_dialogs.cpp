@@ -15,6 +15,7 @@
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/gui/dialogs/demo_export_dialog.h"
 #include "engine/gui/dialogs/file_picker_dialog.h"
+#include "engine/gui/workspace/picker_file_kinds.h"
 #include "engine/gui/dialogs/loading_project_dialog.h"
 #include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/dialogs/resource_cleanup_dialog.h"
@@ -116,7 +117,8 @@ void editor_workspace::setup_project_dialogs(toolkit::gui_manager& manager, cons
     inspector->on_browse = [w] {
         if (w->file_picker == nullptr || w->inspector == nullptr) return;
         w->file_picker_request = picker_request::texture_file;
-        w->file_picker->open(file_picker_dialog::select_file, core::resources_folder.string(), "", "LOAD TEXTURE");
+        w->file_picker->open(file_picker_dialog::select_file, core::resources_folder.string(), "", "LOAD TEXTURE",
+                             image_file_kinds());
         w->bring_control_to_front(w->file_picker);
     };
     settings_dialog->set_on_apply([w](const project_settings_dialog::values& v) { w->apply_project_settings(v); });
@@ -286,7 +288,8 @@ void editor_workspace::request_settings_image(std::int32_t request) {
     std::string folder = parent_folder(start);
     if (folder.empty()) folder = core::resources_folder.string();
     file_picker->open(file_picker_dialog::select_file, folder, last_component(start),
-                      request == picker_request::app_icon ? "LOAD ICON" : "LOAD SPLASH");
+                      request == picker_request::app_icon ? "LOAD ICON" : "LOAD SPLASH",
+                      request == picker_request::app_icon ? icon_file_kinds() : image_file_kinds());
     bring_control_to_front(file_picker);
 }
 
@@ -299,7 +302,8 @@ void editor_workspace::request_video_output() {
     std::string folder = parent_folder(output);
     if (folder.empty()) folder = parent_folder(app_.project_path().string());
     if (folder.empty()) folder = "../build";
-    file_picker->open(file_picker_dialog::export_demo, folder, last_component(output), "SELECT VIDEO OUTPUT");
+    file_picker->open(file_picker_dialog::export_demo, folder, last_component(output), "SELECT VIDEO OUTPUT",
+                      video_file_kinds());
     bring_control_to_front(file_picker);
 }
 

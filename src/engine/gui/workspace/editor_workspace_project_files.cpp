@@ -1,8 +1,11 @@
 // Saving, loading, starting anew and quitting from the editor: nothing unsaved is dropped without asking,
 // and a save that would write a project that cannot be loaded again writes nothing.
 #include <string>
+#include <system_error>
 #include <utility>
 
+#include "core/resource_directory.h"
+#include "core/user_paths.h"
 #include "engine/app/project_lifecycle_controller.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/edit_history.h"
@@ -10,8 +13,10 @@
 #include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/dialogs/resource_cleanup_dialog.h"
 #include "engine/gui/workspace/editor_workspace.h"
+#include "engine/gui/workspace/picker_file_kinds.h"
 #include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
+#include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "platform/key_codes.h"
 
@@ -23,36 +28,121 @@ namespace {
 
 constexpr std::size_t report_limit = 1800;
 
-// Opens the picker on the project file's folder ("../Resources" without one) and name.
-void open_project_picker(editor_workspace& w, int mode, const std::string& title) {
+// The project's name as a file name: characters a folder name cannot hold, or that would lead elsewhere,
+// become '_'; an empty or dot-only name becomes "untitled".
+std::string file_name_for(const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        out.push_back(byte < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+                              c == '>' || c == '|'
+                          ? '_'
+                          : c);
+    }
+    const std::size_t begin = out.find_first_not_of(" ."), end = out.find_last_not_of(" .");
+    out = begin == std::string::npos ? std::string("untitled") : out.substr(begin, end - begin + 1);
+    return out + ".qdy.txt";
+}
+
+// The folder itself when it exists, else the nearest parent that does.
+fs::path nearest_existing_folder(fs::path folder) {
+    std::error_code ec;
+    while (!folder.empty() && !fs::is_directory(folder, ec)) {
+        if (!folder.has_parent_path() || folder.parent_path() == folder) return {};
+        folder = folder.parent_path();
+    }
+    return folder;
+}
+
+// The user's projects folder, made when missing so the picker can show it.
+fs::path ready_projects_folder() {
+    const fs::path folder = core::user_projects_folder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+void open_project_picker(editor_workspace& w, int mode, const fs::path& folder, const std::string& name,
+                         const std::string& title) {
     w.file_picker_request = 0;
-    const fs::path& current = w.app().project_path();
-    const std::string folder = current.has_parent_path() ? current.parent_path().string() : "../Resources";
-    w.file_picker->open(mode, folder, current.filename().string(), title);
+    w.file_picker->open(mode, folder.string(), name, title, project_file_kinds());
     w.bring_control_to_front(w.file_picker);
 }
 
 }  // namespace
+
+fs::path editor_workspace::proposed_save_path() const {
+    const fs::path& current = app_.project_path();
+    const bool own_file = !(untitled_ && current == untitled_path_) && current.has_filename();
+    // A project with a file of its own saves over it, unless that is one of the program's own files.
+    if (own_file && !core::inside_program_resources(current)) return current;
+    const fs::path folder = !last_save_folder_.empty() ? last_save_folder_ : ready_projects_folder();
+    return folder / (own_file ? current.filename().string() : file_name_for(app_.project().name));
+}
+
+fs::path editor_workspace::proposed_load_folder() const {
+    if (!last_project_folder_.empty()) return last_project_folder_;
+    const fs::path& current = app_.project_path();
+    if (!(untitled_ && current == untitled_path_) && current.has_parent_path()) return current.parent_path();
+    // Nothing loaded or saved yet: the bundled projects (the sample) are where a first load looks.
+    const fs::path bundled = runtime::default_resource_directory() / "projects";
+    std::error_code ec;
+    if (fs::is_directory(bundled, ec)) return bundled;
+    return ready_projects_folder();
+}
+
+void editor_workspace::show_save_failed(const fs::path& path, const std::string& reason, std::function<void()> waiting) {
+    // The user's choice comes back: the same name, in the chosen folder or the nearest one that exists, with
+    // whatever waited for the save waiting for this one.
+    const auto choose_again = [w = this, path, reason, waiting] {
+        if (w->file_picker == nullptr) return;
+        open_project_picker(*w, file_picker_dialog::save_project, nearest_existing_folder(path.parent_path()),
+                            path.filename().string(), "SAVE PROJECT");
+        w->file_picker->hint_label->set_text("Not saved: " + reason);
+        w->after_project_save_ = waiting;
+    };
+    if (messages == nullptr) {
+        choose_again();
+        return;
+    }
+    std::string text = "The project could not be saved to\n" + path.string() + "\n\n" + reason + "\n\n";
+    if (waiting && !after_project_save_held_back_.empty()) text += after_project_save_held_back_ + " ";
+    text += "OK opens the file picker again to choose another folder or name.";
+    messages->show_message("PROJECT NOT SAVED", text);
+    // Two open dialogs would share the pointer: the picker comes back once the message is read.
+    messages->on_ok = choose_again;
+    bring_control_to_front(messages);
+}
 
 bool editor_workspace::save_project_as(const fs::path& path) {
     std::function<void()> waiting = std::move(after_project_save_);
     after_project_save_ = nullptr;
     project_lifecycle_controller* lifecycle = app_.lifecycle();
     const std::uint64_t revision = app_.history().revision;
-    const bool saved = lifecycle != nullptr && lifecycle->save_project(path);
+    std::string write_error;
+    const bool saved = lifecycle != nullptr && lifecycle->save_project(path, &write_error);
     // The save-time sync may have added a step: the views follow it.
     if (app_.history().revision != revision) refresh_after_edit();
     app_.set_pending_edit(app_.history().has_unsaved_changes());
-    if (saved && waiting) waiting();
+    if (saved) {
+        untitled_ = false;
+        last_save_folder_ = last_project_folder_ = path.parent_path();
+        show_status("Saved to ", path.string());
+        if (waiting) waiting();
+    } else if (!write_error.empty()) {
+        // Nothing was written: what waited for the save waits for the next try from the picker.
+        show_save_failed(path, write_error, std::move(waiting));
+    }
     return saved;
 }
 
 void editor_workspace::load_project_from(const fs::path& path) {
+    last_project_folder_ = path.parent_path();
     playback::runtime_context* ctx = app_.runtime();
     if (ctx != nullptr && ctx->loader) ctx->loader->start(path);
 }
 
-void editor_workspace::ask_unsaved_changes_then(std::function<void()> proceed) {
+void editor_workspace::ask_unsaved_changes_then(std::function<void()> proceed, std::string held_back) {
     if (!app_.history().has_unsaved_changes() || messages == nullptr) {
         proceed();
         return;
@@ -60,9 +150,11 @@ void editor_workspace::ask_unsaved_changes_then(std::function<void()> proceed) {
     editor_workspace* const w = this;
     // Save goes through the picker like FILE "Save Project": a new project still carries the path of the
     // one before it, and the picker asks before it replaces a file.
-    message_dialog::choice save{"Save", [w, proceed] {
+    message_dialog::choice save{"Save", [w, proceed, held_back] {
                                     w->request_save_project();
-                                    if (w->file_picker != nullptr) w->after_project_save_ = proceed;
+                                    if (w->file_picker == nullptr) return;
+                                    w->after_project_save_ = proceed;
+                                    w->after_project_save_held_back_ = held_back;
                                 }};
     message_dialog::choice discard{"Discard", proceed};
     messages->show_choices("UNSAVED CHANGES",
@@ -73,27 +165,39 @@ void editor_workspace::ask_unsaved_changes_then(std::function<void()> proceed) {
 }
 
 void editor_workspace::request_new_project() {
-    ask_unsaved_changes_then([w = this] {
-        w->app().new_project();
-        w->refresh_after_edit();
-    });
+    ask_unsaved_changes_then(
+        [w = this] {
+            w->app().new_project();
+            // The new project still carries the path of the one before it, which is not its file.
+            w->untitled_ = true;
+            w->untitled_path_ = w->app().project_path();
+            w->refresh_after_edit();
+        },
+        "The new project waits until this one is saved.");
 }
 
 void editor_workspace::request_load_project() {
     if (file_picker == nullptr) return;
-    ask_unsaved_changes_then([w = this] {
-        if (w->file_picker != nullptr) open_project_picker(*w, file_picker_dialog::load_project, "LOAD PROJECT");
-    });
+    ask_unsaved_changes_then(
+        [w = this] {
+            if (w->file_picker == nullptr) return;
+            open_project_picker(*w, file_picker_dialog::load_project, w->proposed_load_folder(), "", "LOAD PROJECT");
+        },
+        "Loading another project waits until this one is saved.");
 }
 
 void editor_workspace::request_save_project() {
     if (file_picker == nullptr) return;
     after_project_save_ = nullptr;
-    open_project_picker(*this, file_picker_dialog::save_project, "SAVE PROJECT");
+    after_project_save_held_back_.clear();
+    const fs::path proposed = proposed_save_path();
+    open_project_picker(*this, file_picker_dialog::save_project, proposed.parent_path(), proposed.filename().string(),
+                        "SAVE PROJECT");
 }
 
 void editor_workspace::request_quit() {
-    ask_unsaved_changes_then([w = this] { w->app().quit(); });
+    ask_unsaved_changes_then([w = this] { w->app().quit(); },
+                             "The editor stays open until the project is saved, so the changes are not lost.");
 }
 
 bool editor_workspace::window_close_requested() {

@@ -9,6 +9,7 @@
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/asset_editors/audio_editor.h"
 #include "engine/gui/dialogs/file_picker_dialog.h"
+#include "engine/gui/workspace/picker_file_kinds.h"
 #include "engine/gui/explorer/object_explorer.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/project/project.h"
@@ -27,6 +28,7 @@ struct file_request {
     const char* folder;     // under the user's resources folder; empty: the folder itself
     const char* file_name;  // null: the caller's
     const char* title;
+    const file_kinds& (*kinds)();
 };
 
 constexpr int save_mode = file_picker_dialog::save_project;
@@ -34,17 +36,19 @@ constexpr int load_mode = file_picker_dialog::load_project;
 constexpr int select_mode = file_picker_dialog::select_file;
 
 constexpr std::array<file_request, 11> file_requests{{
-    {3, select_mode, "", "", "LOAD TEXTURE"},
-    {4, select_mode, "", "", "LOAD TEXTURE ASSET"},
-    {5, load_mode, "presets/textures", "", "LOAD TEXTURE PRESET"},
-    {6, save_mode, "presets/textures", "texture_preset.qdy_texture_preset.txt", "SAVE TEXTURE PRESET"},
-    {7, load_mode, "presets/colors", "", "LOAD COLOR PRESET"},
-    {8, save_mode, "presets/colors", "color_preset.qdy_color_preset.txt", "SAVE COLOR PRESET"},
-    {9, select_mode, "", "", "LOAD AUDIO"},
-    {10, load_mode, "presets/meshes", "", "LOAD MESH"},
-    {11, load_mode, "presets/meshes", "", "LOAD MESH GROUP"},
-    {12, save_mode, "presets/meshes", nullptr, "SAVE MESH"},
-    {13, save_mode, "presets/meshes", nullptr, "SAVE MESH GROUP"},
+    {3, select_mode, "", "", "LOAD TEXTURE", image_file_kinds},
+    {4, select_mode, "", "", "LOAD TEXTURE ASSET", image_file_kinds},
+    {5, load_mode, "presets/textures", "", "LOAD TEXTURE PRESET", texture_preset_file_kinds},
+    {6, save_mode, "presets/textures", "texture_preset.qdy_texture_preset.txt", "SAVE TEXTURE PRESET",
+     texture_preset_file_kinds},
+    {7, load_mode, "presets/colors", "", "LOAD COLOR PRESET", color_preset_file_kinds},
+    {8, save_mode, "presets/colors", "color_preset.qdy_color_preset.txt", "SAVE COLOR PRESET",
+     color_preset_file_kinds},
+    {9, select_mode, "", "", "LOAD AUDIO", audio_file_kinds},
+    {10, load_mode, "presets/meshes", "", "LOAD MESH", mesh_file_kinds},
+    {11, load_mode, "presets/meshes", "", "LOAD MESH GROUP", mesh_group_file_kinds},
+    {12, save_mode, "presets/meshes", nullptr, "SAVE MESH", mesh_file_kinds},
+    {13, save_mode, "presets/meshes", nullptr, "SAVE MESH GROUP", mesh_group_file_kinds},
 }};
 
 // The header bar of an editor window takes the interface font.
@@ -186,7 +190,7 @@ void editor_workspace::open_file_request(std::int32_t request, const std::string
         if (r.folder[0] != '\0') folder /= r.folder;
         file_picker_request = request;
         file_picker->open(r.mode, folder.string(), r.file_name != nullptr ? std::string(r.file_name) : file_name,
-                          r.title);
+                          r.title, r.kinds());
         bring_control_to_front(file_picker);
         return;
     }

@@ -26,6 +26,7 @@ void editor_workspace::start_editor() {
     timeline = nullptr;
     timeline_context_menu = nullptr;
     main_menu_bar = nullptr;
+    status_label = nullptr;
     view_menu = nullptr;
     render_menu = nullptr;
     shading_menu = nullptr;
@@ -52,6 +53,7 @@ void editor_workspace::start_editor() {
     // panel, keyframe windows, statistics, resource editors.
     setup_main_menu(m, font);
     setup_transport_controls(m, font, symbol_font.get());
+    setup_status_line(m, font);
     setup_timeline_panel(m, font);
     setup_project_dialogs(m, font);
     setup_audio_visualizer_panel(m, font);

@@ -89,8 +89,23 @@ TEST_F(picker_fixture, ListingOrderHiddenEntriesLinksAndNames) {
     EXPECT_EQ(nodes[1].label_color, (std::array<std::uint8_t, 3>{140, 190, 255}));
     EXPECT_EQ(nodes[6].label_color, (std::array<std::uint8_t, 3>{225, 225, 232}));
     EXPECT_EQ(dialog->folder_label->text(), "Folder\n" + shown.string());
-    EXPECT_EQ(dialog->hint_label->text(), "Choose a folder and file name for the project export.");
+    EXPECT_EQ(dialog->hint_label->text(), "Choose a folder and a file name to save to.");
     EXPECT_EQ(file_picker_dialog::path_of_id("no colon"), fs::path());
+    EXPECT_EQ(dialog->file_name_box->placeholder, "") << "no name that is not there shows in the box";
+}
+
+// A picker given the kinds it opens lists folders and those files only (suffixes in any case), and says so.
+TEST_F(picker_fixture, KindsLimitTheListedFiles) {
+    std::ofstream(shown / "c.TXT") << "x";
+    std::ofstream(shown / "d.txt.png") << "x";
+    dialog->open(file_picker_dialog::load_project, shown.string(), "", "", {"text files (.txt)", {".txt"}});
+    EXPECT_EQ(labels(), (std::vector<std::string>{"..", "A/", "locked/", "out_link/ -> ../outside", "sub/", "z/", "a.txt",
+                                                  "b.txt", "bad\xEF\xBF\xBD.txt", "c.TXT"}));
+    EXPECT_EQ(dialog->hint_label->text(), "Choose a project file to load. Listed: text files (.txt).");
+    // Opened again without kinds: every file.
+    dialog->open(file_picker_dialog::load_project, shown.string(), "", "");
+    EXPECT_EQ(labels().size(), 12u);
+    EXPECT_EQ(dialog->hint_label->text(), "Choose a project file to load.");
 }
 
 TEST_F(picker_fixture, ModeTextsAndTitleOverride) {

@@ -1,15 +1,19 @@
 // Scripts of the user saving, loading, starting anew and quitting through the real dialogs: the file written
 // is the writer's, a project that would not load again is never written, and unsaved work is never dropped
 // without asking.
+#include <cstdlib>
 #include <string>
 
+#include "core/resource_directory.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/gui/dialogs/loading_project_dialog.h"
 #include "engine/gui/dialogs/file_picker_dialog.h"
 #include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/dialogs/resource_cleanup_dialog.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_tree_view.h"
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
 #include "project_dialogs_rig.h"
@@ -250,6 +254,189 @@ TEST(ProjectFiles, EscapeHidesCleanupClosesTheMessageOrAsksToQuitUnlessADialogTo
     EXPECT_EQ(r.w->messages->panel.title, "UNSAVED CHANGES");
     r.answer("Discard");
     EXPECT_FALSE(rt::window_running);
+}
+
+// The picker open on a folder with a name typed in it, confirmed with its button.
+void pick_in(dialogs_rig& r, const fs::path& folder, const std::string& name) {
+    ASSERT_TRUE(r.w->file_picker->is_open());
+    r.w->file_picker->navigate_to(folder);
+    ASSERT_EQ(r.w->file_picker->current_folder, folder);
+    r.w->file_picker->file_name_box->set_text(name);
+    r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> listed(const dialogs_rig& r) {
+    std::vector<std::string> out;
+    for (const auto& node : r.w->file_picker->folder_tree->nodes) out.push_back(node.label);
+    return out;
+}
+
+// A save that cannot write is no silent success: the message says what failed and why, the picker comes
+// back with the user's choice to pick another folder, and nothing moves. A save that works says so.
+TEST(ProjectFiles, ASaveThatCannotWriteSaysWhyAndKeepsThePickersChoice) {
+    dialogs_rig r("save-fails", valid_project());
+    rename_first_scene(r, "Unsaved");
+    const fs::path home = r.fixture.home();
+    const fs::path blocker = home / "plain_file";  // a file where the typed name wants a folder
+    std::ofstream(blocker) << "x";
+    const fs::path before = r.app().project_path();
+    struct row {
+        fs::path folder;
+        std::string name;
+        fs::path target;
+        std::string reason;
+    };
+    const row rows[] = {
+        // Root may write anywhere on a disk, but not into the process folder.
+        {"/proc/self", "demo.qdy.txt", "/proc/self/demo.qdy.txt", "Failed to open '/proc/self/demo.qdy.txt' for writing: "},
+        {home, "plain_file/demo.qdy.txt", blocker / "demo.qdy.txt", "Failed to create directory '" + blocker.string() + "': "},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.target.string());
+        r.w->request_save_project();
+        pick_in(r, c.folder, c.name);
+        ASSERT_TRUE(r.w->messages->is_open()) << "the failure is shown";
+        EXPECT_EQ(r.w->messages->panel.title, "PROJECT NOT SAVED");
+        const std::string text = r.w->messages->message_label->text();
+        EXPECT_TRUE(has(text, c.target.string())) << text;
+        EXPECT_TRUE(has(text, c.reason)) << text;
+        EXPECT_TRUE(r.history().has_unsaved_changes());
+        EXPECT_EQ(r.app().project_path(), before);
+        EXPECT_EQ(r.w->status_line, "");
+        r.answer("OK");
+        ASSERT_TRUE(r.w->file_picker->is_open()) << "the picker comes back for another folder";
+        EXPECT_EQ(r.w->file_picker->current_folder, c.folder);
+        EXPECT_EQ(r.w->file_picker->file_name_box->text, "demo.qdy.txt");
+        EXPECT_EQ(r.w->file_picker->hint_label->text().rfind("Not saved: " + c.reason, 0), 0u)
+            << r.w->file_picker->hint_label->text();
+        EXPECT_EQ(r.w->file_picker_request, 0);
+        r.escape();
+        EXPECT_FALSE(r.w->file_picker->is_open());
+    }
+
+    // Another folder from the picker that came back: saved, and the status line says where.
+    const fs::path good = home / "good" / "demo.qdy.txt";
+    fs::create_directories(good.parent_path());
+    r.w->request_save_project();
+    pick_in(r, "/proc/self", "demo.qdy.txt");
+    r.answer("OK");
+    pick_in(r, good.parent_path(), "demo.qdy.txt");
+    EXPECT_FALSE(r.w->file_picker->is_open());
+    EXPECT_FALSE(r.w->messages->is_open());
+    EXPECT_TRUE(fs::is_regular_file(good));
+    EXPECT_FALSE(r.history().has_unsaved_changes());
+    EXPECT_EQ(r.w->status_line, "Saved to " + good.string());
+}
+
+// Quit, "UNSAVED CHANGES", Save into a folder that cannot be written: the editor says why it stays open,
+// and the quit still waits for a save that works.
+TEST(ProjectFiles, QuitWithASaveThatCannotWriteSaysWhyTheEditorStaysOpen) {
+    dialogs_rig r("quit-save-fails", valid_project());
+    rename_first_scene(r, "Unsaved");
+    running_loop loop;
+    r.w->request_quit();
+    r.answer("Save");
+    pick_in(r, "/proc/self", "demo.qdy.txt");
+    EXPECT_TRUE(rt::window_running);
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_EQ(r.w->messages->panel.title, "PROJECT NOT SAVED");
+    const std::string text = r.w->messages->message_label->text();
+    EXPECT_TRUE(has(text, "The editor stays open until the project is saved")) << text;
+    EXPECT_TRUE(has(text, "/proc/self/demo.qdy.txt")) << text;
+    r.answer("OK");
+    EXPECT_TRUE(rt::window_running);
+    const fs::path good = r.fixture.home() / "kept";
+    fs::create_directories(good);
+    pick_in(r, good, "demo.qdy.txt");
+    EXPECT_TRUE(fs::is_regular_file(good / "demo.qdy.txt"));
+    EXPECT_FALSE(rt::window_running) << "the quit that waited for the save goes ahead";
+
+    // The message put away with Escape gives the save up: the quit never runs after a later save.
+    rt::window_running = true;
+    rename_first_scene(r, "Unsaved again");
+    r.w->request_quit();
+    r.answer("Save");
+    pick_in(r, "/proc/self", "demo.qdy.txt");
+    ASSERT_TRUE(r.w->messages->is_open());
+    r.w->handle_escape();
+    EXPECT_FALSE(r.w->messages->is_open());
+    EXPECT_FALSE(r.w->file_picker->is_open());
+    ASSERT_TRUE(r.w->save_project_as(good / "later.qdy.txt"));
+    EXPECT_TRUE(rt::window_running);
+}
+
+// The project pickers propose what makes sense: a new project saves into the user's projects folder (never
+// the program's own), named after the project, later into the folder last saved to; Load opens where the
+// user last was, with no name filled in; each picker lists only the kinds of file it opens.
+TEST(ProjectFiles, PickersProposeTheUsersFoldersAndListTheKindsTheyOpen) {
+    dialogs_rig r("proposals", valid_project());
+    const fs::path home = r.fixture.home();
+    r.w->request_new_project();
+    ASSERT_EQ(r.project().name, "Untitled Demo");
+
+    r.w->request_save_project();
+    const fs::path user_projects = home / "data" / "tindrel" / "projects";
+    EXPECT_EQ(r.w->file_picker->current_folder, user_projects);
+    EXPECT_EQ(r.w->file_picker->file_name_box->text, "Untitled Demo.qdy.txt");
+    EXPECT_FALSE(has(r.w->file_picker->hint_label->text(), "export")) << r.w->file_picker->hint_label->text();
+    EXPECT_TRUE(has(r.w->file_picker->hint_label->text(), "project files (.qdy.txt)"));
+    r.escape();
+
+    // Nothing loaded or saved yet: Load shows the bundled projects, with no name filled in.
+    r.w->request_load_project();
+    EXPECT_EQ(r.w->file_picker->current_folder,
+              fs::absolute(velmar::gamedev::runtime::default_resource_directory() / "projects").lexically_normal());
+    EXPECT_EQ(r.w->file_picker->file_name_box->text, "");
+    EXPECT_EQ(r.w->file_picker->file_name_box->placeholder, "");
+    r.escape();
+
+    const fs::path work = home / "work";
+    fs::create_directories(work / "sub");
+    for (const char* name : {"song.wav", "notes.txt", "other.QDY.TXT", "voice.Mp3"}) std::ofstream(work / name) << "x";
+    r.w->request_save_project();
+    pick_in(r, work, "first.qdy.txt");
+    ASSERT_TRUE(fs::is_regular_file(work / "first.qdy.txt"));
+
+    // A new project proposes the folder last saved to, with its own name.
+    r.w->request_new_project();
+    r.history().execute_edit(r.project(), engine::timeline_change_kind::scene_structure, {}, [](engine::project& p) {
+        p.name = "Tunnel / Intro";
+        return engine::timeline_command_result{true, true, engine::timeline_change_kind::none, {}};
+    });
+    r.w->request_save_project();
+    EXPECT_EQ(r.w->file_picker->current_folder, work);
+    EXPECT_EQ(r.w->file_picker->file_name_box->text, "Tunnel _ Intro.qdy.txt");
+    EXPECT_EQ(listed(r), (std::vector<std::string>{"..", "sub/", "first.qdy.txt", "other.QDY.TXT"}));
+    r.escape();
+
+    // Load opens where the user last saved, with no name; it lists project files only.
+    r.w->request_load_project();
+    r.answer("Discard");
+    EXPECT_EQ(r.w->file_picker->current_folder, work);
+    EXPECT_EQ(r.w->file_picker->file_name_box->text, "");
+    EXPECT_EQ(listed(r), (std::vector<std::string>{"..", "sub/", "first.qdy.txt", "other.QDY.TXT"}));
+    r.escape();
+
+    // Load Audio lists audio, not projects, and fills in no name.
+    r.w->open_file_request(9);
+    EXPECT_EQ(r.w->file_picker->file_name_box->text, "");
+    EXPECT_TRUE(has(r.w->file_picker->hint_label->text(), "audio files")) << r.w->file_picker->hint_label->text();
+    r.w->file_picker->navigate_to(work);
+    EXPECT_EQ(listed(r), (std::vector<std::string>{"..", "sub/", "song.wav", "voice.Mp3"}));
+    r.escape();
+}
+
+// A project that fails to parse says its line, key and what was expected in the editor's load as well.
+TEST(ProjectFiles, AFailedLoadSaysTheLineTheKeyAndWhatWasExpected) {
+    dialogs_rig r("load-fails", valid_project());
+    const fs::path file = r.fixture.home() / "broken.qdy.txt";
+    std::ofstream(file) << "project {\n  name \"Broken\"\n  settings {\n    bloom_intensity = = {\n  }\n}\n";
+    r.w->request_load_project();
+    pick_in(r, file.parent_path(), file.filename().string());
+    r.finish_load();
+    EXPECT_EQ(r.w->loading_dialog->status_label->text(), "Load failed: line 4: bloom_intensity expects a number, found '='");
 }
 
 }  // namespace
