@@ -34,7 +34,8 @@ std::vector<object_asset> imported_mesh_preset(const std::vector<object_asset>& 
     std::vector<object_asset> working = assets;
     for (object_asset& o : library.objects) {
         std::string fresh = next_unique_id(working, "object");
-        ids.insert_or_assign(o.id, fresh);
+        // An empty reference names no asset: an asset stored without an id must not become its target.
+        if (!o.id.empty()) ids.insert_or_assign(o.id, fresh);
         o.id = std::move(fresh);
         working.push_back(o);
     }
