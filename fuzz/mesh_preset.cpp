@@ -1,6 +1,7 @@
 // Mesh and mesh-group preset files, read and imported beside a project's assets as the editor's "Load
 // Mesh..." and "Load Mesh Group..." do: the added assets get fresh ids no other asset has, a group load
-// files them under a new group of their own, and links and operands among them follow their new ids.
+// files them under a new group of their own, links and operands among them follow their new ids, and a
+// refusal comes only from a reference to an asset the file does not hold.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -51,31 +52,60 @@ void operand_ids(const std::vector<mesh_recipe_operator>& operators, std::vector
     }
 }
 
+// Whether a link or an operand of the library names an asset the library does not hold: the one ground
+// on which an import may refuse.
+bool names_outside(const engine::mesh_library& library, const std::unordered_set<std::string>& held) {
+    for (const object_asset& a : library.objects) {
+        std::vector<std::string> used;
+        if (a.source_kind == engine::object_source_kind::linked_object) used.push_back(a.source_object_id);
+        operand_ids(a.recipe.operators, used);
+        for (const std::string& id : used)
+            if (!id.empty() && held.count(id) == 0) return true;
+    }
+    return false;
+}
+
 void check_import(const engine::project& base, const engine::mesh_library& library, bool group) {
     const std::vector<object_asset> added = engine::imported_mesh_preset(base.resources.object_assets, library, group);
-    const std::size_t count = group ? library.objects.size() : 1;
-    if (added.size() != count) std::abort();
+    std::unordered_set<std::string> held;
+    for (const object_asset& a : library.objects) held.insert(a.id);
+    if (added.empty()) {
+        if (!names_outside(library, held)) std::abort();
+        return;
+    }
 
     std::unordered_set<std::string> ids;
     for (const object_asset& a : base.resources.object_assets) ids.insert(a.id);
-    std::unordered_map<std::string, std::string> renamed;  // a repeated old id: the later asset's
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!fresh_id(added[i].id) || !ids.insert(added[i].id).second) std::abort();
-        renamed[library.objects[i].id] = added[i].id;
+    for (const object_asset& a : added)
+        if (!fresh_id(a.id) || !ids.insert(a.id).second) std::abort();
+
+    if (!group) {
+        // The first asset, and whatever else comes along ungrouped with only references among them or to
+        // assets the library does not hold.
+        if (added[0].name != library.objects[0].name) std::abort();
+        for (const object_asset& a : added) {
+            if (!a.group.empty()) std::abort();
+            std::vector<std::string> used;
+            if (a.source_kind == engine::object_source_kind::linked_object) used.push_back(a.source_object_id);
+            operand_ids(a.recipe.operators, used);
+            for (const std::string& id : used)
+                if (!id.empty() && ids.count(id) == 0 && held.count(id) != 0) std::abort();
+        }
+        return;
     }
 
+    if (added.size() != library.objects.size()) std::abort();
+    std::unordered_map<std::string, std::string> renamed;  // a repeated old id: the later asset's
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (!library.objects[i].id.empty()) renamed[library.objects[i].id] = added[i].id;
     const std::string target = added[0].group.substr(0, added[0].group.find('/'));
-    if (group) {
-        if (target.empty()) std::abort();
-        for (const object_asset& a : base.resources.object_assets)
-            if (a.group == target) std::abort();
-    }
-    for (std::size_t i = 0; i < count; ++i) {
+    if (target.empty()) std::abort();
+    for (const object_asset& a : base.resources.object_assets)
+        if (a.group == target) std::abort();
+    for (std::size_t i = 0; i < added.size(); ++i) {
         const object_asset& before = library.objects[i];
         const object_asset& after = added[i];
-        if (!group ? !after.group.empty()
-                   : after.group != target && after.group.compare(0, target.size() + 1, target + "/") != 0)
-            std::abort();
+        if (after.group != target && after.group.compare(0, target.size() + 1, target + "/") != 0) std::abort();
         // An empty reference names no asset and stays empty, whatever asset came without an id.
         const auto follows = [&](const std::string& old_id, const std::string& new_id) {
             if (old_id.empty()) return new_id.empty();

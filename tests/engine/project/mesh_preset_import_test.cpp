@@ -29,7 +29,7 @@ TEST(MeshPresetImport, FreshIdsTheNewGroupAndReferencesFollowing) {
     const std::vector<engine::object_asset> project = {asset("object_1", "Props"), asset("object_3", "")};
     engine::mesh_library library;
     library.name = "Props";
-    library.objects = {asset("rock", "Props/A"), asset("rock", "Other"), asset("link", "Props", "rock", "outside")};
+    library.objects = {asset("rock", "Props/A"), asset("rock", "Other"), asset("link", "Props", "rock", "rock")};
 
     const std::vector<engine::object_asset> group = engine::imported_mesh_preset(project, library, true);
     ASSERT_EQ(group.size(), 3u);
@@ -40,7 +40,7 @@ TEST(MeshPresetImport, FreshIdsTheNewGroupAndReferencesFollowing) {
     EXPECT_EQ(group[1].group, "Props 2/Other");
     EXPECT_EQ(group[2].group, "Props 2");
     EXPECT_EQ(group[2].source_object_id, "object_5") << "a repeated old id names the later asset";
-    EXPECT_EQ(group[2].recipe.operators[0].secondary_mesh_id, "outside") << "an id from outside stays";
+    EXPECT_EQ(group[2].recipe.operators[0].secondary_mesh_id, "object_5");
 
     const std::vector<engine::object_asset> single = engine::imported_mesh_preset(project, library, false);
     ASSERT_EQ(single.size(), 1u);
