@@ -103,18 +103,29 @@ void stable_sort_by_time(std::vector<Key>& keys) {
 
 // ---- The records ----
 
+// A value written only where it changes something: an absent parameter stays absent while the value
+// is the one shown for it (empty text, the default size).
+template <typename T>
+void set_shown_parameter(parameter_list& params, const char* name, const T& value, const T& shown_when_absent) {
+    if (find_parameter(params, name) == nullptr && value == shown_when_absent) return;
+    set_parameter(params, name, value);
+}
+
+// The size the inspector shows for a texture that stores none.
+constexpr std::int32_t k_shown_texture_side = 1024;
+
 void write_texture(texture_asset& t, const values_t& v) {
     t.name = v.name;
-    set_parameter(t.params, "template_id", v.primary);
+    set_shown_parameter(t.params, "template_id", v.primary, std::string());
     if (!v.secondary.empty()) set_parameter(t.params, "path", v.secondary);
-    if (v.width > 0) set_parameter(t.params, "width", v.width);
-    if (v.height > 0) set_parameter(t.params, "height", v.height);
+    if (v.width > 0) set_shown_parameter(t.params, "width", v.width, k_shown_texture_side);
+    if (v.height > 0) set_shown_parameter(t.params, "height", v.height, k_shown_texture_side);
     for (const parameter& p : v.params) set_parameter(t.params, p.name, p.value);
 }
 
 void write_object_asset(object_asset& a, const values_t& v) {
     a.name = v.name;
-    set_parameter(a.params, "template_id", v.primary);
+    set_shown_parameter(a.params, "template_id", v.primary, std::string());
     if (!v.secondary.empty()) set_parameter(a.params, "texture", v.secondary);
 }
 
@@ -306,7 +317,8 @@ timeline_command_result edit_keyframe(apply_context& c, core::cow_vector<Key>& l
     const std::size_t k = c.t.sub_index;
     if (k >= keys.size()) return refused(k_gone);
     if (!std::isfinite(c.v.time)) return refused("Keyframe time must be finite");
-    const double time = applied_keyframe_time(c.p, c.t, c.v.time);
+    // A time left as it is stays, also outside the scene's span; a new one is brought into it.
+    const double time = c.v.time == keys[k].time ? keys[k].time : applied_keyframe_time(c.p, c.t, c.v.time);
     if (auto taken = time_taken(keys, k, time)) return refused(std::move(*taken));
     std::vector<Key> before = keys;
     keys[k].time = time;
@@ -393,9 +405,16 @@ timeline_command_result apply_kind(apply_context& c) {
             const layer_default_size shown{p.settings.default_render_width, p.settings.default_render_height};
             const timeline_command_result r =
                 edit_keyframe(c, s.framebuffer_layers[i].keyframes, [&](framebuffer_layer_keyframe& k) {
-                    k.active = v.flags[0];
-                    k.state.enabled = v.flags[0];
+                    // The check shows both together: a key left as shown keeps each as stored.
+                    const bool shown_enabled = k.active && k.state.enabled;
+                    const bool stored_enabled = k.state.enabled;
                     apply_framebuffer_layer_state_values(k.state, v, shown);
+                    if (v.flags[0] == shown_enabled) {
+                        k.state.enabled = stored_enabled;
+                    } else {
+                        k.active = v.flags[0];
+                        k.state.enabled = v.flags[0];
+                    }
                 });
             c.out.sync_runtime = r.ok;
             return r;

@@ -127,6 +127,10 @@ property_editor_dialog::row_read property_editor_dialog::read_row(std::size_t i,
     const editable_param& row = rows[i];
     const row_slot& s = slots[i];
     out.name = row.name;
+    // An untouched row showing a default the record does not hold sends nothing: the record keeps its own.
+    const bool untouched = s.filled && (s.slider != nullptr && s.slider->visible ? !s.slider_moved
+                                                                                 : s.field != nullptr && s.field->text == s.filled_text);
+    if (untouched && !s.stored) return row_read::skipped;
     if (s.slider != nullptr && s.slider->visible) {
         if (s.filled && !s.slider_moved) out.value = s.filled->value;
         else if (row.integer) out.value = round_half_away_to_int(s.slider->value);
@@ -219,10 +223,16 @@ std::optional<std::string> property_editor_dialog::read_controls(values& v) cons
         add_colour(params, "alpha_key", colour_bytes(colours[key_colour]));
         params.push_back({"alpha_key_enabled", key_checkbox != nullptr && key_checkbox->checked ? 1 : 0});
         params.push_back({"loop_transform", flags_dropdown != nullptr && flags_dropdown->is_item_checked(2) ? 1 : 0});
+        // An untouched effect colour the layer does not store shows a default: nothing to write.
+        const auto effect_colour_of = [&](const char* prefix, colour_index c) {
+            const parameter_list* stored = target_layer_params();
+            if (colours[c].filled && stored != nullptr && find_parameter(*stored, fmt::format("{}_r", prefix)) == nullptr)
+                return;
+            add_colour(params, prefix, colour_bytes(colours[c]));
+        };
         if (effect_layer && (v.primary.empty() || v.primary == "tunnel" || v.primary == "effect.tunnel"))
-            add_colour(params, "effect_fog", colour_bytes(colours[fog_colour]));
-        if (effect_layer && v.primary == "flare_particles")
-            add_colour(params, "effect_color", colour_bytes(colours[effect_colour]));
+            effect_colour_of("effect_fog", fog_colour);
+        if (effect_layer && v.primary == "flare_particles") effect_colour_of("effect_color", effect_colour);
     }
     if (kind == 13) add_colour(params, "fade", colour_bytes(colours[fade_colour]));
     if (kind >= 5 && kind <= 8) {
@@ -281,7 +291,8 @@ void property_editor_dialog::commit() {
     }
 
     const std::int32_t kind = v.target.kind;
-    if (is_keyframe_target_kind(kind) && (kind != 12 || v.target.has_keyframe || !v.target.bound)) {
+    const bool time_kept = v.target.has_keyframe && v.time == v.target.keyframe_time;
+    if (is_keyframe_target_kind(kind) && !time_kept && (kind != 12 || v.target.has_keyframe || !v.target.bound)) {
         // Refused here already; the application's apply makes the final check.
         // The typed time, and the time the apply stores after its clamp to the scene.
         for (const double time : {v.time, applied_keyframe_time(*document, v.target, v.time)}) {

@@ -86,6 +86,7 @@ public:
         toolkit::gui_slider* slider = nullptr;
         std::optional<parameter> filled;  // the exact value, while the row is untouched
         std::string filled_text;
+        bool stored = false;  // the record holds the value (else the row shows a default)
         bool slider_moved = false;
     };
 

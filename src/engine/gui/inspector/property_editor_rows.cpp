@@ -67,6 +67,7 @@ void property_editor_dialog::set_param_rows(const std::vector<editable_param>& l
         s.label->visible = s.field->visible = s.slider->visible = false;
         s.filled.reset();
         s.filled_text.clear();
+        s.stored = false;
         s.slider_moved = false;
     }
     const bool layer = target.kind == 11 || target.kind == 12;
@@ -113,6 +114,7 @@ void property_editor_dialog::set_param_rows(const std::vector<editable_param>& l
         const std::string text = inspector_value_text(value);
         s.filled = value;
         s.filled_text = text;
+        s.stored = find_parameter(values, row.name) != nullptr;
         set_field_text(s.field, text);
         s.field->visible = show_text;
         s.field->set_size(text_w, 24.0f);

@@ -90,7 +90,8 @@ TEST_F(InspectorCommit, UntouchedValuesGoBackExactly) {
     type_into(slot_of("base_scale")->field, "0.25");
     d->commit();
     EXPECT_EQ(*param(applied.back(), "base_scale"), (engine::parameter{"base_scale", 0.25f}));
-    EXPECT_EQ(*param(applied.back(), "detail_scale"), (engine::parameter{"detail_scale", 0.03f}));
+    EXPECT_EQ(param(applied.back(), "detail_scale"), nullptr)
+        << "a row showing a default the texture does not store is not written while untouched";
 
     project.scenes[1].object_tracks[1].material_keyframes[1].caustics_mix = 0.987654f;
     open(15, 1, 1, 1);
@@ -201,10 +202,13 @@ TEST_F(InspectorCommit, KindExtras) {
     EXPECT_EQ(layer.primary, "effect.tunnel");
     EXPECT_EQ(*param(layer, "fit"), (engine::parameter{"fit", std::string("original")}));
     EXPECT_EQ(*param(layer, "effect_texture_id"), (engine::parameter{"effect_texture_id", std::string()}));
-    EXPECT_EQ(*param(layer, "effect_fog_r"), (engine::parameter{"effect_fog_r", 0}));
+    EXPECT_EQ(param(layer, "effect_fog_r"), nullptr) << "a default fog colour the layer does not store, untouched";
     EXPECT_EQ(param(layer, "effect_color_r"), nullptr);
     EXPECT_EQ(*param(layer, "loop_transform"), (engine::parameter{"loop_transform", 0}));
     EXPECT_EQ(layer.interpolation, 0);  // the blend choice
+    d->colours[dialog::fog_colour].filled.reset();  // the user picked a colour
+    d->commit();
+    EXPECT_EQ(*param(applied.back(), "effect_fog_r"), (engine::parameter{"effect_fog_r", 0}));
 
     open(11, 1, 1, 0);  // the image layer: its alpha source
     choose(*d->env_dropdown, 2);

@@ -48,9 +48,13 @@ TEST_F(InspectorEffectLayers, ExpandedRowsAndTheirTextureChoices) {
         d->commit();
         ASSERT_FALSE(applied.empty());
         const engine::parameter* sent = param(applied.back(), c.sent_name);
+        if (c.sent_id == nullptr) {
+            // The default particle colour, which the layer does not store, is not written while untouched.
+            EXPECT_EQ(sent, nullptr);
+            continue;
+        }
         ASSERT_NE(sent, nullptr);
-        if (c.sent_id != nullptr) EXPECT_EQ(std::get<std::string>(sent->value), c.sent_id);
-        else EXPECT_EQ(*sent, (engine::parameter{"effect_color_r", 70}));  // the default particle colour
+        EXPECT_EQ(std::get<std::string>(sent->value), c.sent_id);
     }
     d->expanded_view = false;
 }

@@ -371,12 +371,23 @@ TEST(property_apply, inspector_apply_keeps_what_changed_elsewhere_since_it_opene
 TEST(property_apply, inspector_apply_with_nothing_typed_changes_nothing) {
     inspector_rig a("ws-apply-untouched");
     // A key time the three decimals of the time field do not show exactly.
-    a.edit([](engine::project& p) { p.scenes[0].postprocess_tracks[0].keyframes[0].time = 1.00049; });
+    a.edit([](engine::project& p) {
+        p.scenes[0].postprocess_tracks[0].keyframes[0].time = 1.00049;
+        // A layer key beyond the scene's end, switched off but with its state enabled.
+        engine::framebuffer_layer_keyframe& key = p.scenes[0].framebuffer_layers[0].keyframes[1];
+        key.time = 12.0;
+        key.active = false;
+        // A mesh that names no template, on a texture that stores no size.
+        engine::object_asset plain;
+        plain.id = "plain_mesh";
+        plain.name = "Plain";
+        p.resources.object_assets.push_back(plain);
+    });
     struct target {
         std::int32_t kind;
         std::size_t scene, item, sub;
     };
-    for (const target& t : std::vector<target>{{2, 0, 0, 0}, {4, 0, 0, 0}, {9, 1, 0, 0}, {10, 1, 0, 1},
+    for (const target& t : std::vector<target>{{0, 0, 0, 0}, {1, 0, 1, 0}, {12, 0, 0, 1}, {2, 0, 0, 0}, {4, 0, 0, 0}, {9, 1, 0, 0}, {10, 1, 0, 1},
                                                {11, 0, 0, 0}, {13, 0, 0, 0}, {14, 0, 0, 1}, {15, 0, 0, 0}}) {
         SCOPED_TRACE(t.kind);
         a.open(t.kind, t.scene, t.item, t.sub);

@@ -1,0 +1,594 @@
+// A seeded random walk through the editor, driven headless as the user would drive it: timeline drags and
+// keys, creations and deletions, inspector, scene manager and settings applies with and without changes,
+// keyframe windows, undo, redo, New and Load. After every step the project still validates (or the step
+// changed nothing), an apply with nothing typed changes nothing, a save loads again to the same bytes, and
+// undoing every step of a project gives back the bytes it started from.
+//
+// TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed, and
+// TINDREL_WALK_PENDING=1 adds the operations whose faults are still being mended. A failure names its seed
+// and step; the same seed replays the same walk.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/app/zudadedudo_app.h"
+#include "engine/gui/dialogs/project_settings_dialog.h"
+#include "engine/gui/dialogs/scene_manager_dialog.h"
+#include "engine/gui/inspector/property_editor_dialog.h"
+#include "engine/gui/timeline/keyframe_editor_base.h"
+#include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/dialogs/message_dialog.h"
+#include "engine/project/property_target.h"
+#include "engine/project/record_ids.h"
+#include "engine/project_validation/validate_project.h"
+#include "engine/project_validation/validated_project_file.h"
+#include "gui/gui_dropdown.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_slider.h"
+#include "project_dialogs_rig.h"
+
+namespace workspace_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace pv = velmar::gamedev::engine::project_validation;
+namespace tk = velmar::gamedev::gui;
+using target_ref = eg::property_editor_target_ref;
+
+std::uint64_t env_number(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    return std::strtoull(text, nullptr, 10);
+}
+
+bool pending_operations() { return env_number("TINDREL_WALK_PENDING", 0) != 0; }
+
+fs::path sample_file() {
+    const char* root = std::getenv("TINDREL_SOURCE_DIR");
+    return fs::path(root != nullptr ? root : ".") / "Resources" / "projects" / "sample_demo.qdy.txt";
+}
+
+engine::project sample_project() {
+    engine::project p;
+    std::string error;
+    EXPECT_TRUE(engine::load_project_file(sample_file(), &p, &error)) << error;
+    return p;
+}
+
+std::string issues_text(const engine::project& p) { return pv::format_issues(pv::validate_project(p)); }
+
+// The first lines where two saved texts differ, for a failure message.
+std::string first_difference(const std::string& a, const std::string& b) {
+    std::size_t line_start = 0;
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) {
+        if (a[i] == '\n') line_start = i + 1;
+        ++i;
+    }
+    const auto excerpt = [line_start](const std::string& s) {
+        std::size_t end = line_start;
+        for (int lines = 0; lines < 3 && end < s.size(); ++lines) end = s.find('\n', end) + 1;
+        return s.substr(line_start, (end == 0 ? s.size() : end) - line_start);
+    };
+    return "before:\n" + excerpt(a) + "after:\n" + excerpt(b);
+}
+
+// Every record the inspector can open in the project.
+std::vector<target_ref> inspector_targets(const engine::project& p) {
+    std::vector<target_ref> out;
+    const auto add = [&out](std::int32_t kind, std::size_t scene, std::size_t item, std::size_t sub) {
+        target_ref t;
+        t.kind = kind;
+        t.scene_index = scene;
+        t.item_index = item;
+        t.sub_index = sub;
+        out.push_back(t);
+    };
+    for (std::size_t i = 0; i < p.resources.textures.size(); ++i) add(0, 0, i, 0);
+    for (std::size_t i = 0; i < p.resources.object_assets.size(); ++i) add(1, 0, i, 0);
+    for (std::size_t s = 0; s < p.scenes.size(); ++s) {
+        const engine::scene_record& scene = p.scenes[s];
+        for (std::size_t i = 0; i < scene.camera_tracks.size(); ++i) {
+            add(2, s, i, 0);
+            for (std::size_t m = 0; m < scene.camera_tracks[i].modifiers.size(); ++m) add(5, s, i, m);
+        }
+        for (std::size_t i = 0; i < scene.light_tracks.size(); ++i) {
+            add(3, s, i, 0);
+            for (std::size_t m = 0; m < scene.light_tracks[i].modifiers.size(); ++m) add(6, s, i, m);
+        }
+        for (std::size_t i = 0; i < scene.object_tracks.size(); ++i) {
+            add(4, s, i, 0);
+            for (std::size_t m = 0; m < scene.object_tracks[i].modifiers.size(); ++m) add(7, s, i, m);
+            for (std::size_t k = 0; k < scene.object_tracks[i].material_keyframes.size(); ++k) add(15, s, i, k);
+        }
+        for (std::size_t i = 0; i < scene.framebuffer_layers.size(); ++i) {
+            add(11, s, i, 0);
+            for (std::size_t m = 0; m < scene.framebuffer_layers[i].modifiers.size(); ++m) add(8, s, i, m);
+            for (std::size_t k = 0; k < scene.framebuffer_layers[i].keyframes.size(); ++k) add(12, s, i, k);
+        }
+        for (std::size_t i = 0; i < scene.audio_clips.size(); ++i) {
+            add(9, s, i, 0);
+            for (std::size_t k = 0; k < scene.audio_clips[i].control_keyframes.size(); ++k) add(10, s, i, k);
+        }
+        for (std::size_t i = 0; i < scene.postprocess_tracks.size(); ++i)
+            for (std::size_t k = 0; k < scene.postprocess_tracks[i].keyframes.size(); ++k) add(13, s, i, k);
+        for (std::size_t k = 0; k < scene.settings_keyframes.size(); ++k) add(14, s, 0, k);
+    }
+    return out;
+}
+
+struct walker {
+    dialogs_rig& r;
+    std::uint64_t seed;
+    std::mt19937_64 rng;
+    std::size_t step = 0;
+    std::string op;             // what the current step does
+    std::string project_start;  // the bytes the current project started from
+    bool failed = false;
+
+    walker(dialogs_rig& rig, std::uint64_t s) : r(rig), seed(s), rng(s) {
+        r.w->setup_keyframe_editors(r.manager, &ui_font());
+        r.make_editors();
+        project_start = text_of(r.project());
+    }
+
+    std::size_t pick(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
+    double between(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+
+    void fail(const std::string& what) {
+        ADD_FAILURE() << fmt::format("random walk seed {} step {} ({}): {}", seed, step, op, what);
+        failed = true;
+    }
+
+    // A number as the user may type it: sensible, at an edge, or far out of range.
+    std::string typed_number() {
+        switch (pick(6)) {
+            case 0: return fmt::format("{:.2f}", between(0.0, 1.0));
+            case 1: return fmt::format("{:.3f}", between(-10.0, 30.0));
+            case 2: return "0";
+            case 3: return "-1";
+            case 4: return "1e9";
+            default: return fmt::format("{}", static_cast<int>(pick(300)));
+        }
+    }
+
+    const eg::timeline_entry* random_row(const std::function<bool(const eg::timeline_entry&)>& fits) {
+        std::vector<const eg::timeline_entry*> rows;
+        for (const eg::timeline_entry& row : r.widget.rows)
+            if (fits(row)) rows.push_back(&row);
+        return rows.empty() ? nullptr : rows[pick(rows.size())];
+    }
+    double project_end() const {
+        double end = 10.0;
+        for (const engine::scene_record& s : r.project().scenes) end = std::max(end, s.end_time);
+        return end;
+    }
+    std::size_t scene_count() const { return r.project().scenes.size(); }
+
+    // ---- The operations ----
+
+    void key_move() {
+        const eg::timeline_entry* row = random_row([](const eg::timeline_entry& e) { return !e.key_times.empty(); });
+        if (row == nullptr) return;
+        const eg::timeline_entry copy = *row;
+        const float from = copy.key_times[pick(copy.key_times.size())];
+        float to = static_cast<float>(from + between(-3.0, 3.0));
+        // A key dragged before 0 s, or onto another key, is still being mended.
+        if (!pending_operations() && to < 0.0f) return;
+        // Onto another key of the row, as a snap would drop it.
+        if (pending_operations() && chance(0.2)) to = copy.key_times[pick(copy.key_times.size())];
+        op = fmt::format("move key of {} from {} to {}", copy.id, from, to);
+        r.widget.on_keyframe_move(copy, from, to);
+    }
+    void key_add() {
+        const eg::timeline_entry* row = random_row([](const eg::timeline_entry& e) {
+            return e.kind != static_cast<std::int32_t>(eg::timeline_entry_kind::scene) && !e.scene_id.empty();
+        });
+        if (row == nullptr) return;
+        const eg::timeline_entry copy = *row;
+        const float t = static_cast<float>(between(0.0, project_end()));
+        op = fmt::format("add key to {} at {}", copy.id, t);
+        r.widget.on_keyframe_add(copy, t);
+    }
+    void key_delete() {
+        const eg::timeline_entry* row = random_row([](const eg::timeline_entry& e) { return !e.key_times.empty(); });
+        if (row == nullptr) return;
+        const eg::timeline_entry copy = *row;
+        const float t = copy.key_times[pick(copy.key_times.size())];
+        op = fmt::format("delete key of {} at {}", copy.id, t);
+        r.widget.on_keyframe_delete(copy, t);
+    }
+    void range_drag() {
+        // A scene's range dragged can leave a crossfade without its neighbour: still being mended.
+        const bool scenes = pending_operations();
+        const eg::timeline_entry* row = random_row([scenes](const eg::timeline_entry& e) {
+            return e.has_range && (scenes || e.kind != static_cast<std::int32_t>(eg::timeline_entry_kind::scene));
+        });
+        if (row == nullptr) return;
+        const eg::timeline_entry copy = *row;
+        float start = copy.start_time;
+        float end = copy.end_time;
+        switch (pick(3)) {
+            case 0: start = static_cast<float>(start + between(-2.0, 2.0)); break;
+            case 1: end = static_cast<float>(end + between(-2.0, 2.0)); break;
+            default: {
+                const float shift = static_cast<float>(between(-2.0, 2.0));
+                start += shift;
+                end += shift;
+            }
+        }
+        op = fmt::format("drag range of {} (kind {}) to {}..{}", copy.id, copy.kind, start, end);
+        const auto kind = static_cast<eg::timeline_entry_kind>(copy.kind);
+        if (kind == eg::timeline_entry_kind::scene) r.widget.on_scene_range_change(copy, start, end);
+        else if (kind == eg::timeline_entry_kind::audio) r.widget.on_audio_clip_range_change(copy, start, end);
+        else if (kind == eg::timeline_entry_kind::animation_clip || kind == eg::timeline_entry_kind::material_clip)
+            r.widget.on_timeline_clip_range_change(copy, start, end);
+    }
+    void track_reorder() {
+        const eg::timeline_entry* row = random_row([](const eg::timeline_entry& e) {
+            const auto k = static_cast<eg::timeline_entry_kind>(e.kind);
+            return !e.is_channel && (k == eg::timeline_entry_kind::camera || k == eg::timeline_entry_kind::light ||
+                                     k == eg::timeline_entry_kind::object);
+        });
+        if (row == nullptr) return;
+        const eg::timeline_entry copy = *row;
+        const std::size_t index = pick(4);
+        op = fmt::format("reorder {} to {}", copy.id, index);
+        r.widget.on_track_reorder(copy, index);
+    }
+    void scene_action() {
+        const std::size_t i = pick(scene_count());
+        // Deleting or moving a scene can leave a crossfade without its neighbour, and a duplicate keeps
+        // its keys behind: both are still being mended.
+        switch (pending_operations() ? pick(4) : 0) {
+            case 0: op = "add scene"; r.w->add_scene(); break;
+            case 1: op = fmt::format("delete scene {}", i); r.w->delete_scene(i); break;
+            case 2: {
+                const int offset = chance(0.5) ? 1 : -1;
+                const bool keep = chance(0.5);
+                op = fmt::format("move scene {} by {} keeping times {}", i, offset, keep);
+                r.w->move_scene(i, offset, keep);
+                break;
+            }
+            default: op = fmt::format("duplicate scene {}", i); r.w->duplicate_scene(i); break;
+        }
+    }
+    void creation() {
+        const std::size_t s = pick(scene_count());
+        switch (pick(8)) {
+            case 0: op = fmt::format("add camera to scene {}", s); r.w->add_camera(s); break;
+            case 1: op = fmt::format("add light to scene {}", s); r.w->add_light(s); break;
+            case 2: op = fmt::format("add object to scene {}", s); r.w->add_object(s); break;
+            case 3: op = fmt::format("add post track to scene {}", s); r.w->add_postprocess_track(s); break;
+            case 4: op = "add texture"; r.w->add_texture(); break;
+            case 5: op = "add mesh"; r.w->add_mesh(); break;
+            case 6: op = fmt::format("add texture layer to scene {}", s); r.w->add_texture_layer(s, 0); break;
+            default: op = fmt::format("add procedural layer to scene {}", s); r.w->add_procedural_layer(s, 1); break;
+        }
+    }
+    void layer_action() {
+        if (r.project().scenes.empty()) return;
+        const std::size_t s = pick(scene_count());
+        const std::size_t n = r.project().scenes[s].framebuffer_layers.size();
+        if (n == 0) return;
+        const std::size_t l = pick(n);
+        switch (pick(pending_operations() ? 6 : 2)) {
+            case 0: op = fmt::format("delete layer {} of scene {}", l, s); r.w->delete_layer(s, l); break;
+            case 1: op = fmt::format("duplicate layer {} of scene {}", l, s); r.w->duplicate_layer(s, l); break;
+            case 2: op = fmt::format("move layer {} of scene {}", l, s); r.w->move_layer(s, l, chance(0.5) ? 1 : -1); break;
+            case 3: op = fmt::format("toggle layer {} of scene {}", l, s); r.w->toggle_layer(s, l); break;
+            case 4: op = fmt::format("isolate layer {} of scene {}", l, s); r.w->isolate_layer(s, l); break;
+            default: op = fmt::format("show all layers of scene {}", s); r.w->show_all_layers(s); break;
+        }
+    }
+    void deletion() {
+        const engine::project& p = r.project();
+        if (p.scenes.empty()) return;
+        const std::size_t s = pick(p.scenes.size());
+        const engine::scene_record& scene = p.scenes[s];
+        switch (pick(pending_operations() ? 6 : 4)) {
+            case 0:
+                if (scene.camera_tracks.empty()) return;
+                op = fmt::format("remove camera of scene {}", s);
+                r.w->remove_scene_track(0, s, pick(scene.camera_tracks.size()));
+                break;
+            case 1:
+                if (scene.light_tracks.empty()) return;
+                op = fmt::format("remove light of scene {}", s);
+                r.w->remove_scene_track(1, s, pick(scene.light_tracks.size()));
+                break;
+            case 2:
+                // An object that clips take their animation from: its removal is still being mended.
+                if (scene.object_tracks.empty() || !pending_operations()) return;
+                op = fmt::format("remove object of scene {}", s);
+                r.w->remove_scene_track(2, s, pick(scene.object_tracks.size()));
+                break;
+            case 3:
+                if (scene.audio_clips.empty()) return;
+                op = fmt::format("delete audio clip of scene {}", s);
+                r.w->delete_audio_clip(s, pick(scene.audio_clips.size()));
+                break;
+            case 4:
+                if (p.resources.textures.empty()) return;
+                op = "delete texture";
+                r.w->delete_texture(pick(p.resources.textures.size()));
+                break;
+            default:
+                if (p.resources.audio_tracks.empty()) return;
+                op = "delete audio track";
+                r.w->delete_audio_track(pick(p.resources.audio_tracks.size()));
+                break;
+        }
+        answer_any_question();
+    }
+
+    // A question the step asked (delete what is in use?) answered with any of its buttons.
+    void answer_any_question() {
+        eg::message_dialog& m = *r.w->messages;
+        if (!m.is_open()) return;
+        std::vector<tk::gui_button*> buttons;
+        for (tk::gui_button* b : {m.ok_button, m.cancel_button})
+            if (b != nullptr && b->visible) buttons.push_back(b);
+        for (tk::gui_button* b : m.choice_buttons)
+            if (b != nullptr && b->visible) buttons.push_back(b);
+        if (buttons.empty()) return m.close();
+        tk::gui_button* b = buttons[pick(buttons.size())];
+        op += ", answered " + b->text;
+        r.click(m, *b);
+        if (m.is_open()) m.close();
+    }
+
+    // Runs `apply` twice when it is an apply with nothing typed: it must change nothing.
+    void expect_unchanged_by(const std::function<void()>& apply) {
+        const std::string before = text_of(r.project());
+        const std::size_t steps = r.history().undo.size();
+        apply();
+        const std::string after = text_of(r.project());
+        if (after != before) fail("an apply with nothing typed changed the project\n" + first_difference(before, after));
+        else if (r.history().undo.size() != steps) fail("an apply with nothing typed added a step");
+    }
+
+    void inspector() {
+        std::vector<target_ref> targets = inspector_targets(r.project());
+        // A modifier's apply makes its effect list and a layer's writes the layer into its keys' states, even
+        // with nothing typed: both still being mended.
+        if (!pending_operations())
+            std::erase_if(targets, [](const target_ref& t) { return (t.kind >= 5 && t.kind <= 8) || t.kind == 11; });
+        if (targets.empty()) return;
+        const target_ref t = targets[pick(targets.size())];
+        eg::property_editor_dialog& d = *r.w->inspector;
+        op = fmt::format("inspector on kind {} ({}, {}, {})", t.kind, t.scene_index, t.item_index, t.sub_index);
+        d.open(r.project(), t);
+        expect_unchanged_by([&] { d.commit(); });
+        if (failed || !chance(0.6)) return;
+        // Something typed: the name or a row, with good and out-of-range numbers.
+        std::vector<tk::gui_input_box*> fields;
+        for (const auto& slot : d.slots)
+            if (slot.field != nullptr && slot.field->visible && (slot.slider == nullptr || !slot.slider->visible))
+                fields.push_back(slot.field);
+        if (chance(0.3) || fields.empty()) {
+            op += ", renamed";
+            d.name_row.field->set_text(fmt::format("Walk {}", step));
+        } else {
+            tk::gui_input_box* field = fields[pick(fields.size())];
+            const std::string text = typed_number();
+            op += fmt::format(", a row typed {}", text);
+            field->set_text(text);
+        }
+        d.commit();
+    }
+    void scene_manager() {
+        if (r.project().scenes.empty()) return;
+        const std::size_t s = pick(scene_count());
+        eg::scene_manager_dialog& m = *r.w->scene_manager;
+        op = fmt::format("scene manager on scene {}", s);
+        m.set_project(r.project(), s);
+        expect_unchanged_by([&] { m.commit(); });
+        if (failed || !chance(0.6)) return;
+        m.set_project(r.project(), s);
+        // Times and transitions typed can leave a crossfade without its neighbour: still being mended.
+        tk::gui_input_box* boxes[] = {m.name_box, m.time_of_day_box, m.exposure_box, m.end_box, m.start_box,
+                                      m.transition_in_box};
+        const std::size_t b = pick(pending_operations() ? std::size(boxes) : 3);
+        const std::string text = b == 0 ? fmt::format("Walk {}", step) : typed_number();
+        op += fmt::format(", box {} typed {}", b, text);
+        boxes[b]->set_text(text);
+        m.commit();
+    }
+    void settings() {
+        eg::project_settings_dialog& d = *r.w->settings_dialog;
+        op = "project settings";
+        d.open(r.w->project_settings_values());
+        expect_unchanged_by([&] { d.commit(); });
+        if (failed || !chance(0.5)) return;
+        d.open(r.w->project_settings_values());
+        if (chance(0.5)) {
+            op += ", renamed";
+            d.name_box->set_text(fmt::format("Walk {}", step));
+        } else {
+            const int index = static_cast<int>(pick(6));
+            op += fmt::format(", quality {}", index);
+            d.quality_dropdown->set_selected_index(index);
+        }
+        d.commit();
+    }
+    void keyframe_window() {
+        const engine::project& p = r.project();
+        if (p.scenes.empty()) return;
+        const std::size_t s = pick(p.scenes.size());
+        const engine::scene_record& scene = p.scenes[s];
+        const std::string scene_id = engine::effective_scene_id(scene.id, s);
+        const std::size_t kind = pick(3);
+        const std::size_t tracks = kind == 0 ? scene.camera_tracks.size()
+                                   : kind == 1 ? scene.light_tracks.size()
+                                               : scene.object_tracks.size();
+        if (tracks == 0) return;
+        const std::size_t t = pick(tracks);
+        const std::size_t keys = kind == 0 ? scene.camera_tracks[t].keyframes.size()
+                                 : kind == 1 ? scene.light_tracks[t].keyframes.size()
+                                             : scene.object_tracks[t].keyframes.size();
+        if (keys == 0) return;
+        const std::size_t k = pick(keys);
+        op = fmt::format("keyframe window {} on {} track {} key {}", kind, scene_id, t, k);
+        if (kind == 0) r.w->open_camera_keyframe_editor(scene_id, t, k);
+        else if (kind == 1) r.w->open_light_keyframe_editor(scene_id, t, k);
+        else r.w->open_object_keyframe_editor(scene_id, t, k);
+        eg::KeyframeEditorBase* window = r.w->active_keyframe_editor;
+        if (window == nullptr) return;
+        expect_unchanged_by([&] { r.w->apply_keyframe_editor(); });
+        if (failed || !chance(0.7)) return;
+        std::vector<tk::gui_input_box*> inputs;
+        for (const auto& row : window->vector_inputs)
+            for (tk::gui_input_box* in : row)
+                if (in != nullptr && in->visible) inputs.push_back(in);
+        for (tk::gui_input_box* in : window->scalar_inputs)
+            if (in != nullptr && in->visible) inputs.push_back(in);
+        if (pending_operations() && window->time_input != nullptr) inputs.push_back(window->time_input);
+        if (inputs.empty()) return;
+        tk::gui_input_box* in = inputs[pick(inputs.size())];
+        const std::string text = typed_number();
+        op += fmt::format(", typed {}", text);
+        in->set_text(text);
+        if (in->on_change) in->on_change(in->text);
+    }
+    // The texture editor's commit, as it is being mended: nothing typed, then a size or a parameter typed.
+    void texture_editor() {
+        const engine::project& p = r.project();
+        if (p.resources.textures.empty() || r.texture_editor == nullptr) return;
+        const std::size_t i = pick(p.resources.textures.size());
+        op = fmt::format("texture editor on texture {}", i);
+        r.texture_editor->open_texture(i, p.resources.textures[i], nullptr);
+        expect_unchanged_by([&] { r.w->apply_texture_editor_values(r.texture_editor->collect_values(true)); });
+        if (failed || !chance(0.6)) return;
+        eg::TextureEditor::values v = r.texture_editor->collect_values(true);
+        const int sizes[] = {1, 255, 256, 4096, 20000, -4};
+        v.width = sizes[pick(std::size(sizes))];
+        op += fmt::format(", width {}", v.width);
+        r.w->apply_texture_editor_values(v);
+        answer_any_question();
+    }
+    void undo_or_redo() {
+        if (chance(0.6)) {
+            op = "undo";
+            r.w->undo();
+        } else {
+            op = "redo";
+            r.w->redo();
+        }
+    }
+
+    // ---- The checks ----
+
+    // A save loads again to the same project: the text read back writes the same bytes.
+    void check_save_load() {
+        const std::string saved = text_of(r.project());
+        engine::project back;
+        std::string error;
+        const bool valid = pv::validate_project(r.project()).empty();
+        const bool read = valid ? engine::parse_project(saved, &back, &error)
+                                : engine::read_project_text(saved, &back, &error);
+        if (!read) return fail("the saved text does not load again: " + error);
+        const std::string again = text_of(back);
+        if (again != saved) fail("save, load and save again give other bytes\n" + first_difference(saved, again));
+    }
+    // Every step undone gives the bytes the project started from; every step redone the bytes it ended at.
+    void check_undo_all() {
+        op = "undo every step";
+        const std::string end = text_of(r.project());
+        std::size_t undone_steps = 0;
+        while (r.w->undo()) ++undone_steps;
+        const std::string undone = text_of(r.project());
+        if (undone != project_start)
+            return fail("undoing every step does not give the first save\n" + first_difference(project_start, undone));
+        op = "redo every step";
+        for (std::size_t i = 0; i < undone_steps; ++i) r.w->redo();
+        const std::string redone = text_of(r.project());
+        if (redone != end) fail("redoing every step does not give the last state\n" + first_difference(end, redone));
+    }
+    // New or Load: the current project is checked and replaced.
+    void replace_project() {
+        check_undo_all();
+        if (failed) return;
+        if (chance(0.5)) {
+            op = "new project";
+            r.w->request_new_project();
+        } else {
+            // The sample's templates need the full registry the test application lacks: a small project file.
+            op = "load a project file";
+            const fs::path file = r.fixture.home() / "walk_load.qdy.txt";
+            std::ofstream(file, std::ios::binary) << text_of(valid_project("Loaded"));
+            r.w->load_project_from(file);
+            r.finish_load();
+        }
+        if (r.w->messages->is_open()) r.answer("Discard");
+        if (r.history().can_undo()) return fail("the project was not replaced: its steps can still be undone");
+        project_start = text_of(r.project());
+    }
+
+    void run_step() {
+        const std::string before = text_of(r.project());
+        const bool valid_before = pv::validate_project(r.project()).empty();
+        op = "nothing";
+        if (r.w->messages->is_open()) r.w->messages->close();
+        const std::size_t choice = pick(100);
+        if (choice < 14) key_move();
+        else if (choice < 24) key_add();
+        else if (choice < 30) key_delete();
+        else if (choice < 38) range_drag();
+        else if (choice < 41) track_reorder();
+        else if (choice < 46) scene_action();
+        else if (choice < 54) creation();
+        else if (choice < 58) layer_action();
+        else if (choice < 62) deletion();
+        else if (choice < 72) inspector();
+        else if (choice < 78) scene_manager();
+        else if (choice < 81) settings();
+        else if (choice < 85) keyframe_window();
+        else if (choice < 87) {
+            if (pending_operations()) texture_editor();
+        }
+        else if (choice < 99) undo_or_redo();
+        else return replace_project();
+        if (failed) return;
+        if (valid_before) {
+            const std::string issues = issues_text(r.project());
+            if (!issues.empty() && text_of(r.project()) != before)
+                return fail("the step left a project that does not validate:\n" + issues);
+        }
+        if (step % 7 == 0) check_save_load();
+    }
+
+    void run(std::size_t steps) {
+        for (step = 1; step <= steps && !failed; ++step) run_step();
+        if (!failed) check_undo_all();
+    }
+};
+
+void walk_on(const std::string& name, engine::project start, std::uint64_t seed, std::size_t steps) {
+    dialogs_rig r(name, std::move(start));
+    walker w(r, seed);
+    w.run(steps);
+}
+
+// The walk on the shipped sample and on a small project; each seed its own walk.
+TEST(random_walk, the_editor_keeps_the_project_sound_over_a_seeded_walk) {
+    const std::uint64_t first_seed = env_number("TINDREL_WALK_SEED", 1);
+    const std::size_t steps = env_number("TINDREL_WALK_STEPS", 120);
+    const std::size_t seeds = env_number("TINDREL_WALK_SEEDS", 2);
+    for (std::uint64_t seed = first_seed; seed < first_seed + seeds; ++seed) {
+        walk_on("walk-sample", sample_project(), seed, steps);
+        walk_on("walk-small", valid_project(), seed, steps);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace workspace_test
