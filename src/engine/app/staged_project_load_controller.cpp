@@ -177,6 +177,7 @@ void staged_project_load_controller::step_preparing_runtime() {
     context_.runtime->project_path = utf8(load_.path);
 
     mesh_cache_ = assets::mesh_build_cache{};
+    context_.runtime->mesh_build_failures.clear();
     load_.texture_cursor = 0;
     load_.mesh_cursor = 0;
     context_.runtime->state = evaluated_scene_state{};
@@ -243,12 +244,21 @@ void staged_project_load_controller::step_building_meshes() {
         mesh_task_,
         [templates = context_.templates, builder = context_.primitive_builder,
          manager = &context_.runtime->resource_manager, sources = mesh_sources_.get(), cache = &mesh_cache_,
-         index] {
-            return assets::build_object_asset_mesh(*templates, *builder, *manager, sources->object_assets[index],
-                                                   sources, cache, {});
+         failure = &mesh_failure_, index] {
+            failure->clear();
+            try {
+                return assets::build_object_asset_mesh(*templates, *builder, *manager, sources->object_assets[index],
+                                                       sources, cache, {});
+            } catch (const std::exception& e) {
+                // One mesh that cannot be built does not fail the load: it is reported and shown empty.
+                *failure = e.what();
+                if (failure->empty()) *failure = "build failed";
+                return renderer::mesh{};
+            }
         },
         [this, &assets, index](renderer::mesh mesh) {
             const object_asset& built = assets[index];
+            if (!mesh_failure_.empty()) context_.runtime->report_mesh_build_failure(built.id, mesh_failure_);
             // The application's asset carries the evaluation as a build of the live list would.
             std::vector<object_asset>& live = context_.project->resources.object_assets;
             if (index < live.size() && live[index].id == built.id) {

@@ -83,6 +83,8 @@ private:
     std::future<engine::project> parse_task_;
     std::future<std::string> texture_task_;  // the build's error, empty when it built
     std::future<renderer::mesh> mesh_task_;
+    // Why the mesh task's mesh could not be built ("" when it was); written by the task before it ends.
+    std::string mesh_failure_;
     std::future<evaluated_scene_state> scene_task_;
 };
 

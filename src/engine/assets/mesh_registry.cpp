@@ -78,6 +78,14 @@ const std::unordered_map<std::string, mesh_generator>& mesh_registry() {
     return registry;
 }
 
+std::vector<std::string_view> primitive_segment_parameters(std::string_view primitive) {
+    if (primitive == "cube") return {"segments_x", "segments_y", "segments_z"};
+    if (primitive == "torus") return {"major_segments", "minor_segments"};
+    if (primitive == "cylinder" || primitive == "cone") return {"segments", "horizontal_segments"};
+    if (primitive == "sphere") return {"segments", "rings"};
+    return {};
+}
+
 renderer::mesh build_generated_mesh(const std::string& generator_id, const MeshBuildContext& context) {
     const auto& registry = mesh_registry();
     auto it = registry.find(generator_id);

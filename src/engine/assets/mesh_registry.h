@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/pixel_data.h"
 #include "engine/project/parameter.h"
@@ -21,6 +23,10 @@ struct MeshBuildContext {
 
 // Largest segment or ring count a generator accepts; keeps a hostile parameter from sizing a huge mesh.
 constexpr int max_mesh_segments = 1024;
+
+// The segment and ring counts a primitive's generator reads ("cube", "torus", "cylinder", "cone",
+// "sphere"); empty for any other name.
+std::vector<std::string_view> primitive_segment_parameters(std::string_view primitive);
 
 using mesh_generator = std::function<renderer::mesh(const MeshBuildContext&)>;
 

@@ -1,5 +1,10 @@
 #include "engine/playback/runtime_context.h"
 
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/logger.h"
 #include "engine/playback/audio_player_backend.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -22,6 +27,12 @@ void runtime_context::stop_clip_players() {
 
 audio_player_backend& runtime_context::audio_backend() const {
     return audio_output != nullptr ? *audio_output : platform_audio_backend();
+}
+
+void runtime_context::report_mesh_build_failure(const std::string& id, const std::string& reason) {
+    std::string line = fmt::format("Mesh '{}': {}", id, reason.empty() ? std::string("build failed") : reason);
+    core::logger::instance().log(core::log_level::error, line + " (shown empty)", false);
+    mesh_build_failures.push_back(std::move(line));
 }
 
 void runtime_context::reset_audio_stats() { audio_stats = timeline_audio_stats{}; }

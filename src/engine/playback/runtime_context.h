@@ -121,6 +121,11 @@ struct runtime_context {
     std::int32_t meshes_built = 0;
     std::int32_t mesh_evaluations = 0;
     std::int32_t mesh_cache_hits = 0;
+    // Of the last rebuild or load: one line per mesh that could not be built ("Mesh 'id': why"); each is
+    // shown empty instead of failing the whole project.
+    std::vector<std::string> mesh_build_failures;
+    // Logs and records a mesh that could not be built.
+    void report_mesh_build_failure(const std::string& id, const std::string& reason);
     bool last_rebuild_reset_audio = false;
     std::string rebuild_project_path;
     std::string last_sync_scope;

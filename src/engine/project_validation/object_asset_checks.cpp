@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <variant>
 
 #include <fmt/format.h>
 
+#include "engine/assets/mesh_registry.h"
 #include "engine/project/link_cycle.h"
 #include "engine/project/project.h"
 #include "engine/project_validation/recipe_predicates.h"
@@ -35,6 +37,17 @@ struct asset_reporter {
         issues.push_back(std::move(found));
     }
 };
+
+// Segment counts above what the primitive's generator builds; `where` names the parameters' owner.
+void check_segments(const asset_reporter& report, std::string_view primitive, const parameter_list& params,
+                    std::string_view where) {
+    for (std::string_view name : assets::primitive_segment_parameters(primitive)) {
+        const std::int32_t count = parameter_int(params, name, 1);
+        if (count > assets::max_mesh_segments) {
+            report("{} has {} '{}'; at most {} segments can be built", where, count, name, assets::max_mesh_segments);
+        }
+    }
+}
 
 bool texture_missing(const project& document, const std::string& id) {
     return !id.empty() && document.resources.find_texture(id) == nullptr;
@@ -170,6 +183,11 @@ void check_operator(const asset_reporter& report, const project& document, const
         find_parameter(op.params, "primitive") == nullptr) {
         report("boolean operator '{}' is missing secondary_mesh_id", type);
     }
+    if (const parameter* primitive = find_parameter(op.params, "primitive");
+        primitive != nullptr && op.secondary_mesh_id.empty()) {
+        if (const auto* name = std::get_if<std::string>(&primitive->value))
+            check_segments(report, *name, op.params, fmt::format("operator '{}'", op.id));
+    }
     if (!op.secondary_mesh_id.empty()) {
         if (op.secondary_mesh_id == asset.id) {
             report("mesh recipe operator '{}' cannot reference itself as secondary mesh", type);
@@ -204,6 +222,7 @@ void check_object_asset(const object_asset& asset, const project& document, std:
             } else if (!is_one_of(primitive, {"cube", "torus", "cylinder", "cone", "sphere"})) {
                 report("recipe uses unsupported primitive '{}'", primitive);
             }
+            check_segments(report, primitive, asset.recipe.source.params, "recipe source");
             break;
         }
         case object_source_kind::snapshot:
@@ -220,8 +239,15 @@ void check_object_asset(const object_asset& asset, const project& document, std:
             }
             break;
         }
+        case object_source_kind::legacy_template: {
+            constexpr std::string_view prefix = "mesh.primitive.";
+            const std::string template_id = parameter_string(asset.params, "template_id", "");
+            if (template_id.starts_with(prefix))
+                check_segments(report, std::string_view(template_id).substr(prefix.size()), asset.params, "template");
+            return;  // no recipe to check
+        }
         default:
-            return;  // legacy templates and files carry no recipe to check
+            return;  // files carry no recipe to check
     }
     std::unordered_set<std::string> seen_ids;
     check_mesh_recipe_operators(asset, document, asset.recipe.operators, seen_ids, issues, true, "", 1);

@@ -474,6 +474,23 @@ TEST_F(ProjectLoad, MeshTasksReadASnapshotOfTheObjectAssets) {
     EXPECT_EQ(calls, (std::vector<std::string>{"state 0", "reset", "mesh 0 phong", "mesh 1 phong", "apply scene"}));
 }
 
+// A mesh its builder refuses is reported and shown empty; the rest of the project loads.
+TEST_F(ProjectLoad, AMeshThatCannotBeBuiltIsShownEmptyNotAFailedLoad) {
+    project p = fixture_project(0, 2, true);
+    p.resources.object_assets[0].params.push_back({"size", std::string("huge")});
+    staged_project_load_controller loader(context());
+    runtime.mesh_build_failures = {"from an earlier load"};
+    loader.start(write(p));
+    run(loader);
+    EXPECT_EQ(events.back(), "loaded");
+    EXPECT_EQ(app_project.name, "Fixture");
+    ASSERT_EQ(runtime.scene.meshes.size(), 2u);
+    EXPECT_TRUE(runtime.scene.meshes[0].triangles.empty());
+    EXPECT_FALSE(runtime.scene.meshes[1].triangles.empty());
+    ASSERT_EQ(runtime.mesh_build_failures.size(), 1u);
+    EXPECT_EQ(runtime.mesh_build_failures[0].rfind("Mesh 'cube_a': ", 0), 0u) << runtime.mesh_build_failures[0];
+}
+
 TEST_F(ProjectLoad, StartStopsPlaybackBeforeItLogsTheStart) {
     const fs::path file = write(fixture_project(0, 0, false));
     project_load_context c = context();

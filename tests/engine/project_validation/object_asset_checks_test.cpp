@@ -153,6 +153,38 @@ TEST(ObjectAssetChecks, SourceKinds) {
     });
 }
 
+// What the primitive generators refuse to build is refused here, so no such project is ever saved.
+TEST(ObjectAssetChecks, SegmentCountsTheBuildersRefuse) {
+    expect_cases({
+        {"at the bound",
+         [](object_asset& a) { a.recipe.source.params = {{"segments_x", 1024}, {"segments_y", 1024.4f}}; },
+         {}},
+        {"a recipe cube past it, as an int and as a float rounding past it",
+         [](object_asset& a) { a.recipe.source.params = {{"segments_x", 1025}, {"segments_z", 1024.5f}}; },
+         {rock("recipe source has 1025 'segments_x'; at most 1024 segments can be built"),
+          rock("recipe source has 1025 'segments_z'; at most 1024 segments can be built")}},
+        {"each primitive's own counts; another primitive's names are not its own",
+         [](object_asset& a) {
+             a.recipe.source.primitive = "sphere";
+             a.recipe.source.params = {{"rings", 5000}, {"segments_x", 5000}, {"radius", 5000.0f}};
+         },
+         {rock("recipe source has 5000 'rings'; at most 1024 segments can be built")}},
+        {"a boolean's primitive operand; not one naming a mesh",
+         [](object_asset& a) {
+             a.recipe.operators = {op("b1", "boolean_union", {{"primitive", std::string("torus")}, {"minor_segments", 2048}}),
+                                   op("b2", "boolean_subtract", {{"primitive", std::string("torus")}, {"minor_segments", 2048}})};
+             a.recipe.operators[1].secondary_mesh_id = "pebble";
+         },
+         {rock("operator 'b1' has 2048 'minor_segments'; at most 1024 segments can be built")}},
+        {"a legacy primitive template",
+         [](object_asset& a) {
+             a.source_kind = object_source_kind::legacy_template;
+             a.params = {{"template_id", std::string("mesh.primitive.cylinder")}, {"horizontal_segments", 4096}};
+         },
+         {rock("template has 4096 'horizontal_segments'; at most 1024 segments can be built")}},
+    });
+}
+
 TEST(ObjectAssetChecks, LinkBackIsACycle) {
     project document;
     document.resources.object_assets.resize(2);
