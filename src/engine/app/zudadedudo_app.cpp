@@ -468,6 +468,12 @@ void ZudaDedudoApp::on_project_loaded() {
         const missing_media_report missing = scan_missing_media(project_, project_path_);
         std::string text = missing.any() ? missing_media_message(missing, project_path_) : std::string();
         for (const std::string& warning : load_warnings_) text += (text.empty() ? "" : "\n") + warning;
+        const std::vector<std::string>& unbuilt = runtime_->mesh_build_failures;
+        if (!unbuilt.empty()) {
+            if (!text.empty()) text += "\n\n";
+            text += "These meshes could not be built and are shown empty:";
+            for (const std::string& line : unbuilt) text += "\n" + line;
+        }
         if (text.empty()) return;
         if (!editor.has_dialog(editor_dialog::message)) {
             log_line(core::log_level::warning, text);

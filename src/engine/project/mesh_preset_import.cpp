@@ -1,8 +1,11 @@
 #include "engine/project/mesh_preset_import.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "engine/project/mesh_group_paths.h"
 #include "engine/project/record_ids.h"
@@ -20,11 +23,63 @@ std::string imported_group(const std::string& group, const std::string& library_
     return target + "/" + group;
 }
 
+void collect_operand_meshes(const mesh_recipe_operator& op, std::vector<std::string>& out) {
+    if (!op.secondary_mesh_id.empty()) out.push_back(op.secondary_mesh_id);
+    for (const mesh_recipe_operator& nested : op.operand_operators) collect_operand_meshes(nested, out);
+}
+
+bool holds(const std::vector<object_asset>& list, const std::string& id) {
+    return std::any_of(list.begin(), list.end(), [&id](const object_asset& a) { return a.id == id; });
+}
+
+// The first asset and every asset of the list it uses, to any depth (a repeated id: the later asset).
+std::vector<object_asset> first_with_used(const std::vector<object_asset>& objects) {
+    std::vector<object_asset> kept;
+    if (objects.empty()) return kept;
+    kept.push_back(objects.front());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        for (const std::string& id : used_mesh_ids(kept[i])) {
+            if (holds(kept, id)) continue;
+            const auto later =
+                std::find_if(objects.rbegin(), objects.rend(), [&id](const object_asset& a) { return a.id == id; });
+            if (later != objects.rend()) kept.push_back(*later);
+        }
+    }
+    return kept;
+}
+
+// Points a reference at the imported asset it named; false when the library holds none of that id.
+bool follow(std::string& id, const std::unordered_map<std::string, std::string>& ids) {
+    if (id.empty()) return true;
+    const auto it = ids.find(id);
+    if (it == ids.end()) return false;
+    id = it->second;
+    return true;
+}
+
+// The first operand mesh, at any depth, the library does not hold ("" when all follow).
+std::string follow_operands(mesh_recipe_operator& op, const std::unordered_map<std::string, std::string>& ids) {
+    if (!follow(op.secondary_mesh_id, ids)) return op.secondary_mesh_id;
+    for (mesh_recipe_operator& nested : op.operand_operators) {
+        std::string missing = follow_operands(nested, ids);
+        if (!missing.empty()) return missing;
+    }
+    return {};
+}
+
 }  // namespace
 
+std::vector<std::string> used_mesh_ids(const object_asset& asset) {
+    std::vector<std::string> out;
+    if (asset.source_kind == object_source_kind::linked_object && !asset.source_object_id.empty())
+        out.push_back(asset.source_object_id);
+    for (const mesh_recipe_operator& op : asset.recipe.operators) collect_operand_meshes(op, out);
+    return out;
+}
+
 std::vector<object_asset> imported_mesh_preset(const std::vector<object_asset>& assets, mesh_library library,
-                                               bool group) {
-    if (!group && library.objects.size() > 1) library.objects.resize(1);
+                                               bool group, std::string* refusal) {
+    if (!group) library.objects = first_with_used(library.objects);
     std::string target;
     if (group) {
         const std::size_t slash = library.name.rfind('/');
@@ -41,8 +96,17 @@ std::vector<object_asset> imported_mesh_preset(const std::vector<object_asset>& 
     }
     for (object_asset& o : library.objects) {
         o.group = group ? imported_group(o.group, library.name, target) : std::string();
-        if (const auto it = ids.find(o.source_object_id); it != ids.end()) o.source_object_id = it->second;
-        for (mesh_recipe_operator& op : o.recipe.operators) remap_operator_mesh_ids(op, ids);
+        // Only a linked asset reads its source; another kind's stored source id follows where it can.
+        std::string missing;
+        if (!follow(o.source_object_id, ids) && o.source_kind == object_source_kind::linked_object)
+            missing = o.source_object_id;
+        for (mesh_recipe_operator& op : o.recipe.operators)
+            if (missing.empty()) missing = follow_operands(op, ids);
+        if (missing.empty()) continue;
+        if (refusal != nullptr)
+            *refusal = fmt::format("Mesh '{}' uses mesh '{}', which the file does not hold; nothing was loaded.",
+                                   o.name.empty() ? o.id : o.name, missing);
+        return {};
     }
     return std::move(library.objects);
 }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/typed_number.h"
+#include "engine/gui/mesh_editor/typed_box.h"
 #include "gui/callback_copy.h"
 #include "gui/gui_button.h"
 #include "gui/gui_input_box.h"
@@ -114,9 +115,7 @@ void mesh_csg_tuning_component::set_values(const tuning_parameters& shown) {
     }
     const std::string texts[4] = {fmt::format("{:.6g}", values.eps), fmt::format("{:.6g}", values.min_area),
                                   fmt::format("{}", values.max_depth), fmt::format("{:.6g}", values.cut_eps)};
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (value_boxes[i]) value_boxes[i]->set_text(texts[i]);
-    }
+    for (std::size_t i = 0; i < 4; ++i) show_box_text(value_boxes[i], shown_texts[i], texts[i]);
 }
 
 tuning_parameters mesh_csg_tuning_component::read_fields(const tuning_parameters& base) const {
@@ -125,7 +124,7 @@ tuning_parameters mesh_csg_tuning_component::read_fields(const tuning_parameters
     constexpr float ceilings[4] = {0.01f, 0.001f, 0.0f, 0.01f};
     for (int i = 0; i < 4; ++i) {
         const toolkit::gui_input_box* box = value_boxes[static_cast<std::size_t>(i)];
-        if (!box || box->text.empty()) continue;
+        if (!box_typed(box, shown_texts[static_cast<std::size_t>(i)])) continue;
         if (i == k_depth_row) {
             std::int32_t depth = 0;
             if (core::parse_int32(box->text, depth)) read.max_depth = std::clamp(depth, 1, 10);

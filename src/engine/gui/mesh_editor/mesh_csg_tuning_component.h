@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "engine/gui/components/toolkit.h"
 #include "renderer/geometry/csg_records.h"
@@ -30,6 +31,8 @@ struct mesh_csg_tuning_component {
     std::array<toolkit::gui_input_box*, 4> value_boxes{};
     toolkit::gui_button* reset_button = nullptr;
     renderer::csg::tuning_parameters values;
+    // Each box's text as set_values showed it: only a typed value is read back.
+    std::array<std::string, 4> shown_texts;
     std::function<void(const renderer::csg::tuning_parameters&)> on_change;
     std::function<void()> on_close;
     std::function<void()> on_reset;
@@ -38,8 +41,9 @@ struct mesh_csg_tuning_component {
     void build(toolkit::gui_panel& host);
     // Stores and shows the values; no callback.
     void set_values(const renderer::csg::tuning_parameters& shown);
-    // The base with each parameter whose box holds a readable number replaced by it, clamped to
-    // the slider's range; typed text that was never committed counts too.
+    // The base with each parameter whose box holds a readable number the user typed replaced by it,
+    // clamped to the slider's range; typed text that was never committed counts too. A box left as
+    // shown keeps the base's value, in or out of the range.
     renderer::csg::tuning_parameters read_fields(const renderer::csg::tuning_parameters& base) const;
     void set_on_change(std::function<void(const renderer::csg::tuning_parameters&)> callback);
     void set_on_close(std::function<void()> callback);

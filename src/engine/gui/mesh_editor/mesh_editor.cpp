@@ -190,9 +190,15 @@ void MeshEditor::wire_recipe_panels() {
     });
     primitive_panel.set_on_primitive_changed([this](const std::string& name) {
         if (refreshing_panels) return;
+        if (!read_only_reason.empty()) {
+            notice(read_only_reason);
+            return;
+        }
+        mesh_recipe_source& source = working_object.recipe.source;
+        mesh_primitive_component::switch_primitive(source.params, source.primitive, name);
         working_object.source_kind = object_source_kind::recipe;
-        working_object.recipe.source.primitive = name;
-        primitive_panel.sync_parameter_fields(name, working_object.recipe.source.params);
+        source.primitive = name;
+        primitive_panel.sync_parameter_fields(name, source.params);
         layout();
         refresh_preview(true);
     });

@@ -16,6 +16,7 @@
 #include "engine/gui/mesh_editor/mesh_debug_triangle_dialog_component.h"
 #include "engine/gui/mesh_editor/mesh_identity_component.h"
 #include "engine/gui/mesh_editor/mesh_menu_component.h"
+#include "engine/gui/mesh_editor/mesh_opening_record.h"
 #include "engine/gui/mesh_editor/mesh_operator_component.h"
 #include "engine/gui/mesh_editor/mesh_preview.h"
 #include "engine/gui/mesh_editor/mesh_preview_component.h"
@@ -44,7 +45,8 @@ namespace velmar::gamedev::engine::gui {
 // committed edit leaves through on_apply once its preview build succeeded, every other action through its
 // callback, and the application answers with set_objects, open_object, show_list and
 // apply_async_preview_result. The edited object is followed by its id, so a list changed elsewhere never
-// turns an apply onto another object, and a committed edit is never dropped: leaving the object applies it.
+// turns an apply onto another object. Leaving the object settles a committed edit: applied when its newest
+// build succeeded (built first when that build has not answered), dropped with a notice when it failed.
 class MeshEditor {
 public:
     // What an apply hands the application; `object` carries the edited object's id.
@@ -71,11 +73,18 @@ public:
     void layout();
     // A background build's answer to request `token`: only the newest request's result changes the editor.
     void apply_async_preview_result(std::uint64_t token, object_asset object, bool ok);
-    // Hands a committed edit that was not applied yet to on_apply (logged with the reason); false when
-    // there is none. Leaving an object (another one, the list, closing) runs it.
+    // Settles a committed edit that was not applied yet (logged with the reason): handed to on_apply when
+    // its newest build succeeded, built at once through build_preview_mesh when that build has not
+    // answered, dropped with a notice when a build failed or cannot run. False when nothing was applied.
+    // Leaving an object (another one, the list, closing) runs it.
     bool apply_unapplied_edit(std::string_view reason);
+    // Drops a committed edit that was not applied yet, with a notice naming the reason; false when none.
+    bool drop_unapplied_edit(std::string_view reason);
     // True while a committed edit has not reached on_apply.
     bool has_unapplied_edit() const { return unapplied_edit; }
+    // Ends editing without an apply (the project was replaced): the working copy, a pending edit and any
+    // build still running for it are forgotten, and the list shows.
+    void end_editing();
 
     // --- Setters of the application callbacks ----------------------------------------------------------
 
@@ -108,6 +117,8 @@ public:
         on_replace_with_editable_mesh = std::move(callback);
     }
     void set_on_undo(std::function<void()> callback) { on_undo = std::move(callback); }
+    // A text the user must see: an edit dropped or refused.
+    void set_on_notice(std::function<void(const std::string&)> callback) { on_notice = std::move(callback); }
     void set_on_redo(std::function<void()> callback) { on_redo = std::move(callback); }
 
     // --- Editing the working copy and its preview ------------------------------------------------------
@@ -197,6 +208,7 @@ public:
     std::function<void(std::size_t)> on_replace_with_editable_mesh;
     std::function<void()> on_undo;
     std::function<void()> on_redo;
+    std::function<void(const std::string&)> on_notice;
 
     // The object list's menus, the list preview and the group name dialog.
     toolkit::gui_context_menu* object_menu = nullptr;
@@ -226,6 +238,12 @@ public:
     bool object_open = false;
     // What the newest asynchronous request was made from, to tell whether a result still matches it.
     object_asset requested_object;
+    // The newest build of the working copy: none yet, waiting for its answer, or its answer.
+    enum class build_state { none, running, succeeded, failed };
+    build_state newest_build = build_state::none;
+    // The open object cannot be shown as a recipe (a file, a template without a primitive): it is shown as
+    // stored and every edit is refused with this text.
+    std::string read_only_reason;
 
     // The panels.
     asset_editor_shell shell;
@@ -263,8 +281,12 @@ private:
     // Sends the working copy to the background builder with the commit flag.
     void request_build(bool commit);
     void auto_apply(const char* what);
+    // Logs the text and hands it to on_notice and the status line.
+    void notice(const std::string& text);
     // Forgets the open object without applying (it is gone from the list).
     void drop_working_object();
+    // The record into the working copy and every panel, its node selected where it still is; builds it.
+    void load_working_copy(const mesh_opening_record& record);
     // Sets the check marks of the three menus from the flags.
     void sync_menu_checks();
     void set_view_choice(mesh_preview::mode mode);

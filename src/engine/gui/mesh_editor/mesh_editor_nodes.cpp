@@ -85,23 +85,26 @@ void MeshEditor::ensure_operator_defaults(mesh_recipe_operator& op) {
 }
 
 void MeshEditor::capture_panel_values() {
+    if (!read_only_reason.empty()) return;
     working_object.name = identity.name();
     const bool operand_source = is_operand_source_node();
     const bool source = is_source_node();
     if (operand_source) {
         mesh_recipe_operator* op = find_operator(selected_path);
         surface_panel.apply_to_parameters(op->params);
-        if (is_boolean_operator(op->type)) primitive_panel.read_parameters(op->params, false);
+        if (is_boolean_operator(op->type)) primitive_panel.read_parameters(op->params);
         return;
     }
     if (source) {
         surface_panel.apply_to_parameters(working_object.params);
-        primitive_panel.read_parameters(working_object.recipe.source.params, true);
+        primitive_panel.read_parameters(working_object.recipe.source.params);
         return;
     }
     if (is_operator_node() || is_operand_operator_node()) {
         if (mesh_recipe_operator* op = find_operator(selected_path)) {
-            ensure_operator_defaults(*op);
+            // Only a boolean needs its stored form changed to be edited (its older operand placement);
+            // no other operator gains parameters nobody set.
+            if (is_boolean_operator(op->type)) ensure_operator_defaults(*op);
             operator_panel.apply_to_operator(*op);
         }
     }
@@ -124,7 +127,11 @@ void MeshEditor::show_selected_node() {
     }
     operator_panel.set_impacted_faces_shown(op && impacted_faces_operator_id == key);
 
-    if (is_source_node()) {
+    if (is_source_node() && !read_only_reason.empty()) {
+        refresh_surface_panel();
+        primitive_panel.sync_parameter_fields(std::string(), working_object.recipe.source.params);
+        operator_panel.hide_parameter_rows();
+    } else if (is_source_node()) {
         if (working_object.recipe.source.primitive.empty()) working_object.recipe.source.primitive = "cube";
         refresh_surface_panel();
         const std::string& primitive = working_object.recipe.source.primitive;

@@ -34,18 +34,28 @@ void MeshEditor::open_object(std::size_t index, const object_asset& object) {
     if (unapplied_edit && object_open && on_apply) {
         const bool same = !edited_object_id.empty() && edited_object_id == object.id;
         if (same) handed_over = make_values();
-        apply_unapplied_edit("another object");
-        if (same) opened = &handed_over.object;
+        // A dropped edit is not reopened: the caller's copy is what the project holds.
+        if (apply_unapplied_edit("another object") && same) opened = &handed_over.object;
     }
 
     object_index = index;
     view = 1;
-    mesh_opening_record record = make_opening_record(index, *opened, std::string(k_source_node_id), {});
-    working_object = std::move(record.object);
+    const mesh_opening_record record = make_opening_record(index, *opened, std::string(k_source_node_id), {});
+    load_working_copy(record);
+    shell.select_item(record.list_item_id);
+    sync_menu_checks();
+    layout();
+    show_window();
+}
+
+void MeshEditor::load_working_copy(const mesh_opening_record& record) {
+    working_object = record.object;
     object_open = true;
     edited_object_id = working_object.id;
     unapplied_edit = false;
     commit_pending = false;
+    newest_build = build_state::none;
+    read_only_reason = record.read_only_reason;
     impacted_faces_operator_id.clear();
     if (mesh_preview* preview = preview_panel.preview) {
         preview->highlight_mode = mesh_preview::element_kind::none;
@@ -59,6 +69,11 @@ void MeshEditor::open_object(std::size_t index, const object_asset& object) {
     if (identity.name_box) identity.name_box->set_text(record.name);
     selected_path = record.node_path;
     selected_node = record.node_id;
+    // A node the record no longer has (an operator undone away) leaves the source selected.
+    if (selected_node != k_source_node_id && !find_operator(selected_path)) {
+        selected_node = std::string(k_source_node_id);
+        selected_path.clear();
+    }
     if (primitive_panel.primitive_dropdown)
         primitive_panel.primitive_dropdown->set_selected_index(primitive_panel.primitive_index(record.source_label));
     primitive_panel.sync_parameter_fields(record.source_label, working_object.recipe.source.params);
@@ -71,11 +86,7 @@ void MeshEditor::open_object(std::size_t index, const object_asset& object) {
     refreshing_panels = false;
     refresh_preview(false);
     opening = false;
-
-    shell.select_item(record.list_item_id);
-    sync_menu_checks();
-    layout();
-    show_window();
+    if (!read_only_reason.empty() && preview_panel.status_label) preview_panel.status_label->set_text(read_only_reason);
 }
 
 void MeshEditor::show_list() {
@@ -97,6 +108,12 @@ void MeshEditor::set_objects(const std::vector<object_asset>& list) {
                                                     : std::find_if(objects.begin(), objects.end(), same_id);
         if (found != objects.end()) {
             object_index = static_cast<std::size_t>(found - objects.begin());
+            // Changed elsewhere (an undo, another editor) while nothing of the user's waits: the working
+            // copy follows the record, so the next commit is made on what the project holds.
+            if (!unapplied_edit) {
+                const mesh_opening_record fresh = make_opening_record(object_index, *found, selected_node, selected_path);
+                if (!same_object_definition(fresh.object, working_object)) load_working_copy(fresh);
+            }
         } else if (!edited_object_id.empty() || object_index >= objects.size()) {
             // Whatever sits at the old index now is another object: editing it on would overwrite that one.
             log(k_warning, fmt::format("[modeler] object {} is gone from the list; editing ended",
@@ -112,6 +129,14 @@ void MeshEditor::set_objects(const std::vector<object_asset>& list) {
     show_list_preview();
 }
 
+void MeshEditor::end_editing() {
+    if (object_open) log(k_warning, fmt::format("[modeler] editing of {} ended without an apply", edited_object_id));
+    drop_working_object();
+    view = 0;
+    if (window && window->visible) show_list();
+    else layout();
+}
+
 void MeshEditor::drop_working_object() {
     working_object = object_asset{};
     requested_object = object_asset{};
@@ -119,6 +144,8 @@ void MeshEditor::drop_working_object() {
     edited_object_id.clear();
     unapplied_edit = false;
     commit_pending = false;
+    newest_build = build_state::none;
+    read_only_reason.clear();
     // A build still running for the dropped object answers a token that is no longer the newest.
     preview_revision += 1;
 }

@@ -62,7 +62,7 @@ void MeshEditor::edit_material_faces(bool add) {
 
 void MeshEditor::edit_operator_parameters(bool commit) {
     if (mesh_recipe_operator* op = find_operator(selected_path)) {
-        ensure_operator_defaults(*op);
+        if (is_boolean_operator(op->type)) ensure_operator_defaults(*op);
         operator_panel.apply_to_operator(*op);
     }
     refresh_preview(commit);

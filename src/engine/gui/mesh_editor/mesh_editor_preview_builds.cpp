@@ -8,7 +8,9 @@
 #include "core/logger.h"
 #include "engine/gui/asset_editors/fire_callback.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
+#include "engine/gui/mesh_editor/mesh_opening_record.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
+#include "gui/gui_label.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -17,34 +19,15 @@ namespace {
 constexpr int k_info = static_cast<int>(core::log_level::info);
 constexpr int k_debug = static_cast<int>(core::log_level::debug);
 
-bool same_operators(const std::vector<mesh_recipe_operator>& a, const std::vector<mesh_recipe_operator>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const mesh_recipe_operator& x = a[i];
-        const mesh_recipe_operator& y = b[i];
-        if (x.id != y.id || x.enabled != y.enabled || x.type != y.type || x.params != y.params ||
-            x.secondary_mesh_id != y.secondary_mesh_id || !same_operators(x.operand_operators, y.operand_operators))
-            return false;
-    }
-    return true;
-}
-
-bool same_tuning(const renderer::csg::tuning_parameters& a, const renderer::csg::tuning_parameters& b) {
-    return a.eps == b.eps && a.min_area == b.min_area && a.max_depth == b.max_depth && a.cut_eps == b.cut_eps;
-}
-
-// Everything a build reads from the object; the built mesh, topology and CSG data are what it writes.
-bool same_definition(const object_asset& a, const object_asset& b) {
-    return a.id == b.id && a.name == b.name && a.group == b.group && a.source_kind == b.source_kind &&
-           a.source_object_id == b.source_object_id && a.params == b.params &&
-           a.recipe.source.primitive == b.recipe.source.primitive && a.recipe.source.params == b.recipe.source.params &&
-           same_operators(a.recipe.operators, b.recipe.operators) && same_tuning(a.csg_tuning, b.csg_tuning) &&
-           a.shader_id == b.shader_id && a.editable_mesh.block() == b.editable_mesh.block();
-}
-
 }  // namespace
 
 void MeshEditor::refresh_preview(bool commit) {
+    if (!read_only_reason.empty()) {
+        // Shown as stored: nothing the panels hold is taken, built or applied.
+        if (commit && !opening) notice(read_only_reason);
+        show_result(true);
+        return;
+    }
     capture_panel_values();
     working_object.csg_tuning = csg_tuning.read_fields(csg_tuning.values);
     csg_tuning.set_values(working_object.csg_tuning);
@@ -62,6 +45,7 @@ void MeshEditor::refresh_preview(bool commit) {
         const auto build = build_preview_mesh;
         ok = build(working_object);
     }
+    newest_build = ok ? build_state::succeeded : build_state::failed;
     show_result(ok);
     refresh_impacted_faces();
     if (ok && unapplied_edit && !opening && on_apply) auto_apply("auto-apply");
@@ -71,6 +55,7 @@ void MeshEditor::request_build(bool commit) {
     commit_pending = commit;
     preview_revision += 1;
     requested_object = working_object;
+    newest_build = build_state::running;
     const auto request = request_preview_build;
     request(preview_revision, working_object);
 }
@@ -80,7 +65,7 @@ void MeshEditor::apply_async_preview_result(std::uint64_t token, object_asset ob
     // Built for another object: the working copy is not what was requested any more.
     if (ok && object.id != requested_object.id) return;
     // Changes made since the request stay: only what the build writes is taken, and the new state is built.
-    const bool changed = !same_definition(working_object, requested_object);
+    const bool changed = !same_object_definition(working_object, requested_object);
     if (ok && !changed) {
         working_object = std::move(object);
     } else if (ok) {
@@ -96,6 +81,7 @@ void MeshEditor::apply_async_preview_result(std::uint64_t token, object_asset ob
         request_build(pending);
         return;
     }
+    newest_build = ok ? build_state::succeeded : build_state::failed;
     if (ok && unapplied_edit && !opening && on_apply) auto_apply("async auto-apply");
 }
 
@@ -112,12 +98,39 @@ void MeshEditor::auto_apply(const char* what) {
 
 bool MeshEditor::apply_unapplied_edit(std::string_view reason) {
     if (!unapplied_edit || !object_open || !on_apply) return false;
+    if (newest_build == build_state::running) {
+        // Its answer would come after the object was left: the edit is built now, so what is applied
+        // carries its own mesh, and the answer still on its way is no longer the newest.
+        if (!build_preview_mesh) return drop_unapplied_edit("its mesh build had not finished");
+        preview_revision += 1;
+        commit_pending = false;
+        const auto build = build_preview_mesh;
+        const bool ok = build(working_object);
+        newest_build = ok ? build_state::succeeded : build_state::failed;
+        show_result(ok);
+    }
+    if (newest_build != build_state::succeeded) return drop_unapplied_edit("its mesh build failed");
     log(k_info, fmt::format("[modeler] applying the unapplied edit of object_index={} name={} before leaving it ({})",
                             object_index, working_object.name, reason));
     const values v = make_values();
     unapplied_edit = false;
     fire(on_apply, v);
     return true;
+}
+
+bool MeshEditor::drop_unapplied_edit(std::string_view reason) {
+    if (!unapplied_edit) return false;
+    unapplied_edit = false;
+    commit_pending = false;
+    const std::string& name = working_object.name.empty() ? working_object.id : working_object.name;
+    notice(fmt::format("The edit of mesh '{}' was not applied: {}.", name, reason));
+    return true;
+}
+
+void MeshEditor::notice(const std::string& text) {
+    log(static_cast<int>(core::log_level::warning), "[modeler] " + text);
+    if (preview_panel.status_label) preview_panel.status_label->set_text(text);
+    fire(on_notice, text);
 }
 
 MeshEditor::values MeshEditor::make_values() {
@@ -130,12 +143,12 @@ MeshEditor::values MeshEditor::make_values() {
             const parameter* stored = find_parameter(op->params, "primitive");
             const std::string* text = stored ? std::get_if<std::string>(&stored->value) : nullptr;
             set_parameter_string(op->params, "primitive", text ? *text : std::string("cube"));
-            primitive_panel.read_parameters(op->params, false);
+            primitive_panel.read_parameters(op->params);
         }
     } else if (is_source_node() && v.object.source_kind == object_source_kind::recipe) {
         // The primitive rows hold the source only while the source node is selected; otherwise they show
         // whatever operand was selected last.
-        primitive_panel.read_parameters(v.object.recipe.source.params, true);
+        primitive_panel.read_parameters(v.object.recipe.source.params);
     }
     return v;
 }

@@ -8,29 +8,60 @@ namespace velmar::gamedev::engine::gui {
 
 namespace {
 
-void normalise_source(object_asset& object) {
+// The source as a recipe where the modeler can show it as one; otherwise why it cannot.
+std::string normalise_source(object_asset& object) {
     switch (object.source_kind) {
         case object_source_kind::recipe:
         case object_source_kind::snapshot:
         case object_source_kind::linked_object:
-            return;
+            return {};
         default:
             break;
     }
-    const std::string primitive = primitive_from_template_id(parameter_string(object.params, "template_id", ""));
+    // A template or file source built by a primitive's template is that primitive's recipe.
+    const std::string template_id = parameter_string(object.params, "template_id", "");
+    const std::string primitive = primitive_from_template_id(template_id);
+    const bool known_kind =
+        object.source_kind == object_source_kind::legacy_template || object.source_kind == object_source_kind::file;
+    if (!known_kind || primitive.empty()) {
+        const std::string name = object.name.empty() ? object.id : object.name;
+        if (object.source_kind == object_source_kind::file)
+            return fmt::format("Mesh '{}' comes from a file: the modeler shows it but cannot edit it.", name);
+        return fmt::format("Mesh '{}' is made by the template '{}', which the modeler cannot edit.", name, template_id);
+    }
     object.source_kind = object_source_kind::recipe;
     mesh_recipe_source& source = object.recipe.source;
-    if (!primitive.empty()) {
-        source.primitive = primitive;
-        source.params = object.params;
-        remove_parameter(source.params, "template_id");
-    } else {
-        source.primitive = "cube";
-        source.params = {{"size", 1.0f}, {"segments_x", 1}, {"segments_y", 1}, {"segments_z", 1}};
+    source.primitive = primitive;
+    source.params = object.params;
+    remove_parameter(source.params, "template_id");
+    return {};
+}
+
+bool same_operators(const std::vector<mesh_recipe_operator>& a, const std::vector<mesh_recipe_operator>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const mesh_recipe_operator& x = a[i];
+        const mesh_recipe_operator& y = b[i];
+        if (x.id != y.id || x.enabled != y.enabled || x.type != y.type || x.params != y.params ||
+            x.secondary_mesh_id != y.secondary_mesh_id || !same_operators(x.operand_operators, y.operand_operators))
+            return false;
     }
+    return true;
+}
+
+bool same_tuning(const renderer::csg::tuning_parameters& a, const renderer::csg::tuning_parameters& b) {
+    return a.eps == b.eps && a.min_area == b.min_area && a.max_depth == b.max_depth && a.cut_eps == b.cut_eps;
 }
 
 }  // namespace
+
+bool same_object_definition(const object_asset& a, const object_asset& b) {
+    return a.id == b.id && a.name == b.name && a.group == b.group && a.source_kind == b.source_kind &&
+           a.source_object_id == b.source_object_id && a.params == b.params &&
+           a.recipe.source.primitive == b.recipe.source.primitive && a.recipe.source.params == b.recipe.source.params &&
+           same_operators(a.recipe.operators, b.recipe.operators) && same_tuning(a.csg_tuning, b.csg_tuning) &&
+           a.shader_id == b.shader_id && a.editable_mesh.block() == b.editable_mesh.block();
+}
 
 mesh_opening_record make_opening_record(std::size_t index, const object_asset& object, const std::string& node_id,
                                         const std::vector<std::size_t>& node_path) {
@@ -38,13 +69,17 @@ mesh_opening_record make_opening_record(std::size_t index, const object_asset& o
     record.object_index = index;
     record.list_item_id = fmt::format("object/{}", index);
     record.object = object;
-    normalise_source(record.object);
+    record.read_only_reason = normalise_source(record.object);
     if (record.object.source_kind == object_source_kind::recipe && record.object.recipe.source.primitive.empty()) {
         record.object.recipe.source.primitive = "cube";
     }
     record.name = object.name;
     if (!node_id.empty()) record.node_id = node_id;
     record.node_path = node_path;
+    if (!record.read_only_reason.empty()) {
+        record.source_label.clear();
+        return record;
+    }
     switch (record.object.source_kind) {
         case object_source_kind::snapshot: record.source_label = "editable_mesh"; break;
         case object_source_kind::linked_object: record.source_label = "linked_object"; break;

@@ -17,12 +17,19 @@ struct mesh_opening_record {
     object_asset object;  // its source normalised to a recipe where it was not editable
     std::string node_id = "mesh/source";
     std::vector<std::size_t> node_path;
-    std::string source_label = "cube";  // "editable_mesh", "linked_object" or the primitive
+    std::string source_label = "cube";  // "editable_mesh", "linked_object" or the primitive; "" when read only
+    // Why the object cannot be edited as a recipe (a file, a template without a primitive); "" when it can.
+    std::string read_only_reason;
 };
 
-// Legacy templates, files and unknown kinds become recipes: the primitive of the object's
-// "template_id" with its other parameters, else a unit cube. The object's own parameters
-// stay as they are; an empty node id selects the source.
+// A legacy template or file source built by a primitive's template becomes a recipe of that primitive with
+// the template's other parameters. Other files and templates and unknown kinds stay as they are, read only
+// with the reason.
+// The object's own parameters stay as they are; an empty node id selects the source.
+// Everything a build reads from the object is alike; the built mesh, topology and CSG data (what a build
+// writes) may differ.
+bool same_object_definition(const object_asset& a, const object_asset& b);
+
 mesh_opening_record make_opening_record(std::size_t index, const object_asset& object, const std::string& node_id,
                                         const std::vector<std::size_t>& node_path);
 

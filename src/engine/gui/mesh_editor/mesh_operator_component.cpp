@@ -11,6 +11,7 @@
 #include "engine/gui/mesh_editor/mesh_primitive_component.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
 #include "engine/gui/mesh_editor/mesh_surface_component.h"
+#include "engine/gui/mesh_editor/typed_box.h"
 #include "gui/callback_copy.h"
 #include "gui/gui_button.h"
 #include "gui/gui_dropdown.h"
@@ -33,21 +34,24 @@ float at_least_floor(float size) { return size > k_min_texture_size ? size : k_m
 
 bool is_edit_type(std::string_view type) { return type.substr(0, 5) == "edit_"; }
 
-bool read_float(const toolkit::gui_input_box* box, float& out) {
-    return box && !box->text.empty() && core::parse_finite_float(box->text, out);
+// A number the user typed over the shown text.
+bool read_typed_float(const toolkit::gui_input_box* box, const std::string& shown, float& out) {
+    return box_typed(box, shown) && core::parse_finite_float(box->text, out);
 }
 
-// A colour box as a channel; empty or unreadable text is white.
-std::int32_t read_channel(const toolkit::gui_input_box* box) {
-    std::int32_t value = 0;
-    if (!box || box->text.empty() || !core::parse_int32(box->text, value)) return 255;
-    return std::clamp(value, 0, 255);
+// Typed colour channels, clamped, each into its parameter.
+void write_typed_channels(parameter_list& params, const std::array<toolkit::gui_input_box*, 3>& boxes,
+                          const std::array<std::string, 3>& shown, const char* const* names) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::int32_t value = 0;
+        if (box_typed(boxes[i], shown[i]) && core::parse_int32(boxes[i]->text, value))
+            set_parameter_int(params, names[i], std::clamp(value, 0, 255));
+    }
 }
 
-std::string selected_texture(const toolkit::gui_dropdown* dropdown, const std::vector<std::string>& ids) {
-    if (!dropdown) return {};
-    const auto i = static_cast<std::size_t>(std::max(dropdown->selected_index, 0));
-    return i < ids.size() ? ids[i] : std::string();
+// The list moved off the position it was shown at.
+bool picked(const toolkit::gui_dropdown* dropdown, int shown_index) {
+    return dropdown && dropdown->selected_index != shown_index;
 }
 
 void show(toolkit::gui_control* control, bool visible) {
@@ -166,8 +170,7 @@ void mesh_operator_component::build(toolkit::gui_panel& panel) {
 }
 
 void mesh_operator_component::set_texture_choices(const std::vector<texture_asset>& textures) {
-    const std::vector<std::string> items = texture_choice_items(textures, texture_ids);
-    if (texture_dropdown) texture_dropdown->set_options(items);
+    refill_texture_list(texture_dropdown, texture_ids, textures, shown_texture_id, shown_texture_index);
 }
 
 void mesh_operator_component::set_font(const core::font* font) {
@@ -286,30 +289,29 @@ void mesh_operator_component::show_operator(const mesh_recipe_operator* op, bool
     show(keep_side_dropdown, slice);
     show(normals_label, slice);
     show(normals_dropdown, slice);
-    if (keep_side_dropdown)
-        keep_side_dropdown->set_selected_index(parameter_string(params, "keep_side", "positive") == "negative" ? 1 : 0);
-    if (normals_dropdown)
-        normals_dropdown->set_selected_index(
-            parameter_string(params, "normal_direction", "preserve") == "inverted" ? 1 : 0);
+    shown_keep_side_index = parameter_string(params, "keep_side", "positive") == "negative" ? 1 : 0;
+    if (keep_side_dropdown) keep_side_dropdown->set_selected_index(shown_keep_side_index);
+    shown_normals_index = parameter_string(params, "normal_direction", "preserve") == "inverted" ? 1 : 0;
+    if (normals_dropdown) normals_dropdown->set_selected_index(shown_normals_index);
 
     show(flip_winding_label, create_face);
     show(flip_winding_dropdown, create_face);
-    if (flip_winding_dropdown) flip_winding_dropdown->set_selected_index(parameter_int(params, "flip_winding", 0) != 0 ? 1 : 0);
+    shown_flip_winding_index = parameter_int(params, "flip_winding", 0) != 0 ? 1 : 0;
+    if (flip_winding_dropdown) flip_winding_dropdown->set_selected_index(shown_flip_winding_index);
 
     show(texture_label, slice || material);
     show(texture_dropdown, slice || material);
     if (texture_label) texture_label->set_text(material ? "Texture" : "Cut Texture");
-    if (texture_dropdown) {
-        std::string id;
-        if (material) id = parameter_string(params, "texture", "");
-        else {
-            const parameter* cut = find_parameter(params, "cut_texture");
-            id = cut && std::holds_alternative<std::string>(cut->value) ? std::get<std::string>(cut->value)
-                                                                         : parameter_string(params, "cut_material", "");
-        }
-        const auto found = std::find(texture_ids.begin(), texture_ids.end(), id);
-        texture_dropdown->set_selected_index(found == texture_ids.end() ? 0 : static_cast<int>(found - texture_ids.begin()));
+    if (material) {
+        shown_texture_id = parameter_string(params, "texture", "");
+    } else {
+        const parameter* cut = find_parameter(params, "cut_texture");
+        shown_texture_id = cut && std::holds_alternative<std::string>(cut->value)
+                               ? std::get<std::string>(cut->value)
+                               : parameter_string(params, "cut_material", "");
     }
+    shown_texture_index = texture_item_index(texture_ids, shown_texture_id);
+    if (texture_dropdown) texture_dropdown->set_selected_index(shown_texture_index);
 
     show(color_label, slice || material);
     if (color_label) color_label->set_text(material ? "Color R/G/B" : "Cut R/G/B");
@@ -318,7 +320,7 @@ void mesh_operator_component::show_operator(const mesh_recipe_operator* op, bool
         if (!b) continue;
         b->visible = slice || material;
         const char* name = material ? k_color_names[i] : k_cut_color_names[i];
-        b->set_text(fmt::format("{}", std::clamp(parameter_int(params, name, 255), 0, 255)));
+        show_box_text(b, shown_color_texts[i], fmt::format("{}", std::clamp(parameter_int(params, name, 255), 0, 255)));
     }
 
     for (toolkit::gui_control* c : std::initializer_list<toolkit::gui_control*>{
@@ -328,19 +330,16 @@ void mesh_operator_component::show_operator(const mesh_recipe_operator* op, bool
     shown_uv_mapping = parameter_string(params, "uv_mapping", "cubic");
     shown_uv_mapping_index = uv_mapping_index(shown_uv_mapping);
     if (uv_mapping_dropdown) uv_mapping_dropdown->set_selected_index(shown_uv_mapping_index);
-    if (uv_axis_dropdown) {
-        const std::string axis = parameter_string(params, "uv_axis", "y");
-        uv_axis_dropdown->set_selected_index(axis == "x" ? 0 : axis == "z" ? 2 : 1);
-    }
+    const std::string axis = parameter_string(params, "uv_axis", "y");
+    shown_uv_axis_index = axis == "x" ? 0 : axis == "z" ? 2 : 1;
+    if (uv_axis_dropdown) uv_axis_dropdown->set_selected_index(shown_uv_axis_index);
     for (std::size_t i = 0; i < 3; ++i) {
-        if (toolkit::gui_input_box* b = texture_size_boxes[i]) {
-            b->visible = material;
-            b->set_text(fmt::format("{:.4g}", at_least_floor(parameter_float(params, k_size_names[i], 1.0f))));
-        }
-        if (toolkit::gui_input_box* b = texture_shift_boxes[i]) {
-            b->visible = material;
-            b->set_text(fmt::format("{:.4g}", parameter_float(params, k_shift_names[i], 0.0f)));
-        }
+        show(texture_size_boxes[i], material);
+        show_box_text(texture_size_boxes[i], shown_size_texts[i],
+                      fmt::format("{:.4g}", at_least_floor(parameter_float(params, k_size_names[i], 1.0f))));
+        show(texture_shift_boxes[i], material);
+        show_box_text(texture_shift_boxes[i], shown_shift_texts[i],
+                      fmt::format("{:.4g}", parameter_float(params, k_shift_names[i], 0.0f)));
     }
 
     const std::vector<std::string> names = operator_parameter_names(type);
@@ -360,10 +359,8 @@ void mesh_operator_component::show_operator(const mesh_recipe_operator* op, bool
         const operator_slider_spec range = operator_slider_spec_for(type, j);
         const float value = parameter_float(params, names[row], operator_row_default(type, names[row]));
         shown_row_values[row] = value;
-        if (toolkit::gui_input_box* b = row_boxes[row]) {
-            b->visible = !range.slider;
-            b->set_text(fmt::format("{:.4g}", value));
-        }
+        show(row_boxes[row], !range.slider);
+        show_box_text(row_boxes[row], shown_row_texts[row], fmt::format("{:.4g}", value));
         if (toolkit::gui_slider* s = row_sliders[row]) {
             const float max = range.max > range.min ? range.max : range.min + 1.0f;
             s->set_range(range.min, max);
@@ -389,12 +386,13 @@ void mesh_operator_component::apply_to_operator(mesh_recipe_operator& op) const 
     for (std::size_t j = 0; j < rows; ++j) {
         if (operator_slider_spec_for(type, static_cast<int>(j)).slider) {
             const toolkit::gui_slider* s = row_sliders[j];
-            if (!s) continue;
-            // A slider left where it was shown writes the stored value, not its clamped position.
-            values[j] = s->value == shown_slider_positions[j] ? shown_row_values[j] : s->value;
+            // A slider left where it was shown writes nothing: the stored value (or its absence) stays,
+            // not the slider's clamped position.
+            if (!s || s->value == shown_slider_positions[j]) continue;
+            values[j] = s->value;
             written[j] = true;
         } else {
-            written[j] = read_float(row_boxes[j], values[j]);
+            written[j] = read_typed_float(row_boxes[j], shown_row_texts[j], values[j]);
         }
     }
     if (type == "bend" || type == "twirl") {
@@ -411,44 +409,39 @@ void mesh_operator_component::apply_to_operator(mesh_recipe_operator& op) const 
         if (written[j]) set_parameter_float(params, names[j], values[j]);
 
     const bool slice = type == "slice";
-    if (slice) {
-        set_parameter_string(params, "keep_side",
-                             keep_side_dropdown && keep_side_dropdown->selected_index == 1 ? "negative" : "positive");
+    if (slice && picked(keep_side_dropdown, shown_keep_side_index))
+        set_parameter_string(params, "keep_side", keep_side_dropdown->selected_index == 1 ? "negative" : "positive");
+    if (slice && picked(normals_dropdown, shown_normals_index))
         set_parameter_string(params, "normal_direction",
-                             normals_dropdown && normals_dropdown->selected_index == 1 ? "inverted" : "preserve");
+                             normals_dropdown->selected_index == 1 ? "inverted" : "preserve");
+    if (type == "edit_create_face" && picked(flip_winding_dropdown, shown_flip_winding_index))
+        set_parameter_int(params, "flip_winding", flip_winding_dropdown->selected_index == 1);
+    const bool material = type == "material_selector";
+    if (!slice && !material) return;
+    const std::string texture = picked_texture_id(texture_dropdown, texture_ids, shown_texture_index, shown_texture_id);
+    if (texture != shown_texture_id) {
+        const char* name = slice ? "cut_texture" : "texture";
+        if (!texture.empty()) set_parameter_string(params, name, texture);
+        else remove_parameter(params, name);
+        // The older name of the cut texture goes once another is picked.
+        if (slice) remove_parameter(params, "cut_material");
     }
-    if (type == "edit_create_face")
-        set_parameter_int(params, "flip_winding", flip_winding_dropdown && flip_winding_dropdown->selected_index == 1);
-    if (slice) {
-        const std::string id = selected_texture(texture_dropdown, texture_ids);
-        if (!id.empty()) set_parameter_string(params, "cut_texture", id);
-        else remove_parameter(params, "cut_texture");
-        remove_parameter(params, "cut_material");
-        std::array<std::int32_t, 3> rgb{};
-        for (std::size_t i = 0; i < 3; ++i) rgb[i] = read_channel(color_boxes[i]);
-        if (rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255) {
-            for (const char* name : k_cut_color_names) remove_parameter(params, name);
-        } else {
-            for (std::size_t i = 0; i < 3; ++i) set_parameter_int(params, k_cut_color_names[i], rgb[i]);
-        }
+    write_typed_channels(params, color_boxes, shown_color_texts, slice ? k_cut_color_names : k_color_names);
+    if (slice) return;
+    if (picked(uv_mapping_dropdown, shown_uv_mapping_index)) {
+        set_parameter_string(params, "uv_mapping",
+                             uv_mapping_to_store(uv_mapping_dropdown->selected_index, shown_uv_mapping));
     }
-    if (type != "material_selector") return;
-    const std::string id = selected_texture(texture_dropdown, texture_ids);
-    if (!id.empty()) set_parameter_string(params, "texture", id);
-    else remove_parameter(params, "texture");
-    for (std::size_t i = 0; i < 3; ++i) set_parameter_int(params, k_color_names[i], read_channel(color_boxes[i]));
-    if (uv_mapping_dropdown) {
-        const int picked = uv_mapping_dropdown->selected_index;
-        set_parameter_string(params, "uv_mapping", uv_mapping_to_store(picked, shown_uv_mapping));
-    }
-    if (uv_axis_dropdown) {
+    if (picked(uv_axis_dropdown, shown_uv_axis_index)) {
         static const char* const axes[3] = {"x", "y", "z"};
         set_parameter_string(params, "uv_axis", axes[std::clamp(uv_axis_dropdown->selected_index, 0, 2)]);
     }
     for (std::size_t i = 0; i < 3; ++i) {
         float v = 0.0f;
-        if (read_float(texture_size_boxes[i], v)) set_parameter_float(params, k_size_names[i], at_least_floor(v));
-        if (read_float(texture_shift_boxes[i], v)) set_parameter_float(params, k_shift_names[i], v);
+        if (read_typed_float(texture_size_boxes[i], shown_size_texts[i], v))
+            set_parameter_float(params, k_size_names[i], at_least_floor(v));
+        if (read_typed_float(texture_shift_boxes[i], shown_shift_texts[i], v))
+            set_parameter_float(params, k_shift_names[i], v);
     }
 }
 

@@ -85,13 +85,25 @@ struct mesh_operator_component {
     std::function<void()> on_parameters_dragged;
 
     // What show_operator put on screen, so that a value the user did not touch is written back
-    // as it was: a slider shows 270 degrees as 180, the projection list shows "linear" as Planar.
+    // as it was: a slider shows 270 degrees as 180, a box shows four digits, the projection list shows
+    // "linear" as Planar, a texture missing from the list as None.
     std::array<float, k_rows> shown_row_values{};
     std::array<float, k_rows> shown_slider_positions{};
+    std::array<std::string, k_rows> shown_row_texts;
     std::string shown_uv_mapping;
     int shown_uv_mapping_index = -1;
+    int shown_uv_axis_index = -1;
+    int shown_keep_side_index = -1;
+    int shown_normals_index = -1;
+    int shown_flip_winding_index = -1;
+    std::string shown_texture_id;
+    int shown_texture_index = 0;
+    std::array<std::string, 3> shown_color_texts;
+    std::array<std::string, 3> shown_size_texts;
+    std::array<std::string, 3> shown_shift_texts;
 
     void build(toolkit::gui_panel& panel);
+    // The texture chosen stays chosen by its id wherever it moved in the list.
     void set_texture_choices(const std::vector<texture_asset>& textures);
     void set_font(const core::font* font);
     void refresh_operator_list(const std::vector<mesh_recipe_operator>& operators,
@@ -99,6 +111,7 @@ struct mesh_operator_component {
     void show_operator(const mesh_recipe_operator* op, bool show_controls, const std::vector<std::string>& type_ids);
     void hide_parameter_rows();
     void set_impacted_faces_shown(bool shown);
+    // Writes what the user changed into the operator; untouched values keep their stored bits.
     void apply_to_operator(mesh_recipe_operator& op) const;
 
     void set_on_select_operator(std::function<void(std::size_t)> callback);

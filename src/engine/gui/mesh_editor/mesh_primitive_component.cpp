@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 #include "core/typed_number.h"
+#include "engine/assets/mesh_registry.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
+#include "engine/gui/mesh_editor/typed_box.h"
 #include "gui/callback_copy.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
@@ -140,24 +142,47 @@ void mesh_primitive_component::sync_parameter_fields(const std::string& primitiv
         if (!shown) continue;
         const primitive_parameter_spec& field = parameter_specs[i];
         if (label) label->set_text(field.name);
-        if (box) box->set_text(field_text(field, find_parameter(params, field.name)));
+        show_box_text(box, shown_texts[i], field_text(field, find_parameter(params, field.name)));
     }
 }
 
-void mesh_primitive_component::read_parameters(parameter_list& params, bool clear_first) const {
-    if (clear_first) params.clear();
+void mesh_primitive_component::read_parameters(parameter_list& params) {
     const std::size_t rows = std::min<std::size_t>(parameter_specs.size(), k_rows);
     for (std::size_t i = 0; i < rows; ++i) {
-        const toolkit::gui_input_box* box = parameter_boxes[i];
-        if (!box || box->text.empty()) continue;
+        toolkit::gui_input_box* box = parameter_boxes[i];
+        if (!box_typed(box, shown_texts[i])) continue;
         const primitive_parameter_spec& field = parameter_specs[i];
         if (field.integer) {
             std::int32_t value = 0;
-            if (core::parse_int32(box->text, value)) set_parameter_int(params, field.name, value);
+            if (!core::parse_int32(box->text, value)) continue;
+            if (value > assets::max_mesh_segments) {
+                // The builder refuses more: the row says what is kept.
+                value = assets::max_mesh_segments;
+                box->set_text(fmt::format("{}", value));
+            }
+            set_parameter_int(params, field.name, value);
         } else {
             float value = 0.0f;
-            if (core::parse_finite_float(box->text, value)) set_parameter_float(params, field.name, value);
+            if (!core::parse_finite_float(box->text, value)) continue;
+            set_parameter_float(params, field.name, value);
         }
+        shown_texts[i] = box->text;
+    }
+}
+
+void mesh_primitive_component::switch_primitive(parameter_list& params, std::string_view from, std::string_view to) {
+    const std::vector<primitive_parameter_spec> old_fields = primitive_parameter_specs(from);
+    const std::vector<primitive_parameter_spec> new_fields = primitive_parameter_specs(to);
+    const auto in_new = [&](const std::string& name) {
+        return std::any_of(new_fields.begin(), new_fields.end(),
+                           [&](const primitive_parameter_spec& f) { return f.name == name; });
+    };
+    for (const primitive_parameter_spec& field : old_fields)
+        if (!in_new(field.name)) remove_parameter(params, field.name);
+    for (const primitive_parameter_spec& field : new_fields) {
+        if (find_parameter(params, field.name)) continue;
+        if (field.integer) set_parameter_int(params, field.name, truncate_to_int(field.default_value));
+        else set_parameter_float(params, field.name, field.default_value);
     }
 }
 

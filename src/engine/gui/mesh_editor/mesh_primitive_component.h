@@ -46,6 +46,8 @@ struct mesh_primitive_component {
     std::array<toolkit::gui_input_box*, k_rows> parameter_boxes{};
     std::vector<std::string> primitive_ids{"cube", "torus", "cylinder", "cone", "sphere"};
     std::vector<primitive_parameter_spec> parameter_specs;
+    // Each row's text as shown, to tell a typed value from a displayed one.
+    std::array<std::string, k_rows> shown_texts;
     std::function<void(const std::string&)> on_primitive_changed;
     std::function<void(const std::string&)> on_operand_changed;
     std::function<void()> on_parameters_changed;
@@ -56,8 +58,12 @@ struct mesh_primitive_component {
     void set_on_parameters_changed(std::function<void()> callback);
     // Shows the schema of the primitive with the list's values (defaults where absent); no callback.
     void sync_parameter_fields(const std::string& primitive_id, const parameter_list& params);
-    // Writes every readable field into the list (emptied first with clear_first); unreadable rows are skipped.
-    void read_parameters(parameter_list& params, bool clear_first) const;
+    // Writes the rows the user typed into the list; untouched and unreadable rows and every other parameter
+    // stay as stored. A segment count above what the builder takes is clamped to it, and shown so.
+    void read_parameters(parameter_list& params);
+    // After a pick of another primitive: the old schema's parameters the new one lacks go, and the new
+    // schema's missing parameters get their defaults (what the rows show).
+    static void switch_primitive(parameter_list& params, std::string_view from, std::string_view to);
     // Position of the id in primitive_ids, 0 when absent.
     int primitive_index(const std::string& id) const;
 };

@@ -8,6 +8,7 @@
 
 #include "core/typed_number.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
+#include "engine/gui/mesh_editor/typed_box.h"
 #include "gui/callback_copy.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
@@ -91,71 +92,80 @@ std::string uv_mapping_to_store(int picked, std::string_view shown) {
     return names[index];
 }
 
+int texture_item_index(const std::vector<std::string>& ids, const std::string& id) {
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    return found == ids.end() ? 0 : static_cast<int>(found - ids.begin());
+}
+
+std::string picked_texture_id(const toolkit::gui_dropdown* dropdown, const std::vector<std::string>& ids,
+                              int shown_index, const std::string& shown_id) {
+    if (!dropdown || dropdown->selected_index == shown_index) return shown_id;
+    const int index = dropdown->selected_index;
+    return index > 0 && static_cast<std::size_t>(index) < ids.size() ? ids[static_cast<std::size_t>(index)]
+                                                                       : std::string();
+}
+
+void refill_texture_list(toolkit::gui_dropdown* dropdown, std::vector<std::string>& ids,
+                         const std::vector<texture_asset>& textures, const std::string& shown_id, int& shown_index) {
+    // A pick not written yet is kept by its id too.
+    const std::string chosen = picked_texture_id(dropdown, ids, shown_index, shown_id);
+    const std::vector<std::string> items = texture_choice_items(textures, ids);
+    shown_index = texture_item_index(ids, shown_id);
+    if (!dropdown) return;
+    dropdown->set_options(items);
+    dropdown->set_selected_index(chosen == shown_id ? shown_index : texture_item_index(ids, chosen));
+}
+
 void mesh_surface_component::set_texture_choices(const std::vector<texture_asset>& textures) {
-    const std::vector<std::string> items = texture_choice_items(textures, texture_ids);
-    if (texture_dropdown) texture_dropdown->set_options(items);
+    refill_texture_list(texture_dropdown, texture_ids, textures, shown_texture_id, shown_texture_index);
+}
+
+std::string mesh_surface_component::chosen_texture_id() const {
+    return picked_texture_id(texture_dropdown, texture_ids, shown_texture_index, shown_texture_id);
 }
 
 void mesh_surface_component::show_parameters(const parameter_list& params) {
-    if (texture_dropdown) {
-        const std::string id = parameter_string(params, "texture", "");
-        const auto found = std::find(texture_ids.begin(), texture_ids.end(), id);
-        texture_dropdown->set_selected_index(found == texture_ids.end() ? 0
-                                                                        : static_cast<int>(found - texture_ids.begin()));
-    }
+    shown_texture_id = parameter_string(params, "texture", "");
+    shown_texture_index = texture_item_index(texture_ids, shown_texture_id);
+    if (texture_dropdown) texture_dropdown->set_selected_index(shown_texture_index);
     shown_uv_mapping = parameter_string(params, "uv_mapping", "cubic");
     if (uv_mapping_dropdown) uv_mapping_dropdown->set_selected_index(uv_mapping_index(shown_uv_mapping));
-    if (uv_axis_dropdown) {
-        const std::string axis = parameter_string(params, "uv_axis", "y");
-        uv_axis_dropdown->set_selected_index(axis == "x" ? 0 : axis == "z" ? 2 : 1);
-    }
+    const std::string axis = parameter_string(params, "uv_axis", "y");
+    shown_uv_axis_index = axis == "x" ? 0 : axis == "z" ? 2 : 1;
+    if (uv_axis_dropdown) uv_axis_dropdown->set_selected_index(shown_uv_axis_index);
     for (std::size_t i = 0; i < 3; ++i) {
-        if (texture_size_boxes[i]) {
-            const float size = at_least_floor(parameter_float(params, k_size_names[i], 1.0f));
-            texture_size_boxes[i]->set_text(fmt::format("{:.4g}", size));
-        }
-        if (base_color_boxes[i]) {
-            const std::int32_t channel = std::clamp(parameter_int(params, k_color_names[i], 255), 0, 255);
-            base_color_boxes[i]->set_text(fmt::format("{}", channel));
-        }
+        const float size = at_least_floor(parameter_float(params, k_size_names[i], 1.0f));
+        show_box_text(texture_size_boxes[i], shown_size_texts[i], fmt::format("{:.4g}", size));
+        const std::int32_t channel = std::clamp(parameter_int(params, k_color_names[i], 255), 0, 255);
+        show_box_text(base_color_boxes[i], shown_color_texts[i], fmt::format("{}", channel));
     }
 }
 
 void mesh_surface_component::apply_to_parameters(parameter_list& params) const {
-    if (texture_dropdown) {
-        const int index = std::max(texture_dropdown->selected_index, 0);
-        const auto i = static_cast<std::size_t>(index);
-        if (i < texture_ids.size() && !texture_ids[i].empty()) set_parameter_string(params, "texture", texture_ids[i]);
+    const std::string texture = chosen_texture_id();
+    if (texture != shown_texture_id) {
+        if (!texture.empty()) set_parameter_string(params, "texture", texture);
         else remove_parameter(params, "texture");
     }
-    if (uv_mapping_dropdown) {
+    if (uv_mapping_dropdown && uv_mapping_dropdown->selected_index != uv_mapping_index(shown_uv_mapping)) {
         const int picked = uv_mapping_dropdown->selected_index;
         set_parameter_string(params, "uv_mapping", uv_mapping_to_store(picked, shown_uv_mapping));
     }
-    if (uv_axis_dropdown) {
+    if (uv_axis_dropdown && uv_axis_dropdown->selected_index != shown_uv_axis_index) {
         static const char* const axes[3] = {"x", "y", "z"};
         set_parameter_string(params, "uv_axis", axes[std::clamp(uv_axis_dropdown->selected_index, 0, 2)]);
     }
     for (std::size_t i = 0; i < 3; ++i) {
         const toolkit::gui_input_box* box = texture_size_boxes[i];
         float size = 0.0f;
-        if (box && !box->text.empty() && core::parse_finite_float(box->text, size)) {
+        if (box_typed(box, shown_size_texts[i]) && core::parse_finite_float(box->text, size)) {
             set_parameter_float(params, k_size_names[i], at_least_floor(size));
         }
-    }
-    // Colour boxes are all present or the step is skipped.
-    if (!base_color_boxes[0] || !base_color_boxes[1] || !base_color_boxes[2]) return;
-    std::array<std::int32_t, 3> rgb{255, 255, 255};
-    for (std::size_t i = 0; i < 3; ++i) {
-        std::int32_t value = 0;
-        if (!base_color_boxes[i]->text.empty() && core::parse_int32(base_color_boxes[i]->text, value)) {
-            rgb[i] = std::clamp(value, 0, 255);
+        const toolkit::gui_input_box* channel_box = base_color_boxes[i];
+        std::int32_t channel = 0;
+        if (box_typed(channel_box, shown_color_texts[i]) && core::parse_int32(channel_box->text, channel)) {
+            set_parameter_int(params, k_color_names[i], std::clamp(channel, 0, 255));
         }
-    }
-    if (rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255) {
-        for (const char* name : k_color_names) remove_parameter(params, name);
-    } else {
-        for (std::size_t i = 0; i < 3; ++i) set_parameter_int(params, k_color_names[i], rgb[i]);
     }
 }
 

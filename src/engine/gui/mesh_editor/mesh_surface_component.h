@@ -22,6 +22,16 @@ namespace velmar::gamedev::engine::gui {
 // The texture list's items, "None" then each texture's name (its id when the name is empty), and
 // the texture id of each item into `ids` ("" first).
 std::vector<std::string> texture_choice_items(const std::vector<texture_asset>& textures, std::vector<std::string>& ids);
+// The item of a texture id in a list's ids; 0 (None) when it is not there.
+int texture_item_index(const std::vector<std::string>& ids, const std::string& id);
+// The texture id a list holds: `shown_id` while it stays on the item it was shown with, else the picked
+// item's id ("" for None or an item past the ids).
+std::string picked_texture_id(const toolkit::gui_dropdown* dropdown, const std::vector<std::string>& ids,
+                              int shown_index, const std::string& shown_id);
+// Refills a texture list from the textures; the texture it holds (shown or picked) stays chosen by its id
+// wherever it moved, and `shown_index` follows `shown_id`.
+void refill_texture_list(toolkit::gui_dropdown* dropdown, std::vector<std::string>& ids,
+                         const std::vector<texture_asset>& textures, const std::string& shown_id, int& shown_index);
 // The projection list's position of a stored projection id; older files name two of them differently.
 int uv_mapping_index(std::string_view mapping);
 // The projection id stored for list position `picked` when `shown` was shown: an older name stays as
@@ -45,15 +55,27 @@ struct mesh_surface_component {
     std::vector<std::string> texture_ids;
     std::function<void()> on_change;
 
-    void build(toolkit::gui_panel& panel);
-    // "None" then each texture's name (its id when the name is empty).
-    void set_texture_choices(const std::vector<texture_asset>& textures);
-    // The projection id show_parameters found, so that an older name is written back as it was.
+    // What show_parameters put on screen, so that only what the user changed is written back: the stored
+    // texture id (kept by id when the list changes, shown as None when it is not in the list), the list
+    // positions shown, and each box's text.
+    std::string shown_texture_id;
+    int shown_texture_index = 0;
     std::string shown_uv_mapping;
+    int shown_uv_axis_index = 1;
+    std::array<std::string, 3> shown_size_texts;
+    std::array<std::string, 3> shown_color_texts;
+
+    void build(toolkit::gui_panel& panel);
+    // "None" then each texture's name (its id when the name is empty); the texture chosen stays chosen by
+    // its id wherever it moved.
+    void set_texture_choices(const std::vector<texture_asset>& textures);
+    // The texture id the list holds now: the one shown unless the user picked another item.
+    std::string chosen_texture_id() const;
 
     // Shows the list's surface parameters; no callback, no visibility change.
     void show_parameters(const parameter_list& params);
-    // Writes the shown values into the list; unreadable sizes leave theirs as they were.
+    // Writes what the user changed into the list; untouched values keep their stored bits, unreadable
+    // typed values leave theirs as they were.
     void apply_to_parameters(parameter_list& params) const;
     void set_on_change(std::function<void()> callback);
 };

@@ -94,6 +94,7 @@ void editor_workspace::refresh_after_edit() {
 }
 
 bool editor_workspace::undo() {
+    settle_modeler_edit(true);
     const std::optional<std::string> previewed = previewed_track_id();
     const std::vector<texture_asset> textures = document().resources.textures;
     if (!app_.history().undo_last(app_.project())) return false;
@@ -104,6 +105,7 @@ bool editor_workspace::undo() {
 }
 
 bool editor_workspace::redo() {
+    settle_modeler_edit(false);
     const std::optional<std::string> previewed = previewed_track_id();
     const std::vector<texture_asset> textures = document().resources.textures;
     if (!app_.history().redo_last(app_.project())) return false;

@@ -32,6 +32,7 @@ class mesh_preview_build_job;
 }
 namespace velmar::gamedev::engine {
 class ZudaDedudoApp;
+struct mesh_library;
 struct object_asset;
 struct project;
 struct scene_record;
@@ -108,7 +109,9 @@ public:
     // Rows, editors, a visible scene manager, the runtime evaluated at the (clamped) playback position,
     // the stats panel, then the row-rebuild trigger from the history's unsaved state.
     void refresh_after_edit();
-    // One step back or forward, then the refresh; false when there is none.
+    // One step back or forward, then the refresh; false when there is none. A modeler edit still pending
+    // is settled first: applied as its own step before an undo, dropped with a notice before a redo
+    // (applying it would empty the redo list).
     bool undo();
     bool redo();
 
@@ -331,6 +334,9 @@ public:
     virtual void open_audio_editor(std::uint64_t index, bool activate, bool preview);
     virtual void save_mesh_preset(const std::filesystem::path& path, bool group);
     virtual void load_mesh_preset(const std::filesystem::path& path, bool group);
+    // Adds the library's meshes as one step under fresh ids, references following, and counts them; the
+    // refusal's text (nothing added) when a reference leaves the file or the result would not validate.
+    std::string import_mesh_library(mesh_library library, bool group, std::size_t& imported);
     // editor_services: the dialogs the application talks to.
     bool has_dialog(editor_dialog dialog) const override;
     bool gui_dispatching() const override;
@@ -578,6 +584,8 @@ public:
     void replace_with_editable_now(std::uint64_t index, const std::string& id);
     // After an undo or redo from the modeler: selection kept in range, full sync, the editor on its list.
     void after_mesh_editor_history_step();
+    // A modeler edit not applied yet, settled before a history step (`undoing`: applied, else dropped).
+    void settle_modeler_edit(bool undoing);
     // The asset and the group path the last save request remembered for the picker's answer.
     std::uint64_t mesh_preset_index = 0;
     std::string mesh_preset_group;

@@ -169,6 +169,12 @@ void editor_workspace::mesh_editor_redo() {
     after_mesh_editor_history_step();
 }
 
+void editor_workspace::settle_modeler_edit(bool undoing) {
+    if (mesh_editor == nullptr || !mesh_editor->has_unapplied_edit()) return;
+    if (undoing || !app_.history().can_redo()) mesh_editor->apply_unapplied_edit(undoing ? "undo" : "redo");
+    else mesh_editor->drop_unapplied_edit("a redo came first");
+}
+
 void editor_workspace::after_mesh_editor_history_step() {
     const std::vector<object_asset>& assets = document().resources.object_assets;
     current_object_asset_index = clamped_index(current_object_asset_index, assets.size());

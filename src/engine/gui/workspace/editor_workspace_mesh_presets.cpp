@@ -1,6 +1,11 @@
-// Mesh presets: one object asset, or a group of them, written to a mesh library file of its own, and such
-// a file merged back into the project under fresh ids, its group re-rooted and its references following.
+// Mesh presets: one object asset, or a group of them, written to a mesh library file of its own together
+// with every mesh they use, and such a file merged back into the project under fresh ids, its group
+// re-rooted and its references following. An import is checked as an apply is: one that would leave the
+// project invalid is refused with the report and changes nothing.
+#include <algorithm>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/edit_history.h"
@@ -10,6 +15,7 @@
 #include "engine/project/mesh_library.h"
 #include "engine/project/mesh_preset_import.h"
 #include "engine/project/project.h"
+#include "engine/project_validation/object_asset_checks.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -30,6 +36,30 @@ mesh_library group_preset(const std::vector<object_asset>& assets, const std::st
         library.objects.push_back(std::move(copy));
     }
     return library;
+}
+
+const object_asset* find_by_id(const std::vector<object_asset>& list, const std::string& id) {
+    const auto it = std::find_if(list.begin(), list.end(), [&id](const object_asset& a) { return a.id == id; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+// Appends to the library, ungrouped, every mesh of `from` its objects use and it lacks, to any depth, so
+// the file holds what it references. False, with the reason, when a used mesh is nowhere.
+bool add_used_meshes(mesh_library& library, const std::vector<object_asset>& from, std::string* error) {
+    for (std::size_t i = 0; i < library.objects.size(); ++i) {
+        const std::vector<std::string> used = used_mesh_ids(library.objects[i]);
+        for (const std::string& id : used) {
+            if (find_by_id(library.objects, id) != nullptr) continue;
+            const object_asset* found = find_by_id(from, id);
+            if (found == nullptr) {
+                *error = fmt::format("Mesh '{}' uses mesh '{}', which the project does not hold", library.objects[i].id, id);
+                return false;
+            }
+            library.objects.push_back(*found);
+            library.objects.back().group.clear();
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -61,12 +91,32 @@ void editor_workspace::save_mesh_preset(const std::filesystem::path& path, bool 
     std::string error;
     if (library.objects.empty()) {
         error = "No meshes were available to save";
-    } else if (save_mesh_library_file(library, path, &error)) {
+    } else if (add_used_meshes(library, assets, &error) && save_mesh_library_file(library, path, &error)) {
         return;
     }
     if (!has_dialog(editor_dialog::message)) return;
     show_message("MESH SAVE FAILED", error);
     bring_to_front(editor_dialog::message);
+}
+
+std::string editor_workspace::import_mesh_library(mesh_library library, bool group, std::size_t& imported) {
+    std::string refusal;
+    std::vector<object_asset> added =
+        imported_mesh_preset(document().resources.object_assets, std::move(library), group, &refusal);
+    if (!refusal.empty()) return refusal;
+    // Checked as an apply is: what would leave the project invalid is refused whole.
+    project candidate = document();
+    for (const object_asset& o : added) candidate.emplace_object_asset(o);
+    std::vector<project_validation::issue> issues;
+    for (const object_asset& o : added) project_validation::check_object_asset(o, candidate, issues);
+    if (!issues.empty()) return project_validation::format_issues(issues);
+
+    imported = added.size();
+    app_.history().execute_edit(app_.project(), timeline_change_kind::track_structure, {}, [&](project& p) {
+        for (object_asset& o : added) p.emplace_object_asset(std::move(o));
+        return timeline_command_result{true, true, timeline_change_kind::track_structure, {}};
+    });
+    return {};
 }
 
 void editor_workspace::load_mesh_preset(const std::filesystem::path& path, bool group) {
@@ -78,14 +128,14 @@ void editor_workspace::load_mesh_preset(const std::filesystem::path& path, bool 
         bring_to_front(editor_dialog::message);
         return;
     }
-    if (!group) library.objects.resize(1);
-    const std::size_t imported = library.objects.size();
-
-    app_.history().execute_edit(app_.project(), timeline_change_kind::track_structure, {}, [&](project& p) {
-        for (object_asset& o : imported_mesh_preset(p.resources.object_assets, library, group))
-            p.emplace_object_asset(std::move(o));
-        return timeline_command_result{true, true, timeline_change_kind::track_structure, {}};
-    });
+    std::size_t imported = 0;
+    const std::string refused = import_mesh_library(std::move(library), group, imported);
+    if (!refused.empty()) {
+        if (!has_dialog(editor_dialog::message)) return;
+        show_message("MESH LOAD FAILED", refused);
+        bring_to_front(editor_dialog::message);
+        return;
+    }
 
     current_object_asset_index = document().resources.object_assets.size() - imported;
     refresh_editors();

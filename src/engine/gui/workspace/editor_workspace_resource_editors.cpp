@@ -154,6 +154,11 @@ void editor_workspace::setup_resource_editors() {
         e.set_on_replace_with_editable_mesh([this](std::size_t i) { replace_with_editable(i); });
         e.set_on_undo([this] { mesh_editor_undo(); });
         e.set_on_redo([this] { mesh_editor_redo(); });
+        e.set_on_notice([this](const std::string& text) {
+            if (!has_dialog(editor_dialog::message)) return;
+            show_message("MESH EDIT", text);
+            bring_to_front(editor_dialog::message);
+        });
     }
     // The explorer was made first: it learns the modeler now.
     if (object_explorer != nullptr) object_explorer->mesh_editor = mesh_editor;

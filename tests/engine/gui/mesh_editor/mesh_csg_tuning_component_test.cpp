@@ -129,6 +129,22 @@ TEST_F(tuning_fixture, ReadFieldsClampsEachBoxOnItsOwn) {
     }
 }
 
+// Values shown and not typed over are read back as they were: no six-digit rounding, no clamp.
+TEST_F(tuning_fixture, UntouchedBoxesKeepTheirValues) {
+    const tuning_parameters stored = tuning(0.5f, 1.23456789e-5f, 40, 1.0000001e-3f);
+    c.set_values(stored);
+    const tuning_parameters read = c.read_fields(c.values);
+    EXPECT_EQ(read.eps, stored.eps);
+    EXPECT_EQ(read.min_area, stored.min_area);
+    EXPECT_EQ(read.max_depth, stored.max_depth);
+    EXPECT_EQ(read.cut_eps, stored.cut_eps);
+    // One box typed: only it changes, clamped.
+    c.value_boxes[2]->text = "12";
+    const tuning_parameters typed = c.read_fields(c.values);
+    EXPECT_EQ(typed.max_depth, 10);
+    EXPECT_EQ(typed.eps, 0.5f);
+}
+
 TEST_F(tuning_fixture, CommittedBoxesReadAllFourAndShowTheResult) {
     c.set_values(tuning(1e-5f, 1e-5f, 4, 1e-5f));
     c.panel->visible = true;

@@ -127,28 +127,43 @@ TEST(MeshEditorBuilds, SynchronousBuildsApplyCommittedEditsOnce) {
     EXPECT_FALSE(none.editor->preview_panel.built);
 }
 
-// Leaving an object with an edit still building applies it first, with a log line.
-TEST(MeshEditorBuilds, LeavingAnObjectAppliesItsUnappliedEdit) {
+// The four ways to leave the open object.
+struct leave_case {
+    const char* name;
+    void (*leave)(editor_rig&, const std::vector<object_asset>&);
+};
+const leave_case k_leaves[] = {
+    {"another object", [](editor_rig& r, const std::vector<object_asset>& l) { r.editor->open_object(1, l[1]); }},
+    {"the list", [](editor_rig& r, const std::vector<object_asset>&) { r.editor->show_list(); }},
+    {"the title button",
+     [](editor_rig& r, const std::vector<object_asset>&) { r.editor->shell.navigation.title_button->on_click(); }},
+    {"closing", [](editor_rig& r, const std::vector<object_asset>&) { r.window->on_close(); }},
+};
+
+// The application's synchronous builder beside the background one, as the workspace wires both.
+void add_sync_builder(editor_rig& rig, bool ok) {
+    rig.editor->set_build_preview_mesh([&rig, ok](object_asset& o) {
+        ++rig.sync_builds;
+        if (ok) fill_tiny_mesh(o);
+        return ok;
+    });
+}
+
+// Leaving an object with an edit still building builds it at once and applies it with its own mesh: the
+// answer on its way would come too late to reach the applied object.
+TEST(MeshEditorBuilds, LeavingAnObjectBuildsAndAppliesItsRunningEdit) {
     const std::vector<object_asset> list{sample_object("a", "A"), sample_object("b", "B")};
-    struct leave_case {
-        const char* name;
-        void (*leave)(editor_rig&, const std::vector<object_asset>&);
-    };
-    const leave_case cases[] = {
-        {"another object", [](editor_rig& r, const std::vector<object_asset>& l) { r.editor->open_object(1, l[1]); }},
-        {"the list", [](editor_rig& r, const std::vector<object_asset>&) { r.editor->show_list(); }},
-        {"the title button",
-         [](editor_rig& r, const std::vector<object_asset>&) { r.editor->shell.navigation.title_button->on_click(); }},
-        {"closing", [](editor_rig& r, const std::vector<object_asset>&) { r.window->on_close(); }},
-    };
-    for (const leave_case& c : cases) {
+    for (const leave_case& c : k_leaves) {
         editor_rig rig;
+        add_sync_builder(rig, true);
         rig.open(list, 0);
         rename(*rig.editor, "Renamed");
         c.leave(rig, list);
         ASSERT_EQ(rig.applies.size(), 1u) << c.name;
         EXPECT_EQ(rig.applies[0].object.id, "a") << c.name;
         EXPECT_EQ(rig.applies[0].object.name, "Renamed") << c.name;
+        EXPECT_EQ(rig.applies[0].object.evaluated_mesh->triangles.size(), 1u) << c.name << ": applied with its build";
+        EXPECT_EQ(rig.sync_builds, 1) << c.name;
         EXPECT_TRUE(rig.logged("before leaving it")) << c.name;
         EXPECT_FALSE(rig.editor->has_unapplied_edit()) << c.name;
         // The old build's answer no longer applies anything.
@@ -158,12 +173,47 @@ TEST(MeshEditorBuilds, LeavingAnObjectAppliesItsUnappliedEdit) {
 
     // Reopening the same object keeps the edit that was just applied, not the caller's older copy.
     editor_rig rig;
+    add_sync_builder(rig, true);
     rig.open(list, 0);
     rename(*rig.editor, "Kept");
     rig.editor->open_object(0, list[0]);
     ASSERT_EQ(rig.applies.size(), 1u);
     EXPECT_EQ(rig.editor->working_object.name, "Kept");
     EXPECT_EQ(rig.editor->identity.name_box->text, "Kept");
+}
+
+// An edit whose newest build failed, or cannot be built when it is left, is never applied: it is dropped
+// with a notice the user sees.
+TEST(MeshEditorBuilds, LeavingNeverAppliesAnEditWhoseBuildFailed) {
+    const std::vector<object_asset> list{sample_object("a", "A"), sample_object("b", "B")};
+    struct failure_case {
+        const char* what;
+        bool answered_failed;  // else still running when left
+        int sync_builder;      // -1 none, 0 failing, 1 succeeding
+    };
+    const failure_case failures[] = {
+        {"the newest build failed", true, 1},
+        {"still running, and its build at leaving fails", false, 0},
+        {"still running, with nothing to build it at leaving", false, -1},
+    };
+    for (const failure_case& f : failures) {
+        for (const leave_case& c : k_leaves) {
+            SCOPED_TRACE(std::string(f.what) + " / " + c.name);
+            editor_rig rig;
+            if (f.sync_builder >= 0) add_sync_builder(rig, f.sync_builder == 1);
+            std::vector<std::string> notices;
+            rig.editor->set_on_notice([&](const std::string& text) { notices.push_back(text); });
+            rig.open(list, 0);
+            rename(*rig.editor, "Broken");
+            if (f.answered_failed) rig.answer_newest(false);
+            c.leave(rig, list);
+            EXPECT_TRUE(rig.applies.empty());
+            EXPECT_FALSE(rig.editor->has_unapplied_edit());
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].rfind("The edit of mesh 'Broken' was not applied: ", 0), 0u) << notices[0];
+            EXPECT_EQ(rig.sync_builds, f.answered_failed || f.sync_builder < 0 ? 0 : 1);
+        }
+    }
 }
 
 // The edited object is followed by its id through list changes made elsewhere.

@@ -209,12 +209,12 @@ TEST_F(operator_fixture, ReadsThePanelBack) {
     const edit_case cases[] = {
         {"untouched rotate keeps 270 while another row changes", op("rotate", {{"x", 270.0f}}),
          [](mesh_operator_component& p) { p.row_sliders[1]->set_value(45.0f); },
-         {{"x", 270.0f}, {"y", 45.0f}, {"z", 0.0f}}},
+         {{"x", 270.0f}, {"y", 45.0f}}},
         {"a moved clamped slider writes where it is", op("rotate", {{"x", 270.0f}}),
          [](mesh_operator_component& p) { p.row_sliders[0]->set_value(-90.0f); },
-         {{"x", -90.0f}, {"y", 0.0f}, {"z", 0.0f}}},
-        {"unclamped scale", op("scale", {{"x", 7}}), [](mesh_operator_component& p) { p.row_sliders[2]->set_value(9.0f); },
-         {{"x", 7.0f}, {"y", 1.0f}, {"z", 9.0f}}},
+         {{"x", -90.0f}}},
+        {"unclamped scale; an untouched row keeps its stored kind", op("scale", {{"x", 7}}),
+         [](mesh_operator_component& p) { p.row_sliders[2]->set_value(9.0f); }, {{"x", 7}, {"z", 9.0f}}},
         {"unreadable boxes keep their parameters", op("unknown", {{"x", 3.0f}}),
          [&](mesh_operator_component& p) {
              type_in(p.row_boxes[0], ".");
@@ -227,32 +227,28 @@ TEST_F(operator_fixture, ReadsThePanelBack) {
              type_in(p.row_boxes[3], "0");
              type_in(p.row_boxes[5], "0");
          },
-         {{"direction_x", 1.0f}, {"direction_y", 0.0f}, {"center_x", 0.0f}, {"center_y", 0.0f}, {"center_z", 0.0f},
-          {"strength", 0.0f}}},
+         {{"direction_x", 1.0f}, {"direction_y", 0.0f}}},
         {"all-zero twirl axis through an unreadable box", op("twirl", {{"direction_y", 2.0f}}),
          [&](mesh_operator_component& p) {
              type_in(p.row_boxes[3], "0");
              type_in(p.row_boxes[4], "0");
          },
-         {{"direction_y", 2.0f}, {"center_x", 0.0f}, {"center_y", 0.0f}, {"center_z", 0.0f}, {"strength", 0.0f}}},
+         {{"direction_y", 2.0f}}},
         {"a bend direction with one non-zero axis is written", op("bend"),
          [&](mesh_operator_component& p) {
              type_in(p.row_boxes[3], "0");
              type_in(p.row_boxes[4], "0");
              type_in(p.row_boxes[5], "-1");
          },
-         {{"center_x", 0.0f}, {"center_y", 0.0f}, {"center_z", 0.0f}, {"direction_x", 0.0f}, {"direction_y", 0.0f},
-          {"direction_z", -1.0f}, {"strength", 0.0f}}},
-        {"slice: cut_material becomes cut_texture, white removes the colour",
+         {{"direction_y", 0.0f}, {"direction_z", -1.0f}}},
+        {"slice: an untouched cut_material stays, typed colours are clamped",
          op("slice", {{"cut_material", std::string("tex_b")}, {"cut_color_r", 3}, {"cut_color_g", 3}}),
          [&](mesh_operator_component& p) {
              type_in(p.color_boxes[0], "300");
              type_in(p.color_boxes[1], ".");
              type_in(p.color_boxes[2], "");
          },
-         {{"x", 0.0f}, {"y", 0.0f}, {"z", 0.0f}, {"rx", 0.0f}, {"ry", 0.0f}, {"rz", 0.0f},
-          {"keep_side", std::string("positive")}, {"normal_direction", std::string("preserve")},
-          {"cut_texture", std::string("tex_b")}}},
+         {{"cut_material", std::string("tex_b")}, {"cut_color_r", 255}, {"cut_color_g", 3}}},
         {"slice colour and choices", op("slice"),
          [&](mesh_operator_component& p) {
              type_in(p.color_boxes[1], "-5");
@@ -260,23 +256,17 @@ TEST_F(operator_fixture, ReadsThePanelBack) {
              p.normals_dropdown->set_selected_index(1);
              p.texture_dropdown->set_selected_index(0);
          },
-         {{"x", 0.0f}, {"y", 0.0f}, {"z", 0.0f}, {"rx", 0.0f}, {"ry", 0.0f}, {"rz", 0.0f},
-          {"keep_side", std::string("negative")}, {"normal_direction", std::string("inverted")},
-          {"cut_color_r", 255}, {"cut_color_g", 0}, {"cut_color_b", 255}}},
+         {{"keep_side", std::string("negative")}, {"normal_direction", std::string("inverted")},
+          {"cut_color_g", 0}}},
         {"material: older projection names stay", op("material_selector", {{"uv_mapping", std::string("linear")}}),
          [&](mesh_operator_component& p) {
              for (toolkit::gui_input_box* b : p.color_boxes) type_in(b, "");
              type_in(p.texture_size_boxes[0], "0");
              type_in(p.texture_shift_boxes[2], "x");
          },
-         {{"uv_mapping", std::string("linear")}, {"color_r", 255}, {"color_g", 255}, {"color_b", 255},
-          {"uv_axis", std::string("y")}, {"texture_size_x", 0.001f}, {"texture_shift_x", 0.0f},
-          {"texture_size_y", 1.0f}, {"texture_shift_y", 0.0f}, {"texture_size_z", 1.0f}}},
+         {{"uv_mapping", std::string("linear")}, {"texture_size_x", 0.001f}}},
         {"material: cylindric stays", op("material_selector", {{"uv_mapping", std::string("cylindric")}}),
-         [](mesh_operator_component&) {},
-         {{"uv_mapping", std::string("cylindric")}, {"color_r", 255}, {"color_g", 255}, {"color_b", 255},
-          {"uv_axis", std::string("y")}, {"texture_size_x", 1.0f}, {"texture_shift_x", 0.0f},
-          {"texture_size_y", 1.0f}, {"texture_shift_y", 0.0f}, {"texture_size_z", 1.0f}, {"texture_shift_z", 0.0f}}},
+         [](mesh_operator_component&) {}, {{"uv_mapping", std::string("cylindric")}}},
         {"material: a picked projection replaces the older name",
          op("material_selector", {{"uv_mapping", std::string("linear")}, {"texture", std::string("tex_a")}}),
          [](mesh_operator_component& p) {
@@ -284,9 +274,13 @@ TEST_F(operator_fixture, ReadsThePanelBack) {
              p.uv_axis_dropdown->set_selected_index(0);
              p.texture_dropdown->set_selected_index(0);
          },
-         {{"uv_mapping", std::string("cylindrical")}, {"color_r", 255}, {"color_g", 255}, {"color_b", 255},
-          {"uv_axis", std::string("x")}, {"texture_size_x", 1.0f}, {"texture_shift_x", 0.0f},
-          {"texture_size_y", 1.0f}, {"texture_shift_y", 0.0f}, {"texture_size_z", 1.0f}, {"texture_shift_z", 0.0f}}},
+         {{"uv_mapping", std::string("cylindrical")}, {"uv_axis", std::string("x")}}},
+        {"slice: a picked cut texture replaces the older name",
+         op("slice", {{"cut_material", std::string("tex_b")}}),
+         [](mesh_operator_component& p) { p.texture_dropdown->set_selected_index(1); },
+         {{"cut_texture", std::string("tex_a")}}},
+        {"untouched rows keep every digit", op("translate", {{"x", 0.123456789f}, {"y", 1e-9f}}),
+         [](mesh_operator_component&) {}, {{"x", 0.123456789f}, {"y", 1e-9f}}},
         {"create face winding", op("edit_create_face"),
          [](mesh_operator_component& p) { p.flip_winding_dropdown->set_selected_index(1); }, {{"flip_winding", 1}}},
     };
@@ -321,7 +315,7 @@ TEST_F(operator_fixture, EditsAreReported) {
     EXPECT_EQ(reports, std::vector<std::string>{"edited"});
     mesh_recipe_operator stored = any;
     c.apply_to_operator(stored);
-    EXPECT_EQ(stored.params, (parameter_list{{"x", 4.0f}, {"y", 0.0f}, {"z", 0.0f}}));
+    EXPECT_EQ(stored.params, (parameter_list{{"x", 4.0f}})) << "no row was changed";
 
     reports.clear();
     const mesh_recipe_operator edit = op("edit_scale");

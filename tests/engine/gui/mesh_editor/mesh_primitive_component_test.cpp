@@ -149,41 +149,79 @@ TEST(MeshPrimitivePanel, ReadingTheFields) {
     panel_rig rig;
     mesh_primitive_component c;
     c.build(*rig.window);
-    c.sync_parameter_fields("cube", {});
     struct read_case {
         const char* name;
-        std::array<const char*, 4> texts;  // size, segments_x, segments_y, segments_z
-        bool clear_first;
+        std::array<const char*, 4> texts;  // size, segments_x, segments_y, segments_z; shown: 1 1 1 1
         parameter_list expected;
+        const char* segments_x_shown;
     };
     const parameter_list before{{"segments_x", 3.0f}, {"keep", 1}, {"size", 2.0f}};
     const read_case cases[] = {
-        {"all read, kinds replaced in place",
+        {"typed rows read, kinds replaced in place",
          {"1.5", "4", "70", " 2x"},
-         false,
-         {{"segments_x", 4}, {"keep", 1}, {"size", 1.5f}, {"segments_y", 70}, {"segments_z", 2}}},
+         {{"segments_x", 4}, {"keep", 1}, {"size", 1.5f}, {"segments_y", 70}, {"segments_z", 2}},
+         "4"},
         {"unreadable and empty rows keep their values",
          {"", "abc", "2.9", "-"},
-         false,
-         {{"segments_x", 3.0f}, {"keep", 1}, {"size", 2.0f}, {"segments_y", 2}}},
+         {{"segments_x", 3.0f}, {"keep", 1}, {"size", 2.0f}, {"segments_y", 2}},
+         "abc"},
         {"nan, inf and out of range change nothing",
          {"1e400", "99999999999", "inf", "nan"},
-         false,
-         {{"segments_x", 3.0f}, {"keep", 1}, {"size", 2.0f}}},
-        {"cleared first", {"0.5", "", "-3", ""}, true, {{"size", 0.5f}, {"segments_y", -3}}},
+         {{"segments_x", 3.0f}, {"keep", 1}, {"size", 2.0f}},
+         "99999999999"},
+        {"rows left as shown write nothing", {"1", "1", "1", "1"}, before, "1"},
+        {"a segment count the builder refuses is clamped to its bound",
+         {"1", "5000", "1", "1"},
+         {{"segments_x", 1024}, {"keep", 1}, {"size", 2.0f}},
+         "1024"},
     };
     for (const read_case& r : cases) {
+        c.sync_parameter_fields("cube", {});
         for (std::size_t i = 0; i < 4; ++i) c.parameter_boxes[i]->text = r.texts[i];
         parameter_list params = before;
-        c.read_parameters(params, r.clear_first);
+        c.read_parameters(params);
         EXPECT_EQ(params, r.expected) << r.name;
+        EXPECT_EQ(c.parameter_boxes[1]->text, r.segments_x_shown) << r.name;
     }
     // Rows beyond the schema are never read.
     c.sync_parameter_fields("sphere", {});
     c.parameter_boxes[3]->text = "5";
+    c.parameter_boxes[0]->text = "0.7";
     parameter_list params;
-    c.read_parameters(params, true);
-    EXPECT_EQ(params, (parameter_list{{"radius", 0.5f}, {"segments", 16}, {"rings", 8}}));
+    c.read_parameters(params);
+    EXPECT_EQ(params, (parameter_list{{"radius", 0.7f}}));
+}
+
+TEST(MeshPrimitivePanel, UntouchedRowsKeepTheirBitsAndTypedRowsWhatWasTyped) {
+    panel_rig rig;
+    mesh_primitive_component c;
+    c.build(*rig.window);
+    // Rows show four digits; the cube's axis scales have no row at all.
+    const parameter_list stored{{"size", 0.123456789f}, {"segments_x", 2.6f}, {"axis_scale_x", 1.5f},
+                                {"axis_scale_y", 2.0f}, {"axis_scale_z", 0.25f}};
+    c.sync_parameter_fields("cube", stored);
+    EXPECT_EQ(c.parameter_boxes[0]->text, "0.1235");
+    EXPECT_EQ(c.parameter_boxes[1]->text, "3");
+    parameter_list params = stored;
+    c.read_parameters(params);
+    EXPECT_EQ(params, stored) << "nothing typed: every value keeps its bits, no parameter goes";
+
+    rig.type_into(c.parameter_boxes[0], "1234.5");
+    c.read_parameters(params);
+    EXPECT_EQ(parameter_float(params, "size", 0.0f), 1234.5f) << "typed, kept as typed";
+    EXPECT_EQ(find_parameter(params, "segments_x")->value, stored[1].value);
+    EXPECT_EQ(parameter_float(params, "axis_scale_z", 0.0f), 0.25f);
+}
+
+TEST(MeshPrimitivePanel, SwitchingThePrimitiveKeepsWhatBothShareAndWhatNoRowShows) {
+    parameter_list params{{"radius", 0.75f}, {"height", 2.0f}, {"segments", 12}, {"horizontal_segments", 3},
+                          {"texture_hint", std::string("x")}};
+    mesh_primitive_component::switch_primitive(params, "cylinder", "sphere");
+    EXPECT_EQ(params, (parameter_list{{"radius", 0.75f}, {"segments", 12}, {"texture_hint", std::string("x")},
+                                      {"rings", 8}}));
+    mesh_primitive_component::switch_primitive(params, "sphere", "cube");
+    EXPECT_EQ(params, (parameter_list{{"texture_hint", std::string("x")}, {"size", 1.0f}, {"segments_x", 1},
+                                      {"segments_y", 1}, {"segments_z", 1}}));
 }
 
 TEST(MeshPrimitivePanel, CallbacksReportChoicesAndCommits) {
@@ -205,8 +243,8 @@ TEST(MeshPrimitivePanel, CallbacksReportChoicesAndCommits) {
     EXPECT_EQ(c.parameter_boxes[1]->text, "6");
     EXPECT_EQ(events.back(), "parameters");
     parameter_list params;
-    c.read_parameters(params, true);
-    EXPECT_EQ(params, (parameter_list{{"size", 1.0f}, {"segments_x", 6}, {"segments_y", 1}, {"segments_z", 1}}));
+    c.read_parameters(params);
+    EXPECT_EQ(params, (parameter_list{{"segments_x", 6}})) << "only the typed row";
 
     mesh_primitive_component quiet;  // callbacks unset
     quiet.build(*rig.window);

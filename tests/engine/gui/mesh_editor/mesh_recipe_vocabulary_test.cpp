@@ -204,7 +204,6 @@ TEST(MeshOpeningRecord, FreshRecord) {
 }
 
 TEST(MeshOpeningRecord, LegacySourcesBecomeRecipes) {
-    const parameter_list cube_defaults{{"size", 1.0f}, {"segments_x", 1}, {"segments_y", 1}, {"segments_z", 1}};
     struct source_case {
         const char* name;
         std::int32_t kind;
@@ -223,11 +222,6 @@ TEST(MeshOpeningRecord, LegacySourcesBecomeRecipes) {
          {{"a", 1}, {"template_id", std::string("mesh.primitive.cone")}, {"b", 2}, {"template_id", 5}},
          "cone",
          {{"a", 1}, {"b", 2}}},
-        {"snapshot template", object_source_kind::legacy_template,
-         {{"template_id", std::string("mesh.snapshot.inline")}, {"size", 3.0f}}, "cube", cube_defaults},
-        {"template id not a text", object_source_kind::legacy_template,
-         {{"template_id", 3}}, "cube", cube_defaults},
-        {"unknown kind", 9, {}, "cube", cube_defaults},
     };
     for (const source_case& c : cases) {
         object_asset a = asset_of_kind(c.kind);
@@ -240,9 +234,42 @@ TEST(MeshOpeningRecord, LegacySourcesBecomeRecipes) {
         EXPECT_EQ(r.object.recipe.source.params, c.source) << c.name;
         EXPECT_EQ(r.object.params, c.own) << c.name << ": the object's own parameters stay";
         EXPECT_EQ(r.source_label, c.primitive) << c.name;
+        EXPECT_TRUE(r.read_only_reason.empty()) << c.name;
         EXPECT_EQ(r.node_id, "mesh/source") << c.name;
         EXPECT_EQ(r.list_item_id, "object/2") << c.name;
         EXPECT_EQ(r.name, "Rock") << c.name;
+    }
+}
+
+// No unit cube stands in for a source the modeler cannot show: the object stays as stored, read only.
+TEST(MeshOpeningRecord, SourcesWithoutAPrimitiveStayAsStoredAndReadOnly) {
+    struct kept_case {
+        const char* name;
+        std::int32_t kind;
+        parameter_list own;
+        const char* reason;
+    };
+    const kept_case cases[] = {
+        {"snapshot template", object_source_kind::legacy_template,
+         {{"template_id", std::string("mesh.snapshot.inline")}, {"size", 3.0f}},
+         "Mesh 'Rock' is made by the template 'mesh.snapshot.inline', which the modeler cannot edit."},
+        {"template id not a text", object_source_kind::legacy_template, {{"template_id", 3}},
+         "Mesh 'Rock' is made by the template '', which the modeler cannot edit."},
+        {"a file", object_source_kind::file, {{"path", std::string("rock.obj")}},
+         "Mesh 'Rock' comes from a file: the modeler shows it but cannot edit it."},
+        {"unknown kind", 9, {{"template_id", std::string("mesh.primitive.cube")}},
+         "Mesh 'Rock' is made by the template 'mesh.primitive.cube', which the modeler cannot edit."},
+    };
+    for (const kept_case& c : cases) {
+        object_asset a = asset_of_kind(c.kind);
+        a.params = c.own;
+        a.recipe.source.params = {{"radius", 9.0f}};
+        const mesh_opening_record r = make_opening_record(2, a, "", {});
+        EXPECT_EQ(r.object.source_kind, c.kind) << c.name;
+        EXPECT_EQ(r.object.params, c.own) << c.name;
+        EXPECT_EQ(r.object.recipe.source.params, a.recipe.source.params) << c.name;
+        EXPECT_EQ(r.source_label, "") << c.name;
+        EXPECT_EQ(r.read_only_reason, c.reason) << c.name;
     }
 }
 

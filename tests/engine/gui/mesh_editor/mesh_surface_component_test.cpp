@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -84,55 +87,53 @@ TEST_F(surface_fixture, BuildPlacesTheControls) {
     EXPECT_EQ(labels, (std::vector<std::string>{"Cubic", "Spherical", "Planar", "Cylindrical"}));
     EXPECT_EQ(c.uv_axis_dropdown->items.size(), 3u);
 
-    // A shorter list clamps the selection, without a callback.
+    // A list without the picked texture shows None, not whatever took its place, without a callback.
     int changes = 0;
     c.set_on_change([&] { ++changes; });
     c.texture_dropdown->set_selected_index(3);
     c.set_texture_choices({texture("tex_z", "Only")});
-    EXPECT_EQ(c.texture_dropdown->selected_index, 1);
+    EXPECT_EQ(c.texture_dropdown->selected_index, 0);
     EXPECT_EQ(c.texture_ids, (std::vector<std::string>{"", "tex_z"}));
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(surface_fixture, ShowAndReadBack) {
+// Shown as stored (with display rounding and clamps); read back untouched, nothing is written.
+TEST_F(surface_fixture, ShowAndReadBackUntouched) {
     struct surface_case {
         const char* name;
         parameter_list params;
         std::string shown;
-        parameter_list stored;  // apply_to_parameters on a copy of params
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const surface_case cases[] = {
-        {"nothing set", {}, "None | Cubic | Y | 1 1 1 | 255 255 255",
-         {{"uv_mapping", std::string("cubic")}, {"uv_axis", std::string("y")}, {"texture_size_x", 1.0f},
-          {"texture_size_y", 1.0f}, {"texture_size_z", 1.0f}}},
-        {"an older projection name shown as its own and written back unchanged",
+        {"nothing set", {}, "None | Cubic | Y | 1 1 1 | 255 255 255"},
+        {"an older projection name shown as its own",
          {{"uv_mapping", std::string("linear")}, {"texture", std::string("tex_b")}, {"uv_axis", std::string("z")}},
-         "tex_b | Planar | Z | 1 1 1 | 255 255 255",
-         {{"uv_mapping", std::string("linear")}, {"texture", std::string("tex_b")}, {"uv_axis", std::string("z")},
-          {"texture_size_x", 1.0f}, {"texture_size_y", 1.0f}, {"texture_size_z", 1.0f}}},
-        {"cylindric, unknown texture, colours and sizes converted",
+         "tex_b | Planar | Z | 1 1 1 | 255 255 255"},
+        {"cylindric, unknown texture, odd colours and sizes",
          {{"uv_mapping", std::string("cylindric")}, {"texture", std::string("gone")}, {"uv_axis", std::string("Y")},
           {"texture_size_x", 2}, {"texture_size_y", 0.0f}, {"texture_size_z", nan}, {"base_color_r", 127.5f},
           {"base_color_g", 300}, {"base_color_b", std::string("7")}},
-         "None | Cylindrical | Y | 2 0.001 0.001 | 128 255 255",
-         {{"uv_mapping", std::string("cylindric")}, {"uv_axis", std::string("y")}, {"texture_size_x", 2.0f},
-          {"texture_size_y", 0.001f}, {"texture_size_z", 0.001f}, {"base_color_r", 128}, {"base_color_g", 255},
-          {"base_color_b", 255}}},
-        {"spherical on x, negative colour",
+         "None | Cylindrical | Y | 2 0.001 0.001 | 128 255 255"},
+        {"spherical on x, negative colour, many digits",
          {{"uv_mapping", std::string("spherical")}, {"uv_axis", std::string("x")}, {"texture", 5},
           {"base_color_g", -7}, {"texture_size_x", 0.123456f}},
-         "None | Spherical | X | 0.1235 1 1 | 255 0 255",
-         {{"uv_mapping", std::string("spherical")}, {"uv_axis", std::string("x")}, {"base_color_g", 0},
-          {"texture_size_x", 0.1235f}, {"texture_size_y", 1.0f}, {"texture_size_z", 1.0f}, {"base_color_r", 255},
-          {"base_color_b", 255}}},
+         "None | Spherical | X | 0.1235 1 1 | 255 0 255"},
     };
     for (const surface_case& s : cases) {
         c.show_parameters(s.params);
         EXPECT_EQ(shown(c), s.shown) << s.name;
         parameter_list params = s.params;
         c.apply_to_parameters(params);
-        EXPECT_EQ(params, s.stored) << s.name;
+        ASSERT_EQ(params.size(), s.params.size()) << s.name;
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            EXPECT_EQ(params[i].name, s.params[i].name) << s.name;
+            // NaN is not equal to itself: compare the bits.
+            const auto* got = std::get_if<float>(&params[i].value);
+            const auto* was = std::get_if<float>(&s.params[i].value);
+            if (got && was) EXPECT_EQ(std::bit_cast<std::uint32_t>(*got), std::bit_cast<std::uint32_t>(*was)) << s.name;
+            else EXPECT_EQ(params[i].value, s.params[i].value) << s.name;
+        }
     }
 }
 
@@ -146,7 +147,8 @@ TEST_F(surface_fixture, OlderProjectionNamesChangeOnlyWhenPicked) {
     const pick_case cases[] = {
         {"linear", -1, "linear"},          {"cylindric", -1, "cylindric"},     {"linear", 2, "linear"},
         {"linear", 3, "cylindrical"},      {"cylindric", 2, "planar"},         {"cylindric", 0, "cubic"},
-        {"planar", -1, "planar"},          {"spherical", 2, "planar"},         {"odd", -1, "cubic"},
+        {"planar", -1, "planar"},          {"spherical", 2, "planar"},         {"odd", -1, "odd"},
+        {"odd", 1, "spherical"},
     };
     for (const pick_case& k : cases) {
         const parameter_list shown_params{{"uv_mapping", std::string(k.stored)}};
@@ -158,7 +160,8 @@ TEST_F(surface_fixture, OlderProjectionNamesChangeOnlyWhenPicked) {
     }
     // What was shown last decides, not what another list held.
     c.show_parameters({{"uv_mapping", std::string("linear")}});
-    c.show_parameters({{"uv_mapping", std::string("planar")}});
+    c.show_parameters({{"uv_mapping", std::string("cylindric")}});
+    c.uv_mapping_dropdown->set_selected_index(2);
     parameter_list other{{"uv_mapping", std::string("linear")}};
     c.apply_to_parameters(other);
     EXPECT_EQ(parameter_string(other, "uv_mapping", ""), "planar");
@@ -167,24 +170,25 @@ TEST_F(surface_fixture, OlderProjectionNamesChangeOnlyWhenPicked) {
 TEST_F(surface_fixture, TypedValues) {
     struct typed_case {
         const char* name;
-        std::array<const char*, 3> sizes;
-        std::array<const char*, 3> colours;
+        std::array<const char*, 3> sizes;  // shown: 1 1 1
+        std::array<const char*, 3> colours;  // shown: 255 255 255
         parameter_list stored;
     };
     const parameter_list before{{"texture_size_x", 4.0f}, {"base_color_r", 10}, {"base_color_g", 20},
                                 {"base_color_b", 30}};
     const typed_case cases[] = {
-        {"colours clamped, one below 255 keeps all three",
+        {"typed colours clamped, a box left as shown keeps its channel",
          {"2", "0", " 3.5e1x"},
          {"255", "128", "300"},
-         {{"texture_size_x", 2.0f}, {"base_color_r", 255}, {"base_color_g", 128}, {"base_color_b", 255},
+         {{"texture_size_x", 2.0f}, {"base_color_r", 10}, {"base_color_g", 128}, {"base_color_b", 255},
           {"texture_size_y", 0.001f}, {"texture_size_z", 35.0f}}},
-        {"all white removes the colour; empty or unreadable sizes are left alone",
+        {"empty or unreadable values are left alone",
          {"", "nan", "abc"},
          {"300", "", "x"},
-         {{"texture_size_x", 4.0f}}},
+         {{"texture_size_x", 4.0f}, {"base_color_r", 255}, {"base_color_g", 20}, {"base_color_b", 30}}},
         {"negative colour and sizes", {"-1", "inf", "1e39"}, {"-7", "12.9", "255"},
-         {{"texture_size_x", 0.001f}, {"base_color_r", 0}, {"base_color_g", 12}, {"base_color_b", 255}}},
+         {{"texture_size_x", 0.001f}, {"base_color_r", 0}, {"base_color_g", 12}, {"base_color_b", 30}}},
+        {"typed as shown is no change", {"1", "1", "1"}, {"255", "255", "255"}, before},
     };
     for (const typed_case& t : cases) {
         c.show_parameters({});
@@ -194,19 +198,39 @@ TEST_F(surface_fixture, TypedValues) {
         }
         parameter_list params = before;
         c.apply_to_parameters(params);
-        remove_parameter(params, "uv_mapping");
-        remove_parameter(params, "uv_axis");
         EXPECT_EQ(params, t.stored) << t.name;
     }
+}
 
-    // The chosen texture is stored by id; an index past the list removes it.
-    c.texture_dropdown->set_selected_index(3);
-    parameter_list params{{"texture", std::string("old")}};
+// The chosen texture is held by its id: a list that changes under the panel never changes which id is
+// written, and one missing from the list shows as None and stays stored until another is picked.
+TEST_F(surface_fixture, TexturesAreHeldById) {
+    c.show_parameters({{"texture", std::string("tex_c")}});
+    EXPECT_EQ(c.texture_dropdown->selected_index, 3);
+    c.set_texture_choices({texture("tex_b", ""), texture("tex_c", "Rust"), texture("tex_d", "New")});
+    EXPECT_EQ(c.texture_dropdown->selected_index, 2);
+    parameter_list params{{"texture", std::string("tex_c")}};
     c.apply_to_parameters(params);
     EXPECT_EQ(parameter_string(params, "texture", ""), "tex_c");
-    c.texture_ids.pop_back();
+
+    // A pick follows its id until written.
+    c.texture_dropdown->set_selected_index(1);  // tex_b
+    c.set_texture_choices({texture("tex_d", "New"), texture("tex_b", "")});
+    EXPECT_EQ(c.chosen_texture_id(), "tex_b");
     c.apply_to_parameters(params);
-    EXPECT_EQ(find_parameter(params, "texture"), nullptr);
+    EXPECT_EQ(parameter_string(params, "texture", ""), "tex_b");
+
+    // Missing from the list: None shown, the id kept; None picked over another texture removes it.
+    c.show_parameters({{"texture", std::string("gone")}});
+    EXPECT_EQ(c.texture_dropdown->selected_index, 0);
+    parameter_list missing{{"texture", std::string("gone")}};
+    c.apply_to_parameters(missing);
+    EXPECT_EQ(parameter_string(missing, "texture", ""), "gone");
+    c.show_parameters({{"texture", std::string("tex_d")}});
+    c.texture_dropdown->set_selected_index(0);
+    parameter_list cleared{{"texture", std::string("tex_d")}};
+    c.apply_to_parameters(cleared);
+    EXPECT_EQ(find_parameter(cleared, "texture"), nullptr);
 }
 
 TEST_F(surface_fixture, EveryEditReportsTheChange) {

@@ -105,7 +105,8 @@ TEST(MeshPresets, GroupSaveWritesTheGroupRelativeAndLoadsBackReRooted) {
     ASSERT_TRUE(engine::load_mesh_library_file(file, &written, &error)) << error;
     EXPECT_EQ(written.name, "Props");
     EXPECT_EQ(ids_and_groups(written.objects),
-              (std::vector<std::string>{"rock@A", "tree@A", "link@B/C"}));
+              (std::vector<std::string>{"rock@A", "tree@A", "link@B/C", "outside@"}))
+        << "the mesh the group uses from outside it goes along, ungrouped";
 
     struct load_case {
         const char* what;
@@ -113,28 +114,31 @@ TEST(MeshPresets, GroupSaveWritesTheGroupRelativeAndLoadsBackReRooted) {
         std::vector<std::string> imported;
     };
     const std::vector<load_case> cases = {
-        {"into an empty project", {}, {"object_1@Props/A", "object_2@Props/A", "object_3@Props/B/C"}},
+        {"into an empty project",
+         {},
+         {"object_1@Props/A", "object_2@Props/A", "object_3@Props/B/C", "object_4@Props"}},
         {"beside a group Props",
          {grouped_asset("object_1", "Props"), grouped_asset("object_2", "Props/A")},
-         {"object_3@Props 2/A", "object_4@Props 2/A", "object_5@Props 2/B/C"}},
+         {"object_3@Props 2/A", "object_4@Props 2/A", "object_5@Props 2/B/C", "object_6@Props 2"}},
         {"beside subgroups of Props only",
          {grouped_asset("x", "Props/A"), grouped_asset("y", "Props/B/C")},
-         {"object_1@Props/A", "object_2@Props/A", "object_3@Props/B/C"}},
+         {"object_1@Props/A", "object_2@Props/A", "object_3@Props/B/C", "object_4@Props"}},
     };
     for (const load_case& t : cases) {
         SCOPED_TRACE(t.what);
         mesh_rig into("mesh_group_load", project_with(t.before));
         expect_one_undoable_step(into, [&] { into.w->load_mesh_preset(file, true); });
         const std::vector<engine::object_asset>& now = into.assets();
-        ASSERT_EQ(now.size(), t.before.size() + 3);
+        ASSERT_EQ(now.size(), t.before.size() + 4);
         const std::vector<engine::object_asset> imported(now.begin() + static_cast<std::ptrdiff_t>(t.before.size()),
                                                          now.end());
         EXPECT_EQ(ids_and_groups(imported), t.imported);
         EXPECT_EQ(into.w->current_object_asset_index, t.before.size());
-        // The link follows its source's new id; the nested operand follows too; an id from outside stays.
+        // The link follows its source's new id; the operands follow too, the one from outside the group
+        // to its imported copy.
         EXPECT_EQ(imported[2].source_object_id, imported[0].id);
         ASSERT_EQ(imported[2].recipe.operators.size(), 1u);
-        EXPECT_EQ(imported[2].recipe.operators[0].secondary_mesh_id, "outside");
+        EXPECT_EQ(imported[2].recipe.operators[0].secondary_mesh_id, imported[3].id);
         EXPECT_EQ(imported[2].recipe.operators[0].operand_operators[0].secondary_mesh_id, imported[1].id);
         // The load, its undo and its redo each refresh the editors.
         EXPECT_EQ(into.w->take_calls(), (std::vector<std::string>{"editors", "editors", "editors"}));
@@ -191,6 +195,99 @@ TEST(MeshPresets, RepeatedIdsInAFileMapToTheLaterMesh) {
     r.w->load_mesh_preset(file, true);
     ASSERT_EQ(r.assets().size(), 3u);
     EXPECT_EQ(r.assets()[2].source_object_id, "object_2");
+}
+
+// A single mesh's file holds the meshes it uses, and "Load Mesh..." brings them along, so no import
+// points at whatever mesh of the project happens to carry an old id.
+TEST(MeshPresets, AMeshTravelsWithTheMeshesItUses) {
+    preset_folder folder;
+    mesh_rig r("mesh_preset_used", project_with(props_assets()));
+    const fs::path file = folder.path / "link.qdmesh.txt";
+    r.w->request_mesh_save(2);
+    r.w->save_mesh_preset(file, false);
+    engine::mesh_library written;
+    std::string error;
+    ASSERT_TRUE(engine::load_mesh_library_file(file, &written, &error)) << error;
+    EXPECT_EQ(ids_and_groups(written.objects),
+              (std::vector<std::string>{"link@", "rock@", "outside@", "tree@"}));
+
+    // Into a project that has meshes named like the old ids: the imports use their own copies.
+    mesh_rig into("mesh_preset_used_load", project_with({grouped_asset("rock", ""), grouped_asset("outside", "")}));
+    expect_one_undoable_step(into, [&] { into.w->load_mesh_preset(file, false); });
+    ASSERT_EQ(into.assets().size(), 6u);
+    const engine::object_asset& link = into.assets()[2];
+    EXPECT_EQ(link.name, "link");
+    EXPECT_EQ(link.source_object_id, into.assets()[3].id);
+    EXPECT_EQ(into.assets()[3].name, "rock");
+    EXPECT_EQ(link.recipe.operators[0].secondary_mesh_id, into.assets()[4].id);
+    EXPECT_EQ(link.recipe.operators[0].operand_operators[0].secondary_mesh_id, into.assets()[5].id);
+}
+
+// An import is checked as an apply is: a reference the file does not hold, a mesh block without an id or
+// an object the checks refuse leaves the project as it was, with a message.
+TEST(MeshPresets, ImportsThatWouldLeaveTheProjectInvalidAreRefused) {
+    preset_folder folder;
+    struct refused_case {
+        const char* what;
+        std::vector<engine::object_asset> objects;
+        std::string shown;
+    };
+    engine::object_asset dangling = grouped_asset("user", "");
+    dangling.source_kind = engine::object_source_kind::linked_object;
+    dangling.source_object_id = "box_mesh";
+    engine::object_asset bad = grouped_asset("bad", "");
+    bad.source_kind = engine::object_source_kind::recipe;
+    bad.recipe.source.primitive = "cube";
+    bad.recipe.source.params = {{"segments_x", 5000}};
+    const std::vector<refused_case> cases = {
+        {"a linked source not in the file, though the project has that id",
+         {dangling},
+         "message MESH LOAD FAILED: Mesh 'user' uses mesh 'box_mesh', which the file does not hold; nothing was "
+         "loaded."},
+        {"a segment count the builder refuses",
+         {bad},
+         "message MESH LOAD FAILED: Object asset 'object_1' recipe source has 5000 'segments_x'; at most 1024 "
+         "segments can be built"},
+    };
+    for (const refused_case& t : cases) {
+        SCOPED_TRACE(t.what);
+        engine::mesh_library library;
+        library.name = "Lib";
+        library.objects = t.objects;
+        const fs::path file = folder.path / "refused.txt";
+        std::string error;
+        ASSERT_TRUE(engine::save_mesh_library_file(library, file, &error)) << error;
+        mesh_rig r("mesh_preset_refused", project_with({engine::testing::cube("box_mesh")}));
+        const std::string before = text_of(r.project());
+        r.w->load_mesh_preset(file, true);
+        EXPECT_EQ(r.w->take_calls(), (std::vector<std::string>{t.shown, "front"}));
+        EXPECT_EQ(text_of(r.project()), before);
+        EXPECT_TRUE(r.history().undo.empty());
+    }
+
+    // A mesh block without an id gets a fresh one that no empty reference follows.
+    engine::mesh_library library;
+    library.name = "Anon";
+    engine::object_asset anonymous = grouped_asset("", "");
+    anonymous.name = "anonymous";
+    engine::object_asset plain = grouped_asset("plain", "");
+    plain.source_kind = engine::object_source_kind::recipe;
+    plain.recipe.source.primitive = "cube";
+    engine::mesh_recipe_operator moved;
+    moved.id = "op_1";
+    moved.type = "translate";
+    plain.recipe.operators = {moved};
+    library.objects = {anonymous, plain};
+    const fs::path file = folder.path / "anon.txt";
+    std::string error;
+    ASSERT_TRUE(engine::save_mesh_library_file(library, file, &error)) << error;
+    mesh_rig r("mesh_preset_anonymous", project_with({}));
+    r.w->load_mesh_preset(file, true);
+    ASSERT_EQ(r.assets().size(), 2u);
+    EXPECT_EQ(r.assets()[0].id, "object_1");
+    EXPECT_TRUE(r.assets()[1].source_object_id.empty());
+    ASSERT_EQ(r.assets()[1].recipe.operators.size(), 1u);
+    EXPECT_TRUE(r.assets()[1].recipe.operators[0].secondary_mesh_id.empty());
 }
 
 TEST(MeshPresets, FailuresShowTheirTextAndChangeNothing) {

@@ -1,0 +1,247 @@
+// The modeler's edits as the workspace settles them: leaving an object while its build runs, an edit whose
+// build failed, an undo or redo with an edit pending, and a project replaced under an open object.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/gui/mesh_editor/mesh_editor.h"
+#include "engine/meshes/mesh_preview_build_job.h"
+#include "engine/project/project_file.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_panel.h"
+#include "platform/font.h"
+#include "workspace_rig.h"
+
+namespace workspace_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace core = velmar::gamedev::core;
+
+// The workspace with its real modeler; background builds start without a thread and run until the test
+// ends them, the message dialog is recorded.
+struct settling_workspace : eg::editor_workspace {
+    using eg::editor_workspace::editor_workspace;
+
+    std::vector<std::string> messages;
+
+    bool has_dialog(engine::editor_dialog dialog) const override { return dialog == engine::editor_dialog::message; }
+    void bring_to_front(engine::editor_dialog) override {}
+    void show_message(const std::string& title, const std::string& text) override {
+        messages.push_back(title + ": " + text);
+    }
+    bool launch_mesh_build(engine::assets::mesh_preview_build_job& job, std::uint64_t token, engine::object_asset asset,
+                           std::string*) override {
+        std::lock_guard<std::mutex> guard(job.lock);
+        job.state = engine::assets::preview_running;
+        job.revision = token;
+        job.result = std::move(asset);
+        return true;
+    }
+};
+
+// One recipe cube "mesh_1" named `name`, shown by the scene's track; a project that loads.
+engine::project cube_project(const std::string& name = "Cube") {
+    engine::project p = engine::testing::tiny_project();
+    engine::object_asset cube;
+    cube.id = "mesh_1";
+    cube.name = name;
+    cube.source_kind = engine::object_source_kind::recipe;
+    cube.recipe.source.primitive = "cube";
+    p.resources.object_assets = {cube};
+    for (engine::scene_record& s : p.scenes) {
+        for (engine::object_track& t : s.object_tracks) t.mesh_asset_id = "mesh_1";
+        s.audio_clips.clear();
+    }
+    return p;
+}
+
+struct settling_rig {
+    engine::testing::editor_app_fixture fixture;
+    settling_workspace* w = nullptr;
+
+    explicit settling_rig(const std::string& name, engine::project p = cube_project()) : fixture(name) {
+        auto editor = std::make_unique<settling_workspace>(*fixture.app);
+        w = editor.get();
+        fixture.app->set_editor_services(std::move(editor));
+        fixture.app->project() = std::move(p);
+        fixture.app->history().clear();
+        w->ui_font = std::make_unique<core::font>(core::font::from_file(core::bundled_font_path(), 13.0f));
+        w->secondary_font = std::make_unique<core::font>(core::font::from_file(core::bundled_font_path(), 15.0f));
+        w->manager = std::make_unique<velmar::gamedev::gui::gui_manager>();
+        w->setup_resource_editors();
+    }
+
+    engine::project& project() { return fixture.app->project(); }
+    engine::edit_history& history() { return fixture.app->history(); }
+    eg::MeshEditor& modeler() { return *w->mesh_editor; }
+    const engine::object_asset& mesh() { return project().resources.object_assets.at(0); }
+
+    // Opens the first mesh and answers its opening build.
+    void open() {
+        w->open_mesh_editor(0, false);
+        answer_newest(true);
+    }
+    // Ends every build that runs or waits; the one for the modeler's newest request with `ok`.
+    void answer_newest(bool ok) {
+        for (int i = 0; i < 8 && w->mesh_build_job; ++i) {
+            std::uint64_t running = 0;
+            {
+                std::lock_guard<std::mutex> guard(w->mesh_build_job->lock);
+                running = w->mesh_build_job->revision;
+            }
+            finish_build(running == modeler().preview_revision ? ok : true);
+        }
+    }
+    // A committed rename in the modeler: its build starts and waits for finish_build.
+    void rename(const std::string& name) {
+        modeler().identity.name_box->set_text(name);
+        modeler().identity.on_name_changed();
+    }
+    // Ends the running build and lets the frame poll answer it.
+    void finish_build(bool ok) {
+        ASSERT_TRUE(w->mesh_build_job);
+        {
+            std::lock_guard<std::mutex> guard(w->mesh_build_job->lock);
+            w->mesh_build_job->state = ok ? engine::assets::preview_completed : engine::assets::preview_failed;
+            w->mesh_build_job->has_result = ok;
+            if (ok) {
+                engine::object_asset& built = w->mesh_build_job->result;
+                built.evaluated_mesh.write().vertices.resize(3);
+                built.evaluated_mesh.write().triangles.resize(1);
+            } else {
+                w->mesh_build_job->error = "boolean failed";
+            }
+        }
+        w->poll_mesh_build_job();
+    }
+};
+
+// Leaving the object while its build runs: the edit is built then and applied with its own mesh, into the
+// project and the runtime's scene, as one step.
+TEST(ModelerSettling, LeavingWhileTheBuildRunsAppliesTheEditWithItsOwnMesh) {
+    settling_rig r("modeler-leave-running");
+    engine::playback::runtime_context& ctx = r.fixture.runtime();
+    ctx.scene.meshes.resize(1);
+    r.open();
+    ASSERT_TRUE(r.mesh().evaluated_mesh->triangles.empty());
+    r.rename("Renamed");
+    ASSERT_TRUE(r.modeler().has_unapplied_edit());
+    r.modeler().show_list();
+    EXPECT_EQ(r.mesh().name, "Renamed");
+    EXPECT_FALSE(r.mesh().evaluated_mesh->triangles.empty()) << "the project holds the edit's own mesh";
+    EXPECT_FALSE(ctx.scene.meshes[0].triangles.empty()) << "and so does the runtime";
+    EXPECT_EQ(r.history().undo.size(), 1u);
+    // The answer of the build that was running changes nothing more.
+    r.finish_build(true);
+    EXPECT_EQ(r.history().undo.size(), 1u);
+    EXPECT_TRUE(r.w->messages.empty());
+}
+
+// An edit whose newest build failed is never applied on leaving: it is dropped and the user told.
+TEST(ModelerSettling, AnEditWhoseBuildFailedIsDroppedWithAMessage) {
+    settling_rig r("modeler-leave-failed");
+    r.open();
+    r.rename("Broken");
+    r.answer_newest(false);
+    r.w->messages.clear();
+    r.modeler().show_list();
+    EXPECT_EQ(r.mesh().name, "Cube");
+    EXPECT_TRUE(r.history().undo.empty());
+    ASSERT_EQ(r.w->messages.size(), 1u);
+    EXPECT_EQ(r.w->messages[0], "MESH EDIT: The edit of mesh 'Broken' was not applied: its mesh build failed.");
+}
+
+// An undo first settles a pending edit, as its own step, then undoes; a redo drops it rather than empty
+// the redo list; a reopened object never re-applies a copy made before the step.
+TEST(ModelerSettling, UndoAndRedoSettleAPendingEditFirst) {
+    settling_rig r("modeler-undo-pending");
+    r.open();
+    r.rename("First");
+    r.answer_newest(true);
+    ASSERT_EQ(r.mesh().name, "First");
+    ASSERT_EQ(r.history().undo.size(), 1u);
+
+    // Still building at the undo: applied as its own step, which the undo then takes back.
+    r.rename("Second");
+    ASSERT_TRUE(r.w->undo());
+    EXPECT_EQ(r.mesh().name, "First");
+    EXPECT_EQ(r.history().undo.size(), 1u);
+    EXPECT_EQ(r.history().redo.size(), 1u);
+    EXPECT_FALSE(r.modeler().has_unapplied_edit());
+    EXPECT_EQ(r.modeler().working_object.name, "First") << "the open object follows the undo";
+    // Leaving or reopening applies nothing stale: the redo list stays.
+    r.answer_newest(true);
+    r.modeler().show_list();
+    r.w->open_mesh_editor(0, false);
+    r.answer_newest(true);
+    EXPECT_EQ(r.history().redo.size(), 1u);
+    EXPECT_EQ(r.modeler().working_object.name, "First");
+    ASSERT_TRUE(r.w->redo());
+    EXPECT_EQ(r.mesh().name, "Second");
+    EXPECT_EQ(r.modeler().working_object.name, "Second");
+
+    // A failed build at the undo: dropped with a message, then the undo.
+    r.answer_newest(true);
+    r.rename("Third");
+    r.answer_newest(false);
+    r.w->messages.clear();
+    ASSERT_TRUE(r.w->undo());
+    EXPECT_EQ(r.mesh().name, "First");
+    ASSERT_EQ(r.w->messages.size(), 1u);
+    EXPECT_NE(r.w->messages[0].find("'Third' was not applied"), std::string::npos) << r.w->messages[0];
+
+    // Pending at a redo: dropped, and the redo runs.
+    r.answer_newest(true);
+    r.rename("Fourth");
+    r.w->messages.clear();
+    ASSERT_TRUE(r.w->redo());
+    EXPECT_EQ(r.mesh().name, "Second");
+    EXPECT_EQ(r.w->messages.size(), 1u);
+    r.answer_newest(true);
+    r.modeler().show_list();
+    EXPECT_EQ(r.mesh().name, "Second");
+    EXPECT_TRUE(r.history().redo.empty());
+}
+
+// New and Load end the modeler's editing without an apply, even when the new project has an object of the
+// same id: nothing of the old project's working copy reaches the new one.
+TEST(ModelerSettling, ReplacingTheProjectEndsEditingWithoutAnApply) {
+    settling_rig r("modeler-project-replaced");
+    r.open();
+    r.rename("Old project's edit");
+
+    // Load: a file whose mesh has the same id.
+    const fs::path file = r.fixture.home() / "other.qdy.txt";
+    std::string error;
+    ASSERT_TRUE(engine::save_project_file(cube_project("Loaded"), file, &error)) << error;
+    const std::string loaded = r.fixture.load(file);
+    ASSERT_EQ(r.mesh().name, "Loaded") << loaded;
+    EXPECT_FALSE(r.modeler().object_open);
+    EXPECT_FALSE(r.modeler().has_unapplied_edit());
+    r.w->refresh_editors();
+    r.modeler().show_list();
+    r.w->mesh_editor_undo();
+    EXPECT_EQ(r.mesh().name, "Loaded");
+    EXPECT_TRUE(r.history().undo.empty());
+
+    // New, then a mesh of the same id.
+    r.open();
+    r.rename("Loaded project's edit");
+    r.fixture.app->new_project();
+    r.project().resources.object_assets = cube_project("Fresh").resources.object_assets;
+    r.w->refresh_editors();
+    r.modeler().show_list();
+    r.answer_newest(true);
+    EXPECT_EQ(r.mesh().name, "Fresh");
+    EXPECT_TRUE(r.history().undo.empty());
+}
+
+}  // namespace
+}  // namespace workspace_test
