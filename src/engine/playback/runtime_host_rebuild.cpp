@@ -52,7 +52,6 @@ bool RuntimeHost::rebuild(const std::filesystem::path& project_file, std::string
     ctx.scene_count = clamp_count(p.scenes.size());
     ctx.textures_built = 0;
     ctx.meshes_built = 0;
-    ctx.mesh_build_failures.clear();
     ctx.mesh_evaluations = 0;
     ctx.mesh_cache_hits = 0;
 
@@ -100,14 +99,8 @@ void RuntimeHost::build_meshes() {
     project& p = *deps.project;
     assets::mesh_build_cache cache;
     for (object_asset& asset : p.resources.object_assets) {
-        renderer::mesh built;
-        try {
-            built = assets::build_object_asset_mesh(*deps.templates, *deps.primitive_builder, ctx.resource_manager,
-                                                    asset, &p.resources, &cache, {});
-        } catch (const std::exception& e) {
-            // One mesh that cannot be built does not take the project down: it is reported and shown empty.
-            ctx.report_mesh_build_failure(asset.id, e.what());
-        }
+        renderer::mesh built = assets::build_object_asset_mesh(*deps.templates, *deps.primitive_builder,
+                                                               ctx.resource_manager, asset, &p.resources, &cache, {});
         const std::uint64_t index = ctx.scene.meshes.size();
         ctx.scene.meshes.push_back(std::move(built));
         ++ctx.meshes_built;

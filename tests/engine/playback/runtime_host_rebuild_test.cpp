@@ -170,24 +170,6 @@ TEST(RuntimeRebuild, AFailingBuildLeavesNoHalfBuiltRuntimeAndReportsWhy) {
     EXPECT_TRUE(f.ctx.ready);
 }
 
-// A mesh its builder refuses does not take the project down: it is shown empty and listed.
-TEST(RuntimeRebuild, AMeshThatCannotBeBuiltIsShownEmptyAndReported) {
-    rebuild_fixture f;
-    f.proj.resources.object_assets[1].params.push_back({"size", std::string("huge")});
-    ASSERT_TRUE(f.rebuild()) << f.error;
-    EXPECT_TRUE(f.ctx.ready);
-    ASSERT_EQ(f.ctx.scene.meshes.size(), 2u) << "one mesh per asset: the indices stay";
-    EXPECT_FALSE(f.ctx.scene.meshes[0].triangles.empty());
-    EXPECT_TRUE(f.ctx.scene.meshes[1].triangles.empty());
-    ASSERT_EQ(f.ctx.mesh_build_failures.size(), 1u);
-    EXPECT_EQ(f.ctx.mesh_build_failures[0].rfind("Mesh 'unused': ", 0), 0u) << f.ctx.mesh_build_failures[0];
-
-    // The next rebuild starts its own list.
-    f.proj.resources.object_assets[1].params.pop_back();
-    ASSERT_TRUE(f.rebuild()) << f.error;
-    EXPECT_TRUE(f.ctx.mesh_build_failures.empty());
-}
-
 TEST(RuntimeRebuild, LeavesTimelineAudioToEvaluationsThatAskForIt) {
     rebuild_fixture f;
     audio_track music;
