@@ -121,8 +121,9 @@ struct runtime_context {
     std::int32_t meshes_built = 0;
     std::int32_t mesh_evaluations = 0;
     std::int32_t mesh_cache_hits = 0;
-    // Of the last rebuild or load: one line per mesh that could not be built ("Mesh 'id': why"); each is
-    // shown empty instead of failing the whole project.
+    // Of the last load: one line per mesh that could not be built ("Mesh 'id': why"); each is shown empty
+    // instead of failing the whole load. A rebuild still fails as a whole (validation refuses what the
+    // builders refuse, so an edit cannot bring such a mesh in).
     std::vector<std::string> mesh_build_failures;
     // Logs and records a mesh that could not be built.
     void report_mesh_build_failure(const std::string& id, const std::string& reason);
