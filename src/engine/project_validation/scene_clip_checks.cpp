@@ -53,6 +53,11 @@ void check_clip_timing(const Clip& clip, const std::string& prefix, const issue_
     }
 }
 
+// A cut, or a transition of no length, needs no other scene.
+bool blends(std::int32_t type, double duration) {
+    return type != scene_transition_type::cut && finite(duration) && duration > 0.0;
+}
+
 bool texture_missing(const project& document, const std::string& id) {
     return document.resources.find_texture(id) == nullptr;
 }
@@ -90,18 +95,24 @@ void check_scene_times(const project& document, const scene_record& scene, std::
     } else if (scene.transition_out_duration < 0.0) {
         report("Scene '{}' transition_out duration must not be negative");
     }
-    if (!scene.enabled) return;
-    const auto blends = [](std::int32_t type, double duration) {
-        return type != scene_transition_type::cut && finite(duration) && duration > 0.0;
-    };
-    if (blends(scene.transition_in_type, scene.transition_in_duration) &&
-        !has_previous_scene_endpoint(document, scene, index)) {
+    if (transition_in_lacks_endpoint(document, index)) {
         report("Scene '{}' transition_in has no enabled previous scene endpoint");
     }
-    if (blends(scene.transition_out_type, scene.transition_out_duration) &&
-        !has_next_scene_endpoint(document, scene, index)) {
+    if (transition_out_lacks_endpoint(document, index)) {
         report("Scene '{}' transition_out has no enabled next scene endpoint");
     }
+}
+
+bool transition_in_lacks_endpoint(const project& document, std::size_t index) {
+    const scene_record& scene = document.scenes[index];
+    return scene.enabled && blends(scene.transition_in_type, scene.transition_in_duration) &&
+           !has_previous_scene_endpoint(document, scene, index);
+}
+
+bool transition_out_lacks_endpoint(const project& document, std::size_t index) {
+    const scene_record& scene = document.scenes[index];
+    return scene.enabled && blends(scene.transition_out_type, scene.transition_out_duration) &&
+           !has_next_scene_endpoint(document, scene, index);
 }
 
 bool has_previous_scene_endpoint(const project& document, const scene_record& scene, std::size_t index) {

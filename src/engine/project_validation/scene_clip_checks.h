@@ -29,6 +29,11 @@ void check_scene_duplicate_ids(const scene_record& scene, std::vector<issue>& is
 void check_scene_times(const project& document, const scene_record& scene, std::size_t index,
                        std::vector<issue>& issues);
 
+// The scene at `index` is enabled and its transition_in / transition_out blends (not a
+// cut, a length above 0) without the endpoint below: what validation reports.
+bool transition_in_lacks_endpoint(const project& document, std::size_t index);
+bool transition_out_lacks_endpoint(const project& document, std::size_t index);
+
 // Another enabled scene whose range holds this scene's start (an end not after
 // its start counts as open).
 bool has_previous_scene_endpoint(const project& document, const scene_record& scene, std::size_t index);

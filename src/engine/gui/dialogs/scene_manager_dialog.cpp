@@ -313,11 +313,17 @@ void scene_manager_dialog::commit() {
             return;
         }
     }
+    refused_ = false;
     if (on_apply) {
         const auto copy = on_apply;
         copy(v);
     }
-    status_label->set_text("Applied.");
+    if (!refused_) status_label->set_text("Applied.");
+}
+
+void scene_manager_dialog::refuse(const std::string& reason) {
+    refused_ = true;
+    status_label->set_text(reason);
 }
 
 }  // namespace velmar::gamedev::engine::gui

@@ -36,6 +36,9 @@ public:
     void load_selected_scene(const project& document);
     // Apply: reads, checks and hands the values over; the dialog stays open.
     void commit();
+    // The application's answer to an apply it refused: the reason shows where the dialog's own refusals do,
+    // in place of "Applied.".
+    void refuse(const std::string& reason);
     void close() { close_frame(); }
 
     void set_on_select_scene(std::function<void(std::size_t)> f) { on_select_scene = std::move(f); }
@@ -109,6 +112,7 @@ private:
 
     // The selected scene as it was loaded into the controls.
     values shown;
+    bool refused_ = false;  // by the application, during the apply under way
 };
 
 }  // namespace velmar::gamedev::engine::gui

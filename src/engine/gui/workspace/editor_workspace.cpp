@@ -215,7 +215,8 @@ void editor_workspace::install_timeline_handlers() {
             if (new_start < kept_end) new_end = kept_end;
             break;
         }
-        const timeline_command_result result = w->execute(make_trim_scene_command(row.scene_id, new_start, new_end));
+        const timeline_command_result result =
+            w->execute_scene_command(make_trim_scene_command(row.scene_id, new_start, new_end));
         if (result.ok) w->refresh_after_edit();
     };
     t.on_audio_clip_range_change = [w](const entry& r, float start, float end) {
@@ -239,7 +240,7 @@ void editor_workspace::install_timeline_handlers() {
     t.on_scene_reorder = [w](const std::string& key, std::uint64_t index, bool keep_times) {
         const std::string scene_key = key;
         const timeline_command_result result =
-            w->execute(make_reorder_scene_command(scene_key, index, keep_times ? 1 : 0));
+            w->execute_scene_command(make_reorder_scene_command(scene_key, index, keep_times ? 1 : 0));
         if (!result.ok) return;
         w->select_scene_by_id(scene_key);
         w->app().sync_runtime(true);

@@ -20,6 +20,7 @@
 #include "engine/gui/dialogs/project_settings_dialog.h"
 #include "engine/gui/timeline/timeline_entry.h"
 #include "engine/gui/workspace/editor_selection.h"
+#include "engine/gui/workspace/scene_blend_cuts.h"
 #include "core/decoded_audio.h"
 #include "engine/playback/playback_state.h"
 #include "engine/project/property_editor_values.h"
@@ -122,11 +123,18 @@ public:
     void select_scene(std::uint64_t index);
     // By stored id; an unknown id selects the first scene.
     void select_scene_by_id(const std::string& id);
+    // Every scene edit goes through here as one step: a blend the edit leaves without the scene it blends
+    // with becomes a cut in that step, said on the status line and in the result's message; a blend in
+    // `set_by_user` left so refuses the edit instead.
+    timeline_command_result execute_scene_command(const timeline_command& command,
+                                                  const std::vector<scene_blend>& set_by_user = {});
     void add_scene();
-    void update_scene(std::uint64_t index, const std::string& name, double start_time, double end_time,
-                      std::int32_t transition_in_type, double transition_in_duration,
-                      std::int32_t transition_out_type, double transition_out_duration,
-                      const scene_settings& settings);
+    // The scene manager's apply: a transition it changes counts as set by the user. The result says why
+    // an apply was refused.
+    timeline_command_result update_scene(std::uint64_t index, const std::string& name, double start_time,
+                                         double end_time, std::int32_t transition_in_type,
+                                         double transition_in_duration, std::int32_t transition_out_type,
+                                         double transition_out_duration, const scene_settings& settings);
     void duplicate_scene(std::uint64_t index);
     void delete_scene(std::uint64_t index);
     void move_scene(std::uint64_t index, std::int32_t offset, bool keep_times);

@@ -130,8 +130,11 @@ void editor_workspace::setup_project_dialogs(toolkit::gui_manager& manager, cons
         w->refresh_scene_manager();
     });
     scene_manager->set_on_apply([w](const scene_manager_dialog::values& v) {
-        w->update_scene(v.scene_index, v.name, v.start_time, v.end_time, v.transition_in_type,
-                        v.transition_in_duration, v.transition_out_type, v.transition_out_duration, v.settings);
+        const timeline_command_result r =
+            w->update_scene(v.scene_index, v.name, v.start_time, v.end_time, v.transition_in_type,
+                            v.transition_in_duration, v.transition_out_type, v.transition_out_duration, v.settings);
+        // A refused apply keeps what the user typed, to be mended there.
+        if (!r.ok && !r.message.empty()) return w->scene_manager->refuse(r.message);
         w->refresh_scene_manager();
     });
     scene_manager->set_on_add_scene([w] {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/app/zudadedudo_app.h"
+#include "engine/editing/apply_timeline_command.h"
 #include "engine/editing/command_builders.h"
 #include "engine/editing/edit_history.h"
 #include "engine/gui/workspace/edit_times.h"
@@ -61,6 +62,22 @@ void editor_workspace::finish_scene_command(const timeline_command_result& r, co
     app_.sync_runtime(true);
 }
 
+timeline_command_result editor_workspace::execute_scene_command(const timeline_command& command,
+                                                                const std::vector<scene_blend>& set_by_user) {
+    const timeline_command_result r =
+        app_.history().execute_edit(document(), command.change_kind(), {}, [&](project& p) {
+            const std::vector<scene_blend> before = blends_without_endpoint(p);
+            timeline_command_result applied = apply_timeline_command(p, command);
+            if (!applied.ok) return applied;
+            blend_cuts cuts = cut_blends_without_endpoint(p, before, set_by_user);
+            if (cuts.refused) return timeline_command_result{false, false, timeline_change_kind::none, cuts.message};
+            applied.message = std::move(cuts.message);
+            return applied;
+        });
+    if (r.ok && !r.message.empty()) show_status("", r.message);
+    return r;
+}
+
 void editor_workspace::add_scene() {
     const project& p = document();
     scene_record scene;
@@ -76,22 +93,25 @@ void editor_workspace::add_scene() {
     scene.start_time = start;
     scene.end_time = start + 10.0;
     const std::string id = scene.id;
-    finish_scene_command(execute(make_create_scene_command(std::move(scene))), id);
+    finish_scene_command(execute_scene_command(make_create_scene_command(std::move(scene))), id);
 }
 
-void editor_workspace::update_scene(std::uint64_t index, const std::string& name, double start_time, double end_time,
-                                    std::int32_t transition_in_type, double transition_in_duration,
-                                    std::int32_t transition_out_type, double transition_out_duration,
-                                    const scene_settings& settings) {
+timeline_command_result editor_workspace::update_scene(std::uint64_t index, const std::string& name,
+                                                       double start_time, double end_time,
+                                                       std::int32_t transition_in_type, double transition_in_duration,
+                                                       std::int32_t transition_out_type, double transition_out_duration,
+                                                       const scene_settings& settings) {
     const project& p = document();
-    if (index >= p.scenes.size()) return;
+    if (index >= p.scenes.size()) return {};
     const scene_record& stored = p.scenes[index];
+    const bool in_set =
+        stored.transition_in_type != transition_in_type || stored.transition_in_duration != transition_in_duration;
+    const bool out_set = stored.transition_out_type != transition_out_type ||
+                         stored.transition_out_duration != transition_out_duration;
     // The same values again: no step.
-    if (stored.name == name && stored.start_time == start_time && stored.end_time == end_time &&
-        stored.transition_in_type == transition_in_type && stored.transition_in_duration == transition_in_duration &&
-        stored.transition_out_type == transition_out_type &&
-        stored.transition_out_duration == transition_out_duration && stored.settings == settings)
-        return;
+    if (stored.name == name && stored.start_time == start_time && stored.end_time == end_time && !in_set &&
+        !out_set && stored.settings == settings)
+        return {true, false, timeline_change_kind::none, {}};
     scene_record scene = stored;
     scene.name = name;
     scene.start_time = start_time;
@@ -102,7 +122,14 @@ void editor_workspace::update_scene(std::uint64_t index, const std::string& name
     scene.transition_out_duration = transition_out_duration;
     scene.settings = settings;
     const std::string id = scene.id;
-    finish_scene_command(execute(make_update_scene_command(id, std::move(scene))), id);
+    // A transition the user chose or timed is theirs to mend: it is refused rather than made a cut.
+    std::vector<scene_blend> set_by_user;
+    if (in_set) set_by_user.push_back({id, false});
+    if (out_set) set_by_user.push_back({id, true});
+    const timeline_command_result r =
+        execute_scene_command(make_update_scene_command(id, std::move(scene)), set_by_user);
+    finish_scene_command(r, id);
+    return r;
 }
 
 void editor_workspace::duplicate_scene(std::uint64_t index) {
@@ -116,7 +143,7 @@ void editor_workspace::duplicate_scene(std::uint64_t index) {
     copy.end_time = copy.start_time + std::max(source.end_time - source.start_time, 1.0);
     const std::string source_id = source.id;
     const std::string id = copy.id;
-    finish_scene_command(execute(make_duplicate_scene_command(source_id, std::move(copy))), id);
+    finish_scene_command(execute_scene_command(make_duplicate_scene_command(source_id, std::move(copy))), id);
 }
 
 void editor_workspace::delete_scene(std::uint64_t index) {
@@ -124,7 +151,7 @@ void editor_workspace::delete_scene(std::uint64_t index) {
     if (p.scenes.size() < 2 || index >= p.scenes.size()) return;
     const std::string next_current = p.scenes[index == 0 ? 1 : index - 1].id;
     const std::string id = p.scenes[index].id;
-    finish_scene_command(execute(make_delete_scene_command(id)), next_current);
+    finish_scene_command(execute_scene_command(make_delete_scene_command(id)), next_current);
 }
 
 void editor_workspace::move_scene(std::uint64_t index, std::int32_t offset, bool keep_times) {
@@ -133,8 +160,8 @@ void editor_workspace::move_scene(std::uint64_t index, std::int32_t offset, bool
     const std::int64_t target = static_cast<std::int64_t>(index) + offset;
     if (target < 0 || target >= static_cast<std::int64_t>(p.scenes.size())) return;
     const std::string id = p.scenes[index].id;
-    finish_scene_command(
-        execute(make_reorder_scene_command(id, static_cast<std::uint64_t>(target), keep_times ? 1 : 0)), id);
+    const auto destination = static_cast<std::uint64_t>(target);
+    finish_scene_command(execute_scene_command(make_reorder_scene_command(id, destination, keep_times ? 1 : 0)), id);
 }
 
 }  // namespace velmar::gamedev::engine::gui

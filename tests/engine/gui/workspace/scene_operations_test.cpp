@@ -137,7 +137,8 @@ TEST(editor_scenes, update_hands_the_values_over_unchecked) {
     rig r("ws-update", three_scenes());
     engine::scene_settings settings;
     settings.fog_enabled = true;
-    expect_one_undoable_step(r, [&] { r.w->update_scene(1, "Renamed", 9.0, 7.0, 1, 0.5, 0, 0.0, settings); });
+    // A cut in of 0.5 s: a crossfade at 9 s would have no scene to blend with and is refused.
+    expect_one_undoable_step(r, [&] { r.w->update_scene(1, "Renamed", 9.0, 7.0, 0, 0.5, 0, 0.0, settings); });
     const auto& scenes = r.project().scenes;
     bool found = false;
     for (const engine::scene_record& s : scenes) {
