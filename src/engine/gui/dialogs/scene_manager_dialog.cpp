@@ -283,6 +283,12 @@ void scene_manager_dialog::commit() {
         status_label->set_text("Scene name is required.");
         return;
     }
+    // A scene before 0 s would give every key made at its start a negative time, which no save takes
+    // (the timeline's drags stop at 0 too); a stored negative start nobody retyped stays as it is.
+    if (v.start_time < 0.0 && v.start_time != shown.start_time) {
+        status_label->set_text("Start time must be >= 0.");
+        return;
+    }
     if (v.start_time > v.end_time) {
         status_label->set_text("End time must be >= start time.");
         return;

@@ -99,6 +99,12 @@ TEST_F(scene_fixture, SetProjectFillsListsAndLoadsTheScene) {
     EXPECT_EQ(dialog->transition_in_box->text, "0.0");
     dialog->commit();
     EXPECT_EQ(dialog->status_label->text(), "Scene name is required.");
+    // A stored negative start nobody retyped does not block a rename.
+    project.scenes[1].start_time = -2.0;
+    applied.clear();
+    EXPECT_EQ(apply_with(dialog->name_box, "Renamed"), "Applied.");
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].start_time, -2.0);
 }
 
 TEST_F(scene_fixture, ApplyCarriesUntouchedFieldsAndWritesAppliedAfterTheCallback) {
@@ -177,6 +183,8 @@ TEST_F(scene_fixture, ChecksInOrder) {
         {&scene_manager_dialog::dome_radius_box, "1e39", "Times and transitions must be numeric."},
         {&scene_manager_dialog::start_box, "5s", "Applied."},
         {&scene_manager_dialog::start_box, "13", "End time must be >= start time."},
+        {&scene_manager_dialog::start_box, "-1", "Start time must be >= 0."},
+        {&scene_manager_dialog::start_box, "-0.001", "Start time must be >= 0."},
         {&scene_manager_dialog::transition_in_box, "-0.1", "Transition duration must be >= 0."},
         {&scene_manager_dialog::name_box, "", "Scene name is required."},
     };
