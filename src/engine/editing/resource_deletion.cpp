@@ -119,6 +119,11 @@ void remove_orphan_clips(std::vector<timeline_clip>& clips, const scene_record& 
     std::erase_if(clips, [&](const timeline_clip& c) { return gone(c.source_id) || gone(c.target_id); });
 }
 
+void remove_orphan_clips(const scene_record& before, scene_record& after) {
+    remove_orphan_clips(after.animation_clips, before, after);
+    remove_orphan_clips(after.material_clips, before, after);
+}
+
 std::size_t clear_mesh_uses(project& p, const object_asset& deleted) {
     const std::string& id = deleted.id;
     std::size_t n = 0;
@@ -142,8 +147,7 @@ std::size_t clear_mesh_uses(project& p, const object_asset& deleted) {
         if (std::none_of(s.object_tracks.begin(), s.object_tracks.end(), shows)) continue;
         const scene_record before = s;
         n += static_cast<std::size_t>(std::erase_if(s.object_tracks, shows));
-        remove_orphan_clips(s.animation_clips, before, s);
-        remove_orphan_clips(s.material_clips, before, s);
+        remove_orphan_clips(before, s);
     }
     return n;
 }
@@ -186,6 +190,14 @@ std::size_t delete_audio_track_and_uses(project& p, const std::string& id) {
     tracks.erase(tracks.begin() + static_cast<std::ptrdiff_t>(*at));
     if (index_of_record(tracks, id)) return 0;
     return clear_audio_uses(p, id);
+}
+
+bool remove_object_track_and_clips(scene_record& s, std::size_t index) {
+    if (index >= s.object_tracks.size()) return false;
+    const scene_record before = s;
+    s.object_tracks.erase(s.object_tracks.begin() + static_cast<std::ptrdiff_t>(index));
+    remove_orphan_clips(before, s);
+    return true;
 }
 
 // Counted on a copy: the count is exactly what the deletion will clear.

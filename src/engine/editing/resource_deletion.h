@@ -25,6 +25,10 @@ std::size_t delete_texture_and_uses(project& p, const std::string& id);
 std::size_t delete_mesh_and_uses(project& p, const std::string& id);
 std::size_t delete_audio_track_and_uses(project& p, const std::string& id);
 
+// Removes the scene's object track at `index` and, as the mesh deletion does for the tracks it removes,
+// the animation and material clips that named it; false, and nothing changed, when there is no such track.
+bool remove_object_track_and_clips(scene_record& s, std::size_t index);
+
 std::size_t count_texture_uses(const project& p, const std::string& id);
 std::size_t count_mesh_uses(const project& p, const std::string& id);
 std::size_t count_audio_track_uses(const project& p, const std::string& id);

@@ -12,6 +12,7 @@
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/command_builders.h"
 #include "engine/editing/edit_history.h"
+#include "engine/editing/resource_deletion.h"
 #include "engine/gui/dialogs/scene_manager_dialog.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/new_records.h"
@@ -201,9 +202,10 @@ void editor_workspace::remove_scene_track(std::int32_t kind, std::uint64_t scene
     const timeline_command_result r =
         app_.history().execute_edit(app_.project(), timeline_change_kind::track_structure, {}, [&](project& doc) {
             scene_record& s = doc.scenes[scene];
+            // An object's clips name it: they go in the same step, or the scene would not validate.
             const bool removed = kind == 0   ? remove(s.camera_tracks)
                                  : kind == 1 ? remove(s.light_tracks)
-                                             : remove(s.object_tracks);
+                                             : remove_object_track_and_clips(s, track);
             return timeline_command_result{removed, removed, timeline_change_kind::none, {}};
         });
     if (!r.ok) return;

@@ -1,6 +1,7 @@
 // The object explorer's scene and layer actions on a two-scene project: the project after each action, that
 // it is one undo step, and what each asks of the views and the runtime.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "explorer_fixture_project.h"
 #include "gui/gui_manager.h"
 #include "project_dialogs_rig.h"
+#include "validation_issues.h"
 #include "workspace_rig.h"
 
 namespace workspace_test {
@@ -295,23 +297,41 @@ TEST(explorer_actions, track_removal_is_one_step_and_asks_for_a_rebuild) {
         std::size_t scene;
         std::size_t track;
         std::vector<std::string> cameras, lights, objects;  // of the scene after it
+        std::vector<std::string> animation_clips, material_clips;
     };
+    // Scene one's animation clip runs from obj_1 to obj_2, its material clip from obj_2 to obj_1: an
+    // object's removal takes the clips that name it along.
     const std::vector<row> rows = {
-        {0, 0, 0, {}, {"lamp_1"}, {"obj_1", "obj_2"}},
-        {0, 1, 0, {}, {"lamp_2"}, {"obj_1"}},  // the last camera of the scene
-        {1, 0, 0, {"cam_1"}, {}, {"obj_1", "obj_2"}},
-        {2, 0, 0, {"cam_1"}, {"lamp_1"}, {"obj_2"}},
-        {2, 0, 1, {"cam_1"}, {"lamp_1"}, {"obj_1"}},
+        {0, 0, 0, {}, {"lamp_1"}, {"obj_1", "obj_2"}, {"anim_1"}, {"mat_1"}},
+        {0, 1, 0, {}, {"lamp_2"}, {"obj_1"}, {}, {}},  // the last camera of the scene
+        {1, 0, 0, {"cam_1"}, {}, {"obj_1", "obj_2"}, {"anim_1"}, {"mat_1"}},
+        {2, 0, 0, {"cam_1"}, {"lamp_1"}, {"obj_2"}, {}, {}},
+        {2, 0, 1, {"cam_1"}, {"lamp_1"}, {"obj_1"}, {}, {}},
+        {2, 1, 0, {"cam_2"}, {"lamp_2"}, {}, {}, {}},
     };
+    engine::project start = explorer_fixture_project();
+    engine::timeline_clip tint;
+    tint.id = "mat_1";
+    tint.source_id = "obj_2";
+    tint.target_id = "obj_1";
+    tint.clip_end_time = 3.0;
+    start.scenes[0].material_clips = {tint};
     for (const row& c : rows) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.scene << " " << c.track);
-        explorer_rig r("explorer-remove");
+        explorer_rig r("explorer-remove", start);
         r.app().set_current_scene(1 - c.scene);
+        const std::set<std::string> issues_before = issue_texts(r.project());
         expect_one_undoable_step(r, [&] { r.w->remove_scene_track(c.kind, c.scene, c.track); });
         const engine::scene_record& s = r.scene(c.scene);
         EXPECT_EQ(ids_of(s.camera_tracks), c.cameras);
         EXPECT_EQ(ids_of(s.light_tracks), c.lights);
         EXPECT_EQ(ids_of(s.object_tracks), c.objects);
+        EXPECT_EQ(ids_of(s.animation_clips), c.animation_clips);
+        EXPECT_EQ(ids_of(s.material_clips), c.material_clips);
+        EXPECT_EQ(ids_of(r.scene(1 - c.scene).animation_clips), ids_of(start.scenes[1 - c.scene].animation_clips))
+            << "the other scene keeps its clips";
+        const std::vector<std::string> new_issues = issues_added(issues_before, r.project());
+        EXPECT_TRUE(new_issues.empty()) << ::testing::PrintToString(new_issues);
         EXPECT_EQ(r.app().current_scene(), 1 - c.scene) << "the selection stays";
         EXPECT_TRUE(r.app().runtime_sync_pending) << "the runtime stops drawing the track";
         EXPECT_TRUE(r.app().full_rebuild_wanted);

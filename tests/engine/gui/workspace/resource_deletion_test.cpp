@@ -7,18 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/project_validation/validate_project.h"
 #include "explorer_fixture_project.h"
+#include "validation_issues.h"
 #include "workspace_rig.h"
 
 namespace workspace_test {
 namespace {
-
-std::set<std::string> issue_texts(const engine::project& p) {
-    std::set<std::string> out;
-    for (const auto& i : engine::project_validation::validate_project(p)) out.insert(i.message);
-    return out;
-}
 
 // The explorer's project with a use of every kind the deletions clear: "tex_a" is also the first scene's
 // caustics and the second's sky, a layer's alpha source and a material key's bump texture; the crate
@@ -94,9 +88,7 @@ TEST(resource_deletion, asks_first_then_clears_every_use_in_one_step_and_the_pro
         EXPECT_TRUE(r.history().undo.empty());
 
         expect_one_undoable_step(r, [&] { r.w->confirm_action(); });
-        std::vector<std::string> new_issues;
-        for (const std::string& issue : issue_texts(r.project()))
-            if (issues_before.count(issue) == 0) new_issues.push_back(issue);
+        const std::vector<std::string> new_issues = issues_added(issues_before, r.project());
         EXPECT_TRUE(new_issues.empty()) << ::testing::PrintToString(new_issues);
         // Saved and read again, it is the same project.
         engine::project again;
