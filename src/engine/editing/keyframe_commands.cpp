@@ -1,6 +1,7 @@
 #include "engine/editing/keyframe_commands.h"
 
 #include "engine/editing/command_support.h"
+#include "engine/project/new_records.h"
 #include "engine/timeline/keyframe_interpolation.h"
 #include "engine/timeline/keyframe_order.h"
 
@@ -171,7 +172,7 @@ postprocess_track make_default_postprocess_track(const project& p, const scene_r
     track.name = "Post Processing";
     track.interpolation = interpolation_mode::linear;
     postprocess_keyframe key;
-    key.time = scene.start_time;
+    key.time = first_key_time(scene);
     key.active = true;
     key.fake_phong_intensity = scene.settings.fake_phong_intensity;
     key.bloom_intensity = p.settings.bloom_intensity;

@@ -17,6 +17,7 @@
 #include "engine/editing/command_support.h"
 #include "engine/editing/framebuffer_layer_values.h"
 #include "engine/project/keyframe_time_key.h"
+#include "engine/project/new_records.h"
 #include "engine/project/project.h"
 #include "engine/project/property_target.h"
 #include "engine/timeline/keyframe_order.h"
@@ -254,7 +255,7 @@ bool same_base_transform(const framebuffer_layer_state& a, const framebuffer_lay
            a.anchor[1] == b.anchor[1];
 }
 
-void write_layer(framebuffer_layer& layer, const values_t& v, double scene_start, layer_default_size shown_default) {
+void write_layer(framebuffer_layer& layer, const values_t& v, double first_key, layer_default_size shown_default) {
     layer.name = v.name;
     if (layer.source_type == framebuffer_layer_source_type::image) {
         layer.source_asset_id = v.primary;
@@ -275,13 +276,13 @@ void write_layer(framebuffer_layer& layer, const values_t& v, double scene_start
     if (keys_follow_blend && layer.blend_mode != old_base.blend_mode)
         for (framebuffer_layer_keyframe& k : layer.keyframes) k.state.blend_mode = layer.blend_mode;
 
-    // A key on the scene's first frame shows the layer's own values.
+    // A key where a new layer's first key goes shows the layer's own values.
     if (layer.keyframes.empty()) return;
     std::size_t first = 0;
     for (std::size_t i = 1; i < layer.keyframes.size(); ++i)
         if (time_before(layer.keyframes[i].time, layer.keyframes[first].time)) first = i;
     framebuffer_layer_keyframe& key = layer.keyframes[first];
-    if (std::fabs(key.time - scene_start) <= 1.0 / 60.0)
+    if (std::fabs(key.time - first_key) <= 1.0 / 60.0)
         key.state = static_cast<const framebuffer_layer_state&>(layer);
 }
 
@@ -397,7 +398,7 @@ timeline_command_result apply_kind(apply_context& c) {
             c.out.sync_runtime = true;
             const layer_default_size shown{p.settings.default_render_width, p.settings.default_render_height};
             return edit_record(s.framebuffer_layers[i],
-                               [&](framebuffer_layer& layer) { write_layer(layer, v, s.start_time, shown); });
+                               [&](framebuffer_layer& layer) { write_layer(layer, v, first_key_time(s), shown); });
         }
         case 12: {
             // Opened on a keyframe that was not there: the layer alone was shown, no key to write.

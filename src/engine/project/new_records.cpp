@@ -1,10 +1,13 @@
 #include "engine/project/new_records.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/project/record_ids.h"
 
 namespace velmar::gamedev::engine {
+
+double first_key_time(const scene_record& scene) { return std::max(scene.start_time, 0.0); }
 
 framebuffer_layer_keyframe make_layer_keyframe(const framebuffer_layer& layer, double time) {
     framebuffer_layer_keyframe key;
@@ -21,7 +24,7 @@ object_track make_object_track(const scene_record& scene, const object_asset& as
     track.mesh_asset_id = asset.id;
     track.shader_id = asset.shader_id;
     object_keyframe key;
-    key.time = scene.start_time;
+    key.time = first_key_time(scene);
     key.active = true;
     track.keyframes.push_back(key);
     return track;

@@ -165,6 +165,13 @@ TEST(KeyframeCommands, PostProcessingTargetGetsADefaultTrackFirst) {
     const postprocess_track& after = p.scenes[0].postprocess_tracks[0];
     ASSERT_EQ(after.keyframes.size(), 2u);
     EXPECT_EQ(after.keyframes[1].bloom_intensity, 0.75f) << "sampled at the time";
+
+    // A scene that starts before the timeline: the default key at 0 s, where a key may stand.
+    project early = keyed_project();
+    early.scenes[0].start_time = -1.0;
+    ASSERT_TRUE(run(early, make_create_keyframe_command(ref("s", "pp_main", tk::postprocess), 3.0)).ok);
+    ASSERT_EQ(early.scenes[0].postprocess_tracks.size(), 1u);
+    EXPECT_EQ(early.scenes[0].postprocess_tracks[0].keyframes.at(0).time, 0.0);
 }
 
 TEST(KeyframeCommands, SettingsKeysOverwriteInPlaceAndMoveNoEarlierThanZero) {

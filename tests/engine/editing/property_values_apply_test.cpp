@@ -635,12 +635,16 @@ TEST(property_values_apply, layer_blend_mode_reaches_the_keys_only_when_they_all
 
 TEST(property_values_apply, layer_key_on_the_first_frame_takes_the_layer_values) {
     struct row {
+        double scene_start;
         double earliest;
         bool snapped;
     };
-    for (const row& r : std::vector<row>{{2.01, true}, {2.0, true}, {2.02, false}, {1.99, true}}) {
-        SCOPED_TRACE(r.earliest);
+    // A scene that starts before 0 s has its new layers' first key at 0 s.
+    for (const row& r : std::vector<row>{
+             {2.0, 2.01, true}, {2.0, 2.0, true}, {2.0, 2.02, false}, {2.0, 1.99, true}, {-1.0, 0.0, true}}) {
+        SCOPED_TRACE(testing::Message() << r.scene_start << " " << r.earliest);
         project p = fixture();
+        s1(p).start_time = r.scene_start;
         framebuffer_layer& l = s1(p).framebuffer_layers[0];
         l.keyframes[1].time = r.earliest;  // the second in the list is the earliest
         l.keyframes[1].active = false;

@@ -40,7 +40,7 @@ bool append_scene_3d_layer(scene_record& scene) {
     layer.z_order = 0;
     layer.enabled = true;
     layer.postprocess_enabled = true;
-    layer.keyframes.push_back(make_layer_keyframe(layer, scene.start_time));
+    layer.keyframes.push_back(make_layer_keyframe(layer, first_key_time(scene)));
     scene.framebuffer_layers.push_back(std::move(layer));
     return true;
 }
@@ -133,7 +133,7 @@ void editor_workspace::add_camera(std::uint64_t scene_index) {
         track.name = fmt::format("Camera {}", scene.camera_tracks.size() + 1);
         track.interpolation = interpolation_mode::linear;
         camera_keyframe key;
-        key.time = scene.start_time;
+        key.time = first_key_time(scene);
         key.active = true;
         if (from.near > 0.0f) {
             take_camera_pose(key, from);
@@ -162,7 +162,7 @@ void editor_workspace::add_light(std::uint64_t scene_index) {
         track.name = fmt::format("Light {}", scene.light_tracks.size() + 1);
         track.interpolation = interpolation_mode::linear;
         light_keyframe key;
-        key.time = scene.start_time;
+        key.time = first_key_time(scene);
         key.active = true;
         key.type = light_type::point;
         key.position[0] = 0.0f;
@@ -218,7 +218,7 @@ void editor_workspace::add_postprocess_track(std::uint64_t scene_index) {
         track.name = "Post Processing";
         track.interpolation = interpolation_mode::linear;
         postprocess_keyframe key;
-        key.time = scene.start_time;
+        key.time = first_key_time(scene);
         key.active = true;
         key.fake_phong_intensity = scene.settings.fake_phong_intensity;
         key.bloom_intensity = settings.bloom_intensity;

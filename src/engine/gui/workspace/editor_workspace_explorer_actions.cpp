@@ -218,7 +218,7 @@ void editor_workspace::add_texture_layer(std::uint64_t scene, std::int32_t z_ord
     edit_layers(*this, scene, [&](project& doc, std::vector<framebuffer_layer>& layers) {
         const scene_record& s = doc.scenes[scene];
         framebuffer_layer layer = new_layer(doc, s, z_order);
-        layer.keyframes.push_back(make_layer_keyframe(layer, s.start_time));
+        layer.keyframes.push_back(make_layer_keyframe(layer, first_key_time(s)));
         layers.push_back(std::move(layer));
         return true;
     });
@@ -233,7 +233,7 @@ void editor_workspace::add_procedural_layer(std::uint64_t scene, std::int32_t z_
         layer.effect_id = "effect.tunnel";
         layer.blend_mode = 9;  // screen
         layer.opacity = 0.35f;
-        layer.keyframes.push_back(make_layer_keyframe(layer, s.start_time));
+        layer.keyframes.push_back(make_layer_keyframe(layer, first_key_time(s)));
         layers.push_back(std::move(layer));
         return true;
     });

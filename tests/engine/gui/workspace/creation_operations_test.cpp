@@ -1,8 +1,10 @@
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "validation_issues.h"
 #include "workspace_rig.h"
 
 namespace workspace_test {
@@ -138,6 +140,47 @@ TEST(editor_creation, tracks_come_with_a_3d_layer_and_their_first_key) {
     EXPECT_EQ(posts[0].keyframes.at(0).fake_phong_intensity, 3.0f);
     EXPECT_EQ(posts[0].keyframes.at(0).bloom_intensity, 1.5f);
     EXPECT_EQ(r.app().current_scene(), 1u);
+}
+
+// A scene may start before 0 s, where no key may stand: what is created in it takes its first key at 0 s,
+// and the project validates as it did.
+TEST(editor_creation, a_scene_that_starts_before_the_timeline_gets_first_keys_at_zero) {
+    struct creation {
+        const char* name;
+        void (*run)(recording_workspace&);
+        double (*first_key)(const engine::scene_record&);  // of what was created
+    };
+    const auto last_layer = [](const engine::scene_record& s) { return s.framebuffer_layers.back().keyframes.at(0).time; };
+    const creation cases[] = {
+        {"3D layer", [](recording_workspace& w) { w.ensure_scene_3d_layer(1); }, last_layer},
+        {"texture layer", [](recording_workspace& w) { w.add_texture_layer(1, 0); }, last_layer},
+        {"procedural layer", [](recording_workspace& w) { w.add_procedural_layer(1, 1); }, last_layer},
+        {"camera", [](recording_workspace& w) { w.add_camera(1); },
+         [](const engine::scene_record& s) { return s.camera_tracks.back().keyframes.at(0).time; }},
+        {"light", [](recording_workspace& w) { w.add_light(1); },
+         [](const engine::scene_record& s) { return s.light_tracks.back().keyframes.at(0).time; }},
+        {"object", [](recording_workspace& w) { w.add_object(1); },
+         [](const engine::scene_record& s) { return s.object_tracks.back().keyframes.at(0).time; }},
+        {"placed mesh", [](recording_workspace& w) { w.place_object(1, 0); },
+         [](const engine::scene_record& s) { return s.object_tracks.back().keyframes.at(0).time; }},
+        {"post track", [](recording_workspace& w) { w.add_postprocess_track(1); },
+         [](const engine::scene_record& s) { return s.postprocess_tracks.back().keyframes.at(0).time; }},
+    };
+    engine::project p = small_project();
+    p.scenes[1].start_time = -1.0;
+    for (const creation& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig r("ws-early", p);
+        const std::set<std::string> issues_before = issue_texts(r.project());
+        expect_one_undoable_step(r, [&] { c.run(*r.w); });
+        const engine::scene_record& s = r.project().scenes[1];
+        ASSERT_EQ(s.start_time, -1.0);
+        EXPECT_EQ(c.first_key(s), 0.0);
+        for (const engine::framebuffer_layer& l : s.framebuffer_layers)
+            for (const engine::framebuffer_layer_keyframe& k : l.keyframes) EXPECT_GE(k.time, 0.0) << l.id;
+        const std::vector<std::string> new_issues = issues_added(issues_before, r.project());
+        EXPECT_TRUE(new_issues.empty()) << ::testing::PrintToString(new_issues);
+    }
 }
 
 TEST(editor_creation, an_object_without_meshes_brings_a_cube) {
