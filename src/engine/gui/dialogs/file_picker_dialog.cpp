@@ -171,10 +171,11 @@ bool file_picker_dialog::file_kinds::lists(const std::string& file_name) const {
 }
 
 void file_picker_dialog::open(int new_mode, const std::string& initial_folder, const std::string& file_name,
-                              const std::string& title, file_kinds shown_kinds) {
+                              const std::string& title, file_kinds shown_kinds, std::string name_extension) {
     mode = new_mode;
     title_override = title;
     kinds = std::move(shown_kinds);
+    extension = std::move(name_extension);
     open_frame();
     pending_folder.reset();
     selected_file.clear();
@@ -361,12 +362,15 @@ void file_picker_dialog::confirm() {
         hint_label->set_text("Folder selection is required.");
         return;
     }
-    const fs::path name = typed_name();
-    const fs::path inside = name.lexically_normal();
-    if (name.has_root_path() || (!inside.empty() && *inside.begin() == "..")) {
+    fs::path name = typed_name();
+    const fs::path typed_inside = name.lexically_normal();
+    if (name.has_root_path() || (!typed_inside.empty() && *typed_inside.begin() == "..")) {
         hint_label->set_text("The name must stay inside the shown folder: " + file_name_box->text);
         return;
     }
+    // The extension goes on before any check, so that the file asked about is the file written.
+    if (!extension.empty()) name.replace_extension(extension);
+    const fs::path inside = name.lexically_normal();
     const fs::path target = folder / name;
 
     // A link on the way (the chosen folder, or any part of the name) leads elsewhere: say where first.

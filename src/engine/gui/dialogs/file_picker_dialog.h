@@ -32,8 +32,9 @@ public:
 
     file_picker_dialog();
 
+    // A non-empty `extension` (".mp4") replaces that of every confirmed name, before the replace question.
     void open(int mode, const std::string& initial_folder, const std::string& file_name, const std::string& title,
-              file_kinds kinds = {});
+              file_kinds kinds = {}, std::string extension = {});
     void navigate_to(const std::filesystem::path& path);
     // Lists current_folder again; the listing changes only when the whole folder could be read.
     void list_folder();
@@ -69,6 +70,7 @@ public:
     int mode = save_project;
     std::string title_override;
     file_kinds kinds;
+    std::string extension;
     // Listed links by their path: what each points to, as written.
     std::unordered_map<std::string, std::filesystem::path> listed_links;
     // A request that waits for its second confirmation: the link to follow or use, the file to replace.

@@ -310,6 +310,45 @@ TEST(ProjectDialogs, AVideoOutputTakesTheContainersExtension) {
     }
 }
 
+// The picker asks about the file the video will be written to: a name typed without the container's
+// extension, or with another one, is asked about as the file that exists under the written name.
+TEST(ProjectDialogs, AVideoOutputOverAnExistingFileIsAskedAboutUnderTheWrittenName) {
+    dialogs_rig r("video-replace");
+    const fs::path folder = r.fixture.home() / "clips";
+    fs::create_directories(folder);
+    std::ofstream(folder / "clip.mp4") << "an earlier export";
+    struct row {
+        const char* typed;
+        const char* written;
+        bool asked;
+    };
+    for (const row& c : {row{"clip", "clip.mp4", true}, row{"clip.avi", "clip.mp4", true},
+                         row{"clip.mp4", "clip.mp4", true}, row{"take", "take.mp4", false}}) {
+        SCOPED_TRACE(c.typed);
+        engine::video_export::options o;
+        o.output_path = folder / "old.mp4";
+        r.w->video_dialog->open(o, {});
+        r.w->video_dialog->on_browse();
+        file_picker_dialog& picker = *r.w->file_picker;
+        ASSERT_TRUE(picker.is_open());
+        picker.file_name_box->set_text(c.typed);
+        picker.confirm();
+        if (c.asked) {
+            EXPECT_TRUE(picker.is_open()) << "the replace question comes first";
+            EXPECT_NE(picker.hint_label->text().find("clip.mp4 exists"), std::string::npos)
+                << picker.hint_label->text();
+            EXPECT_FALSE(r.w->video_dialog->is_open());
+            picker.confirm();
+        }
+        EXPECT_FALSE(picker.is_open());
+        const fs::path written = folder / c.written;
+        EXPECT_EQ(r.w->pending_video_options.output_path, written);
+        ASSERT_TRUE(r.w->video_dialog->is_open());
+        EXPECT_EQ(r.w->video_dialog->output_box->text, written.string());
+        r.w->video_dialog->close();
+    }
+}
+
 TEST(ProjectDialogs, CleanupRemovesWhatIsStillUnusedAsOneUndoableStep) {
     engine::project p = small_project();
     p.resources.textures.push_back(engine::testing::checker("tex_b"));
