@@ -208,6 +208,7 @@ void TextureEditor::end_editing() {
     mode = 0;
     current_index = 0;
     current_id.clear();
+    loaded_.reset();
     preview_image.reset();
     set_preview_image(nullptr);
     status = "Idle";
@@ -298,6 +299,8 @@ void TextureEditor::open_texture(std::size_t index, const texture_asset& texture
     color_popup.hide();
     layout();
     suppress_auto_apply = false;
+    ++opens_;
+    loaded_ = static_cast<const fields&>(collect_values(true));
     if (source.keeps_unknown_template()) status = unknown_template_status();
     set_info_label(1, "Preview: " + state.name);
     set_preview_image(image);

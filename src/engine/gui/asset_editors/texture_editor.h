@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,16 +33,22 @@ namespace velmar::gamedev::engine::gui {
 // elsewhere never turns an apply onto another texture.
 class TextureEditor {
 public:
-    // What an apply hands the application.
-    struct values {
-        std::size_t index = 0;
-        std::string id;
+    // The fields of a texture the editor shows.
+    struct fields {
         std::string name;
         std::string template_id;
         std::string path;
         int width = 1024;
         int height = 1024;
         parameter_list params;
+    };
+    // What an apply hands the application: the fields as shown now and, once the editor has loaded the
+    // texture, as they were shown then (or at its last apply), so that only what the user changed is
+    // written. Without `loaded` every field is written.
+    struct values : fields {
+        std::size_t index = 0;
+        std::string id;
+        std::optional<fields> loaded;
     };
     struct editor_state : values {
         std::shared_ptr<const core::pixel_data> image;
@@ -137,6 +145,11 @@ private:
     std::string action_status_prefix() const;
     std::vector<texture_parameter_row> parameter_rows_for(const std::string& template_id) const;
     std::string unknown_template_status() const;
+
+    // The fields as shown when the open texture was loaded or last applied.
+    std::optional<fields> loaded_;
+    // Bumped by every open: an apply whose callback reopened the texture keeps what the open loaded.
+    std::uint64_t opens_ = 0;
 };
 
 }  // namespace velmar::gamedev::engine::gui

@@ -39,6 +39,7 @@ TextureEditor::values TextureEditor::collect_values(bool for_apply) const {
         v.height = 0;
         v.params.clear();
     }
+    v.loaded = loaded_;
     return v;
 }
 
@@ -107,7 +108,10 @@ void TextureEditor::refresh_preview(bool commit) {
     if (!on_apply) return;
     log(0, fmt::format("[materials] auto-apply name={} template={}", a.name, a.template_id));
     const auto callback = on_apply;
+    const std::uint64_t opened = opens_;
     callback(a);
+    // What was just applied is what the next apply compares with, unless the callback reloaded the texture.
+    if (opens_ == opened && mode == 1 && current_id == a.id) loaded_ = static_cast<const fields&>(a);
 }
 
 std::string TextureEditor::action_status_prefix() const {

@@ -20,6 +20,7 @@
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
 #include "engine/project_validation/object_asset_checks.h"
+#include "engine/project_validation/validate_project.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -47,17 +48,25 @@ void write_texture_side(parameter_list& params, const char* name, int shown) {
     set_parameter(params, name, std::int32_t{shown});
 }
 
-// The editor's fields written over the texture's own: its name, the source and the generator parameters.
+// The editor's fields written over the texture's own: its name, the source and the generator parameters,
+// each only where it differs from what the editor loaded. The rest keeps the record as it is now, also a
+// default the editor shows for a value the record does not hold. Another template writes every field.
 void write_texture_values(texture_asset& texture, const TextureEditor::values& v) {
-    texture.name = v.name;
-    set_parameter(texture.params, "template_id", v.template_id);
+    const TextureEditor::fields* was = v.loaded && v.loaded->template_id == v.template_id ? &*v.loaded : nullptr;
+    const auto changed = [was, &v](auto member) { return was == nullptr || !(v.*member == was->*member); };
+    using fields = TextureEditor::fields;
+    if (changed(&fields::name)) texture.name = v.name;
+    if (changed(&fields::template_id)) set_parameter(texture.params, "template_id", v.template_id);
     if (v.template_id == "texture.file") {
-        set_parameter(texture.params, "path", v.path);
+        if (changed(&fields::path)) set_parameter(texture.params, "path", v.path);
     } else {
-        write_texture_side(texture.params, "width", v.width);
-        write_texture_side(texture.params, "height", v.height);
+        if (changed(&fields::width)) write_texture_side(texture.params, "width", v.width);
+        if (changed(&fields::height)) write_texture_side(texture.params, "height", v.height);
     }
-    for (const parameter& p : v.params) set_parameter(texture.params, p.name, p.value);
+    for (const parameter& p : v.params) {
+        const parameter* shown = was != nullptr ? find_parameter(was->params, p.name) : nullptr;
+        if (shown == nullptr || !(shown->value == p.value)) set_parameter(texture.params, p.name, p.value);
+    }
 }
 
 }  // namespace
@@ -75,13 +84,31 @@ void editor_workspace::apply_texture_editor_values(const TextureEditor::values& 
     const std::string id = p.resources.textures[index].id;
     log_line(core::log_level::info, fmt::format("[materials] apply texture index={} id={} name={} template={}", index,
                                                 id, values.name, values.template_id));
-    // Consecutive applies to one texture fold into one step.
-    app_.history().execute_edit(p, timeline_change_kind::value, "texture editor " + id, [&](project& q) {
-        texture_asset& texture = q.resources.textures[index];
-        const texture_asset before = texture;
-        write_texture_values(texture, values);
-        return timeline_command_result{true, !(texture == before), timeline_change_kind::value, {}};
-    });
+    // Consecutive applies to one texture fold into one step. A project that validated keeps validating:
+    // a value that would break it (a cubemap face no longer square, say) is refused and nothing changes.
+    const bool valid_before = project_validation::validate_project(p).empty();
+    const timeline_command_result r =
+        app_.history().execute_edit(p, timeline_change_kind::value, "texture editor " + id, [&](project& q) {
+            texture_asset& texture = q.resources.textures[index];
+            const texture_asset before = texture;
+            write_texture_values(texture, values);
+            if (texture == before) return timeline_command_result{true, false, timeline_change_kind::value, {}};
+            if (valid_before) {
+                const std::vector<project_validation::issue> issues = project_validation::validate_project(q);
+                if (!issues.empty())
+                    return timeline_command_result{false, false, timeline_change_kind::none,
+                                                   project_validation::format_issues(issues)};
+            }
+            return timeline_command_result{true, true, timeline_change_kind::value, {}};
+        });
+    if (!r.ok) {
+        log_line(core::log_level::error, fmt::format("[materials] apply refused: {}", r.message));
+        show_message("TEXTURE APPLY FAILED", r.message);
+        // The editor shows the texture as it stays.
+        if (texture_editor != nullptr && texture_editor->current_id == id)
+            texture_editor->open_texture(index, p.resources.textures[index], built_texture(id));
+        return;
+    }
 
     current_texture_index = index;
     app_.texture_builds().queue(index, document().resources.textures[index], app_.project_path(), true);

@@ -13,7 +13,9 @@
 
 #include "core/owned_pixels.h"
 #include "core/user_paths.h"
+#include "engine/assets/texture_asset_builder.h"
 #include "engine/assets/texture_build_queue.h"
+#include "engine/project_validation/validate_project.h"
 #include "engine/gui/asset_editors/audio_editor.h"
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/gui/asset_editors/texture_preview_control.h"
@@ -34,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace core = velmar::gamedev::core;
+namespace toolkit = velmar::gamedev::gui;
 
 // The editor object with every operation the editors' callbacks reach recorded instead of run.
 struct editors_workspace : recording_workspace {
@@ -637,6 +640,104 @@ TEST(ResourceEditors, TextureCommitsKeepAStoredFloatSizeUntilAnotherIsTyped) {
     r.texture().source.width_field->commit_text();
     EXPECT_EQ(stored("width"), (engine::parameter{"width", std::int32_t{300}}));
     EXPECT_EQ(stored("height"), (engine::parameter{"height", 64.0f}));
+}
+
+// Textures as they may be stored, sparse or without what the editor shows: an apply with nothing typed
+// (handed over directly, or a field committed unchanged) writes nothing and adds no step; a size or a
+// parameter typed writes only itself, and a size typed back to what was shown is written too. A template
+// outside the catalog is not editable here: its fields commit nothing.
+TEST(ResourceEditors, TextureApplyWritesOnlyWhatWasTyped) {
+    struct texture_case {
+        const char* what;
+        engine::parameter_list params;
+        bool editable;
+        const char* row;  // the parameter row typed into, when editable
+    };
+    const texture_case cases[] = {
+        {"a template outside the catalog, no size", {{"template_id", std::string("tex.checker")}}, false, nullptr},
+        {"a catalog template, no size, no parameters",
+         {{"template_id", std::string("texture.procedural.marble_tileable")}}, true, "vein_frequency"},
+        {"a sparse parameter list",
+         {{"template_id", std::string("texture.procedural.hex_grid")},
+          {"width", std::int32_t{64}},
+          {"line_width", 3.0f}},
+         true, "hex_size"},
+        {"no template", {{"height", std::int32_t{32}}}, true, "grid_cells"},
+    };
+    for (const texture_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::project p = editors_project();
+        p.resources.textures[1].params = c.params;
+        editors_rig r("editors-texture-untouched", p);
+        r.w->real_open = true;
+        r.w->open_texture_editor(1);
+        const std::string shown_width = r.texture().source.width_field->text;
+        const std::string before = text_of(r.project());
+        const std::size_t steps = r.app().history().undo.size();
+        r.w->apply_texture_editor_values(r.texture().collect_values(true));
+        r.texture().refresh_preview(true);  // what every commit of a field runs
+        EXPECT_EQ(text_of(r.project()), before);
+        EXPECT_EQ(r.app().history().undo.size(), steps);
+
+        const auto expect_params = [&](const engine::parameter_list& want) {
+            engine::project expected = p;
+            expected.resources.textures[1].params = want;
+            EXPECT_EQ(text_of(r.project()), text_of(expected));
+        };
+        const auto type = [](toolkit::gui_input_box* field, const std::string& text) {
+            field->text = text;
+            field->commit_text();
+        };
+        engine::parameter_list want = c.params;
+        type(r.texture().source.width_field, "300");
+        if (!c.editable) {
+            expect_params(want);
+            continue;
+        }
+        engine::set_parameter(want, "width", std::int32_t{300});
+        expect_params(want);
+        type(r.texture().source.width_field, shown_width);
+        engine::set_parameter(want, "width", std::int32_t{std::stoi(shown_width)});
+        expect_params(want);
+
+        const std::vector<eg::texture_parameter_row>& rows = r.texture().parameters.rows;
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.name == c.row; });
+        ASSERT_NE(at, rows.end()) << c.row;
+        type(r.texture().parameters.value_fields[static_cast<std::size_t>(at - rows.begin())], "10");
+        if (at->integer) engine::set_parameter(want, c.row, std::int32_t{10});
+        else engine::set_parameter(want, c.row, 10.0f);
+        expect_params(want);
+    }
+}
+
+// A size that would leave a valid project invalid is refused with the reason shown; the record, the history
+// and what the editor shows stay as they were.
+TEST(ResourceEditors, TextureApplyThatWouldBreakTheProjectIsRefused) {
+    // A project that validates: no modifiers without motion, no clip of a missing track.
+    engine::project p = editors_project();
+    p.version = 3;
+    p.generator = "zuda_dedudo";
+    p.scenes.pop_back();
+    p.scenes[0].camera_tracks.clear();
+    p.scenes[0].light_tracks.clear();
+    p.scenes[0].object_tracks.clear();
+    p.resources.textures[1].params = {{"template_id", std::string("texture.procedural.hex_grid")},
+                                      {"width", std::int32_t{64}},
+                                      {"height", std::int32_t{64}}};
+    ASSERT_EQ(engine::project_validation::format_issues(engine::project_validation::validate_project(p)), "");
+    editors_rig r("editors-texture-refused", p);
+    r.w->real_open = true;
+    r.w->open_texture_editor(1);
+    const std::string before = text_of(r.project());
+    const std::size_t steps = r.app().history().undo.size();
+    r.texture().source.width_field->text = fmt::format("{}", engine::assets::max_texture_side + 1);
+    r.texture().source.width_field->commit_text();
+    EXPECT_EQ(text_of(r.project()), before);
+    EXPECT_EQ(r.app().history().undo.size(), steps);
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_NE(r.w->messages->message_label->text().find("exceeds"), std::string::npos)
+        << r.w->messages->message_label->text();
+    EXPECT_EQ(r.texture().source.width_field->text, "64");
 }
 
 TEST(ResourceEditors, UndoAndRedoRebuildTheTexturesTheyChangeAndTheOpenEditorShowsTheRecord) {
