@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -255,6 +256,32 @@ bool same_base_transform(const framebuffer_layer_state& a, const framebuffer_lay
            a.anchor[1] == b.anchor[1];
 }
 
+// What an apply changed on a layer's values, carried into a key's: the key keeps the rest as it holds it.
+void carry_layer_changes(framebuffer_layer_state& key, const framebuffer_layer_state& before,
+                         const framebuffer_layer_state& after) {
+    const auto carry = [](auto& out, const auto& was, const auto& now) {
+        if (std::memcmp(&was, &now, sizeof(now)) != 0) out = now;
+    };
+    carry(key.enabled, before.enabled, after.enabled);
+    carry(key.postprocess_enabled, before.postprocess_enabled, after.postprocess_enabled);
+    carry(key.z_order, before.z_order, after.z_order);
+    carry(key.blend_mode, before.blend_mode, after.blend_mode);
+    carry(key.filter_mode, before.filter_mode, after.filter_mode);
+    carry(key.opacity, before.opacity, after.opacity);
+    carry(key.rotation_degrees, before.rotation_degrees, after.rotation_degrees);
+    for (int a = 0; a < 2; ++a) {
+        carry(key.position[a], before.position[a], after.position[a]);
+        carry(key.scale[a], before.scale[a], after.scale[a]);
+        carry(key.anchor[a], before.anchor[a], after.anchor[a]);
+    }
+    for (const parameter& p : before.params)
+        if (find_parameter(after.params, p.name) == nullptr) erase_parameter(key.params, p.name);
+    for (const parameter& p : after.params) {
+        const parameter* was = find_parameter(before.params, p.name);
+        if (was == nullptr || !(was->value == p.value)) set_parameter(key.params, p.name, p.value);
+    }
+}
+
 void write_layer(framebuffer_layer& layer, const values_t& v, double first_key, layer_default_size shown_default) {
     layer.name = v.name;
     if (layer.source_type == framebuffer_layer_source_type::image) {
@@ -276,14 +303,14 @@ void write_layer(framebuffer_layer& layer, const values_t& v, double first_key, 
     if (keys_follow_blend && layer.blend_mode != old_base.blend_mode)
         for (framebuffer_layer_keyframe& k : layer.keyframes) k.state.blend_mode = layer.blend_mode;
 
-    // A key where a new layer's first key goes shows the layer's own values.
+    // A key where a new layer's first key goes shows what the user changed on the layer there; the key's
+    // values the user left alone stay as the key holds them.
     if (layer.keyframes.empty()) return;
     std::size_t first = 0;
     for (std::size_t i = 1; i < layer.keyframes.size(); ++i)
         if (time_before(layer.keyframes[i].time, layer.keyframes[first].time)) first = i;
     framebuffer_layer_keyframe& key = layer.keyframes[first];
-    if (std::fabs(key.time - first_key) <= 1.0 / 60.0)
-        key.state = static_cast<const framebuffer_layer_state&>(layer);
+    if (std::fabs(key.time - first_key) <= 1.0 / 60.0) carry_layer_changes(key.state, old_base, layer);
 }
 
 // ---- The kinds ----
@@ -363,8 +390,13 @@ timeline_command_result apply_kind(apply_context& c) {
             c.out.sync_runtime = true;
             return edit_record(s.camera_tracks[i], [&](camera_track& track) {
                 modifier& m = track.modifiers[t.sub_index];
+                const modifier_motion was =
+                    m.effects.empty() ? static_cast<const modifier_motion&>(m) : m.effects.front();
                 apply_modifier_parameters(m, v);
-                if (m.type != modifier_type::orbit) return;
+                // The keys look at an orbit's centre once the apply makes the orbit or moves its centre.
+                const bool same_centre =
+                    std::equal(std::begin(was.center), std::end(was.center), std::begin(m.center));
+                if (m.type != modifier_type::orbit || (was.type == modifier_type::orbit && same_centre)) return;
                 for (camera_keyframe& k : track.keyframes)
                     for (int a = 0; a < 3; ++a) k.target[a] = m.center[a];
             });

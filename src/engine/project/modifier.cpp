@@ -36,6 +36,13 @@ std::int32_t whole_number(const parameter_list& params, const char* name, std::i
     return fallback;
 }
 
+// An entry absent or holding the number shown for it.
+bool shown_as(const parameter_list& params, const char* name, float shown) {
+    float value = shown;
+    take_number(params, name, value);
+    return value == shown;
+}
+
 std::int32_t type_from_choice(const std::string& text) {
     if (text == "orbit") return modifier_type::orbit;
     if (text == "rotate_constant") return modifier_type::rotate_constant;
@@ -88,6 +95,13 @@ void apply_modifier_parameters(modifier& m, const gui::property_editor_values& v
     else if (values.secondary == "repeat_n") m.loop = modifier_loop::repeat_n;
     else m.loop = modifier_loop::repeat_forever;
     m.enabled = values.flags[0];
+    // Without an effect block the modifier plays its own motion as its one effect, which the inspector
+    // shows starting at once, as long as the modifier and without easing. The block is made only when
+    // the values ask for what the modifier alone cannot hold.
+    const bool block_needed = !m.effects.empty() || whole_number(p, "effect_count", 1) > 1 ||
+                              !shown_as(p, "effect_local_start", 0.0f) ||
+                              !shown_as(p, "effect_duration", static_cast<float>(m.duration)) ||
+                              !shown_as(p, "ease_in_duration", 0.0f) || !shown_as(p, "ease_out_duration", 0.0f);
     take_time(p, "start_time", m.start_time);
     take_time(p, "duration", m.duration);
     m.repeat_count = std::max(1, whole_number(p, "repeat_count", m.repeat_count));
@@ -137,6 +151,7 @@ void apply_modifier_parameters(modifier& m, const gui::property_editor_values& v
     take_number(p, "distort_phase", e.distort_phase);
 
     static_cast<modifier_motion&>(m) = e;
+    if (!block_needed) m.effects.clear();
 }
 
 }  // namespace velmar::gamedev::engine

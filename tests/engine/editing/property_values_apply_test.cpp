@@ -633,7 +633,9 @@ TEST(property_values_apply, layer_blend_mode_reaches_the_keys_only_when_they_all
     }
 }
 
-TEST(property_values_apply, layer_key_on_the_first_frame_takes_the_layer_values) {
+// The key on the scene's first frame takes what the apply changed on the layer (the opacity), and keeps
+// its own position, scale and parameters, which differ from the layer's.
+TEST(property_values_apply, layer_key_on_the_first_frame_takes_what_the_apply_changed) {
     struct row {
         double scene_start;
         double earliest;
@@ -656,7 +658,10 @@ TEST(property_values_apply, layer_key_on_the_first_frame_takes_the_layer_values)
         const framebuffer_layer_keyframe& k = s1(p).framebuffer_layers[0].keyframes[1];
         EXPECT_EQ(k.time, r.earliest);
         EXPECT_FALSE(k.active);
-        EXPECT_EQ(k.state == static_cast<const framebuffer_layer_state&>(s1(p).framebuffer_layers[0]), r.snapped);
+        EXPECT_EQ(k.state.opacity == s1(p).framebuffer_layers[0].opacity, r.snapped);
+        EXPECT_EQ(k.state.position[0], 1.0f);
+        EXPECT_EQ(k.state.scale[0], 0.5f);
+        EXPECT_TRUE(k.state.params.empty());
         EXPECT_NE(s1(p).framebuffer_layers[0].keyframes[0].state.opacity, 0.4f) << "the later key is not snapped";
     }
 }

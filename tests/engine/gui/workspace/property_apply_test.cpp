@@ -368,6 +368,25 @@ TEST(property_apply, inspector_apply_keeps_what_changed_elsewhere_since_it_opene
     EXPECT_EQ(key.bloom_intensity, 0.75f) << "untouched, changed elsewhere: kept";
 }
 
+struct inspector_target {
+    std::int32_t kind;
+    std::size_t scene, item, sub;
+};
+
+// The inspector opened on each target and applied with nothing typed: the project keeps its bytes and
+// the history gains no step.
+void expect_untouched_applies_change_nothing(inspector_rig& a, const std::vector<inspector_target>& targets) {
+    for (const inspector_target& t : targets) {
+        SCOPED_TRACE(t.kind);
+        a.open(t.kind, t.scene, t.item, t.sub);
+        const std::string before = text_of(a.project());
+        const std::size_t steps = a.history().undo.size();
+        a.d->commit();
+        EXPECT_EQ(text_of(a.project()), before);
+        EXPECT_EQ(a.history().undo.size(), steps);
+    }
+}
+
 TEST(property_apply, inspector_apply_with_nothing_typed_changes_nothing) {
     inspector_rig a("ws-apply-untouched");
     // A key time the three decimals of the time field do not show exactly.
@@ -383,24 +402,89 @@ TEST(property_apply, inspector_apply_with_nothing_typed_changes_nothing) {
         plain.name = "Plain";
         p.resources.object_assets.push_back(plain);
     });
-    struct target {
-        std::int32_t kind;
-        std::size_t scene, item, sub;
-    };
-    for (const target& t : std::vector<target>{{0, 0, 0, 0}, {1, 0, 1, 0}, {12, 0, 0, 1}, {2, 0, 0, 0}, {4, 0, 0, 0}, {9, 1, 0, 0}, {10, 1, 0, 1},
-                                               {11, 0, 0, 0}, {13, 0, 0, 0}, {14, 0, 0, 1}, {15, 0, 0, 0}}) {
-        SCOPED_TRACE(t.kind);
-        a.open(t.kind, t.scene, t.item, t.sub);
-        const std::string before = text_of(a.project());
-        const std::size_t steps = a.history().undo.size();
-        a.d->commit();
-        EXPECT_EQ(text_of(a.project()), before);
-        EXPECT_EQ(a.history().undo.size(), steps);
-    }
+    expect_untouched_applies_change_nothing(a, {{0, 0, 0, 0}, {1, 0, 1, 0}, {12, 0, 0, 1}, {2, 0, 0, 0}, {4, 0, 0, 0},
+                                                {9, 1, 0, 0}, {10, 1, 0, 1}, {11, 0, 0, 0}, {13, 0, 0, 0},
+                                                {14, 0, 0, 1}, {15, 0, 0, 0}});
     a.open(13, 0, 0, 0);
     set_row(*a.d, "blur_level", 3.0f);
     a.d->commit();
     EXPECT_EQ(a.project().scenes[0].postprocess_tracks[0].keyframes[0].time, 1.00049) << "the time keeps its bits";
+    EXPECT_TRUE(a.messages.empty());
+}
+
+// A layer whose key on the scene's first frame holds other values than the layer (an opacity of 0, a
+// framebuffer height of 0 stored), named modifiers without an effect block on every kind of owner, the
+// camera's an orbit whose keys look elsewhere than its centre.
+void keys_unlike_their_layer(engine::project& p) {
+    engine::scene_record& s = p.scenes[0];
+    engine::framebuffer_layer& layer = s.framebuffer_layers[0];
+    layer.opacity = 0.8f;
+    engine::framebuffer_layer_state& first = layer.keyframes[0].state;
+    first.opacity = 0.0f;
+    first.z_order = 3;
+    first.params = {{"framebuffer_height", std::int32_t{0}}};
+    layer.keyframes[1].state.opacity = 0.5f;
+    engine::modifier drift;
+    drift.id = "drift";
+    drift.name = "Drift";
+    drift.amplitude = 0.5f;
+    layer.modifiers.push_back(drift);
+    engine::modifier& wobble = s.camera_tracks[0].modifiers[0];
+    wobble.type = engine::modifier_type::orbit;
+    wobble.center[0] = 1.0f;
+    wobble.center[1] = 2.0f;
+    wobble.center[2] = 3.0f;
+    wobble.radius = 4.0f;
+    wobble.name = "Wobble";
+    s.light_tracks[0].modifiers[0].id = "flicker";
+    s.light_tracks[0].modifiers[0].name = "Flicker";
+    s.object_tracks[0].modifiers[0].name = "Bob";
+}
+
+TEST(property_apply, inspector_apply_on_layers_and_modifiers_writes_only_what_was_typed) {
+    inspector_rig a("ws-apply-layer-modifiers");
+    a.edit(keys_unlike_their_layer);
+    expect_untouched_applies_change_nothing(a, {{11, 0, 0, 0}, {12, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 0},
+                                                {7, 0, 0, 0}, {8, 0, 0, 0}});
+
+    struct typed_case {
+        inspector_target at;
+        const char* row;
+        float value;
+        std::function<void(engine::scene_record&)> expected;
+    };
+    const std::vector<typed_case> typed = {
+        // The base moves its keys along; the key on the first frame takes the typed value, nothing else.
+        {{11, 0, 0, 0}, "position_x", 3.0f,
+         [](engine::scene_record& s) {
+             engine::framebuffer_layer& layer = s.framebuffer_layers[0];
+             layer.position[0] = 3.0f;
+             for (engine::framebuffer_layer_keyframe& k : layer.keyframes.write()) k.state.position[0] = 3.0f;
+         }},
+        {{7, 0, 0, 0}, "amplitude", 0.25f,
+         [](engine::scene_record& s) { s.object_tracks[0].modifiers[0].amplitude = 0.25f; }},
+        {{8, 0, 0, 0}, "frequency", 2.0f,
+         [](engine::scene_record& s) { s.framebuffer_layers[0].modifiers[0].frequency = 2.0f; }},
+        // What only an effect can hold makes the modifier's effect block.
+        {{6, 0, 0, 0}, "effect_local_start", 1.0f,
+         [](engine::scene_record& s) {
+             engine::modifier& m = s.light_tracks[0].modifiers[0];
+             engine::modifier_effect e(m);
+             e.local_start = 1.0;
+             m.effects = {e};
+         }},
+        // The orbit's centre stays: the camera keys keep looking where they looked.
+        {{5, 0, 0, 0}, "radius", 6.0f, [](engine::scene_record& s) { s.camera_tracks[0].modifiers[0].radius = 6.0f; }},
+    };
+    for (const typed_case& c : typed) {
+        SCOPED_TRACE(fmt::format("{} {}", c.at.kind, c.row));
+        a.open(c.at.kind, c.at.scene, c.at.item, c.at.sub);
+        engine::project expected = a.project();
+        c.expected(expected.scenes[0]);
+        set_row(*a.d, c.row, c.value);
+        expect_one_undoable_step(a, [&] { a.d->commit(); });
+        EXPECT_EQ(text_of(a.project()), text_of(expected));
+    }
     EXPECT_TRUE(a.messages.empty());
 }
 
