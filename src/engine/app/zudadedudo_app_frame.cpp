@@ -82,18 +82,18 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
         fill_opaque(window, 5, 5, 8);
     } else if (runtime_->ready) {
         // Paused, a picture already rendered for the same state is copied instead of rendered again.
-        const preview_key key{t,
-                              edit_history_.revision,
-                              preview_generation_,
-                              current_scene_,
-                              render_width_,
-                              render_height_,
-                              window->width,
-                              window->height,
-                              render_driver_.get(),
-                              runtime_->scene.fog_enabled,
-                              runtime_->scene.shadows,
-                              runtime_->scene.default_shading_model};
+        preview_key key{t,
+                        edit_history_.revision,
+                        preview_generation_,
+                        current_scene_,
+                        render_width_,
+                        render_height_,
+                        window->width,
+                        window->height,
+                        render_driver_.get(),
+                        runtime_->scene.fog_enabled,
+                        runtime_->scene.shadows,
+                        runtime_->scene.default_shading_model};
         const bool keep = !runner() && !layer_bounds_overlay_ && runtime_->playback_state != playback_state::playing;
         if (keep && preview_cache_.restore(key, window)) {
             ++preview_reuses_;
@@ -106,6 +106,11 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
                 record_render_perf_sample(row, ms, time);
             };
             frame_time = playback::render_playback_frame(t, request).frame_seconds;
+            // The render applied the scene's own view settings: the picture is kept under those, or the
+            // next frame would not find it (the first picture after a load was rendered twice).
+            key.fog = runtime_->scene.fog_enabled;
+            key.shadows = runtime_->scene.shadows;
+            key.shading = runtime_->scene.default_shading_model;
             if (keep)
                 preview_cache_.store(key, *window);
             else

@@ -63,6 +63,7 @@ struct editor_frame_fixture : ::testing::Test {
         runtime::key_up(runtime::keyboard, runtime::key_code::escape, 0);
         runtime::key_up(runtime::keyboard, runtime::key_code::space, 0);
         runtime::key_up(runtime::keyboard, runtime::key_code::f1, 0);
+        runtime::resize_framebuffer(0, 0);
     }
     void press(std::uint16_t code) {
         runtime::key_down(runtime::keyboard, code, 0);
@@ -76,6 +77,14 @@ struct editor_frame_fixture : ::testing::Test {
             if (c != "stats" && c != "rows") out.push_back(std::move(c));
         }
         return out;
+    }
+    // The editor started with one scene in a small window, its runtime brought to the project on the next
+    // frame.
+    void start_on(scene_record scene) {
+        runtime::resize_framebuffer(64, 36);
+        e.app->on_init();
+        e.app->project().scenes.push_back(std::move(scene));
+        e.app->request_runtime_sync(true);
     }
 
     editor_app_fixture e;
@@ -266,17 +275,11 @@ TEST_F(EditorShellFrame, TheWindowDrawsBeforeTheGpuProbeAnswersThenTheProjectSta
 // Nothing plays, no input arrives, nothing builds: after a few frames the loop may wait for input; any input,
 // a held button or playing draws at once again. A paused preview that did not change is not rendered again.
 TEST_F(EditorShellFrame, AnIdleEditorWaitsForInputAndRendersNoUnchangedPreview) {
-    struct window_scope {
-        window_scope() { runtime::resize_framebuffer(64, 36); }
-        ~window_scope() { runtime::resize_framebuffer(0, 0); }
-    } window;
-    e.app->on_init();
     scene_record scene;
     scene.id = "scene_1";
     scene.name = "One";
     scene.end_time = 10.0;
-    e.app->project().scenes.push_back(scene);
-    e.app->request_runtime_sync(true);
+    start_on(scene);
     playback::runtime_context& rt = e.runtime();
     const auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) e.app->on_frame();
@@ -332,6 +335,27 @@ TEST_F(EditorShellFrame, AnIdleEditorWaitsForInputAndRendersNoUnchangedPreview) 
     frames(2);
     EXPECT_EQ(e.app->preview_reuses(), reuses);
     rt.transport->set_state(playback_state::paused, false);
+}
+
+// The render applies the scene's own view settings (shading, fog, shadows) to the running scene: the first
+// picture is kept under them, so the frame after it copies the picture instead of rendering it again.
+TEST_F(EditorShellFrame, TheFirstPictureOfASceneWithItsOwnViewSettingsIsRenderedOnce) {
+    scene_record scene;
+    scene.id = "scene_1";
+    scene.end_time = 10.0;
+    scene.settings.shading_model = shading_model::phong_pixel;
+    scene.settings.fog_enabled = true;
+    scene.settings.shadows = true;
+    start_on(scene);
+    playback::runtime_context& rt = e.runtime();
+    const std::uint64_t reuses = e.app->preview_reuses();
+    e.app->on_frame();
+    ASSERT_TRUE(rt.ready);
+    ASSERT_EQ(e.app->preview_reuses(), reuses) << "the first picture is rendered";
+    EXPECT_EQ(rt.scene.default_shading_model, shading_model::phong_pixel);
+    e.app->on_frame();
+    e.app->on_frame();
+    EXPECT_EQ(e.app->preview_reuses(), reuses + 2) << "and then copied";
 }
 
 TEST_F(EditorShellFrame, NewProjectIsHandedToTheEditor) {
