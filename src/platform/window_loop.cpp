@@ -97,13 +97,18 @@ bool pump_events() {
     return true;
 }
 
-// Drivers whose own wait blocks in the system; the others poll every millisecond while they wait.
-bool driver_blocks_in_wait() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}  // namespace
+
+event_wait event_wait_for(const char* driver) {
+    const auto is = [driver](const char* name) { return driver != nullptr && std::strcmp(driver, name) == 0; };
+    if (is("x11") || is("wayland")) return {true, 0.0};
+    // Nobody types into a window nobody sees: only events the program posts and signals arrive, and a
+    // tenth of a second is soon enough for those.
+    if (is("dummy") || is("offscreen")) return {false, 0.1};
+    return {false, 0.005};
 }
 
-}  // namespace
+double event_wait::next_sleep(double left) const { return std::max(std::min(left, poll_seconds), 0.0); }
 
 bool wait_for_event(double seconds) {
     const double limit = std::clamp(seconds, 0.0, 60.0);
@@ -111,15 +116,15 @@ bool wait_for_event(double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(limit));
         return false;
     }
-    if (driver_blocks_in_wait()) return SDL_WaitEventTimeout(nullptr, static_cast<int>(limit * 1000.0)) == 1;
-    // Look for input every 5 ms: a waiting editor then costs next to nothing on any driver.
+    const event_wait how = event_wait_for(SDL_GetCurrentVideoDriver());
+    if (how.blocks) return SDL_WaitEventTimeout(nullptr, static_cast<int>(limit * 1000.0)) == 1;
     const double end = steady_seconds() + limit;
     for (;;) {
         SDL_PumpEvents();
         if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
         const double left = end - steady_seconds();
         if (left <= 0.0) return false;
-        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(left, 0.005)));
+        std::this_thread::sleep_for(std::chrono::duration<double>(how.next_sleep(left)));
     }
 }
 

@@ -47,6 +47,17 @@ void resize_framebuffer(int width, int height);
 void set_window_title(const std::string& title);
 const std::string& window_title();
 
+// How wait_for_event waits on a video driver: in the driver's own wait, which blocks in the system (x11,
+// wayland), or by looking for events every poll_seconds: 5 ms where a person gives input, 0.1 s on the
+// drivers that show nothing (dummy, offscreen).
+struct event_wait {
+    bool blocks = false;
+    double poll_seconds = 0.0;
+    // The sleep before the next look with `left` seconds of the wait to go: never past its end.
+    double next_sleep(double left) const;
+};
+event_wait event_wait_for(const char* driver);
+
 // Waits until an event is queued or `seconds` have passed (at most a minute); true when an event is queued.
 // The event stays queued.
 bool wait_for_event(double seconds);

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -285,6 +286,29 @@ TEST(WindowLoop, AnIdleLoopWaitsForTheNextEvent) {
     EXPECT_FALSE(quiet_wait);
     EXPECT_TRUE(queued_seen);
     EXPECT_TRUE(kept_queued);
+}
+
+// X11 and Wayland block in their own wait. Other drivers are polled: every 5 ms where a person may give
+// input, every 0.1 s where nobody can (dummy, offscreen: only posted events and signals come); no sleep
+// runs past the end of the wait the editor asked for.
+TEST(WindowLoop, AWaitBlocksOrPollsAsTheDriverAllows) {
+    struct row {
+        const char* driver;
+        bool blocks;
+        double poll;
+    };
+    for (const row& r : {row{"x11", true, 0.0}, row{"wayland", true, 0.0}, row{"dummy", false, 0.1},
+                         row{"offscreen", false, 0.1}, row{"KMSDRM", false, 0.005}, row{"evdev", false, 0.005},
+                         row{nullptr, false, 0.005}}) {
+        SCOPED_TRACE(r.driver != nullptr ? r.driver : "none");
+        const event_wait how = event_wait_for(r.driver);
+        EXPECT_EQ(how.blocks, r.blocks);
+        if (r.blocks) continue;
+        EXPECT_EQ(how.poll_seconds, r.poll);
+        EXPECT_EQ(how.next_sleep(5.0), r.poll);
+        EXPECT_EQ(how.next_sleep(0.002), std::min(0.002, r.poll)) << "never past the end of the wait";
+        EXPECT_EQ(how.next_sleep(-1.0), 0.0);
+    }
 }
 
 TEST(WindowLoop, TheWindowCoversTheDesktopAndTheFrameFillsTheOutput) {
