@@ -1,12 +1,14 @@
 // The editor's whole frame through the window loop, on the sample, paused, at 1920 x 1080 with 8 workers:
 // the input records, the GUI pass, the preview when it changed, and the present (SDL's dummy video driver
 // unless SDL_VIDEODRIVER names another). Scripts a user runs: a click on a menu (open, then closed by a
-// click beside it) and a timeline key dragged to and fro.
+// click beside it), an explorer row closed and opened again by a click on its arrow, and a timeline key
+// dragged to and fro.
 // Counters: the slowest and the mean pass and GUI part in milliseconds, the mean pass with and without a
 // preview render, and the passes that rendered the preview.
 //
-// Also the processor time of an idle editor over 10 s of wall time, with the loop waiting for input and
-// (sleeps=0) drawing and rendering the preview every pass as it did before it could wait.
+// Also the processor time of an idle editor over 10 s of wall time after its first picture (the frames that
+// draw it are counted apart), with the loop waiting for input and (sleeps=0) drawing and rendering the
+// preview every pass as it did before it could wait.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -21,10 +23,12 @@
 #include "app_editing_bench.h"
 #include "core/hardware_threads.h"
 #include "core/mouse_state.h"
+#include "engine/gui/explorer/object_explorer.h"
 #include "engine/gui/timeline/timeline_visible_rows.h"
 #include "engine/playback/playback_transport.h"
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_tree_view.h"
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
 
@@ -57,6 +61,7 @@ struct looping_editor {
     started_editor e;
     std::vector<step> script;
     std::function<bool()> keep_running;
+    std::function<void()> after_frame;
     std::size_t next = 0;
     double press_clock = 100.0;
     clock_type::time_point last_pass{};
@@ -106,6 +111,7 @@ struct looping_editor {
         const perf_sample_window& gui = l.e.app->frame_timing(frame_phase::gui);
         if (!gui.empty()) l.guis.push_back(gui.at(gui.size() - 1).ms);
         l.timed = true;
+        if (l.after_frame) l.after_frame();
     }
     static double idle_hook() { return current->e.app->idle_wait_seconds(); }
 
@@ -114,6 +120,9 @@ struct looping_editor {
     void settle() {
         keep_running = [n = 0]() mutable { return ++n < 3; };
         run(false);
+        restart_figures();
+    }
+    void restart_figures() {
         timed = false;
         passes.clear();
         render_passes.clear();
@@ -184,6 +193,71 @@ void menu_click(benchmark::State& state) {
 }
 BENCHMARK(menu_click)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The row's open flag as the explorer keeps it by id.
+bool row_open(const toolkit::gui_tree_view& tree, const std::string& id) {
+    const auto it = tree.expanded_state.find(id);
+    return it != tree.expanded_state.end() && it->second;
+}
+
+void explorer_expand(benchmark::State& state) {
+    looping_editor l;
+    l.settle();
+    const eg::ObjectExplorer* explorer = l.e.workspace->object_explorer;
+    if (explorer == nullptr || explorer->tree == nullptr || explorer->panel == nullptr || !explorer->panel->visible) {
+        state.SkipWithError("no explorer shown");
+        return;
+    }
+    const toolkit::gui_tree_view& tree = *explorer->tree;
+    const toolkit::gui_panel& panel = *explorer->panel;
+    // The first open track (a row three levels down with keyframes under it) wholly inside the list. Its
+    // arrow is drawn centred 16 px right of where its indent starts (gui_tree_view::draw_row), inside the
+    // indent-wide strip a press toggles.
+    std::string id;
+    float x = 0.0f, y = 0.0f;
+    for (const toolkit::gui_tree_view::row& r : tree.rows) {
+        const float top = panel.y + tree.y + r.y - tree.scroll;
+        if (r.depth != 3 || r.node->children.empty() || !r.node->expanded) continue;
+        if (top < panel.y + tree.y || top + r.height > panel.y + tree.y + tree.h) continue;
+        id = r.node->id;
+        x = panel.x + tree.x + static_cast<float>(r.depth) * tree.indent + 16.0f;
+        y = top + r.height / 2.0f;
+        break;
+    }
+    if (id.empty()) {
+        state.SkipWithError("no open track row shown in the explorer");
+        return;
+    }
+    click(l.script, x, y);  // closed
+    click(l.script, x, y);  // opened again
+    // Once through untimed: each click must toggle the row.
+    std::vector<bool> seen;
+    l.after_frame = [&] { seen.push_back(row_open(tree, id)); };
+    l.keep_running = [&seen] { return seen.size() < 6; };
+    if (l.run(false) != 0) {
+        state.SkipWithError("no window or presenter");
+        return;
+    }
+    if (seen != std::vector<bool>{false, false, false, true, true, true}) {
+        state.SkipWithError("the clicks did not close and open the explorer row");
+        return;
+    }
+    l.next = 0;
+    l.restart_figures();
+    // Timed: every click still toggles (the presses are the first and fourth steps).
+    std::size_t presses = 0, toggles = 0;
+    bool last = true;
+    l.after_frame = [&] {
+        if ((l.next - 1) % 3 == 0) ++presses;
+        const bool open = row_open(tree, id);
+        if (open != last) ++toggles;
+        last = open;
+    };
+    run_script(state, l);
+    if (toggles != presses) state.SkipWithError("a click did not toggle the explorer row");
+    state.counters["toggles"] = static_cast<double>(toggles);
+}
+BENCHMARK(explorer_expand)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void timeline_key_drag(benchmark::State& state) {
     looping_editor l;
     l.settle();
@@ -224,19 +298,42 @@ void idle_editor_10s(benchmark::State& state) {
         if (!sample) l.e.app->new_project();
         l.renders_every_pass = !waits;
         state.ResumeTiming();
-        const clock_type::time_point end = clock_type::now() + std::chrono::seconds(10);
-        l.keep_running = [end] { return clock_type::now() < end; };
-        const double cpu_before = process_cpu_seconds();
+        // The first picture (the preview rendered, the panels laid out) is start-up, not idling: the 10 s
+        // start, in the same window, once the editor would first wait for input.
         const clock_type::time_point start = clock_type::now();
+        const double cpu_start = process_cpu_seconds();
+        bool settled = false;
+        clock_type::time_point idle_start{};
+        double idle_cpu_start = 0.0;
+        std::uint64_t frames = 0, idle_frames = 0, idle_renders = 0;
+        l.after_frame = [&] {
+            ++frames;
+            if (settled || l.e.app->idle_wait_seconds() <= 0.0) return;
+            settled = true;
+            idle_start = clock_type::now();
+            idle_cpu_start = process_cpu_seconds();
+            idle_frames = frames;
+            idle_renders = l.renders;
+        };
+        l.keep_running = [&] {
+            const clock_type::time_point now = clock_type::now();
+            return settled ? now < idle_start + std::chrono::seconds(10) : now < start + std::chrono::seconds(60);
+        };
         if (l.run(waits) != 0) {
             state.SkipWithError("no window or presenter");
             return;
         }
-        const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
-        const double cpu = process_cpu_seconds() - cpu_before;
+        if (!settled) {
+            state.SkipWithError("the editor never came to rest");
+            return;
+        }
+        const double wall = std::chrono::duration<double>(clock_type::now() - idle_start).count();
+        const double cpu = process_cpu_seconds() - idle_cpu_start;
+        state.counters["first_frames_cpu_seconds"] = idle_cpu_start - cpu_start;
         state.counters["cpu_seconds"] = cpu;
         state.counters["core_percent"] = 100.0 * cpu / std::max(wall, 1e-9);
-        state.counters["frames"] = static_cast<double>(l.passes.size() + l.render_passes.size());
+        state.counters["frames"] = static_cast<double>(frames - idle_frames);
+        state.counters["preview_renders"] = static_cast<double>(l.renders - idle_renders);
     }
 }
 BENCHMARK(idle_editor_10s)
