@@ -157,7 +157,8 @@ void file_picker_dialog::disarm() {
     armed_replace.clear();
 }
 
-bool file_picker_dialog::file_kinds::lists(const std::string& file_name) const {
+bool listed_file_kinds::lists(const std::string& file_name) const {
+    if (!files) return false;
     if (suffixes.empty()) return true;
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (const std::string& suffix : suffixes) {

@@ -12,6 +12,16 @@
 
 namespace velmar::gamedev::engine::gui {
 
+// The files a picker lists besides the folders: names ending in one of the suffixes, in any case. No suffix
+// lists every file; no files lists none (a picker whose answer names a folder to make). The hint names them
+// ("Listed: project files (.qdy.txt).").
+struct listed_file_kinds {
+    std::string name;
+    std::vector<std::string> suffixes;
+    bool files = true;
+    bool lists(const std::string& file_name) const;
+};
+
 // The editor's own file chooser: one folder at a time (a ".." entry, sub-folders, files; names starting
 // with '.' left out), a file name box and a confirm button whose meaning depends on the mode. It never
 // leads outside the shown folder without saying so: typed names that are absolute or climb out with
@@ -22,13 +32,7 @@ class file_picker_dialog : public modal_dialog {
 public:
     enum picker_mode : int { save_project = 0, load_project = 1, select_file = 2, export_demo = 3 };
 
-    // The files a picker lists besides the folders: names ending in one of the suffixes, in any case. No
-    // suffix lists every file. The hint names them ("Listed: project files (.qdy.txt).").
-    struct file_kinds {
-        std::string name;
-        std::vector<std::string> suffixes;
-        bool lists(const std::string& file_name) const;
-    };
+    using file_kinds = listed_file_kinds;
 
     file_picker_dialog();
 

@@ -321,7 +321,8 @@ void editor_workspace::request_demo_export(const demo_export::options& options) 
     std::string folder = parent_folder(app_.project_path().string());
     if (folder.empty()) folder = "../build";
     const std::string& name = document().name;
-    file_picker->open(file_picker_dialog::export_demo, folder, name.empty() ? "Demo" : name, "EXPORT DEMO");
+    file_picker->open(file_picker_dialog::export_demo, folder, name.empty() ? "Demo" : name, "EXPORT DEMO",
+                      demo_export_file_kinds());
     bring_control_to_front(file_picker);
 }
 

@@ -30,6 +30,11 @@ const file_kinds& video_file_kinds() {
     return kinds;
 }
 
+const file_kinds& demo_export_file_kinds() {
+    static const file_kinds kinds{"folders only (the demo is written as a new folder)", {}, false};
+    return kinds;
+}
+
 const file_kinds& texture_preset_file_kinds() {
     static const file_kinds kinds{"texture presets (.qdy_texture_preset.txt)", {".qdy_texture_preset.txt"}};
     return kinds;

@@ -94,7 +94,8 @@ TEST_F(picker_fixture, ListingOrderHiddenEntriesLinksAndNames) {
     EXPECT_EQ(dialog->file_name_box->placeholder, "") << "no name that is not there shows in the box";
 }
 
-// A picker given the kinds it opens lists folders and those files only (suffixes in any case), and says so.
+// A picker given the kinds it opens lists folders and those files only (suffixes in any case), or folders
+// alone when it lists no files, and says so.
 TEST_F(picker_fixture, KindsLimitTheListedFiles) {
     std::ofstream(shown / "c.TXT") << "x";
     std::ofstream(shown / "d.txt.png") << "x";
@@ -106,6 +107,11 @@ TEST_F(picker_fixture, KindsLimitTheListedFiles) {
     dialog->open(file_picker_dialog::load_project, shown.string(), "", "");
     EXPECT_EQ(labels().size(), 12u);
     EXPECT_EQ(dialog->hint_label->text(), "Choose a project file to load.");
+    // Kinds without files: the folders alone.
+    dialog->open(file_picker_dialog::export_demo, shown.string(), "", "", {"folders only", {}, false});
+    EXPECT_EQ(labels(), (std::vector<std::string>{"..", "A/", "locked/", "out_link/ -> ../outside", "sub/", "z/"}));
+    EXPECT_EQ(dialog->hint_label->text(),
+              "Choose a folder and app bundle name for the demo export. Listed: folders only.");
 }
 
 TEST_F(picker_fixture, ModeTextsAndTitleOverride) {

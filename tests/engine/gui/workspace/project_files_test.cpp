@@ -6,8 +6,9 @@
 
 #include "core/resource_directory.h"
 #include "engine/app/zudadedudo_app.h"
-#include "engine/gui/dialogs/loading_project_dialog.h"
+#include "engine/gui/dialogs/demo_export_dialog.h"
 #include "engine/gui/dialogs/file_picker_dialog.h"
+#include "engine/gui/dialogs/loading_project_dialog.h"
 #include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/dialogs/resource_cleanup_dialog.h"
 #include "gui/gui_input_box.h"
@@ -369,7 +370,8 @@ TEST(ProjectFiles, QuitWithASaveThatCannotWriteSaysWhyTheEditorStaysOpen) {
 
 // The project pickers propose what makes sense: a new project saves into the user's projects folder (never
 // the program's own), named after the project, later into the folder last saved to; Load opens where the
-// user last was, with no name filled in; each picker lists only the kinds of file it opens.
+// user last was, with no name filled in; each picker lists only the kinds of file it opens (the demo
+// export, which makes a folder, folders alone).
 TEST(ProjectFiles, PickersProposeTheUsersFoldersAndListTheKindsTheyOpen) {
     dialogs_rig r("proposals", valid_project());
     const fs::path home = r.fixture.home();
@@ -418,6 +420,16 @@ TEST(ProjectFiles, PickersProposeTheUsersFoldersAndListTheKindsTheyOpen) {
     EXPECT_EQ(r.w->file_picker->file_name_box->text, "");
     EXPECT_EQ(listed(r), (std::vector<std::string>{"..", "sub/", "first.qdy.txt", "other.QDY.TXT"}));
     r.escape();
+
+    // The demo export makes a folder: its picker lists folders, no files.
+    r.w->demo_dialog->open(engine::demo_export::options{});
+    r.w->demo_dialog->on_export(r.w->demo_dialog->read_options());
+    ASSERT_TRUE(r.w->file_picker->is_open());
+    EXPECT_TRUE(has(r.w->file_picker->hint_label->text(), "folders only")) << r.w->file_picker->hint_label->text();
+    r.w->file_picker->navigate_to(work);
+    EXPECT_EQ(listed(r), (std::vector<std::string>{"..", "sub/"}));
+    r.escape();
+    r.w->demo_dialog->close();
 
     // Load Audio lists audio, not projects, and fills in no name.
     r.w->open_file_request(9);
