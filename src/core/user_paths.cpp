@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/current_directory.h"
+#include "core/key_value_text.h"
 #include "core/resource_directory.h"
 #include "core/safe_file_write.h"
 
@@ -19,64 +20,6 @@ namespace {
 void set_error(std::string* error, std::string message) {
     if (error) *error = std::move(message);
 }
-
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out.push_back('\\');
-        out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
-
-// Whitespace-separated tokens over the whole file text.
-class token_reader {
-public:
-    explicit token_reader(const std::string& text) : text(text) {}
-
-    bool word(std::string& out) {
-        skip_space();
-        if (pos >= text.size()) return false;
-        const std::size_t start = pos;
-        while (pos < text.size() && !is_space(text[pos])) ++pos;
-        out.assign(text, start, pos - start);
-        return true;
-    }
-
-    // A quoted value (escapes undone) or one word. An unterminated quote is
-    // not a value.
-    bool value(std::string& out) {
-        skip_space();
-        if (pos >= text.size()) return false;
-        if (text[pos] != '"') return word(out);
-        out.clear();
-        for (std::size_t i = pos + 1; i < text.size(); ++i) {
-            char c = text[i];
-            if (c == '\\' && i + 1 < text.size()) {
-                out.push_back(text[++i]);
-            } else if (c == '"') {
-                pos = i + 1;
-                return true;
-            } else {
-                out.push_back(c);
-            }
-        }
-        pos = text.size();
-        return false;
-    }
-
-private:
-    // The C locale's white space, whatever locale the process has set: a
-    // byte of a UTF-8 path must never split a value.
-    static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    void skip_space() {
-        while (pos < text.size() && is_space(text[pos])) ++pos;
-    }
-
-    const std::string& text;
-    std::size_t pos = 0;
-};
 
 }  // namespace
 
@@ -110,6 +53,10 @@ std::filesystem::path user_projects_folder() {
     if (!projects_folder.empty() && projects_folder != default_user_paths().projects_folder &&
         !inside_program_resources(projects_folder))
         return absolute_normal(projects_folder);
+    return user_data_folder() / "projects";
+}
+
+std::filesystem::path user_data_folder() {
     const char* data = std::getenv("XDG_DATA_HOME");
     std::filesystem::path base;
     if (data != nullptr && std::filesystem::path(data).is_absolute()) {
@@ -119,7 +66,7 @@ std::filesystem::path user_projects_folder() {
         base = (home != nullptr && *home != '\0' ? std::filesystem::path(home) : current_directory_or_empty()) /
                ".local/share";
     }
-    return absolute_normal(base / "tindrel" / "projects");
+    return absolute_normal(base / "tindrel");
 }
 
 std::filesystem::path user_path_configuration_file() {
@@ -170,7 +117,7 @@ bool read_user_path_configuration(const std::filesystem::path& file, const user_
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     user_paths values = defaults;
-    token_reader tokens(text);
+    key_value_reader tokens(text);
     std::string key, value;
     while (tokens.word(key)) {
         if (!tokens.value(value)) {
@@ -191,8 +138,8 @@ bool read_user_path_configuration(const std::filesystem::path& file, const user_
 }
 
 bool write_user_path_configuration(const std::filesystem::path& file, const user_paths& paths, std::string* error) {
-    const std::string text = "projects_folder " + quoted(paths.projects_folder.string()) + "\nresources_folder " +
-                             quoted(paths.resources_folder.string()) + "\n";
+    const std::string text = "projects_folder " + quoted_value(paths.projects_folder.string()) +
+                             "\nresources_folder " + quoted_value(paths.resources_folder.string()) + "\n";
     switch (write_file_replacing(file, text)) {
         case safe_write_result::open_failed: set_error(error, "could not create " + file.string()); return false;
         case safe_write_result::write_failed: set_error(error, "could not write " + file.string()); return false;

@@ -26,6 +26,10 @@ extern std::filesystem::path resources_folder;
 // absolute, else HOME/.local/share). Absolute; it may not exist yet.
 std::filesystem::path user_projects_folder();
 
+// "tindrel" in the user's data folder (XDG_DATA_HOME when it is absolute, else HOME/.local/share): the
+// projects folder's default parent and where the editor keeps its settings. Absolute; it may not exist yet.
+std::filesystem::path user_data_folder();
+
 // The path lies inside the program's own resource directory (lexically, after making both absolute).
 bool inside_program_resources(const std::filesystem::path& path);
 

@@ -183,8 +183,10 @@ TEST_F(UserPaths, NewProjectsGoToTheUsersDataFolderNeverTheProgramsResources) {
         EXPECT_EQ(user_projects_folder(), r.expected) << r.configured;
     }
     projects_folder = "Resources/projects";
+    EXPECT_EQ(user_data_folder(), folder / "home/.local/share/tindrel");
     ::setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
     EXPECT_EQ(user_projects_folder(), folder / "xdg/tindrel/projects");
+    EXPECT_EQ(user_data_folder(), folder / "xdg/tindrel");
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
     EXPECT_EQ(user_projects_folder(), folder / "home/.local/share/tindrel/projects");
     projects_folder = saved;

@@ -13,6 +13,7 @@
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/timeline/timeline_entries_builder.h"
 #include "engine/gui/workspace/edit_times.h"
+#include "engine/gui/workspace/picker_folders.h"
 #include "engine/meshes/mesh_preview_build_job.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
@@ -44,7 +45,11 @@ timeline_target_kind target_kind_for_entry_kind(std::int32_t kind) {
     }
 }
 
-editor_workspace::editor_workspace(ZudaDedudoApp& app) : app_(app), untitled_path_(app.project_path()) {}
+editor_workspace::editor_workspace(ZudaDedudoApp& app) : app_(app), untitled_path_(app.project_path()) {
+    const picker_folders remembered = read_picker_folders(editor_settings_file());
+    last_save_folder_ = remembered.last_save;
+    last_project_folder_ = remembered.last_project;
+}
 
 // The keyframe editors go first, then the manager with every control, then the fonts they drew with.
 editor_workspace::~editor_workspace() = default;

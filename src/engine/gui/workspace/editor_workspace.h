@@ -721,9 +721,11 @@ private:
     // What waits for the save the unsaved-changes question asked for, and what to tell the user about it.
     std::function<void()> after_project_save_;
     std::string after_project_save_held_back_;
-    // The folders the project pickers remember: last saved to, last loaded from or saved to.
+    // The folders the project pickers remember: last saved to, last loaded from or saved to. They start as
+    // the editor's settings file left them and are written back there when they change.
     std::filesystem::path last_save_folder_;
     std::filesystem::path last_project_folder_;
+    void remember_picker_folders();
     // The project path as a new project (or the start) left it: while the application still has this
     // path, the project has no file of its own. Empty once the project was saved or replaced by a load.
     std::filesystem::path untitled_path_;

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/logger.h"
 #include "core/resource_directory.h"
 #include "core/user_paths.h"
 #include "engine/app/project_lifecycle_controller.h"
@@ -14,6 +15,7 @@
 #include "engine/gui/dialogs/resource_cleanup_dialog.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/gui/workspace/picker_file_kinds.h"
+#include "engine/gui/workspace/picker_folders.h"
 #include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
 #include "gui/gui_label.h"
@@ -54,6 +56,20 @@ fs::path nearest_existing_folder(fs::path folder) {
     return folder;
 }
 
+// A remembered folder that still exists (one removed since is passed over).
+bool is_folder(const fs::path& folder) {
+    std::error_code ec;
+    return !folder.empty() && fs::is_directory(folder, ec);
+}
+
+// The file's folder as an absolute path: it is remembered for sessions that may start elsewhere.
+fs::path absolute_folder_of(const fs::path& file) {
+    std::error_code ec;
+    const fs::path folder = file.parent_path();
+    const fs::path absolute = folder.empty() ? folder : fs::absolute(folder, ec);
+    return ec ? folder : absolute.lexically_normal();
+}
+
 // The user's projects folder, made when missing so the picker can show it.
 fs::path ready_projects_folder() {
     const fs::path folder = core::user_projects_folder();
@@ -76,12 +92,12 @@ fs::path editor_workspace::proposed_save_path() const {
     const bool own_file = !(untitled_ && current == untitled_path_) && current.has_filename();
     // A project with a file of its own saves over it, unless that is one of the program's own files.
     if (own_file && !core::inside_program_resources(current)) return current;
-    const fs::path folder = !last_save_folder_.empty() ? last_save_folder_ : ready_projects_folder();
+    const fs::path folder = is_folder(last_save_folder_) ? last_save_folder_ : ready_projects_folder();
     return folder / (own_file ? current.filename().string() : file_name_for(app_.project().name));
 }
 
 fs::path editor_workspace::proposed_load_folder() const {
-    if (!last_project_folder_.empty()) return last_project_folder_;
+    if (is_folder(last_project_folder_)) return last_project_folder_;
     const fs::path& current = app_.project_path();
     if (!(untitled_ && current == untitled_path_) && current.has_parent_path()) return current.parent_path();
     // Nothing loaded or saved yet: the bundled projects (the sample) are where a first load looks.
@@ -126,7 +142,8 @@ bool editor_workspace::save_project_as(const fs::path& path) {
     app_.set_pending_edit(app_.history().has_unsaved_changes());
     if (saved) {
         untitled_ = false;
-        last_save_folder_ = last_project_folder_ = path.parent_path();
+        last_save_folder_ = last_project_folder_ = absolute_folder_of(path);
+        remember_picker_folders();
         show_status("Saved to ", path.string());
         if (waiting) waiting();
     } else if (!write_error.empty()) {
@@ -136,8 +153,18 @@ bool editor_workspace::save_project_as(const fs::path& path) {
     return saved;
 }
 
+void editor_workspace::remember_picker_folders() {
+    const fs::path file = editor_settings_file();
+    const picker_folders now{last_save_folder_, last_project_folder_};
+    if (read_picker_folders(file) == now) return;
+    std::string error;
+    if (!write_picker_folders(file, now, &error))
+        core::logger::instance().log(core::log_level::warning, "picker folders not remembered: " + error, true);
+}
+
 void editor_workspace::load_project_from(const fs::path& path) {
-    last_project_folder_ = path.parent_path();
+    last_project_folder_ = absolute_folder_of(path);
+    remember_picker_folders();
     playback::runtime_context* ctx = app_.runtime();
     if (ctx != nullptr && ctx->loader) ctx->loader->start(path);
 }

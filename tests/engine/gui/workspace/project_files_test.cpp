@@ -440,6 +440,53 @@ TEST(ProjectFiles, PickersProposeTheUsersFoldersAndListTheKindsTheyOpen) {
     r.escape();
 }
 
+// The editor of a later session: a new editor object with its own dialogs, under the same HOME.
+struct later_session {
+    velmar::gamedev::gui::gui_manager manager;
+    recording_workspace w;
+    explicit later_session(engine::ZudaDedudoApp& app) : w(app) { w.setup_project_dialogs(manager, &ui_font()); }
+};
+
+// The folders the pickers remember outlast the session: they are kept in the editor's settings in the
+// user's data folder, and a remembered folder removed since is passed over as if none were remembered.
+TEST(ProjectFiles, PickerFoldersAreRememberedAcrossSessions) {
+    dialogs_rig r("remembered", valid_project());
+    const fs::path home = r.fixture.home();
+    const fs::path work = home / "work", shelf = home / "shelf";
+    fs::create_directories(work);
+    fs::create_directories(shelf);
+    std::ofstream(shelf / "other.qdy.txt") << engine::write_project(valid_project("Other"));
+    r.w->request_save_project();
+    pick_in(r, work, "first.qdy.txt");
+    ASSERT_TRUE(fs::is_regular_file(work / "first.qdy.txt"));
+    r.w->request_load_project();
+    pick_in(r, shelf, "other.qdy.txt");
+    r.finish_load();
+    ASSERT_EQ(r.project().name, "Other");
+    EXPECT_TRUE(fs::is_regular_file(home / "data" / "tindrel" / "editor_settings.txt"));
+
+    {
+        later_session next(r.app());
+        next.w.request_save_project();
+        EXPECT_EQ(next.w.file_picker->current_folder, work) << "Save proposes the folder last saved to";
+        EXPECT_EQ(next.w.file_picker->file_name_box->text, "Other.qdy.txt");
+        next.w.file_picker->close();
+        next.w.request_load_project();
+        EXPECT_EQ(next.w.file_picker->current_folder, shelf) << "Load opens where the user last loaded";
+        next.w.file_picker->close();
+    }
+
+    fs::remove_all(work);
+    fs::remove_all(shelf);
+    later_session next(r.app());
+    next.w.request_save_project();
+    EXPECT_EQ(next.w.file_picker->current_folder, home / "data" / "tindrel" / "projects");
+    next.w.file_picker->close();
+    next.w.request_load_project();
+    EXPECT_EQ(next.w.file_picker->current_folder,
+              fs::absolute(velmar::gamedev::runtime::default_resource_directory() / "projects").lexically_normal());
+}
+
 // A project that fails to parse says its line, key and what was expected in the editor's load as well.
 TEST(ProjectFiles, AFailedLoadSaysTheLineTheKeyAndWhatWasExpected) {
     dialogs_rig r("load-fails", valid_project());

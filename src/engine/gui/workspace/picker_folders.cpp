@@ -1,0 +1,77 @@
+#include "engine/gui/workspace/picker_folders.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/key_value_text.h"
+#include "core/safe_file_write.h"
+#include "core/user_paths.h"
+
+namespace velmar::gamedev::engine::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* save_key = "last_save_folder";
+constexpr const char* project_key = "last_project_folder";
+
+using settings = std::vector<std::pair<std::string, std::string>>;
+
+// Every key and value of the file in order, up to the first that does not read; none without a file.
+settings read_settings(const fs::path& file) {
+    settings out;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return out;
+    std::ifstream in(file, std::ios::in | std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    core::key_value_reader reader(text);
+    std::string key, value;
+    while (reader.word(key) && reader.value(value)) out.emplace_back(key, value);
+    return out;
+}
+
+void set(settings& s, const std::string& key, const fs::path& value) {
+    for (auto& [k, v] : s)
+        if (k == key) {
+            v = value.string();
+            return;
+        }
+    s.emplace_back(key, value.string());
+}
+
+}  // namespace
+
+fs::path editor_settings_file() { return core::user_data_folder() / "editor_settings.txt"; }
+
+picker_folders read_picker_folders(const fs::path& file) {
+    picker_folders out;
+    for (const auto& [key, value] : read_settings(file)) {
+        if (key == save_key) out.last_save = value;
+        if (key == project_key) out.last_project = value;
+    }
+    return out;
+}
+
+bool write_picker_folders(const fs::path& file, const picker_folders& folders, std::string* error) {
+    settings s = read_settings(file);
+    set(s, save_key, folders.last_save);
+    set(s, project_key, folders.last_project);
+    std::string text;
+    for (const auto& [key, value] : s) text += key + " " + core::quoted_value(value) + "\n";
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    if (ec) {
+        if (error) *error = "could not make " + file.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    std::error_code why;
+    if (core::write_file_replacing(file, text, &why) == core::safe_write_result::ok) return true;
+    if (error) *error = "could not write " + file.string() + ": " + why.message();
+    return false;
+}
+
+}  // namespace velmar::gamedev::engine::gui

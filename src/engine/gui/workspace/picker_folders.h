@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace velmar::gamedev::engine::gui {
+
+// The folders the project pickers remember from one session to the next, kept in the editor's settings
+// file in the user's data folder.
+struct picker_folders {
+    std::filesystem::path last_save;     // last saved to
+    std::filesystem::path last_project;  // last loaded from or saved to
+
+    bool operator==(const picker_folders&) const = default;
+};
+
+// "editor_settings.txt" in core::user_data_folder().
+std::filesystem::path editor_settings_file();
+
+// The folders the file holds; none where it holds none or cannot be read.
+picker_folders read_picker_folders(const std::filesystem::path& file);
+
+// Writes the folders into the file (its other settings kept, its folder made when missing) through a
+// temporary file and a rename; false with the reason in *error.
+bool write_picker_folders(const std::filesystem::path& file, const picker_folders& folders, std::string* error);
+
+}  // namespace velmar::gamedev::engine::gui
