@@ -17,6 +17,7 @@
 #include "engine/app/editor_services.h"
 #include "engine/app/perf_sample_window.h"
 #include "engine/app/preview_cache.h"
+#include "engine/app/preview_postprocess.h"
 #include "engine/app/runner_state.h"
 #include "engine/app/stats_pages.h"
 #include "engine/app/workspace_mode.h"
@@ -150,6 +151,8 @@ public:
     void record_render_perf_sample(render_perf_phase row, double ms, double time);
     // The final post chain of a rendered frame, with the application's bloom level and threshold.
     void apply_preview_postprocess(core::pixel_data* pixels);
+    // Where that chain takes its levels from.
+    preview_postprocess_sources preview_post_sources() const;
     const perf_sample_window& frame_timing(frame_phase row) const;
     const perf_sample_window& render_timing(render_perf_phase row) const;
     // Empties every timing row; the runtime's frame record goes back to zeros with one worker.

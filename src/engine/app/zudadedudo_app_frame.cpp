@@ -202,6 +202,9 @@ playback::playback_frame_render_request ZudaDedudoApp::frame_request(core::pixel
     request.height = render_height_;
     request.resize = [this](int w, int h) { resize_framebuffer(w, h, resolution_index_); };
     request.callbacks.on_frame_rendered = [this](core::pixel_data* pixels) { apply_preview_postprocess(pixels); };
+    request.callbacks.postprocess_flattens = [this](renderer::color_u8* colour) {
+        return playback::frame_postprocess_flattens(preview_postprocess_values(preview_post_sources()), colour);
+    };
     return request;
 }
 
@@ -287,13 +290,17 @@ stats_sources ZudaDedudoApp::statistics() const {
     return s;
 }
 
-void ZudaDedudoApp::apply_preview_postprocess(core::pixel_data* pixels) {
+preview_postprocess_sources ZudaDedudoApp::preview_post_sources() const {
     preview_postprocess_sources sources;
     sources.runtime = runtime_.get();
     sources.settings = &project_.settings;
     sources.bloom_intensity = bloom_intensity_;
     sources.bloom_threshold = bloom_threshold_;
-    engine::apply_preview_postprocess(pixels, sources, preview_post_buffers_);
+    return sources;
+}
+
+void ZudaDedudoApp::apply_preview_postprocess(core::pixel_data* pixels) {
+    engine::apply_preview_postprocess(pixels, preview_post_sources(), preview_post_buffers_);
 }
 
 void ZudaDedudoApp::request_workspace_switch(engine::workspace_mode mode) {

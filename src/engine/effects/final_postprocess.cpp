@@ -472,6 +472,14 @@ void apply_frame_postprocess(core::pixel_data* frame, bloom_postprocess_buffers&
     apply_final_postprocess_chain(frame, buffers, values);
 }
 
+bool frame_postprocess_flattens(const final_postprocess_values& values, renderer::color_u8* colour) {
+    // At level 1 the fade keeps none of a channel and adds all of the colour (alpha 255), and it
+    // runs last on every path of the chain.
+    if (!(values.fade_level >= 1.0f) || current_procedural_effect_accelerator()) return false;
+    if (colour != nullptr) *colour = fade_colour(values);
+    return true;
+}
+
 final_postprocess_values final_postprocess_values_from(const postprocess_values& levels, std::uint8_t bloom_threshold,
                                                        float time) {
     final_postprocess_values v;

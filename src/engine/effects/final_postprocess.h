@@ -73,6 +73,10 @@ void set_fade_colour(final_postprocess_values& v, std::uint32_t rgba);
 
 void apply_frame_postprocess(core::pixel_data* frame, bloom_postprocess_buffers& buffers,
                              const final_postprocess_values& values);
+// Whether apply_frame_postprocess at these values turns every pixel of any frame into one opaque
+// colour (a full fade closing the CPU chain), and that colour: what the frame held then does not
+// matter. False while an accelerator is current, whose chain may take the frame instead.
+bool frame_postprocess_flattens(const final_postprocess_values& values, renderer::color_u8* colour);
 
 inline core::rgba_floats sample_rgba_bilinear_clamped(const core::pixel_data& image, float x, float y) {
     return core::sample_rgba_bilinear_clamped(image, x, y);

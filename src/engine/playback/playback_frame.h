@@ -5,6 +5,7 @@
 
 #include "core/pixel_data.h"
 #include "engine/playback/frame_phase.h"
+#include "renderer/geometry/color_u8.h"
 
 namespace velmar::gamedev::renderer {
 class render_driver;
@@ -22,6 +23,10 @@ struct playback_frame_callbacks {
     std::function<void(render_perf_phase, double, double)> on_render_perf_phase;
     // A post-processed layer group before it is blended onto the frame.
     std::function<void(core::pixel_data*)> on_frame_rendered;
+    // Whether on_frame_rendered, at the levels the runtime holds when it is asked, turns every
+    // pixel of a group into one opaque colour (a full fade), and that colour: a scene whose layers
+    // all go through it is then that colour, and nothing of it is drawn.
+    std::function<bool(renderer::color_u8*)> postprocess_flattens;
 };
 
 // One frame the application asks for.

@@ -89,6 +89,17 @@ void settle_over_transparent(core::pixel_data* frame) {
     });
 }
 
+// The whole target one opaque colour, in row bands on the worker pool.
+void fill_opaque(core::pixel_data* target, renderer::color_u8 colour) {
+    const std::uint8_t pixel[4] = {colour.r, colour.g, colour.b, 255};
+    const std::size_t w = static_cast<std::size_t>(target->width);
+    run_postprocess_rows(target->width, target->height, 1, [&](int first, int end) {
+        std::uint8_t* p = target->pixels + static_cast<std::size_t>(first) * w * 4u;
+        const std::size_t n = static_cast<std::size_t>(end - first) * w;
+        for (std::size_t i = 0; i < n; ++i, p += 4) std::memcpy(p, pixel, 4);
+    });
+}
+
 // Sizes a depth buffer like the target (+infinity everywhere) unless it already is.
 void fit_depth(core::float_data& depth, const core::pixel_data* target) {
     const std::int32_t w = target != nullptr && target->width > 0 ? target->width : 0;
@@ -119,6 +130,14 @@ const framebuffer_layer& implicit_scene_layer() {
         return l;
     }();
     return layer;
+}
+
+// Whether every evaluated layer draws inside a post-processed group (the implicit 3D picture does).
+bool all_postprocessed(const framebuffer_layer* layers, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!layers[i].postprocess_enabled) return false;
+    }
+    return true;
 }
 
 // The 3D picture goes first among layers of its z order; otherwise the list order stays (an
@@ -195,14 +214,25 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     const engine::project& project = *deps.project;
     prepare_scene(state);
     fit_depth(depth, target);
-    clear_frame_and_depth(target, &depth, 1e9f);
-    if (state.scene_index >= project.scenes.size()) return stats;
+    if (state.scene_index >= project.scenes.size()) {
+        clear_frame_and_depth(target, &depth, 1e9f);
+        return stats;
+    }
     const scene_record& scene = project.scenes[static_cast<std::size_t>(state.scene_index)];
     // The layers, their order and the batches live in the host between frames: a steady frame
     // allocates nothing for them.
     evaluate_framebuffer_layers(scene, t, true, frame_layers.evaluated);
     const framebuffer_layer* const evaluated = frame_layers.evaluated.slots.data();
     const std::size_t evaluated_count = frame_layers.evaluated.count;
+    // Every layer goes through the post chain, and a full fade there leaves its colour whatever
+    // they draw: the picture is that colour (a scene faded out under a crossfade).
+    renderer::color_u8 flat{};
+    if (callbacks.on_frame_rendered && callbacks.postprocess_flattens && all_postprocessed(evaluated, evaluated_count) &&
+        callbacks.postprocess_flattens(&flat)) {
+        fill_opaque(target, flat);
+        return stats;
+    }
+    clear_frame_and_depth(target, &depth, 1e9f);
 
     // Effects the accelerator will not take are rendered up front, in parallel.
     std::vector<const framebuffer_layer*>& precache = frame_layers.precache;

@@ -320,6 +320,47 @@ TEST(FinalPostprocess, FadeTowardsItsColour) {
     }
 }
 
+TEST(FinalPostprocess, AFullFadeLeavesOnlyItsColourOnEveryPathOfTheChain) {
+    // A scene faded out fully is not drawn but filled with the fade colour: the chain must leave
+    // exactly that, opaque, whatever the frame held, with the fade after the bloom, after the blur
+    // or on its own after a distortion, on every vector path.
+    struct row {
+        const char* name;
+        float blur;
+        float twirl;
+        float fade;
+        bool flat;
+    };
+    const core::blend_path before = core::active_blend_path();
+    for (const row r : {row{"bloom then fade", 0.0f, 0.0f, 1.0f, true}, row{"blur then fade", 2.0f, 0.0f, 1.0f, true},
+                        row{"twirl then fade", 0.0f, 0.5f, 1.0f, true}, row{"almost full", 0.0f, 0.0f, 0.99f, false}}) {
+        final_postprocess_values values;
+        values.bloom_intensity = 0.7f;
+        values.bloom_threshold = 90;
+        values.blur_level = r.blur;
+        values.twirl_level = r.twirl;
+        values.fade_level = r.fade;
+        values.fade_r = 30;
+        values.fade_g = 60;
+        values.fade_b = 90;
+        renderer::color_u8 colour{};
+        ASSERT_EQ(frame_postprocess_flattens(values, &colour), r.flat) << r.name;
+        if (!r.flat) continue;
+        EXPECT_EQ(colour, (renderer::color_u8{30, 60, 90, 255})) << r.name;
+        for (const core::blend_path path : supported_blend_paths()) {
+            ASSERT_TRUE(core::force_blend_path(path));
+            core::owned_pixels frame(300, 300);
+            fill_pattern(*frame, 8);
+            bloom_postprocess_buffers buffers;
+            apply_frame_postprocess(frame.get(), buffers, values);
+            std::vector<std::uint8_t> flat(static_cast<std::size_t>(300 * 300) * 4u);
+            for (std::size_t i = 0; i < flat.size(); i += 4) std::memcpy(&flat[i], &colour, 4);
+            EXPECT_EQ(bytes_of(*frame), flat) << r.name << " on path " << static_cast<int>(path);
+        }
+    }
+    core::force_blend_path(before);
+}
+
 TEST(FinalPostprocess, ZoomBlurLeavesTheCentreAndEvensOutUniformImages) {
     core::owned_pixels frame(8, 8);
     fill_pattern(*frame, 2);

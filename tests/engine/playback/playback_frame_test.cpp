@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/hardware_threads.h"
+#include "engine/effects/final_postprocess.h"
 #include "engine/effects/framebuffer_blend.h"
 #include "engine/playback/playback_frame.h"
 #include "engine/playback/scratch_pixels.h"
+#include "engine/timeline/scene_evaluation.h"
 #include "frame_fakes.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -290,6 +293,73 @@ TEST(PlaybackFrame, CrossfadeClampsItsProgress) {
         f.context.state.transition = t;
         EXPECT_FALSE(f.host.render_scene_transition(f.frame.get(), {}, 1.0));
     }
+}
+
+TEST(PlaybackFrame, AScenePostFadedFullyIsItsFadeColourWithoutBeingDrawn) {
+    // A crossfade out of a scene whose post chain fades it fully: that chain leaves its fade colour
+    // whatever the layers drew, so they are not drawn, and the frame is still the two scenes drawn
+    // on their own and blended. Below a full fade, or with a layer outside the post-processed
+    // group, the scene is drawn. A frame large enough for the pool to split its rows.
+    constexpr int w = 480;
+    constexpr int h = 270;
+    struct row {
+        const char* name;
+        float fade;
+        bool layer_outside_post;
+        bool drawn;
+    };
+    for (const row r : {row{"full fade", 1.0f, false, false}, row{"almost full", 0.99f, false, true},
+                        row{"a layer outside the post", 1.0f, true, true}}) {
+        for (const int workers : {1, 4}) {
+            core::set_hardware_thread_count_override(workers);
+            frame_fixture f(w, h);
+            test::store_solid(f.context.resource_manager, "green", 4, 2, 0, 255, 0);
+            scene_record& out = f.scene();
+            out.transition_out_type = scene_transition_type::crossfade;
+            out.transition_out_duration = 2.0;
+            out.framebuffer_layers = {image_layer("r", "red2", 1, true, "original", 0.25f, 0.5f)};
+            if (r.layer_outside_post) out.framebuffer_layers.push_back(image_layer("g", "green1", 2, false, "original"));
+            postprocess_keyframe key;
+            key.bloom_intensity = 0.8f;
+            key.fade_level = r.fade;
+            key.fade_color = 0xFF1E140Au;
+            out.postprocess_tracks.push_back({"post", "post", interpolation_mode::linear, {key}});
+            f.add_scene(10.0, 20.0).framebuffer_layers = {image_layer("in", "green", 1, true),
+                                                          image_layer("w", "white1", 2, true, "original", 0.5f, 0.5f)};
+            // The real post chain at the levels the runtime holds for each scene.
+            bloom_postprocess_buffers buffers;
+            playback_frame_callbacks post;
+            post.on_frame_rendered = [&](core::pixel_data* group) {
+                apply_frame_postprocess(group, buffers, final_postprocess_values_from(f.context.post_levels, 120, 0.0f));
+            };
+            playback_frame_callbacks flattening = post;
+            flattening.postprocess_flattens = [&](renderer::color_u8* colour) {
+                return frame_postprocess_flattens(final_postprocess_values_from(f.context.post_levels, 120, 0.0f),
+                                                  colour);
+            };
+
+            const double t = 9.5;  // three quarters through the crossfade
+            scene_evaluation_defaults defaults;
+            defaults.resources = &f.context.resource_manager;
+            core::float_data depth;
+            std::vector<core::owned_pixels> alone;
+            for (std::uint64_t i = 0; i < 2; ++i) {
+                alone.emplace_back(w, h);
+                f.host.render_scene(evaluate_scene(f.project, i, t, defaults), alone.back().get(), depth, post, t,
+                                    nullptr);
+            }
+            core::owned_pixels blended(w, h);
+            core::crossfade_scaled(alone[0].get(), alone[1].get(), blended.get(), 0.75f);
+
+            f.driver.scene_calls = 0;
+            f.render(static_cast<float>(t), flattening);
+            ASSERT_TRUE(f.context.state.transition.active) << r.name;
+            EXPECT_EQ(bytes_of(*f.frame), bytes_of(*blended)) << r.name << " with " << workers << " workers";
+            EXPECT_EQ(f.driver.scene_calls, r.drawn ? 2 : 1) << r.name << " with " << workers << " workers";
+            if (!r.drawn) EXPECT_EQ(rgba(*alone[0], 7, 9), (std::vector<int>{10, 20, 30, 255}));
+        }
+    }
+    core::set_hardware_thread_count_override(0);
 }
 
 // The whole playback frame on the fake driver, into the fixture's frame at its own size.
