@@ -149,11 +149,14 @@ BENCHMARK(runner_frame_at)
 
 // New times of one part of the demo: the tunnel (13.7 to 23.7 s, 21 times), the crossfade from
 // the garden to the tunnel (10.7 to 13.2 s, 6 times) and the title's fade to black (24 to 29.5 s,
-// 12 times).
+// 12 times). At 1920x1080 the crossfade also in its two halves: both scenes showing (10.7 to
+// 11.7 s), then the garden faded out fully by its post chain under the tunnel (12.2 to 13.2 s).
 BENCHMARK(runner_frame_span)
     ->ArgNames({"w", "h", "workers", "from", "to"})
     ->Args({1920, 1080, 8, 137, 242})
     ->Args({1920, 1080, 8, 107, 137})
+    ->Args({1920, 1080, 8, 107, 122})
+    ->Args({1920, 1080, 8, 122, 137})
     ->Args({1920, 1080, 8, 240, 300})
     ->Args({1280, 720, 8, 137, 242})
     ->Args({1280, 720, 8, 107, 137})
