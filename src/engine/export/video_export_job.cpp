@@ -312,6 +312,11 @@ void video_export_job::export_movie(project& p, const fs::path& project_path, op
         playback::apply_frame_postprocess(pixels, post_buffers,
                                           playback::final_postprocess_values_from(context->post_levels, threshold, seed));
     };
+    // A scene its post chain fades out fully is its fade colour: not drawn, the same bytes.
+    callbacks.postprocess_flattens = [&](renderer::color_u8* colour) {
+        return playback::frame_postprocess_flattens(
+            playback::final_postprocess_values_from(context->post_levels, threshold, seed), colour);
+    };
     for (std::uint64_t i = 0; i < n; ++i) {
         if (cancel_requested.load()) break;
         core::pixel_data* frame = queue.wait_free();

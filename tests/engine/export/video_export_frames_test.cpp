@@ -27,23 +27,43 @@ using testing::write_tone;
 namespace fs = std::filesystem;
 
 TEST(VideoExportFrames, EachFrameIsTheRunnersFrameAtItsTime) {
-    scratch_folder dir("tindrel_video_frames");
-    const project p = layered_project(1.0);
-    const fs::path project_file = dir.path / "demo.qdy.txt";
-    constexpr int fps = 12;
-    video_export_job job;
-    std::vector<std::vector<std::uint8_t>> handed;
-    job.set_frame_hook([&](std::uint64_t i, const core::pixel_data& frame) {
-        EXPECT_EQ(i, handed.size());
-        handed.push_back(bytes_of(frame));
-    });
-    ASSERT_TRUE(job.start(p, project_file, tiny_options(dir.path / "movie.mp4", 48, 32, fps)));
-    ASSERT_EQ(finish(job).state, 5);
-    ASSERT_EQ(handed.size(), 12u);
-    const std::vector<std::vector<std::uint8_t>> expected = runner_frames(p, project_file, 48, 32, fps, 12);
-    for (std::size_t i = 0; i < handed.size(); ++i) EXPECT_TRUE(handed[i] == expected[i]) << "frame " << i;
-    // The frames move: layers animate, the glitches follow the time, the scenes cross-fade.
-    for (std::size_t i = 1; i < handed.size(); ++i) EXPECT_NE(handed[i], handed[i - 1]) << "frame " << i;
+    // As built, and with the first scene faded out fully by its post chain (the export then fills it
+    // with the fade colour instead of drawing it: the same bytes).
+    for (const bool faded : {false, true}) {
+        SCOPED_TRACE(faded ? "first scene faded out" : "as built");
+        scratch_folder dir("tindrel_video_frames");
+        project p = layered_project(1.0);
+        if (faded) {
+            postprocess_keyframe& key = p.scenes[0].postprocess_tracks[0].keyframes[0];
+            key.fade_level = 1.0f;
+            key.fade_color = 0xFF2040C0u;
+        }
+        const fs::path project_file = dir.path / "demo.qdy.txt";
+        constexpr int fps = 12;
+        video_export_job job;
+        std::vector<std::vector<std::uint8_t>> handed;
+        job.set_frame_hook([&](std::uint64_t i, const core::pixel_data& frame) {
+            EXPECT_EQ(i, handed.size());
+            handed.push_back(bytes_of(frame));
+        });
+        ASSERT_TRUE(job.start(p, project_file, tiny_options(dir.path / "movie.mp4", 48, 32, fps)));
+        ASSERT_EQ(finish(job).state, 5);
+        ASSERT_EQ(handed.size(), 12u);
+        const std::vector<std::vector<std::uint8_t>> expected = runner_frames(p, project_file, 48, 32, fps, 12);
+        for (std::size_t i = 0; i < handed.size(); ++i) EXPECT_TRUE(handed[i] == expected[i]) << "frame " << i;
+        if (faded) {
+            // The first frame is the fade colour, opaque, everywhere.
+            for (std::size_t b = 0; b < handed[0].size(); b += 4) {
+                ASSERT_EQ(handed[0][b], 0xC0) << b;
+                ASSERT_EQ(handed[0][b + 1], 0x40) << b;
+                ASSERT_EQ(handed[0][b + 2], 0x20) << b;
+                ASSERT_EQ(handed[0][b + 3], 0xFF) << b;
+            }
+            continue;
+        }
+        // The frames move: layers animate, the glitches follow the time, the scenes cross-fade.
+        for (std::size_t i = 1; i < handed.size(); ++i) EXPECT_NE(handed[i], handed[i - 1]) << "frame " << i;
+    }
 }
 
 std::string file_bytes(const fs::path& path) {
