@@ -91,7 +91,7 @@ void editor_workspace::add_audio_clip_to_scene(std::uint64_t audio_index, std::u
         const auto& clips = document().scenes[scene_index].audio_clips;
         for (std::size_t i = 0; i < clips.size(); ++i) {
             if (clips[i].id == clip_id) {
-                open_property_editor({9, scene_index, i, 0, std::string()});
+                open_property_editor({.kind = 9, .scene_index = scene_index, .item_index = i});
                 break;
             }
         }
@@ -195,7 +195,7 @@ void editor_workspace::open_audio_clip_properties(std::uint64_t scene_index, std
     const project& p = document();
     if (scene_index >= p.scenes.size() || clip_index >= p.scenes[scene_index].audio_clips.size()) return;
     select_scene(scene_index);
-    open_property_editor({9, scene_index, clip_index, 0, std::string()});
+    open_property_editor({.kind = 9, .scene_index = scene_index, .item_index = clip_index});
 }
 
 bool editor_workspace::delete_audio_clip(std::uint64_t scene_index, std::uint64_t clip_index) {
