@@ -127,8 +127,15 @@ void apply_framebuffer_layer_state_values(framebuffer_layer_state& state, const 
     write_int_param(record, shown, "framebuffer_width", 0, int_max, shown_default.width);
     write_int_param(record, shown, "framebuffer_height", 0, int_max, shown_default.height);
 
-    // A crop in source pixels gives way to the crop in fractions the inspector showed.
-    for (const char* name : {"crop_x", "crop_y", "crop_width", "crop_height"}) erase_parameter(record, name);
+    // A crop in source pixels gives way to the crop in fractions the inspector showed, once that is among the
+    // values; without it the pixels stay, as do entries that crop nothing (the renderer reads them from 1 up).
+    const char* const pixel_crop[] = {"crop_x", "crop_y", "crop_width", "crop_height"};
+    const bool fractions_shown = shown_float(shown, "crop_u") || shown_float(shown, "crop_v") ||
+                                 shown_float(shown, "crop_w") || shown_float(shown, "crop_h");
+    const bool pixels_in_force = std::any_of(std::begin(pixel_crop), std::end(pixel_crop),
+                                             [&](const char* name) { return parameter_int(record, name, 0) >= 1; });
+    if (fractions_shown && pixels_in_force)
+        for (const char* name : pixel_crop) erase_parameter(record, name);
     write_float_param(record, shown, "crop_u", 100.0f, 0.0f, 0.0f, 1.0f);
     write_float_param(record, shown, "crop_v", 100.0f, 0.0f, 0.0f, 1.0f);
     write_float_param(record, shown, "crop_w", 100.0f, 1.0f, 0.001f, 1.0f);

@@ -82,6 +82,11 @@ void apply_modifier_parameters(modifier& m, const gui::property_editor_values& v
     const parameter_list& p = values.params;
     m.name = values.name;
     if (values.primary == "stop") {
+        // Already stopped: its motion stays as stored, for when it runs again.
+        if (!m.enabled) {
+            take_time(p, "start_time", m.start_time);
+            return;
+        }
         m.enabled = false;
         m.type = modifier_type::sine;
         m.loop = modifier_loop::none;

@@ -61,7 +61,8 @@ namespace velmar::gamedev::engine {
 // Turns the inspector's edited values into the modifier and its effects:
 // `primary` is the type choice (a type name or "stop"), `secondary` the loop
 // choice, `interpolation` the channel and flags[0] the enabled state. Never
-// fails (missing or mistyped values keep the current ones).
+// fails (missing or mistyped values keep the current ones). "stop" on a
+// modifier already stopped takes only its name and start.
 struct modifier;
 void apply_modifier_parameters(modifier& m, const gui::property_editor_values& values);
 

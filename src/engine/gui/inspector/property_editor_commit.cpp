@@ -123,14 +123,19 @@ std::optional<std::size_t> property_editor_dialog::keyframe_at_time(const target
     }
 }
 
+bool property_editor_dialog::row_untouched(std::size_t i) const {
+    const row_slot& s = slots[i];
+    if (!s.filled) return false;
+    if (s.slider != nullptr && s.slider->visible) return !s.slider_moved;
+    return s.field != nullptr && s.field->text == s.filled_text;
+}
+
 property_editor_dialog::row_read property_editor_dialog::read_row(std::size_t i, parameter& out) const {
     const editable_param& row = rows[i];
     const row_slot& s = slots[i];
     out.name = row.name;
     // An untouched row showing a default the record does not hold sends nothing: the record keeps its own.
-    const bool untouched = s.filled && (s.slider != nullptr && s.slider->visible ? !s.slider_moved
-                                                                                 : s.field != nullptr && s.field->text == s.filled_text);
-    if (untouched && !s.stored) return row_read::skipped;
+    if (row_untouched(i) && !s.stored) return row_read::skipped;
     if (s.slider != nullptr && s.slider->visible) {
         if (s.filled && !s.slider_moved) out.value = s.filled->value;
         else if (row.integer) out.value = round_half_away_to_int(s.slider->value);
@@ -203,6 +208,16 @@ std::optional<std::string> property_editor_dialog::read_controls(values& v) cons
     }
 
     parameter_list& params = v.params;
+    // A crop stored in pixels, left alone in all four rows, is not sent: the layer keeps it in pixels.
+    if (crop_in_pixels) {
+        const auto is_crop = [](const std::string& name) {
+            return name == "crop_u" || name == "crop_v" || name == "crop_w" || name == "crop_h";
+        };
+        bool crop_typed = false;
+        for (std::size_t i = 0; i < rows.size() && i < slots.size(); ++i)
+            crop_typed = crop_typed || (is_crop(rows[i].name) && !row_untouched(i));
+        if (!crop_typed) std::erase_if(params, [&](const parameter& p) { return is_crop(p.name); });
+    }
     if (kind == 11 || kind == 12) {
         params.push_back({"fit", v.secondary});
         if (effect_layer && env_dropdown != nullptr && !asset_options.empty())

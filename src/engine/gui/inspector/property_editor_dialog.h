@@ -218,6 +218,7 @@ private:
     bool focus_input_box(toolkit::gui_input_box* box, const std::string& label);
 
     enum class row_read { skipped, value, invalid };
+    bool row_untouched(std::size_t i) const;
     row_read read_row(std::size_t i, parameter& out) const;
     // Every control into `v` (its target set); the message when one does not read.
     std::optional<std::string> read_controls(values& v) const;
@@ -228,6 +229,8 @@ private:
 
     // A layer keyframe target whose keyframe exists: the source cannot change there.
     bool layer_keyframe_view = false;
+    // The crop rows show in percent a crop the layer stores in source pixels.
+    bool crop_in_pixels = false;
     // Values captured by open for the row refreshes.
     parameter_list opened_values;
     parameter_list opened_texture_params;

@@ -198,7 +198,8 @@ void property_editor_dialog::fill_layer() {
     const std::int32_t cy = parameter_int(params, "crop_y", 0);
     const std::int32_t cw = parameter_int(params, "crop_width", 0);
     const std::int32_t ch = parameter_int(params, "crop_height", 0);
-    if (cx > 0 || cy > 0 || cw > 0 || ch > 0) {
+    crop_in_pixels = cx > 0 || cy > 0 || cw > 0 || ch > 0;
+    if (crop_in_pixels) {
         crop[0] = static_cast<float>(std::max(0, cx)) * 100.0f / sw;
         crop[1] = static_cast<float>(std::max(0, cy)) * 100.0f / sh;
         crop[2] = static_cast<float>(std::max(1, parameter_int(params, "crop_width", w))) * 100.0f / sw;

@@ -172,6 +172,7 @@ void property_editor_dialog::reset_controls() {
 
     primary_uses_dropdown = secondary_uses_dropdown = two_columns = effect_layer = texture_layer = false;
     layer_keyframe_view = false;
+    crop_in_pixels = false;
     primary_options.clear();
     secondary_options.clear();
     asset_options.clear();

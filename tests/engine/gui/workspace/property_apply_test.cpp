@@ -413,22 +413,37 @@ TEST(property_apply, inspector_apply_with_nothing_typed_changes_nothing) {
 }
 
 // A layer whose key on the scene's first frame holds other values than the layer (an opacity of 0, a
-// framebuffer height of 0 stored), named modifiers without an effect block on every kind of owner, the
-// camera's an orbit whose keys look elsewhere than its centre.
+// framebuffer height of 0 stored), crops in source pixels on the layer and that key and pixel entries that
+// crop nothing beside a crop in fractions on the other key, named modifiers without an effect block on every
+// kind of owner and a stopped one that keeps an orbit's motion, the camera's an orbit whose keys look
+// elsewhere than its centre.
 void keys_unlike_their_layer(engine::project& p) {
     engine::scene_record& s = p.scenes[0];
     engine::framebuffer_layer& layer = s.framebuffer_layers[0];
     layer.opacity = 0.8f;
+    layer.params = {{"crop_x", std::int32_t{3}}, {"crop_width", std::int32_t{5}}};
     engine::framebuffer_layer_state& first = layer.keyframes[0].state;
     first.opacity = 0.0f;
     first.z_order = 3;
-    first.params = {{"framebuffer_height", std::int32_t{0}}};
+    first.params = {{"framebuffer_height", std::int32_t{0}}, {"crop_y", std::int32_t{2}}};
     layer.keyframes[1].state.opacity = 0.5f;
+    layer.keyframes[1].state.params = {{"crop_x", std::int32_t{0}}, {"crop_u", 0.25f}};
     engine::modifier drift;
     drift.id = "drift";
     drift.name = "Drift";
     drift.amplitude = 0.5f;
     layer.modifiers.push_back(drift);
+    engine::modifier halted;
+    halted.id = "halted";
+    halted.name = "Halted";
+    halted.enabled = false;
+    halted.type = engine::modifier_type::orbit;
+    halted.loop = engine::modifier_loop::repeat_n;
+    halted.repeat_count = 3;
+    halted.duration = 2.5;
+    halted.radius = 2.0f;
+    halted.effects = {engine::modifier_effect(halted)};
+    layer.modifiers.push_back(halted);
     engine::modifier& wobble = s.camera_tracks[0].modifiers[0];
     wobble.type = engine::modifier_type::orbit;
     wobble.center[0] = 1.0f;
@@ -444,8 +459,8 @@ void keys_unlike_their_layer(engine::project& p) {
 TEST(property_apply, inspector_apply_on_layers_and_modifiers_writes_only_what_was_typed) {
     inspector_rig a("ws-apply-layer-modifiers");
     a.edit(keys_unlike_their_layer);
-    expect_untouched_applies_change_nothing(a, {{11, 0, 0, 0}, {12, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 0},
-                                                {7, 0, 0, 0}, {8, 0, 0, 0}});
+    expect_untouched_applies_change_nothing(a, {{11, 0, 0, 0}, {12, 0, 0, 0}, {12, 0, 0, 1}, {5, 0, 0, 0},
+                                                {6, 0, 0, 0}, {7, 0, 0, 0}, {8, 0, 0, 0}, {8, 0, 0, 1}});
 
     struct typed_case {
         inspector_target at;
@@ -461,8 +476,20 @@ TEST(property_apply, inspector_apply_on_layers_and_modifiers_writes_only_what_wa
              layer.position[0] = 3.0f;
              for (engine::framebuffer_layer_keyframe& k : layer.keyframes.write()) k.state.position[0] = 3.0f;
          }},
+        // A crop typed over one in pixels: the four rows as shown (the source has no size: one pixel, 100 %)
+        // replace the pixels, each written where it differs from what the key holds.
+        {{12, 0, 0, 0}, "crop_w", 50.0f,
+         [](engine::scene_record& s) {
+             engine::parameter_list& params = s.framebuffer_layers[0].keyframes.write()[0].state.params;
+             engine::erase_parameter(params, "crop_y");
+             engine::set_parameter(params, "crop_v", 1.0f);
+             engine::set_parameter(params, "crop_w", 0.5f);
+         }},
         {{7, 0, 0, 0}, "amplitude", 0.25f,
          [](engine::scene_record& s) { s.object_tracks[0].modifiers[0].amplitude = 0.25f; }},
+        // A stopped modifier takes its new start and keeps its motion.
+        {{8, 0, 0, 1}, "start_time", 1.5f,
+         [](engine::scene_record& s) { s.framebuffer_layers[0].modifiers[1].start_time = 1.5; }},
         {{8, 0, 0, 0}, "frequency", 2.0f,
          [](engine::scene_record& s) { s.framebuffer_layers[0].modifiers[0].frequency = 2.0f; }},
         // What only an effect can hold makes the modifier's effect block.
