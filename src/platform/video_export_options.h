@@ -24,6 +24,9 @@ struct options {
     std::int32_t channels = 2;
 };
 
+// The extension of the container the video is written in (".mp4", ".mov").
+const char* container_extension(const options& o);
+
 // Every failing rule's message, in rule order; empty means acceptable. An empty capability
 // list skips the codec and encoder availability rules.
 std::vector<std::string> validate_options(const options& o,

@@ -142,7 +142,13 @@ video_export::options video_export_dialog::read_options() const {
 }
 
 void video_export_dialog::press_export() {
-    const video_export::options o = read_options();
+    video_export::options o = read_options();
+    // A typed name takes the container's extension as a picked one does, before any check, so that the
+    // file asked about before replacing is the file written.
+    if (o.output_path.has_filename()) {
+        o.output_path.replace_extension(video_export::container_extension(o));
+        output_box->set_text(o.output_path.string());
+    }
     const std::vector<std::string> problems = video_export::validate_options(o, encoders);
     if (!problems.empty()) {
         status_label->set_text(problems.front());

@@ -80,9 +80,6 @@ Dialog* add_closed(toolkit::gui_manager& manager, const core::font* font) {
     return dialog;
 }
 
-// The extension of the container the video is written in.
-const char* video_extension(const video_export::options& o) { return o.container == 1 ? ".mov" : ".mp4"; }
-
 std::int32_t take_request(std::int32_t& request) {
     const std::int32_t value = request;
     request = picker_request::project_file;
@@ -309,7 +306,7 @@ void editor_workspace::request_video_output() {
     if (folder.empty()) folder = parent_folder(app_.project_path().string());
     if (folder.empty()) folder = "../build";
     file_picker->open(file_picker_dialog::export_demo, folder, last_component(output), "SELECT VIDEO OUTPUT",
-                      video_file_kinds(), video_extension(pending_video_options));
+                      video_file_kinds(), video_export::container_extension(pending_video_options));
     bring_control_to_front(file_picker);
 }
 
@@ -443,7 +440,7 @@ void editor_workspace::route_picker_export(const fs::path& path) {
         return;
     }
     fs::path output = path;
-    output.replace_extension(video_extension(pending_video_options));
+    output.replace_extension(video_export::container_extension(pending_video_options));
     pending_video_options.output_path = output;
     reopen_video_export_dialog();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/export/demo_export_job.h"
+#include "engine/export/video_export_job.h"
 #include "engine/gui/asset_editors/audio_editor.h"
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/gui/dialogs/demo_export_dialog.h"
@@ -310,20 +311,31 @@ TEST(ProjectDialogs, AVideoOutputTakesTheContainersExtension) {
     }
 }
 
+// Video output names over a folder that holds an earlier "clip.mp4": the name typed, the one written with
+// the container's extension, and whether replacing is asked about.
+struct video_name_case {
+    const char* typed;
+    const char* written;
+    bool asked;
+};
+const video_name_case video_names[] = {{"clip", "clip.mp4", true},
+                                       {"clip.avi", "clip.mp4", true},
+                                       {"clip.mp4", "clip.mp4", true},
+                                       {"take", "take.mp4", false}};
+
+fs::path folder_with_an_earlier_clip(dialogs_rig& r) {
+    const fs::path folder = r.fixture.home() / "clips";
+    fs::create_directories(folder);
+    std::ofstream(folder / "clip.mp4") << "an earlier export";
+    return folder;
+}
+
 // The picker asks about the file the video will be written to: a name typed without the container's
 // extension, or with another one, is asked about as the file that exists under the written name.
 TEST(ProjectDialogs, AVideoOutputOverAnExistingFileIsAskedAboutUnderTheWrittenName) {
     dialogs_rig r("video-replace");
-    const fs::path folder = r.fixture.home() / "clips";
-    fs::create_directories(folder);
-    std::ofstream(folder / "clip.mp4") << "an earlier export";
-    struct row {
-        const char* typed;
-        const char* written;
-        bool asked;
-    };
-    for (const row& c : {row{"clip", "clip.mp4", true}, row{"clip.avi", "clip.mp4", true},
-                         row{"clip.mp4", "clip.mp4", true}, row{"take", "take.mp4", false}}) {
+    const fs::path folder = folder_with_an_earlier_clip(r);
+    for (const video_name_case& c : video_names) {
         SCOPED_TRACE(c.typed);
         engine::video_export::options o;
         o.output_path = folder / "old.mp4";
@@ -346,6 +358,54 @@ TEST(ProjectDialogs, AVideoOutputOverAnExistingFileIsAskedAboutUnderTheWrittenNa
         ASSERT_TRUE(r.w->video_dialog->is_open());
         EXPECT_EQ(r.w->video_dialog->output_box->text, written.string());
         r.w->video_dialog->close();
+    }
+}
+
+// A name typed into the video dialog's own box is written with the container's extension, as a picked one
+// is, and an existing file under that name is asked about first; Cancel brings the dialog back as it was.
+TEST(ProjectDialogs, AVideoOutputTypedOverAnExistingFileIsAskedAboutUnderTheWrittenName) {
+    dialogs_rig r("video-typed-replace");
+    const fs::path folder = folder_with_an_earlier_clip(r);
+    int jobs = 0;
+    r.app().video_export_job_setup = [&jobs](engine::video_export::video_export_job& job) {
+        ++jobs;
+        job.set_thread_launcher([](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no");
+        });
+    };
+    for (const video_name_case& c : video_names) {
+        SCOPED_TRACE(c.typed);
+        engine::video_export::options o;
+        o.width = 640;
+        o.height = 360;
+        o.fps = 25;
+        o.quality = 3;
+        o.include_audio = false;
+        r.w->video_dialog->open(o, {});
+        r.w->video_dialog->output_box->set_text((folder / c.typed).string());
+        const fs::path written = folder / c.written;
+        r.w->video_dialog->press_export();
+        EXPECT_EQ(jobs, c.asked ? 0 : 1);
+        if (c.asked) {
+            ASSERT_TRUE(r.w->messages->is_open());
+            EXPECT_EQ(r.w->messages->panel.title, "REPLACE VIDEO");
+            EXPECT_NE(r.w->messages->message_label->text().find(written.string()), std::string::npos)
+                << r.w->messages->message_label->text();
+            r.answer("Cancel");
+            ASSERT_TRUE(r.w->video_dialog->is_open());
+            EXPECT_EQ(r.w->video_dialog->output_box->text, written.string());
+            const engine::video_export::options back = r.w->video_dialog->read_options();
+            EXPECT_EQ(back.width, 640);
+            EXPECT_EQ(back.fps, 25);
+            EXPECT_EQ(back.quality, 3);
+            EXPECT_FALSE(back.include_audio);
+            r.w->video_dialog->close();
+        } else if (r.w->messages->is_open()) {
+            EXPECT_NE(r.w->messages->panel.title, "REPLACE VIDEO");
+            r.w->messages->close();
+        }
+        std::ifstream earlier(folder / "clip.mp4");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier export");
     }
 }
 
