@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/gui/mesh_editor/legacy_operand_transforms.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/mesh_editor/mesh_recipe_edits.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
@@ -103,8 +104,9 @@ void MeshEditor::capture_panel_values() {
     if (is_operator_node() || is_operand_operator_node()) {
         if (mesh_recipe_operator* op = find_operator(selected_path)) {
             // Only a boolean needs its stored form changed to be edited (its older operand placement);
-            // no other operator gains parameters nobody set.
-            if (is_boolean_operator(op->type)) ensure_operator_defaults(*op);
+            // no operator gains parameters nobody set, not even a boolean's operand primitive (absent is a
+            // cube to every reader).
+            if (is_boolean_operator(op->type)) migrate_legacy_operand_transforms(*op, working_object.recipe.operators);
             operator_panel.apply_to_operator(*op);
         }
     }
@@ -141,7 +143,8 @@ void MeshEditor::show_selected_node() {
         operator_panel.hide_parameter_rows();
     } else if (is_operand_source_node()) {
         if (mesh_recipe_operator* operand_owner = find_operator(selected_path)) {
-            ensure_operator_defaults(*operand_owner);
+            // Shown, not written: an absent primitive shows as the cube it builds.
+            migrate_legacy_operand_transforms(*operand_owner, working_object.recipe.operators);
             refresh_surface_panel();
             const std::string* stored = string_parameter(*operand_owner, "primitive");
             const std::string primitive = stored ? *stored : std::string("cube");

@@ -1,5 +1,6 @@
 // The operator panel's edits of the selected operator and its list. Each first writes the panels' pending
 // values into the working copy, then edits, refreshes the panels and rebuilds the preview with apply.
+#include "engine/gui/mesh_editor/legacy_operand_transforms.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/mesh_editor/mesh_recipe_edits.h"
 
@@ -62,7 +63,7 @@ void MeshEditor::edit_material_faces(bool add) {
 
 void MeshEditor::edit_operator_parameters(bool commit) {
     if (mesh_recipe_operator* op = find_operator(selected_path)) {
-        if (is_boolean_operator(op->type)) ensure_operator_defaults(*op);
+        if (is_boolean_operator(op->type)) migrate_legacy_operand_transforms(*op, working_object.recipe.operators);
         operator_panel.apply_to_operator(*op);
     }
     refresh_preview(commit);

@@ -1,7 +1,6 @@
 // The working copy's preview builds (synchronous, or asynchronous with revision tokens) and the automatic
 // apply of committed edits.
 #include <utility>
-#include <variant>
 
 #include <fmt/format.h>
 
@@ -139,12 +138,8 @@ MeshEditor::values MeshEditor::make_values() {
     v.object = working_object;
     v.object.name = identity.name();
     if (is_operand_source_node()) {
-        if (mesh_recipe_operator* op = find_operator(selected_path)) {
-            const parameter* stored = find_parameter(op->params, "primitive");
-            const std::string* text = stored ? std::get_if<std::string>(&stored->value) : nullptr;
-            set_parameter_string(op->params, "primitive", text ? *text : std::string("cube"));
-            primitive_panel.read_parameters(op->params);
-        }
+        // The operand's primitive is written only when picked; the rows only where typed.
+        if (mesh_recipe_operator* op = find_operator(selected_path)) primitive_panel.read_parameters(op->params);
     } else if (is_source_node() && v.object.source_kind == object_source_kind::recipe) {
         // The primitive rows hold the source only while the source node is selected; otherwise they show
         // whatever operand was selected last.

@@ -2,6 +2,7 @@
 // immediate preview build.
 #include <algorithm>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "engine/editing/command_builders.h"
 #include "engine/editing/edit_history.h"
 #include "engine/gui/inspector/property_editor_dialog.h"
+#include "engine/gui/mesh_editor/mesh_opening_record.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/meshes/mesh_asset_evaluation.h"
 #include "engine/meshes/template_parameters.h"
 #include "engine/playback/runtime_context.h"
+#include "engine/project/object_asset.h"
 #include "engine/project/project.h"
 #include "engine/project_validation/object_asset_checks.h"
 #include "engine/project_validation/validate_project.h"
@@ -67,6 +70,17 @@ void write_texture_values(texture_asset& texture, const TextureEditor::values& v
         const parameter* shown = was != nullptr ? find_parameter(was->params, p.name) : nullptr;
         if (shown == nullptr || !(shown->value == p.value)) set_parameter(texture.params, p.name, p.value);
     }
+}
+
+// Panels committed with nothing typed hand back the record as stored, or as the modeler opened it (a
+// primitive's template shown as its recipe): nothing to write, and no step.
+bool unchanged_by_modeler(const object_asset& edited, const object_asset& stored) {
+    if (same_object_definition(edited, make_opening_record(0, stored, "", {}).object)) return true;
+    std::ostringstream edited_text;
+    std::ostringstream stored_text;
+    project_format::write_object_asset(edited_text, edited);
+    project_format::write_object_asset(stored_text, stored);
+    return edited_text.str() == stored_text.str();
 }
 
 }  // namespace
@@ -133,6 +147,10 @@ void editor_workspace::apply_mesh_editor_values(const MeshEditor::values& values
                                                 values.object.name, static_cast<int>(values.object.source_kind)));
     object_asset edited = values.object;
     edited.id = assets[index].id;
+    if (unchanged_by_modeler(edited, assets[index])) {
+        log_line(core::log_level::info, fmt::format("[modeler] apply of object index={} changes nothing", index));
+        return;
+    }
 
     std::vector<project_validation::issue> issues;
     project_validation::check_object_asset(edited, document(), issues);

@@ -210,6 +210,52 @@ TEST(ModelerSettling, UndoAndRedoSettleAPendingEditFirst) {
     EXPECT_TRUE(r.history().redo.empty());
 }
 
+// Panels committed with nothing typed write nothing and add no step: a primitive's template stays a template,
+// and a boolean keeps its operand primitive unset, from its operator row or its operand's source alike.
+TEST(ModelerSettling, PanelsCommittedWithNothingTypedChangeNothing) {
+    engine::project with_template = cube_project();
+    engine::object_asset& old = with_template.resources.object_assets[0];
+    old.source_kind = engine::object_source_kind::legacy_template;
+    old.recipe = {};
+    old.params = {{"template_id", std::string("mesh.primitive.cube")}, {"size", 10.0f}};
+    engine::project with_boolean = cube_project();
+    engine::mesh_recipe_operator scale;
+    scale.id = "operand_op_1";
+    scale.type = "scale";
+    scale.params = {{"x", 1.1f}, {"y", 1.1f}, {"z", 1.1f}};
+    engine::mesh_recipe_operator cut;
+    cut.id = "op_1";
+    cut.type = "boolean_subtract";
+    cut.operand_operators = {scale};
+    with_boolean.resources.object_assets[0].recipe.operators = {cut};
+    const struct {
+        const char* name;
+        engine::project project;
+        std::vector<std::string> nodes;
+    } cases[] = {
+        {"recipe", cube_project(), {"mesh/source"}},
+        {"primitive template", with_template, {"mesh/source"}},
+        {"boolean", with_boolean, {"mesh/source", "mesh/operators/0", "mesh/operators/0/source"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settling_rig r(fmt::format("modeler-untouched-{}", &c - cases), c.project);
+        const std::string before = engine::write_project(r.project());
+        r.open();
+        for (const std::string& node : c.nodes) {
+            r.modeler().recipe_tree.on_node_selected(node);
+            r.modeler().identity.on_name_changed();
+            r.modeler().primitive_panel.on_parameters_changed();
+            r.modeler().surface_panel.on_change();
+            r.modeler().operator_panel.on_parameters_edited();
+            r.answer_newest(true);
+        }
+        r.modeler().show_list();
+        EXPECT_EQ(engine::write_project(r.project()), before);
+        EXPECT_TRUE(r.history().undo.empty());
+    }
+}
+
 // New and Load end the modeler's editing without an apply, even when the new project has an object of the
 // same id: nothing of the old project's working copy reaches the new one.
 TEST(ModelerSettling, ReplacingTheProjectEndsEditingWithoutAnApply) {
