@@ -1,19 +1,25 @@
 // A seeded random walk through the editor, driven headless as the user would drive it: timeline drags and
 // keys, creations and deletions, inspector, scene manager and settings applies with and without changes,
-// keyframe windows, undo, redo, New and Load. After every step the project still validates (or the step
-// changed nothing), an apply with nothing typed changes nothing, a save loads again to the same bytes, and
-// undoing every step of a project gives back the bytes it started from.
+// keyframe windows, the modeler's panels, undo, redo, New and Load. After every step the project still
+// validates (or the step changed nothing), an apply with nothing typed changes nothing, a save loads again
+// to the same bytes, and undoing every step of a project gives back the bytes it started from.
 //
-// TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed, and
-// TINDREL_WALK_PENDING=1 adds the operations whose faults are still being mended. A failure names its seed
-// and step; the same seed replays the same walk.
+// TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
+// TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
+// fault they find is mended: "all" (or "1"), or a comma list of their names (see walk_gates). A failure
+// names its seed and step; the same seed replays the same walk. `bash scripts/walk 100000` walks long.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -25,6 +31,8 @@
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/gui/dialogs/message_dialog.h"
+#include "engine/gui/mesh_editor/mesh_editor.h"
+#include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
 #include "engine/project/property_target.h"
 #include "engine/project/record_ids.h"
 #include "engine/project_validation/validate_project.h"
@@ -40,6 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace pv = velmar::gamedev::engine::project_validation;
 namespace tk = velmar::gamedev::gui;
+namespace core = velmar::gamedev::core;
 using target_ref = eg::property_editor_target_ref;
 
 std::uint64_t env_number(const char* name, std::uint64_t fallback) {
@@ -48,7 +57,44 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback) {
     return std::strtoull(text, nullptr, 10);
 }
 
-bool pending_operations() { return env_number("TINDREL_WALK_PENDING", 0) != 0; }
+// The operations left out of the default walk, each for the fault it still finds.
+constexpr std::string_view walk_gates[] = {
+    "scene_range",          // a scene's range dragged leaves a crossfade without its neighbour
+    "scene_delete",         // a scene deleted leaves a crossfade without its neighbour
+    "scene_duplicate",      // a scene duplicated leaves a crossfade without its neighbour
+    "scene_manager_times",  // a scene's start, end or transition typed leave a crossfade without its neighbour
+    "object_remove",        // an object track removed leaves the clips that use it dangling
+    "inspector_modifier",   // an apply with nothing typed adds an effect block to a modifier
+    "inspector_layer",      // an apply with nothing typed writes the layer's values into its keys
+    "texture_editor",       // an apply with nothing typed adds parameters or rewrites the template id
+};
+
+// The gates TINDREL_WALK_PENDING opens: "all" or "1" for every one, or a comma list of names.
+std::vector<std::string> open_gates() {
+    const char* text = std::getenv("TINDREL_WALK_PENDING");
+    std::vector<std::string> out;
+    if (text == nullptr) return out;
+    const std::string value = text;
+    if (value == "all" || value == "1") return {std::begin(walk_gates), std::end(walk_gates)};
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t end = value.find(',', start);
+        if (end == std::string::npos) end = value.size();
+        const std::string name = value.substr(start, end - start);
+        if (!name.empty() && name != "0") {
+            if (std::find(std::begin(walk_gates), std::end(walk_gates), name) == std::end(walk_gates))
+                ADD_FAILURE() << "TINDREL_WALK_PENDING names no gated operation: " << name;
+            out.push_back(name);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+bool pending(std::string_view name) {
+    static const std::vector<std::string> open = open_gates();
+    return std::find(open.begin(), open.end(), name) != open.end();
+}
 
 fs::path sample_file() {
     const char* root = std::getenv("TINDREL_SOURCE_DIR");
@@ -135,6 +181,10 @@ struct walker {
 
     walker(dialogs_rig& rig, std::uint64_t s) : r(rig), seed(s), rng(s) {
         r.w->setup_keyframe_editors(r.manager, &ui_font());
+        // The workspace's own modeler, wired as the editor wires it.
+        r.w->ui_font = std::make_unique<core::font>(core::font::from_file(core::bundled_font_path(), 13.0f));
+        r.w->manager = std::make_unique<tk::gui_manager>();
+        r.w->setup_resource_editors();
         r.make_editors();
         project_start = text_of(r.project());
     }
@@ -142,6 +192,13 @@ struct walker {
     std::size_t pick(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
     double between(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    // One of the cases whose gate is open ("" for an ungated case), as its index in the list.
+    std::size_t pick_open(std::initializer_list<std::string_view> gates) {
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < gates.size(); ++i)
+            if (gates.begin()[i].empty() || pending(gates.begin()[i])) open.push_back(i);
+        return open[pick(open.size())];
+    }
 
     void fail(const std::string& what) {
         ADD_FAILURE() << fmt::format("random walk seed {} step {} ({}): {}", seed, step, op, what);
@@ -181,10 +238,8 @@ struct walker {
         const eg::timeline_entry copy = *row;
         const float from = copy.key_times[pick(copy.key_times.size())];
         float to = static_cast<float>(from + between(-3.0, 3.0));
-        // A key dragged before 0 s, or onto another key, is still being mended.
-        if (!pending_operations() && to < 0.0f) return;
         // Onto another key of the row, as a snap would drop it.
-        if (pending_operations() && chance(0.2)) to = copy.key_times[pick(copy.key_times.size())];
+        if (chance(0.2)) to = copy.key_times[pick(copy.key_times.size())];
         op = fmt::format("move key of {} from {} to {}", copy.id, from, to);
         r.widget.on_keyframe_move(copy, from, to);
     }
@@ -207,8 +262,7 @@ struct walker {
         r.widget.on_keyframe_delete(copy, t);
     }
     void range_drag() {
-        // A scene's range dragged can leave a crossfade without its neighbour: still being mended.
-        const bool scenes = pending_operations();
+        const bool scenes = pending("scene_range");
         const eg::timeline_entry* row = random_row([scenes](const eg::timeline_entry& e) {
             return e.has_range && (scenes || e.kind != static_cast<std::int32_t>(eg::timeline_entry_kind::scene));
         });
@@ -246,9 +300,7 @@ struct walker {
     }
     void scene_action() {
         const std::size_t i = pick(scene_count());
-        // Deleting or moving a scene can leave a crossfade without its neighbour, and a duplicate keeps
-        // its keys behind: both are still being mended.
-        switch (pending_operations() ? pick(4) : 0) {
+        switch (pick_open({"", "scene_delete", "", "scene_duplicate"})) {
             case 0: op = "add scene"; r.w->add_scene(); break;
             case 1: op = fmt::format("delete scene {}", i); r.w->delete_scene(i); break;
             case 2: {
@@ -280,7 +332,7 @@ struct walker {
         const std::size_t n = r.project().scenes[s].framebuffer_layers.size();
         if (n == 0) return;
         const std::size_t l = pick(n);
-        switch (pick(pending_operations() ? 6 : 2)) {
+        switch (pick(6)) {
             case 0: op = fmt::format("delete layer {} of scene {}", l, s); r.w->delete_layer(s, l); break;
             case 1: op = fmt::format("duplicate layer {} of scene {}", l, s); r.w->duplicate_layer(s, l); break;
             case 2: op = fmt::format("move layer {} of scene {}", l, s); r.w->move_layer(s, l, chance(0.5) ? 1 : -1); break;
@@ -294,7 +346,7 @@ struct walker {
         if (p.scenes.empty()) return;
         const std::size_t s = pick(p.scenes.size());
         const engine::scene_record& scene = p.scenes[s];
-        switch (pick(pending_operations() ? 6 : 4)) {
+        switch (pick_open({"", "", "object_remove", "", "", ""})) {
             case 0:
                 if (scene.camera_tracks.empty()) return;
                 op = fmt::format("remove camera of scene {}", s);
@@ -306,8 +358,7 @@ struct walker {
                 r.w->remove_scene_track(1, s, pick(scene.light_tracks.size()));
                 break;
             case 2:
-                // An object that clips take their animation from: its removal is still being mended.
-                if (scene.object_tracks.empty() || !pending_operations()) return;
+                if (scene.object_tracks.empty()) return;
                 op = fmt::format("remove object of scene {}", s);
                 r.w->remove_scene_track(2, s, pick(scene.object_tracks.size()));
                 break;
@@ -358,10 +409,10 @@ struct walker {
 
     void inspector() {
         std::vector<target_ref> targets = inspector_targets(r.project());
-        // A modifier's apply makes its effect list and a layer's writes the layer into its keys' states, even
-        // with nothing typed: both still being mended.
-        if (!pending_operations())
-            std::erase_if(targets, [](const target_ref& t) { return (t.kind >= 5 && t.kind <= 8) || t.kind == 11; });
+        std::erase_if(targets, [](const target_ref& t) {
+            return (!pending("inspector_modifier") && t.kind >= 5 && t.kind <= 8) ||
+                   (!pending("inspector_layer") && t.kind == 11);
+        });
         if (targets.empty()) return;
         const target_ref t = targets[pick(targets.size())];
         eg::property_editor_dialog& d = *r.w->inspector;
@@ -394,10 +445,9 @@ struct walker {
         expect_unchanged_by([&] { m.commit(); });
         if (failed || !chance(0.6)) return;
         m.set_project(r.project(), s);
-        // Times and transitions typed can leave a crossfade without its neighbour: still being mended.
         tk::gui_input_box* boxes[] = {m.name_box, m.time_of_day_box, m.exposure_box, m.end_box, m.start_box,
                                       m.transition_in_box};
-        const std::size_t b = pick(pending_operations() ? std::size(boxes) : 3);
+        const std::size_t b = pick(pending("scene_manager_times") ? std::size(boxes) : 3);
         const std::string text = b == 0 ? fmt::format("Walk {}", step) : typed_number();
         op += fmt::format(", box {} typed {}", b, text);
         boxes[b]->set_text(text);
@@ -451,7 +501,7 @@ struct walker {
                 if (in != nullptr && in->visible) inputs.push_back(in);
         for (tk::gui_input_box* in : window->scalar_inputs)
             if (in != nullptr && in->visible) inputs.push_back(in);
-        if (pending_operations() && window->time_input != nullptr) inputs.push_back(window->time_input);
+        if (window->time_input != nullptr) inputs.push_back(window->time_input);
         if (inputs.empty()) return;
         tk::gui_input_box* in = inputs[pick(inputs.size())];
         const std::string text = typed_number();
@@ -459,7 +509,7 @@ struct walker {
         in->set_text(text);
         if (in->on_change) in->on_change(in->text);
     }
-    // The texture editor's commit, as it is being mended: nothing typed, then a size or a parameter typed.
+    // The texture editor's commit: nothing typed, then a size typed.
     void texture_editor() {
         const engine::project& p = r.project();
         if (p.resources.textures.empty() || r.texture_editor == nullptr) return;
@@ -475,6 +525,141 @@ struct walker {
         r.w->apply_texture_editor_values(v);
         answer_any_question();
     }
+
+    // ---- The modeler ----
+
+    eg::MeshEditor& modeler() { return *r.w->mesh_editor; }
+    // Polls the background build until none runs or waits, as the frames would.
+    void finish_builds() {
+        for (int i = 0; i < 120000 && r.w->works_in_background(); ++i) {
+            r.w->poll_mesh_build_job();
+            if (r.w->works_in_background()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (r.w->works_in_background()) fail("a modeler build did not end");
+    }
+    // Every panel of the open object committed with nothing typed.
+    void modeler_commit_untouched() {
+        eg::MeshEditor& m = modeler();
+        m.recipe_tree.on_node_selected("mesh/source");
+        m.identity.on_name_changed();
+        m.primitive_panel.on_parameters_changed();
+        m.surface_panel.on_change();
+        const std::size_t operators = m.working_object.recipe.operators.size();
+        if (operators == 0) return;
+        m.recipe_tree.on_node_selected(fmt::format("mesh/operators/{}", pick(operators)));
+        m.operator_panel.on_parameters_edited();
+    }
+    // The visible boxes among `boxes`.
+    template <typename Boxes>
+    std::vector<tk::gui_input_box*> visible(const Boxes& boxes) {
+        std::vector<tk::gui_input_box*> out;
+        for (tk::gui_input_box* b : boxes)
+            if (b != nullptr && b->visible) out.push_back(b);
+        return out;
+    }
+    // One change typed or picked in the open object's panels, committed.
+    void modeler_change() {
+        eg::MeshEditor& m = modeler();
+        const std::size_t operators = m.working_object.recipe.operators.size();
+        const auto type_into = [&](const std::vector<tk::gui_input_box*>& boxes) {
+            if (boxes.empty()) return false;
+            const std::size_t b = pick(boxes.size());
+            const std::string text = typed_number();
+            op += fmt::format(" box {} typed {}", b, text);
+            boxes[b]->set_text(text);
+            return true;
+        };
+        switch (pick(7)) {
+            case 0:
+                op += ", renamed";
+                m.identity.name_box->set_text(fmt::format("Walk {}", step));
+                m.identity.on_name_changed();
+                break;
+            case 1:
+                op += ", primitive";
+                m.recipe_tree.on_node_selected("mesh/source");
+                if (type_into(visible(m.primitive_panel.parameter_boxes))) m.primitive_panel.on_parameters_changed();
+                break;
+            case 2: {
+                const std::string name(eg::primitive_names[pick(eg::primitive_names.size())]);
+                op += ", primitive picked " + name;
+                m.recipe_tree.on_node_selected("mesh/source");
+                m.primitive_panel.on_primitive_changed(name);
+                break;
+            }
+            case 3: {
+                op += ", surface";
+                m.recipe_tree.on_node_selected("mesh/source");
+                eg::mesh_surface_component& surface = m.surface_panel;
+                if (chance(0.3) && surface.texture_dropdown != nullptr && !surface.texture_dropdown->items.empty()) {
+                    const int index = static_cast<int>(pick(surface.texture_dropdown->items.size()));
+                    op += fmt::format(" texture {}", index);
+                    surface.texture_dropdown->set_selected_index(index);
+                } else {
+                    std::vector<tk::gui_input_box*> boxes = visible(surface.base_color_boxes);
+                    for (tk::gui_input_box* b : visible(surface.texture_size_boxes)) boxes.push_back(b);
+                    if (!type_into(boxes)) break;
+                }
+                surface.on_change();
+                break;
+            }
+            case 4: {
+                const std::string type(eg::operator_types[pick(eg::operator_types.size())].id);
+                op += ", added operator " + type;
+                m.add_operator(type);
+                break;
+            }
+            case 5: {
+                if (operators == 0) break;
+                const std::size_t k = pick(operators);
+                op += fmt::format(", operator {}", k);
+                m.recipe_tree.on_node_selected(fmt::format("mesh/operators/{}", k));
+                if (type_into(visible(m.operator_panel.row_boxes))) m.operator_panel.on_parameters_edited();
+                break;
+            }
+            default: {
+                if (operators == 0) break;
+                const std::size_t k = pick(operators);
+                m.recipe_tree.on_node_selected(fmt::format("mesh/operators/{}", k));
+                switch (pick(3)) {
+                    case 0: op += fmt::format(", operator {} removed", k); m.remove_selected_operator(); break;
+                    case 1:
+                        op += fmt::format(", operator {} moved", k);
+                        m.move_selected_operator(chance(0.5) ? 1 : -1);
+                        break;
+                    default: op += fmt::format(", operator {} toggled", k); m.toggle_selected_operator(); break;
+                }
+            }
+        }
+    }
+    // An object opened in the modeler (applying the edit of the one left), its panels committed with
+    // nothing typed, then a change; the object left with its build finished or still running, or kept open
+    // for the steps after to settle.
+    void mesh_modeler() {
+        const std::vector<engine::object_asset>& assets = r.project().resources.object_assets;
+        if (assets.empty() || r.w->mesh_editor == nullptr) return;
+        eg::MeshEditor& m = modeler();
+        const std::size_t i = pick(assets.size());
+        op = fmt::format("modeler on object {} ({})", i, assets[i].id);
+        r.w->open_mesh_editor(i, false);
+        finish_builds();
+        if (failed || !m.object_open) return;
+        expect_unchanged_by([&] {
+            modeler_commit_untouched();
+            finish_builds();
+            m.show_list();
+        });
+        if (failed || !chance(0.7)) return;
+        r.w->open_mesh_editor(i, false);
+        modeler_change();
+        switch (pick(4)) {
+            case 0: op += ", built"; finish_builds(); break;
+            case 1: op += ", left while building"; m.show_list(); break;
+            case 2: op += ", built and left"; finish_builds(); m.show_list(); break;
+            default: op += ", kept open while building"; break;
+        }
+    }
+
     void undo_or_redo() {
         if (chance(0.6)) {
             op = "undo";
@@ -502,6 +687,8 @@ struct walker {
     // Every step undone gives the bytes the project started from; every step redone the bytes it ended at.
     void check_undo_all() {
         op = "undo every step";
+        // A modeler edit still pending is settled as its own step first, as the first undo would.
+        r.w->settle_modeler_edit(true);
         const std::string end = text_of(r.project());
         std::size_t undone_steps = 0;
         while (r.w->undo()) ++undone_steps;
@@ -517,6 +704,8 @@ struct walker {
     void replace_project() {
         check_undo_all();
         if (failed) return;
+        // A notice the undoing showed (a modeler edit dropped) is read and closed first.
+        if (r.w->messages->is_open()) r.w->messages->close();
         if (chance(0.5)) {
             op = "new project";
             r.w->request_new_project();
@@ -538,7 +727,7 @@ struct walker {
         const bool valid_before = pv::validate_project(r.project()).empty();
         op = "nothing";
         if (r.w->messages->is_open()) r.w->messages->close();
-        const std::size_t choice = pick(100);
+        const std::size_t choice = pick(106);
         if (choice < 14) key_move();
         else if (choice < 24) key_add();
         else if (choice < 30) key_delete();
@@ -553,10 +742,14 @@ struct walker {
         else if (choice < 81) settings();
         else if (choice < 85) keyframe_window();
         else if (choice < 87) {
-            if (pending_operations()) texture_editor();
+            if (pending("texture_editor")) texture_editor();
         }
         else if (choice < 99) undo_or_redo();
-        else return replace_project();
+        else if (choice < 105) mesh_modeler();
+        else replace_project();
+        // The editors follow the project, as the next frame has them do.
+        r.w->eg::editor_workspace::refresh_editors();
+        if (choice >= 105) return;
         if (failed) return;
         if (valid_before) {
             const std::string issues = issues_text(r.project());
