@@ -32,6 +32,7 @@
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
+#include "engine/gui/mesh_editor/mesh_primitive_component.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
 #include "engine/project/property_target.h"
 #include "engine/project/record_ids.h"
@@ -546,8 +547,14 @@ struct walker {
         m.surface_panel.on_change();
         const std::size_t operators = m.working_object.recipe.operators.size();
         if (operators == 0) return;
-        m.recipe_tree.on_node_selected(fmt::format("mesh/operators/{}", pick(operators)));
+        const std::size_t k = pick(operators);
+        m.recipe_tree.on_node_selected(fmt::format("mesh/operators/{}", k));
         m.operator_panel.on_parameters_edited();
+        if (!eg::is_boolean_operator(m.working_object.recipe.operators[k].type)) return;
+        // A boolean's operand source: its primitive and surface rows.
+        m.recipe_tree.on_node_selected(fmt::format("mesh/operators/{}/source", k));
+        m.primitive_panel.on_parameters_changed();
+        m.surface_panel.on_change();
     }
     // The visible boxes among `boxes`.
     template <typename Boxes>
@@ -613,6 +620,18 @@ struct walker {
                 if (operators == 0) break;
                 const std::size_t k = pick(operators);
                 op += fmt::format(", operator {}", k);
+                if (eg::is_boolean_operator(m.working_object.recipe.operators[k].type) && chance(0.5)) {
+                    // The operand's primitive picked, or one of its rows typed.
+                    m.recipe_tree.on_node_selected(fmt::format("mesh/operators/{}/source", k));
+                    if (chance(0.5)) {
+                        const std::string name(eg::primitive_names[pick(eg::primitive_names.size())]);
+                        op += " operand " + name;
+                        m.primitive_panel.on_operand_changed(name);
+                    } else if (type_into(visible(m.primitive_panel.parameter_boxes))) {
+                        m.primitive_panel.on_parameters_changed();
+                    }
+                    break;
+                }
                 m.recipe_tree.on_node_selected(fmt::format("mesh/operators/{}", k));
                 if (type_into(visible(m.operator_panel.row_boxes))) m.operator_panel.on_parameters_edited();
                 break;
