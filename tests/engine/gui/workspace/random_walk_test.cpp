@@ -564,6 +564,20 @@ struct walker {
             if (b != nullptr && b->visible) out.push_back(b);
         return out;
     }
+    // A primitive row typed, the source's or an operand's. Sizes take any number; counts one the builders
+    // take quickly or one below their range (a count far above it is held to the builders' limit, a mesh the
+    // sanitizer build takes many seconds to build at every later sync).
+    bool type_into_primitive_row() {
+        eg::mesh_primitive_component& panel = modeler().primitive_panel;
+        const std::size_t rows = std::min(panel.parameter_specs.size(), panel.parameter_boxes.size());
+        if (rows == 0 || panel.parameter_boxes[0] == nullptr || !panel.parameter_boxes[0]->visible) return false;
+        const std::size_t b = pick(rows);
+        const char* counts[] = {"-1", "0", "1", "3", "12", "48", "2.5"};
+        const std::string text = panel.parameter_specs[b].integer ? counts[pick(std::size(counts))] : typed_number();
+        op += fmt::format(" row {} typed {}", b, text);
+        panel.parameter_boxes[b]->set_text(text);
+        return true;
+    }
     // One change typed or picked in the open object's panels, committed.
     void modeler_change() {
         eg::MeshEditor& m = modeler();
@@ -585,7 +599,7 @@ struct walker {
             case 1:
                 op += ", primitive";
                 m.recipe_tree.on_node_selected("mesh/source");
-                if (type_into(visible(m.primitive_panel.parameter_boxes))) m.primitive_panel.on_parameters_changed();
+                if (type_into_primitive_row()) m.primitive_panel.on_parameters_changed();
                 break;
             case 2: {
                 const std::string name(eg::primitive_names[pick(eg::primitive_names.size())]);
@@ -627,7 +641,7 @@ struct walker {
                         const std::string name(eg::primitive_names[pick(eg::primitive_names.size())]);
                         op += " operand " + name;
                         m.primitive_panel.on_operand_changed(name);
-                    } else if (type_into(visible(m.primitive_panel.parameter_boxes))) {
+                    } else if (type_into_primitive_row()) {
                         m.primitive_panel.on_parameters_changed();
                     }
                     break;
