@@ -134,7 +134,9 @@ void MeshEditor::show_selected_node() {
         primitive_panel.sync_parameter_fields(std::string(), working_object.recipe.source.params);
         operator_panel.hide_parameter_rows();
     } else if (is_source_node()) {
-        if (working_object.recipe.source.primitive.empty()) working_object.recipe.source.primitive = "cube";
+        // A recipe without a primitive builds a cube; a linked object or a snapshot has none to show.
+        if (working_object.source_kind == object_source_kind::recipe && working_object.recipe.source.primitive.empty())
+            working_object.recipe.source.primitive = "cube";
         refresh_surface_panel();
         const std::string& primitive = working_object.recipe.source.primitive;
         if (primitive_panel.primitive_dropdown)

@@ -211,7 +211,8 @@ TEST(ModelerSettling, UndoAndRedoSettleAPendingEditFirst) {
 }
 
 // Panels committed with nothing typed write nothing and add no step: a primitive's template stays a template,
-// and a boolean keeps its operand primitive unset, from its operator row or its operand's source alike.
+// a boolean keeps its operand primitive unset, from its operator row or its operand's source alike, and a
+// linked object gains no primitive.
 TEST(ModelerSettling, PanelsCommittedWithNothingTypedChangeNothing) {
     engine::project with_template = cube_project();
     engine::object_asset& old = with_template.resources.object_assets[0];
@@ -228,6 +229,18 @@ TEST(ModelerSettling, PanelsCommittedWithNothingTypedChangeNothing) {
     cut.type = "boolean_subtract";
     cut.operand_operators = {scale};
     with_boolean.resources.object_assets[0].recipe.operators = {cut};
+    engine::project with_link = cube_project();
+    engine::object_asset linked = with_link.resources.object_assets[0];
+    linked.id = "mesh_2";
+    linked.source_kind = engine::object_source_kind::linked_object;
+    linked.source_object_id = "mesh_1";
+    linked.recipe.source = {};
+    engine::mesh_recipe_operator turn;
+    turn.id = "op_1";
+    turn.type = "rotate";
+    turn.params = {{"y", 90.0f}};
+    linked.recipe.operators = {turn};
+    with_link.resources.object_assets.insert(with_link.resources.object_assets.begin(), linked);
     const struct {
         const char* name;
         engine::project project;
@@ -236,6 +249,7 @@ TEST(ModelerSettling, PanelsCommittedWithNothingTypedChangeNothing) {
         {"recipe", cube_project(), {"mesh/source"}},
         {"primitive template", with_template, {"mesh/source"}},
         {"boolean", with_boolean, {"mesh/source", "mesh/operators/0", "mesh/operators/0/source"}},
+        {"linked object", with_link, {"mesh/source", "mesh/operators/0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
