@@ -107,6 +107,8 @@ timeline_command_result trim_scene(project& p, const timeline_command::scene_arg
     const double end = a.record.end_time;
     if (!finite(start) || !finite(end)) return failed("Scene trim range must be finite");
     if (!(start < end)) return failed("Scene trim range must have positive duration");
+    // The start stops at 0 s: a range wholly before it would end before its start.
+    if (!(end > 0.0)) return failed("Scene trim range must end after 0 s");
     scene_record& s = p.scenes[static_cast<std::size_t>(at)];
     const double new_start = start < 0.0 ? 0.0 : start;
     // Its keys move with its start, as its clips (timed from the start) do.

@@ -53,6 +53,15 @@ std::pair<double, double> clamp_range(const scene_span& span, const timeline_ent
     return {start, end};
 }
 
+
+// The inspector on a scene's audio clip, by position (bound to its ids when it opens).
+property_editor_target_ref audio_clip_target(std::uint64_t scene_index, std::uint64_t clip_index) {
+    property_editor_target_ref target;
+    target.kind = 9;
+    target.scene_index = scene_index;
+    target.item_index = clip_index;
+    return target;
+}
 }  // namespace
 
 void editor_workspace::add_audio_clip_to_scene(std::uint64_t audio_index, std::uint64_t scene_index, double time,
@@ -91,7 +100,7 @@ void editor_workspace::add_audio_clip_to_scene(std::uint64_t audio_index, std::u
         const auto& clips = document().scenes[scene_index].audio_clips;
         for (std::size_t i = 0; i < clips.size(); ++i) {
             if (clips[i].id == clip_id) {
-                open_property_editor({.kind = 9, .scene_index = scene_index, .item_index = i});
+                open_property_editor(audio_clip_target(scene_index, i));
                 break;
             }
         }
@@ -195,7 +204,7 @@ void editor_workspace::open_audio_clip_properties(std::uint64_t scene_index, std
     const project& p = document();
     if (scene_index >= p.scenes.size() || clip_index >= p.scenes[scene_index].audio_clips.size()) return;
     select_scene(scene_index);
-    open_property_editor({.kind = 9, .scene_index = scene_index, .item_index = clip_index});
+    open_property_editor(audio_clip_target(scene_index, clip_index));
 }
 
 bool editor_workspace::delete_audio_clip(std::uint64_t scene_index, std::uint64_t clip_index) {

@@ -58,17 +58,9 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback) {
     return std::strtoull(text, nullptr, 10);
 }
 
-// The operations left out of the default walk, each for the fault it still finds.
-constexpr std::string_view walk_gates[] = {
-    "scene_range",          // a scene's range dragged leaves a crossfade without its neighbour
-    "scene_delete",         // a scene deleted leaves a crossfade without its neighbour
-    "scene_duplicate",      // a scene duplicated leaves a crossfade without its neighbour
-    "scene_manager_times",  // a scene's start, end or transition typed leave a crossfade without its neighbour
-    "object_remove",        // an object track removed leaves the clips that use it dangling
-    "inspector_modifier",   // an apply with nothing typed adds an effect block to a modifier
-    "inspector_layer",      // an apply with nothing typed writes the layer's values into its keys
-    "texture_editor",       // an apply with nothing typed adds parameters or rewrites the template id
-};
+// The operations left out of the default walk, each named for the fault it still finds (none now: every
+// operation holds). A gate is a name here and a walked("name") where the operation is drawn.
+const std::vector<std::string_view> walk_gates = {};
 
 // The gates TINDREL_WALK_PENDING opens: "all" or "1" for every one, or a comma list of names.
 std::vector<std::string> open_gates() {
@@ -76,14 +68,14 @@ std::vector<std::string> open_gates() {
     std::vector<std::string> out;
     if (text == nullptr) return out;
     const std::string value = text;
-    if (value == "all" || value == "1") return {std::begin(walk_gates), std::end(walk_gates)};
+    if (value == "all" || value == "1") return {walk_gates.begin(), walk_gates.end()};
     std::size_t start = 0;
     while (start <= value.size()) {
         std::size_t end = value.find(',', start);
         if (end == std::string::npos) end = value.size();
         const std::string name = value.substr(start, end - start);
         if (!name.empty() && name != "0") {
-            if (std::find(std::begin(walk_gates), std::end(walk_gates), name) == std::end(walk_gates))
+            if (std::find(walk_gates.begin(), walk_gates.end(), name) == walk_gates.end())
                 ADD_FAILURE() << "TINDREL_WALK_PENDING names no gated operation: " << name;
             out.push_back(name);
         }
@@ -92,7 +84,9 @@ std::vector<std::string> open_gates() {
     return out;
 }
 
-bool pending(std::string_view name) {
+// Whether the walk draws an operation: every one, unless it is gated and TINDREL_WALK_PENDING left it shut.
+bool walked(std::string_view name) {
+    if (std::find(walk_gates.begin(), walk_gates.end(), name) == walk_gates.end()) return true;
     static const std::vector<std::string> open = open_gates();
     return std::find(open.begin(), open.end(), name) != open.end();
 }
@@ -197,7 +191,7 @@ struct walker {
     std::size_t pick_open(std::initializer_list<std::string_view> gates) {
         std::vector<std::size_t> open;
         for (std::size_t i = 0; i < gates.size(); ++i)
-            if (gates.begin()[i].empty() || pending(gates.begin()[i])) open.push_back(i);
+            if (gates.begin()[i].empty() || walked(gates.begin()[i])) open.push_back(i);
         return open[pick(open.size())];
     }
 
@@ -263,7 +257,7 @@ struct walker {
         r.widget.on_keyframe_delete(copy, t);
     }
     void range_drag() {
-        const bool scenes = pending("scene_range");
+        const bool scenes = walked("scene_range");
         const eg::timeline_entry* row = random_row([scenes](const eg::timeline_entry& e) {
             return e.has_range && (scenes || e.kind != static_cast<std::int32_t>(eg::timeline_entry_kind::scene));
         });
@@ -411,8 +405,8 @@ struct walker {
     void inspector() {
         std::vector<target_ref> targets = inspector_targets(r.project());
         std::erase_if(targets, [](const target_ref& t) {
-            return (!pending("inspector_modifier") && t.kind >= 5 && t.kind <= 8) ||
-                   (!pending("inspector_layer") && t.kind == 11);
+            return (!walked("inspector_modifier") && t.kind >= 5 && t.kind <= 8) ||
+                   (!walked("inspector_layer") && t.kind == 11);
         });
         if (targets.empty()) return;
         const target_ref t = targets[pick(targets.size())];
@@ -448,7 +442,7 @@ struct walker {
         m.set_project(r.project(), s);
         tk::gui_input_box* boxes[] = {m.name_box, m.time_of_day_box, m.exposure_box, m.end_box, m.start_box,
                                       m.transition_in_box};
-        const std::size_t b = pick(pending("scene_manager_times") ? std::size(boxes) : 3);
+        const std::size_t b = pick(walked("scene_manager_times") ? std::size(boxes) : 3);
         const std::string text = b == 0 ? fmt::format("Walk {}", step) : typed_number();
         op += fmt::format(", box {} typed {}", b, text);
         boxes[b]->set_text(text);
@@ -775,7 +769,7 @@ struct walker {
         else if (choice < 81) settings();
         else if (choice < 85) keyframe_window();
         else if (choice < 87) {
-            if (pending("texture_editor")) texture_editor();
+            if (walked("texture_editor")) texture_editor();
         }
         else if (choice < 99) undo_or_redo();
         else if (choice < 105) mesh_modeler();
