@@ -324,11 +324,13 @@ void property_editor_dialog::commit() {
         return;
     }
     const std::uint64_t opened = generation;
+    apply_refused = false;
     if (on_apply) {
         const std::function<void(const values&)> callback = on_apply;
         callback(v);
     }
     if (generation != opened) return;  // the callback opened another target
+    if (apply_refused) return;         // its reason shows; the typed values stay to be corrected
     set_status("Applied.");
     follow_target_after_apply(*resolved, v);
     // The controls keep showing what was typed: what the apply stored as sent counts as shown from now

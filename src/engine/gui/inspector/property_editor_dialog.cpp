@@ -302,6 +302,11 @@ void property_editor_dialog::set_status(const std::string& text) {
     if (notice != nullptr) notice->set_text(text);
 }
 
+void property_editor_dialog::refuse(const std::string& reason) {
+    apply_refused = true;
+    set_status(reason);
+}
+
 void property_editor_dialog::live_apply() {
     if (!visible || live_apply_suppressed || (target.kind != 11 && target.kind != 12)) return;
     commit();

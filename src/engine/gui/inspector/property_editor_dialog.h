@@ -63,6 +63,9 @@ public:
     void commit();
     void close();
     void set_status(const std::string& text);
+    // From inside `on_apply`: the apply was refused. The reason shows as the status and the controls keep
+    // what was typed, so it can be corrected.
+    void refuse(const std::string& reason);
 
     // A fixed text row: caption and field.
     struct field_row {
@@ -112,6 +115,8 @@ public:
     bool texture_layer = false;
     // The target named a record when it was opened; without one Apply stays hidden.
     bool target_found = false;
+    // Set by refuse() during the apply in progress.
+    bool apply_refused = false;
 
     float dialog_width = 620.0f;
     float dialog_height = 640.0f;

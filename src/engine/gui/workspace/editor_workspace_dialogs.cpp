@@ -113,7 +113,10 @@ void editor_workspace::setup_project_dialogs(toolkit::gui_manager& manager, cons
     video_dialog->set_on_export([w](const video_export::options& o) { w->app().start_video_export(o); });
     video_dialog->set_on_browse([w] { w->request_video_output(); });
     demo_dialog->set_on_export([w](const demo_export::options& o) { w->request_demo_export(o); });
-    inspector->on_apply = [w](const property_editor_values& v) { w->apply_property_editor_values(v); };
+    inspector->on_apply = [w](const property_editor_values& v) {
+        const timeline_command_result r = w->apply_property_editor_values(v);
+        if (!r.ok && w->inspector != nullptr) w->inspector->refuse(r.message);
+    };
     inspector->on_browse = [w] {
         if (w->file_picker == nullptr || w->inspector == nullptr) return;
         w->file_picker_request = picker_request::texture_file;

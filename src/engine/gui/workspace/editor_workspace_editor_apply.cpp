@@ -16,6 +16,7 @@
 #include "engine/editing/edit_history.h"
 #include "engine/gui/inspector/property_editor_dialog.h"
 #include "engine/gui/mesh_editor/mesh_opening_record.h"
+#include "engine/gui/workspace/edit_keeping_validity.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/meshes/mesh_asset_evaluation.h"
 #include "engine/meshes/template_parameters.h"
@@ -23,7 +24,6 @@
 #include "engine/project/object_asset.h"
 #include "engine/project/project.h"
 #include "engine/project_validation/object_asset_checks.h"
-#include "engine/project_validation/validate_project.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -100,20 +100,12 @@ void editor_workspace::apply_texture_editor_values(const TextureEditor::values& 
                                                 id, values.name, values.template_id));
     // Consecutive applies to one texture fold into one step. A project that validated keeps validating:
     // a value that would break it (a cubemap face no longer square, say) is refused and nothing changes.
-    const bool valid_before = project_validation::validate_project(p).empty();
-    const timeline_command_result r =
-        app_.history().execute_edit(p, timeline_change_kind::value, "texture editor " + id, [&](project& q) {
+    const timeline_command_result r = execute_edit_keeping_validity(
+        app_.history(), p, timeline_change_kind::value, "texture editor " + id, [&](project& q) {
             texture_asset& texture = q.resources.textures[index];
             const texture_asset before = texture;
             write_texture_values(texture, values);
-            if (texture == before) return timeline_command_result{true, false, timeline_change_kind::value, {}};
-            if (valid_before) {
-                const std::vector<project_validation::issue> issues = project_validation::validate_project(q);
-                if (!issues.empty())
-                    return timeline_command_result{false, false, timeline_change_kind::none,
-                                                   project_validation::format_issues(issues)};
-            }
-            return timeline_command_result{true, true, timeline_change_kind::value, {}};
+            return timeline_command_result{true, !(texture == before), timeline_change_kind::value, {}};
         });
     if (!r.ok) {
         log_line(core::log_level::error, fmt::format("[materials] apply refused: {}", r.message));

@@ -10,6 +10,7 @@
 #include "engine/editing/edit_history.h"
 #include "engine/editing/property_values_apply.h"
 #include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/workspace/edit_keeping_validity.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/keyframe_time_key.h"
@@ -47,8 +48,10 @@ timeline_command_result editor_workspace::apply_property_editor_values(const pro
         property_apply_merge_key_ = fmt::format("property editor {}", ++property_apply_steps_);
 
     property_apply_outcome outcome;
-    const timeline_command_result r = app_.history().execute_edit(
-        p, property_change_kind(v.target.kind), property_apply_merge_key_, [&v, &outcome](project& q) {
+    // A project that validated keeps validating: a pair of values validation refuses (a fog end before its
+    // start, say) is refused with its reasons and nothing changes.
+    const timeline_command_result r = execute_edit_keeping_validity(
+        app_.history(), p, property_change_kind(v.target.kind), property_apply_merge_key_, [&v, &outcome](project& q) {
             outcome = apply_property_values(q, v);
             return outcome.result;
         });

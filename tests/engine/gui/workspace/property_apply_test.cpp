@@ -1,7 +1,8 @@
 // The property inspector's apply through the editor object: every kind one undoable history step that
 // undo takes back exactly, applies to one record folded into one step, the record followed by its ids
 // through re-sorts, deletions and undo (scripts through the real inspector), the runtime rebuilt only for
-// the kinds that need it, and a texture's rebuild handed to the texture editor by its id.
+// the kinds that need it, an apply that would make a valid project invalid refused in the inspector with
+// validation's reasons, and a texture's rebuild handed to the texture editor by its id.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/gui/inspector/property_editor_dialog.h"
 #include "engine/project/property_target.h"
+#include "engine/project_validation/validate_project.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
@@ -215,9 +217,13 @@ struct inspector_rig : apply_rig {
     std::vector<std::string> messages;
 
     explicit inspector_rig(const std::string& name) : apply_rig(name) {
+        // As the editor wires its inspector: a refusal goes back to the dialog.
         d->on_apply = [this](const values& v) {
             const engine::timeline_command_result r = w->apply_property_editor_values(v);
-            if (!r.ok) messages.push_back(r.message);
+            if (!r.ok) {
+                messages.push_back(r.message);
+                d->refuse(r.message);
+            }
         };
     }
     void open(std::int32_t kind, std::size_t scene, std::size_t item, std::size_t sub = 0) {
@@ -513,6 +519,110 @@ TEST(property_apply, inspector_apply_on_layers_and_modifiers_writes_only_what_wa
         EXPECT_EQ(text_of(a.project()), text_of(expected));
     }
     EXPECT_TRUE(a.messages.empty());
+}
+
+// What a parameter row shows: its slider's value or its field's text.
+std::string row_shown(const eg::property_editor_dialog& d, const std::string& name) {
+    for (std::size_t i = 0; i < d.rows.size(); ++i) {
+        if (d.rows[i].name != name) continue;
+        const eg::property_editor_dialog::row_slot& slot = d.slots[i];
+        if (slot.slider != nullptr && slot.slider->visible) return fmt::format("{}", slot.slider->value);
+        return slot.field->text;
+    }
+    ADD_FAILURE() << "no row " << name;
+    return {};
+}
+
+// The apply project made to pass validation: its modifiers move, its music clips go.
+void make_valid(engine::project& p) {
+    const auto moving = [](std::vector<engine::modifier>& list) {
+        for (engine::modifier& m : list) {
+            m.amplitude = 1.0f;
+            m.frequency = 1.0f;
+        }
+    };
+    for (engine::scene_record& s : p.scenes) {
+        for (engine::camera_track& t : s.camera_tracks) moving(t.modifiers);
+        for (engine::object_track& t : s.object_tracks) moving(t.modifiers);
+        for (engine::light_track& t : s.light_tracks) moving(t.modifiers);
+        s.audio_clips.clear();
+    }
+}
+
+TEST(property_apply, inspector_refuses_what_would_make_a_valid_project_invalid) {
+    struct refused_case {
+        const char* what;
+        inspector_target at;
+        std::function<void(engine::project&)> setup;
+        // Types into the dialog the value validation refuses; what the dialog shows of it.
+        std::function<void(eg::property_editor_dialog&)> type_refused;
+        std::function<std::string(const eg::property_editor_dialog&)> shown;
+        const char* reason;
+        std::function<void(eg::property_editor_dialog&)> type_valid;
+        std::function<bool(const engine::project&)> applied;
+    };
+    const std::vector<refused_case> cases = {
+        {"a fog end before its start on a settings key",
+         {14, 0, 0, 1},
+         [](engine::project& p) {
+             engine::scene_settings& s = p.scenes[0].settings_keyframes.write()[1].values;
+             s.fog_enabled = true;
+             s.fog_start = 10.0f;
+             s.fog_end = 100.0f;
+         },
+         [](eg::property_editor_dialog& d) { set_row(d, "fog_end", 5.0f); },
+         [](const eg::property_editor_dialog& d) { return row_shown(d, "fog_end"); },
+         "fog_end must be greater than fog_start when fog is enabled",
+         [](eg::property_editor_dialog& d) { set_row(d, "fog_end", 50.0f); },
+         [](const engine::project& p) { return p.scenes[0].settings_keyframes[1].values.fog_end == 50.0f; }},
+        {"a cubemap face texture no longer square",
+         {0, 0, 0, 0},
+         [](engine::project& p) {
+             engine::texture_asset& t = p.resources.textures[0];
+             t.name = "Sky";
+             engine::set_parameter(t.params, "width", std::int32_t{32});
+             engine::set_parameter(t.params, "height", std::int32_t{32});
+             engine::scene_settings& s = p.scenes[0].settings;
+             s.sky_enabled = true;
+             s.sky_source = "cubemap";
+             s.sky_cubemap_ids.fill(t.id);
+         },
+         [](eg::property_editor_dialog& d) { d.alpha_row.field->set_text("64"); },  // the width
+         [](const eg::property_editor_dialog& d) { return d.alpha_row.field->text; },
+         "must be square",
+         [](eg::property_editor_dialog& d) { d.glow_row.field->set_text("64"); },
+         [](const engine::project& p) {
+             const engine::parameter_list& params = p.resources.textures[0].params;
+             return engine::parameter_int(params, "width", 0) == 64 && engine::parameter_int(params, "height", 0) == 64;
+         }},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inspector_rig a("ws-apply-keeps-valid");
+        a.edit(make_valid);
+        a.edit(c.setup);
+        ASSERT_TRUE(engine::project_validation::validate_project(a.project()).empty())
+            << engine::project_validation::format_issues(engine::project_validation::validate_project(a.project()));
+        a.open(c.at.kind, c.at.scene, c.at.item, c.at.sub);
+        const std::string before = text_of(a.project());
+        const std::size_t steps = a.history().undo.size();
+        c.type_refused(*a.d);
+        const std::string typed = c.shown(*a.d);
+
+        a.d->commit();
+        EXPECT_NE(a.d->notice->text().find(c.reason), std::string::npos) << a.d->notice->text();
+        EXPECT_EQ(text_of(a.project()), before);
+        EXPECT_EQ(a.history().undo.size(), steps);
+        EXPECT_EQ(a.messages.size(), 1u);
+        EXPECT_EQ(c.shown(*a.d), typed) << "the typed value stays to be corrected";
+
+        // Corrected in the dialog, the apply goes through as one step and the project stays valid.
+        c.type_valid(*a.d);
+        expect_one_undoable_step(a, [&] { a.d->commit(); });
+        EXPECT_EQ(a.d->notice->text(), "Applied.");
+        EXPECT_TRUE(c.applied(a.project()));
+        EXPECT_TRUE(engine::project_validation::validate_project(a.project()).empty());
+    }
 }
 
 // ---- The texture rebuild and its hand-over ----
