@@ -20,11 +20,13 @@ void take_number(const parameter_list& params, const char* name, float& value) {
     else if (const auto* f = std::get_if<float>(&p->value)) value = *f;
 }
 
-// Times pass through single precision.
+// Times pass through single precision; one handed back as the float it reads as (left out, or shown and
+// left alone) keeps its stored bits.
 void take_time(const parameter_list& params, const char* name, double& value) {
-    float f = static_cast<float>(value);
+    const float was = static_cast<float>(value);
+    float f = was;
     take_number(params, name, f);
-    value = static_cast<double>(f);
+    if (f != was) value = static_cast<double>(f);
 }
 
 // Whole number: int taken, float truncated toward zero.

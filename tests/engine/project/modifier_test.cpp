@@ -251,7 +251,11 @@ TEST(ApplyModifierParameters, StopAndSinglePrecisionTimes) {
     EXPECT_EQ(m.loop, 0);
     EXPECT_EQ(m.duration, 0.0);
     EXPECT_TRUE(m.effects.empty());
-    EXPECT_EQ(m.start_time, static_cast<double>(static_cast<float>(1.000000001)));
+    EXPECT_EQ(m.start_time, 1.000000001) << "a time the apply does not carry keeps its bits";
+    engine::apply_modifier_parameters(m, values_with("stop", {{"start_time", 1.000000001f}}));
+    EXPECT_EQ(m.start_time, 1.000000001) << "a time handed back as the float it reads as keeps its bits";
+    engine::apply_modifier_parameters(m, values_with("stop", {{"start_time", 1.25f}}));
+    EXPECT_EQ(m.start_time, 1.25) << "a changed time is taken";
 
     engine::modifier t;
     engine::gui::property_editor_values v = values_with("shake", {{"start_time", 2.5f}, {"effect_duration", 3}});
