@@ -79,6 +79,29 @@ struct math {
 
     static f lerp(f a, f b, f t) { return a + (b - a) * t; }
 
+    // Every lane's lattice cell is the first lane's.
+    static bool one_cell(i ix, i iy, i iz) {
+        const i apart = (ix ^ L::splat_int(ix[0])) | (iy ^ L::splat_int(iy[0])) | (iz ^ L::splat_int(iz[0]));
+        return L::mask_bits(apart != L::splat_int(0)) == 0u;
+    }
+
+    // hash01 of the eight corners of cell (ix, iy, iz) as value_noise's lanes find them: corner[c]
+    // is the one a step along x where bit 0 of c is set, along y for bit 1 and along z for bit 2.
+    static void cell_corners(unsigned ix, unsigned iy, unsigned iz, std::uint32_t seed, float* corner) {
+        constexpr int w = L::width;
+        const unsigned x0 = ix * 0x8DA6B343u;
+        const unsigned y0 = iy * 0xD8163841u;
+        const unsigned z0 = iz * 0xCB1AB31Fu;
+        for (int first = 0; first < 8; first += w) {
+            const u c = reinterpret_cast<u>(L::iota() + L::splat_int(first)) & splat_u(7u);
+            const u x = splat_u(x0) + (splat_u(0x8DA6B343u) & -(c & splat_u(1u)));
+            const u y = splat_u(y0) + (splat_u(0xD8163841u) & -((c >> 1) & splat_u(1u)));
+            const u z = (splat_u(z0) + (splat_u(0xCB1AB31Fu) & -(c >> 2))) ^ splat_u(seed);
+            const f h = hash01(x ^ y ^ z);
+            __builtin_memcpy(corner + first, &h, sizeof h);
+        }
+    }
+
     template <bool in_range>
     static f value_noise(f x, f y, f z, std::uint32_t seed) {
         f rx;
@@ -94,6 +117,19 @@ struct math {
         const u kx = splat_u(0x8DA6B343u);
         const u ky = splat_u(0xD8163841u);
         const u kz = splat_u(0xCB1AB31Fu);
+        if (one_cell(ix, iy, iz)) {
+            // Every lane's corners are the first lane's: their eight hashes in one go.
+            alignas(64) float corner[L::width < 8 ? 8 : L::width];
+            cell_corners(static_cast<unsigned>(ix[0]), static_cast<unsigned>(iy[0]), static_cast<unsigned>(iz[0]),
+                         seed, corner);
+            const f x00 = lerp(L::splat(corner[0]), L::splat(corner[1]), fx);
+            const f x10 = lerp(L::splat(corner[2]), L::splat(corner[3]), fx);
+            const f x01 = lerp(L::splat(corner[4]), L::splat(corner[5]), fx);
+            const f x11 = lerp(L::splat(corner[6]), L::splat(corner[7]), fx);
+            const f y0v = lerp(x00, x10, fy);
+            const f y1v = lerp(x01, x11, fy);
+            return lerp(y0v, y1v, fz);
+        }
         const u x0 = reinterpret_cast<u>(ix) * kx;
         const u x1 = x0 + kx;
         const u y0 = reinterpret_cast<u>(iy) * ky;

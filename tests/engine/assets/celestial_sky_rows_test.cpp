@@ -147,6 +147,60 @@ TEST(CelestialSkyRows, CloudAlphaRowGivesTheScalarBitsOnEveryPath) {
     renderer::force_vector_path(before);
 }
 
+// Rows of near directions, as a camera's row of sky pixels gives them: a vector's lanes often
+// share the noise's lattice cell, at the coarse octaves most of all, and where they do the cell's
+// corners are hashed once for all of them. Steps along one axis part the lanes in that axis alone
+// (at the octave where the row first crosses a cell edge, in whichever lane that happens), so a
+// lane whose cell differs from the first lane's in any one axis must still get its own corners.
+TEST(CelestialSkyRows, CloudAlphaOfNearDirectionsGivesTheScalarBits) {
+    struct line_case {
+        const char* name;
+        core::vec3 step;
+    };
+    const line_case lines[] = {
+        {"hair steps, one cell throughout", {1e-6f, 0.0f, 0.0f}},
+        {"small steps along x", {2e-4f, 0.0f, 0.0f}},
+        {"small steps along y", {0.0f, 2e-4f, 0.0f}},
+        {"small steps along z", {0.0f, 0.0f, 2e-4f}},
+        {"steps along x", {2e-3f, 0.0f, 0.0f}},
+        {"steps along y", {0.0f, 2e-3f, 0.0f}},
+        {"steps along z", {0.0f, 0.0f, 2e-3f}},
+        {"wide steps across", {0.01f, -0.007f, 0.004f}},
+    };
+    const core::vec3 centres[] = {{0.3f, 0.4f, 0.85f},  {-0.7f, 0.1f, 0.2f},  {0.05f, 0.95f, -0.1f},
+                                  {0.6f, -0.3f, -0.7f}, {-0.2f, 0.6f, -0.6f}, {0.9f, 0.05f, -0.3f}};
+    const renderer::vector_path before = renderer::active_vector_path();
+    constexpr int count = 61;  // not a whole number of vectors: the last lanes are padding
+    std::vector<float> dx(count), dy(count), dz(count), alpha(count);
+    for (const renderer::vector_path path : supported_paths()) {
+        ASSERT_TRUE(renderer::force_vector_path(path));
+        for (const sky_case& c : cases) {
+            const celestial::params p = celestial::sanitize_params(params_of(c));
+            const celestial::cloud_row_constants constants = celestial::cloud_row_constants_of(p, c.time);
+            for (const line_case& line : lines) {
+                for (const core::vec3& centre : centres) {
+                    for (int k = 0; k < count; ++k) {
+                        const float t = static_cast<float>(k);
+                        dx[k] = centre.x + line.step.x * t;
+                        dy[k] = centre.y + line.step.y * t;
+                        dz[k] = centre.z + line.step.z * t;
+                    }
+                    celestial::cloud_alpha_row(dx.data(), dy.data(), dz.data(), count, constants, alpha.data());
+                    for (int k = 0; k < count; ++k) {
+                        const float one =
+                            celestial::sample_cloud_layer_sanitized({dx[k], dy[k], dz[k]}, c.time, p).alpha;
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(alpha[k]), std::bit_cast<std::uint32_t>(one))
+                            << "cloud alpha of direction " << k << " of " << line.name << " from (" << centre.x << ", "
+                            << centre.y << ", " << centre.z << ") in \"" << c.name << "\" on path "
+                            << static_cast<int>(path) << ": row " << alpha[k] << ", one by one " << one;
+                    }
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
 // The star field's cell of a unit direction and whether a star is there, as the sampler finds it.
 bool cell_holds_a_star(const core::vec3& d, const celestial::star_row_constants& c) {
     const celestial::equirect_uv uv = celestial::direction_to_equirect_uv(celestial::normalize_direction(d));
