@@ -214,8 +214,9 @@ struct math {
 
     // Lanes whose star-field cell surely holds no star: the cell of the unit direction d is
     // estimated to within about 5e-4 of a cell (the sampler's own angles are within a few ulps),
-    // so an estimate more than 0.01 of a cell inside its cell names the sampler's cell; then the
-    // cell's own hash says whether a star is there.
+    // so an estimate more than 0.01 of a cell inside its cell names the sampler's cell, and one
+    // nearer an edge names it or the cell across that edge (or, near a corner, one of four).
+    // The lane is starless when none of those cells' hashes holds a star.
     static i starless(f dx, f dy, f dz, const star_row_constants& c) {
         const f east = atan2_estimate(dx, dz) * L::splat(0.15915494f) + L::splat(0.5f);
         const f across = (L::splat(1.0f) - dy) * (L::splat(1.0f) + dy);
@@ -229,12 +230,25 @@ struct math {
         const f in_y = gy - to_float(row);
         const f margin = L::splat(0.01f);
         const f far_side = L::splat(0.99f);
-        const i sure = (in_x > margin) & (in_x < far_side) & (in_y > margin) & (in_y < far_side) &
-                       (column >= L::splat_int(0)) & (column < L::splat_int(256)) & (row >= L::splat_int(0)) &
-                       (row < L::splat_int(128));
+        const i known = (in_x == in_x) & (in_y == in_y) & (column >= L::splat_int(0)) &
+                        (column < L::splat_int(256)) & (row >= L::splat_int(0)) & (row < L::splat_int(128));
+        // True lanes are -1: a step back where near the low edge, forward where near the high one.
+        // Columns wrap round the sphere; rows stop at the poles, as the sampler's clamp does.
+        const i west = (column + (in_x <= margin)) & L::splat_int(255);
+        const i east_column = (column - (in_x >= far_side)) & L::splat_int(255);
+        const i up = row + (in_y <= margin);
+        const i north = up < L::splat_int(0) ? L::splat_int(0) : up;
+        const i down = row - (in_y >= far_side);
+        const i south_row = down > L::splat_int(127) ? L::splat_int(127) : down;
+        const i star = has_star(north, west, c) | has_star(north, east_column, c) | has_star(south_row, west, c) |
+                       has_star(south_row, east_column, c);
+        return known & ~star;
+    }
+
+    // Whether star-field cell (row, column) holds a star.
+    static i has_star(i row, i column, const star_row_constants& c) {
         const u cell = reinterpret_cast<u>(row) * splat_u(256u) + reinterpret_cast<u>(column);
-        const f h = hash01(cell ^ splat_u(c.seed) ^ splat_u(0x9E3779B9u));
-        return sure & ~(h > L::splat(c.threshold));
+        return hash01(cell ^ splat_u(c.seed) ^ splat_u(0x9E3779B9u)) > L::splat(c.threshold);
     }
 
     // Disc and glow of a sun or moon at cosine c from the view direction.
