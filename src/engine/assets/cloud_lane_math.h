@@ -79,10 +79,9 @@ struct math {
 
     static f lerp(f a, f b, f t) { return a + (b - a) * t; }
 
-    // Every lane's lattice cell is the first lane's.
-    static bool one_cell(i ix, i iy, i iz) {
-        const i apart = (ix ^ L::splat_int(ix[0])) | (iy ^ L::splat_int(iy[0])) | (iz ^ L::splat_int(iz[0]));
-        return L::mask_bits(apart != L::splat_int(0)) == 0u;
+    // The lanes whose lattice cell is lane k's.
+    static i in_cell_of(i ix, i iy, i iz, int k) {
+        return (ix == L::splat_int(ix[k])) & (iy == L::splat_int(iy[k])) & (iz == L::splat_int(iz[k]));
     }
 
     // hash01 of the eight corners of cell (ix, iy, iz) as value_noise's lanes find them: corner[c]
@@ -102,8 +101,21 @@ struct math {
         }
     }
 
+    // value_noise's blend of its cell's corners, corner(c) numbered as cell_corners numbers them.
+    template <class Corner>
+    static f interpolate(const Corner& corner, f fx, f fy, f fz) {
+        const f x00 = lerp(corner(0), corner(1), fx);
+        const f x10 = lerp(corner(2), corner(3), fx);
+        const f x01 = lerp(corner(4), corner(5), fx);
+        const f x11 = lerp(corner(6), corner(7), fx);
+        const f y0v = lerp(x00, x10, fy);
+        const f y1v = lerp(x01, x11, fy);
+        return lerp(y0v, y1v, fz);
+    }
+
+    // Inlined into the octave loop: a call would reload every constant lane at each octave.
     template <bool in_range>
-    static f value_noise(f x, f y, f z, std::uint32_t seed) {
+    __attribute__((always_inline)) static f value_noise(f x, f y, f z, std::uint32_t seed) {
         f rx;
         f ry;
         f rz;
@@ -113,36 +125,36 @@ struct math {
         const f fx = fade(rx);
         const f fy = fade(ry);
         const f fz = fade(rz);
+        // Neighbouring directions mostly share a cell, or at most two (the first lane's and the
+        // last's): their corners' hashes are then worked out once for all the lanes.
+        constexpr int last = L::width - 1;
+        constexpr unsigned every_lane = (1u << L::width) - 1u;
+        const i first_cell = in_cell_of(ix, iy, iz, 0);
+        const unsigned in_first = L::mask_bits(first_cell);
+        if (in_first == every_lane || (in_first | L::mask_bits(in_cell_of(ix, iy, iz, last))) == every_lane) {
+            alignas(64) float first[L::width < 8 ? 8 : L::width];
+            cell_corners(static_cast<unsigned>(ix[0]), static_cast<unsigned>(iy[0]), static_cast<unsigned>(iz[0]),
+                         seed, first);
+            if (in_first == every_lane) {
+                return interpolate([&first](int c) { return L::splat(first[c]); }, fx, fy, fz);
+            }
+            alignas(64) float other[L::width < 8 ? 8 : L::width];
+            cell_corners(static_cast<unsigned>(ix[last]), static_cast<unsigned>(iy[last]),
+                         static_cast<unsigned>(iz[last]), seed, other);
+            return interpolate(
+                [&](int c) { return first_cell ? L::splat(first[c]) : L::splat(other[c]); }, fx, fy, fz);
+        }
         // (i + 1) * k wraps to i * k + k.
         const u kx = splat_u(0x8DA6B343u);
         const u ky = splat_u(0xD8163841u);
         const u kz = splat_u(0xCB1AB31Fu);
-        if (one_cell(ix, iy, iz)) {
-            // Every lane's corners are the first lane's: their eight hashes in one go.
-            alignas(64) float corner[L::width < 8 ? 8 : L::width];
-            cell_corners(static_cast<unsigned>(ix[0]), static_cast<unsigned>(iy[0]), static_cast<unsigned>(iz[0]),
-                         seed, corner);
-            const f x00 = lerp(L::splat(corner[0]), L::splat(corner[1]), fx);
-            const f x10 = lerp(L::splat(corner[2]), L::splat(corner[3]), fx);
-            const f x01 = lerp(L::splat(corner[4]), L::splat(corner[5]), fx);
-            const f x11 = lerp(L::splat(corner[6]), L::splat(corner[7]), fx);
-            const f y0v = lerp(x00, x10, fy);
-            const f y1v = lerp(x01, x11, fy);
-            return lerp(y0v, y1v, fz);
-        }
         const u x0 = reinterpret_cast<u>(ix) * kx;
-        const u x1 = x0 + kx;
         const u y0 = reinterpret_cast<u>(iy) * ky;
-        const u y1 = y0 + ky;
-        const u z0 = (reinterpret_cast<u>(iz) * kz) ^ splat_u(seed);
-        const u z1 = ((reinterpret_cast<u>(iz) * kz) + kz) ^ splat_u(seed);
-        const f x00 = lerp(hash01(x0 ^ y0 ^ z0), hash01(x1 ^ y0 ^ z0), fx);
-        const f x10 = lerp(hash01(x0 ^ y1 ^ z0), hash01(x1 ^ y1 ^ z0), fx);
-        const f x01 = lerp(hash01(x0 ^ y0 ^ z1), hash01(x1 ^ y0 ^ z1), fx);
-        const f x11 = lerp(hash01(x0 ^ y1 ^ z1), hash01(x1 ^ y1 ^ z1), fx);
-        const f y0v = lerp(x00, x10, fy);
-        const f y1v = lerp(x01, x11, fy);
-        return lerp(y0v, y1v, fz);
+        const u z0 = reinterpret_cast<u>(iz) * kz;
+        const u xs[2] = {x0, x0 + kx};
+        const u ys[2] = {y0, y0 + ky};
+        const u zs[2] = {z0 ^ splat_u(seed), (z0 + kz) ^ splat_u(seed)};
+        return interpolate([&](int c) { return hash01(xs[c & 1] ^ ys[(c >> 1) & 1] ^ zs[c >> 2]); }, fx, fy, fz);
     }
 
     template <bool in_range>
