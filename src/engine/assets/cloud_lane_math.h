@@ -244,6 +244,8 @@ struct math {
         const f far_side = L::splat(0.99f);
         const i known = (in_x == in_x) & (in_y == in_y) & (column >= L::splat_int(0)) &
                         (column < L::splat_int(256)) & (row >= L::splat_int(0)) & (row < L::splat_int(128));
+        const i near_edge = (in_x <= margin) | (in_x >= far_side) | (in_y <= margin) | (in_y >= far_side);
+        if (L::mask_bits(near_edge) == 0u) return known & ~has_star(row, column, c);
         // True lanes are -1: a step back where near the low edge, forward where near the high one.
         // Columns wrap round the sphere; rows stop at the poles, as the sampler's clamp does.
         const i west = (column + (in_x <= margin)) & L::splat_int(255);
