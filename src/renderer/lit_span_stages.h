@@ -165,14 +165,6 @@ typename S::i load_mask(const int* p) {
     return m;
 }
 
-// Whole numbers 0..255 into S::width bytes.
-template <class S>
-void store_bytes(std::uint8_t* p, typename S::i n) {
-    typedef unsigned char bytes __attribute__((vector_size(S::width)));
-    const bytes b = __builtin_convertvector(n, bytes);
-    __builtin_memcpy(p, &b, sizeof b);
-}
-
 template <class S, int Lanes = lit_span_lanes>
 void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
     constexpr int lanes = Lanes;
@@ -362,10 +354,10 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         }
     }
     for (int g = 0; g < lanes; g += S::width) {
-        store_bytes<S>(span.r + g, S::to_int(S::load(t.cr + g)));
-        store_bytes<S>(span.g + g, S::to_int(S::load(t.cg + g)));
-        store_bytes<S>(span.b + g, S::to_int(S::load(t.cb + g)));
-        store_bytes<S>(span.a + g, S::to_int(S::load(alpha + g)));
+        S::store_bytes(span.r + g, S::to_int(S::load(t.cr + g)));
+        S::store_bytes(span.g + g, S::to_int(S::load(t.cg + g)));
+        S::store_bytes(span.b + g, S::to_int(S::load(t.cb + g)));
+        S::store_bytes(span.a + g, S::to_int(S::load(alpha + g)));
     }
 }
 
@@ -533,7 +525,7 @@ void look_up_span(const lit_span_setup& s, lit_span& span) {
         }
         std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
         for (int c = 0; c < 3; ++c) {
-            store_bytes<S>(channels[c], S::to_int(S::channel(tint[c] * k * S::from_bytes(channels[c]))));
+            S::store_bytes(channels[c], S::to_int(S::channel(tint[c] * k * S::from_bytes(channels[c]))));
         }
     }
 }
@@ -552,7 +544,7 @@ void texture_span(const lit_span_setup& s, lit_span& span) {
         sample_lanes<S>(s.texture, weigh(s.u), weigh(s.v), std::min(S::width, span.count - g), texel);
         std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
         for (int c = 0; c < 3; ++c) {
-            store_bytes<S>(channels[c], S::to_int((S::from_bytes(channels[c]) * texel[c]) / 255.0f));
+            S::store_bytes(channels[c], S::to_int((S::from_bytes(channels[c]) * texel[c]) / 255.0f));
         }
     }
 }
@@ -655,7 +647,7 @@ void bump_span(const lit_span_setup& s, lit_span& span) {
         for (int c = 0; c < 3; ++c) {
             const vf cf = S::from_bytes(channels[c]);
             const vf t = clamp_lanes<S>(cf * gain + offset, 0.0f, 255.0f);
-            store_bytes<S>(channels[c], S::to_int(S::channel(keep * cf + mix * t)));
+            S::store_bytes(channels[c], S::to_int(S::channel(keep * cf + mix * t)));
         }
     }
 }
@@ -685,7 +677,7 @@ void reflection_span(const lit_span_setup& s, lit_span& span) {
         sample_direction<S>(m.env_texture.get(), rx, ry, rz, std::min(S::width, span.count - g), false, env);
         std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
         for (int c = 0; c < 3; ++c) {
-            store_bytes<S>(channels[c], S::to_int(S::channel(keep * S::from_bytes(channels[c]) + mix * env[c])));
+            S::store_bytes(channels[c], S::to_int(S::channel(keep * S::from_bytes(channels[c]) + mix * env[c])));
         }
     }
 }
@@ -706,7 +698,7 @@ void fog_span(const scene& sc, lit_span& span) {
         std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
         for (int c = 0; c < 3; ++c) {
             const vf v = (fog[c] * t + S::from_bytes(channels[c]) / 255.0f * keep) * 255.0f;
-            store_bytes<S>(channels[c], S::to_int((v < zero) ? zero : ((top < v) ? top : v)));
+            S::store_bytes(channels[c], S::to_int((v < zero) ? zero : ((top < v) ? top : v)));
         }
     }
 }

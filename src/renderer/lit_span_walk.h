@@ -32,13 +32,6 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
     const bool write_depth = t.write_depth;
 
     using vi = typename S::i;
-    // A register's worth of bytes as ints.
-    auto byte_lanes = [](const std::uint8_t* p, vi& out) {
-        typedef std::uint8_t lane_bytes __attribute__((vector_size(S::width)));
-        lane_bytes b;
-        __builtin_memcpy(&b, p, sizeof b);
-        out = __builtin_convertvector(b, vi);
-    };
     lit_span span;
     auto flush = [&](int n) {
         span.count = n;
@@ -66,8 +59,9 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
         // by pixel. Lanes past n are worked and dropped.
         for (int g = 0; g < n; g += S::width) {
             const int m = std::min(S::width, n - g);
-            bool opaque = true;
-            for (int i = g; i < g + m; ++i) opaque &= span.a[i] == 255;
+            // The register's alpha bytes compared at once; lanes past m do not count.
+            const unsigned wanted = (1u << m) - 1u;
+            const bool opaque = (S::mask_bits(S::byte_ints(span.a + g) == S::splat_int(255)) & wanted) == wanted;
             const std::size_t y = static_cast<std::size_t>(span.y[g]);
             const std::size_t x = static_cast<std::size_t>(span.x[g]);
             if (m == S::width && span.y[g + m - 1] == span.y[g] && span.x[g + m - 1] - span.x[g] == m - 1) {
@@ -75,10 +69,7 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
                 if (write_depth) __builtin_memcpy(depth + y * depth_width + x, span.d + g, sizeof(float) * S::width);
                 vi packed;
                 if (opaque) {
-                    vi r, gr, b;
-                    byte_lanes(span.r + g, r);
-                    byte_lanes(span.g + g, gr);
-                    byte_lanes(span.b + g, b);
+                    const vi r = S::byte_ints(span.r + g), gr = S::byte_ints(span.g + g), b = S::byte_ints(span.b + g);
                     packed = r | (gr << 8) | (b << 16) | S::splat_int(static_cast<int>(0xff000000u));
                 } else {
                     vi o;

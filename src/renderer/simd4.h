@@ -44,12 +44,20 @@ struct ops {
     static i all_lanes(bool b) { return simd4::all_lanes(b); }
     static f clamp(f v, float hi) { return clamp4(v, hi); }
     static f channel(f v) { return channel4(v); }
-    // Bytes to floats, lane by lane.
-    static f from_bytes(const unsigned char* p) {
+    // Bytes to ints, lane by lane.
+    static i byte_ints(const unsigned char* p) {
         typedef unsigned char bytes __attribute__((vector_size(4)));
         bytes b;
         __builtin_memcpy(&b, p, sizeof b);
-        return __builtin_convertvector(__builtin_convertvector(b, i), f);
+        return __builtin_convertvector(b, i);
+    }
+    // Bytes to floats, lane by lane.
+    static f from_bytes(const unsigned char* p) { return __builtin_convertvector(byte_ints(p), f); }
+    // The low byte of each lane into four bytes at p.
+    static void store_bytes(unsigned char* p, i n) {
+        typedef unsigned char bytes __attribute__((vector_size(4)));
+        const bytes b = __builtin_convertvector(n, bytes);
+        __builtin_memcpy(p, &b, sizeof b);
     }
     // static_cast<std::uint8_t>(static_cast<int>(v)) for values that fit an int, as ints.
     static i truncate_to_byte(f v) { return __builtin_convertvector(v, i) & 255; }

@@ -4,6 +4,8 @@
 // lit_span_avx2.cpp) and call only after checking the processor has it. Each
 // operation gives, lane by lane, the scalar operation's IEEE result, like simd4.h.
 
+#include <immintrin.h>
+
 #include "renderer/simd_lanes.h"
 
 namespace velmar::gamedev::renderer::simd8 {
@@ -64,6 +66,18 @@ struct basic_ops : simd_lanes::lane_ops<basic_ops<Target>, v8f, v8i, 8> {
         const i packed = __builtin_ia32_permvarsi256(v, compress_order(bits));
         __builtin_memcpy(p, &packed, sizeof packed);
         return compress_orders.count[bits & 255u];
+    }
+    // Eight bytes to ints in one widening (the generic conversion goes a byte at a time).
+    static i byte_ints(const unsigned char* p) {
+        return (i)_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+    // The low byte of each lane into eight bytes at p, picked by one shuffle.
+    static void store_bytes(unsigned char* p, i n) {
+        typedef unsigned char lane_bytes __attribute__((vector_size(32)));
+        typedef unsigned char bytes __attribute__((vector_size(8)));
+        const lane_bytes b = reinterpret_cast<lane_bytes>(n);
+        const bytes low = __builtin_shufflevector(b, b, 0, 4, 8, 12, 16, 20, 24, 28);
+        __builtin_memcpy(p, &low, sizeof low);
     }
 };
 

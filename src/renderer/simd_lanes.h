@@ -35,12 +35,20 @@ struct lane_ops {
         const f c = (Ops::splat(0.0f) < v) ? ((v >= top) ? top : v) : Ops::splat(0.0f);
         return __builtin_convertvector(__builtin_convertvector(c, i), f);
     }
-    // Bytes to floats, lane by lane.
-    static f from_bytes(const unsigned char* p) {
+    // Bytes to ints, lane by lane.
+    static i byte_ints(const unsigned char* p) {
         typedef unsigned char bytes __attribute__((vector_size(N)));
         bytes b;
         __builtin_memcpy(&b, p, sizeof b);
-        return __builtin_convertvector(__builtin_convertvector(b, i), f);
+        return __builtin_convertvector(b, i);
+    }
+    // Bytes to floats, lane by lane.
+    static f from_bytes(const unsigned char* p) { return __builtin_convertvector(Ops::byte_ints(p), f); }
+    // The low byte of each lane into N bytes at p.
+    static void store_bytes(unsigned char* p, i n) {
+        typedef unsigned char bytes __attribute__((vector_size(N)));
+        const bytes b = __builtin_convertvector(n, bytes);
+        __builtin_memcpy(p, &b, sizeof b);
     }
     // static_cast<std::uint8_t>(static_cast<int>(v)) for values that fit an int, as ints.
     static i truncate_to_byte(f v) { return __builtin_convertvector(v, i) & 255; }
