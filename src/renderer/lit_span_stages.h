@@ -107,9 +107,10 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
         live &= ~(wrapped <= zero);
 
         vf shadow = one;
-        if (shadowed) {
+        // No lane asked (the light misses them all, or padding) sees every lane lit: no lookup.
+        const unsigned ask = shadowed ? S::mask_bits(live) & (real >> g) : 0u;
+        if (ask != 0) {
             alignas(64) float seen[S::width];
-            const unsigned ask = S::mask_bits(live) & (real >> g);
             if (map != nullptr) {
                 shadow_map_lanes::visibility<S>(*map, t.px + g, t.py + g, t.pz + g, ask, seen);
             } else {
@@ -237,13 +238,16 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
     const float ambient_r = std::max(0.0f, sc.ambient.r) + extra;
     const float ambient_g = std::max(0.0f, sc.ambient.g) + extra;
     const float ambient_b = std::max(0.0f, sc.ambient.b) + extra;
-    // In registers: a loop of stores here becomes a string store that costs more than the span's divisions.
+    // In registers: a loop of stores here becomes a string store that costs more than the span's
+    // divisions. The compiler still joins stores it knows write zeros into one, so it is not told.
+    vf cleared = zero;
+    __asm__("" : "+v"(cleared));
     for (int g = 0; g < lanes; g += S::width) {
         S::store(t.amb_r + g, S::splat(ambient_r));
         S::store(t.amb_g + g, S::splat(ambient_g));
         S::store(t.amb_b + g, S::splat(ambient_b));
         for (float* sum : {t.dif_r, t.dif_g, t.dif_b, t.spec_sum, t.spc_r, t.spc_g, t.spc_b, t.shine_weight, t.shine_sum}) {
-            S::store(sum + g, zero);
+            S::store(sum + g, cleared);
         }
     }
 

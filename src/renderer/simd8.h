@@ -67,6 +67,18 @@ struct basic_ops : simd_lanes::lane_ops<basic_ops<Target>, v8f, v8i, 8> {
         __builtin_memcpy(p, &packed, sizeof packed);
         return compress_orders.count[bits & 255u];
     }
+    // How many texels t of the rows x cols window at p (rows `stride` floats apart, cols at most
+    // 8) have t + bias >= against: the column mask made once, each row one masked load and compare.
+    static int count_window(const float* p, int stride, int rows, int cols, float bias, float against) {
+        const i columns = iota() < splat_int(cols);
+        const f b = splat(bias), a = splat(against);
+        int lit = 0;
+        for (int r = 0; r < rows; ++r, p += stride) {
+            const f t = __builtin_ia32_maskloadps256(reinterpret_cast<const f*>(p), columns) + b;
+            lit += __builtin_popcount(mask_bits((t >= a) & columns));
+        }
+        return lit;
+    }
     // Eight bytes to ints in one widening (the generic conversion goes a byte at a time).
     static i byte_ints(const unsigned char* p) {
         return (i)_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
