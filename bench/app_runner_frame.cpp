@@ -138,12 +138,14 @@ BENCHMARK(runner_frame)
     ->UseRealTime();
 
 // Each scene alone with every worker: the garden (6 s), the tunnel (18 s), the title (27 s); the
-// garden on one worker too, its whole work on one thread (steadier than eight on a busy machine).
+// garden and the tunnel on one worker too, their whole work on one thread (steadier than eight on a
+// busy machine).
 BENCHMARK(runner_frame_at)
     ->ArgNames({"w", "h", "workers", "tenths"})
     ->ArgsProduct({{1280}, {720}, {8}, {60, 180, 270}})
     ->ArgsProduct({{1920}, {1080}, {8}, {60, 180, 270}})
     ->Args({1920, 1080, 1, 60})
+    ->Args({1920, 1080, 1, 180})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -28,12 +28,18 @@ constexpr int width = 1920;
 constexpr int height = 1080;
 
 // A layer of a source_w x source_h picture stretched bilinear over the frame.
-void stretched_layer(benchmark::State& state, int mode, bool warped, int source_w, int source_h, float opacity) {
+void stretched_layer(benchmark::State& state, int mode, bool warped, int source_w, int source_h, float opacity,
+                     bool opaque = false) {
     thread_scope threads(static_cast<int>(state.range(0)));
     core::owned_pixels frame(width, height);
     core::owned_pixels source(source_w, source_h);
     fill_pattern(*frame, 1);
     fill_pattern(*source, 2);
+    if (opaque) {
+        for (std::size_t i = 3; i < static_cast<std::size_t>(source_w) * static_cast<std::size_t>(source_h) * 4u; i += 4) {
+            source->pixels[i] = 255;
+        }
+    }
     engine::framebuffer_layer layer;
     layer.blend_mode = mode;
     layer.opacity = opacity;
@@ -56,9 +62,14 @@ void layer_normal_warped(benchmark::State& state) { full_screen_layer(state, 0, 
 
 // A small effect picture (320x180) stretched bilinear over the frame: the tunnel scene's
 // twenty-odd layers are such.
-void small_picture_layer(benchmark::State& state, int mode) { stretched_layer(state, mode, false, 320, 180, 0.6f); }
+void small_picture_layer(benchmark::State& state, int mode, bool opaque = false) {
+    stretched_layer(state, mode, false, 320, 180, 0.6f, opaque);
+}
 void small_picture_additive(benchmark::State& state) { small_picture_layer(state, 3); }
 void small_picture_screen(benchmark::State& state) { small_picture_layer(state, 9); }
+// Most of them are opaque pictures.
+void small_opaque_picture_screen(benchmark::State& state) { small_picture_layer(state, 9, true); }
+void small_opaque_picture_overlay(benchmark::State& state) { small_picture_layer(state, 13, true); }
 
 void eight_effects_prerendered(benchmark::State& state) {
     std::vector<engine::framebuffer_layer> layers;
@@ -78,4 +89,6 @@ BENCHMARK(layer_hue)->WORKERS;
 BENCHMARK(layer_normal_warped)->WORKERS;
 BENCHMARK(small_picture_additive)->WORKERS;
 BENCHMARK(small_picture_screen)->WORKERS;
+BENCHMARK(small_opaque_picture_screen)->WORKERS;
+BENCHMARK(small_opaque_picture_overlay)->WORKERS;
 BENCHMARK(eight_effects_prerendered)->WORKERS;
