@@ -21,6 +21,20 @@ float clamp_or_low(float v, float lo, float hi) { return v > lo ? (v < hi ? v : 
 
 int clamp_int(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Whether every pixel of a row has alpha 255, two pixels a 64-bit word.
+bool row_opaque(const std::uint8_t* row, int width) {
+    const std::uint8_t pixel_pair[8] = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+    std::uint64_t mask = 0;
+    std::memcpy(&mask, pixel_pair, sizeof mask);
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {
+        std::uint64_t word;
+        std::memcpy(&word, row + static_cast<std::size_t>(x) * 4u, sizeof word);
+        if ((word & mask) != mask) return false;
+    }
+    return x == width || row[static_cast<std::size_t>(x) * 4u + 3u] == 0xFF;
+}
+
 template <int Mode>
 image_layer_counts draw_rows(const image_layer_draw& d, int first_row, int end_row) {
     image_layer_counts counts;
@@ -142,32 +156,34 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
     const int padded = layer_row_padded(count);
     constexpr int plain_buffer = plain_column_buffer;
 
-    // The horizontal halves of two source rows, four channel planes each.
+    // The horizontal halves of two source rows, four channel planes each, and whether each row is
+    // opaque.
     const std::size_t plane = static_cast<std::size_t>(padded);
     float halves[2][4 * plain_buffer];
     int half_row[2] = {-1, -1};
+    bool half_opaque[2] = {false, false};
     const std::size_t src_row_bytes = static_cast<std::size_t>(src.width) * 4u;
-    const auto half_of = [&](int source_row, int keep_row) -> const float* {
+    const auto half_of = [&](int source_row, int keep_row) -> int {
         for (int s = 0; s < 2; ++s) {
-            if (half_row[s] == source_row) return halves[s];
+            if (half_row[s] == source_row) return s;
         }
         const int s = half_row[0] == keep_row ? 1 : 0;
-        kernels.horizontal(src.pixels + static_cast<std::size_t>(source_row) * src_row_bytes, src.width, tap_i0,
-                           tap_i1, tap_f, count, halves[s], plane);
+        const std::uint8_t* pixels = src.pixels + static_cast<std::size_t>(source_row) * src_row_bytes;
+        kernels.horizontal(pixels, src.width, tap_i0, tap_i1, tap_f, count, halves[s], plane);
         half_row[s] = source_row;
+        half_opaque[s] = row_opaque(pixels, src.width);
         // The source row after this one is asked for a few target rows later: an effect picture
         // drawn moments ago by another thread is seldom in this core's cache.
         if (source_row + 1 < src.height) {
-            const std::uint8_t* next = src.pixels + static_cast<std::size_t>(source_row + 1) * src_row_bytes;
+            const std::uint8_t* next = pixels + src_row_bytes;
             for (std::size_t b = 0; b < src_row_bytes; b += 64) __builtin_prefetch(next + b);
         }
-        return halves[s];
+        return s;
     };
 
     std::uint32_t texels[plain_buffer];
     const layer_row_params params{d.opacity, d.key_on, d.key_r, d.key_g, d.key_b, d.key_tolerance};
     const layer_row_blend_fn blend = kernels.blend[d.mode];
-    const layer_row_vertical_blend_fn vertical_blend = kernels.vertical_blend[d.mode];
     const int x0 = l.clip_x0 + d.first_inside;
     for (int y = first_row; y < end_row; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
@@ -207,10 +223,13 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
                     continue;
                 }
             }
-            const float* top = half_of(row_tap.i0, row_tap.i1);
-            const float* bottom = half_of(row_tap.i1, row_tap.i0);
-            blended = vertical_blend(top + from, bottom + from, plane, row_tap.f, row + static_cast<std::size_t>(from) * 4u,
-                                     to - from, params, x0 + from, y);
+            const int top = half_of(row_tap.i0, row_tap.i1);
+            const int bottom = half_of(row_tap.i1, row_tap.i0);
+            const layer_row_vertical_blend_fn vertical_blend = half_opaque[top] && half_opaque[bottom]
+                                                                   ? kernels.vertical_blend_opaque[d.mode]
+                                                                   : kernels.vertical_blend[d.mode];
+            blended = vertical_blend(halves[top] + from, halves[bottom] + from, plane, row_tap.f,
+                                     row + static_cast<std::size_t>(from) * 4u, to - from, params, x0 + from, y);
         } else {
             const std::uint8_t* texel_row = src.pixels + static_cast<std::size_t>(nearest_layer_index(src.height, v)) * src_row_bytes;
             for (int i = 0; i < padded; ++i) std::memcpy(&texels[i], texel_row + static_cast<std::size_t>(tap_i0[i]) * 4u, 4);

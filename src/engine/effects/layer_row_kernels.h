@@ -49,6 +49,9 @@ struct layer_row_kernels {
     layer_row_units_fn units;
     layer_row_horizontal_fn horizontal;
     layer_row_vertical_blend_fn vertical_blend[28];
+    // vertical_blend for two rows whose alpha is 255 in every column read: the same bytes, with
+    // no alpha worked out.
+    layer_row_vertical_blend_fn vertical_blend_opaque[28];
     layer_row_blend_fn blend[28];
 };
 

@@ -192,24 +192,40 @@ inline lane_f dissolve_threshold_lanes(lane_i x, std::int32_t y) {
 // Inlined into every row loop: across a call the lanes would go through memory.
 #define TINDREL_LANE_INLINE inline __attribute__((always_inline))
 
+// The lanes of `active` whose texel the layer's colour key leaves.
+TINDREL_LANE_INLINE lane_i unkeyed(lane_i tr, lane_i tg, lane_i tb, lane_i active, const layer_row_params& p) {
+    if (!p.key_on) return active;
+    const auto near = [&](lane_i c, std::int32_t key) {
+        const lane_i diff = c - splat_int(key);
+        const lane_i magnitude = diff < splat_int(0) ? -diff : diff;
+        return magnitude <= splat_int(p.key_tolerance);
+    };
+    return active & ~(near(tr, p.key_r) & near(tg, p.key_g) & near(tb, p.key_b));
+}
+
+// A texel's coverage: the texel's alpha unit times the opacity, at most 1, and whether it is
+// above 0 (the lanes it writes).
+struct lane_coverage {
+    lane_f k;
+    lane_f keep;  // 1 - k
+    lane_i write;
+};
+
+TINDREL_LANE_INLINE lane_coverage coverage_of(lane_i ta, float opacity) {
+    const lane_f k = unit_of(ta) * splat(opacity);
+    const lane_i write = k > splat(0.0f);
+    const lane_f clamped = select(k > splat(1.0f), splat(1.0f), k);
+    return {clamped, splat(1.0f) - clamped, write};
+}
+
+// The blend of texel channels tr, tg, tb (0..255 each) at coverage c over pixels d (packed
+// RGBA), written to `out` in the lanes of `active` the coverage writes.
 template <int Mode>
-TINDREL_LANE_INLINE lane_i blend_texels(lane_i tr, lane_i tg, lane_i tb, lane_i ta, lane_u d, lane_i valid,
-                           const layer_row_params& p, lane_i x, std::int32_t y, lane_u& out) {
+TINDREL_LANE_INLINE void blend_covered(lane_i tr, lane_i tg, lane_i tb, const lane_coverage& c, lane_u d, lane_i active,
+                                       lane_i x, std::int32_t y, lane_u& out) {
     const lane_u ff = splat_u(255u);
-    lane_i active = valid & (ta != splat_int(0));
-    if (p.key_on) {
-        const auto near = [&](lane_i c, std::int32_t key) {
-            const lane_i diff = c - splat_int(key);
-            const lane_i magnitude = diff < splat_int(0) ? -diff : diff;
-            return magnitude <= splat_int(p.key_tolerance);
-        };
-        active &= ~(near(tr, p.key_r) & near(tg, p.key_g) & near(tb, p.key_b));
-    }
-    out = d;
-    if (!lane_any(active)) return active;
-    lane_f k = unit_of(ta) * splat(p.opacity);
-    lane_i write = active & (k > splat(0.0f));
-    k = select(k > splat(1.0f), splat(1.0f), k);
+    const lane_f k = c.k;
+    lane_i write = active & c.write;
     const lane_f sr = unit_of(tr);
     const lane_f sg = unit_of(tg);
     const lane_f sb = unit_of(tb);
@@ -243,13 +259,22 @@ TINDREL_LANE_INLINE lane_i blend_texels(lane_i tr, lane_i tg, lane_i tb, lane_i 
             vg = channel_value_lanes<Mode>(sg, dg);
             vb = channel_value_lanes<Mode>(sb, db);
         }
-        const lane_f keep = splat(1.0f) - k;
+        const lane_f keep = c.keep;
         r = colour_byte(keep * dr + k * vr);
         g = colour_byte(keep * dg + k * vg);
         b = colour_byte(keep * db + k * vb);
     }
     const lane_u blended = r | (g << 8) | (b << 16) | splat_u(0xFF000000u);
     out = write ? blended : d;
+}
+
+template <int Mode>
+TINDREL_LANE_INLINE lane_i blend_texels(lane_i tr, lane_i tg, lane_i tb, lane_i ta, lane_u d, lane_i valid,
+                                        const layer_row_params& p, lane_i x, std::int32_t y, lane_u& out) {
+    const lane_i active = unkeyed(tr, tg, tb, valid & (ta != splat_int(0)), p);
+    out = d;
+    if (!lane_any(active)) return active;
+    blend_covered<Mode>(tr, tg, tb, coverage_of(ta, p.opacity), d, active, x, y, out);
     return active;
 }
 
@@ -319,37 +344,59 @@ TINDREL_LANE_INLINE lane_i vertical_channel(const float* top, const float* botto
     return to_int(clamp_lanes(v, splat(0.0f), splat(255.0f)));
 }
 
-template <int Mode>
+// With Opaque, both source rows are opaque where this row reads them: every texel's alpha is then
+// 255 + (255 - 255) * fy = 255, so no group is clear and every texel has the same coverage.
+template <int Mode, bool Opaque>
 std::uint64_t vertical_blend_row(const float* top, const float* bottom, std::size_t plane, float fy, std::uint8_t* dst,
-                                 int count, const layer_row_params& params, int x0, int y) {
+                                 int count, const layer_row_params& row_params, int x0, int y) {
+    // A copy: the row's stores could alias the caller's, so its fields would be loaded every group.
+    const layer_row_params params = row_params;
     const lane_f f = splat(fy);
     lane_i blended = splat_int(0);
     lane_i x = splat_int(x0) + lane_iota();
+    const lane_coverage opaque = coverage_of(splat_int(255), params.opacity);
+    const bool cover = Opaque && Mode == 0 && params.opacity >= 1.0f && !params.key_on;
     for (int i = 0; i < count; i += lane_width, x += splat_int(lane_width)) {
-        // Alpha first: a group of clear texels (most of a sparse effect picture) blends nothing, so
-        // its colour channels are never worked out.
-        const lane_i ta = vertical_channel(top, bottom, plane, 3, i, f);
         const int rest = count - i;
-        if (!lane_any((rest >= lane_width ? splat_int(-1) : lane_iota() < splat_int(rest)) & (ta != splat_int(0)))) {
-            continue;
+        const lane_i valid = rest >= lane_width ? splat_int(-1) : lane_iota() < splat_int(rest);
+        lane_i ta = splat_int(255);
+        if constexpr (!Opaque) {
+            // Alpha first: a group of clear texels (most of a sparse effect picture) blends
+            // nothing, so its colour channels are never worked out.
+            ta = vertical_channel(top, bottom, plane, 3, i, f);
+            if (!lane_any(valid & (ta != splat_int(0)))) continue;
         }
         const lane_i tr = vertical_channel(top, bottom, plane, 0, i, f);
         const lane_i tg = vertical_channel(top, bottom, plane, 1, i, f);
         const lane_i tb = vertical_channel(top, bottom, plane, 2, i, f);
+        // The group over pixels d: the lanes blended, and the pixels in `out`.
+        const auto group = [&](lane_u d, lane_u& out) __attribute__((always_inline)) -> lane_i {
+            if (cover) {
+                // k is 1: keep * d + k * s is 0 + s, and colour_byte(c / 255) is c for every byte
+                // c (checked on every path), so the pixel below is not read.
+                out = reinterpret_cast<lane_u>(tr | (tg << 8) | (tb << 16)) | splat_u(0xFF000000u);
+                return valid;
+            }
+            if constexpr (Opaque) {
+                const lane_i active = unkeyed(tr, tg, tb, valid, params);
+                out = d;
+                if (lane_any(active)) blend_covered<Mode>(tr, tg, tb, opaque, d, active, x, y, out);
+                return active;
+            } else {
+                return blend_texels<Mode>(tr, tg, tb, ta, d, valid, params, x, y, out);
+            }
+        };
         std::uint8_t* at = dst + static_cast<std::size_t>(i) * 4u;
-        lane_u d, out;
+        lane_u d = splat_u(0u), out;
         if (rest >= lane_width) {
-            __builtin_memcpy(&d, at, sizeof d);
-            const lane_i active = blend_texels<Mode>(tr, tg, tb, ta, d, splat_int(-1), params, x, y, out);
+            if (!cover) __builtin_memcpy(&d, at, sizeof d);
+            const lane_i active = group(d, out);
             if (!lane_any(active)) continue;
             blended -= active;
             __builtin_memcpy(at, &out, sizeof out);
         } else {
-            d = splat_u(0u);
             __builtin_memcpy(&d, at, static_cast<std::size_t>(rest) * 4u);
-            const lane_i active =
-                blend_texels<Mode>(tr, tg, tb, ta, d, lane_iota() < splat_int(rest), params, x, y, out);
-            blended -= active;
+            blended -= group(d, out);
             __builtin_memcpy(at, &out, static_cast<std::size_t>(rest) * 4u);
         }
     }
@@ -367,7 +414,11 @@ void channel_units(const std::int32_t* channels, float* units) {
 
 template <std::size_t... M>
 constexpr layer_row_kernels make_layer_row_kernels(std::index_sequence<M...>) {
-    return {&channel_units, &horizontal_row, {&vertical_blend_row<static_cast<int>(M)>...}, {&blend_row<static_cast<int>(M)>...}};
+    return {&channel_units,
+            &horizontal_row,
+            {&vertical_blend_row<static_cast<int>(M), false>...},
+            {&vertical_blend_row<static_cast<int>(M), true>...},
+            {&blend_row<static_cast<int>(M)>...}};
 }
 
 // This instruction set's kernels, returned by the including file's layer_row_kernels_<path>.

@@ -177,27 +177,124 @@ TEST(LayerRowKernels, HorizontalAndVerticalBlendRowsGiveTheBilinearTexelsBlended
     }
 }
 
+TEST(LayerRowKernels, OpaqueRowsBlendAsTheOnePixelCodeInEveryMode) {
+    // Two opaque source rows holding every byte in every colour channel: the first 256 columns
+    // take one texel each (at fy 0 and 1 the texels are those bytes), the rest fall between
+    // texels. At full opacity in normal mode without a key the texels cover the row, which must
+    // give each byte back; faded, keyed and in every other mode the opaque rows blend as the
+    // one-pixel code does.
+    constexpr int width = 256;
+    core::owned_pixels source(width, 2);
+    for (int i = 0; i < width; ++i) {
+        std::uint8_t* a = test::pixel(*source, i, 0);
+        std::uint8_t* b = test::pixel(*source, i, 1);
+        const std::uint8_t first[4] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                       static_cast<std::uint8_t>(i * 37), 255};
+        const std::uint8_t second[4] = {static_cast<std::uint8_t>(i * 91), static_cast<std::uint8_t>(i),
+                                        static_cast<std::uint8_t>(255 - i), 255};
+        std::memcpy(a, first, 4);
+        std::memcpy(b, second, 4);
+    }
+    constexpr int count = width + 45;
+    const int padded = layer_row_padded(count);
+    std::vector<int> i0(static_cast<std::size_t>(padded), 0), i1(static_cast<std::size_t>(padded), 0);
+    std::vector<float> fx(static_cast<std::size_t>(padded), 0.0f);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t c = static_cast<std::size_t>(i);
+        if (i < width) {
+            i0[c] = i1[c] = i;
+        } else {
+            const layer_tap tap = bilinear_layer_tap(width, (static_cast<float>(i - width) * 5.7f + 0.5f) / width);
+            i0[c] = tap.i0;
+            i1[c] = tap.i1;
+            fx[c] = tap.f;
+        }
+    }
+    core::owned_pixels frame(count, 1);
+    test::fill_pattern(*frame, 45);
+    const std::size_t plane = static_cast<std::size_t>(padded);
+    struct row_case {
+        float fy, opacity;
+        bool key;
+    };
+    const row_case cases[] = {
+        {0.0f, 1.0f, false}, {1.0f, 1.0f, false}, {0.3f, 1.0f, false}, {0.9999f, 1.7f, false},
+        {0.0f, 0.35f, false}, {0.6f, 0.999f, false}, {0.3f, 1.0f, true},  {1.0f, 0.5f, true},
+    };
+    for (const kernel_set& set : runnable_kernel_sets()) {
+        std::vector<float> top(plane * 4u), bottom(plane * 4u);
+        set.kernels->horizontal(source->pixels, width, i0.data(), i1.data(), fx.data(), count, top.data(), plane);
+        set.kernels->horizontal(source->pixels + width * 4, width, i0.data(), i1.data(), fx.data(), count,
+                                bottom.data(), plane);
+        for (const row_case& c : cases) {
+            std::vector<std::uint32_t> texels(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                const std::size_t at = static_cast<std::size_t>(i);
+                const layer_texel t = bilinear_layer_texel(*source, layer_tap{i0[at], i1[at], fx[at]}, layer_tap{0, 1, c.fy});
+                const std::uint8_t bytes[4] = {t.r, t.g, t.b, t.a};
+                texels[at] = packed(bytes);
+            }
+            const std::uint8_t* k = reinterpret_cast<const std::uint8_t*>(&texels[77]);
+            const layer_row_params params{c.opacity, c.key, k[0], k[1], k[2], 50};
+            for (int mode = 0; mode < 28; ++mode) {
+                std::uint64_t expected_blended = 0;
+                const std::vector<std::uint8_t> expected = blended_by_one_pixel_code(
+                    mode, texels.data(), test::bytes_of(*frame), count, params, 5, 3, expected_blended);
+                std::vector<std::uint8_t> row = test::bytes_of(*frame);
+                const std::uint64_t blended = set.kernels->vertical_blend_opaque[mode](
+                    top.data(), bottom.data(), plane, c.fy, row.data(), count, params, 5, 3);
+                const std::string where = std::string(set.name) + " mode " + std::to_string(mode) + " fy " +
+                                          std::to_string(c.fy) + " opacity " + std::to_string(c.opacity) +
+                                          (c.key ? " keyed" : "");
+                ASSERT_EQ(row, expected) << where;
+                EXPECT_EQ(blended, expected_blended) << where;
+            }
+        }
+    }
+}
+
 TEST(LayerRowKernels, PlainLayersMatchTheGeneralLoopInEveryModeOnEveryPath) {
     // Whole layers through the row kernels of each path against the one-pixel loop: stretched
-    // bilinear, tiled nearest with a key, and tiled bilinear placed off the target and cropped.
+    // bilinear, tiled nearest with a key, and tiled bilinear placed off the target and cropped,
+    // over sources with clear texels and over opaque ones (whose rows skip the alpha, and cover
+    // the target at full opacity in normal mode), one of them with a translucent texel in two of
+    // its rows (the last texel of an odd-width row, and one within a row).
+    enum class alpha { clear_every_fourth, opaque, two_translucent };
     struct layer_case {
         const char* name;
         int target_w, target_h, source_w, source_h, filter;
         float opacity, x, y, sx, sy;
         const char* fit;
         bool key, crop;
+        alpha source_alpha;
     };
     const layer_case cases[] = {
-        {"stretch bilinear", 53, 11, 13, 5, 1, 0.8f, 0.0f, 0.0f, 1.0f, 1.0f, "stretch", false, false},
-        {"tile nearest keyed", 45, 9, 7, 3, 0, 1.0f, 0.1f, -0.3f, 0.4f, 0.6f, "tile", true, false},
-        {"tile bilinear cropped", 39, 13, 17, 9, 1, 1.3f, -0.45f, 0.2f, 0.7f, 0.5f, "tile", false, true},
+        {"stretch bilinear", 53, 11, 13, 5, 1, 0.8f, 0.0f, 0.0f, 1.0f, 1.0f, "stretch", false, false, alpha::clear_every_fourth},
+        {"tile nearest keyed", 45, 9, 7, 3, 0, 1.0f, 0.1f, -0.3f, 0.4f, 0.6f, "tile", true, false, alpha::clear_every_fourth},
+        {"tile bilinear cropped", 39, 13, 17, 9, 1, 1.3f, -0.45f, 0.2f, 0.7f, 0.5f, "tile", false, true, alpha::clear_every_fourth},
+        {"stretch bilinear opaque", 53, 11, 13, 5, 1, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, "stretch", false, false, alpha::opaque},
+        {"stretch bilinear opaque faded", 53, 11, 13, 5, 1, 0.6f, 0.0f, 0.0f, 1.0f, 1.0f, "stretch", false, false, alpha::opaque},
+        {"stretch bilinear opaque keyed", 53, 11, 13, 5, 1, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, "stretch", true, false, alpha::opaque},
+        {"tile bilinear cropped opaque", 39, 13, 17, 9, 1, 1.3f, -0.45f, 0.2f, 0.7f, 0.5f, "tile", false, true, alpha::opaque},
+        {"stretch bilinear two translucent", 53, 11, 13, 5, 1, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, "stretch", false, false, alpha::two_translucent},
     };
     const renderer::vector_path before = renderer::active_vector_path();
     test::thread_count_scope one_thread(1);
     for (const layer_case& c : cases) {
         core::owned_pixels source(c.source_w, c.source_h);
         test::fill_pattern(*source, 51);
-        for (int i = 0; i < c.source_w * c.source_h; i += 4) source->pixels[i * 4 + 3] = 0;
+        for (int i = 0; i < c.source_w * c.source_h; ++i) {
+            std::uint8_t& a = source->pixels[i * 4 + 3];
+            if (c.source_alpha != alpha::clear_every_fourth) {
+                a = 255;
+            } else if (i % 4 == 0) {
+                a = 0;
+            }
+        }
+        if (c.source_alpha == alpha::two_translucent) {
+            test::pixel(*source, c.source_w - 1, 2)[3] = 254;
+            test::pixel(*source, 4, 0)[3] = 128;
+        }
         for (int mode = 0; mode < 28; ++mode) {
             framebuffer_layer layer;
             layer.filter_mode = c.filter;
