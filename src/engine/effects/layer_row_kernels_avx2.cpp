@@ -27,9 +27,10 @@ typedef float lane_f __attribute__((vector_size(32)));
 typedef std::int32_t lane_i __attribute__((vector_size(32)));
 typedef std::uint32_t lane_u __attribute__((vector_size(32)));
 
-// Eight lanes: the divider keeps up with the rest of a group, and c / 255 by its three-operation
-// product form measures about 6% slower on a layer row, so the division stays.
-constexpr bool lane_units_by_product = false;
+// Eight lanes: on the 8-core EPYC a group waits on the divider, and c / 255 by its three-operation
+// product form draws a 320x180 picture stretched over full HD about 24% faster (13.2 ms to
+// 10.0 ms on one thread); on the Xeon the division measured about 6% faster.
+constexpr bool lane_units_by_product = true;
 
 inline lane_f lane_sqrt(lane_f v) { return reinterpret_cast<lane_f>(_mm256_sqrt_ps(reinterpret_cast<__m256>(v))); }
 
