@@ -156,21 +156,41 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
     const int padded = layer_row_padded(count);
     constexpr int plain_buffer = plain_column_buffer;
 
-    // The horizontal halves of two source rows, four channel planes each, and whether each row is
-    // opaque.
+    // The horizontal halves of two source rows, four channel planes each, over the columns
+    // [half_from, half_to) (whole groups) the rows so far have asked for, and whether each
+    // source row is opaque.
     const std::size_t plane = static_cast<std::size_t>(padded);
     float halves[2][4 * plain_buffer];
     int half_row[2] = {-1, -1};
+    int half_from[2] = {0, 0};
+    int half_to[2] = {0, 0};
     bool half_opaque[2] = {false, false};
     const std::size_t src_row_bytes = static_cast<std::size_t>(src.width) * 4u;
-    const auto half_of = [&](int source_row, int keep_row) -> int {
+    // Columns [first, end) of a half: first is a whole number of groups.
+    const auto horizontal = [&](int s, int first, int end) {
+        end = std::min(end, count);
+        if (first >= end) return;
+        const std::uint8_t* pixels = src.pixels + static_cast<std::size_t>(half_row[s]) * src_row_bytes;
+        kernels.horizontal(pixels, src.width, tap_i0 + first, tap_i1 + first, tap_f + first, end - first,
+                           halves[s] + first, plane);
+    };
+    // The half of a source row over columns [from, to) (from a whole number of groups).
+    const auto half_of = [&](int source_row, int keep_row, int from, int to) -> int {
+        to = std::min(layer_row_padded(to), padded);
         for (int s = 0; s < 2; ++s) {
-            if (half_row[s] == source_row) return s;
+            if (half_row[s] != source_row) continue;
+            if (from < half_from[s]) horizontal(s, from, half_from[s]);
+            if (to > half_to[s]) horizontal(s, half_to[s], to);
+            half_from[s] = std::min(half_from[s], from);
+            half_to[s] = std::max(half_to[s], to);
+            return s;
         }
         const int s = half_row[0] == keep_row ? 1 : 0;
         const std::uint8_t* pixels = src.pixels + static_cast<std::size_t>(source_row) * src_row_bytes;
-        kernels.horizontal(pixels, src.width, tap_i0, tap_i1, tap_f, count, halves[s], plane);
         half_row[s] = source_row;
+        half_from[s] = from;
+        half_to[s] = to;
+        horizontal(s, from, to);
         half_opaque[s] = row_opaque(pixels, src.width);
         // The source row after this one is asked for a few target rows later: an effect picture
         // drawn moments ago by another thread is seldom in this core's cache.
@@ -223,8 +243,8 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
                     continue;
                 }
             }
-            const int top = half_of(row_tap.i0, row_tap.i1);
-            const int bottom = half_of(row_tap.i1, row_tap.i0);
+            const int top = half_of(row_tap.i0, row_tap.i1, from, to);
+            const int bottom = half_of(row_tap.i1, row_tap.i0, from, to);
             const layer_row_vertical_blend_fn vertical_blend = half_opaque[top] && half_opaque[bottom]
                                                                    ? kernels.vertical_blend_opaque[d.mode]
                                                                    : kernels.vertical_blend[d.mode];
