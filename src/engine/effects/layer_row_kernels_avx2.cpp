@@ -48,6 +48,8 @@ inline bool lane_any(lane_i m) {
 // Eight pixels row[indices[j]]. Columns of an enlarged picture reach only a few neighbouring
 // pixels: when all lie within eight of the first, one load (of the pixels from the first on, as
 // far as the row goes) and a permute take them; otherwise the gather instruction, which is slower.
+// The masked load only where the row ends within the eight: on the EPYC it is far slower than a
+// plain one.
 inline lane_u lane_gather(const std::uint8_t* row, int row_width, const int* indices) {
     const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices));
     const int base = indices[0];
@@ -55,9 +57,15 @@ inline lane_u lane_gather(const std::uint8_t* row, int row_width, const int* ind
     // rel in 0..7 as unsigned: its value with the low three bits cleared is zero.
     const __m256i high = _mm256_andnot_si256(_mm256_set1_epi32(7), rel);
     if (_mm256_testz_si256(high, high) != 0) {
-        const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(row_width - base),
-                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i pixels = _mm256_maskload_epi32(reinterpret_cast<const int*>(row + static_cast<std::size_t>(base) * 4u), used);
+        const std::uint8_t* from = row + static_cast<std::size_t>(base) * 4u;
+        __m256i pixels;
+        if (row_width - base >= 8) {
+            pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        } else {
+            const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(row_width - base),
+                                                    _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            pixels = _mm256_maskload_epi32(reinterpret_cast<const int*>(from), used);
+        }
         return reinterpret_cast<lane_u>(_mm256_permutevar8x32_epi32(pixels, rel));
     }
     return reinterpret_cast<lane_u>(_mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 4));
