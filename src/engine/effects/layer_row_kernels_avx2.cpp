@@ -41,6 +41,11 @@ inline lane_f lane_min(lane_f a, lane_f b) {
     return reinterpret_cast<lane_f>(_mm256_min_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(b)));
 }
 
+// One rounding instruction instead of the two conversions there and back.
+inline lane_f lane_trunc(lane_f v) {
+    return reinterpret_cast<lane_f>(_mm256_round_ps(reinterpret_cast<__m256>(v), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+}
+
 inline bool lane_any(lane_i m) {
     return _mm256_testz_si256(reinterpret_cast<__m256i>(m), reinterpret_cast<__m256i>(m)) == 0;
 }

@@ -43,6 +43,9 @@ inline lane_f lane_min(lane_f a, lane_f b) {
     return reinterpret_cast<lane_f>(_mm512_maskz_min_ps(static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b)));
 }
 
+// Through the integers, as the SSE path.
+inline lane_f lane_trunc(lane_f v) { return __builtin_convertvector(__builtin_convertvector(v, lane_i), lane_f); }
+
 inline bool lane_any(lane_i m) {
     return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(m), reinterpret_cast<__m512i>(m)) != 0;
 }

@@ -29,6 +29,9 @@ inline lane_f lane_min(lane_f a, lane_f b) {
     return reinterpret_cast<lane_f>(_mm_min_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(b)));
 }
 
+// Through the integers: the baseline has no rounding instruction.
+inline lane_f lane_trunc(lane_f v) { return __builtin_convertvector(__builtin_convertvector(v, lane_i), lane_f); }
+
 inline bool lane_any(lane_i m) { return _mm_movemask_epi8(reinterpret_cast<__m128i>(m)) != 0; }
 
 inline lane_u lane_gather(const std::uint8_t* row, int, const int* indices) {

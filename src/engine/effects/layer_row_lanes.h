@@ -5,8 +5,9 @@
 // vector types lane_f (float), lane_i (int32) and lane_u (uint32) of that many lanes,
 // lane_units_by_product (whether unit_of avoids the divider) and
 // lane_sqrt(lane_f), lane_max(a, b) and lane_min(a, b) (a > b ? a : b and a < b ? a : b as the
-// max and min instructions take them: b when either is NaN), lane_any(lane_i) (whether a lane of
-// a mask is set) and
+// max and min instructions take them: b when either is NaN), lane_trunc(lane_f) (each lane, a
+// value in 0..255, truncated to a whole number), lane_any(lane_i) (whether a lane of a mask is
+// set) and
 // lane_gather(row, row_width, indices) (the packed pixels row[indices[j]] of one group, every
 // index below row_width), includes every other header first, and includes this one inside its target
 // region. Everything here has internal linkage, so each instruction set keeps its own copies.
@@ -57,14 +58,16 @@ inline std::int64_t lane_sum(lane_i v) {
 // 2^24 - 1, so a = c * 65793 / 2^24 is exact and c / 255 = a * (1 + 2^-24 + 2^-48 + ...); a * 2^-24
 // is above half a unit in a's last place and below one, so a + a * 2^-24 rounds to the quotient.
 // Checked against the division for all 256 values on every path; other inputs may differ.
-inline lane_f unit_of(lane_i c) {
+// unit_of_whole takes c as a float.
+inline lane_f unit_of_whole(lane_f c) {
     if constexpr (lane_units_by_product) {
-        const lane_f a = to_float(c) * splat(0x1.0101p-8f);
+        const lane_f a = c * splat(0x1.0101p-8f);
         return a + a * splat(0x1p-24f);
     } else {
-        return to_float(c) / splat(255.0f);
+        return c / splat(255.0f);
     }
 }
+inline lane_f unit_of(lane_i c) { return unit_of_whole(to_float(c)); }
 
 // v > lo ? (v < hi ? v : hi) : lo, NaN giving lo: two instructions.
 inline lane_f clamp_lanes(lane_f v, lane_f lo, lane_f hi) { return lane_min(lane_max(v, lo), hi); }
@@ -193,10 +196,10 @@ inline lane_f dissolve_threshold_lanes(lane_i x, std::int32_t y) {
 #define TINDREL_LANE_INLINE inline __attribute__((always_inline))
 
 // The lanes of `active` whose texel the layer's colour key leaves.
-TINDREL_LANE_INLINE lane_i unkeyed(lane_i tr, lane_i tg, lane_i tb, lane_i active, const layer_row_params& p) {
+TINDREL_LANE_INLINE lane_i unkeyed(lane_f tr, lane_f tg, lane_f tb, lane_i active, const layer_row_params& p) {
     if (!p.key_on) return active;
-    const auto near = [&](lane_i c, std::int32_t key) {
-        const lane_i diff = c - splat_int(key);
+    const auto near = [&](lane_f c, std::int32_t key) {
+        const lane_i diff = to_int(c) - splat_int(key);
         const lane_i magnitude = diff < splat_int(0) ? -diff : diff;
         return magnitude <= splat_int(p.key_tolerance);
     };
@@ -211,8 +214,8 @@ struct lane_coverage {
     lane_i write;
 };
 
-TINDREL_LANE_INLINE lane_coverage coverage_of(lane_i ta, float opacity) {
-    const lane_f k = unit_of(ta) * splat(opacity);
+TINDREL_LANE_INLINE lane_coverage coverage_of(lane_f ta, float opacity) {
+    const lane_f k = unit_of_whole(ta) * splat(opacity);
     const lane_i write = k > splat(0.0f);
     const lane_f clamped = select(k > splat(1.0f), splat(1.0f), k);
     return {clamped, splat(1.0f) - clamped, write};
@@ -221,14 +224,14 @@ TINDREL_LANE_INLINE lane_coverage coverage_of(lane_i ta, float opacity) {
 // The blend of texel channels tr, tg, tb (0..255 each) at coverage c over pixels d (packed
 // RGBA), written to `out` in the lanes of `active` the coverage writes.
 template <int Mode>
-TINDREL_LANE_INLINE void blend_covered(lane_i tr, lane_i tg, lane_i tb, const lane_coverage& c, lane_u d, lane_i active,
+TINDREL_LANE_INLINE void blend_covered(lane_f tr, lane_f tg, lane_f tb, const lane_coverage& c, lane_u d, lane_i active,
                                        lane_i x, std::int32_t y, lane_u& out) {
     const lane_u ff = splat_u(255u);
     const lane_f k = c.k;
     lane_i write = active & c.write;
-    const lane_f sr = unit_of(tr);
-    const lane_f sg = unit_of(tg);
-    const lane_f sb = unit_of(tb);
+    const lane_f sr = unit_of_whole(tr);
+    const lane_f sg = unit_of_whole(tg);
+    const lane_f sb = unit_of_whole(tb);
     lane_u r, g, b;
     if constexpr (Mode == 1) {
         write &= ~(dissolve_threshold_lanes(x, y) > k);
@@ -269,9 +272,9 @@ TINDREL_LANE_INLINE void blend_covered(lane_i tr, lane_i tg, lane_i tb, const la
 }
 
 template <int Mode>
-TINDREL_LANE_INLINE lane_i blend_texels(lane_i tr, lane_i tg, lane_i tb, lane_i ta, lane_u d, lane_i valid,
+TINDREL_LANE_INLINE lane_i blend_texels(lane_f tr, lane_f tg, lane_f tb, lane_f ta, lane_u d, lane_i valid,
                                         const layer_row_params& p, lane_i x, std::int32_t y, lane_u& out) {
-    const lane_i active = unkeyed(tr, tg, tb, valid & (ta != splat_int(0)), p);
+    const lane_i active = unkeyed(tr, tg, tb, valid & (ta != splat(0.0f)), p);
     out = d;
     if (!lane_any(active)) return active;
     blend_covered<Mode>(tr, tg, tb, coverage_of(ta, p.opacity), d, active, x, y, out);
@@ -283,9 +286,9 @@ template <int Mode>
 TINDREL_LANE_INLINE lane_i blend_group(lane_u t, lane_u d, lane_i valid, const layer_row_params& p, lane_i x, std::int32_t y,
                           lane_u& out) {
     const lane_u ff = splat_u(255u);
-    return blend_texels<Mode>(reinterpret_cast<lane_i>(t & ff), reinterpret_cast<lane_i>((t >> 8) & ff),
-                              reinterpret_cast<lane_i>((t >> 16) & ff), reinterpret_cast<lane_i>(t >> 24), d, valid,
-                              p, x, y, out);
+    return blend_texels<Mode>(to_float(reinterpret_cast<lane_i>(t & ff)), to_float(reinterpret_cast<lane_i>((t >> 8) & ff)),
+                              to_float(reinterpret_cast<lane_i>((t >> 16) & ff)), to_float(reinterpret_cast<lane_i>(t >> 24)),
+                              d, valid, p, x, y, out);
 }
 
 template <int Mode>
@@ -335,13 +338,13 @@ void horizontal_row(const std::uint8_t* row, int row_width, const int* i0, const
 
 // Channel c of one group's texels: top + (bottom - top) * fy, clamped to 0..255 and truncated, as
 // bilinear_layer_texel finishes a texel.
-TINDREL_LANE_INLINE lane_i vertical_channel(const float* top, const float* bottom, std::size_t plane, int c, int i, lane_f fy) {
+TINDREL_LANE_INLINE lane_f vertical_channel(const float* top, const float* bottom, std::size_t plane, int c, int i, lane_f fy) {
     const std::size_t at = static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(i);
     lane_f t, b;
     __builtin_memcpy(&t, top + at, sizeof t);
     __builtin_memcpy(&b, bottom + at, sizeof b);
     const lane_f v = t + (b - t) * fy;
-    return to_int(clamp_lanes(v, splat(0.0f), splat(255.0f)));
+    return lane_trunc(clamp_lanes(v, splat(0.0f), splat(255.0f)));
 }
 
 // With Opaque, both source rows are opaque where this row reads them: every texel's alpha is then
@@ -354,27 +357,27 @@ std::uint64_t vertical_blend_row(const float* top, const float* bottom, std::siz
     const lane_f f = splat(fy);
     lane_i blended = splat_int(0);
     lane_i x = splat_int(x0) + lane_iota();
-    const lane_coverage opaque = coverage_of(splat_int(255), params.opacity);
+    const lane_coverage opaque = coverage_of(splat(255.0f), params.opacity);
     const bool cover = Opaque && Mode == 0 && params.opacity >= 1.0f && !params.key_on;
     for (int i = 0; i < count; i += lane_width, x += splat_int(lane_width)) {
         const int rest = count - i;
         const lane_i valid = rest >= lane_width ? splat_int(-1) : lane_iota() < splat_int(rest);
-        lane_i ta = splat_int(255);
+        lane_f ta = splat(255.0f);
         if constexpr (!Opaque) {
             // Alpha first: a group of clear texels (most of a sparse effect picture) blends
             // nothing, so its colour channels are never worked out.
             ta = vertical_channel(top, bottom, plane, 3, i, f);
-            if (!lane_any(valid & (ta != splat_int(0)))) continue;
+            if (!lane_any(valid & (ta != splat(0.0f)))) continue;
         }
-        const lane_i tr = vertical_channel(top, bottom, plane, 0, i, f);
-        const lane_i tg = vertical_channel(top, bottom, plane, 1, i, f);
-        const lane_i tb = vertical_channel(top, bottom, plane, 2, i, f);
+        const lane_f tr = vertical_channel(top, bottom, plane, 0, i, f);
+        const lane_f tg = vertical_channel(top, bottom, plane, 1, i, f);
+        const lane_f tb = vertical_channel(top, bottom, plane, 2, i, f);
         // The group over pixels d: the lanes blended, and the pixels in `out`.
         const auto group = [&](lane_u d, lane_u& out) __attribute__((always_inline)) -> lane_i {
             if (cover) {
                 // k is 1: keep * d + k * s is 0 + s, and colour_byte(c / 255) is c for every byte
                 // c (checked on every path), so the pixel below is not read.
-                out = reinterpret_cast<lane_u>(tr | (tg << 8) | (tb << 16)) | splat_u(0xFF000000u);
+                out = reinterpret_cast<lane_u>(to_int(tr) | (to_int(tg) << 8) | (to_int(tb) << 16)) | splat_u(0xFF000000u);
                 return valid;
             }
             if constexpr (Opaque) {
