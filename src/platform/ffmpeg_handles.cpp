@@ -18,7 +18,7 @@ void custom_output_closer::operator()(AVFormatContext* c) const {
 }
 
 int encode_and_write(AVCodecContext* encoder, AVFormatContext* out, AVStream* stream, const AVFrame* frame,
-                     AVPacket* packet) {
+                     AVPacket* packet, std::vector<packet_ptr>* kept) {
     int result = avcodec_send_frame(encoder, frame);
     if (result < 0) return result;
     for (;;) {
@@ -27,6 +27,13 @@ int encode_and_write(AVCodecContext* encoder, AVFormatContext* out, AVStream* st
         if (result < 0) return result;
         av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
         packet->stream_index = stream->index;
+        if (kept != nullptr) {
+            packet_ptr copy(av_packet_alloc());
+            if (!copy) return AVERROR(ENOMEM);
+            av_packet_move_ref(copy.get(), packet);
+            kept->push_back(std::move(copy));
+            continue;
+        }
         result = av_interleaved_write_frame(out, packet);
         if (result < 0) return result;
     }

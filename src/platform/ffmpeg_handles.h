@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <vector>
 
 namespace velmar::gamedev::runtime::ffmpeg {
 
@@ -39,9 +40,10 @@ struct custom_output_closer {
 };
 using custom_output_ptr = std::unique_ptr<AVFormatContext, custom_output_closer>;
 
-// Sends one frame (or the flush, with nullptr) and writes every packet that comes out.
+// Sends one frame (or the flush, with nullptr) and writes every packet that comes out, or with
+// `kept` appends each there, in order and ready to write, instead.
 int encode_and_write(AVCodecContext* encoder, AVFormatContext* out, AVStream* stream, const AVFrame* frame,
-                     AVPacket* packet);
+                     AVPacket* packet, std::vector<packet_ptr>* kept = nullptr);
 
 // Whether the encoder takes this sample rate (one without a list takes any).
 bool sample_rate_supported(const AVCodec* codec, int rate);

@@ -17,6 +17,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -27,6 +28,7 @@ extern "C" {
 #include <limits>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -136,11 +138,38 @@ struct mp4_video_writer::state {
     ffmpeg::codec_ptr audio;
     AVStream* audio_stream = nullptr;
     ffmpeg::frame_ptr audio_frame;  // filled up to the encoder's frame size before each send
+    ffmpeg::packet_ptr audio_packet;  // the audio encoder's own, so it may run beside the video
     int audio_fill = 0;
     std::int64_t audio_next_pts = 0;
 
+    // A whole track encoded on a thread of its own while the frames come (encode_audio_track).
+    // Its packets reach the muxer first and the video packets made meanwhile wait in held_video,
+    // so the file is the one a track encoded before the first frame makes.
+    std::thread audio_worker;
+    std::vector<float> audio_track;
+    std::vector<ffmpeg::packet_ptr> audio_packets;
+    std::vector<ffmpeg::packet_ptr> held_video;
+    int audio_worker_result = 0;
+    std::atomic<bool> audio_done{false};
+    std::atomic<bool> audio_stop{false};
+
+    // Stops and joins the track's thread and drops what it made.
+    void stop_audio_worker() {
+        if (audio_worker.joinable()) {
+            audio_stop = true;
+            audio_worker.join();
+        }
+        audio_stop = false;
+        audio_done = false;
+        audio_worker_result = 0;
+        audio_track = {};
+        audio_packets.clear();
+        held_video.clear();
+    }
+
     // Closes without finishing; the temporary file goes, the target is never touched.
     void reset() {
+        stop_audio_worker();
         out.reset();
         video.reset();
         audio.reset();
@@ -148,6 +177,7 @@ struct mp4_video_writer::state {
         rgba.reset();
         picture.reset();
         audio_frame.reset();
+        audio_packet.reset();
         packet.reset();
         video_stream = nullptr;
         audio_stream = nullptr;
@@ -169,8 +199,10 @@ struct mp4_video_writer::state {
 
     int open_streams(const options& o);
     int convert(const std::uint8_t* pixels, std::size_t row_stride);
-    int send_audio_frame();
-    int drain_audio();
+    int encode_audio(const float* samples, std::uint64_t frame_count, std::vector<ffmpeg::packet_ptr>* kept);
+    int send_audio_frame(std::vector<ffmpeg::packet_ptr>* kept);
+    int drain_audio(std::vector<ffmpeg::packet_ptr>* kept);
+    int mux_audio_track(bool wait);
     int commit();
 };
 
@@ -305,7 +337,8 @@ int mp4_video_writer::state::open_streams(const options& o) {
     }
 
     packet.reset(av_packet_alloc());
-    if (!packet) return AVERROR(ENOMEM);
+    audio_packet.reset(av_packet_alloc());
+    if (!packet || !audio_packet) return AVERROR(ENOMEM);
     return avformat_write_header(out.get(), nullptr);
 }
 
@@ -327,28 +360,76 @@ int mp4_video_writer::state::convert(const std::uint8_t* pixels, std::size_t row
     return result < 0 ? result : 0;
 }
 
-int mp4_video_writer::state::send_audio_frame() {
+// Straight into the encoder's planar frame, through the same 16-bit quantisation as a PCM input;
+// a second block continues where the first ended.
+int mp4_video_writer::state::encode_audio(const float* samples, std::uint64_t frame_count,
+                                          std::vector<ffmpeg::packet_ptr>* kept) {
+    const auto channels = static_cast<std::uint64_t>(opts.channels);
+    const int capacity = audio_frame->nb_samples;
+    int result = 0;
+    std::uint64_t done = 0;
+    while (done < frame_count && result >= 0) {
+        if (audio_stop.load(std::memory_order_relaxed)) return AVERROR_EXIT;
+        if (audio_fill == 0) result = av_frame_make_writable(audio_frame.get());
+        if (result < 0) break;
+        const auto n = static_cast<int>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(capacity - audio_fill), frame_count - done));
+        const float* in = samples + done * channels;
+        for (std::uint64_t c = 0; c < channels; ++c) {
+            auto* dst = reinterpret_cast<float*>(audio_frame->extended_data[c]) + audio_fill;
+            for (int i = 0; i < n; ++i)
+                dst[i] = static_cast<float>(core::float_to_int16(in[static_cast<std::uint64_t>(i) * channels + c])) /
+                         32768.0f;
+        }
+        audio_fill += n;
+        done += static_cast<std::uint64_t>(n);
+        if (audio_fill == capacity) result = send_audio_frame(kept);
+    }
+    return result;
+}
+
+int mp4_video_writer::state::send_audio_frame(std::vector<ffmpeg::packet_ptr>* kept) {
     const int full = audio_frame->nb_samples;
     audio_frame->nb_samples = audio_fill;
     audio_frame->pts = audio_next_pts;
-    const int result = ffmpeg::encode_and_write(audio.get(), out.get(), audio_stream, audio_frame.get(), packet.get());
+    const int result =
+        ffmpeg::encode_and_write(audio.get(), out.get(), audio_stream, audio_frame.get(), audio_packet.get(), kept);
     audio_frame->nb_samples = full;
     audio_next_pts += audio_fill;
     audio_fill = 0;
     return result;
 }
 
-int mp4_video_writer::state::drain_audio() {
+int mp4_video_writer::state::drain_audio(std::vector<ffmpeg::packet_ptr>* kept) {
     int result = 0;
-    if (audio_fill > 0) result = send_audio_frame();
-    if (result >= 0) result = ffmpeg::encode_and_write(audio.get(), out.get(), audio_stream, nullptr, packet.get());
+    if (audio_fill > 0) result = send_audio_frame(kept);
+    if (result >= 0)
+        result = ffmpeg::encode_and_write(audio.get(), out.get(), audio_stream, nullptr, audio_packet.get(), kept);
+    return result;
+}
+
+// Once the track's thread has finished (or, with wait, after waiting for it): its packets, then
+// the video packets held back meanwhile, in the order they came.
+int mp4_video_writer::state::mux_audio_track(bool wait) {
+    if (!audio_worker.joinable()) return 0;
+    if (!wait && !audio_done.load(std::memory_order_acquire)) return 0;
+    audio_worker.join();
+    int result = audio_worker_result;
+    for (ffmpeg::packet_ptr& p : audio_packets)
+        if (result >= 0) result = av_interleaved_write_frame(out.get(), p.get());
+    for (ffmpeg::packet_ptr& p : held_video)
+        if (result >= 0) result = av_interleaved_write_frame(out.get(), p.get());
+    audio_track = {};
+    audio_packets.clear();
+    held_video.clear();
     return result;
 }
 
 // Drains the encoders, closes the container and puts the file in place.
 int mp4_video_writer::state::commit() {
-    int result = ffmpeg::encode_and_write(video.get(), out.get(), video_stream, nullptr, packet.get());
-    if (result >= 0 && audio && !audio_finished) result = drain_audio();
+    int result = mux_audio_track(true);
+    if (result >= 0) result = ffmpeg::encode_and_write(video.get(), out.get(), video_stream, nullptr, packet.get());
+    if (result >= 0 && audio && !audio_finished) result = drain_audio(nullptr);
     if (result >= 0) result = av_write_trailer(out.get());
     if (result >= 0) {
         avio_flush(out->pb);
@@ -422,11 +503,17 @@ bool mp4_video_writer::append_video_frame(const std::uint8_t* rgba, std::size_t 
         format_hresult_error(error, frame_failed, AVERROR(EINVAL));
         return false;
     }
-    int result = av_frame_make_writable(s.picture.get());
+    int result = s.mux_audio_track(false);
+    if (result < 0) {
+        format_hresult_error(error, audio_failed, result);
+        return false;
+    }
+    result = av_frame_make_writable(s.picture.get());
     if (result >= 0) result = s.convert(rgba, row_stride);
     if (result >= 0) {
         s.picture->pts = static_cast<std::int64_t>(frame_index);
-        result = ffmpeg::encode_and_write(s.video.get(), s.out.get(), s.video_stream, s.picture.get(), s.packet.get());
+        result = ffmpeg::encode_and_write(s.video.get(), s.out.get(), s.video_stream, s.picture.get(), s.packet.get(),
+                                          s.audio_worker.joinable() ? &s.held_video : nullptr);
     }
     if (result < 0) {
         format_hresult_error(error, frame_failed, result);
@@ -449,31 +536,34 @@ bool mp4_video_writer::append_audio(const float* samples, std::uint64_t frame_co
         format_hresult_error(error, audio_failed, AVERROR(EINVAL));
         return false;
     }
-    // Straight into the encoder's planar frame, through the same 16-bit quantisation as a PCM
-    // input; a second block continues where the first ended.
-    const int capacity = s.audio_frame->nb_samples;
-    int result = 0;
-    std::uint64_t done = 0;
-    while (done < frame_count && result >= 0) {
-        if (s.audio_fill == 0) result = av_frame_make_writable(s.audio_frame.get());
-        if (result < 0) break;
-        const auto n = static_cast<int>(
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(capacity - s.audio_fill), frame_count - done));
-        const float* in = samples + done * channels;
-        for (std::uint64_t c = 0; c < channels; ++c) {
-            auto* dst = reinterpret_cast<float*>(s.audio_frame->extended_data[c]) + s.audio_fill;
-            for (int i = 0; i < n; ++i)
-                dst[i] = static_cast<float>(core::float_to_int16(in[static_cast<std::uint64_t>(i) * channels + c])) /
-                         32768.0f;
-        }
-        s.audio_fill += n;
-        done += static_cast<std::uint64_t>(n);
-        if (s.audio_fill == capacity) result = s.send_audio_frame();
-    }
+    const int result = s.encode_audio(samples, frame_count, nullptr);
     if (result < 0) {
         format_hresult_error(error, audio_failed, result);
         return false;
     }
+    return true;
+}
+
+bool mp4_video_writer::encode_audio_track(std::vector<float> samples, std::string* error) {
+    std::lock_guard lock(state_->mutex);
+    state& s = *state_;
+    const std::uint64_t frame_count = s.open ? samples.size() / static_cast<std::size_t>(s.opts.channels) : 0;
+    // Refused after a block of append_audio too: the track is a whole one.
+    if (!s.open || !s.out || !s.opts.include_audio || !s.audio || s.audio_finished || s.audio_fill > 0 ||
+        s.audio_next_pts > 0 || frame_count == 0) {
+        if (error != nullptr) *error = audio_refused;
+        return false;
+    }
+    s.audio_track = std::move(samples);
+    // Until it is joined only this thread touches the audio encoder, its frame and the packets it
+    // keeps; it never writes to the file.
+    s.audio_worker = std::thread([&s, frame_count] {
+        int result = s.encode_audio(s.audio_track.data(), frame_count, &s.audio_packets);
+        if (result >= 0) result = s.drain_audio(&s.audio_packets);
+        s.audio_worker_result = result;
+        s.audio_done.store(true, std::memory_order_release);
+    });
+    s.audio_finished = true;
     return true;
 }
 
@@ -485,7 +575,7 @@ bool mp4_video_writer::finish_audio(std::string* error) {
         return false;
     }
     if (s.audio_finished) return true;
-    const int result = s.drain_audio();
+    const int result = s.drain_audio(nullptr);
     if (result < 0) {
         format_hresult_error(error, finish_audio_failed, result);
         return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmar::gamedev::runtime {
 
@@ -18,8 +19,9 @@ std::uint32_t mp4_video_bit_rate(const engine::video_export::options& o);
 // beside the output path and renamed over it only by a successful finalize, so a failed,
 // discarded or abandoned export never touches an existing file there.
 //
-// Order: open; with audio, one append_audio with the whole track and finish_audio; then
-// append_video_frame for indexes 0, 1, 2, ...; then finalize (or discard at any point).
+// Order: open; with audio, one append_audio with the whole track and finish_audio (or one
+// encode_audio_track); then append_video_frame for indexes 0, 1, 2, ...; then finalize (or
+// discard at any point).
 // Every operation holds the writer's own mutex. Failures put their reason into error when
 // it is given.
 class mp4_video_writer {
@@ -41,6 +43,11 @@ public:
     // samples: frame_count * channels interleaved floats in -1..1.
     bool append_audio(const float* samples, std::uint64_t frame_count, std::string* error = nullptr);
     bool finish_audio(std::string* error = nullptr);
+    // The whole track (interleaved, as append_audio takes it), in place of append_audio and
+    // finish_audio: encoded on a thread of the writer's own while the frames are appended, into
+    // the very file those two make. A failure of that encoding is reported by the next
+    // append_video_frame or finalize.
+    bool encode_audio_track(std::vector<float> samples, std::string* error = nullptr);
     bool finalize(std::string* error = nullptr);
     void discard();
 

@@ -79,14 +79,18 @@ protected:
         return names;
     }
 
-    // Open, audio (in the given blocks), frames with a padded stride, finalize.
+    // Open, audio (in the given blocks, or with blocks 0 as one track encoded beside the frames),
+    // `count` frames with a padded stride, finalize.
     void write_movie(const options& o, const std::vector<float>& audio, std::size_t blocks = 1,
-                     int converter_threads = 1) {
+                     int converter_threads = 1, int count = frames) {
         mp4_video_writer w;
         w.set_converter_threads(converter_threads);
         std::string error;
         ASSERT_TRUE(w.open(o, &error)) << error;
-        if (o.include_audio) {
+        if (o.include_audio && blocks == 0) {
+            ASSERT_TRUE(w.encode_audio_track(audio, &error)) << error;
+            EXPECT_TRUE(w.finish_audio(&error)) << "a finish after the track is no error";
+        } else if (o.include_audio) {
             const std::size_t total = audio.size() / static_cast<std::size_t>(o.channels);
             std::size_t first = 0;
             for (std::size_t b = 0; b < blocks; ++b) {
@@ -99,7 +103,7 @@ protected:
         }
         constexpr std::size_t stride = width * 4 + 12;  // padding at each row's end is skipped
         std::vector<std::uint8_t> padded(stride * height, 7);
-        for (int i = 0; i < frames; ++i) {
+        for (int i = 0; i < count; ++i) {
             const auto f = pattern(i);
             for (int y = 0; y < height; ++y) std::copy_n(&f[y * width * 4], width * 4, &padded[y * stride]);
             ASSERT_TRUE(w.append_video_frame(padded.data(), stride, static_cast<std::uint64_t>(i), &error)) << error;
@@ -193,6 +197,68 @@ TEST_F(Mp4VideoWriter, ConverterThreadsWriteTheSameBytes) {
         ASSERT_GT(movies[0].size(), 500u);
         for (std::size_t i = 1; i < movies.size(); ++i) EXPECT_TRUE(movies[i] == movies[0]) << codec << " " << i + 1;
     }
+}
+
+// A whole track handed over at once is encoded on a thread of its own while the frames come, and
+// the file is byte for byte the one of a track encoded before the first frame: long tracks still
+// encoding when the frames arrive, a partial last AAC frame, a track shorter than one.
+TEST_F(Mp4VideoWriter, ATrackEncodedBesideTheFramesMakesTheSameFile) {
+    struct track_case {
+        const char* name;
+        std::int32_t codec;
+        int rate;
+        int channels;
+        std::size_t samples;  // per channel
+        int frames;
+    };
+    // The first is still being encoded when the frames' packets come, and is longer than the
+    // muxer's interleaving window (10 s), which writes the sound's start before any picture.
+    const track_case cases[] = {
+        {"H.264, stereo, 12 s of sound to 2 s of frames", 0, 48000, 2, 48000 * 12, 60},
+        {"HEVC, mono, a partial last frame", 1, 44100, 1, 44100 * frames / fps + 300, frames},
+        {"H.264, stereo, shorter than one AAC frame", 0, 48000, 2, 300, frames},
+    };
+    for (const track_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(&c - cases);
+        const std::vector<float> audio = sine(c.rate, c.channels, c.samples, 0.4f);
+        std::vector<std::string> movies;
+        for (const std::size_t blocks : {std::size_t{1}, std::size_t{0}}) {
+            options o = tiny(std::string(blocks == 0 ? "beside" : "before") + tag + ".mp4");
+            o.codec = c.codec;
+            o.sample_rate = c.rate;
+            o.channels = c.channels;
+            write_movie(o, audio, blocks, 1, c.frames);
+            movies.push_back(read_file(o.output_path));
+        }
+        ASSERT_GT(movies[0].size(), 500u);
+        EXPECT_TRUE(movies[1] == movies[0]);
+    }
+
+    // The track is a whole one, given once, in place of append_audio and finish_audio.
+    const std::vector<float> two(4, 0.1f);
+    std::string error;
+    mp4_video_writer closed;
+    EXPECT_FALSE(closed.encode_audio_track(two, &error));
+    EXPECT_EQ(error, "Audio writer is not open or the audio block is empty.");
+    options silent = tiny("silent.mp4");
+    silent.include_audio = false;
+    mp4_video_writer without;
+    ASSERT_TRUE(without.open(silent, &error)) << error;
+    EXPECT_FALSE(without.encode_audio_track(two, &error)) << "no audio stream";
+    mp4_video_writer w;
+    ASSERT_TRUE(w.open(tiny("track.mp4"), &error)) << error;
+    EXPECT_FALSE(w.encode_audio_track({}, &error)) << "an empty track";
+    EXPECT_FALSE(w.encode_audio_track({0.1f}, &error)) << "less than one sample a channel";
+    ASSERT_TRUE(w.append_audio(two.data(), 2, &error)) << error;
+    EXPECT_FALSE(w.encode_audio_track(two, &error)) << "after a block of append_audio";
+    EXPECT_EQ(error, "Audio writer is not open or the audio block is empty.");
+    mp4_video_writer once;
+    ASSERT_TRUE(once.open(tiny("once.mp4"), &error)) << error;
+    ASSERT_TRUE(once.encode_audio_track(two, &error)) << error;
+    EXPECT_FALSE(once.encode_audio_track(two, &error)) << "a second track";
+    EXPECT_FALSE(once.append_audio(two.data(), 2, &error)) << "a block after the track";
+    EXPECT_EQ(error, "Audio writer is not open or the audio block is empty.");
 }
 
 TEST_F(Mp4VideoWriter, WithoutAudioOnlyVideoIsWritten) {
@@ -369,6 +435,23 @@ TEST_F(Mp4VideoWriter, DiscardedDestroyedAndFailedExportsKeepTheOldFile) {
         begin(w);  // reusable after a discard
     }
     expect_untouched("destroyed while open");
+
+    // Discarded or destroyed while a long track is still being encoded beside the frames.
+    for (const bool destroyed : {false, true}) {
+        reset_folder();
+        {
+            mp4_video_writer w;
+            begin(w);
+            std::string error;
+            ASSERT_TRUE(w.encode_audio_track(sine(48000, 2, 48000 * 60, 0.3f), &error)) << error;
+            ASSERT_TRUE(w.append_video_frame(frame.data(), width * 4, 3, &error)) << error;
+            if (!destroyed) {
+                w.discard();
+                expect_untouched("discarded while the track is encoded");
+            }
+        }
+        expect_untouched(destroyed ? "destroyed while the track is encoded" : "discarded, then destroyed");
+    }
 
     // The final rename cannot replace a folder: finalize fails and removes its temporary.
     fs::remove(target);

@@ -382,12 +382,9 @@ bool video_export_job::encode_frames(encode_run& run, runtime::mp4_video_writer&
     if (!writer.open(o, &detail)) return failed(detail);
     if (o.include_audio) {
         set_status(audio, 0.04f, "Encoding project audio", 0, 0);
-        const std::uint64_t frames = mix.samples.size() / static_cast<std::size_t>(std::max(mix.channels, 1));
-        if (!writer.append_audio(mix.samples.data(), frames, &detail) || !writer.finish_audio(&detail)) {
-            return failed(detail);
-        }
+        // Encoded beside the first frames rather than before them: the same file.
+        if (!writer.encode_audio_track(std::move(mix.samples), &detail)) return failed(detail);
     }
-    playback::export_audio_mix().samples.swap(mix.samples);  // the track is in the encoder now
 
     const std::uint64_t n = run.frames;
     for (std::uint64_t i = 0;; ++i) {
