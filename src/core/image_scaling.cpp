@@ -82,17 +82,42 @@ inline void crossfade_four(const std::uint8_t* a, const std::uint8_t* b, std::ui
 }  // namespace
 
 void blit_scaled(const pixel_data* src, pixel_data* dst) {
+    if (has_pixels(dst)) blit_scaled_rows(src, dst, 0, dst->height);
+}
+
+void blit_scaled_rows(const pixel_data* src, pixel_data* dst, int first_row, int end_row) {
     if (!has_pixels(src) || !has_pixels(dst)) return;
+    const int first = first_row < 0 ? 0 : first_row;
+    const int end = end_row < dst->height ? end_row : dst->height;
+    if (first >= end) return;
+    const std::size_t row_bytes = static_cast<std::size_t>(dst->width) * 4u;
     if (src->width == dst->width && src->height == dst->height) {
-        std::memmove(dst->pixels, src->pixels, static_cast<std::size_t>(src->width) * src->height * 4u);
+        std::memmove(dst->pixels + static_cast<std::size_t>(first) * row_bytes,
+                     src->pixels + static_cast<std::size_t>(first) * row_bytes,
+                     static_cast<std::size_t>(end - first) * row_bytes);
         return;
     }
     const float rx = static_cast<float>(src->width) / static_cast<float>(dst->width);
     const float ry = static_cast<float>(src->height) / static_cast<float>(dst->height);
-    for (int i = 0; i < dst->height; ++i) {
-        const int sy = nearest(i, ry, src->height);
-        std::uint8_t* d = dst->pixels + static_cast<std::int64_t>(i) * dst->width * 4;
-        for (int j = 0; j < dst->width; ++j, d += 4) std::memcpy(d, pixel_at(*src, nearest(j, rx, src->width), sy), 4);
+    // Every row takes its pixels from the same columns, and rows that take the same source row are the same
+    // bytes: the columns are worked out once for a strip of the image and a repeated row is copied whole.
+    constexpr int strip = 2048;
+    std::int32_t columns[strip];
+    for (int x0 = 0; x0 < dst->width; x0 += strip) {
+        const int n = dst->width - x0 < strip ? dst->width - x0 : strip;
+        for (int k = 0; k < n; ++k) columns[k] = nearest(x0 + k, rx, src->width) * 4;
+        int previous = -1;  // the rows above the band may not be written yet
+        for (int i = first; i < end; ++i) {
+            std::uint8_t* d = dst->pixels + static_cast<std::size_t>(i) * row_bytes + static_cast<std::size_t>(x0) * 4u;
+            const int sy = nearest(i, ry, src->height);
+            if (sy == previous) {
+                std::memcpy(d, d - row_bytes, static_cast<std::size_t>(n) * 4u);
+                continue;
+            }
+            previous = sy;
+            const std::uint8_t* s = pixel_at(*src, 0, sy);
+            for (int k = 0; k < n; ++k) std::memcpy(d + static_cast<std::size_t>(k) * 4u, s + columns[k], 4);
+        }
     }
 }
 

@@ -14,6 +14,7 @@ void blend_scaled(const pixel_data* src, pixel_data* dst, float opacity);
 // dst = cross-fade of a and b (t limited to 0..1), each composited over black.
 void crossfade_scaled(const pixel_data* a, const pixel_data* b, pixel_data* dst, float t);
 // The same for dst's rows [first_row, end_row) alone: row bands that callers spread over threads.
+void blit_scaled_rows(const pixel_data* src, pixel_data* dst, int first_row, int end_row);
 void blend_scaled_rows(const pixel_data* src, pixel_data* dst, float opacity, int first_row, int end_row);
 void crossfade_scaled_rows(const pixel_data* a, const pixel_data* b, pixel_data* dst, float t, int first_row,
                            int end_row);

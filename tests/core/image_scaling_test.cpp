@@ -49,6 +49,45 @@ TEST(BlitScaled, NearestNeighbourDownAndUp) {
     for (int x = 0; x < 8; ++x) EXPECT_EQ(pixel(*wide, x, 0), pixel(*src, x / 2, 0)) << x;
 }
 
+TEST(BlitScaled, EveryPixelFollowsTheNearestNeighbourRule) {
+    // Every destination pixel (x, y) is the source pixel ((int)(x * sw / dw), (int)(y * sh / dh)), clamped,
+    // with an axis of equal sides taken as is: up and down by odd ratios, one axis equal, the editor's
+    // preview scaled to a full-HD window, and rows wider than the columns the copy works out at once.
+    // Row bands (as threads take them, in any order) give the same bytes.
+    struct sizes {
+        int sw, sh, dw, dh;
+    };
+    const sizes cases[] = {{5, 3, 11, 9},      {11, 9, 5, 3},     {7, 4, 7, 10},   {7, 10, 3, 10},
+                           {1280, 720, 1920, 1080}, {3000, 2, 4100, 5}, {4100, 5, 2049, 3}, {1, 1, 3, 2}};
+    for (const sizes& c : cases) {
+        owned_pixels src(c.sw, c.sh);
+        for (int i = 0; i < c.sw * c.sh; ++i) {
+            // A different pixel everywhere, so a wrong row or column shows.
+            const std::uint32_t v = static_cast<std::uint32_t>(i) * 2654435761u;
+            std::memcpy(src->pixels + static_cast<std::size_t>(i) * 4u, &v, 4);
+        }
+        auto dst = filled_image(c.dw, c.dh, {1, 2, 3, 4});
+        blit_scaled(src.get(), dst.get());
+        const float rx = static_cast<float>(c.sw) / static_cast<float>(c.dw);
+        const float ry = static_cast<float>(c.sh) / static_cast<float>(c.dh);
+        const auto source_of = [](int i, float ratio, int side) {
+            if (ratio == 1.0f) return i;
+            const int s = static_cast<int>(static_cast<float>(i) * ratio);
+            return s < side ? s : side - 1;
+        };
+        int wrong = 0;
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x)
+                if (pixel(*dst, x, y) != pixel(*src, source_of(x, rx, c.sw), source_of(y, ry, c.sh))) ++wrong;
+        EXPECT_EQ(wrong, 0) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
+
+        auto banded = filled_image(c.dw, c.dh, {1, 2, 3, 4});
+        for (int band = 2; band >= 0; --band) blit_scaled_rows(src.get(), banded.get(), band * c.dh / 3, (band + 1) * c.dh / 3);
+        EXPECT_EQ(std::memcmp(banded->pixels, dst->pixels, static_cast<std::size_t>(c.dw) * c.dh * 4), 0)
+            << "bands of " << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
+    }
+}
+
 TEST(BlitScaled, MissingImagesDoNothing) {
     auto dst = filled_image(2, 2, {5, 5, 5, 5});
     blit_scaled(nullptr, dst.get());
