@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/owned_pixels.h"
-#include "core/pixel_data.h"
 
 namespace velmar::gamedev::engine {
 
@@ -28,18 +26,18 @@ struct preview_key {
 };
 
 // The last preview picture the editor rendered while paused, so frames that only redraw the GUI (a pointer
-// move, a hover, a wake-up with nothing new) copy it instead of rendering the scene again.
+// move, a hover, a wake-up with nothing new) show it again instead of rendering the scene. The picture is
+// the render buffer's own (nothing else draws there, and every frame scales it into the window): keeping
+// it is knowing what it was made under.
 class preview_cache {
 public:
-    // Puts the kept picture into the window when it was made under this key; false otherwise.
-    bool restore(const preview_key& key, core::pixel_data* window) const;
-    // Keeps the window's picture under the key (one allocation per window size).
-    void store(const preview_key& key, const core::pixel_data& window);
+    // Whether the render buffer holds the picture made under this key.
+    bool holds(const preview_key& key) const;
+    // The render buffer now holds the picture made under the key.
+    void store(const preview_key& key);
     void forget() { valid_ = false; }
-    bool holds() const { return valid_; }
 
 private:
-    core::owned_pixels picture_;
     preview_key key_;
     bool valid_ = false;
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/image_scaling.h"
 #include "core/mouse_state.h"
 #include "core/pixel_data.h"
 #include "platform/font.h"
@@ -10,6 +11,7 @@
 #include "engine/app/preview_postprocess.h"
 #include "engine/app/runner_warm_up.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/effects/final_postprocess.h"
 #include "engine/assets/texture_build_queue.h"
 #include "engine/playback/playback_frame.h"
 #include "engine/playback/playback_transport.h"
@@ -47,6 +49,19 @@ void fill_opaque(core::pixel_data* target, std::uint8_t r, std::uint8_t g, std::
     }
 }
 
+// The render buffer scaled into the window (the runner's is the window itself), in row bands on the
+// worker pool; black when the buffer has no pixels.
+void show_picture(const core::pixel_data* picture, core::pixel_data* window) {
+    if (picture == window || !core::has_pixels(window)) return;
+    if (!core::has_pixels(picture)) {
+        fill_opaque(window, 0, 0, 0);
+        return;
+    }
+    playback::run_postprocess_rows(window->width, window->height, 1, [picture, window](int first, int end) {
+        core::blit_scaled_rows(picture, window, first, end);
+    });
+}
+
 }  // namespace
 
 float ZudaDedudoApp::frame_seconds_since_first_frame() {
@@ -81,7 +96,8 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
         // The asset editors draw over this.
         fill_opaque(window, 5, 5, 8);
     } else if (runtime_->ready) {
-        // Paused, a picture already rendered for the same state is copied instead of rendered again.
+        // The picture is rendered into the render buffer and scaled into the window from there; paused, a
+        // picture the buffer already holds for the same state is shown again instead of rendered again.
         preview_key key{t,
                         edit_history_.revision,
                         preview_generation_,
@@ -95,10 +111,10 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
                         runtime_->scene.shadows,
                         runtime_->scene.default_shading_model};
         const bool keep = !runner() && !layer_bounds_overlay_ && runtime_->playback_state != playback_state::playing;
-        if (keep && preview_cache_.restore(key, window)) {
+        if (keep && preview_cache_.holds(key)) {
             ++preview_reuses_;
         } else {
-            playback::playback_frame_render_request request = frame_request(window, scratch);
+            playback::playback_frame_render_request request = frame_request(scratch, scratch);
             request.callbacks.on_frame_phase = [this](frame_phase row, double ms, double time) {
                 record_perf_sample(row, ms, time);
             };
@@ -112,10 +128,11 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
             key.shadows = runtime_->scene.shadows;
             key.shading = runtime_->scene.default_shading_model;
             if (keep)
-                preview_cache_.store(key, *window);
+                preview_cache_.store(key);
             else
                 preview_cache_.forget();
         }
+        show_picture(scratch, window);
         // A lost GPU device: the scene fell back to software this frame; stay there from now on.
         if (render_driver_ && render_driver_->kind() == renderer::dx11 && gpu_device_ && !gpu_device_->usable()) {
             apply_graphics_backend();

@@ -358,6 +358,38 @@ TEST_F(EditorShellFrame, TheFirstPictureOfASceneWithItsOwnViewSettingsIsRendered
     EXPECT_EQ(e.app->preview_reuses(), reuses + 2) << "and then copied";
 }
 
+// A kept preview is shown again from the picture the render left behind, scaled into a window of another
+// size: the bytes of rendering it, whatever the GUI drew over the window in between.
+TEST_F(EditorShellFrame, AKeptPreviewShowsTheBytesOfARender) {
+    scene_record scene;
+    scene.id = "scene_1";
+    scene.end_time = 10.0;
+    scene.settings.sky_enabled = true;  // a picture that differs from row to row
+    start_on(scene);
+    e.app->project().settings.default_render_width = 40;
+    e.app->project().settings.default_render_height = 24;
+    e.app->on_frame();
+    ASSERT_TRUE(e.runtime().ready);
+    ASSERT_EQ(e.app->render_width(), 40);
+    const core::pixel_data& window = runtime::framebuffer;
+    ASSERT_EQ(window.width, 64);
+    const auto shown = [&] {
+        return std::vector<std::uint8_t>(window.pixels, window.pixels + static_cast<std::size_t>(window.width) * window.height * 4);
+    };
+    const std::vector<std::uint8_t> rendered = shown();
+    ASSERT_NE(std::vector<std::uint8_t>(rendered.begin(), rendered.begin() + 4),
+              std::vector<std::uint8_t>(rendered.end() - 4, rendered.end()))
+        << "the sky's top and bottom differ";
+    for (const bool render_again : {false, false, true}) {
+        std::fill(window.pixels, window.pixels + rendered.size(), std::uint8_t{0x5a});  // the GUI's drawing
+        if (render_again) e.app->note_preview_change();
+        const std::uint64_t reuses = e.app->preview_reuses();
+        e.app->on_frame();
+        EXPECT_EQ(e.app->preview_reuses(), reuses + (render_again ? 0 : 1));
+        EXPECT_EQ(shown(), rendered) << (render_again ? "rendered again" : "kept");
+    }
+}
+
 TEST_F(EditorShellFrame, NewProjectIsHandedToTheEditor) {
     e.app->set_current_scene(3);
     e.app->new_project();
