@@ -1,8 +1,10 @@
 #include "core/postprocess_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -174,6 +176,13 @@ inline __m128i bloom_add_pixel(__m128 f, __m128 b, __m128 strength, __m128 alpha
     return _mm_cvttps_epi32(_mm_min_ps(v, top));
 }
 
+// Whether the sixteen pixels from b are all zero.
+inline bool zero_sixteen(const std::uint8_t* b) {
+    const auto at = [b](int q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + q * 16)); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(at(0), at(1)), _mm_or_si128(at(2), at(3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
 inline void bloom_add_four(std::uint8_t* f, const std::uint8_t* b, float strength) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i fv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
@@ -208,6 +217,58 @@ TINDREL_AVX2 inline __m128i four_pixel_bytes_avx2(__m256 a, __m256 b) {
     const __m128i wa = _mm_packs_epi32(_mm256_castsi256_si128(ca), _mm256_extracti128_si256(ca, 1));
     const __m128i wb = _mm_packs_epi32(_mm256_castsi256_si128(cb), _mm256_extracti128_si256(cb, 1));
     return _mm_packus_epi16(wa, wb);
+}
+
+// bloom_threshold_row over the first count / 8 * 8 pixels, eight at a time as threshold_four does
+// four; returns how many it did.
+TINDREL_AVX2 int threshold_row_avx2(const std::uint8_t* s, std::uint8_t* d, int count, std::uint8_t threshold) {
+    const __m256i ff = _mm256_set1_epi32(255);
+    const __m256i limit = _mm256_set1_epi32(threshold);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + static_cast<std::size_t>(x) * 4u));
+        const __m256i sum = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_and_si256(v, ff), _mm256_and_si256(_mm256_srli_epi32(v, 8), ff)),
+            _mm256_and_si256(_mm256_srli_epi32(v, 16), ff));
+        const __m256i average = _mm256_srli_epi32(_mm256_mulhi_epu16(sum, _mm256_set1_epi32(43691)), 1);
+        const __m256i bright = _mm256_cmpgt_epi32(average, limit);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + static_cast<std::size_t>(x) * 4u),
+                            _mm256_and_si256(bright, _mm256_or_si256(_mm256_and_si256(v, colour), opaque)));
+    }
+    return x;
+}
+
+// bloom_add_pixel for two pixels, the same operations lane by lane.
+TINDREL_AVX2 inline __m256i bloom_add_pair_avx2(__m256 f, __m256 b, __m256 strength, __m256 alpha_lanes) {
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256 scaled = _mm256_mul_ps(b, strength);
+    const __m256 colour = _mm256_min_ps(top, _mm256_add_ps(f, scaled));
+    const __m256 alpha = _mm256_min_ps(top, _mm256_max_ps(scaled, f));
+    __m256 v = _mm256_blendv_ps(colour, alpha, alpha_lanes);
+    v = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ), v);
+    return _mm256_cvttps_epi32(_mm256_min_ps(v, top));
+}
+
+// The channels of the two pixels at p as floats.
+TINDREL_AVX2 inline __m256 pair_floats_avx2(const std::uint8_t* p) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+
+// bloom_add_four over sixteen pixels.
+TINDREL_AVX2 void bloom_add_sixteen_avx2(std::uint8_t* f, const std::uint8_t* b, float strength) {
+    const __m256 s = _mm256_set1_ps(strength);
+    const __m256 alpha_lanes = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
+    for (int q = 0; q < 4; ++q) {
+        std::uint8_t* fq = f + q * 16;
+        const std::uint8_t* bq = b + q * 16;
+        const __m256i p01 = bloom_add_pair_avx2(pair_floats_avx2(fq), pair_floats_avx2(bq), s, alpha_lanes);
+        const __m256i p23 = bloom_add_pair_avx2(pair_floats_avx2(fq + 8), pair_floats_avx2(bq + 8), s, alpha_lanes);
+        const __m128i w01 = _mm_packs_epi32(_mm256_castsi256_si128(p01), _mm256_extracti128_si256(p01, 1));
+        const __m128i w23 = _mm_packs_epi32(_mm256_castsi256_si128(p23), _mm256_extracti128_si256(p23, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(fq), _mm_packus_epi16(w01, w23));
+    }
 }
 
 // tile_floats_sse two pixels a register; `pixels` is even.
@@ -309,12 +370,18 @@ TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t strid
 
 void bloom_threshold_row(const std::uint8_t* s, std::uint8_t* d, int w, std::uint8_t threshold) {
     int x = 0;
-    if (active_blend_path() == blend_path::avx512) {
+    const blend_path path = active_blend_path();
+    if (path == blend_path::avx512) {
         x = bloom_threshold_row_avx512(s, d, w, threshold);
         s += static_cast<std::size_t>(x) * 4u;
         d += static_cast<std::size_t>(x) * 4u;
     }
 #if defined(__SSE2__)
+    if (path == blend_path::avx2) {
+        x = threshold_row_avx2(s, d, w, threshold);
+        s += static_cast<std::size_t>(x) * 4u;
+        d += static_cast<std::size_t>(x) * 4u;
+    }
     for (; x + 4 <= w; x += 4, s += 16, d += 16) threshold_four(s, d, threshold);
 #endif
     for (; x < w; ++x, s += 4, d += 4) {
@@ -431,12 +498,21 @@ void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int f
 
 void bloom_add_row(std::uint8_t* f, const std::uint8_t* b, int w, float strength) {
     int x = 0;
-    if (active_blend_path() == blend_path::avx512) {
-        x = bloom_add_row_avx512(f, b, w, strength);
-        f += static_cast<std::size_t>(x) * 4u;
-        b += static_cast<std::size_t>(x) * 4u;
-    }
 #if defined(__SSE2__)
+    const blend_path path = active_blend_path();
+    // At a finite strength a blurred pixel of zero leaves its frame pixel as it was (f + 0 and
+    // max(0, f) are f, at most 255): groups of sixteen such pixels, most of a bloom, are passed over.
+    const bool zero_keeps = std::fabs(strength) <= std::numeric_limits<float>::max();
+    for (; x + 16 <= w; x += 16, f += 64, b += 64) {
+        if (zero_keeps && zero_sixteen(b)) continue;
+        if (path == blend_path::avx512) {
+            bloom_add_row_avx512(f, b, 16, strength);
+        } else if (path == blend_path::avx2) {
+            bloom_add_sixteen_avx2(f, b, strength);
+        } else {
+            for (int q = 0; q < 64; q += 16) bloom_add_four(f + q, b + q, strength);
+        }
+    }
     for (; x + 4 <= w; x += 4, f += 16, b += 16) bloom_add_four(f, b, strength);
 #endif
     for (; x < w; ++x, f += 4, b += 4) {

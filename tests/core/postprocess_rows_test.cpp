@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "core/channel_byte.h"
@@ -127,6 +130,49 @@ TEST(PostprocessRows, FadeGivesTheOnePixelRule) {
                   }),
                   want)
             << "path " << static_cast<int>(path);
+    }
+    force_blend_path(before);
+}
+
+TEST(PostprocessRows, BloomAddOverZeroBlurKeepsOnlyWhatTheFullSumKeeps) {
+    // A blurred group of zeros may leave its frame pixels alone only where the add would: at a
+    // finite strength. Row r of the blur is zero but for byte r of its first group of sixteen
+    // pixels and byte 63 - r of its second (row 64: zero throughout); the frame runs through
+    // every byte value, so a group read short or a strength that turns zero into NaN shows.
+    constexpr int w = 37;
+    constexpr int h = 65;
+    owned_pixels blurred(w, h);
+    std::fill_n(blurred->pixels, static_cast<std::size_t>(w) * h * 4u, std::uint8_t{0});
+    for (int r = 0; r < 64; ++r) {
+        std::uint8_t* row = blurred->pixels + static_cast<std::size_t>(r) * w * 4u;
+        row[r] = static_cast<std::uint8_t>(1 + r * 3);
+        row[64 + (63 - r)] = 200;
+    }
+    owned_pixels frame(w, h);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h * 4u; ++i) {
+        frame->pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    }
+    const float huge = std::numeric_limits<float>::max();
+    const float inf = std::numeric_limits<float>::infinity();
+    const blend_path before = active_blend_path();
+    for (const float strength : {1.0f, 2.5f, 0.0f, -0.0f, -0.4f, huge, -huge, inf, -inf, std::nanf("")}) {
+        std::vector<std::uint8_t> want = bytes_of(*frame);
+        for (std::size_t i = 0; i < want.size(); i += 4) {
+            const std::uint8_t* b = blurred->pixels + i;
+            for (int c = 0; c < 3; ++c) {
+                want[i + c] = channel_byte(std::min(static_cast<float>(want[i + c]) + static_cast<float>(b[c]) * strength, 255.0f));
+            }
+            want[i + 3] = channel_byte(std::min(std::max(static_cast<float>(want[i + 3]), static_cast<float>(b[3]) * strength), 255.0f));
+        }
+        const pixel_data* b = blurred.get();
+        for (const blend_path path : {blend_path::sse2, blend_path::avx2, blend_path::avx512}) {
+            if (!blend_path_supported(path)) continue;
+            EXPECT_EQ(run_on(path, *frame, [b, strength](pixel_data& image, int first, int end) {
+                          bloom_add_rows(image, *b, strength, first, end);
+                      }),
+                      want)
+                << "strength " << strength << " on path " << static_cast<int>(path);
+        }
     }
     force_blend_path(before);
 }
