@@ -532,10 +532,18 @@ void bloom_add_rows(pixel_data& frame, const pixel_data& blurred, float strength
 }
 
 void fade_rows(pixel_data& frame, float keep, const float* add, int first_row, int end_row) {
-    const int w = frame.width;
+    fade_rows_into(frame, frame, keep, add, first_row, end_row);
+}
+
+void fade_rows_into(const pixel_data& source, pixel_data& destination, float keep, const float* add, int first_row,
+                    int end_row) {
+    if (first_row >= end_row) return;
+    const int w = source.width;
     if (active_blend_path() == blend_path::avx512) {
         for (int y = first_row; y < end_row; ++y) {
-            std::uint8_t* p = frame.pixels + row_offset(frame, y);
+            std::uint8_t* p = destination.pixels + row_offset(destination, y);
+            const std::uint8_t* s = source.pixels + row_offset(source, y);
+            if (s != p) std::memcpy(p, s, static_cast<std::size_t>(w) * 4u);
             int x = fade_row_avx512(p, w, keep, add);
             for (p += static_cast<std::size_t>(x) * 4u; x < w; ++x, p += 4) {
                 for (int c = 0; c < 3; ++c) p[c] = channel_byte(keep * static_cast<float>(p[c]) + add[c]);
@@ -550,11 +558,15 @@ void fade_rows(pixel_data& frame, float keep, const float* add, int first_row, i
         for (int c = 0; c < 3; ++c) faded[c][v] = channel_byte(keep * static_cast<float>(v) + add[c]);
     }
     for (int y = first_row; y < end_row; ++y) {
-        std::uint8_t* p = frame.pixels + row_offset(frame, y);
-        for (int x = 0; x < w; ++x, p += 4) {
-            p[0] = faded[0][p[0]];
-            p[1] = faded[1][p[1]];
-            p[2] = faded[2][p[2]];
+        const std::uint8_t* s = source.pixels + row_offset(source, y);
+        std::uint8_t* p = destination.pixels + row_offset(destination, y);
+        for (int x = 0; x < w; ++x, s += 4, p += 4) {
+            const std::uint8_t r = faded[0][s[0]];
+            const std::uint8_t g = faded[1][s[1]];
+            const std::uint8_t b = faded[2][s[2]];
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
             p[3] = 255;
         }
     }

@@ -35,6 +35,10 @@ void bloom_add_row(std::uint8_t* frame, const std::uint8_t* blurred, int w, floa
 
 // Each colour channel v becomes channel_byte(keep * v + add[c]) (add holds three values); alpha 255.
 void fade_rows(pixel_data& frame, float keep, const float* add, int first_row, int end_row);
+// fade_rows of source's rows written to destination's (an image of its size; source stays as it
+// is): a copy and a fade in one pass.
+void fade_rows_into(const pixel_data& source, pixel_data& destination, float keep, const float* add, int first_row,
+                    int end_row);
 
 // Average of `samples` edge-clamped bilinear taps along the line from each
 // pixel towards the image centre, shortened by up to `strength`.

@@ -90,6 +90,11 @@ TEST(PostprocessRows, EveryPassGivesTheBaselineBytesOnTheWiderPaths) {
                  const float add[3] = {0.62f * 255.0f, 0.62f * 20.0f, 0.62f * 140.0f};
                  fade_rows(image, 1.0f - 0.62f, add, first, end);
              }},
+            {"fade from another image",
+             [second](pixel_data& image, int first, int end) {
+                 const float add[3] = {0.62f * 255.0f, 0.62f * 20.0f, 0.62f * 140.0f};
+                 fade_rows_into(*second, image, 1.0f - 0.62f, add, first, end);
+             }},
             {"group blend",
              [second](pixel_data& image, int first, int end) { blend_scaled_rows(second, &image, 1.0f, first, end); }},
             {"group blend at 0.7",
@@ -123,6 +128,11 @@ TEST(PostprocessRows, FadeGivesTheOnePixelRule) {
         for (int c = 0; c < 3; ++c) want[i + c] = channel_byte(keep * static_cast<float>(want[i + c]) + add[c]);
         want[i + 3] = 255;
     }
+    // In place, and from the image into another whose bytes it replaces (a blur's last pass puts
+    // its rows back faded).
+    owned_pixels other(256, 1);
+    for (int i = 0; i < 256 * 4; ++i) other->pixels[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    const pixel_data* source = input.get();
     for (const blend_path path : {blend_path::sse2, blend_path::avx2, blend_path::avx512}) {
         if (!blend_path_supported(path)) continue;
         EXPECT_EQ(run_on(path, *input, [&](pixel_data& image, int first, int end) {
@@ -130,6 +140,11 @@ TEST(PostprocessRows, FadeGivesTheOnePixelRule) {
                   }),
                   want)
             << "path " << static_cast<int>(path);
+        EXPECT_EQ(run_on(path, *other, [&](pixel_data& image, int first, int end) {
+                      fade_rows_into(*source, image, keep, add, first, end);
+                  }),
+                  want)
+            << "into another image on path " << static_cast<int>(path);
     }
     force_blend_path(before);
 }

@@ -277,9 +277,13 @@ bool apply_blur_and_fade(core::pixel_data* frame, bloom_postprocess_buffers& buf
     const std::size_t stride = static_cast<std::size_t>(w) * 4u;
     for (int p = 0; p < passes; ++p) {
         const fade_terms* with = p + 1 == passes ? fade : nullptr;
+        // The fade reads the blurred rows where they are: one pass over them instead of a copy and a fade.
         const auto put_back = [&](int first, int end) {
-            std::memcpy(row_of(*frame, first), row_of(scratch, first), static_cast<std::size_t>(end - first) * stride);
-            fade_rows(*frame, with, first, end);
+            if (with != nullptr) {
+                core::fade_rows_into(scratch, *frame, with->keep, with->add, first, end);
+            } else {
+                std::memcpy(row_of(*frame, first), row_of(scratch, first), static_cast<std::size_t>(end - first) * stride);
+            }
         };
         rows.reset(h, split ? seamed_band_count(h, threads, 8) : 1);
         run_seamed_bands(rows.bands, threads, [&](int i) {
