@@ -7,7 +7,7 @@
 #include "core/row_blend.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace velmar::gamedev::core {
@@ -77,6 +77,76 @@ inline void crossfade_four(const std::uint8_t* a, const std::uint8_t* b, std::ui
     out = _mm_or_si128(out, _mm_slli_epi32(_mm_and_si128(alpha, ff), 24));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
 }
+
+#define TINDREL_AVX2 __attribute__((target("avx2")))
+
+// Channel k (0..3) of eight packed pixels as floats.
+TINDREL_AVX2 inline __m256 channel_floats_avx2(__m256i v, int k) {
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8 * k), _mm256_set1_epi32(255)));
+}
+
+// blend_four eight pixels at a time over the first count / 8 * 8 pixels; returns how many it did.
+TINDREL_AVX2 int blend_same_size_row_avx2(const std::uint8_t* s, std::uint8_t* d, int count, float c) {
+    const __m256i ff = _mm256_set1_epi32(255);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 cv = _mm256_set1_ps(c);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + static_cast<std::size_t>(x) * 4u));
+        std::uint8_t* dp = d + static_cast<std::size_t>(x) * 4u;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
+        const __m256 sa = channel_floats_avx2(sv, 3);
+        const __m256 e = _mm256_mul_ps(_mm256_div_ps(sa, _mm256_set1_ps(255.0f)), cv);
+        const __m256 o = _mm256_sub_ps(_mm256_set1_ps(1.0f), e);
+        __m256i out = _mm256_setzero_si256();
+        for (int k = 0; k < 3; ++k) {
+            const __m256 sum = _mm256_add_ps(
+                _mm256_add_ps(_mm256_mul_ps(channel_floats_avx2(sv, k), e), _mm256_mul_ps(channel_floats_avx2(dv, k), o)),
+                half);
+            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_and_si256(_mm256_cvttps_epi32(sum), ff), 8 * k));
+        }
+        const __m256 da = channel_floats_avx2(dv, 3);
+        const __m256i a = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(da, o), _mm256_mul_ps(sa, cv)), half));
+        const __m256i capped = _mm256_blendv_epi8(a, ff, _mm256_cmpgt_epi32(a, ff));
+        out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_and_si256(capped, ff), 24));
+        // Pixels the source does not cover keep their bytes.
+        const __m256i keep = _mm256_castps_si256(_mm256_cmp_ps(e, _mm256_setzero_ps(), _CMP_LE_OS));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_blendv_epi8(out, dv, keep));
+    }
+    return x;
+}
+
+// crossfade_four eight pixels at a time over the first count / 8 * 8 pixels; returns how many it did.
+TINDREL_AVX2 int crossfade_same_size_row_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d, int count,
+                                              float t, float u) {
+    const __m256i ff = _mm256_set1_epi32(255);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 tv = _mm256_set1_ps(t);
+    const __m256 uv = _mm256_set1_ps(u);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const std::size_t at = static_cast<std::size_t>(x) * 4u;
+        const __m256i av = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at));
+        const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+        const __m256 aa = channel_floats_avx2(av, 3);
+        const __m256 ba = channel_floats_avx2(bv, 3);
+        const __m256 fa = _mm256_div_ps(aa, _mm256_set1_ps(255.0f));
+        const __m256 fb = _mm256_div_ps(ba, _mm256_set1_ps(255.0f));
+        __m256i out = _mm256_setzero_si256();
+        for (int k = 0; k < 3; ++k) {
+            const __m256 sum = _mm256_add_ps(
+                _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(channel_floats_avx2(bv, k), fb), tv),
+                              _mm256_mul_ps(_mm256_mul_ps(channel_floats_avx2(av, k), fa), uv)),
+                half);
+            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_and_si256(_mm256_cvttps_epi32(sum), ff), 8 * k));
+        }
+        const __m256i alpha =
+            _mm256_cvttps_epi32(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(ba, tv), _mm256_mul_ps(aa, uv)), half));
+        out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_and_si256(alpha, ff), 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + at), out);
+    }
+    return x;
+}
 #endif
 
 }  // namespace
@@ -130,7 +200,7 @@ void blend_scaled_rows(const pixel_data* src, pixel_data* dst, float opacity, in
     const float c = opacity < 1.0f ? opacity : 1.0f;
     const float rx = static_cast<float>(src->width) / static_cast<float>(dst->width);
     const float ry = static_cast<float>(src->height) / static_cast<float>(dst->height);
-    const bool widest = active_blend_path() == blend_path::avx512;
+    const blend_path path = active_blend_path();
     for (int i = first_row < 0 ? 0 : first_row; i < end_row && i < dst->height; ++i) {
         const int sy = nearest(i, ry, src->height);
         std::uint8_t* d = dst->pixels + static_cast<std::int64_t>(i) * dst->width * 4;
@@ -138,11 +208,13 @@ void blend_scaled_rows(const pixel_data* src, pixel_data* dst, float opacity, in
 #if defined(__SSE2__)
         if (rx == 1.0f) {
             const std::uint8_t* s = pixel_at(*src, 0, sy);
-            if (widest) {
+            if (path == blend_path::avx512) {
                 j = blend_same_size_row_avx512(s, d, dst->width, c);
-                d += static_cast<std::size_t>(j) * 4u;
-                s += static_cast<std::size_t>(j) * 4u;
+            } else if (path == blend_path::avx2) {
+                j = blend_same_size_row_avx2(s, d, dst->width, c);
             }
+            d += static_cast<std::size_t>(j) * 4u;
+            s += static_cast<std::size_t>(j) * 4u;
             for (; j + 4 <= dst->width; j += 4, d += 16, s += 16) blend_four(s, d, c);
         }
 #endif
@@ -175,7 +247,7 @@ void crossfade_scaled_rows(const pixel_data* a, const pixel_data* b, pixel_data*
     const float dh = static_cast<float>(dst->height);
     const float ax = static_cast<float>(a->width) / dw, ay = static_cast<float>(a->height) / dh;
     const float bx = static_cast<float>(b->width) / dw, by = static_cast<float>(b->height) / dh;
-    const bool widest = active_blend_path() == blend_path::avx512;
+    const blend_path path = active_blend_path();
     for (int i = first_row < 0 ? 0 : first_row; i < end_row && i < dst->height; ++i) {
         const int say = nearest(i, ay, a->height);
         const int sby = nearest(i, by, b->height);
@@ -186,7 +258,11 @@ void crossfade_scaled_rows(const pixel_data* a, const pixel_data* b, pixel_data*
         if (ax == 1.0f && bx == 1.0f) {
             const std::uint8_t* pa = pixel_at(*a, 0, say);
             const std::uint8_t* pb = pixel_at(*b, 0, sby);
-            if (widest) j = crossfade_same_size_row_avx512(pa, pb, d, dst->width, t, u);
+            if (path == blend_path::avx512) {
+                j = crossfade_same_size_row_avx512(pa, pb, d, dst->width, t, u);
+            } else if (path == blend_path::avx2) {
+                j = crossfade_same_size_row_avx2(pa, pb, d, dst->width, t, u);
+            }
             for (; j + 4 <= dst->width; j += 4) {
                 const std::size_t at = static_cast<std::size_t>(j) * 4u;
                 crossfade_four(pa + at, pb + at, d + at, t, u);
