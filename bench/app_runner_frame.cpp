@@ -138,14 +138,15 @@ BENCHMARK(runner_frame)
     ->UseRealTime();
 
 // Each scene alone with every worker: the garden (6 s), the tunnel (18 s), the title (27 s); the
-// garden and the tunnel on one worker too, their whole work on one thread (steadier than eight on a
-// busy machine).
+// garden, the tunnel and the crossfade between them (11 s) on one worker too, their whole work on
+// one thread (steadier than eight on a busy machine).
 BENCHMARK(runner_frame_at)
     ->ArgNames({"w", "h", "workers", "tenths"})
     ->ArgsProduct({{1280}, {720}, {8}, {60, 180, 270}})
     ->ArgsProduct({{1920}, {1080}, {8}, {60, 180, 270}})
     ->Args({1920, 1080, 1, 60})
     ->Args({1920, 1080, 1, 180})
+    ->Args({1920, 1080, 1, 110})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
