@@ -271,6 +271,30 @@ TINDREL_AVX2 void bloom_add_sixteen_avx2(std::uint8_t* f, const std::uint8_t* b,
     }
 }
 
+// fade_rows from s into d (the same row or another) over the first count / 8 * 8 pixels, with
+// the float operations of channel_byte(keep * v + add[c]); returns how many it did.
+TINDREL_AVX2 int fade_row_avx2(const std::uint8_t* s, std::uint8_t* d, int count, float keep, const float* add) {
+    const __m256i ff = _mm256_set1_epi32(255);
+    const __m256 kv = _mm256_set1_ps(keep);
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256 added[3] = {_mm256_set1_ps(add[0]), _mm256_set1_ps(add[1]), _mm256_set1_ps(add[2])};
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const std::size_t at = static_cast<std::size_t>(x) * 4u;
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
+        __m256i out = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        for (int c = 0; c < 3; ++c) {
+            const __m256 channel = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8 * c), ff));
+            const __m256 r = _mm256_add_ps(_mm256_mul_ps(kv, channel), added[c]);
+            // channel_byte: NaN and what is not above 0 give 0 (max returns its second operand then).
+            const __m256 clamped = _mm256_min_ps(_mm256_max_ps(r, _mm256_setzero_ps()), top);
+            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_cvttps_epi32(clamped), 8 * c));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + at), out);
+    }
+    return x;
+}
+
 // tile_floats_sse two pixels a register; `pixels` is even.
 TINDREL_AVX2 inline void tile_floats_avx2(const std::uint8_t* src, int span, int pixels, float* f) {
     for (int p = 0; p < pixels; p += 2) {
@@ -539,14 +563,22 @@ void fade_rows_into(const pixel_data& source, pixel_data& destination, float kee
                     int end_row) {
     if (first_row >= end_row) return;
     const int w = source.width;
-    if (active_blend_path() == blend_path::avx512) {
+    const blend_path path = active_blend_path();
+    if (path != blend_path::sse2) {
         for (int y = first_row; y < end_row; ++y) {
-            std::uint8_t* p = destination.pixels + row_offset(destination, y);
             const std::uint8_t* s = source.pixels + row_offset(source, y);
-            if (s != p) std::memcpy(p, s, static_cast<std::size_t>(w) * 4u);
-            int x = fade_row_avx512(p, w, keep, add);
-            for (p += static_cast<std::size_t>(x) * 4u; x < w; ++x, p += 4) {
-                for (int c = 0; c < 3; ++c) p[c] = channel_byte(keep * static_cast<float>(p[c]) + add[c]);
+            std::uint8_t* p = destination.pixels + row_offset(destination, y);
+            int x = 0;
+            if (path == blend_path::avx512) {
+                if (s != p) std::memcpy(p, s, static_cast<std::size_t>(w) * 4u);
+                x = fade_row_avx512(p, w, keep, add);
+            }
+#if defined(__SSE2__)
+            if (path == blend_path::avx2) x = fade_row_avx2(s, p, w, keep, add);
+#endif
+            s += static_cast<std::size_t>(x) * 4u;
+            for (p += static_cast<std::size_t>(x) * 4u; x < w; ++x, s += 4, p += 4) {
+                for (int c = 0; c < 3; ++c) p[c] = channel_byte(keep * static_cast<float>(s[c]) + add[c]);
                 p[3] = 255;
             }
         }
