@@ -145,5 +145,9 @@ sky_row_setup sky_row_setup_of(const prepared_sky& prepared, float time);
 // sample_sky_row with its setup made beforehand (for the same prepared sky).
 void sample_sky_row(const float* x, const float* y, const float* z, int count, const prepared_sky& prepared,
                     const sky_row_setup& setup, sample* out);
+// Only its red, green and blue, into arrays with room for count rounded up to 16 (a frame packs
+// them into pixels straight away; the daylight of every sample is setup.shading.daylight).
+void sky_colors_row(const float* x, const float* y, const float* z, int count, const prepared_sky& prepared,
+                    const sky_row_setup& setup, float* red, float* green, float* blue);
 
 }  // namespace velmar::gamedev::engine::celestial

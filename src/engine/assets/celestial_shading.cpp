@@ -415,85 +415,112 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, f
     sample_sky_row(x, y, z, count, prepared, sky_row_setup_of(prepared, time), out);
 }
 
-void sample_sky_row(const float* x, const float* y, const float* z, int count, const prepared_sky& prepared,
-                    const sky_row_setup& setup, sample* out) {
-    constexpr int chunk = 64;
+namespace {
+
+constexpr int sky_chunk = 64;
+
+// The colours of up to sky_chunk samples (directions from x, y, z) into red, green and blue, and
+// their luminance and star alpha; every array has room for n rounded up to 16.
+void shade_sky_chunk(const float* x, const float* y, const float* z, int n, const prepared_sky& prepared,
+                     const sky_row_setup& setup, float* red, float* green, float* blue, float* luminance,
+                     float* star_alpha) {
     constexpr int pow_width = renderer::pow_lanes_width;
     // Whole cache lines: the lanes' loads and stores never straddle two.
-    static_assert(chunk % pow_width == 0, "the powers go in whole groups");
-    alignas(64) float dx[chunk];
-    alignas(64) float dy[chunk];
-    alignas(64) float dz[chunk];
-    alignas(64) float alpha[chunk];
-    alignas(64) float base[chunk];
-    alignas(64) float gradient[chunk];
+    static_assert(sky_chunk % pow_width == 0, "the powers go in whole groups");
+    alignas(64) float dx[sky_chunk];
+    alignas(64) float dy[sky_chunk];
+    alignas(64) float dz[sky_chunk];
+    alignas(64) float alpha[sky_chunk];
+    alignas(64) float base[sky_chunk];
+    alignas(64) float gradient[sky_chunk];
     alignas(64) float exponent[pow_width];
     std::fill(exponent, exponent + pow_width, setup.gradient_exponent);
-    alignas(64) int starless[chunk];
-    alignas(64) float red[chunk];
-    alignas(64) float green[chunk];
-    alignas(64) float blue[chunk];
-    alignas(64) float luminance[chunk];
-    alignas(64) float star_alpha[chunk];
-    alignas(64) float dust[chunk];
+    alignas(64) int starless[sky_chunk];
+    alignas(64) float dust[sky_chunk];
     const float time = setup.time;
     const sky_row_constants& shading = setup.shading;
     const sky_light light_of_day{shading.daylight, shading.night, shading.night_color};
     const bool band = setup.band;
-    const cloud_row_constants& clouds = setup.clouds;
-    const star_row_constants& stars = setup.stars;
-    const bool finite_time = setup.finite_time;
-    for (int start = 0; start < count; start += chunk) {
-        const int n = std::min(chunk, count - start);
-        // Whole vectors of the widest path: the lanes past the row's end look up.
-        const int padded = (n + 15) & ~15;
-        // Whole vectors are read where they lie (copies of a varying length wait on the stores
-        // that wrote them); a short end is padded in a copy.
-        const float* from_x = x + start;
-        const float* from_y = y + start;
-        const float* from_z = z + start;
-        if (padded != n) {
-            for (int k = 0; k < padded; ++k) {
-                const bool in = k < n;
-                dx[k] = in ? x[start + k] : 0.0f;
-                dy[k] = in ? y[start + k] : 0.0f;
-                dz[k] = in ? z[start + k] : 1.0f;
-            }
-            from_x = dx;
-            from_y = dy;
-            from_z = dz;
+    // Whole vectors of the widest path: the lanes past the row's end look up.
+    const int padded = (n + 15) & ~15;
+    // Whole vectors are read where they lie (copies of a varying length wait on the stores
+    // that wrote them); a short end is padded in a copy.
+    const float* from_x = x;
+    const float* from_y = y;
+    const float* from_z = z;
+    if (padded != n) {
+        for (int k = 0; k < padded; ++k) {
+            const bool in = k < n;
+            dx[k] = in ? x[k] : 0.0f;
+            dy[k] = in ? y[k] : 0.0f;
+            dz[k] = in ? z[k] : 1.0f;
         }
-        normalize_directions_row(from_x, from_y, from_z, dx, dy, dz, base, padded);
-        for (int k = 0; k < n; k += pow_width) {
-            const int lanes = std::min(pow_width, n - k);
-            // Lanes past the row's end are not raised; give them a value all the same.
-            for (int j = lanes; j < pow_width; ++j) base[k + j] = 1.0f;
-            renderer::pow_lanes(base + k, exponent, gradient + k, (1u << lanes) - 1u);
+        from_x = dx;
+        from_y = dy;
+        from_z = dz;
+    }
+    normalize_directions_row(from_x, from_y, from_z, dx, dy, dz, base, padded);
+    for (int k = 0; k < n; k += pow_width) {
+        const int lanes = std::min(pow_width, n - k);
+        // Lanes past the row's end are not raised; give them a value all the same.
+        for (int j = lanes; j < pow_width; ++j) base[k + j] = 1.0f;
+        renderer::pow_lanes(base + k, exponent, gradient + k, (1u << lanes) - 1u);
+    }
+    cloud_alpha_row(dx, dy, dz, n, setup.clouds, alpha);
+    if (setup.finite_time) {
+        starless_row(dx, dy, dz, n, setup.stars, starless);
+    } else {
+        std::fill(starless, starless + n, 0);
+    }
+    for (int k = n; k < padded; ++k) {
+        gradient[k] = 1.0f;
+        alpha[k] = 0.0f;
+    }
+    if (band) {
+        dust_row(dx, dy, dz, padded, time, prepared.layers.star_seed, dust);
+    } else {
+        shade_starless_row(dx, dy, dz, gradient, alpha, padded, shading,
+                           {red, green, blue, luminance, star_alpha});
+    }
+    for (int k = 0; k < n; ++k) {
+        if (band || starless[k] == 0) {
+            const sample s = shade_sky({dx[k], dy[k], dz[k]}, time, prepared, light_of_day, alpha[k], gradient[k],
+                                       starless[k] != 0, band ? &dust[k] : nullptr);
+            red[k] = s.r;
+            green[k] = s.g;
+            blue[k] = s.b;
+            luminance[k] = s.luminance;
+            star_alpha[k] = s.star_alpha;
         }
-        cloud_alpha_row(dx, dy, dz, n, clouds, alpha);
-        if (finite_time) {
-            starless_row(dx, dy, dz, n, stars, starless);
-        } else {
-            std::fill(starless, starless + n, 0);
-        }
-        for (int k = n; k < padded; ++k) {
-            gradient[k] = 1.0f;
-            alpha[k] = 0.0f;
-        }
-        if (band) {
-            dust_row(dx, dy, dz, padded, time, prepared.layers.star_seed, dust);
-        } else {
-            shade_starless_row(dx, dy, dz, gradient, alpha, padded, shading,
-                               {red, green, blue, luminance, star_alpha});
-        }
+    }
+}
+
+}  // namespace
+
+void sample_sky_row(const float* x, const float* y, const float* z, int count, const prepared_sky& prepared,
+                    const sky_row_setup& setup, sample* out) {
+    alignas(64) float red[sky_chunk];
+    alignas(64) float green[sky_chunk];
+    alignas(64) float blue[sky_chunk];
+    alignas(64) float luminance[sky_chunk];
+    alignas(64) float star_alpha[sky_chunk];
+    for (int start = 0; start < count; start += sky_chunk) {
+        const int n = std::min(sky_chunk, count - start);
+        shade_sky_chunk(x + start, y + start, z + start, n, prepared, setup, red, green, blue, luminance, star_alpha);
         for (int k = 0; k < n; ++k) {
-            if (band || starless[k] == 0) {
-                out[start + k] = shade_sky({dx[k], dy[k], dz[k]}, time, prepared, light_of_day, alpha[k],
-                                           gradient[k], starless[k] != 0, band ? &dust[k] : nullptr);
-            } else {
-                out[start + k] = {red[k], green[k], blue[k], luminance[k], 1.0f, shading.daylight, star_alpha[k]};
-            }
+            out[start + k] = {red[k], green[k], blue[k], luminance[k], 1.0f, setup.shading.daylight, star_alpha[k]};
         }
+    }
+}
+
+void sky_colors_row(const float* x, const float* y, const float* z, int count, const prepared_sky& prepared,
+                    const sky_row_setup& setup, float* red, float* green, float* blue) {
+    alignas(64) float luminance[sky_chunk];
+    alignas(64) float star_alpha[sky_chunk];
+    for (int start = 0; start < count; start += sky_chunk) {
+        const int n = std::min(sky_chunk, count - start);
+        shade_sky_chunk(x + start, y + start, z + start, n, prepared, setup, red + start, green + start, blue + start,
+                        luminance, star_alpha);
     }
 }
 

@@ -30,10 +30,11 @@ inline std::uint32_t pack_pixel(float r, float g, float b) {
 }
 
 // A sample under the cloud dome: the dome's own cloud layer where the ray meets it.
-std::uint32_t dome_pixel(const procedural_sky_frame& f, const celestial::sample& s, const core::vec3& dir) {
-    float cr = s.r;
-    float cg = s.g;
-    float cb = s.b;
+std::uint32_t dome_pixel(const procedural_sky_frame& f, float r, float g, float b, const core::vec3& dir) {
+    const float daylight = f.rows.shading.daylight;
+    float cr = r;
+    float cg = g;
+    float cb = b;
     const float bb = dot_of(f.dome_origin, dir);
     const float disc = bb * bb - f.dome_origin_term;
     if (disc >= 0.0f) {
@@ -42,11 +43,11 @@ std::uint32_t dome_pixel(const procedural_sky_frame& f, const celestial::sample&
         const float hl = length_of(h);
         const core::vec3 d2 = hl > 1e-5f ? core::vec3{h.x / hl, h.y / hl, h.z / hl} : dir;
         const celestial::sample k2 = celestial::sample_cloud_layer_sanitized(d2, f.time, f.dome_params);
-        const float light = s.daylight * 0.85f + 0.15f;
-        const float a = (s.daylight * 0.35f + 0.65f) * k2.alpha;
-        cr = k2.r * light * f.exposure * a + s.r * (1.0f - a);
-        cg = k2.g * light * f.exposure * a + s.g * (1.0f - a);
-        cb = k2.b * light * f.exposure * a + s.b * (1.0f - a);
+        const float light = daylight * 0.85f + 0.15f;
+        const float a = (daylight * 0.35f + 0.65f) * k2.alpha;
+        cr = k2.r * light * f.exposure * a + r * (1.0f - a);
+        cg = k2.g * light * f.exposure * a + g * (1.0f - a);
+        cb = k2.b * light * f.exposure * a + b * (1.0f - a);
     }
     return pack_pixel(cr, cg, cb);
 }
@@ -84,17 +85,18 @@ procedural_sky_frame make_procedural_sky_frame(core::pixel_data* target, const r
     return f;
 }
 
-// A run of samples at a time, the cloud noise in lanes; each sample's pixel is packed once, then
-// its step x step block is written row by row.
+// A run of samples at a time, the cloud noise in lanes; each sample's colours are packed once
+// into its step's columns, then the run is copied to each row of the block.
 void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1) const {
     constexpr int run = 64;
     // Whole cache lines: the lanes' stores and loads never straddle two.
     alignas(64) float dx[run];
     alignas(64) float dy[run];
     alignas(64) float dz[run];
-    celestial::sample skies[run];
-    std::uint32_t packed[run];
-    std::uint32_t doubled[2 * run];
+    alignas(64) float red[run];
+    alignas(64) float green[run];
+    alignas(64) float blue[run];
+    std::uint32_t pixels[2 * run];
     const int width = target->width;
     const int height = target->height;
     for (int g = first_group; g < end_group; ++g) {
@@ -104,26 +106,26 @@ void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1)
         for (int first_x = x0; first_x < x1; first_x += run * step) {
             const int n = std::min(run, (x1 - first_x + step - 1) / step);
             sky_view_directions(rays, sy, first_x, step, n, dx, dy, dz);
-            celestial::sample_sky_row(dx, dy, dz, n, sky, rows, skies);
+            celestial::sky_colors_row(dx, dy, dz, n, sky, rows, red, green, blue);
             if (dome) {
-                for (int k = 0; k < n; ++k) packed[k] = dome_pixel(*this, skies[k], {dx[k], dy[k], dz[k]});
-            } else {
-                for (int k = 0; k < n; ++k) packed[k] = pack_pixel(skies[k].r, skies[k].g, skies[k].b);
-            }
-            // Each sample repeated over its step's columns, then copied to each row of the block.
-            const std::uint32_t* run_pixels = packed;
-            if (step == 2) {
                 for (int k = 0; k < n; ++k) {
-                    doubled[2 * k] = packed[k];
-                    doubled[2 * k + 1] = packed[k];
+                    const std::uint32_t p = dome_pixel(*this, red[k], green[k], blue[k], {dx[k], dy[k], dz[k]});
+                    for (int c = 0; c < step; ++c) pixels[k * step + c] = p;
                 }
-                run_pixels = doubled;
+            } else if (step == 2) {
+                for (int k = 0; k < n; ++k) {
+                    const std::uint32_t p = pack_pixel(red[k], green[k], blue[k]);
+                    pixels[2 * k] = p;
+                    pixels[2 * k + 1] = p;
+                }
+            } else {
+                for (int k = 0; k < n; ++k) pixels[k] = pack_pixel(red[k], green[k], blue[k]);
             }
             const std::size_t bytes = static_cast<std::size_t>(std::min(x1, first_x + n * step) - first_x) * 4u;
             for (int y = y0; y < y_end; ++y) {
                 std::memcpy(target->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                               static_cast<std::size_t>(first_x)) * 4u,
-                            run_pixels, bytes);
+                            pixels, bytes);
             }
         }
     }

@@ -275,8 +275,27 @@ TEST(CelestialSkyRows, SkyRowGivesSampleSkyOnEveryPath) {
                 celestial::sample_sky_row(dx.data() + first, dy.data() + first, dz.data() + first, n, prepared, setup,
                                           tiled.data() + first);
             }
+            // Colours alone, as a frame packs them: whole rows of several chunks, and a tile's rows.
+            const std::size_t room = (dirs.size() + 15) / 16 * 16;
+            std::vector<float> red(room), green(room), blue(room);
+            std::vector<float> tiled_red(room), tiled_green(room), tiled_blue(room);
+            celestial::sky_colors_row(dx.data(), dy.data(), dz.data(), static_cast<int>(dirs.size()), prepared, setup,
+                                      red.data(), green.data(), blue.data());
+            for (std::size_t first = 0; first < dirs.size(); first += 16) {
+                const int n = static_cast<int>(std::min<std::size_t>(16, dirs.size() - first));
+                celestial::sky_colors_row(dx.data() + first, dy.data() + first, dz.data() + first, n, prepared, setup,
+                                          tiled_red.data() + first, tiled_green.data() + first,
+                                          tiled_blue.data() + first);
+            }
             for (std::size_t k = 0; k < dirs.size(); ++k) {
                 const celestial::sample one = celestial::sample_sky(dirs[k], c.time, prepared);
+                expect_same_bits(setup.shading.daylight, one.daylight, "daylight of the colour rows", c, k, path);
+                for (const std::vector<float>* got : {&red, &tiled_red})
+                    expect_same_bits((*got)[k], one.r, "red of the colour rows", c, k, path);
+                for (const std::vector<float>* got : {&green, &tiled_green})
+                    expect_same_bits((*got)[k], one.g, "green of the colour rows", c, k, path);
+                for (const std::vector<float>* got : {&blue, &tiled_blue})
+                    expect_same_bits((*got)[k], one.b, "blue of the colour rows", c, k, path);
                 for (const celestial::sample* got : {&row[k], &tiled[k]}) {
                     expect_same_bits(got->r, one.r, "red", c, k, path);
                     expect_same_bits(got->g, one.g, "green", c, k, path);
