@@ -8,6 +8,7 @@
 
 #include "core/channel_byte.h"
 #include "engine/assets/celestial_scene_params.h"
+#include "engine/effects/opaque_pixel_row.h"
 #include "engine/effects/sky_view_basis.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -112,14 +113,8 @@ void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1)
                     const std::uint32_t p = dome_pixel(*this, red[k], green[k], blue[k], {dx[k], dy[k], dz[k]});
                     for (int c = 0; c < step; ++c) pixels[k * step + c] = p;
                 }
-            } else if (step == 2) {
-                for (int k = 0; k < n; ++k) {
-                    const std::uint32_t p = pack_pixel(red[k], green[k], blue[k]);
-                    pixels[2 * k] = p;
-                    pixels[2 * k + 1] = p;
-                }
             } else {
-                for (int k = 0; k < n; ++k) pixels[k] = pack_pixel(red[k], green[k], blue[k]);
+                opaque_pixel_row(red, green, blue, n, step, pixels);
             }
             const std::size_t bytes = static_cast<std::size_t>(std::min(x1, first_x + n * step) - first_x) * 4u;
             for (int y = y0; y < y_end; ++y) {
