@@ -336,15 +336,16 @@ void horizontal_row(const std::uint8_t* row, int row_width, const int* i0, const
     }
 }
 
-// Channel c of one group's texels: top + (bottom - top) * fy, clamped to 0..255 and truncated, as
-// bilinear_layer_texel finishes a texel.
+// Channel c of one group's texels: top + (bottom - top) * fy truncated, as bilinear_layer_texel
+// finishes a texel. Its clamp to 0..255 is left out: top and bottom are bytes or x + (y - x) * f of
+// bytes, with f and fy in 0..1, and x + (y - x) * f of x, y in 0..255 stays in 0..255 because each
+// rounding is monotonic and 255 + half an ulp of 255 rounds to 255.
 TINDREL_LANE_INLINE lane_f vertical_channel(const float* top, const float* bottom, std::size_t plane, int c, int i, lane_f fy) {
     const std::size_t at = static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(i);
     lane_f t, b;
     __builtin_memcpy(&t, top + at, sizeof t);
     __builtin_memcpy(&b, bottom + at, sizeof b);
-    const lane_f v = t + (b - t) * fy;
-    return lane_trunc(clamp_lanes(v, splat(0.0f), splat(255.0f)));
+    return lane_trunc(t + (b - t) * fy);
 }
 
 // With Opaque, both source rows are opaque where this row reads them: every texel's alpha is then

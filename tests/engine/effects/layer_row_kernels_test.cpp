@@ -177,6 +177,65 @@ TEST(LayerRowKernels, HorizontalAndVerticalBlendRowsGiveTheBilinearTexelsBlended
     }
 }
 
+TEST(LayerRowKernels, TexelsBetweenZeroAndFullBytesAtWeightsNearOneStayBytes) {
+    // Texels between 0 and 255 in every channel, both ways, at column and row weights up to the
+    // last float below 1: the kernels work these out without a clamp, so they must give the bytes
+    // the clamped one-pixel code gives, in every mode, faded and not.
+    core::owned_pixels source(2, 2);
+    const std::uint8_t corners[4][4] = {{0, 255, 0, 255}, {255, 0, 255, 1}, {255, 255, 0, 200}, {0, 0, 255, 255}};
+    for (int i = 0; i < 4; ++i) std::memcpy(test::pixel(*source, i % 2, i / 2), corners[i], 4);
+    const float weights[] = {0.0f, 0x1p-24f, 0x1.fffffep-2f, 0.5f, 0x1.fffffcp-1f, 0x1.fffffep-1f};
+    constexpr int per_side = static_cast<int>(sizeof weights / sizeof weights[0]);
+    constexpr int count = 2 * per_side;
+    const int padded = layer_row_padded(count);
+    std::vector<int> i0(static_cast<std::size_t>(padded), 0), i1(static_cast<std::size_t>(padded), 0);
+    std::vector<float> fx(static_cast<std::size_t>(padded), 0.0f);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t c = static_cast<std::size_t>(i);
+        i0[c] = i < per_side ? 0 : 1;
+        i1[c] = 1 - i0[c];
+        fx[c] = weights[i % per_side];
+    }
+    core::owned_pixels frame(count, 1);
+    test::fill_pattern(*frame, 46);
+    const std::size_t plane = static_cast<std::size_t>(padded);
+    for (const kernel_set& set : runnable_kernel_sets()) {
+        std::vector<float> top(plane * 4u), bottom(plane * 4u);
+        set.kernels->horizontal(source->pixels, 2, i0.data(), i1.data(), fx.data(), count, top.data(), plane);
+        set.kernels->horizontal(source->pixels + 8, 2, i0.data(), i1.data(), fx.data(), count, bottom.data(), plane);
+        for (const float fy : weights) {
+            for (const bool upward : {false, true}) {
+                std::vector<std::uint32_t> texels(static_cast<std::size_t>(count));
+                for (int i = 0; i < count; ++i) {
+                    const std::size_t at = static_cast<std::size_t>(i);
+                    const layer_tap ty{upward ? 1 : 0, upward ? 0 : 1, fy};
+                    const layer_texel t = bilinear_layer_texel(*source, layer_tap{i0[at], i1[at], fx[at]}, ty);
+                    const std::uint8_t bytes[4] = {t.r, t.g, t.b, t.a};
+                    texels[at] = packed(bytes);
+                }
+                const float* first = upward ? bottom.data() : top.data();
+                const float* second = upward ? top.data() : bottom.data();
+                for (const float opacity : {1.0f, 0.6f}) {
+                    const layer_row_params params{opacity, false, 0, 0, 0, 0};
+                    for (int mode = 0; mode < 28; ++mode) {
+                        std::uint64_t expected_blended = 0;
+                        const std::vector<std::uint8_t> expected = blended_by_one_pixel_code(
+                            mode, texels.data(), test::bytes_of(*frame), count, params, 2, 9, expected_blended);
+                        std::vector<std::uint8_t> row = test::bytes_of(*frame);
+                        const std::uint64_t blended = set.kernels->vertical_blend[mode](
+                            first, second, plane, fy, row.data(), count, params, 2, 9);
+                        const std::string where = std::string(set.name) + " mode " + std::to_string(mode) + " fy " +
+                                                  std::to_string(fy) + (upward ? " upward" : "") + " opacity " +
+                                                  std::to_string(opacity);
+                        ASSERT_EQ(row, expected) << where;
+                        EXPECT_EQ(blended, expected_blended) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(LayerRowKernels, OpaqueRowsBlendAsTheOnePixelCodeInEveryMode) {
     // Two opaque source rows holding every byte in every colour channel: the first 256 columns
     // take one texel each (at fy 0 and 1 the texels are those bytes), the rest fall between
