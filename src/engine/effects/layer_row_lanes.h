@@ -77,6 +77,16 @@ inline lane_f clamp_lanes(lane_f v, lane_f lo, lane_f hi) { return lane_min(lane
 inline lane_u colour_byte(lane_f v) {
     return reinterpret_cast<lane_u>(to_int(clamp_lanes(v, splat(0.0f), splat(1.0f)) * splat(255.0f)));
 }
+// colour_byte of a v that is not NaN nor below 0, where the lower clamp changes nothing.
+inline lane_u colour_byte_of_positive(lane_f v) {
+    return reinterpret_cast<lane_u>(to_int(lane_min(v, splat(1.0f)) * splat(255.0f)));
+}
+
+// Modes whose value of units s and d is a unit, or a sum or product of them, or 1 minus a
+// product below 1: never NaN nor below 0, so neither is keep * d + k * value where k is in 0..1.
+template <int Mode>
+inline constexpr bool value_never_negative =
+    Mode == 0 || Mode == 2 || Mode == 3 || Mode == 4 || Mode == 8 || Mode == 9 || Mode == 11 || Mode == 13;
 
 inline lane_f vivid_light_lanes(lane_f d, lane_f s) {
     const lane_f zero = splat(0.0f);
@@ -263,9 +273,16 @@ TINDREL_LANE_INLINE void blend_covered(lane_f tr, lane_f tg, lane_f tb, const la
             vb = channel_value_lanes<Mode>(sb, db);
         }
         const lane_f keep = c.keep;
-        r = colour_byte(keep * dr + k * vr);
-        g = colour_byte(keep * dg + k * vg);
-        b = colour_byte(keep * db + k * vb);
+        if constexpr (value_never_negative<Mode>) {
+            // Lanes with k outside 0..1 are not written.
+            r = colour_byte_of_positive(keep * dr + k * vr);
+            g = colour_byte_of_positive(keep * dg + k * vg);
+            b = colour_byte_of_positive(keep * db + k * vb);
+        } else {
+            r = colour_byte(keep * dr + k * vr);
+            g = colour_byte(keep * dg + k * vg);
+            b = colour_byte(keep * db + k * vb);
+        }
     }
     const lane_u blended = r | (g << 8) | (b << 16) | splat_u(0xFF000000u);
     out = write ? blended : d;
