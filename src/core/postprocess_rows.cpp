@@ -91,6 +91,44 @@ inline bool any_inside_sse(const std::uint8_t* top, std::size_t stride, int i) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
 }
 
+// Whether the `bytes` bytes from p (a multiple of four) are all zero.
+inline bool bytes_zero(const std::uint8_t* p, std::size_t bytes) {
+    __m128i any = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    for (; i < bytes; i += 4) {
+        std::int32_t v;
+        std::memcpy(&v, p + i, 4);
+        any = _mm_or_si128(any, _mm_cvtsi32_si128(v));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The float rows of a blur tile with what each holds: a source row of zeros (most of a bloom's
+// bright mask) is not converted again over a ring row that already holds zeros, and a row of
+// the tile whose five source rows are all zero sums to +0 throughout and is written straight away.
+struct blur_ring {
+    float* rows[5];
+    int zero_floats[5] = {0, 0, 0, 0, 0};  // leading floats known to be zero
+
+    // Source pixels [0, span) of `src` into ring row k as `convert` does it, pixels on to `pixels` zero.
+    template <typename Convert>
+    void load(int k, const std::uint8_t* src, int span, int pixels, Convert convert) {
+        if (bytes_zero(src, static_cast<std::size_t>(span) * 4u)) {
+            if (zero_floats[k] < pixels * 4) convert(src, span, pixels, rows[k]);
+            zero_floats[k] = std::max(zero_floats[k], pixels * 4);
+        } else {
+            convert(src, span, pixels, rows[k]);
+            zero_floats[k] = 0;
+        }
+    }
+    bool all_zero(int floats) const {
+        for (int k = 0; k < 5; ++k)
+            if (zero_floats[k] < floats) return false;
+        return true;
+    }
+};
+
 // Pixels pixels from float offset `at` of the five source rows, one sum a pixel.
 template <int Pixels>
 inline void blur_pixels_sse(const float* const* rows, int at, const float* kernel, std::uint8_t* o) {
@@ -121,16 +159,22 @@ inline void blur_pixels_sse(const float* const* rows, int at, const float* kerne
 void blur_inside_rows_sse(const std::uint8_t* s, std::size_t stride, int w, int rows, const float* kernel,
                           std::uint8_t* d, std::size_t d_stride) {
     alignas(16) float ring[5][blur_tile_floats];
+    blur_ring held{{ring[0], ring[1], ring[2], ring[3], ring[4]}};
+    const auto convert = [](const std::uint8_t* src, int span, int pixels, float* f) { tile_floats_sse(src, span, pixels, f); };
     for (int x0 = 2; x0 < w - 2; x0 += blur_tile) {
         const int n = std::min(blur_tile, w - 2 - x0);
         const std::uint8_t* first = s + static_cast<std::size_t>(x0 - 2) * 4u;
-        for (int r = 0; r < 4; ++r) tile_floats_sse(first + static_cast<std::size_t>(r) * stride, n + 4, n + 4, ring[r]);
+        for (int r = 0; r < 4; ++r) held.load(r, first + static_cast<std::size_t>(r) * stride, n + 4, n + 4, convert);
         for (int y = 0; y < rows; ++y) {
             const std::uint8_t* top = first + static_cast<std::size_t>(y) * stride;
-            tile_floats_sse(top + 4u * stride, n + 4, n + 4, ring[(y + 4) % 5]);
+            held.load((y + 4) % 5, top + 4u * stride, n + 4, n + 4, convert);
+            std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
+            if (held.all_zero((n + 4) * 4)) {
+                std::memset(out, 0, static_cast<std::size_t>(n) * 4u);
+                continue;
+            }
             const float* const taps[5] = {ring[y % 5], ring[(y + 1) % 5], ring[(y + 2) % 5], ring[(y + 3) % 5],
                                           ring[(y + 4) % 5]};
-            std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
             int i = 0;
             // An all-zero neighbourhood (most of a bloom's bright mask) sums to +0 and is written
             // straight away.
@@ -340,18 +384,26 @@ TINDREL_AVX2 inline void blur_pairs_avx2(const float* const* rows, int at, const
 TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t stride, int w, int rows,
                                         const float* kernel, std::uint8_t* d, std::size_t d_stride) {
     alignas(32) float ring[5][blur_tile_floats];
+    blur_ring held{{ring[0], ring[1], ring[2], ring[3], ring[4]}};
+    const auto convert = [](const std::uint8_t* src, int span, int pixels, float* f) TINDREL_AVX2 {
+        tile_floats_avx2(src, span, pixels, f);
+    };
     for (int x0 = 2; x0 < w - 2; x0 += blur_tile) {
         const int n = std::min(blur_tile, w - 2 - x0);
         // A last pair that starts on the last pixel reaches one pixel further.
         const int pixels = (n + 5 + 1) / 2 * 2;
         const std::uint8_t* first = s + static_cast<std::size_t>(x0 - 2) * 4u;
-        for (int r = 0; r < 4; ++r) tile_floats_avx2(first + static_cast<std::size_t>(r) * stride, n + 4, pixels, ring[r]);
+        for (int r = 0; r < 4; ++r) held.load(r, first + static_cast<std::size_t>(r) * stride, n + 4, pixels, convert);
         for (int y = 0; y < rows; ++y) {
             const std::uint8_t* top = first + static_cast<std::size_t>(y) * stride;
-            tile_floats_avx2(top + 4u * stride, n + 4, pixels, ring[(y + 4) % 5]);
+            held.load((y + 4) % 5, top + 4u * stride, n + 4, pixels, convert);
+            std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
+            if (held.all_zero(pixels * 4)) {
+                std::memset(out, 0, static_cast<std::size_t>(n) * 4u);
+                continue;
+            }
             const float* const taps[5] = {ring[y % 5], ring[(y + 1) % 5], ring[(y + 2) % 5], ring[(y + 3) % 5],
                                           ring[(y + 4) % 5]};
-            std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
             int i = 0;
             __m256 a[8];
             // An all-zero neighbourhood (most of a bloom's bright mask) sums to +0 and is written

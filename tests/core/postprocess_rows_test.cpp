@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/channel_byte.h"
+#include "core/gaussian_kernel.h"
 #include "core/image_scaling.h"
 #include "core/owned_pixels.h"
 #include "core/row_blend.h"
@@ -187,6 +188,86 @@ TEST(PostprocessRows, BloomAddOverZeroBlurKeepsOnlyWhatTheFullSumKeeps) {
                       }),
                       want)
                 << "strength " << strength << " on path " << static_cast<int>(path);
+        }
+    }
+    force_blend_path(before);
+}
+
+TEST(PostprocessRows, BlurOverZeroRowsGivesTheFullSum) {
+    // A bloom's bright mask: rows and runs of zeros among lit pixels. Each case lights pixels of a
+    // zero image; the blur on every path must match the 5x5 sum over the neighbours inside the
+    // image (rows, then columns, from zero), so a zero row not converted over stale floats, or a
+    // row of a tile written as zero while a lit pixel reaches it, shows. Width 150 makes tiles of
+    // 64, 64 and 18 pixels.
+    constexpr int w = 150;
+    constexpr int h = 24;
+    struct lit {
+        int x0, x1, y0, y1;  // lit rectangle, ends excluded
+        std::uint8_t value;
+    };
+    struct mask_case {
+        const char* name;
+        std::vector<lit> rects;
+    };
+    const mask_case cases[] = {
+        {"all zero", {}},
+        {"top left corner", {{0, 1, 0, 1, 255}}},
+        {"bottom right corner", {{w - 1, w, h - 1, h, 255}}},
+        {"one pixel inside", {{40, 41, 11, 12, 1}}},
+        {"pixels on the tile seams", {{63, 64, 7, 8, 200}, {66, 67, 9, 10, 90}, {129, 131, 14, 15, 77}}},
+        {"last tile, last columns", {{w - 3, w - 2, 12, 13, 255}, {w - 1, w, 5, 6, 3}}},
+        {"lit rows then zero rows", {{0, w, 0, 6, 180}}},
+        {"zero rows then lit rows", {{0, w, 17, h, 180}}},
+        {"one lit row every six", {{0, w, 3, 4, 255}, {0, w, 9, 10, 128}, {0, w, 15, 16, 64}, {0, w, 21, 22, 2}}},
+        {"lit rows five apart", {{0, w, 2, 3, 255}, {0, w, 7, 8, 255}, {0, w, 12, 13, 255}}},
+        {"a lit column", {{70, 71, 0, h, 255}}},
+        {"a lit block in the first tile only", {{5, 30, 4, 9, 99}}},
+        {"a lit block in the narrow tile only", {{135, 145, 10, 16, 150}}},
+    };
+    fill_gaussian_kernel_5x5();
+    const float* kernel = gaussian_kernel_5x5;
+    const blend_path before = active_blend_path();
+    for (const mask_case& c : cases) {
+        owned_pixels input(w, h);
+        std::fill_n(input->pixels, static_cast<std::size_t>(w) * h * 4u, std::uint8_t{0});
+        for (const lit& l : c.rects) {
+            for (int y = l.y0; y < l.y1; ++y) {
+                for (int x = l.x0; x < l.x1; ++x) {
+                    std::uint8_t* p = input->pixels + (static_cast<std::size_t>(y) * w + x) * 4u;
+                    p[0] = l.value;
+                    p[1] = static_cast<std::uint8_t>(l.value / 2);
+                    p[2] = static_cast<std::uint8_t>(255 - l.value);
+                    p[3] = 255;
+                }
+            }
+        }
+        std::vector<std::uint8_t> want(static_cast<std::size_t>(w) * h * 4u);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                for (int dy = -2; dy <= 2; ++dy) {
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        if (y + dy < 0 || y + dy >= h || x + dx < 0 || x + dx >= w) continue;
+                        const std::uint8_t* p = input->pixels + (static_cast<std::size_t>(y + dy) * w + x + dx) * 4u;
+                        const float k = kernel[(dx + 2) * 5 + (dy + 2)];
+                        for (int ch = 0; ch < 4; ++ch) sum[ch] += k * static_cast<float>(p[ch]);
+                    }
+                }
+                for (int ch = 0; ch < 4; ++ch) want[(static_cast<std::size_t>(y) * w + x) * 4u + ch] = channel_byte(sum[ch]);
+            }
+        }
+        const pixel_data* source = input.get();
+        for (const blend_path path : {blend_path::sse2, blend_path::avx2, blend_path::avx512}) {
+            if (!blend_path_supported(path)) continue;
+            // In three bands, and in one call over the whole image (longer runs of rows).
+            for (const bool whole : {false, true}) {
+                EXPECT_EQ(run_on(path, *input, [source, whole](pixel_data& image, int first, int end) {
+                              if (!whole) gaussian_blur_rows(*source, image, first, end);
+                              if (whole && first == 0) gaussian_blur_rows(*source, image, 0, h);
+                          }),
+                          want)
+                    << c.name << (whole ? " in one call" : " in bands") << " on path " << static_cast<int>(path);
+            }
         }
     }
     force_blend_path(before);
