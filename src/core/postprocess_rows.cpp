@@ -91,11 +91,17 @@ inline bool any_inside_sse(const std::uint8_t* top, std::size_t stride, int i) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
 }
 
-// Whether the `bytes` bytes from p (a multiple of four) are all zero.
+// Whether the `bytes` bytes from p (a multiple of four) are all zero. Stops at the first set block
+// of 64, so a lit row costs little more than its first pixels.
 inline bool bytes_zero(const std::uint8_t* p, std::size_t bytes) {
-    __m128i any = _mm_setzero_si128();
+    const auto at = [p](std::size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
     std::size_t i = 0;
-    for (; i + 16 <= bytes; i += 16) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    for (; i + 64 <= bytes; i += 64) {
+        const __m128i block = _mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())) != 0xFFFF) return false;
+    }
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= bytes; i += 16) any = _mm_or_si128(any, at(i));
     for (; i < bytes; i += 4) {
         std::int32_t v;
         std::memcpy(&v, p + i, 4);
