@@ -65,7 +65,14 @@ struct math {
     static i cell_of(f x, f& fraction) {
         i cell;
         if constexpr (in_range) {
-            cell = __builtin_convertvector(Floor::apply(x), i);
+            // The floor of such a lane is a whole number an int holds, the float of its cell:
+            // the fraction takes it as it is. Only a -0 lane differs, by a fraction of +0 for
+            // -0, which value_noise cannot tell: it only multiplies a corner difference that is
+            // then added to a corner value or blend, none of which is -0.
+            const f floored = Floor::apply(x);
+            cell = __builtin_convertvector(floored, i);
+            fraction = x - floored;
+            return cell;
         } else {
             cell = floor_to_int(x);
         }
@@ -99,6 +106,14 @@ struct math {
             const f h = hash01(x ^ y ^ z);
             __builtin_memcpy(corner + first, &h, sizeof h);
         }
+    }
+
+    // The corners are read back from memory, where each is one broadcast: left to itself the
+    // compiler picks them out of the register it stored, two shuffles a corner (SSE2 has no
+    // broadcast load: there it is left so).
+    template <int n>
+    static void from_memory([[maybe_unused]] float (&corner)[n]) {
+        if constexpr (L::width >= 8) __asm__("" : "+m"(corner));
     }
 
     // value_noise's blend of its cell's corners, corner(c) numbered as cell_corners numbers them.
@@ -135,12 +150,14 @@ struct math {
             alignas(64) float first[L::width < 8 ? 8 : L::width];
             cell_corners(static_cast<unsigned>(ix[0]), static_cast<unsigned>(iy[0]), static_cast<unsigned>(iz[0]),
                          seed, first);
+            from_memory(first);
             if (in_first == every_lane) {
                 return interpolate([&first](int c) { return L::splat(first[c]); }, fx, fy, fz);
             }
             alignas(64) float other[L::width < 8 ? 8 : L::width];
             cell_corners(static_cast<unsigned>(ix[last]), static_cast<unsigned>(iy[last]),
                          static_cast<unsigned>(iz[last]), seed, other);
+            from_memory(other);
             return interpolate(
                 [&](int c) { return first_cell ? L::splat(first[c]) : L::splat(other[c]); }, fx, fy, fz);
         }

@@ -83,9 +83,11 @@ struct sky_case {
 };
 
 // Ordinary skies by day and night, with and without the galactic band, then times whose cloud
-// phase passes the int range of the lattice cells or is not a number.
+// phase passes the int range of the lattice cells or is not a number. At time 0 the noise's first
+// octave meets lattice planes head on: coordinates of -0 and whole numbers (the axes, scale 3).
 const sky_case cases[] = {
     {"evening clouds", 6.0f, 0.4f, 5.0f, 0.02f, 17.5f, 0, 0.0f},
+    {"clouds standing still at time 0", 0.0f, 0.5f, 5.0f, 0.02f, 15.0f, 2, 0.0f},
     {"evening clouds and the galactic band", 6.0f, 0.4f, 5.0f, 0.02f, 17.5f, 0, 0.5f},
     {"full cover, one octave", 2.5f, 1.0f, 1.0f, -0.3f, 12.0f, 7, 0.0f},
     {"eight octaves at night", 30.0f, 0.7f, 8.0f, 4.0f, 1.0f, -5, 0.0f},
