@@ -166,13 +166,15 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
     int half_to[2] = {0, 0};
     bool half_opaque[2] = {false, false};
     const std::size_t src_row_bytes = static_cast<std::size_t>(src.width) * 4u;
+    // Rising bilinear taps come from bilinear_layer_tap: each i1 is the pixel after its i0.
+    const layer_row_horizontal_fn horizontal_kernel = d.taps_rising ? kernels.horizontal_adjacent : kernels.horizontal;
     // Columns [first, end) of a half: first is a whole number of groups.
     const auto horizontal = [&](int s, int first, int end) {
         end = std::min(end, count);
         if (first >= end) return;
         const std::uint8_t* pixels = src.pixels + static_cast<std::size_t>(half_row[s]) * src_row_bytes;
-        kernels.horizontal(pixels, src.width, tap_i0 + first, tap_i1 + first, tap_f + first, end - first,
-                           halves[s] + first, plane);
+        horizontal_kernel(pixels, src.width, tap_i0 + first, tap_i1 + first, tap_f + first, end - first,
+                          halves[s] + first, plane);
     };
     // The half of a source row over columns [from, to) (from a whole number of groups).
     const auto half_of = [&](int source_row, int keep_row, int from, int to) -> int {

@@ -48,6 +48,11 @@ using layer_row_units_fn = void (*)(const std::int32_t* channels, float* units);
 struct layer_row_kernels {
     layer_row_units_fn units;
     layer_row_horizontal_fn horizontal;
+    // horizontal for tables whose i0 never falls from one column to the next and whose every i1
+    // is the pixel after its i0 (or i0 itself, the row's last pixel), as bilinear_layer_tap makes
+    // them: the same values, in fewer steps for a picture enlarged at least twofold. Padded
+    // columns beyond `count` may hold any taps.
+    layer_row_horizontal_fn horizontal_adjacent;
     layer_row_vertical_blend_fn vertical_blend[28];
     // vertical_blend for two rows whose alpha is 255 in every column read: the same bytes, with
     // no alpha worked out.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "engine/effects/layer_row_kernels.h"
@@ -31,6 +32,8 @@ typedef std::uint32_t lane_u __attribute__((vector_size(32)));
 // product form draws a 320x180 picture stretched over full HD about 24% faster (13.2 ms to
 // 10.0 ms on one thread); on the Xeon the division measured about 6% faster.
 constexpr bool lane_units_by_product = true;
+
+constexpr bool lane_permutes = true;
 
 inline lane_f lane_sqrt(lane_f v) { return reinterpret_cast<lane_f>(_mm256_sqrt_ps(reinterpret_cast<__m256>(v))); }
 
@@ -76,6 +79,34 @@ inline lane_u lane_gather(const std::uint8_t* row, int row_width, const int* ind
     return reinterpret_cast<lane_u>(_mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 4));
 }
 
+// Byte C of each pixel by one byte shuffle where the shift and mask forms take two.
+#define TINDREL_LANE_BYTES
+template <int C>
+inline lane_i lane_byte(lane_u v) {
+    if constexpr (C == 0) {
+        return reinterpret_cast<lane_i>(v & 255u);
+    } else if constexpr (C == 3) {
+        return reinterpret_cast<lane_i>(v >> 24);
+    } else {
+        constexpr char z = -1;
+        const __m256i pick = _mm256_setr_epi8(C, z, z, z, C + 4, z, z, z, C + 8, z, z, z, C + 12, z, z, z,
+                                              C, z, z, z, C + 4, z, z, z, C + 8, z, z, z, C + 12, z, z, z);
+        return reinterpret_cast<lane_i>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(v), pick));
+    }
+}
+
+// r | g << 8 | b << 16 | 255 << 24 of channels 0..255 by two saturating packs (which leave them
+// as they are) and a byte shuffle.
+inline lane_u lane_pack_opaque(lane_u r, lane_u g, lane_u b) {
+    const __m256i rg = _mm256_packus_epi32(reinterpret_cast<__m256i>(r), reinterpret_cast<__m256i>(g));
+    const __m256i ba = _mm256_packus_epi32(reinterpret_cast<__m256i>(b), _mm256_set1_epi32(255));
+    // Per half: r0..r3, g0..g3, b0..b3 and four 255s as bytes, then one pixel a four bytes.
+    const __m256i planar = _mm256_packus_epi16(rg, ba);
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return reinterpret_cast<lane_u>(_mm256_shuffle_epi8(planar, order));
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine::playback
 
@@ -86,6 +117,8 @@ namespace velmar::gamedev::engine::playback {
 const layer_row_kernels& layer_row_kernels_avx2() { return these_kernels; }
 
 }  // namespace velmar::gamedev::engine::playback
+
+#undef TINDREL_LANE_BYTES
 
 #if defined(__clang__)
 #pragma clang attribute pop

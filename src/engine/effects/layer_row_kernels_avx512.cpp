@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "engine/effects/layer_row_kernels.h"
@@ -29,6 +30,8 @@ typedef std::uint32_t lane_u __attribute__((vector_size(64)));
 
 // Sixteen lanes wait on the divider: c / 255 without it makes a layer row about 12% faster.
 constexpr bool lane_units_by_product = true;
+
+constexpr bool lane_permutes = true;
 
 // The zero-masked form: the plain one reads an undefined register that gcc warns about.
 inline lane_f lane_sqrt(lane_f v) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "engine/effects/layer_row_kernels.h"
@@ -19,6 +20,9 @@ typedef std::uint32_t lane_u __attribute__((vector_size(16)));
 // Four lanes: the divider keeps up with the rest of a group, and c / 255 by its three-operation
 // product form measures about 11% slower on a layer row, so the division stays.
 constexpr bool lane_units_by_product = false;
+
+// No permute of lanes by a register of indices in the baseline.
+constexpr bool lane_permutes = false;
 
 inline lane_f lane_sqrt(lane_f v) { return reinterpret_cast<lane_f>(_mm_sqrt_ps(reinterpret_cast<__m128>(v))); }
 

@@ -3,14 +3,18 @@
 // The plain-layer row kernels over lanes of `lane_width` pixels, written once for every vector
 // path. The including file defines, in this namespace's unnamed namespace, lane_width, the GCC
 // vector types lane_f (float), lane_i (int32) and lane_u (uint32) of that many lanes,
-// lane_units_by_product (whether unit_of avoids the divider) and
+// lane_units_by_product (whether unit_of avoids the divider), lane_permutes (whether a permute of
+// lanes by a register of indices is one instruction) and
 // lane_sqrt(lane_f), lane_max(a, b) and lane_min(a, b) (a > b ? a : b and a < b ? a : b as the
 // max and min instructions take them: b when either is NaN), lane_trunc(lane_f) (each lane, a
 // value in 0..255, truncated to a whole number), lane_any(lane_i) (whether a lane of a mask is
 // set) and
 // lane_gather(row, row_width, indices) (the packed pixels row[indices[j]] of one group, every
 // index below row_width), includes every other header first, and includes this one inside its target
-// region. Everything here has internal linkage, so each instruction set keeps its own copies.
+// region. It may also define lane_byte<C>(lane_u) (byte C of each packed pixel as an int) and
+// lane_pack_opaque(r, g, b) (channels 0..255 packed over alpha 255) and then defines
+// TINDREL_LANE_BYTES; otherwise the shift and mask forms below are used.
+// Everything here has internal linkage, so each instruction set keeps its own copies.
 //
 // Lane by lane, each step is the scalar step of framebuffer_blend.h / image_framebuffer_layer.h:
 // the same IEEE operations in the same order, branches taken as selects (the untaken side of a
@@ -44,6 +48,18 @@ inline lane_f abs_lanes(lane_f v) {
     return reinterpret_cast<lane_f>(reinterpret_cast<lane_u>(v) & splat_u(0x7FFFFFFFu));
 }
 inline lane_f select(lane_i m, lane_f a, lane_f b) { return m ? a : b; }
+
+// v[rel[j]] in lane j (every rel below lane_width), where lane_permutes.
+inline lane_f lane_permute(lane_f v, lane_i rel) { return __builtin_shuffle(v, rel); }
+
+#if !defined(TINDREL_LANE_BYTES)
+template <int C>
+inline lane_i lane_byte(lane_u v) {
+    if constexpr (C == 3) return reinterpret_cast<lane_i>(v >> 24);
+    else return reinterpret_cast<lane_i>((v >> (8 * C)) & splat_u(255u));
+}
+inline lane_u lane_pack_opaque(lane_u r, lane_u g, lane_u b) { return r | (g << 8) | (b << 16) | splat_u(0xFF000000u); }
+#endif
 
 inline std::int64_t lane_sum(lane_i v) {
     std::int32_t lanes[lane_width];
@@ -233,10 +249,12 @@ TINDREL_LANE_INLINE lane_coverage coverage_of(lane_f ta, float opacity) {
 
 // The blend of texel channels tr, tg, tb (0..255 each) at coverage c over pixels d (packed
 // RGBA), written to `out` in the lanes of `active` the coverage writes.
-template <int Mode>
+// With EveryLane the caller knows that every lane is written (active and c.write set in all of
+// them, not dissolved), and the pixels below are not kept.
+template <int Mode, bool EveryLane = false>
 TINDREL_LANE_INLINE void blend_covered(lane_f tr, lane_f tg, lane_f tb, const lane_coverage& c, lane_u d, lane_i active,
                                        lane_i x, std::int32_t y, lane_u& out) {
-    const lane_u ff = splat_u(255u);
+    static_assert(!(EveryLane && Mode == 1), "dissolve leaves lanes unwritten");
     const lane_f k = c.k;
     lane_i write = active & c.write;
     const lane_f sr = unit_of_whole(tr);
@@ -249,9 +267,9 @@ TINDREL_LANE_INLINE void blend_covered(lane_f tr, lane_f tg, lane_f tb, const la
         g = colour_byte(sg);
         b = colour_byte(sb);
     } else {
-        const lane_f dr = unit_of(reinterpret_cast<lane_i>(d & ff));
-        const lane_f dg = unit_of(reinterpret_cast<lane_i>((d >> 8) & ff));
-        const lane_f db = unit_of(reinterpret_cast<lane_i>((d >> 16) & ff));
+        const lane_f dr = unit_of(lane_byte<0>(d));
+        const lane_f dg = unit_of(lane_byte<1>(d));
+        const lane_f db = unit_of(lane_byte<2>(d));
         lane_f vr, vg, vb;
         if constexpr (Mode == 7 || Mode == 12) {
             const lane_f ls = luma_lanes(sr, sg, sb);
@@ -284,8 +302,9 @@ TINDREL_LANE_INLINE void blend_covered(lane_f tr, lane_f tg, lane_f tb, const la
             b = colour_byte(keep * db + k * vb);
         }
     }
-    const lane_u blended = r | (g << 8) | (b << 16) | splat_u(0xFF000000u);
-    out = write ? blended : d;
+    const lane_u blended = lane_pack_opaque(r, g, b);
+    if constexpr (EveryLane) out = blended;
+    else out = write ? blended : d;
 }
 
 template <int Mode>
@@ -302,10 +321,8 @@ TINDREL_LANE_INLINE lane_i blend_texels(lane_f tr, lane_f tg, lane_f tb, lane_f 
 template <int Mode>
 TINDREL_LANE_INLINE lane_i blend_group(lane_u t, lane_u d, lane_i valid, const layer_row_params& p, lane_i x, std::int32_t y,
                           lane_u& out) {
-    const lane_u ff = splat_u(255u);
-    return blend_texels<Mode>(to_float(reinterpret_cast<lane_i>(t & ff)), to_float(reinterpret_cast<lane_i>((t >> 8) & ff)),
-                              to_float(reinterpret_cast<lane_i>((t >> 16) & ff)), to_float(reinterpret_cast<lane_i>(t >> 24)),
-                              d, valid, p, x, y, out);
+    return blend_texels<Mode>(to_float(lane_byte<0>(t)), to_float(lane_byte<1>(t)), to_float(lane_byte<2>(t)),
+                              to_float(lane_byte<3>(t)), d, valid, p, x, y, out);
 }
 
 template <int Mode>
@@ -336,19 +353,94 @@ std::uint64_t blend_row(const std::uint8_t* texels, std::uint8_t* dst, int count
     return static_cast<std::uint64_t>(lane_sum(blended));
 }
 
+// horizontal_row's group of columns from i.
+TINDREL_LANE_INLINE void horizontal_group(const std::uint8_t* row, int row_width, const int* i0, const int* i1,
+                                          const float* fx, int i, float* planes, std::size_t plane) {
+    const lane_u a = lane_gather(row, row_width, i0 + i);
+    const lane_u b = lane_gather(row, row_width, i1 + i);
+    lane_f f;
+    __builtin_memcpy(&f, fx + i, sizeof f);
+    const auto channel = [&](int c, lane_i a_c, lane_i b_c) __attribute__((always_inline)) {
+        const lane_f c0 = to_float(a_c);
+        const lane_f h = c0 + (to_float(b_c) - c0) * f;
+        __builtin_memcpy(planes + static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(i), &h, sizeof h);
+    };
+    channel(0, lane_byte<0>(a), lane_byte<0>(b));
+    channel(1, lane_byte<1>(a), lane_byte<1>(b));
+    channel(2, lane_byte<2>(a), lane_byte<2>(b));
+    channel(3, lane_byte<3>(a), lane_byte<3>(b));
+}
+
 void horizontal_row(const std::uint8_t* row, int row_width, const int* i0, const int* i1, const float* fx, int count,
                     float* planes, std::size_t plane) {
-    const lane_u ff = splat_u(255u);
+    for (int i = 0; i < count; i += lane_width) horizontal_group(row, row_width, i0, i1, fx, i, planes, plane);
+}
+
+// Widest run of source pixels horizontal_adjacent_row takes in two steps.
+constexpr int adjacent_span_max = 1024;
+constexpr int adjacent_levels = adjacent_span_max + 3 * layer_row_group;
+
+// horizontal_row where i0 does not fall along the columns and each i1 is the pixel after its i0
+// (the last pixel's own): a picture enlarged at least twofold first turns the pixels it reads
+// into floats c and steps c[i1] - c[i0] once, and each group of columns then takes its c0 and
+// c1 - c0 by a permute of those (the subtraction the same for the columns sharing a pixel pair),
+// where horizontal_row converts and subtracts two gathered pixels a column.
+void horizontal_adjacent_row(const std::uint8_t* row, int row_width, const int* i0, const int* i1, const float* fx,
+                             int count, float* planes, std::size_t plane) {
+    const int lo = i0[0];
+    const int span = i0[count - 1] - lo + 1;
+    if (!lane_permutes || span > adjacent_span_max || 2 * span > count) {
+        horizontal_row(row, row_width, i0, i1, fx, count, planes, plane);
+        return;
+    }
+    // level[c][k] is channel c of pixel min(lo + k, row_width - 1), step[c][k] is
+    // level[c][k + 1] - level[c][k]: a group whose first column reads pixel lo + k < lo + span
+    // and whose others lie within lane_width of it reads both below span + lane_width, and the
+    // steps there read levels up to span + lane_width.
+    alignas(64) float level[4][adjacent_levels];
+    alignas(64) float step[4][adjacent_levels];
+    const int steps = span + lane_width;
+    const int levels = steps + lane_width;
+    for (int k = 0; k < levels; k += lane_width) {
+        lane_u p;
+        if (lo + k + lane_width <= row_width) {
+            __builtin_memcpy(&p, row + static_cast<std::size_t>(lo + k) * 4u, sizeof p);
+        } else {
+            int at[lane_width];
+            for (int j = 0; j < lane_width; ++j) at[j] = lo + k + j < row_width ? lo + k + j : row_width - 1;
+            p = lane_gather(row, row_width, at);
+        }
+        const lane_f c[4] = {to_float(lane_byte<0>(p)), to_float(lane_byte<1>(p)), to_float(lane_byte<2>(p)),
+                             to_float(lane_byte<3>(p))};
+        for (int ch = 0; ch < 4; ++ch) __builtin_memcpy(&level[ch][k], &c[ch], sizeof c[ch]);
+    }
+    for (int k = 0; k < steps; k += lane_width) {
+        for (int ch = 0; ch < 4; ++ch) {
+            lane_f here, next;
+            __builtin_memcpy(&here, &level[ch][k], sizeof here);
+            __builtin_memcpy(&next, &level[ch][k + 1], sizeof next);
+            const lane_f d = next - here;
+            __builtin_memcpy(&step[ch][k], &d, sizeof d);
+        }
+    }
     for (int i = 0; i < count; i += lane_width) {
-        const lane_u a = lane_gather(row, row_width, i0 + i);
-        const lane_u b = lane_gather(row, row_width, i1 + i);
+        lane_i at;
+        __builtin_memcpy(&at, i0 + i, sizeof at);
+        const int base = i0[i] - lo;
+        const lane_i rel = at - splat_int(i0[i]);
+        // A group reaching beyond lane_width pixels (or into the tables' padding) goes the long way.
+        if (lane_any(reinterpret_cast<lane_i>(reinterpret_cast<lane_u>(rel) >= splat_u(lane_width)))) {
+            horizontal_group(row, row_width, i0, i1, fx, i, planes, plane);
+            continue;
+        }
         lane_f f;
         __builtin_memcpy(&f, fx + i, sizeof f);
-        for (int c = 0; c < 4; ++c) {
-            const lane_f c0 = to_float(reinterpret_cast<lane_i>((a >> (8 * c)) & ff));
-            const lane_f c1 = to_float(reinterpret_cast<lane_i>((b >> (8 * c)) & ff));
-            const lane_f h = c0 + (c1 - c0) * f;
-            __builtin_memcpy(planes + static_cast<std::size_t>(c) * plane + static_cast<std::size_t>(i), &h, sizeof h);
+        for (int ch = 0; ch < 4; ++ch) {
+            lane_f c0, d;
+            __builtin_memcpy(&c0, &level[ch][base], sizeof c0);
+            __builtin_memcpy(&d, &step[ch][base], sizeof d);
+            const lane_f h = lane_permute(c0, rel) + lane_permute(d, rel) * f;
+            __builtin_memcpy(planes + static_cast<std::size_t>(ch) * plane + static_cast<std::size_t>(i), &h, sizeof h);
         }
     }
 }
@@ -374,54 +466,65 @@ std::uint64_t vertical_blend_row(const float* top, const float* bottom, std::siz
     const layer_row_params params = row_params;
     const lane_f f = splat(fy);
     lane_i blended = splat_int(0);
-    lane_i x = splat_int(x0) + lane_iota();
     const lane_coverage opaque = coverage_of(splat(255.0f), params.opacity);
     const bool cover = Opaque && Mode == 0 && params.opacity >= 1.0f && !params.key_on;
-    for (int i = 0; i < count; i += lane_width, x += splat_int(lane_width)) {
-        const int rest = count - i;
-        const lane_i valid = rest >= lane_width ? splat_int(-1) : lane_iota() < splat_int(rest);
+    // Opaque texels without a key are all active, and their coverage writes every lane or none:
+    // when it writes them all, a whole group's blend replaces its pixels outright and is counted
+    // without a mask.
+    const bool every = Opaque && Mode != 1 && !params.key_on && !lane_any(~opaque.write);
+    std::uint64_t whole_groups = 0;
+    // The group of columns from i, `rest` of them: lane_width in every whole group, fewer only
+    // in the last one.
+    const auto group_at = [&](int i, int rest, auto whole_type) __attribute__((always_inline)) {
+        constexpr bool whole = decltype(whole_type)::value;
+        const lane_i x = splat_int(x0 + i) + lane_iota();
+        const lane_i valid = whole ? splat_int(-1) : lane_iota() < splat_int(rest);
         lane_f ta = splat(255.0f);
         if constexpr (!Opaque) {
             // Alpha first: a group of clear texels (most of a sparse effect picture) blends
             // nothing, so its colour channels are never worked out.
             ta = vertical_channel(top, bottom, plane, 3, i, f);
-            if (!lane_any(valid & (ta != splat(0.0f)))) continue;
+            if (!lane_any(valid & (ta != splat(0.0f)))) return;
         }
         const lane_f tr = vertical_channel(top, bottom, plane, 0, i, f);
         const lane_f tg = vertical_channel(top, bottom, plane, 1, i, f);
         const lane_f tb = vertical_channel(top, bottom, plane, 2, i, f);
-        // The group over pixels d: the lanes blended, and the pixels in `out`.
-        const auto group = [&](lane_u d, lane_u& out) __attribute__((always_inline)) -> lane_i {
-            if (cover) {
-                // k is 1: keep * d + k * s is 0 + s, and colour_byte(c / 255) is c for every byte
-                // c (checked on every path), so the pixel below is not read.
-                out = reinterpret_cast<lane_u>(to_int(tr) | (to_int(tg) << 8) | (to_int(tb) << 16)) | splat_u(0xFF000000u);
-                return valid;
-            }
-            if constexpr (Opaque) {
-                const lane_i active = unkeyed(tr, tg, tb, valid, params);
-                out = d;
-                if (lane_any(active)) blend_covered<Mode>(tr, tg, tb, opaque, d, active, x, y, out);
-                return active;
-            } else {
-                return blend_texels<Mode>(tr, tg, tb, ta, d, valid, params, x, y, out);
-            }
-        };
         std::uint8_t* at = dst + static_cast<std::size_t>(i) * 4u;
         lane_u d = splat_u(0u), out;
-        if (rest >= lane_width) {
-            if (!cover) __builtin_memcpy(&d, at, sizeof d);
-            const lane_i active = group(d, out);
-            if (!lane_any(active)) continue;
-            blended -= active;
-            __builtin_memcpy(at, &out, sizeof out);
-        } else {
-            __builtin_memcpy(&d, at, static_cast<std::size_t>(rest) * 4u);
-            blended -= group(d, out);
-            __builtin_memcpy(at, &out, static_cast<std::size_t>(rest) * 4u);
+        if constexpr (whole && Opaque && Mode != 1) {
+            if (cover || every) {
+                if (cover) {
+                    // k is 1: keep * d + k * s is 0 + s, and colour_byte(c / 255) is c for every
+                    // byte c (checked on every path), so the pixel below is not read.
+                    out = lane_pack_opaque(reinterpret_cast<lane_u>(to_int(tr)), reinterpret_cast<lane_u>(to_int(tg)),
+                                           reinterpret_cast<lane_u>(to_int(tb)));
+                } else {
+                    __builtin_memcpy(&d, at, sizeof d);
+                    blend_covered<Mode, true>(tr, tg, tb, opaque, d, valid, x, y, out);
+                }
+                __builtin_memcpy(at, &out, sizeof out);
+                ++whole_groups;
+                return;
+            }
         }
-    }
-    return static_cast<std::uint64_t>(lane_sum(blended));
+        const std::size_t bytes = whole ? sizeof d : static_cast<std::size_t>(rest) * 4u;
+        __builtin_memcpy(&d, at, bytes);
+        lane_i active;
+        if constexpr (Opaque) {
+            active = unkeyed(tr, tg, tb, valid, params);
+            out = d;
+            if (lane_any(active)) blend_covered<Mode>(tr, tg, tb, opaque, d, active, x, y, out);
+        } else {
+            active = blend_texels<Mode>(tr, tg, tb, ta, d, valid, params, x, y, out);
+        }
+        if (whole && !lane_any(active)) return;
+        blended -= active;
+        __builtin_memcpy(at, &out, bytes);
+    };
+    int i = 0;
+    for (; i + lane_width <= count; i += lane_width) group_at(i, lane_width, std::true_type{});
+    if (i < count) group_at(i, count - i, std::false_type{});
+    return static_cast<std::uint64_t>(lane_sum(blended)) + whole_groups * static_cast<std::uint64_t>(lane_width);
 }
 
 void channel_units(const std::int32_t* channels, float* units) {
@@ -437,6 +540,7 @@ template <std::size_t... M>
 constexpr layer_row_kernels make_layer_row_kernels(std::index_sequence<M...>) {
     return {&channel_units,
             &horizontal_row,
+            &horizontal_adjacent_row,
             {&vertical_blend_row<static_cast<int>(M), false>...},
             {&vertical_blend_row<static_cast<int>(M), true>...},
             {&blend_row<static_cast<int>(M)>...}};

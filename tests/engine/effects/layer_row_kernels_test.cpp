@@ -177,6 +177,59 @@ TEST(LayerRowKernels, HorizontalAndVerticalBlendRowsGiveTheBilinearTexelsBlended
     }
 }
 
+TEST(LayerRowKernels, AdjacentTapRowsGiveTheHorizontalPlanesBitForBit) {
+    // Rising bilinear taps of a patterned source row (its own allocation, so a read past its end
+    // is caught), enlarged and not, over all columns or a run of them from a later whole group
+    // (as the layer rows ask for them): the two-step kernel must give the plain kernel's planes, float for float, in every
+    // whole group it writes. Widths cover the twofold limit, the widest run the two steps take
+    // and pictures past it, and shrinking.
+    struct row_case {
+        const char* name;
+        int source_w, columns, first, end;
+        bool to_last;  // the last column's tap at 1, on the last pixel (whose i1 is itself)
+    };
+    const row_case cases[] = {
+        {"small picture over full HD", 320, 1920, 0, 1920, false},
+        {"run of columns", 320, 1920, 48, 1203, false},
+        {"one group", 320, 1920, 64, 70, false},
+        {"five pixels", 5, 37, 0, 37, false},
+        {"reaching the last pixel", 7, 40, 0, 40, true},
+        {"twice", 13, 26, 0, 26, false},
+        {"under twice", 13, 25, 0, 25, false},
+        {"widest run", 1024, 2055, 0, 2055, false},
+        {"past the widest run", 1025, 4000, 0, 4000, true},
+        {"shrunk", 100, 40, 0, 40, false},
+        {"two pixels", 2, 29, 16, 29, true},
+    };
+    for (const kernel_set& set : runnable_kernel_sets()) {
+        for (const row_case& c : cases) {
+            core::owned_pixels picture(c.source_w, 1);
+            test::fill_pattern(*picture, 47);
+            const std::vector<std::uint8_t> row = test::bytes_of(*picture);
+            const int padded = layer_row_padded(c.columns);
+            std::vector<int> i0(static_cast<std::size_t>(padded), 0), i1(static_cast<std::size_t>(padded), 0);
+            std::vector<float> fx(static_cast<std::size_t>(padded), 0.0f);
+            for (int i = 0; i < c.columns; ++i) {
+                const float t = c.to_last ? static_cast<float>(i) / static_cast<float>(c.columns - 1)
+                                          : (static_cast<float>(i) + 0.5f) / static_cast<float>(c.columns);
+                const layer_tap tap = bilinear_layer_tap(c.source_w, t);
+                i0[static_cast<std::size_t>(i)] = tap.i0;
+                i1[static_cast<std::size_t>(i)] = tap.i1;
+                fx[static_cast<std::size_t>(i)] = tap.f;
+            }
+            const std::size_t plane = static_cast<std::size_t>(padded);
+            std::vector<float> expected(plane * 4u, -1.0f), planes(plane * 4u, -1.0f);
+            const std::size_t at = static_cast<std::size_t>(c.first);
+            set.kernels->horizontal(row.data(), c.source_w, i0.data() + at, i1.data() + at, fx.data() + at,
+                                    c.end - c.first, expected.data() + at, plane);
+            set.kernels->horizontal_adjacent(row.data(), c.source_w, i0.data() + at, i1.data() + at, fx.data() + at,
+                                             c.end - c.first, planes.data() + at, plane);
+            const std::string where = std::string(set.name) + " " + c.name;
+            ASSERT_EQ(std::memcmp(planes.data(), expected.data(), planes.size() * sizeof(float)), 0) << where;
+        }
+    }
+}
+
 TEST(LayerRowKernels, TexelsBetweenZeroAndFullBytesAtWeightsNearOneStayBytes) {
     // Texels between 0 and 255 in every channel, both ways, at column and row weights up to the
     // last float below 1: the kernels work these out without a clamp, so they must give the bytes
