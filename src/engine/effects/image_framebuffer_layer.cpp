@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -401,6 +402,11 @@ void image_layer_columns(image_layer_draw& d, int* i0, int* i1, float* f) {
     bool rising = bilinear && !l.loop;
     for (int i = 0; rising && i < count; ++i) {
         rising = i0[i] <= i1[i] && (i == 0 || (i0[i] >= i0[i - 1] && i1[i] >= i1[i - 1]));
+    }
+    // The rising kernels also take each i1 as the pixel after its i0 (the last pixel's own).
+    for (int i = 0; rising && i < count; ++i) {
+        assert((i1[i] == i0[i] + 1 || (i1[i] == i0[i] && i0[i] == src.width - 1)) &&
+               "bilinear layer taps: i1 is not the pixel after i0");
     }
     d.taps_rising = rising;
     d.first_inside = first_inside < 0 ? 0 : first_inside;
