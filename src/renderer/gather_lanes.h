@@ -1,9 +1,10 @@
 #pragma once
 
 // Lane-by-lane loads from a table at computed offsets, written once for any vector width: `S` is
-// simd4::ops, simd8::ops or simd16::ops. Sixteen and eight lanes use the processor's gather, four
-// lanes (SSE has none) load one by one. A load gives the stored value, so every width reads the
-// same numbers. Include inside the target region of the file that uses the wide ops;
+// simd4::ops, simd8::ops or simd16::ops. Sixteen lanes use the processor's gather; eight lanes
+// load one by one like four (SSE has none), as an AVX2 gather of eight costs more than its eight
+// loads on the processors measured. A load gives the stored value, so every width reads the same
+// numbers. Include inside the target region of the file that uses the wide ops;
 // <immintrin.h> is included here for the names and, by those files, before their target switch.
 
 #include <immintrin.h>
@@ -18,8 +19,6 @@ template <class S>
 typename S::f floats(const float* base, typename S::i index) {
     if constexpr (S::width == 16) {
         return (typename S::f)_mm512_i32gather_ps((__m512i)index, base, 4);
-    } else if constexpr (S::width == 8) {
-        return (typename S::f)_mm256_i32gather_ps(base, (__m256i)index, 4);
     } else {
         typename S::f v;
         for (int k = 0; k < S::width; ++k) v[k] = base[index[k]];
@@ -32,8 +31,6 @@ template <class S>
 typename S::i words(const std::uint8_t* base, typename S::i index) {
     if constexpr (S::width == 16) {
         return (typename S::i)_mm512_i32gather_epi32((__m512i)index, base, 4);
-    } else if constexpr (S::width == 8) {
-        return (typename S::i)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4);
     } else {
         typename S::i v;
         for (int k = 0; k < S::width; ++k) {
