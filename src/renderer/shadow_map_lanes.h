@@ -120,6 +120,15 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
             const vf against = S::splat(eye_z[k]);
             const int across = widths[k];
             const float* depth = map.depth.data() + firsts[k];
+            if constexpr (requires { S::count_window_whole(depth, w, 1, 1, bias, 0.0f); }) {
+                // Whole rows where the last one's register ends inside the map.
+                const std::size_t end = static_cast<std::size_t>(firsts[k]) +
+                                        static_cast<std::size_t>(heights[k] - 1) * static_cast<std::size_t>(w) + S::width;
+                if (across <= S::width && end <= map.depth.size()) {
+                    lits[k] = S::count_window_whole(depth, w, heights[k], across, bias, eye_z[k]);
+                    continue;
+                }
+            }
             if constexpr (requires { S::count_window(depth, w, 1, 1, bias, 0.0f); }) {
                 if (across <= S::width) {
                     lits[k] = S::count_window(depth, w, heights[k], across, bias, eye_z[k]);

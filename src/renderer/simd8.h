@@ -79,6 +79,19 @@ struct basic_ops : simd_lanes::lane_ops<basic_ops<Target>, v8f, v8i, 8> {
         }
         return lit;
     }
+    // count_window where every row may be read eight floats wide: plain loads, the texels past the
+    // window masked off after the compare (a masked load costs several times a plain one here).
+    static int count_window_whole(const float* p, int stride, int rows, int cols, float bias, float against) {
+        const i columns = iota() < splat_int(cols);
+        const f b = splat(bias), a = splat(against);
+        int lit = 0;
+        for (int r = 0; r < rows; ++r, p += stride) {
+            f t;
+            __builtin_memcpy(&t, p, sizeof t);
+            lit += __builtin_popcount(mask_bits((t + b >= a) & columns));
+        }
+        return lit;
+    }
     // Eight bytes to ints in one widening (the generic conversion goes a byte at a time).
     static i byte_ints(const unsigned char* p) {
         return (i)_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));

@@ -13,6 +13,7 @@
 
 #include "benchmark_scenes.h"
 #include "render_test_target.h"
+#include "shadow_map_lanes_avx2.h"
 #include "renderer/lit_span.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
@@ -1009,8 +1010,11 @@ TEST(ShadowMapVisibility, WindowBoundsHoldTheLeastAndGreatestDepthOfEachBlocksWi
 }
 
 // With window bounds the lanes answer wholly lit or wholly dark windows from them alone; every
-// answer stays the texel-by-texel one, bit for bit, at the map's edges and past them too.
+// answer stays the texel-by-texel one, bit for bit, at the map's edges and past them too, in four
+// SSE lanes and in eight AVX2 ones (they read a window's rows eight texels wide, with masked loads
+// only where that would run past the map's last texel: the bottom right corner).
 TEST(ShadowMapVisibility, LanesWithWindowBoundsSeeWhatTheOnePixelLookupSees) {
+    const bool avx2 = vector_path_supported(vector_path::avx2);
     for (const auto& [width, height] : {std::pair{64, 40}, std::pair{62, 39}}) {
         shadow_map map = patchwork_map(width, height);
         const shadow_map bare = map;
@@ -1020,23 +1024,29 @@ TEST(ShadowMapVisibility, LanesWithWindowBoundsSeeWhatTheOnePixelLookupSees) {
         int points = 0, wholly_lit = 0, wholly_dark = 0;
         for (const float z : depths) {
             for (int j = -22; j < 22; ++j) {
-                for (int i = -34; i < 34; i += 4) {
-                    // Four lanes along x through the map camera's view (+z ahead, +y up).
-                    alignas(16) float x[4], y[4], zs[4], out[4];
-                    for (int n = 0; n < 4; ++n) {
+                for (int i = -60; i < 60; i += 8) {
+                    // Eight points along x through the map camera's view (+z ahead, +y up).
+                    alignas(32) float x[8], y[8], zs[8], out[8], wide[8];
+                    for (int n = 0; n < 8; ++n) {
                         x[n] = (static_cast<float>(i + n) + 0.3f) / 32.0f * z;
                         y[n] = (static_cast<float>(j) + 0.6f) / 20.0f * z;
                         zs[n] = z;
                     }
                     for (const shadow_map* m : {static_cast<const shadow_map*>(&map), &bare}) {
                         shadow_map_lanes::visibility<simd4::ops>(*m, x, y, zs, 0xfu, out);
-                        for (int n = 0; n < 4; ++n) {
+                        shadow_map_lanes::visibility<simd4::ops>(*m, x + 4, y + 4, zs + 4, 0xfu, out + 4);
+                        if (avx2) testing::visibility_avx2(*m, x, y, zs, 0xffu, wide);
+                        for (int n = 0; n < 8; ++n) {
                             const float want = shadow_map_visibility(*m, m->view, {x[n], y[n], zs[n]});
                             ASSERT_EQ(std::memcmp(&out[n], &want, sizeof want), 0)
                                 << "point " << x[n] << ", " << y[n] << ", " << z << (m == &bare ? " without bounds" : "");
+                            if (!avx2) continue;
+                            ASSERT_EQ(std::memcmp(&wide[n], &want, sizeof want), 0)
+                                << "eight lanes, point " << x[n] << ", " << y[n] << ", " << z
+                                << (m == &bare ? " without bounds" : "");
                         }
                     }
-                    for (int n = 0; n < 4; ++n) {
+                    for (int n = 0; n < 8; ++n) {
                         ++points;
                         wholly_lit += out[n] == 1.0f;
                         wholly_dark += out[n] == 0.0f;
