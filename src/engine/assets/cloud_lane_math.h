@@ -202,6 +202,21 @@ struct math {
         z = usable ? z / len : L::splat(1.0f);
     }
 
+    // normalize, where most vectors are unit already: a squared length of 1 or of the float just
+    // above it has the root 1 (correctly rounded: sqrt(1 + 2^-23) lies below 1 + 2^-24), and
+    // x / 1 is x, so a vector whose every lane has one of those two is left as it is. Such lanes
+    // are finite and usable; any other lane (NaN, zero, or a root not 1) takes the full steps.
+    static void normalize_unless_unit(f& x, f& y, f& z) {
+        const f sq = x * x + y * y + z * z;
+        const i above_one = reinterpret_cast<i>(sq) - L::splat_int(0x3F800000);
+        // Unsigned, so a squared length below 1 wraps far above 1.
+        if (L::mask_bits(reinterpret_cast<i>(reinterpret_cast<u>(above_one) <= splat_u(1u))) ==
+            (1u << L::width) - 1u) {
+            return;
+        }
+        normalize(x, y, z);
+    }
+
     // The cloud alpha of directions (dx, dy, dz), normalised again first as the layer does.
     template <bool in_range>
     static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c) {
@@ -209,7 +224,7 @@ struct math {
         f nx = dx;
         f ny = dy;
         f nz = dz;
-        normalize(nx, ny, nz);
+        normalize_unless_unit(nx, ny, nz);
         const f x = nx * L::splat(c.scale);
         const f y = ny * L::splat(c.scale);
         const f z = nz * L::splat(c.scale);

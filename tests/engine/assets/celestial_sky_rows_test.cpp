@@ -203,6 +203,83 @@ TEST(CelestialSkyRows, CloudAlphaOfNearDirectionsGivesTheScalarBits) {
     renderer::force_vector_path(before);
 }
 
+// The squared length's bits, summed as the lanes sum it.
+std::uint32_t squared_length_bits(const core::vec3& d) {
+    return std::bit_cast<std::uint32_t>(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+// Directions the sky has already normalised mostly have a squared length of exactly 1, where a
+// vector of them skips normalising again; one lane that must still be normalised (at every lane
+// position of two widest vectors) among unit lanes must come out as the one-by-one sampler has it.
+TEST(CelestialSkyRows, CloudAlphaOfUnitRowsWithOneOddLaneGivesTheScalarBits) {
+    // Normalised directions, sorted by the bits of their squared length.
+    std::vector<core::vec3> unit, one_ulp_long, one_ulp_short, two_ulps_long, two_ulps_short;
+    std::uint32_t state = 777u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) * 0x1p-23f - 1.0f;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const core::vec3 d = celestial::normalize_direction({next(), next(), next()});
+        switch (squared_length_bits(d)) {
+            case 0x3F800000u: unit.push_back(d); break;
+            case 0x3F800001u: one_ulp_long.push_back(d); break;
+            case 0x3F7FFFFFu: one_ulp_short.push_back(d); break;
+            case 0x3F800002u: two_ulps_long.push_back(d); break;
+            case 0x3F7FFFFEu: two_ulps_short.push_back(d); break;
+            default: break;
+        }
+    }
+    struct odd_case {
+        const char* name;
+        std::vector<core::vec3> lanes;  // the odd lane's direction at each position, in turn
+    };
+    const odd_case odds[] = {
+        {"none: every lane of length 1", unit},
+        {"one ulp long, whose root is 1", one_ulp_long},
+        {"one ulp short", one_ulp_short},
+        {"two ulps long", two_ulps_long},
+        {"two ulps short", two_ulps_short},
+        {"not a number", {{nan, 0.6f, 0.8f}, {0.6f, 0.8f, nan}}},
+        {"zero", {{0.0f, 0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}}},
+        {"infinite", {{inf, 0.0f, 0.0f}, {0.0f, -inf, 0.0f}}},
+        {"half length", {{0.3f, 0.4f, 0.0f}, {0.0f, 0.0f, -0.5f}}},
+    };
+    constexpr int count = 32;
+    ASSERT_GE(unit.size(), static_cast<std::size_t>(2 * count));
+    const sky_case skies[] = {cases[0], cases[3], cases[4], cases[8]};
+    const renderer::vector_path before = renderer::active_vector_path();
+    std::vector<float> dx(count), dy(count), dz(count), alpha(count);
+    for (const renderer::vector_path path : supported_paths()) {
+        ASSERT_TRUE(renderer::force_vector_path(path));
+        for (const sky_case& c : skies) {
+            const celestial::params p = celestial::sanitize_params(params_of(c));
+            const celestial::cloud_row_constants constants = celestial::cloud_row_constants_of(p, c.time);
+            for (const odd_case& odd : odds) {
+                ASSERT_FALSE(odd.lanes.empty()) << "no direction found " << odd.name;
+                for (int at = 0; at < count; ++at) {
+                    std::vector<core::vec3> row(unit.begin() + at, unit.begin() + at + count);
+                    row[static_cast<std::size_t>(at)] = odd.lanes[static_cast<std::size_t>(at) % odd.lanes.size()];
+                    for (int k = 0; k < count; ++k) {
+                        dx[k] = row[k].x;
+                        dy[k] = row[k].y;
+                        dz[k] = row[k].z;
+                    }
+                    celestial::cloud_alpha_row(dx.data(), dy.data(), dz.data(), count, constants, alpha.data());
+                    for (int k = 0; k < count; ++k) {
+                        const float one = celestial::sample_cloud_layer_sanitized(row[k], c.time, p).alpha;
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(alpha[k]), std::bit_cast<std::uint32_t>(one))
+                            << "cloud alpha of direction " << k << " with an odd lane (" << odd.name << ") at " << at
+                            << " in \"" << c.name << "\" on path " << static_cast<int>(path) << ": row " << alpha[k]
+                            << ", one by one " << one;
+                    }
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
 // The star field's cell of a unit direction and whether a star is there, as the sampler finds it.
 bool cell_holds_a_star(const core::vec3& d, const celestial::star_row_constants& c) {
     const celestial::equirect_uv uv = celestial::direction_to_equirect_uv(celestial::normalize_direction(d));
