@@ -116,6 +116,36 @@ struct math {
         if constexpr (L::width >= 8) __asm__("" : "+m"(corner));
     }
 
+    // One octave of one sum (so one seed) along a row: the corner hashes of the cell the last
+    // lane of the vector before lay in. A row's next vector mostly starts in that cell, whose
+    // corners are then taken from here instead of hashed anew: the same hashes.
+    struct cell_entry {
+        alignas(64) float corner[L::width < 8 ? 8 : L::width];  // cell_corners writes whole vectors
+        int x;
+        int y;
+        int z;
+    };
+    struct cell_slot {
+        cell_entry entry[2];
+        int last;    // the entry of the last lane's cell
+        bool valid;  // false until a vector has been through
+    };
+    static constexpr int cached_octaves = 8;
+    // Slots of the variation's octaves, then the base's.
+    struct corner_cache {
+        cell_slot slot[2][cached_octaves];
+    };
+
+    // Hashes the corners of cell (x, y, z) into e.
+    static const float* hash_into(cell_entry& e, int x, int y, int z, std::uint32_t seed) {
+        cell_corners(static_cast<unsigned>(x), static_cast<unsigned>(y), static_cast<unsigned>(z), seed, e.corner);
+        from_memory(e.corner);
+        e.x = x;
+        e.y = y;
+        e.z = z;
+        return e.corner;
+    }
+
     // value_noise's blend of its cell's corners, corner(c) numbered as cell_corners numbers them.
     template <class Corner>
     static f interpolate(const Corner& corner, f fx, f fy, f fz) {
@@ -130,7 +160,7 @@ struct math {
 
     // Inlined into the octave loop: a call would reload every constant lane at each octave.
     template <bool in_range>
-    __attribute__((always_inline)) static f value_noise(f x, f y, f z, std::uint32_t seed) {
+    __attribute__((always_inline)) static f value_noise(f x, f y, f z, std::uint32_t seed, cell_slot* slot) {
         f rx;
         f ry;
         f rz;
@@ -147,19 +177,26 @@ struct math {
         const i first_cell = in_cell_of(ix, iy, iz, 0);
         const unsigned in_first = L::mask_bits(first_cell);
         if (in_first == every_lane || (in_first | L::mask_bits(in_cell_of(ix, iy, iz, last))) == every_lane) {
-            alignas(64) float first[L::width < 8 ? 8 : L::width];
-            cell_corners(static_cast<unsigned>(ix[0]), static_cast<unsigned>(iy[0]), static_cast<unsigned>(iz[0]),
-                         seed, first);
-            from_memory(first);
-            if (in_first == every_lane) {
-                return interpolate([&first](int c) { return L::splat(first[c]); }, fx, fy, fz);
+            // Without a row's slot, one of this call's own, which holds nothing yet.
+            cell_slot own;
+            if (slot == nullptr) {
+                own.last = 0;
+                own.valid = false;
+                slot = &own;
             }
-            alignas(64) float other[L::width < 8 ? 8 : L::width];
-            cell_corners(static_cast<unsigned>(ix[last]), static_cast<unsigned>(iy[last]),
-                         static_cast<unsigned>(iz[last]), seed, other);
-            from_memory(other);
-            return interpolate(
-                [&](int c) { return first_cell ? L::splat(first[c]) : L::splat(other[c]); }, fx, fy, fz);
+            cell_entry& kept = slot->entry[slot->last];
+            const float* first =
+                slot->valid & (kept.x == ix[0]) & (kept.y == iy[0]) & (kept.z == iz[0])
+                    ? kept.corner
+                    : hash_into(kept, ix[0], iy[0], iz[0], seed);
+            slot->valid = true;
+            if (in_first == every_lane) {
+                return interpolate([first](int c) { return L::splat(first[c]); }, fx, fy, fz);
+            }
+            slot->last = 1 - slot->last;
+            const float* other = hash_into(slot->entry[slot->last], ix[last], iy[last], iz[last], seed);
+            return interpolate([&](int c) { return first_cell ? L::splat(first[c]) : L::splat(other[c]); }, fx, fy,
+                               fz);
         }
         // (i + 1) * k wraps to i * k + k.
         const u kx = splat_u(0x8DA6B343u);
@@ -174,14 +211,16 @@ struct math {
         return interpolate([&](int c) { return hash01(xs[c & 1] ^ ys[(c >> 1) & 1] ^ zs[c >> 2]); }, fx, fy, fz);
     }
 
+    // slots, where given, has room for every octave (at most cached_octaves).
     template <bool in_range>
-    static f fbm(f x, f y, f z, std::uint32_t seed, int octaves) {
+    static f fbm(f x, f y, f z, std::uint32_t seed, int octaves, cell_slot* slots = nullptr) {
         if (octaves <= 0) return L::splat(0.0f);
         float amplitude = 0.5f;
         f sum = L::splat(0.0f);
         float weight = 0.0f;
         for (int k = 0; k < octaves; ++k) {
-            sum += value_noise<in_range>(x, y, z, seed + static_cast<std::uint32_t>(k) * 0x9E3779B9u) *
+            sum += value_noise<in_range>(x, y, z, seed + static_cast<std::uint32_t>(k) * 0x9E3779B9u,
+                                         slots != nullptr ? slots + k : nullptr) *
                    L::splat(amplitude);
             weight += amplitude;
             x = x * L::splat(2.03f) + L::splat(7.1f);
@@ -219,7 +258,7 @@ struct math {
 
     // The cloud alpha of directions (dx, dy, dz), normalised again first as the layer does.
     template <bool in_range>
-    static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c) {
+    static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c, corner_cache* cache = nullptr) {
         if (!c.covered) return L::splat(0.0f);
         f nx = dx;
         f ny = dy;
@@ -229,9 +268,10 @@ struct math {
         const f y = ny * L::splat(c.scale);
         const f z = nz * L::splat(c.scale);
         const f variation = fbm<in_range>(x * L::splat(2.7f) - L::splat(c.phase_031), y * L::splat(2.7f),
-                                z * L::splat(2.7f) + L::splat(c.phase), c.seed ^ 0x68BC21EBu, c.variation_octaves);
+                                z * L::splat(2.7f) + L::splat(c.phase), c.seed ^ 0x68BC21EBu, c.variation_octaves,
+                                cache != nullptr ? cache->slot[0] : nullptr);
         const f base = fbm<in_range>(x + L::splat(c.phase), y + L::splat(c.phase_017), z - L::splat(c.phase_073), c.seed,
-                           c.octaves);
+                           c.octaves, cache != nullptr ? cache->slot[1] : nullptr);
         const f n = clamp01(base + (variation - L::splat(0.5f)) * L::splat(c.variance) * L::splat(0.45f));
         const f t = clamp01((n - L::splat(c.low)) / L::splat(c.span));
         return t * t * (L::splat(3.0f) - L::splat(2.0f) * t);
@@ -420,13 +460,26 @@ struct math {
     // alpha[k] for count directions.
     static void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count,
                                 const cloud_row_constants& c, float* alpha) {
+        // Octaves past the slots' room (the layer has at most 8) hash every cell.
+        corner_cache cache;
+        corner_cache* kept = nullptr;
+        if (c.octaves <= cached_octaves && c.variation_octaves <= cached_octaves) {
+            for (auto& sum : cache.slot) {
+                for (cell_slot& slot : sum) {
+                    slot.last = 0;
+                    slot.valid = false;
+                }
+            }
+            kept = &cache;
+        }
         if constexpr (!std::is_void_v<Floor>) {
             if (c.lattice_in_range) {
-                over_row(dx, dy, dz, count, alpha, [&c](f x, f y, f z) { return cloud_alpha<true>(x, y, z, c); });
+                over_row(dx, dy, dz, count, alpha,
+                         [&c, kept](f x, f y, f z) { return cloud_alpha<true>(x, y, z, c, kept); });
                 return;
             }
         }
-        over_row(dx, dy, dz, count, alpha, [&c](f x, f y, f z) { return cloud_alpha<false>(x, y, z, c); });
+        over_row(dx, dy, dz, count, alpha, [&c, kept](f x, f y, f z) { return cloud_alpha<false>(x, y, z, c, kept); });
     }
 };
 

@@ -154,6 +154,8 @@ TEST(CelestialSkyRows, CloudAlphaRowGivesTheScalarBitsOnEveryPath) {
 // corners are hashed once for all of them. Steps along one axis part the lanes in that axis alone
 // (at the octave where the row first crosses a cell edge, in whichever lane that happens), so a
 // lane whose cell differs from the first lane's in any one axis must still get its own corners.
+// A vector whose first cell is the last cell of the vector before takes that cell's corners as
+// they were kept: only a cell equal in every axis may be taken.
 TEST(CelestialSkyRows, CloudAlphaOfNearDirectionsGivesTheScalarBits) {
     struct line_case {
         const char* name;
