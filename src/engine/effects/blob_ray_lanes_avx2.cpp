@@ -22,10 +22,14 @@ namespace velmar::gamedev::engine::playback {
 
 namespace {
 
+// One lane at a time: on the EPYC an eight-lane gather costs more than its eight plain loads.
 struct avx2_gather {
     typedef float f __attribute__((vector_size(32)));
     typedef int i __attribute__((vector_size(32)));
-    static f gather(const float* base, i index) { return (f)_mm256_i32gather_ps(base, (__m256i)index, 4); }
+    static f gather(const float* base, i index) {
+        return f{base[index[0]], base[index[1]], base[index[2]], base[index[3]],
+                 base[index[4]], base[index[5]], base[index[6]], base[index[7]]};
+    }
 };
 
 using avx2_math = blob_lanes::math<renderer::simd8::ops, avx2_gather>;

@@ -24,12 +24,19 @@ namespace velmar::gamedev::engine::playback {
 
 namespace {
 
-// Whole pixels in one gather.
+// Whole pixels one lane at a time: on the EPYC an eight-lane gather costs more than its eight
+// plain loads.
 struct avx2_gather {
     typedef unsigned u __attribute__((vector_size(32)));
     typedef int i __attribute__((vector_size(32)));
     static u gather(const std::uint8_t* base, i index) {
-        return (u)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4);
+        u out;
+        for (int k = 0; k < 8; ++k) {
+            unsigned texel;
+            __builtin_memcpy(&texel, base + static_cast<std::size_t>(static_cast<unsigned>(index[k])) * 4u, 4);
+            out[k] = texel;
+        }
+        return out;
     }
 };
 

@@ -21,10 +21,12 @@ namespace velmar::gamedev::engine::playback {
 
 namespace {
 
+// One lane at a time: on the EPYC an eight-lane gather costs more than its eight plain loads.
 struct avx2_gather {
     typedef int i __attribute__((vector_size(32)));
     static i gather(const std::int32_t* base, i index) {
-        return (i)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4);
+        return i{base[index[0]], base[index[1]], base[index[2]], base[index[3]],
+                 base[index[4]], base[index[5]], base[index[6]], base[index[7]]};
     }
 };
 
