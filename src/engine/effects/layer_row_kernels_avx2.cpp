@@ -55,9 +55,9 @@ inline bool lane_any(lane_i m) {
 
 // Eight pixels row[indices[j]]. Columns of an enlarged picture reach only a few neighbouring
 // pixels: when all lie within eight of the first, one load (of the pixels from the first on, as
-// far as the row goes) and a permute take them; otherwise the gather instruction, which is slower.
-// The masked load only where the row ends within the eight: on the EPYC it is far slower than a
-// plain one.
+// far as the row goes) and a permute take them; otherwise one plain load a lane (on the EPYC the
+// gather instruction costs more than its eight loads). The masked load only where the row ends
+// within the eight: on the EPYC it is far slower than a plain one.
 inline lane_u lane_gather(const std::uint8_t* row, int row_width, const int* indices) {
     const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices));
     const int base = indices[0];
@@ -76,7 +76,13 @@ inline lane_u lane_gather(const std::uint8_t* row, int row_width, const int* ind
         }
         return reinterpret_cast<lane_u>(_mm256_permutevar8x32_epi32(pixels, rel));
     }
-    return reinterpret_cast<lane_u>(_mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 4));
+    lane_u pixels;
+    for (int k = 0; k < lane_width; ++k) {
+        std::uint32_t pixel;
+        __builtin_memcpy(&pixel, row + static_cast<std::size_t>(static_cast<unsigned>(indices[k])) * 4u, 4);
+        pixels[k] = pixel;
+    }
+    return pixels;
 }
 
 // Byte C of each pixel by one byte shuffle where the shift and mask forms take two.
