@@ -186,7 +186,7 @@ struct math {
             }
             cell_entry& kept = slot->entry[slot->last];
             const float* first =
-                slot->valid & (kept.x == ix[0]) & (kept.y == iy[0]) & (kept.z == iz[0])
+                (slot->valid & (kept.x == ix[0]) & (kept.y == iy[0]) & (kept.z == iz[0]))
                     ? kept.corner
                     : hash_into(kept, ix[0], iy[0], iz[0], seed);
             slot->valid = true;

@@ -34,6 +34,11 @@ typedef std::uint32_t lane_u __attribute__((vector_size(32)));
 constexpr bool lane_units_by_product = true;
 
 constexpr bool lane_permutes = true;
+#define TINDREL_LANE_PERMUTE
+inline lane_f lane_permute(lane_f v, lane_i rel) {
+    return reinterpret_cast<lane_f>(
+        _mm256_permutevar8x32_ps(reinterpret_cast<__m256>(v), reinterpret_cast<__m256i>(rel)));
+}
 
 inline lane_f lane_sqrt(lane_f v) { return reinterpret_cast<lane_f>(_mm256_sqrt_ps(reinterpret_cast<__m256>(v))); }
 

@@ -32,6 +32,10 @@ typedef std::uint32_t lane_u __attribute__((vector_size(64)));
 constexpr bool lane_units_by_product = true;
 
 constexpr bool lane_permutes = true;
+#define TINDREL_LANE_PERMUTE
+inline lane_f lane_permute(lane_f v, lane_i rel) {
+    return reinterpret_cast<lane_f>(_mm512_permutexvar_ps(reinterpret_cast<__m512i>(rel), reinterpret_cast<__m512>(v)));
+}
 
 // The zero-masked form: the plain one reads an undefined register that gcc warns about.
 inline lane_f lane_sqrt(lane_f v) {

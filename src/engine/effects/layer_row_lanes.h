@@ -13,7 +13,8 @@
 // index below row_width), includes every other header first, and includes this one inside its target
 // region. It may also define lane_byte<C>(lane_u) (byte C of each packed pixel as an int) and
 // lane_pack_opaque(r, g, b) (channels 0..255 packed over alpha 255) and then defines
-// TINDREL_LANE_BYTES; otherwise the shift and mask forms below are used.
+// TINDREL_LANE_BYTES; otherwise the shift and mask forms below are used. A path with
+// lane_permutes defines lane_permute(v, rel) (v[rel[j]] in lane j) and TINDREL_LANE_PERMUTE.
 // Everything here has internal linkage, so each instruction set keeps its own copies.
 //
 // Lane by lane, each step is the scalar step of framebuffer_blend.h / image_framebuffer_layer.h:
@@ -49,8 +50,15 @@ inline lane_f abs_lanes(lane_f v) {
 }
 inline lane_f select(lane_i m, lane_f a, lane_f b) { return m ? a : b; }
 
-// v[rel[j]] in lane j (every rel below lane_width), where lane_permutes.
-inline lane_f lane_permute(lane_f v, lane_i rel) { return __builtin_shuffle(v, rel); }
+#if !defined(TINDREL_LANE_PERMUTE)
+// v[rel[j]] in lane j (every rel below lane_width), lane by lane: only paths with lane_permutes
+// call it, and those define their own one-instruction form.
+inline lane_f lane_permute(lane_f v, lane_i rel) {
+    lane_f out;
+    for (int j = 0; j < lane_width; ++j) out[j] = v[rel[j]];
+    return out;
+}
+#endif
 
 #if !defined(TINDREL_LANE_BYTES)
 template <int C>
