@@ -14,6 +14,7 @@
 #include "engine/effects/final_postprocess.h"
 #include "engine/effects/native_sky.h"
 #include "engine/effects/procedural_effect_registry.h"
+#include "engine/effects/procedural_sky_frame.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void cloudy_sky(benchmark::State& state) {
 }
 
 // The sample demo's garden sky: late afternoon, haze, clouds, stars, no galactic band.
-void garden_sky(benchmark::State& state) {
+engine::scene_settings garden_sky_settings() {
     engine::scene_settings s;
     s.sky_enabled = true;
     s.sky_time_of_day = 17.5f;
@@ -123,7 +124,29 @@ void garden_sky(benchmark::State& state) {
     s.sky_cloud_scale = 3.0f;
     s.sky_cloud_detail = 5.0f;
     s.sky_cloud_variance = 0.65f;
-    run_sky(state, s, nullptr);
+    return s;
+}
+
+void garden_sky(benchmark::State& state) { run_sky(state, garden_sky_settings(), nullptr); }
+
+// The garden's sky as the 3D renderer paints it under a scene: a 32 x 32 tile at a time, one
+// thread (the tile jobs' share of the sky).
+void garden_sky_tiles(benchmark::State& state) {
+    const engine::scene_settings s = garden_sky_settings();
+    core::owned_pixels frame(width, height);
+    velmar::gamedev::renderer::camera camera;
+    camera.target = {0.2f, 0.3f, 1.0f};
+    double t = 0.0;
+    constexpr int tile = 32;
+    for (auto _ : state) {
+        const playback::procedural_sky_background sky(playback::make_procedural_sky_frame(frame.get(), camera, s, t));
+        for (int y = 0; y < height; y += tile) {
+            for (int x = 0; x < width; x += tile) sky.paint({x, y, tile, tile});
+        }
+        t += 1.0 / 60.0;
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
 }
 
 // A cube map of six 512 x 512 faces, every pixel sampled (the sample's title scene).
@@ -157,6 +180,7 @@ BENCHMARK(post_fade)->WORKERS;
 BENCHMARK(post_chain)->WORKERS;
 BENCHMARK(cloudy_sky)->WORKERS;
 BENCHMARK(garden_sky)->WORKERS;
+BENCHMARK(garden_sky_tiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(cubemap_sky)->WORKERS;
 BENCHMARK(twirl)->WORKERS;
 BENCHMARK(tunnel)->WORKERS;

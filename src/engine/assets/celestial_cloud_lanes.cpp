@@ -34,8 +34,8 @@ cloud_row_constants cloud_row_constants_of(const params& p, float time) {
 }
 
 void cloud_alpha_row_sse(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
-                         float* alpha) {
-    cloud_lanes::math<renderer::simd4::ops>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
+                         float* alpha, cloud_cell_cache* cells) {
+    cloud_lanes::math<renderer::simd4::ops>::cloud_alpha_row(dx, dy, dz, count, c, alpha, cells);
 }
 
 star_row_constants star_row_constants_of(const params& p) {
@@ -126,20 +126,20 @@ void dust_row(const float* x, const float* y, const float* z, int count, float t
 }
 
 void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
-                     float* alpha) {
+                     float* alpha, cloud_cell_cache* cells) {
     if (!c.covered) {
         std::fill(alpha, alpha + count, 0.0f);
         return;
     }
     switch (renderer::active_vector_path()) {
         case renderer::vector_path::avx512:
-            cloud_alpha_row_avx512(dx, dy, dz, count, c, alpha);
+            cloud_alpha_row_avx512(dx, dy, dz, count, c, alpha, cells);
             break;
         case renderer::vector_path::avx2:
-            cloud_alpha_row_avx2(dx, dy, dz, count, c, alpha);
+            cloud_alpha_row_avx2(dx, dy, dz, count, c, alpha, cells);
             break;
         default:
-            cloud_alpha_row_sse(dx, dy, dz, count, c, alpha);
+            cloud_alpha_row_sse(dx, dy, dz, count, c, alpha, cells);
             break;
     }
 }

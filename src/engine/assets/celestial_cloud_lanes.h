@@ -46,18 +46,43 @@ void starless_row_avx2(const float* dx, const float* dy, const float* dz, int co
 void starless_row_avx512(const float* dx, const float* dy, const float* dz, int count, const star_row_constants& c,
                          int* starless);
 
+// The cloud noise's lattice cells met last, kept by whoever draws rows of directions from one row
+// to the next (a tile's rows of sky mostly lie in the same cells at the coarse octaves): each
+// octave of the noise's two sums keeps its last two cells' corner terms and the cell in every
+// lane of the widest path (any path may read them). Rows with another seed empty it first.
+struct cloud_cell_entry {
+    // c0, c1 - c0, c2, c3 - c2, ..., c7 - c6 of the corner hashes c (c1 - c0 the difference a
+    // lerp along x takes); a whole vector of the widest path.
+    alignas(64) float term[16];
+    int x[16];
+    int y[16];
+    int z[16];
+};
+struct cloud_cell_slot {
+    cloud_cell_entry entry[2];
+    int last;    // the entry of the last lane's cell
+    bool valid;  // false until a vector has been through
+};
+struct cloud_cell_cache {
+    static constexpr int octaves = 8;
+    cloud_cell_slot slot[2][octaves];  // the variation's octaves, then the base's
+    std::uint32_t seed = 0;  // the cloud seed the cells were hashed with
+    bool filled = false;     // false until a row has been through
+};
+
 // alpha[k] = sample_cloud_layer_sanitized(direction k, time, p).alpha for k < count, the
-// directions given as x, y and z arrays, in lanes of the active vector path.
+// directions given as x, y and z arrays, in lanes of the active vector path. cells, where given,
+// carries the noise's cells from row to row (the same alphas, fewer hashes).
 void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
-                     float* alpha);
+                     float* alpha, cloud_cell_cache* cells = nullptr);
 
 // The same on one instruction set; callers check the processor has it.
 void cloud_alpha_row_sse(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
-                         float* alpha);
+                         float* alpha, cloud_cell_cache* cells);
 void cloud_alpha_row_avx2(const float* dx, const float* dy, const float* dz, int count, const cloud_row_constants& c,
-                          float* alpha);
+                          float* alpha, cloud_cell_cache* cells);
 void cloud_alpha_row_avx512(const float* dx, const float* dy, const float* dz, int count,
-                            const cloud_row_constants& c, float* alpha);
+                            const cloud_row_constants& c, float* alpha, cloud_cell_cache* cells);
 
 // normalize_direction of each of count directions (a multiple of 16) given as from_x, from_y and
 // from_z arrays into x, y and z (the same arrays or apart), and base[k] = clamp01(y * 0.5 + 0.5)
@@ -147,7 +172,9 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, c
                     const sky_row_setup& setup, sample* out);
 // Only its red, green and blue, into arrays with room for count rounded up to 16 (a frame packs
 // them into pixels straight away; the daylight of every sample is setup.shading.daylight).
+// cells, where given, carries the cloud noise's cells on to the next row.
 void sky_colors_row(const float* x, const float* y, const float* z, int count, const prepared_sky& prepared,
-                    const sky_row_setup& setup, float* red, float* green, float* blue);
+                    const sky_row_setup& setup, float* red, float* green, float* blue,
+                    cloud_cell_cache* cells = nullptr);
 
 }  // namespace velmar::gamedev::engine::celestial

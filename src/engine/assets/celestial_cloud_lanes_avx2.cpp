@@ -28,8 +28,8 @@ struct avx2_floor {
 }  // namespace
 
 void cloud_alpha_row_avx2(const float* dx, const float* dy, const float* dz, int count,
-                          const cloud_row_constants& c, float* alpha) {
-    cloud_lanes::math<renderer::simd8::ops, avx2_floor>::cloud_alpha_row(dx, dy, dz, count, c, alpha);
+                          const cloud_row_constants& c, float* alpha, cloud_cell_cache* cells) {
+    cloud_lanes::math<renderer::simd8::ops, avx2_floor>::cloud_alpha_row(dx, dy, dz, count, c, alpha, cells);
 }
 
 void starless_row_avx2(const float* dx, const float* dy, const float* dz, int count,

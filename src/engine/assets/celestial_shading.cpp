@@ -420,10 +420,11 @@ namespace {
 constexpr int sky_chunk = 64;
 
 // The colours of up to sky_chunk samples (directions from x, y, z) into red, green and blue, and
-// their luminance and star alpha; every array has room for n rounded up to 16.
+// their luminance and star alpha; every array has room for n rounded up to 16. cells carries the
+// cloud noise's cells from chunk to chunk.
 void shade_sky_chunk(const float* x, const float* y, const float* z, int n, const prepared_sky& prepared,
                      const sky_row_setup& setup, float* red, float* green, float* blue, float* luminance,
-                     float* star_alpha) {
+                     float* star_alpha, cloud_cell_cache& cells) {
     constexpr int pow_width = renderer::pow_lanes_width;
     // Whole cache lines: the lanes' loads and stores never straddle two.
     static_assert(sky_chunk % pow_width == 0, "the powers go in whole groups");
@@ -466,7 +467,7 @@ void shade_sky_chunk(const float* x, const float* y, const float* z, int n, cons
         for (int j = lanes; j < pow_width; ++j) base[k + j] = 1.0f;
         renderer::pow_lanes(base + k, exponent, gradient + k, (1u << lanes) - 1u);
     }
-    cloud_alpha_row(dx, dy, dz, n, setup.clouds, alpha);
+    cloud_alpha_row(dx, dy, dz, n, setup.clouds, alpha, &cells);
     if (setup.finite_time) {
         starless_row(dx, dy, dz, n, setup.stars, starless);
     } else {
@@ -504,9 +505,11 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, c
     alignas(64) float blue[sky_chunk];
     alignas(64) float luminance[sky_chunk];
     alignas(64) float star_alpha[sky_chunk];
+    cloud_cell_cache cells;
     for (int start = 0; start < count; start += sky_chunk) {
         const int n = std::min(sky_chunk, count - start);
-        shade_sky_chunk(x + start, y + start, z + start, n, prepared, setup, red, green, blue, luminance, star_alpha);
+        shade_sky_chunk(x + start, y + start, z + start, n, prepared, setup, red, green, blue, luminance, star_alpha,
+                        cells);
         for (int k = 0; k < n; ++k) {
             out[start + k] = {red[k], green[k], blue[k], luminance[k], 1.0f, setup.shading.daylight, star_alpha[k]};
         }
@@ -514,13 +517,15 @@ void sample_sky_row(const float* x, const float* y, const float* z, int count, c
 }
 
 void sky_colors_row(const float* x, const float* y, const float* z, int count, const prepared_sky& prepared,
-                    const sky_row_setup& setup, float* red, float* green, float* blue) {
+                    const sky_row_setup& setup, float* red, float* green, float* blue, cloud_cell_cache* cells) {
     alignas(64) float luminance[sky_chunk];
     alignas(64) float star_alpha[sky_chunk];
+    cloud_cell_cache own;
+    cloud_cell_cache& kept = cells != nullptr ? *cells : own;
     for (int start = 0; start < count; start += sky_chunk) {
         const int n = std::min(sky_chunk, count - start);
         shade_sky_chunk(x + start, y + start, z + start, n, prepared, setup, red + start, green + start, blue + start,
-                        luminance, star_alpha);
+                        luminance, star_alpha, kept);
     }
 }
 

@@ -91,20 +91,36 @@ struct math {
         return (ix == L::splat_int(ix[k])) & (iy == L::splat_int(iy[k])) & (iz == L::splat_int(iz[k]));
     }
 
-    // hash01 of the eight corners of cell (ix, iy, iz) as value_noise's lanes find them: corner[c]
-    // is the one a step along x where bit 0 of c is set, along y for bit 1 and along z for bit 2.
-    static void cell_corners(unsigned ix, unsigned iy, unsigned iz, std::uint32_t seed, float* corner) {
+    // The terms of the eight corners of cell (ix, iy, iz) as value_noise's lanes find them (corner
+    // c is the one a step along x where bit 0 of c is set, along y for bit 1 and along z for bit
+    // 2): term[c] is hash01 of corner c for even c, and of corner c less that of corner c - 1 for
+    // odd c (the difference each lerp along x takes, the same float subtraction a lane makes).
+    static void cell_terms(unsigned ix, unsigned iy, unsigned iz, std::uint32_t seed, float* term) {
         constexpr int w = L::width;
         const unsigned x0 = ix * 0x8DA6B343u;
         const unsigned y0 = iy * 0xD8163841u;
         const unsigned z0 = iz * 0xCB1AB31Fu;
+        const i odd = (L::iota() & L::splat_int(1)) == L::splat_int(1);
         for (int first = 0; first < 8; first += w) {
             const u c = reinterpret_cast<u>(L::iota() + L::splat_int(first)) & splat_u(7u);
             const u x = splat_u(x0) + (splat_u(0x8DA6B343u) & -(c & splat_u(1u)));
             const u y = splat_u(y0) + (splat_u(0xD8163841u) & -((c >> 1) & splat_u(1u)));
             const u z = (splat_u(z0) + (splat_u(0xCB1AB31Fu) & -(c >> 2))) ^ splat_u(seed);
             const f h = hash01(x ^ y ^ z);
-            __builtin_memcpy(corner + first, &h, sizeof h);
+            const f t = odd ? h - even_lanes(h) : h;
+            __builtin_memcpy(term + first, &t, sizeof t);
+        }
+    }
+
+    // Each even lane of h in its own place and the odd lane after it.
+    static f even_lanes(f h) {
+        if constexpr (L::width == 4) {
+            return __builtin_shufflevector(h, h, 0, 0, 2, 2);
+        } else if constexpr (L::width == 8) {
+            return __builtin_shufflevector(h, h, 0, 0, 2, 2, 4, 4, 6, 6);
+        } else {
+            static_assert(L::width == 16, "lanes of 4, 8 or 16");
+            return __builtin_shufflevector(h, h, 0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
         }
     }
 
@@ -116,43 +132,67 @@ struct math {
         if constexpr (L::width >= 8) __asm__("" : "+m"(corner));
     }
 
-    // One octave of one sum (so one seed) along a row: the corner hashes of the cell the last
-    // lane of the vector before lay in. A row's next vector mostly starts in that cell, whose
-    // corners are then taken from here instead of hashed anew: the same hashes.
-    struct cell_entry {
-        alignas(64) float corner[L::width < 8 ? 8 : L::width];  // cell_corners writes whole vectors
-        int x;
-        int y;
-        int z;
-    };
-    struct cell_slot {
-        cell_entry entry[2];
-        int last;    // the entry of the last lane's cell
-        bool valid;  // false until a vector has been through
-    };
-    static constexpr int cached_octaves = 8;
-    // Slots of the variation's octaves, then the base's.
-    struct corner_cache {
-        cell_slot slot[2][cached_octaves];
-    };
+    using cell_entry = cloud_cell_entry;
+    using cell_slot = cloud_cell_slot;
+    static constexpr int cached_octaves = cloud_cell_cache::octaves;
+    static_assert(L::width <= 16, "a cell entry holds sixteen lanes");
 
-    // Hashes the corners of cell (x, y, z) into e.
-    static const float* hash_into(cell_entry& e, int x, int y, int z, std::uint32_t seed) {
-        cell_corners(static_cast<unsigned>(x), static_cast<unsigned>(y), static_cast<unsigned>(z), seed, e.corner);
-        from_memory(e.corner);
-        e.x = x;
-        e.y = y;
-        e.z = z;
-        return e.corner;
+    static i int_lanes(const int* p) {
+        i v;
+        __builtin_memcpy(&v, p, sizeof v);
+        return v;
     }
 
-    // value_noise's blend of its cell's corners, corner(c) numbered as cell_corners numbers them.
+    // The lanes whose cell e holds.
+    static i in_entry(const cell_entry& e, i ix, i iy, i iz) {
+        return (ix == int_lanes(e.x)) & (iy == int_lanes(e.y)) & (iz == int_lanes(e.z));
+    }
+
+    // The entry of slot s that holds cell (x, y, z), or -1.
+    static int kept_at(const cell_slot& s, int x, int y, int z) {
+        if (!s.valid) return -1;
+        for (int k = 0; k < 2; ++k) {
+            const cell_entry& e = s.entry[k];
+            if (e.x[0] == x && e.y[0] == y && e.z[0] == z) return k;
+        }
+        return -1;
+    }
+
+    // Hashes the corners of cell (x, y, z) into e, the cell into all sixteen lanes (so any
+    // path's lanes may read it).
+    static const float* hash_into(cell_entry& e, int x, int y, int z, std::uint32_t seed) {
+        cell_terms(static_cast<unsigned>(x), static_cast<unsigned>(y), static_cast<unsigned>(z), seed, e.term);
+        from_memory(e.term);
+        const i vx = L::splat_int(x);
+        const i vy = L::splat_int(y);
+        const i vz = L::splat_int(z);
+        for (int k = 0; k < 16; k += L::width) {
+            __builtin_memcpy(e.x + k, &vx, sizeof vx);
+            __builtin_memcpy(e.y + k, &vy, sizeof vy);
+            __builtin_memcpy(e.z + k, &vz, sizeof vz);
+        }
+        return e.term;
+    }
+
+    // value_noise's blend of its cell's corners, corner(c) numbered as cell_terms numbers them.
     template <class Corner>
     static f interpolate(const Corner& corner, f fx, f fy, f fz) {
         const f x00 = lerp(corner(0), corner(1), fx);
         const f x10 = lerp(corner(2), corner(3), fx);
         const f x01 = lerp(corner(4), corner(5), fx);
         const f x11 = lerp(corner(6), corner(7), fx);
+        const f y0v = lerp(x00, x10, fy);
+        const f y1v = lerp(x01, x11, fy);
+        return lerp(y0v, y1v, fz);
+    }
+
+    // interpolate of the corners whose terms (as cell_entry keeps them) term(k) gives.
+    template <class Term>
+    static f interpolate_terms(const Term& term, f fx, f fy, f fz) {
+        const f x00 = term(0) + term(1) * fx;
+        const f x10 = term(2) + term(3) * fx;
+        const f x01 = term(4) + term(5) * fx;
+        const f x11 = term(6) + term(7) * fx;
         const f y0v = lerp(x00, x10, fy);
         const f y1v = lerp(x01, x11, fy);
         return lerp(y0v, y1v, fz);
@@ -170,33 +210,66 @@ struct math {
         const f fx = fade(rx);
         const f fy = fade(ry);
         const f fz = fade(rz);
-        // Neighbouring directions mostly share a cell, or at most two (the first lane's and the
-        // last's): their corners' hashes are then worked out once for all the lanes.
         constexpr int last = L::width - 1;
         constexpr unsigned every_lane = (1u << L::width) - 1u;
+        // Without a row's slot, one of this call's own, which holds nothing yet.
+        cell_slot own;
+        if (slot == nullptr) {
+            own.valid = false;
+            slot = &own;
+        }
+        // Most vectors lie wholly in the cell the vector before ended in, or in it and the one
+        // kept beside it (a row, or a tile's rows, crossing a cell's edge).
+        if (slot->valid) {
+            const cell_entry& kept = slot->entry[slot->last];
+            const unsigned in_kept = L::mask_bits(in_entry(kept, ix, iy, iz));
+            if (in_kept == every_lane) {
+                const float* term = kept.term;
+                return interpolate_terms([term](int c) { return L::splat(term[c]); }, fx, fy, fz);
+            }
+            const cell_entry& beside = slot->entry[1 - slot->last];
+            const i lanes_beside = in_entry(beside, ix, iy, iz);
+            const unsigned in_beside = L::mask_bits(lanes_beside);
+            if ((in_kept | in_beside) == every_lane) {
+                if ((in_beside >> last) & 1u) slot->last = 1 - slot->last;
+                const float* a = kept.term;
+                const float* b = beside.term;
+                return interpolate_terms([&](int c) { return lanes_beside ? L::splat(b[c]) : L::splat(a[c]); }, fx,
+                                         fy, fz);
+            }
+        }
+        // Else, where every lane lies in the first lane's cell or the last's, those cells' corners
+        // are hashed once for all the lanes, each into the entry the other does not take.
         const i first_cell = in_cell_of(ix, iy, iz, 0);
         const unsigned in_first = L::mask_bits(first_cell);
-        if (in_first == every_lane || (in_first | L::mask_bits(in_cell_of(ix, iy, iz, last))) == every_lane) {
-            // Without a row's slot, one of this call's own, which holds nothing yet.
-            cell_slot own;
-            if (slot == nullptr) {
-                own.last = 0;
-                own.valid = false;
-                slot = &own;
-            }
-            cell_entry& kept = slot->entry[slot->last];
-            const float* first =
-                (slot->valid & (kept.x == ix[0]) & (kept.y == iy[0]) & (kept.z == iz[0]))
-                    ? kept.corner
-                    : hash_into(kept, ix[0], iy[0], iz[0], seed);
+        if (in_first == every_lane) {
+            // Not kept (else it was found above).
+            const int at = slot->valid ? 1 - slot->last : 0;
+            const float* term = hash_into(slot->entry[at], ix[0], iy[0], iz[0], seed);
+            // A new slot's other entry must hold a cell too: this one.
+            if (!slot->valid && slot != &own) slot->entry[1 - at] = slot->entry[at];
+            slot->last = at;
             slot->valid = true;
-            if (in_first == every_lane) {
-                return interpolate([first](int c) { return L::splat(first[c]); }, fx, fy, fz);
+            return interpolate_terms([term](int c) { return L::splat(term[c]); }, fx, fy, fz);
+        }
+        if ((in_first | L::mask_bits(in_cell_of(ix, iy, iz, last))) == every_lane) {
+            // At most one of the two is kept (else every lane lies in the kept cells).
+            int first_at = kept_at(*slot, ix[0], iy[0], iz[0]);
+            int last_at = kept_at(*slot, ix[last], iy[last], iz[last]);
+            if (first_at < 0) {
+                first_at = last_at < 0 ? 0 : 1 - last_at;
+                hash_into(slot->entry[first_at], ix[0], iy[0], iz[0], seed);
             }
-            slot->last = 1 - slot->last;
-            const float* other = hash_into(slot->entry[slot->last], ix[last], iy[last], iz[last], seed);
-            return interpolate([&](int c) { return first_cell ? L::splat(first[c]) : L::splat(other[c]); }, fx, fy,
-                               fz);
+            if (last_at < 0) {
+                last_at = 1 - first_at;
+                hash_into(slot->entry[last_at], ix[last], iy[last], iz[last], seed);
+            }
+            slot->last = last_at;
+            slot->valid = true;
+            const float* a = slot->entry[first_at].term;
+            const float* b = slot->entry[last_at].term;
+            return interpolate_terms([&](int c) { return first_cell ? L::splat(a[c]) : L::splat(b[c]); }, fx, fy,
+                                     fz);
         }
         // (i + 1) * k wraps to i * k + k.
         const u kx = splat_u(0x8DA6B343u);
@@ -258,7 +331,7 @@ struct math {
 
     // The cloud alpha of directions (dx, dy, dz), normalised again first as the layer does.
     template <bool in_range>
-    static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c, corner_cache* cache = nullptr) {
+    static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c, cloud_cell_cache* cache = nullptr) {
         if (!c.covered) return L::splat(0.0f);
         f nx = dx;
         f ny = dy;
@@ -457,21 +530,25 @@ struct math {
         over_row(dx, dy, dz, count, out, [&c](f x, f y, f z) { return starless(x, y, z, c) & L::splat_int(1); });
     }
 
-    // alpha[k] for count directions.
+    // alpha[k] for count directions; cells, where given, keeps the noise's last cells from the
+    // rows before (and for the rows after).
     static void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count,
-                                const cloud_row_constants& c, float* alpha) {
-        // Octaves past the slots' room (the layer has at most 8) hash every cell.
-        corner_cache cache;
-        corner_cache* kept = nullptr;
-        if (c.octaves <= cached_octaves && c.variation_octaves <= cached_octaves) {
-            for (auto& sum : cache.slot) {
+                                const cloud_row_constants& c, float* alpha, cloud_cell_cache* cells) {
+        cloud_cell_cache own;
+        cloud_cell_cache* kept = cells != nullptr ? cells : &own;
+        // Cells hashed with another seed are not these.
+        if (!kept->filled || kept->seed != c.seed) {
+            for (auto& sum : kept->slot) {
                 for (cell_slot& slot : sum) {
                     slot.last = 0;
                     slot.valid = false;
                 }
             }
-            kept = &cache;
+            kept->filled = true;
+            kept->seed = c.seed;
         }
+        // Octaves past the slots' room (the layer has at most 8) hash every cell.
+        if (c.octaves > cached_octaves || c.variation_octaves > cached_octaves) kept = nullptr;
         if constexpr (!std::is_void_v<Floor>) {
             if (c.lattice_in_range) {
                 over_row(dx, dy, dz, count, alpha,

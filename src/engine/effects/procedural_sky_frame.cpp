@@ -98,6 +98,8 @@ void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1)
     alignas(64) float green[run];
     alignas(64) float blue[run];
     std::uint32_t pixels[2 * run];
+    // The cloud noise's cells from row to row: a tile's rows mostly share them.
+    celestial::cloud_cell_cache cells;
     const int width = target->width;
     const int height = target->height;
     for (int g = first_group; g < end_group; ++g) {
@@ -107,7 +109,7 @@ void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1)
         for (int first_x = x0; first_x < x1; first_x += run * step) {
             const int n = std::min(run, (x1 - first_x + step - 1) / step);
             sky_view_directions(rays, sy, first_x, step, n, dx, dy, dz);
-            celestial::sky_colors_row(dx, dy, dz, n, sky, rows, red, green, blue);
+            celestial::sky_colors_row(dx, dy, dz, n, sky, rows, red, green, blue, &cells);
             if (dome) {
                 for (int k = 0; k < n; ++k) {
                     const std::uint32_t p = dome_pixel(*this, red[k], green[k], blue[k], {dx[k], dy[k], dz[k]});

@@ -205,6 +205,65 @@ TEST(CelestialSkyRows, CloudAlphaOfNearDirectionsGivesTheScalarBits) {
     renderer::force_vector_path(before);
 }
 
+// A tile of sky is drawn row by row with one cache of the noise's cells, which each vector tries
+// before hashing (the cell the vector before ended in, and the one kept beside it). The cache
+// goes on from tile to tile, sky to sky and path to path, as a thread's tiles would: a cell kept
+// for another seed must not be taken, one kept by another path's lanes may. The tiles' steps
+// cross cell edges along each axis, in either direction, at the coarse octaves and the fine.
+TEST(CelestialSkyRows, CloudAlphaOfTileRowsSharingCellsGivesTheScalarBits) {
+    struct tile_case {
+        const char* name;
+        core::vec3 corner;
+        core::vec3 across;  // from one column to the next
+        core::vec3 down;    // from one row to the next
+        int columns;
+        int rows;
+    };
+    const tile_case tiles[] = {
+        {"16 x 16, fine steps", {0.3f, 0.4f, 0.85f}, {2e-3f, 0.0f, -5e-4f}, {0.0f, -2e-3f, 3e-4f}, 16, 16},
+        {"16 x 16, coarse steps", {-0.7f, 0.1f, 0.2f}, {0.012f, 0.002f, 0.0f}, {0.001f, -0.011f, 0.004f}, 16, 16},
+        {"13 x 24, steps back along x", {0.05f, 0.95f, -0.1f}, {-0.004f, 0.0f, 0.006f}, {-0.005f, 0.0f, 0.002f}, 13,
+         24},
+        {"rows longer than a chunk", {0.6f, -0.3f, -0.7f}, {0.003f, 0.001f, 0.002f}, {0.0f, 0.004f, 0.0f}, 70, 4},
+        {"one column", {0.9f, 0.05f, -0.3f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.009f}, 1, 40},
+        {"the first tile again", {0.3f, 0.4f, 0.85f}, {2e-3f, 0.0f, -5e-4f}, {0.0f, -2e-3f, 3e-4f}, 16, 16},
+    };
+    const renderer::vector_path before = renderer::active_vector_path();
+    celestial::cloud_cell_cache cells;  // one for everything below
+    std::vector<float> dx, dy, dz, alpha;
+    for (const sky_case& c : cases) {
+        const celestial::params p = celestial::sanitize_params(params_of(c));
+        const celestial::cloud_row_constants constants = celestial::cloud_row_constants_of(p, c.time);
+        for (const renderer::vector_path path : supported_paths()) {
+            ASSERT_TRUE(renderer::force_vector_path(path));
+            for (const tile_case& tile : tiles) {
+                for (int row = 0; row < tile.rows; ++row) {
+                    dx.assign(static_cast<std::size_t>(tile.columns), 0.0f);
+                    dy = dz = alpha = dx;
+                    for (int k = 0; k < tile.columns; ++k) {
+                        const float across = static_cast<float>(k);
+                        const float down = static_cast<float>(row);
+                        dx[k] = tile.corner.x + tile.across.x * across + tile.down.x * down;
+                        dy[k] = tile.corner.y + tile.across.y * across + tile.down.y * down;
+                        dz[k] = tile.corner.z + tile.across.z * across + tile.down.z * down;
+                    }
+                    celestial::cloud_alpha_row(dx.data(), dy.data(), dz.data(), tile.columns, constants, alpha.data(),
+                                               &cells);
+                    for (int k = 0; k < tile.columns; ++k) {
+                        const float one =
+                            celestial::sample_cloud_layer_sanitized({dx[k], dy[k], dz[k]}, c.time, p).alpha;
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(alpha[k]), std::bit_cast<std::uint32_t>(one))
+                            << "cloud alpha of column " << k << ", row " << row << " of the tile " << tile.name
+                            << " in \"" << c.name << "\" on path " << static_cast<int>(path) << ": row "
+                            << alpha[k] << ", one by one " << one;
+                    }
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
 // The squared length's bits, summed as the lanes sum it.
 std::uint32_t squared_length_bits(const core::vec3& d) {
     return std::bit_cast<std::uint32_t>(d.x * d.x + d.y * d.y + d.z * d.z);
