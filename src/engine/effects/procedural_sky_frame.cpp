@@ -87,7 +87,9 @@ procedural_sky_frame make_procedural_sky_frame(core::pixel_data* target, const r
 }
 
 // A run of samples at a time, the cloud noise in lanes; each sample's colours are packed once
-// into its step's columns, then the run is copied to each row of the block.
+// into its step's columns, then the run is copied to each row of the block. Rows narrower than a
+// run (a tile's) go several to a run, one after another: each sample is worked out as it would be
+// alone, with fewer calls a sample.
 void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1) const {
     constexpr int run = 64;
     // Whole cache lines: the lanes' stores and loads never straddle two.
@@ -102,28 +104,55 @@ void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1)
     celestial::cloud_cell_cache cells;
     const int width = target->width;
     const int height = target->height;
-    for (int g = first_group; g < end_group; ++g) {
+    const auto row_sy = [&](int g) {
+        return 1.0f - (static_cast<float>(g * step) + 0.5f) * 2.0f / static_cast<float>(height);
+    };
+    // Its n samples' pixels, step columns each, into pixels.
+    const auto pack = [&](int n) {
+        if (dome) {
+            for (int k = 0; k < n; ++k) {
+                const std::uint32_t p = dome_pixel(*this, red[k], green[k], blue[k], {dx[k], dy[k], dz[k]});
+                for (int c = 0; c < step; ++c) pixels[k * step + c] = p;
+            }
+        } else {
+            opaque_pixel_row(red, green, blue, n, step, pixels);
+        }
+    };
+    // Group g's rows from first_x, bytes of them, from pixels + offset.
+    const auto copy_rows = [&](int g, int first_x, std::size_t bytes, int offset) {
         const int y0 = g * step;
-        const float sy = 1.0f - (static_cast<float>(y0) + 0.5f) * 2.0f / static_cast<float>(height);
         const int y_end = y0 + step < height ? y0 + step : height;
+        for (int y = y0; y < y_end; ++y) {
+            std::memcpy(target->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                          static_cast<std::size_t>(first_x)) * 4u,
+                        pixels + offset, bytes);
+        }
+    };
+    const int across = (x1 - x0 + step - 1) / step;
+    if (across <= run) {
+        const int rows_at_once = run / across;
+        const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4u;
+        for (int g = first_group; g < end_group; g += rows_at_once) {
+            const int rows = std::min(rows_at_once, end_group - g);
+            for (int r = 0; r < rows; ++r) {
+                sky_view_directions(rays, row_sy(g + r), x0, step, across, dx + r * across, dy + r * across,
+                                    dz + r * across);
+            }
+            const int n = rows * across;
+            celestial::sky_colors_row(dx, dy, dz, n, sky, this->rows, red, green, blue, &cells);
+            pack(n);
+            for (int r = 0; r < rows; ++r) copy_rows(g + r, x0, bytes, r * across * step);
+        }
+        return;
+    }
+    for (int g = first_group; g < end_group; ++g) {
+        const float sy = row_sy(g);
         for (int first_x = x0; first_x < x1; first_x += run * step) {
             const int n = std::min(run, (x1 - first_x + step - 1) / step);
             sky_view_directions(rays, sy, first_x, step, n, dx, dy, dz);
-            celestial::sky_colors_row(dx, dy, dz, n, sky, rows, red, green, blue, &cells);
-            if (dome) {
-                for (int k = 0; k < n; ++k) {
-                    const std::uint32_t p = dome_pixel(*this, red[k], green[k], blue[k], {dx[k], dy[k], dz[k]});
-                    for (int c = 0; c < step; ++c) pixels[k * step + c] = p;
-                }
-            } else {
-                opaque_pixel_row(red, green, blue, n, step, pixels);
-            }
-            const std::size_t bytes = static_cast<std::size_t>(std::min(x1, first_x + n * step) - first_x) * 4u;
-            for (int y = y0; y < y_end; ++y) {
-                std::memcpy(target->pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                              static_cast<std::size_t>(first_x)) * 4u,
-                            pixels, bytes);
-            }
+            celestial::sky_colors_row(dx, dy, dz, n, sky, this->rows, red, green, blue, &cells);
+            pack(n);
+            copy_rows(g, first_x, static_cast<std::size_t>(std::min(x1, first_x + n * step) - first_x) * 4u, 0);
         }
     }
 }
