@@ -21,6 +21,13 @@ inline void blend_over_integer(std::uint8_t* dst, std::uint32_t r, std::uint32_t
         dst[3] = 255;
         return;
     }
+    if (dst[3] == 255) {
+        // Over an opaque pixel oa is 255 and w is a, so no division by oa is needed.
+        dst[0] = static_cast<std::uint8_t>((dst[0] * (255u - a) + r * a + 127u) / 255u);
+        dst[1] = static_cast<std::uint8_t>((dst[1] * (255u - a) + g * a + 127u) / 255u);
+        dst[2] = static_cast<std::uint8_t>((dst[2] * (255u - a) + b * a + 127u) / 255u);
+        return;
+    }
     const std::uint32_t oa = (dst[3] * (255u - a) + 127u) / 255u + a;
     const std::uint32_t w = (a * 255u + oa / 2u) / oa;
     dst[0] = static_cast<std::uint8_t>((dst[0] * (255u - w) + r * w + 127u) / 255u);

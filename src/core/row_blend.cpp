@@ -290,6 +290,81 @@ TINDREL_AVX2 void pixel_row_avx2(const std::uint8_t* src, std::uint8_t* dst, std
     if (i < count) pixel_row_sse2(src + i * 4, dst + i * 4, count - i);
 }
 
+// Over an opaque pixel, black at alpha a keeps it opaque with c = (c * (255 - a) + 127) / 255, and a source
+// pixel at alpha sa gives c = (c * (255 - sa) + s * sa + 127) / 255, alpha 255 (oa = 255 and w = sa in
+// blend_over_integer), sa = 0 and 255 included; x / 255 is (x * 0x8081) >> 23 for every 16-bit x. Groups
+// with a translucent destination pixel take the general rule, as the row kernels do.
+// 16-bit channels of opaque pixels under black at alpha 255 - keep.
+TINDREL_AVX2 inline __m256i over_black_avx2(__m256i c, __m256i keep, __m256i half, __m256i magic) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, keep), half), magic), 7);
+}
+
+// 16-bit channels of opaque pixels under source channels sc at alpha sa.
+TINDREL_AVX2 inline __m256i over_opaque_avx2(__m256i c, __m256i sc, __m256i sa, __m256i ff, __m256i half,
+                                             __m256i magic) {
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(c, _mm256_sub_epi16(ff, sa)), _mm256_mullo_epi16(sc, sa));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(sum, half), magic), 7);
+}
+
+TINDREL_AVX2 void shadowed_row_avx2(const std::uint8_t* src, std::uint8_t* dst, std::int64_t count,
+                                    std::uint8_t first, std::uint8_t second) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i half = _mm256_set1_epi16(127);
+    const __m256i ff = _mm256_set1_epi16(255);
+    const __m256i magic = _mm256_set1_epi16(static_cast<short>(0x8081));
+    const __m256i keep1 = _mm256_set1_epi16(static_cast<short>(255 - first));
+    const __m256i keep2 = _mm256_set1_epi16(static_cast<short>(255 - second));
+    const __m256i first32 = _mm256_set1_epi32(first), second32 = _mm256_set1_epi32(second);
+    const __m256i ff32 = _mm256_set1_epi32(255), third = _mm256_set1_epi32(0x00FF0000);
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(dst + i * 4);
+        __m256i d = _mm256_loadu_si256(p);
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i * 4));
+        if (!_mm256_testc_si256(d, opaque)) {
+            if (first != 0) d = blend8_avx2(d, first32, zero, zero, zero);
+            if (second != 0) d = blend8_avx2(d, second32, zero, zero, zero);
+            const __m256i a = _mm256_srli_epi32(s, 24);
+            const __m256i s0 = _mm256_slli_epi32(_mm256_and_si256(s, ff32), 16);
+            const __m256i s1 = _mm256_and_si256(_mm256_slli_epi32(s, 8), third);
+            const __m256i s2 = _mm256_and_si256(s, third);
+            const __m256i out = blend8_avx2(d, a, s0, s1, s2);
+            _mm256_storeu_si256(p, _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(a, zero)));
+            continue;
+        }
+        __m256i lo = _mm256_unpacklo_epi8(d, zero);
+        __m256i hi = _mm256_unpackhi_epi8(d, zero);
+        if (first != 0) {
+            lo = over_black_avx2(lo, keep1, half, magic);
+            hi = over_black_avx2(hi, keep1, half, magic);
+        }
+        if (second != 0) {
+            lo = over_black_avx2(lo, keep2, half, magic);
+            hi = over_black_avx2(hi, keep2, half, magic);
+        }
+        const __m256i slo = _mm256_unpacklo_epi8(s, zero);
+        const __m256i shi = _mm256_unpackhi_epi8(s, zero);
+        // Each pixel's source alpha in its four 16-bit lanes.
+        const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
+        const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+        lo = over_opaque_avx2(lo, slo, alo, ff, half, magic);
+        hi = over_opaque_avx2(hi, shi, ahi, ff, half, magic);
+        _mm256_storeu_si256(p, _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+    }
+    if (i == count) return;
+    // The last pixels through the same group, padded with opaque black under clear source pixels, so
+    // short pieces of a row cost no more than one group.
+    alignas(32) std::uint8_t tail_src[32] = {};
+    alignas(32) std::uint8_t tail_dst[32];
+    for (int k = 0; k < 8; ++k) std::memcpy(tail_dst + k * 4, "\0\0\0\xFF", 4);
+    const std::size_t bytes = static_cast<std::size_t>(count - i) * 4;
+    std::memcpy(tail_src, src + i * 4, bytes);
+    std::memcpy(tail_dst, dst + i * 4, bytes);
+    shadowed_row_avx2(tail_src, tail_dst, 8, first, second);
+    std::memcpy(dst + i * 4, tail_dst, bytes);
+}
+
 #undef TINDREL_AVX2
 
 blend_path widest_supported() {
@@ -343,6 +418,18 @@ void blend_pixel_row(const std::uint8_t* src, std::uint8_t* dst, std::int64_t co
         pixel_row_avx2(src, dst, count);
     else
         pixel_row_sse2(src, dst, count);
+}
+
+void blend_shadowed_pixel_row(const std::uint8_t* src, std::uint8_t* dst, std::int64_t count, std::uint8_t first,
+                              std::uint8_t second) {
+    if (count <= 0) return;
+    if (active_blend_path() != blend_path::sse2) {
+        shadowed_row_avx2(src, dst, count, first, second);
+        return;
+    }
+    blend_color_row(dst, count, 0, 0, 0, first);
+    blend_color_row(dst, count, 0, 0, 0, second);
+    blend_pixel_row(src, dst, count);
 }
 
 }  // namespace velmar::gamedev::core

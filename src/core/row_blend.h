@@ -21,5 +21,10 @@ void blend_color_row(std::uint8_t* dst, std::int64_t count, std::uint8_t r, std:
                      std::uint8_t a);
 // `count` pixels of src placed over those of dst: source alpha 0 is skipped, 255 copies, others blend.
 void blend_pixel_row(const std::uint8_t* src, std::uint8_t* dst, std::int64_t count);
+// `count` pixels of dst darkened by black at alpha `first`, then at `second` (0: not at all), then src placed
+// over them: the bytes of blend_color_row(dst, count, 0, 0, 0, first), the same with `second`, then
+// blend_pixel_row(src, dst, count), in one pass over the row (a panel and its shadows over a frame).
+void blend_shadowed_pixel_row(const std::uint8_t* src, std::uint8_t* dst, std::int64_t count, std::uint8_t first,
+                              std::uint8_t second);
 
 }  // namespace velmar::gamedev::core

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/rect_drawing.h"
+#include "core/row_blend.h"
 #include "gui/gui_checkbox.h"
 #include "gui/gui_button.h"
 #include "gui/gui_dropdown.h"
@@ -523,15 +524,48 @@ void gui_panel::composite(core::pixel_data* s) {
     }
     first = std::max<std::int64_t>(first, 0);
     last = std::min<std::int64_t>(last, s->height - 1);
+    // The buffer's columns inside the surface (those blit_alpha writes).
+    const std::int64_t src_x0 = std::max<std::int64_t>(0, -static_cast<std::int64_t>(bx));
+    const std::int64_t src_x1 = std::min<std::int64_t>(b->width, static_cast<std::int64_t>(s->width) - bx);
+    // Each shadow's columns as fill_rect clips them, inclusive.
+    const auto clip_columns = [&](int x0, int x1, std::int64_t& c0, std::int64_t& c1) {
+        c0 = std::max(std::min(x0, x1), 0);
+        c1 = std::min(std::max(x0, x1), s->width - 1);
+    };
+    std::int64_t far_c0 = 0, far_c1 = 0, near_c0 = 0, near_c1 = 0;
+    clip_columns(far_x0, far_x1, far_c0, far_c1);
+    clip_columns(near_x0, near_x1, near_c0, near_c1);
     for (std::int64_t row64 = first; row64 <= last; ++row64) {
         const int row = static_cast<int>(row64);
-        if (a > 0) {
-            if (row >= far_top && row <= far_bottom) core::fill_rect(s, far_x0, row, far_x1, row, 0, 0, 0, 54);
-            if (row >= near_top && row <= near_bottom) core::fill_rect(s, near_x0, row, near_x1, row, 0, 0, 0, 38);
-        }
-        if (row64 >= buffer_top && row64 <= buffer_bottom) {
-            const core::pixel_data line{b->pixels + (row64 - buffer_top) * b->width * 4, b->width, 1};
-            core::blit_alpha(&line, s, bx, row);
+        const bool far = a > 0 && row >= far_top && row <= far_bottom && far_c0 <= far_c1;
+        const bool near = a > 0 && row >= near_top && row <= near_bottom && near_c0 <= near_c1;
+        const bool panel = row64 >= buffer_top && row64 <= buffer_bottom && src_x0 < src_x1;
+        // The row is cut where a shadow or the buffer starts or ends, and each piece gets its shadows and
+        // the buffer in one pass.
+        std::int64_t cuts[6];
+        int n = 0;
+        const auto cut = [&](std::int64_t from, std::int64_t to) {
+            cuts[n++] = from;
+            cuts[n++] = to;
+        };
+        if (far) cut(far_c0, far_c1 + 1);
+        if (near) cut(near_c0, near_c1 + 1);
+        if (panel) cut(bx + src_x0, bx + src_x1);
+        std::sort(cuts, cuts + n);
+        std::uint8_t* line = s->pixels + row64 * s->width * 4;
+        const std::uint8_t* src_line = panel ? b->pixels + (row64 - buffer_top) * b->width * 4 : nullptr;
+        for (int k = 0; k + 1 < n; ++k) {
+            const std::int64_t c0 = cuts[k], c1 = cuts[k + 1];
+            if (c0 >= c1) continue;
+            const std::uint8_t far_alpha = far && c0 >= far_c0 && c0 <= far_c1 ? 54 : 0;
+            const std::uint8_t near_alpha = near && c0 >= near_c0 && c0 <= near_c1 ? 38 : 0;
+            if (panel && c0 >= bx + src_x0 && c0 < bx + src_x1) {
+                core::blend_shadowed_pixel_row(src_line + (c0 - bx) * 4, line + c0 * 4, c1 - c0, far_alpha,
+                                               near_alpha);
+            } else {
+                core::blend_color_row(line + c0 * 4, c1 - c0, 0, 0, 0, far_alpha);
+                core::blend_color_row(line + c0 * 4, c1 - c0, 0, 0, 0, near_alpha);
+            }
         }
     }
     if (a > 0) {

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <unordered_map>
 
 #include "core/resource_directory.h"
@@ -269,6 +271,18 @@ struct font::impl {
 
 namespace {
 
+// Each coverage byte's strength v / 255 * opacity, the same floats as worked out per pixel, kept for the last
+// opacity (text is drawn at one opacity almost always).
+const float* coverage_strengths(float opacity) {
+    thread_local float table[256];
+    thread_local float table_opacity = std::numeric_limits<float>::quiet_NaN();
+    if (std::memcmp(&table_opacity, &opacity, sizeof opacity) != 0) {
+        for (int v = 0; v < 256; ++v) table[v] = static_cast<float>(v) / 255.0f * opacity;
+        table_opacity = opacity;
+    }
+    return table;
+}
+
 // Blends a coverage image whose left column lands on target column x0 and top row on y0, only within the
 // clip (already within the target).
 void blend_coverage(pixel_data* target, const coverage_image& image, std::int64_t x0, std::int64_t y0,
@@ -278,11 +292,12 @@ void blend_coverage(pixel_data* target, const coverage_image& image, std::int64_
     const std::int64_t row_begin = std::max<std::int64_t>(0, clip.y0 - y0);
     const std::int64_t row_end = std::min<std::int64_t>(image.height, clip.y1 - y0);
     const float colour[3] = {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)};
+    const float* strength = coverage_strengths(opacity);
     for (std::int64_t j = row_begin; j < row_end; ++j) {
         const std::uint8_t* src = image.coverage.data() + j * image.width;
         std::uint8_t* dst = target->pixels + ((y0 + j) * target->width + x0) * 4;
         for (std::int64_t i = col_begin; i < col_end; ++i) {
-            const float c = static_cast<float>(src[i]) / 255.0f * opacity;
+            const float c = strength[src[i]];
             if (!(c > 0.001f)) continue;
             std::uint8_t* p = dst + i * 4;
             for (int k = 0; k < 3; ++k)

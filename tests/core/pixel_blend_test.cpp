@@ -39,6 +39,28 @@ INSTANTIATE_TEST_SUITE_P(
                       blend_case{"over_transparent_takes_source", {0, 0, 0, 0}, {90, 60, 30, 100}, {90, 60, 30, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Over an opaque pixel the rule skips its division by the output alpha: every source alpha, channel and
+// destination channel against the rule written out in full.
+TEST(IntegerBlendOverOpaque, MatchesTheFullRuleForEveryAlphaAndChannel) {
+    const auto full = [](std::uint32_t d, std::uint32_t s, std::uint32_t a) {
+        const std::uint32_t oa = (255u * (255u - a) + 127u) / 255u + a;
+        const std::uint32_t w = (a * 255u + oa / 2u) / oa;
+        return static_cast<std::uint8_t>((d * (255u - w) + s * w + 127u) / 255u);
+    };
+    for (std::uint32_t a = 1; a < 255; ++a)
+        for (std::uint32_t d = 0; d < 256; ++d)
+            for (std::uint32_t s = 0; s < 256; ++s) {
+                std::uint8_t px[4] = {static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(255 - d),
+                                      static_cast<std::uint8_t>(d), 255};
+                blend_over_integer(px, s, s, 255 - s, a);
+                const rgba got{px[0], px[1], px[2], px[3]};
+                const rgba want{full(d, s, a), full(255 - d, s, a), full(d, 255 - s, a), 255};
+                if (got != want) {
+                    FAIL() << "alpha " << a << " destination " << d << " source " << s;
+                }
+            }
+}
+
 TEST(BlendPixel, OutsideOrMissingBufferChangesNothing) {
     auto img = filled_image(3, 3, {1, 2, 3, 4});
     blend_pixel(img.get(), 3, 0, 255, 255, 255, 255);

@@ -48,6 +48,40 @@ TEST(FillRect, TranslucentMatchesBlendPixel) {
     EXPECT_EQ(pixel(*rect, 1, 1), (rgba{4, 5, 6, 255}));
 }
 
+// Rows that repeat the row above take its result: rows that differ in one pixel at either end of the
+// span, only outside it, or repeat a row further up must still come out as blended one by one.
+TEST(FillRect, RepeatedRowsMatchBlendPixelWhateverDiffers) {
+    struct row_case {
+        const char* name;
+        int changed_x;  // -1: the row is the plain pattern
+        rgba changed_to;
+    };
+    const row_case rows[] = {
+        {"plain", -1, {}},           {"plain again", -1, {}},         {"first span pixel", 3, {1, 2, 3, 200}},
+        {"same as above", 3, {1, 2, 3, 200}}, {"last span pixel", 36, {9, 9, 9, 240}}, {"plain", -1, {}},
+        {"left of span", 2, {0, 0, 0, 0}},    {"right of span", 37, {7, 7, 7, 7}},     {"alpha only", 20, {60, 61, 62, 99}},
+        {"plain", -1, {}},           {"plain", -1, {}},               {"plain", -1, {}},
+    };
+    for (const std::uint8_t alpha : {1, 90, 200, 254, 255}) {
+        const int h = static_cast<int>(std::size(rows));
+        auto rect = filled_image(40, h, grey);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 40; ++x) {
+                set_pixel(*rect, x, y, {static_cast<std::uint8_t>(x * 6), 80, static_cast<std::uint8_t>(250 - x), 230});
+                if (rows[y].changed_x == x) set_pixel(*rect, x, y, rows[y].changed_to);
+            }
+        owned_pixels single(40, h);
+        std::memcpy(single->pixels, rect->pixels, static_cast<std::size_t>(40) * h * 4);
+        fill_rect(rect.get(), 3, 0, 36, h - 1, 30, 160, 250, alpha);
+        for (int y = 0; y < h; ++y)
+            for (int x = 3; x <= 36; ++x) blend_pixel(single.get(), x, y, 30, 160, 250, alpha);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(pixel(*rect, x, y), pixel(*single, x, y))
+                    << "alpha " << int(alpha) << " row " << y << " (" << rows[y].name << ") x " << x;
+    }
+}
+
 TEST(BlitAlpha, SkipsCopiesOrBlendsPerSourceAlpha) {
     owned_pixels src(2, 1);
     set_pixel(*src, 0, 0, {10, 20, 30, 0});

@@ -168,5 +168,76 @@ TEST(RowBlend, RunsOfSharedAlphasMatchTheOnePixelRuleOnEveryPath) {
     }
 }
 
+// The same row blended as three passes (two shadows, then the source) and in one.
+void expect_shadowed_row_matches_passes(const std::vector<std::uint8_t>& src, const std::vector<std::uint8_t>& dst,
+                                        std::int64_t start, std::int64_t count, std::uint8_t first,
+                                        std::uint8_t second, const char* what) {
+    std::vector<std::uint8_t> want = dst, got = dst;
+    blend_color_row(want.data() + start * 4, count, 0, 0, 0, first);
+    blend_color_row(want.data() + start * 4, count, 0, 0, 0, second);
+    blend_pixel_row(src.data() + start * 4, want.data() + start * 4, count);
+    blend_shadowed_pixel_row(src.data() + start * 4, got.data() + start * 4, count, first, second);
+    ASSERT_EQ(got, want) << name_of(active_blend_path()) << " " << what << " shadows " << int(first) << ","
+                         << int(second) << " start " << start << " count " << count;
+}
+
+// A panel's shadows (54 then 38 over the frame) under its buffer, over opaque pixels: every destination
+// channel, source alpha and source channel.
+TEST(ShadowedRows, MatchThreePassesOverOpaquePixelsForEveryByte) {
+    path_scope scope;
+    for (blend_path path : supported_paths()) {
+        ASSERT_TRUE(force_blend_path(path));
+        for (int sa = 0; sa < 256; ++sa) {
+            std::vector<std::uint8_t> src(256 * 256 * 4), dst(256 * 256 * 4);
+            for (int d = 0; d < 256; ++d)
+                for (int sc = 0; sc < 256; ++sc) {
+                    std::uint8_t* s = src.data() + (d * 256 + sc) * 4;
+                    std::uint8_t* t = dst.data() + (d * 256 + sc) * 4;
+                    s[0] = static_cast<std::uint8_t>(sc);
+                    s[1] = static_cast<std::uint8_t>(255 - sc);
+                    s[2] = static_cast<std::uint8_t>(sc ^ 0x5A);
+                    s[3] = static_cast<std::uint8_t>(sa);
+                    t[0] = static_cast<std::uint8_t>(d);
+                    t[1] = static_cast<std::uint8_t>(255 - d);
+                    t[2] = static_cast<std::uint8_t>(d ^ 0xA5);
+                    t[3] = 255;
+                }
+            expect_shadowed_row_matches_passes(src, dst, 0, 256 * 256, 54, 38, "every byte");
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Other shadow alphas (none, one, opaque black), translucent destinations, and pieces of every length
+// around the vector width, so heads and tails meet each case.
+TEST(ShadowedRows, MatchThreePassesForAnyShadowsDestinationsAndLengths) {
+    path_scope scope;
+    const std::uint8_t shadows[][2] = {{54, 38}, {0, 0}, {54, 0}, {0, 38}, {1, 254}, {255, 255}, {128, 255}};
+    for (blend_path path : supported_paths()) {
+        ASSERT_TRUE(force_blend_path(path));
+        for (const auto& sh : shadows)
+            for (std::uint32_t seed : {1u, 2u}) {
+                std::vector<std::uint8_t> src = sweep_row(seed * 31u), opaque = sweep_row(seed);
+                std::vector<std::uint8_t> translucent = sweep_row(seed + 7u);
+                for (int i = 0; i < 256; ++i) {
+                    opaque[i * 4 + 3] = 255;
+                    // Clear and opaque sources in runs, so whole groups copy or skip.
+                    if (i >= 40 && i < 56) src[i * 4 + 3] = 0;
+                    if (i >= 64 && i < 80) src[i * 4 + 3] = 255;
+                }
+                expect_shadowed_row_matches_passes(src, opaque, 0, 256, sh[0], sh[1], "opaque");
+                expect_shadowed_row_matches_passes(src, translucent, 0, 256, sh[0], sh[1], "translucent");
+                // One translucent pixel in an opaque run sends its group the long way.
+                std::vector<std::uint8_t> mixed = opaque;
+                mixed[13 * 4 + 3] = 200;
+                mixed[250 * 4 + 3] = 0;
+                for (std::int64_t start : {0, 1, 5, 9, 240})
+                    for (std::int64_t count : {0, 1, 2, 3, 7, 8, 9, 15, 11})
+                        expect_shadowed_row_matches_passes(src, mixed, start, count, sh[0], sh[1], "mixed");
+                if (HasFatalFailure()) return;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::core

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/owned_pixels.h"
@@ -148,6 +149,26 @@ TEST(FontDrawing, OpacityAndColourAreClamped) {
     EXPECT_TRUE(all_zero(drawn(f, "A", 2, 2, 1, 1, 1, -3.0f)));
     EXPECT_EQ(drawn(f, "A", 2, 2, 1, 1, 1, 7.0f), drawn(f, "A", 2, 2, 1, 1, 1, 1.0f));
     EXPECT_EQ(drawn(f, "A", 2, 2, 2.0f, -1.0f, 0.5f), drawn(f, "A", 2, 2, 1.0f, 0.0f, 0.5f));
+}
+
+// Each drawing follows its own opacity, whatever opacity the text before it was drawn at.
+TEST(FontDrawing, OpacityChangesBetweenDrawingsAreFollowed) {
+    const core::font f = bundled(13.0f);
+    const float order[] = {1.0f, 0.5f, 0.25f, 0.5f, 1.0f, 0.25f};
+    std::vector<std::vector<std::uint8_t>> images;
+    for (float a : order) images.push_back(drawn(f, "Ag", 2, 2, 1, 1, 1, a));
+    EXPECT_EQ(images[0], images[4]);
+    EXPECT_EQ(images[1], images[3]);
+    EXPECT_EQ(images[2], images[5]);
+    // Fainter by opacity: never brighter and somewhere darker than at the opacity above it.
+    for (const auto& [brighter, fainter] : {std::pair{0, 1}, std::pair{1, 2}}) {
+        bool darker = false;
+        for (std::size_t i = 0; i < images[0].size(); ++i) {
+            ASSERT_LE(images[fainter][i], images[brighter][i]) << "byte " << i;
+            darker = darker || images[fainter][i] < images[brighter][i];
+        }
+        EXPECT_TRUE(darker) << "opacity " << order[fainter] << " drawn like " << order[brighter];
+    }
 }
 
 TEST(FontDrawing, BlendFollowsTheCoverageFormulaOverAnOpaqueBackground) {
