@@ -195,14 +195,27 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         // normalize_or(normal, up)
         const vf rx = weigh(s.nx), ry = weigh(s.ny), rz = weigh(s.nz);
         const vf rl = S::sqrt(rx * rx + ry * ry + rz * rz);
-        const vi usable = S::splat(1e-5f) < rl;
-        const vf ux = usable ? rx / rl : zero;
-        const vf uy = usable ? ry / rl : zero;
-        const vf uz = usable ? rz / rl : S::splat(1.0f);
-        // evaluate_lighting: normalize(normal)
-        const vf ul = S::sqrt(ux * ux + uy * uy + uz * uz);
+        // Many registers hold normals of length exactly 1 already, and most do once normalised; a
+        // division by 1 changes nothing, so a register whose every lane has length 1 skips those
+        // divisions. Such a normal is its own unit vector, whose length (the same sum) is 1 again.
+        const vf one = S::splat(1.0f);
+        const unsigned all_lanes = (1u << S::width) - 1u;
+        vf ux = rx, uy = ry, uz = rz, ul = rl;
+        if (S::mask_bits(rl == one) != all_lanes) {
+            const vi usable = S::splat(1e-5f) < rl;
+            ux = usable ? rx / rl : zero;
+            uy = usable ? ry / rl : zero;
+            uz = usable ? rz / rl : one;
+            // evaluate_lighting: normalize(normal)
+            ul = S::sqrt(ux * ux + uy * uy + uz * uz);
+        }
         const vi unit_n = zero < ul;
-        const vf ox = ux / ul, oy = uy / ul, oz = uz / ul;
+        vf ox = ux, oy = uy, oz = uz;
+        if (S::mask_bits(ul == one) != all_lanes) {
+            ox = ux / ul;
+            oy = uy / ul;
+            oz = uz / ul;
+        }
         const vf qx = unit_n ? ox : zero;
         const vf qy = unit_n ? oy : zero;
         const vf qz = unit_n ? oz : zero;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <iterator>
 #include <limits>
@@ -102,13 +103,36 @@ struct span_case {
     float d;
 };
 
+// One pixel of a span lit the one-pixel way (normal, evaluate_lighting, apply_lighting_to), at
+// perspective weights `p` and `d` over the setup's corners (no shadow lookup).
+struct one_pixel {
+    color_u8 color;
+    float level;           // the light level surface shading is handed
+    core::vec3 unit_normal;  // the normal made a unit vector twice, as the look-up image takes it
+};
+one_pixel one_pixel_lighting(const lit_span_setup& setup, const float* p, float d) {
+    const core::vec3 up{0.0f, 0.0f, 1.0f};
+    auto weigh = [&](const float* v) { return (p[0] * v[0] + p[1] * v[1] + p[2] * v[2]) * d; };
+    const core::vec3 position{weigh(setup.wx), weigh(setup.wy), weigh(setup.wz)};
+    const core::vec3 normal = normalize_or({weigh(setup.nx), weigh(setup.ny), weigh(setup.nz)}, up);
+    one_pixel out;
+    out.color = {to_channel(weigh(setup.r)), to_channel(weigh(setup.g)), to_channel(weigh(setup.b)),
+                 to_channel(weigh(setup.a))};
+    const lighting_result light = evaluate_lighting(*setup.sc, setup.lights, setup.light_count, normal, position,
+                                                    setup.eye, nullptr, nullptr);
+    apply_lighting_to(out.color, light, setup.specular_mode);
+    out.level = std::max({light.ambient.x + light.diffuse.x, light.ambient.y + light.diffuse.y,
+                          light.ambient.z + light.diffuse.z});
+    out.unit_normal = normalize_or(normal, up);
+    return out;
+}
+
 TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
     scene s;
     s.active_lighting = true;
     s.ambient = {0.1f, 0.05f, 0.2f};
     const std::vector<PreparedLight> lights = awkward_lights();
     const core::vec3 eye{0.3f, 0.4f, 3.0f};
-    const core::vec3 up{0.0f, 0.0f, 1.0f};
 
     lit_span_setup setup;
     setup.sc = &s;
@@ -168,26 +192,115 @@ TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
                     shade_lit_span(setup, span);
                     for (int i = 0; i < count; ++i) {
                         const span_case& c = cases[(first + i) % case_count];
-                        auto weigh = [&](const float* v) { return (c.p[0] * v[0] + c.p[1] * v[1] + c.p[2] * v[2]) * c.d; };
-                        const core::vec3 position{weigh(wx), weigh(wy), weigh(wz)};
-                        const core::vec3 normal = normalize_or({weigh(nx), weigh(ny), weigh(nz)}, up);
-                        color_u8 want{to_channel(weigh(r)), to_channel(weigh(g)), to_channel(weigh(b)),
-                                      to_channel(weigh(a))};
-                        const lighting_result light = evaluate_lighting(s, lights.data(), lights.size(), normal,
-                                                                        position, eye, nullptr, nullptr);
-                        apply_lighting_to(want, light, mode);
+                        const one_pixel want = one_pixel_lighting(setup, c.p, c.d);
                         const std::uint8_t got[4] = {span.r[i], span.g[i], span.b[i], span.a[i]};
-                        const std::uint8_t expected[4] = {want.r, want.g, want.b, want.a};
+                        const std::uint8_t expected[4] = {want.color.r, want.color.g, want.color.b, want.color.a};
                         for (int ch = 0; ch < 4; ++ch) {
                             EXPECT_EQ(got[ch], expected[ch])
                                 << c.name << ", channel " << ch << ", lane " << i << " of " << count
                                 << ", specular mode " << mode << ", path " << static_cast<int>(path);
                         }
                         // The light level surface shading is handed.
-                        EXPECT_EQ(span.level[i], std::max({light.ambient.x + light.diffuse.x,
-                                                           light.ambient.y + light.diffuse.y,
-                                                           light.ambient.z + light.diffuse.z}))
+                        EXPECT_EQ(span.level[i], want.level)
                             << c.name << ", lane " << i << " of " << count << ", path " << static_cast<int>(path);
+                    }
+                }
+            }
+        }
+    }
+    force_vector_path(before);
+}
+
+// Normals of length exactly 1 take a shorter way through the spans (a division by 1 changes no
+// float). Each lane here sits on one corner, so its normal is that corner's exactly: unit normals,
+// normals one step of a float longer or shorter, normals a first normalisation leaves just off
+// unit length, and ones too short to use, mixed lane by lane within a register or filling it.
+TEST(LitSpan, NormalsOfUnitLengthOrNearlySoGiveTheOnePixelBytes) {
+    scene s;
+    s.active_lighting = true;
+    s.ambient = {0.1f, 0.05f, 0.2f};
+    const std::vector<PreparedLight> lights = awkward_lights();
+    const float above = std::nextafter(1.0f, 2.0f), below = std::nextafter(1.0f, 0.0f);
+    struct normal_case {
+        const char* name;
+        core::vec3 n[3];
+    };
+    const normal_case normals[] = {
+        {"unit along the axes", {{0.0f, 0.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}},
+        {"unit and a step off", {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, above}, {below, 0.0f, 0.0f}}},
+        {"unit and off the axes", {{0.0f, 1.0f, 0.0f}, {0.6f, 0.8f, 0.0f}, {0.3f, -0.5f, 0.7f}}},
+        {"long and unit", {{0.0f, 0.0f, -1.0f}, {3.0f, 4.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}},
+        {"short and unit", {{-1.0f, 0.0f, 0.0f}, {2e-6f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}},
+        {"a step off both ways", {{0.0f, above, 0.0f}, {0.0f, 0.0f, below}, {0.0f, 1.0f, 0.0f}}},
+        // A step short of unit length, and a step off it again once normalised.
+        {"a step short off the axes",
+         {{0.519517004f, 0.798004746f, -0.305434763f}, {0.0f, 0.0f, 1.0f}, {-0.814363778f, 0.578953028f, -0.0403098948f}}},
+    };
+    // Which corner each lane sits on.
+    auto all_on = [](int k) { return [k](int) { return k; }; };
+    auto one_on_one = [](int lane) { return [lane](int i) { return i == lane ? 1 : 0; }; };
+    struct lane_pattern {
+        const char* name;
+        std::function<int(int)> corner;
+    };
+    const lane_pattern patterns[] = {
+        {"all on corner 0", all_on(0)}, {"all on corner 1", all_on(1)}, {"all on corner 2", all_on(2)},
+        {"corners in turn", [](int i) { return i % 3; }}, {"first lane off", one_on_one(0)},
+        {"fifth lane off", one_on_one(5)}, {"last lane of a register off", one_on_one(7)},
+        {"ninth lane off", one_on_one(8)}, {"last lane off", one_on_one(15)},
+    };
+
+    lit_span_setup setup;
+    setup.sc = &s;
+    setup.lights = lights.data();
+    setup.light_count = lights.size();
+    setup.eye = {0.3f, 0.4f, 3.0f};
+    const float wx[3] = {0.2f, 1.0f, -0.4f}, wy[3] = {0.1f, -0.3f, 1.0f}, wz[3] = {0.0f, 0.5f, 0.3f};
+    const float r[3] = {255.0f, 10.0f, 128.0f}, g[3] = {90.0f, 200.0f, 64.0f}, b[3] = {30.0f, 30.0f, 255.0f};
+    for (int k = 0; k < 3; ++k) {
+        setup.wx[k] = wx[k];
+        setup.wy[k] = wy[k];
+        setup.wz[k] = wz[k];
+        setup.r[k] = r[k];
+        setup.g[k] = g[k];
+        setup.b[k] = b[k];
+        setup.a[k] = 255.0f;
+    }
+
+    const vector_path before = active_vector_path();
+    for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
+        if (!force_vector_path(path)) continue;
+        for (const normal_case& nc : normals) {
+            for (int k = 0; k < 3; ++k) {
+                setup.nx[k] = nc.n[k].x;
+                setup.ny[k] = nc.n[k].y;
+                setup.nz[k] = nc.n[k].z;
+            }
+            for (const lane_pattern& pattern : patterns) {
+                for (int count : {8, 16, lit_span_lanes}) {
+                    lit_span span;
+                    span.count = count;
+                    for (int i = 0; i < count; ++i) {
+                        const int k = pattern.corner(i);
+                        span.p0[i] = k == 0 ? 1.0f : 0.0f;
+                        span.p1[i] = k == 1 ? 1.0f : 0.0f;
+                        span.p2[i] = k == 2 ? 1.0f : 0.0f;
+                        span.d[i] = 1.0f;
+                    }
+                    shade_lit_span(setup, span);
+                    for (int i = 0; i < count; ++i) {
+                        const float p[3] = {span.p0[i], span.p1[i], span.p2[i]};
+                        const one_pixel want = one_pixel_lighting(setup, p, 1.0f);
+                        const std::string where = std::string(nc.name) + ", " + pattern.name + ", lane " +
+                                                  std::to_string(i) + " of " + std::to_string(count) + ", path " +
+                                                  std::to_string(static_cast<int>(path));
+                        EXPECT_EQ(span.r[i], want.color.r) << where;
+                        EXPECT_EQ(span.g[i], want.color.g) << where;
+                        EXPECT_EQ(span.b[i], want.color.b) << where;
+                        EXPECT_EQ(span.level[i], want.level) << where;
+                        EXPECT_EQ(span.ux[i], want.unit_normal.x) << where;
+                        EXPECT_EQ(span.uy[i], want.unit_normal.y) << where;
+                        EXPECT_EQ(span.uz[i], want.unit_normal.z) << where;
                     }
                 }
             }
