@@ -1,5 +1,6 @@
 // Eight-lane powers as the lit spans ask for them (highlight bases in (0, 1], the sample's
-// shininess 32 and its gloss power 0.875), raised by each kernel this processor can run.
+// shininess 32 and its gloss power 0.875), raised by each kernel this processor can run, eight
+// lanes a call or a whole span's 32.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -27,7 +28,11 @@ void BM_PowLanes(benchmark::State& state) {
         b = static_cast<float>(seed >> 8) / 16777216.0f;
     }
     for (auto _ : state) {
-        for (int i = 0; i < count; i += r::pow_lanes_width) r::pow_lanes(&base[i], &power[i], &out[i], 0xffu);
+        if (state.range(2) == r::pow_span_lanes) {
+            for (int i = 0; i < count; i += r::pow_span_lanes) r::pow_span(&base[i], &power[i], &out[i], ~0u, r::pow_span_lanes);
+        } else {
+            for (int i = 0; i < count; i += r::pow_lanes_width) r::pow_lanes(&base[i], &power[i], &out[i], 0xffu);
+        }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -38,4 +43,5 @@ void BM_PowLanes(benchmark::State& state) {
 }  // namespace
 
 // Kernels: 0 std::pow one by one, 1 AVX2 and FMA, 2 AVX-512. Powers: 0 shininess 32, 1 gloss 0.875.
-BENCHMARK(BM_PowLanes)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"kernel", "power"});
+// Lanes a call: pow_lanes' 8 or pow_span's 32.
+BENCHMARK(BM_PowLanes)->ArgsProduct({{0, 1, 2}, {0, 1}, {8, 32}})->ArgNames({"kernel", "power", "lanes"});

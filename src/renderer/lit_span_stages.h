@@ -137,7 +137,7 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
     }
 }
 
-// The span's powers: inline where the ops raise them themselves, else pow_lanes out of line.
+// The span's powers: inline where the ops raise them themselves, else pow_span out of line.
 template <class S, int lanes>
 void raise_lanes(const float* base, const float* exponent, float* out, unsigned need) {
     if constexpr (requires { S::pow_lanes(base, exponent, out, need); }) {
@@ -146,10 +146,8 @@ void raise_lanes(const float* base, const float* exponent, float* out, unsigned 
             if (bits != 0) S::pow_lanes(base + part, exponent + part, out + part, bits);
         }
     } else {
-        for (int part = 0; part < lanes; part += pow_lanes_width) {
-            const unsigned bits = (need >> part) & ((1u << pow_lanes_width) - 1u);
-            if (bits != 0) pow_lanes(base + part, exponent + part, out + part, bits);
-        }
+        static_assert(lanes <= pow_span_lanes, "a span's powers in one call");
+        pow_span(base, exponent, out, need, lanes);
     }
 }
 

@@ -8,12 +8,14 @@
 
 namespace velmar::gamedev::renderer {
 
-unsigned pow8_avx512(const float* base, const float* exponent, float* out, unsigned lanes);
-unsigned pow8_avx2(const float* base, const float* exponent, float* out, unsigned lanes);
+void pow_one_by_one(const float* base, const float* exponent, float* out, unsigned lanes);
+// Both raise `count` lanes (whole eights), the lanes their code does not cover by pow_one_by_one.
+void pow8_avx512(const float* base, const float* exponent, float* out, unsigned lanes, int count);
+void pow8_avx2(const float* base, const float* exponent, float* out, unsigned lanes, int count);
 
 namespace {
 
-using pow8_fn = unsigned (*)(const float*, const float*, float*, unsigned);
+using pow8_fn = void (*)(const float*, const float*, float*, unsigned, int);
 
 bool processor_has(pow_kernel kernel) {
     __builtin_cpu_init();
@@ -42,9 +44,8 @@ bool matches_library(pow8_fn raise) {
             std::memcpy(&x[i], &bits, 4);
             y[i] = exponents[(round * pow_lanes_width + i) % (sizeof exponents / sizeof exponents[0])];
         }
-        const unsigned left = raise(x, y, got, 0xffu);
+        raise(x, y, got, 0xffu, pow_lanes_width);
         for (int i = 0; i < pow_lanes_width; ++i) {
-            if ((left >> i) & 1u) continue;
             const float want = std::pow(x[i], y[i]);
             if (std::memcmp(&want, &got[i], 4) != 0) return false;
         }
@@ -72,18 +73,31 @@ bool vector_pow_usable() {
     return ok;
 }
 
-void pow_lanes(const float* base, const float* exponent, float* out, unsigned lanes) {
-    assert(lanes < (1u << pow_lanes_width) && "pow_lanes: lane bits past the eighth lane");
-    if (lanes == 0) return;
-    const pow_kernel kernel = current().load(std::memory_order_relaxed);
-    if (kernel == pow_kernel::avx512) {
-        lanes = pow8_avx512(base, exponent, out, lanes);
-    } else if (kernel == pow_kernel::avx2) {
-        lanes = pow8_avx2(base, exponent, out, lanes);
-    }
+// Lanes the eight-lane code does not cover, or every lane where it cannot run.
+void pow_one_by_one(const float* base, const float* exponent, float* out, unsigned lanes) {
     for (; lanes != 0; lanes &= lanes - 1u) {
         const int i = __builtin_ctz(lanes);
         out[i] = std::pow(base[i], exponent[i]);
+    }
+}
+
+void pow_lanes(const float* base, const float* exponent, float* out, unsigned lanes) {
+    assert(lanes < (1u << pow_lanes_width) && "pow_lanes: lane bits past the eighth lane");
+    pow_span(base, exponent, out, lanes, pow_lanes_width);
+}
+
+void pow_span(const float* base, const float* exponent, float* out, unsigned lanes, int count) {
+    assert(count > 0 && count <= pow_span_lanes && count % pow_lanes_width == 0 &&
+           "pow_span: the lanes come in whole eights, at most pow_span_lanes");
+    assert((count == 32 || lanes < (1u << count)) && "pow_span: lane bits past the last lane");
+    if (lanes == 0) return;
+    const pow_kernel kernel = current().load(std::memory_order_relaxed);
+    if (kernel == pow_kernel::avx2) {
+        pow8_avx2(base, exponent, out, lanes, count);
+    } else if (kernel == pow_kernel::avx512) {
+        pow8_avx512(base, exponent, out, lanes, count);
+    } else {
+        pow_one_by_one(base, exponent, out, lanes);
     }
 }
 

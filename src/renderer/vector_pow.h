@@ -13,6 +13,12 @@ inline constexpr int pow_lanes_width = 8;
 // hold pow_lanes_width floats.
 void pow_lanes(const float* base, const float* exponent, float* out, unsigned lanes);
 
+// The most lanes pow_span takes: bit i of its mask is lane i.
+inline constexpr int pow_span_lanes = 32;
+// pow_lanes over `count` lanes (whole eights, at most pow_span_lanes) in one call: a lit span's
+// powers without a call per eight lanes.
+void pow_span(const float* base, const float* exponent, float* out, unsigned lanes, int count);
+
 // Who raises the lanes of pow_lanes: std::pow one by one, or the eight-lane code in AVX2 or
 // AVX-512 registers.
 enum class pow_kernel { library, avx2, avx512 };

@@ -15,8 +15,16 @@
 
 namespace velmar::gamedev::renderer {
 
-POW8_TARGET unsigned pow8_avx512(const float* base, const float* exponent, float* out, unsigned lanes) {
-    return pow8::raise_lanes(base, exponent, out, lanes);
+// std::pow for each lane set in `lanes` (vector_pow.cpp): the lanes the kernels leave.
+void pow_one_by_one(const float* base, const float* exponent, float* out, unsigned lanes);
+
+POW8_TARGET void pow8_avx512(const float* base, const float* exponent, float* out, unsigned lanes, int count) {
+    unsigned left = 0;
+    for (int part = 0; part < count; part += 8) {
+        const unsigned bits = (lanes >> part) & 0xffu;
+        if (bits != 0) left |= pow8::raise_lanes(base + part, exponent + part, out + part, bits) << part;
+    }
+    if (left != 0) pow_one_by_one(base, exponent, out, left);
 }
 
 namespace {
@@ -39,9 +47,10 @@ struct log_pairs {
 };
 alignas(64) constexpr log_pairs log_table{};
 
-// The log2 entries of four lanes by index.
-POW4_TARGET inline void log_entries(const std::int32_t* at, __m256d& invc, __m256d& logc) {
-    auto pair = [](std::int32_t i) { return _mm_load_pd(reinterpret_cast<const double*>(&log_table.at[i])); };
+// The log2 entries of four lanes by their byte offsets into log_table.
+POW4_TARGET inline void log_entries(const std::uint32_t* at, __m256d& invc, __m256d& logc) {
+    const char* bytes = reinterpret_cast<const char*>(&log_table);
+    auto pair = [bytes](std::uint32_t offset) { return _mm_load_pd(reinterpret_cast<const double*>(bytes + offset)); };
     const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(at[0])), pair(at[2]), 1);
     const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(at[1])), pair(at[3]), 1);
     invc = _mm256_unpacklo_pd(a, b);
@@ -56,16 +65,17 @@ POW4_TARGET inline __m256d entries(const std::uint64_t* table, const Index* at) 
         static_cast<long long>(table[at[2]]), static_cast<long long>(table[at[3]])));
 }
 
+// Table indices stored from a register are read back one by one from memory: the compiler would
+// move each lane out of the register instead, which costs more here than a load.
+template <class T>
+inline void read_back(T& stored) {
+    __asm__("" : "+m"(stored));
+}
+
 // a > b as unsigned 32-bit lanes.
 POW4_TARGET inline __m256i above_unsigned(__m256i a, std::uint32_t b) {
     const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
     return _mm256_cmpgt_epi32(_mm256_xor_si256(a, flip), _mm256_xor_si256(_mm256_set1_epi32(static_cast<int>(b)), flip));
-}
-
-// The low halves of four 64-bit lane masks as four 32-bit lane masks.
-POW4_TARGET inline __m128i narrow(__m256d mask) {
-    return _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
 }
 
 // log2 of four lanes (z, k and the table entries as pow8::raise has them) times their exponents.
@@ -84,23 +94,11 @@ POW4_TARGET inline __m256d y_log2(__m128i iz, __m128i k, __m128i iy, __m256d inv
     return _mm256_mul_pd(_mm256_cvtps_pd(_mm_castsi128_ps(iy)), log2x);
 }
 
-// |y log2 x| >= 126, the library's slow path, as in pow8::raise: the lanes left to the caller
-// (four bits), and those that come out +0 or the smallest subnormal.
-POW4_TARGET inline unsigned slow_lanes(__m256d ylogx, __m128i& to_zero, __m128i& to_smallest) {
-    const __m256i high =
-        _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(ylogx), 47), _mm256_set1_epi64x(0xffff));
-    const __m256d large = _mm256_castsi256_pd(_mm256_cmpgt_epi64(high, _mm256_set1_epi64x(0x80be)));
-    const __m256d negative = _mm256_cmp_pd(ylogx, _mm256_setzero_pd(), _CMP_LT_OQ);
-    to_zero = narrow(_mm256_and_pd(large, _mm256_cmp_pd(ylogx, _mm256_set1_pd(-150.0), _CMP_LE_OQ)));
-    to_smallest = narrow(_mm256_and_pd(
-        large, _mm256_and_pd(_mm256_cmp_pd(ylogx, _mm256_set1_pd(-150.0), _CMP_GT_OQ),
-                             _mm256_cmp_pd(ylogx, _mm256_set1_pd(-149.0), _CMP_LT_OQ))));
-    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_andnot_pd(negative, large)));
-}
-
 // exp2(x) = 2^(k/32) 2^r with |r| <= 1/64, four lanes, from kd = x + shift (ki its bits) and
-// their table entries.
-POW4_TARGET inline __m128 exp2_of(__m256d ylogx, __m256d kd, __m256d entry) {
+// their table entries. |x| >= 126 is the library's slow path, as in pow8::raise: at -150 and below
+// the result is +0, up to -149 the smallest subnormal, from 126 up (`over`, lanes left to the
+// caller) it overflows.
+POW4_TARGET inline __m128 exp2_of(__m256d ylogx, __m256d kd, __m256d entry, unsigned& over) {
     using namespace pow8;
     const __m256i ki = _mm256_castpd_si256(kd);
     kd = _mm256_sub_pd(kd, constant4(exp_shift));
@@ -111,14 +109,17 @@ POW4_TARGET inline __m128 exp2_of(__m256d ylogx, __m256d kd, __m256d entry) {
     __m256d y = _mm256_fmadd_pd(rr, constant4(exp_poly[2]), constant4(0x3ff0000000000000));
     y = _mm256_fmadd_pd(zz, rr2, y);
     y = _mm256_mul_pd(y, s);
+    // 2^-149 in a double converts to the float with bits 1.
+    const __m256d tiny = _mm256_and_pd(_mm256_cmp_pd(ylogx, _mm256_set1_pd(-150.0), _CMP_GT_OQ), constant4(0x36a0000000000000));
+    y = _mm256_blendv_pd(y, tiny, _mm256_cmp_pd(ylogx, _mm256_set1_pd(-149.0), _CMP_LT_OQ));
+    over = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(ylogx, _mm256_set1_pd(126.0), _CMP_NLT_UQ)));
     return _mm256_cvtpd_ps(y);
 }
 
-}  // namespace
-
 // Raises the lanes set in `lanes` of base[] and exponent[] (eight each) into out[]; returns the
 // lanes left to the caller.
-POW4_TARGET unsigned pow8_avx2(const float* base, const float* exponent, float* out, unsigned lanes) {
+POW4_TARGET __attribute__((always_inline)) inline unsigned raise8(const float* base, const float* exponent, float* out,
+                                                                  unsigned lanes) {
     using namespace pow8;
     const __m256i ix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base));
     const __m256i iy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(exponent));
@@ -133,12 +134,14 @@ POW4_TARGET unsigned pow8_avx2(const float* base, const float* exponent, float* 
 
     // log2(x) = log2(z / c) + log2(c) + k, z in the subinterval of c.
     const __m256i tmp = _mm256_sub_epi32(ix, _mm256_set1_epi32(0x3f330000));
-    const __m256i index = _mm256_and_si256(_mm256_srli_epi32(tmp, 19), _mm256_set1_epi32(15));
+    // The entry's byte offset in log_table (16 bytes an entry), unsigned so it needs no widening.
+    const __m256i offset = _mm256_and_si256(_mm256_srli_epi32(tmp, 19 - 4), _mm256_set1_epi32(15 << 4));
     const __m256i top = _mm256_and_si256(tmp, _mm256_set1_epi32(static_cast<int>(0xff800000u)));
     const __m256i iz = _mm256_sub_epi32(ix, top);
     const __m256i k = _mm256_srai_epi32(top, 23);
-    alignas(32) std::int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    alignas(32) std::uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offset);
+    read_back(at);
     __m256d invc[2], logc[2];
     log_entries(at, invc[0], logc[0]);
     log_entries(at + 4, invc[1], logc[1]);
@@ -146,29 +149,41 @@ POW4_TARGET unsigned pow8_avx2(const float* base, const float* exponent, float* 
     ylogx[0] = y_log2(_mm256_castsi256_si128(iz), _mm256_castsi256_si128(k), _mm256_castsi256_si128(iy), invc[0], logc[0]);
     ylogx[1] = y_log2(_mm256_extracti128_si256(iz, 1), _mm256_extracti128_si256(k, 1), _mm256_extracti128_si256(iy, 1),
                       invc[1], logc[1]);
-    __m128i to_zero[2], to_smallest[2];
-    const unsigned overflow = slow_lanes(ylogx[0], to_zero[0], to_smallest[0]) |
-                              (slow_lanes(ylogx[1], to_zero[1], to_smallest[1]) << 4);
 
     const __m256d shift = constant4(exp_shift);
     const __m256d kd[2] = {_mm256_add_pd(ylogx[0], shift), _mm256_add_pd(ylogx[1], shift)};
     alignas(32) std::int64_t eat[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(eat), _mm256_and_si256(_mm256_castpd_si256(kd[0]), _mm256_set1_epi64x(31)));
     _mm256_store_si256(reinterpret_cast<__m256i*>(eat + 4), _mm256_and_si256(_mm256_castpd_si256(kd[1]), _mm256_set1_epi64x(31)));
+    read_back(eat);
     const __m256d entry[2] = {entries(exp_table, eat), entries(exp_table, eat + 4)};
-    __m256 v = _mm256_set_m128(exp2_of(ylogx[1], kd[1], entry[1]), exp2_of(ylogx[0], kd[0], entry[0]));
-    const __m256i zeroed = _mm256_or_si256(_mm256_set_m128i(to_zero[1], to_zero[0]), zero_base);
-    v = _mm256_andnot_ps(_mm256_castsi256_ps(zeroed), v);
-    v = _mm256_blendv_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(1)),
-                         _mm256_castsi256_ps(_mm256_set_m128i(to_smallest[1], to_smallest[0])));
+    unsigned over[2];
+    __m256 v = _mm256_set_m128(exp2_of(ylogx[1], kd[1], entry[1], over[1]), exp2_of(ylogx[0], kd[0], entry[0], over[0]));
+    v = _mm256_andnot_ps(_mm256_castsi256_ps(zero_base), v);
+    const unsigned left =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(special))) | over[0] | (over[1] << 4);
 
-    const unsigned left = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(special))) | overflow;
     const unsigned done = lanes & ~left;
+    if (done == 0xffu) {
+        _mm256_storeu_ps(out, v);
+        return 0;
+    }
     const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256 take = _mm256_castsi256_ps(
         _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(done)), bit), bit));
     _mm256_storeu_ps(out, _mm256_blendv_ps(_mm256_loadu_ps(out), v, take));
     return lanes & ~done;
+}
+
+}  // namespace
+
+POW4_TARGET void pow8_avx2(const float* base, const float* exponent, float* out, unsigned lanes, int count) {
+    unsigned left = 0;
+    for (int part = 0; part < count; part += 8) {
+        const unsigned bits = (lanes >> part) & 0xffu;
+        if (bits != 0) left |= raise8(base + part, exponent + part, out + part, bits) << part;
+    }
+    if (left != 0) pow_one_by_one(base, exponent, out, left);
 }
 
 }  // namespace velmar::gamedev::renderer

@@ -154,6 +154,38 @@ TEST_P(VectorPow, LeavesLanesNotAskedForAlone) {
     }
 }
 
+// A whole span's powers in one call: each lane's bit picks that lane, in every eight of the span,
+// and a lane the library must raise (here a negative base, an overflow) is raised where it sits.
+TEST_P(VectorPow, SpansRaiseTheirOwnLanesInEveryEight) {
+    alignas(32) float x[pow_span_lanes], y[pow_span_lanes];
+    for (int i = 0; i < pow_span_lanes; ++i) {
+        x[i] = 0.03f + 0.031f * static_cast<float>(i);
+        y[i] = i % 3 == 0 ? 32.0f : 0.875f;
+    }
+    x[5] = -0.5f;
+    x[19] = 300.0f;
+    y[19] = 40.0f;
+    x[26] = 0.0f;
+    struct span_case {
+        int count;
+        unsigned lanes;
+    };
+    const span_case cases[] = {{8, 0xa5u},         {16, 0xff00u},      {16, 0x0180u},     {24, 0x800001u},
+                               {32, 0xffffffffu}, {32, 0x80000000u}, {32, 0x0f0f0f0fu}, {32, 0x04080020u}};
+    for (const span_case& c : cases) {
+        alignas(32) float out[pow_span_lanes];
+        for (float& o : out) o = -7.0f;
+        pow_span(x, y, out, c.lanes, c.count);
+        for (int i = 0; i < pow_span_lanes; ++i) {
+            if (i < c.count && ((c.lanes >> i) & 1u)) {
+                EXPECT_EQ(bits_of(out[i]), bits_of(std::pow(x[i], y[i]))) << "lane " << i << " of mask " << c.lanes;
+            } else {
+                EXPECT_EQ(out[i], -7.0f) << "lane " << i << " of mask " << c.lanes << " was written";
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, VectorPow,
                          ::testing::Values(pow_kernel::avx512, pow_kernel::avx2, pow_kernel::library),
                          [](const ::testing::TestParamInfo<pow_kernel>& info) {
