@@ -60,6 +60,27 @@ std::atomic<pow_kernel>& current() {
     return kernel;
 }
 
+void library_span(const float* base, const float* exponent, float* out, unsigned lanes, int) {
+    pow_one_by_one(base, exponent, out, lanes);
+}
+
+pow8_fn function_of(pow_kernel kernel) {
+    return kernel == pow_kernel::avx512 ? pow8_avx512 : kernel == pow_kernel::avx2 ? pow8_avx2 : library_span;
+}
+
+void choose_then_raise(const float* base, const float* exponent, float* out, unsigned lanes, int count);
+
+// The kernel's function, chosen on the first call: pow_span only jumps to it.
+constinit std::atomic<pow8_fn> raise_span{choose_then_raise};
+
+void choose_then_raise(const float* base, const float* exponent, float* out, unsigned lanes, int count) {
+    // A kernel set_pow_kernel chose meanwhile stays.
+    pow8_fn raise = choose_then_raise;
+    raise_span.compare_exchange_strong(raise, function_of(current().load(std::memory_order_relaxed)),
+                                       std::memory_order_relaxed);
+    raise_span.load(std::memory_order_relaxed)(base, exponent, out, lanes, count);
+}
+
 }  // namespace
 
 bool pow_kernel_usable(pow_kernel kernel) {
@@ -90,15 +111,7 @@ void pow_span(const float* base, const float* exponent, float* out, unsigned lan
     assert(count > 0 && count <= pow_span_lanes && count % pow_lanes_width == 0 &&
            "pow_span: the lanes come in whole eights, at most pow_span_lanes");
     assert((count == 32 || lanes < (1u << count)) && "pow_span: lane bits past the last lane");
-    if (lanes == 0) return;
-    const pow_kernel kernel = current().load(std::memory_order_relaxed);
-    if (kernel == pow_kernel::avx2) {
-        pow8_avx2(base, exponent, out, lanes, count);
-    } else if (kernel == pow_kernel::avx512) {
-        pow8_avx512(base, exponent, out, lanes, count);
-    } else {
-        pow_one_by_one(base, exponent, out, lanes);
-    }
+    if (lanes != 0) raise_span.load(std::memory_order_relaxed)(base, exponent, out, lanes, count);
 }
 
 pow_kernel active_pow_kernel() { return current().load(std::memory_order_relaxed); }
@@ -106,6 +119,7 @@ pow_kernel active_pow_kernel() { return current().load(std::memory_order_relaxed
 bool set_pow_kernel(pow_kernel kernel) {
     if (!pow_kernel_usable(kernel)) return false;
     current().store(kernel, std::memory_order_relaxed);
+    raise_span.store(function_of(kernel), std::memory_order_relaxed);
     return true;
 }
 
