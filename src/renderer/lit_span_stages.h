@@ -59,6 +59,15 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
     const bool shadowed = light.casts_shadows && s.shadow != nullptr;
     const shadow_map* map = shadowed ? lit_span_shadow_map(s, static_cast<int>(light.index)) : nullptr;
     const vf zero = S::splat(0.0f), one = S::splat(1.0f);
+    auto fall_off = [&](vf distance) {
+        const vf ramp = S::clamp01((light.range - distance) / light.decay);
+        const vf ranged_atten =
+            (distance <= light.radius) ? one : ((decay_small | (distance >= light.range)) ? zero : ramp);
+        return S::clamp01(ranged ? ranged_atten : one);
+    };
+    // A directional light is as far from every pixel: one fall-off for all lanes.
+    vf directional_atten = one;
+    if constexpr (Directional) directional_atten = fall_off(zero);
     for (int g = 0; g < lanes; g += S::width) {
         const vf px = S::load(t.px + g), py = S::load(t.py + g), pz = S::load(t.pz + g);
         const vf nx = S::load(t.nx + g), ny = S::load(t.ny + g), nz = S::load(t.nz + g);
@@ -80,10 +89,8 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
             tz = dz / distance;
         }
 
-        const vf ramp = S::clamp01((light.range - distance) / light.decay);
-        const vf ranged_atten =
-            (distance <= light.radius) ? one : ((decay_small | (distance >= light.range)) ? zero : ramp);
-        vf atten = S::clamp01(ranged ? ranged_atten : one);
+        vf atten = directional_atten;
+        if constexpr (!Directional) atten = fall_off(distance);
 
         if constexpr (Spot) {
             const vf cone = -tx * light.direction.x + -ty * light.direction.y + -tz * light.direction.z;

@@ -28,7 +28,7 @@ namespace velmar::gamedev::renderer {
 namespace {
 
 std::vector<PreparedLight> awkward_lights() {
-    std::vector<PreparedLight> lights(4);
+    std::vector<PreparedLight> lights(5);
     PreparedLight& point = lights[0];  // ranged, with ambient and a highlight
     point.position = {0.5f, 2.0f, 1.0f};
     point.color = {1.0f, 0.8f, 0.6f};
@@ -59,6 +59,17 @@ std::vector<PreparedLight> awkward_lights() {
     dull.position = {-1.0f, 1.0f, -2.0f};
     dull.color = {1.0f, 1.0f, 1.0f};
     dull.intensity = 5.0f;
+    PreparedLight& faded = lights[4];  // directional, three quarters through its fall-off everywhere
+    faded.is_directional = true;
+    faded.to_light = core::normalize(core::vec3{0.5f, 1.0f, 0.2f});
+    faded.direction = -faded.to_light;
+    faded.color = {0.4f, 0.7f, 0.5f};
+    faded.intensity = 1.5f;
+    faded.radius = -0.5f;
+    faded.decay = 2.0f;
+    faded.range = 1.5f;
+    faded.ambient = 0.3f;
+    faded.shininess = 20.0f;
     return lights;
 }
 
