@@ -113,6 +113,18 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
         const vf wrapped = S::max0(unit_wrap ? lean : lean / wrap_scale);
         live &= ~(wrapped <= zero);
 
+        const vf hx = tx + S::load(t.vx + g);
+        const vf hy = ty + S::load(t.vy + g);
+        const vf hz = tz + S::load(t.vz + g);
+        const vf hl = S::sqrt(hx * hx + hy * hy + hz * hz);
+        const vi unit = zero < hl;
+        const vf sx = unit ? hx / hl : zero, sy = unit ? hy / hl : zero, sz = unit ? hz / hl : zero;
+        S::store(base_out + g, S::max0(nx * sx + ny * sy + nz * sz));
+        S::store(atten_out + g, atten);
+        __builtin_memcpy(live_out + g, &live, sizeof live);
+
+        // The shadow lookup last: little is held in registers across its call.
+        const vf lit = wrapped * light.intensity * atten;
         vf shadow = one;
         // No lane asked (the light misses them all, or padding) sees every lane lit: no lookup.
         const unsigned ask = shadowed ? S::mask_bits(live) & (real >> g) : 0u;
@@ -125,22 +137,12 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
             }
             shadow = S::load(seen);
         }
-        const vf k = wrapped * light.intensity * atten * shadow;
+        const vf k = lit * shadow;
         const vf dr = S::load(t.dif_r + g), dg = S::load(t.dif_g + g), db = S::load(t.dif_b + g);
         S::store(t.dif_r + g, live ? dr + light.color.x * k : dr);
         S::store(t.dif_g + g, live ? dg + light.color.y * k : dg);
         S::store(t.dif_b + g, live ? db + light.color.z * k : db);
-
-        const vf hx = tx + S::load(t.vx + g);
-        const vf hy = ty + S::load(t.vy + g);
-        const vf hz = tz + S::load(t.vz + g);
-        const vf hl = S::sqrt(hx * hx + hy * hy + hz * hz);
-        const vi unit = zero < hl;
-        const vf sx = unit ? hx / hl : zero, sy = unit ? hy / hl : zero, sz = unit ? hz / hl : zero;
-        S::store(base_out + g, S::max0(nx * sx + ny * sy + nz * sz));
-        S::store(atten_out + g, atten);
         S::store(shadow_out + g, shadow);
-        __builtin_memcpy(live_out + g, &live, sizeof live);
     }
 }
 
