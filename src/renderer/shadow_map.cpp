@@ -923,7 +923,8 @@ void fill_shadow_window_bounds(shadow_map& map, int block_row_begin, int block_r
 }
 
 shadow_map_view make_shadow_map_view(const shadow_map& map) {
-    return {make_camera_basis(map.camera), core::make_screen_projection(map.width, map.height, map.camera.fov)};
+    return {make_camera_basis(map.camera), core::make_screen_projection(map.width, map.height, map.camera.fov),
+            make_shadow_lookup_terms(map.type, map.light_direction, map.coverage)};
 }
 
 float shadow_map_visibility(const shadow_map& map, const core::vec3& world_point) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,10 +55,53 @@ inline bool depth_greater(float a, float b) {
 // The policy every parallel pass of the renderer uses.
 inline constexpr parallel_policy renderer_parallel_policy{1, 0};
 
-// A map camera's basis and projection, worked out once per map for the per-pixel lookups.
+// The scalars a lookup works out from a map's type, light direction and coverage, kept with the
+// view so a register of lookups does not wait on a root and divisions of its own; the inputs are
+// kept too, so a lookup can tell they no longer hold (shadow_lookup_terms_hold).
+struct shadow_lookup_terms {
+    std::int32_t type = 0;
+    core::vec3 light_direction{0.0f, 0.0f, 0.0f};
+    float coverage = 0.0f;
+    core::vec3 to_light{0.0f, 0.0f, 0.0f};  // normalize(-light_direction), for a directional map
+    std::int32_t pushed = 0;                // a directional map's points move towards the light
+    core::vec3 offset{0.0f, 0.0f, 0.0f};    // to_light * push
+    float push = 0.0f;
+    float bias = 0.0f;
+};
+
+// The terms with the float operations of shadow_map_visibility.
+inline shadow_lookup_terms make_shadow_lookup_terms(std::int32_t type, const core::vec3& light_direction,
+                                                    float coverage) {
+    shadow_lookup_terms t;
+    t.type = type;
+    t.light_direction = light_direction;
+    t.coverage = coverage;
+    t.push = std::clamp(std::max(coverage, 1.0f) * 0.00035f, 0.001f, 0.006f);
+    t.bias = 0.004f / std::max(coverage, 1.0f) + 0.006f;
+    t.to_light = core::normalize(-light_direction);
+    const core::vec3 d = t.to_light;
+    t.pushed = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > 0.0001f ? 1 : 0;
+    t.offset = {t.to_light.x * t.push, t.to_light.y * t.push, t.to_light.z * t.push};
+    return t;
+}
+
+// True when `t` was made from these inputs, bit for bit.
+inline bool shadow_lookup_terms_hold(const shadow_lookup_terms& t, std::int32_t type, const core::vec3& light_direction,
+                                     float coverage) {
+    const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    return t.type == type && same(t.light_direction.x, light_direction.x) &&
+           same(t.light_direction.y, light_direction.y) && same(t.light_direction.z, light_direction.z) &&
+           same(t.coverage, coverage);
+}
+
+// A map camera's basis and projection, worked out once per map for the per-pixel lookups, with
+// the lookup's terms.
 struct shadow_map_view {
     camera_basis basis{};
     core::screen_projection projection{};
+    shadow_lookup_terms terms{};
 };
 
 // Shadow data of one shadow-casting light: a depth map seen from the light (directional,

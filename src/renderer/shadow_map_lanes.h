@@ -26,6 +26,28 @@ typename S::i trunc_lanes(typename S::f v) {
     return nan ? S::splat_int(0) : ((low | high) ? ends : n);
 }
 
+// The bounds pair (least, greatest) at bounds + at[k] for every lane k. Eight lanes read each
+// pair with one 64-bit load and part them with two shuffles (half the loads of reading them one
+// by one, and plain loads beat a gather on the processors measured); other widths read them as
+// two gathers of floats.
+template <class S>
+void bound_pairs(const float* bounds, typename S::i at, typename S::f& low, typename S::f& high) {
+    if constexpr (S::width == 8) {
+        const auto pair = [bounds](int first, int second) {
+            const __m128 one = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bounds + first)));
+            return _mm_loadh_pi(one, reinterpret_cast<const __m64*>(bounds + second));
+        };
+        // Lanes 0, 1, 4, 5 and 2, 3, 6, 7: each half of a shuffle takes its four lanes in order.
+        const __m256 a = _mm256_set_m128(pair(at[4], at[5]), pair(at[0], at[1]));
+        const __m256 b = _mm256_set_m128(pair(at[6], at[7]), pair(at[2], at[3]));
+        low = (typename S::f)_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        high = (typename S::f)_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    } else {
+        low = gather_lanes::floats<S>(bounds, at);
+        high = gather_lanes::floats<S>(bounds + 1, at);
+    }
+}
+
 // Visibility of the world points (x, y, z) in the lanes set in `lanes` from a depth map with its
 // view: the float operations of shadow_map_visibility, lane by lane. The others get 1.
 template <class S>
@@ -34,26 +56,32 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
     using vi = typename S::i;
     const shadow_map_view& view = map.view;
     const vf zero = S::splat(0.0f);
-    const float push = std::clamp(std::max(map.coverage, 1.0f) * 0.00035f, 0.001f, 0.006f);
+    // The view's terms unless the map changed since the view was made.
+    const shadow_lookup_terms terms = shadow_lookup_terms_hold(view.terms, map.type, map.light_direction, map.coverage)
+                                          ? view.terms
+                                          : make_shadow_lookup_terms(map.type, map.light_direction, map.coverage);
+    const float push = terms.push;
     const vf px = S::load(x), py = S::load(y), pz = S::load(z);
-    vf tx, ty, tz;
+    vf qx = px, qy = py, qz = pz;
     if (map.type == 1) {
-        const core::vec3 d = core::normalize(-map.light_direction);
-        tx = S::splat(d.x);
-        ty = S::splat(d.y);
-        tz = S::splat(d.z);
+        // The same offset for every point: to_light * push.
+        if (terms.pushed != 0) {
+            qx = px + terms.offset.x;
+            qy = py + terms.offset.y;
+            qz = pz + terms.offset.z;
+        }
     } else {
         const vf dx = map.light_position.x - px, dy = map.light_position.y - py, dz = map.light_position.z - pz;
         const vf len = S::sqrt(dx * dx + dy * dy + dz * dz);
         const vi unit = zero < len;
-        tx = unit ? dx / len : zero;
-        ty = unit ? dy / len : zero;
-        tz = unit ? dz / len : zero;
+        const vf tx = unit ? dx / len : zero;
+        const vf ty = unit ? dy / len : zero;
+        const vf tz = unit ? dz / len : zero;
+        const vi pushed = S::sqrt(tx * tx + ty * ty + tz * tz) > S::splat(0.0001f);
+        qx = pushed ? px + tx * push : px;
+        qy = pushed ? py + ty * push : py;
+        qz = pushed ? pz + tz * push : pz;
     }
-    const vi pushed = S::sqrt(tx * tx + ty * ty + tz * tz) > S::splat(0.0001f);
-    const vf qx = pushed ? px + tx * push : px;
-    const vf qy = pushed ? py + ty * push : py;
-    const vf qz = pushed ? pz + tz * push : pz;
     const vf dx = qx - view.basis.position.x, dy = qy - view.basis.position.y, dz = qz - view.basis.position.z;
     const vf vx = view.basis.right.x * dx + view.basis.right.y * dy + view.basis.right.z * dz;
     const vf vy = view.basis.up.x * dx + view.basis.up.y * dy + view.basis.up.z * dz;
@@ -71,7 +99,7 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
 
     const int w = map.width, h = map.height;
     const int reach = shadow_map_window_reach(w);
-    const float bias = 0.004f / std::max(map.coverage, 1.0f) + 0.006f;
+    const float bias = terms.bias;
     const vi lane = S::iota();
     // Read as int offsets of twice the block: up to 2^30 texels (the largest map holds 2^26).
     const std::size_t texels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
@@ -90,8 +118,8 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
                          (sy >= zero_i) & (sy < S::splat_int(h)) & (sx >= zero_i) & (sx < S::splat_int(w));
         static_assert(shadow_bounds_block == 4, "blocks are found with a shift");
         const vi at = (((asked ? sy : zero_i) >> 2) * blocks_across + ((asked ? sx : zero_i) >> 2)) * 2;
-        const vf low = gather_lanes::floats<S>(bounds, at);
-        const vf high = gather_lanes::floats<S>(bounds + 1, at);
+        vf low, high;
+        bound_pairs<S>(bounds, at, low, high);
         const vi all_lit = asked & (low + bias >= vz);
         const vi all_dark = asked & ~all_lit & (high + bias < vz);
         fractions = all_dark ? zero : fractions;

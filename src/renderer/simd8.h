@@ -81,16 +81,20 @@ struct basic_ops : simd_lanes::lane_ops<basic_ops<Target>, v8f, v8i, 8> {
     }
     // count_window where every row may be read eight floats wide: plain loads, the texels past the
     // window masked off after the compare (a masked load costs several times a plain one here).
+    // The rows' compares (-1 where a texel is lit) are summed in lanes, the columns past the window
+    // dropped once and the lanes added at the end: no mask and count per row.
     static int count_window_whole(const float* p, int stride, int rows, int cols, float bias, float against) {
-        const i columns = iota() < splat_int(cols);
         const f b = splat(bias), a = splat(against);
-        int lit = 0;
+        i sum = splat_int(0);
         for (int r = 0; r < rows; ++r, p += stride) {
             f t;
             __builtin_memcpy(&t, p, sizeof t);
-            lit += __builtin_popcount(mask_bits((t + b >= a) & columns));
+            sum += t + b >= a;
         }
-        return lit;
+        sum &= iota() < splat_int(cols);
+        const __m128i half = _mm_add_epi32(_mm256_castsi256_si128((__m256i)sum), _mm256_extracti128_si256((__m256i)sum, 1));
+        const __m128i quarter = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
+        return -_mm_cvtsi128_si32(_mm_add_epi32(quarter, _mm_shuffle_epi32(quarter, 1)));
     }
     // Eight bytes to ints in one widening (the generic conversion goes a byte at a time).
     static i byte_ints(const unsigned char* p) {

@@ -1061,6 +1061,70 @@ TEST(ShadowMapVisibility, LanesWithWindowBoundsSeeWhatTheOnePixelLookupSees) {
     }
 }
 
+// The lanes take the offset, bias and direction to the light kept with the map's view; a map
+// changed after its view was made (light type, direction or coverage) still gets the one-pixel
+// lookup's answers, which work them out from the map itself.
+TEST(ShadowMapVisibility, LanesFollowAMapChangedAfterItsView) {
+    struct change {
+        const char* name;
+        int type;
+        core::vec3 direction;
+        float coverage;
+    };
+    const change changes[] = {
+        {"as made", 1, {0.0f, 0.0f, 1.0f}, 1.0f},
+        {"coverage", 1, {0.0f, 0.0f, 1.0f}, 40.0f},
+        {"direction", 1, {1.0f, 0.0f, 0.2f}, 40.0f},
+        {"no direction", 1, {0.0f, 0.0f, 0.0f}, 40.0f},
+        {"spot", 2, {0.0f, 0.0f, 1.0f}, 40.0f},
+    };
+    const bool avx2 = vector_path_supported(vector_path::avx2);
+    const shadow_map made = [] {
+        shadow_map map = patchwork_map();
+        map.window_bounds.resize(shadow_window_bounds_size(map.width, map.height));
+        fill_shadow_window_bounds(map, 0, shadow_bounds_blocks(map.height));
+        map.light_position = {-2.0f, 1.0f, -1.0f};
+        map.view = make_shadow_map_view(map);
+        return map;
+    }();
+    const float depths[] = {2.99f, 3.0105f, 3.0115f, 3.0125f, 4.2f, 4.31f, 4.6f};
+    for (const change& c : changes) {
+        shadow_map map = made;
+        map.type = c.type;
+        map.light_direction = c.direction;
+        map.coverage = c.coverage;
+        int moved = 0;
+        for (const float z : depths) {
+            for (int j = -22; j < 22; j += 3) {
+                for (int i = -60; i < 60; i += 8) {
+                    alignas(32) float x[8], y[8], zs[8], out[8], wide[8];
+                    for (int n = 0; n < 8; ++n) {
+                        x[n] = (static_cast<float>(i + n) + 0.45f) / 32.0f * z;
+                        y[n] = (static_cast<float>(j) + 0.55f) / 20.0f * z;
+                        zs[n] = z;
+                    }
+                    shadow_map_lanes::visibility<simd4::ops>(map, x, y, zs, 0xfu, out);
+                    shadow_map_lanes::visibility<simd4::ops>(map, x + 4, y + 4, zs + 4, 0xfu, out + 4);
+                    if (avx2) testing::visibility_avx2(map, x, y, zs, 0xffu, wide);
+                    for (int n = 0; n < 8; ++n) {
+                        const core::vec3 p{x[n], y[n], zs[n]};
+                        const float want = shadow_map_visibility(map, map.view, p);
+                        moved += want != shadow_map_visibility(made, made.view, p);
+                        ASSERT_EQ(std::memcmp(&out[n], &want, sizeof want), 0)
+                            << c.name << ", point " << x[n] << ", " << y[n] << ", " << z;
+                        if (avx2) {
+                            ASSERT_EQ(std::memcmp(&wide[n], &want, sizeof want), 0)
+                                << c.name << ", eight lanes, point " << x[n] << ", " << y[n] << ", " << z;
+                        }
+                    }
+                }
+            }
+        }
+        // Each change moves some answers (the first row is the map as its view was made).
+        if (c.name != changes[0].name) EXPECT_GT(moved, 0) << c.name;
+    }
+}
+
 TEST(ShadowMapBuild, DirectionalCameraFramesTheWholeScene) {
     struct row {
         const char* name;
