@@ -310,16 +310,18 @@ void reference_row(const shadow_raster_triangle& t, float* row, int x0, int x1, 
     }
 }
 
+// A raster triangle from its corners, with their doubled signed area.
+shadow_raster_triangle triangle(float ax, float ay, float az, float bx, float by, float bz, float cx, float cy,
+                                float cz) {
+    return shadow_raster_triangle{ax, ay, az, bx, by, bz, cx, cy, cz, (ay - cy) * (cx - bx) + (ax - cx) * (by - cy)};
+}
+
 // Rows of a shadow map on every vector path: the bytes of the texel-by-texel loop, for rows of
 // whole and partial registers, edges on texel centres, depths behind the map's origin and stored
 // depths that are nearer, farther, infinite or not a number.
 TEST(ShadowMapRaster, EveryVectorPathWritesTheTexelsOfTheOneTexelLoop) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    auto triangle = [](float ax, float ay, float az, float bx, float by, float bz, float cx, float cy, float cz) {
-        return shadow_raster_triangle{ax, ay, az, bx, by, bz, cx, cy, cz,
-                                      (ay - cy) * (cx - bx) + (ax - cx) * (by - cy)};
-    };
     const shadow_raster_triangle triangles[] = {
         triangle(0.3f, 0.2f, 0.5f, 70.1f, 3.0f, 2.5f, 20.0f, 40.0f, 1.0f),
         triangle(69.5f, 0.5f, 3.0f, 0.5f, 0.5f, 0.1f, 30.5f, 39.5f, 8.0f),  // edges on texel centres
@@ -346,6 +348,57 @@ TEST(ShadowMapRaster, EveryVectorPathWritesTheTexelsOfTheOneTexelLoop) {
                     EXPECT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)))
                         << "path " << static_cast<int>(path) << ", row " << y << ", texels " << span[0] << " to "
                         << span[1];
+                }
+            }
+        }
+    }
+    force_vector_path(before);
+}
+
+// Wide rows are cut to the texels their triangle can cover before the registers run, and a row's
+// last texels are taken in one register that ends on its last texel: still the bytes of the
+// texel-by-texel loop on every path. Triangles wound both ways, with each weight rising, falling
+// or level along the rows (a level edge, an edge all but level, one through texel centres), rows
+// the triangle misses or only grazes, and corners too far out to be cut safely.
+TEST(ShadowMapRaster, WideRowsCutToTheirCoverWriteTheTexelsOfTheOneTexelLoop) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct row_case {
+        const char* name;
+        shadow_raster_triangle t;
+    };
+    const row_case cases[] = {
+        {"wide, one way", triangle(10.3f, 2.2f, 0.5f, 290.1f, 30.0f, 2.5f, 120.0f, 58.0f, 1.0f)},
+        {"wide, the other way", triangle(290.1f, 30.0f, 2.5f, 10.3f, 2.2f, 0.5f, 120.0f, 58.0f, 1.0f)},
+        {"a level edge", triangle(20.0f, 10.0f, 1.0f, 280.0f, 10.0f, 2.0f, 150.0f, 50.0f, 3.0f)},
+        {"a level edge, the other way", triangle(280.0f, 10.0f, 2.0f, 20.0f, 10.0f, 1.0f, 150.0f, 50.0f, 3.0f)},
+        {"an edge all but level", triangle(2.0f, 20.4f, 1.0f, 296.0f, 20.6f, 1.5f, 150.0f, 59.0f, 2.0f)},
+        {"edges on texel centres", triangle(0.5f, 0.5f, 3.0f, 299.5f, 59.5f, 0.1f, 30.5f, 59.5f, 8.0f)},
+        {"a long sliver", triangle(1.0f, 30.0f, 1.0f, 298.0f, 31.0f, 1.0f, 299.0f, 29.5f, 1.0f)},
+        {"leaning right", triangle(5.0f, 0.0f, 1.0f, 60.0f, 0.0f, 1.0f, 295.0f, 60.0f, 4.0f)},
+        {"leaning left", triangle(295.0f, 0.0f, 1.0f, 240.0f, 0.0f, 1.0f, 5.0f, 60.0f, 4.0f)},
+        {"partly behind the origin", triangle(5.0f, 5.0f, -2.0f, 290.0f, 9.0f, 1.0f, 7.0f, 55.0f, 0.5f)},
+        {"corners far out", triangle(-3e6f, 10.0f, 1.0f, 3e6f, 12.0f, 1.0f, 150.0f, 40.0f, 1.0f)},
+    };
+    const int spans[][2] = {{0, 299}, {13, 290}, {40, 140}, {150, 281}, {100, 108}, {5, 19}};
+    const vector_path before = active_vector_path();
+    for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
+        if (!force_vector_path(path)) continue;
+        for (const row_case& c : cases) {
+            for (int y = -1; y < 62; ++y) {
+                for (const auto& span : spans) {
+                    std::vector<float> got(300), want(300);
+                    for (int x = 0; x < 300; ++x) {
+                        const float stored[] = {inf, 0.7f, 1.6f, nan, 4.0f, 0.0f, 2.2f};
+                        got[static_cast<std::size_t>(x)] = stored[(x + y + 7) % 7];
+                    }
+                    want = got;
+                    const float py = static_cast<float>(y) + 0.5f;
+                    shadow_raster_row(c.t, got.data(), span[0], span[1], py);
+                    reference_row(c.t, want.data(), span[0], span[1], py);
+                    ASSERT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)))
+                        << c.name << ", path " << static_cast<int>(path) << ", row " << y << ", texels "
+                        << span[0] << " to " << span[1];
                 }
             }
         }
