@@ -73,6 +73,11 @@ struct lit_span {
     // The fragment normal made a unit vector twice (normalize_or, up when too short), as the
     // look-up image and the reflection take it; written by the lighting.
     alignas(64) float ux[lit_span_lanes], uy[lit_span_lanes], uz[lit_span_lanes];
+    // The look-up image's tint (over 255) in the last direction a whole register of pixels shared,
+    // kept from span to span: a flat face's pixels share one normal. Null image: none yet.
+    const core::pixel_data* tint_image = nullptr;
+    std::uint32_t tint_direction[3] = {};
+    float tint[3] = {};
 };
 
 // Lights and colours the span's pixels with the very float operations, in the same order, of

@@ -538,14 +538,39 @@ void sample_direction(const core::pixel_data* image, typename S::f x, typename S
 template <class S>
 void look_up_span(const lit_span_setup& s, lit_span& span) {
     using vf = typename S::f;
+    using vi = typename S::i;
     const core::pixel_data* image = s.look_up_image;
     const float k = s.look_up_intensity;
     for (int g = 0; g < span.count; g += S::width) {
         vf tint[3] = {S::splat(1.0f), S::splat(1.0f), S::splat(1.0f)};
         if (image != nullptr) {
-            sample_direction<S>(image, S::load(span.ux + g), S::load(span.uy + g), S::load(span.uz + g),
-                                std::min(S::width, span.count - g), true, tint);
-            for (vf& t : tint) t = t / 255.0f;
+            const int live = std::min(S::width, span.count - g);
+            const vf x = S::load(span.ux + g), y = S::load(span.uy + g), z = S::load(span.uz + g);
+            // A lane's tint depends on its direction's bits alone: where every live lane has one
+            // direction, the tint worked out for it before stands.
+            std::uint32_t first[3];
+            __builtin_memcpy(&first[0], span.ux + g, 4);
+            __builtin_memcpy(&first[1], span.uy + g, 4);
+            __builtin_memcpy(&first[2], span.uz + g, 4);
+            const vi same = (reinterpret_cast<vi>(x) == S::splat_int(static_cast<int>(first[0]))) &
+                            (reinterpret_cast<vi>(y) == S::splat_int(static_cast<int>(first[1]))) &
+                            (reinterpret_cast<vi>(z) == S::splat_int(static_cast<int>(first[2])));
+            const unsigned wanted = first_lanes(live);
+            const bool shared = (S::mask_bits(same) & wanted) == wanted;
+            if (shared && span.tint_image == image && first[0] == span.tint_direction[0] &&
+                first[1] == span.tint_direction[1] && first[2] == span.tint_direction[2]) {
+                for (int c = 0; c < 3; ++c) tint[c] = S::splat(span.tint[c]);
+            } else {
+                sample_direction<S>(image, x, y, z, live, true, tint);
+                for (vf& t : tint) t = t / 255.0f;
+                if (shared) {
+                    span.tint_image = image;
+                    for (int c = 0; c < 3; ++c) {
+                        span.tint_direction[c] = first[c];
+                        span.tint[c] = tint[c][0];
+                    }
+                }
+            }
         }
         std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
         for (int c = 0; c < 3; ++c) {

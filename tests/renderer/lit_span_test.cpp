@@ -550,6 +550,48 @@ TEST(LitSpan, SpansMatchThePixelWalkAfterTheLighting) {
     EXPECT_GT(lookups, 0);
 }
 
+// Faces whose corners share one normal (every register of a span shares a direction, so the
+// look-up tint of one span serves the next) and a face whose two flat halves meet mid-row: spans on
+// each vector path draw the bytes of the one-pixel walk.
+TEST(LitSpan, FlatFacesLookUpTheTintOfTheirOwnNormal) {
+    const std::vector<PreparedLight> lights = awkward_lights();
+    camera cam;
+    cam.position = {0.3f, 0.4f, 3.0f};
+    const auto look_up = varied_image(16, 8, 5);
+    const core::vec3 normals[] = {{0.3f, 0.9f, 0.2f}, {-0.7f, 0.1f, 0.6f}, {0.0f, 0.0f, -1.0f}};
+    const vector_path before = active_vector_path();
+    for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
+        if (!force_vector_path(path)) continue;
+        scene s;
+        s.active_lighting = true;
+        LightingSystem lighting;
+        for (bool textured : {false, true}) {
+            render_test::target spans(37, 23, 90);
+            render_test::target pixels(37, 23, 90);
+            int face = 0;
+            for (const triangle_case& tc : span_triangles) {
+                for (const core::vec3& n : normals) {
+                    prepared_triangle_work cmd = lit_triangle(tc, s, &lights);
+                    for (vertex_pcu& v : cmd.vertices) v.base_normal = n;
+                    // Every other face split: its right-hand corner turned a little.
+                    if (++face % 2 == 0) cmd.vertices[1].base_normal = {n.x + 0.25f, n.y, n.z};
+                    cmd.lighting = &lighting;
+                    cmd.fake_phong = true;
+                    cmd.fake_phong_intensity = 1.1f;
+                    cmd.fake_phong_texture_owner = look_up;
+                    if (textured) cmd.texture_owner = varied_image(7, 5, 4);
+                    draw_prepared_triangle(spans.rt, cam, cmd, {0, 0, 37, 23}, nullptr);
+                    draw_prepared_triangle_lit_by_pixel(pixels.rt, cam, cmd, {0, 0, 37, 23}, nullptr);
+                    EXPECT_EQ(spans.bytes(), pixels.bytes())
+                        << tc.name << ", face " << face << ", textured " << textured << ", path "
+                        << static_cast<int>(path);
+                }
+            }
+        }
+    }
+    force_vector_path(before);
+}
+
 TEST(LitSpan, ThePathCanBeForcedOnlyWhenTheProcessorHasIt) {
     const vector_path before = active_vector_path();
     EXPECT_TRUE(vector_path_supported(vector_path::sse));
