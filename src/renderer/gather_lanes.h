@@ -42,6 +42,57 @@ typename S::i words(const std::uint8_t* base, typename S::i index) {
     }
 }
 
+// A register of 64-bit lanes as wide as `Bytes`.
+template <int Bytes>
+struct pair_lanes;
+template <>
+struct pair_lanes<16> {
+    typedef long long type __attribute__((vector_size(16)));
+};
+template <>
+struct pair_lanes<32> {
+    typedef long long type __attribute__((vector_size(32)));
+};
+
+// The 32-bit word at base + 4 * index[k] in lane k of lo and the next one in lane k of hi (a
+// bilinear sample's two texels along a row): both come in one 64-bit load, and one in-lane shuffle
+// a result puts the words in lane order (sixteen lanes gather each).
+template <class S>
+void word_pairs(const void* base, typename S::i index, typename S::i& lo, typename S::i& hi) {
+    using vi = typename S::i;
+    const std::uint8_t* bytes = static_cast<const std::uint8_t*>(base);
+    if constexpr (S::width == 16) {
+        lo = words<S>(bytes, index);
+        hi = words<S>(bytes, index + 1);
+    } else {
+        const auto at = [&](int k) {
+            long long pair;
+            __builtin_memcpy(&pair, bytes + 4 * static_cast<std::size_t>(index[k]), 8);
+            return pair;
+        };
+        using pairs = typename pair_lanes<sizeof(vi)>::type;
+        // Eight lanes: a takes lanes 0, 1, 4, 5 and b 2, 3, 6, 7; four: a 0, 1 and b 2, 3.
+        pairs a, b;
+        if constexpr (S::width == 8) {
+            a = pairs{at(0), at(1), at(4), at(5)};
+            b = pairs{at(2), at(3), at(6), at(7)};
+        } else {
+            a = pairs{at(0), at(1)};
+            b = pairs{at(2), at(3)};
+        }
+        // Shuffled as floats: one shufps a result.
+        using vf = typename S::f;
+        const vf wa = reinterpret_cast<vf>(a), wb = reinterpret_cast<vf>(b);
+        if constexpr (S::width == 8) {
+            lo = reinterpret_cast<vi>(__builtin_shufflevector(wa, wb, 0, 2, 8, 10, 4, 6, 12, 14));
+            hi = reinterpret_cast<vi>(__builtin_shufflevector(wa, wb, 1, 3, 9, 11, 5, 7, 13, 15));
+        } else {
+            lo = reinterpret_cast<vi>(__builtin_shufflevector(wa, wb, 0, 2, 4, 6));
+            hi = reinterpret_cast<vi>(__builtin_shufflevector(wa, wb, 1, 3, 5, 7));
+        }
+    }
+}
+
 // words(base, a) and words(base, b) (lanes past `live` are scratch). Sixteen lanes whose words all
 // lie within 32 of each other, as when neighbouring pixels sample nearly the same spot, load that
 // run of words (nothing past its ends) and pick each lane's from it; the others are gathered.

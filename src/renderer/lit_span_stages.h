@@ -428,20 +428,25 @@ typename S::f wrap01_lanes(typename S::f t) {
 
 // One axis of engine::playback::bilinear_wrap_taps_at lane by lane: the two texel columns (or rows,
 // times the row length `stride`) of a wrapped bilinear sample along n texels, 0 in the lanes off
-// `on`, and the weight of the second.
+// `on`, and the weight of the second. `next` is set when every lane on `on` has its second texel
+// just after its first (none wraps to texel 0).
 template <class S>
 struct axis_taps {
     typename S::i at0, at1;
     typename S::f t;
+    bool next;
 
     axis_taps(int n, int stride, typename S::f coord, typename S::i on) {
         using vf = typename S::f;
         using vi = typename S::i;
+        // The wrapped coordinate lies in [0, 1], so x in [0, n - 1]: its floor is its truncation
+        // and never passes the last texel.
         const vf x = static_cast<float>(n - 1) * wrap01_lanes<S>(coord);
-        vi x0 = S::to_int(floor_lanes<S>(x));
-        x0 = (x0 > S::splat_int(n - 1)) ? S::splat_int(n - 1) : x0;
-        const vi x1 = (x0 + 1 < S::splat_int(n)) ? x0 + 1 : S::splat_int(0);
+        const vi x0 = S::to_int(x);
+        const vi inside = x0 + 1 < S::splat_int(n);
+        const vi x1 = inside ? x0 + 1 : S::splat_int(0);
         t = x - S::to_float(x0);
+        next = n > 1 && S::mask_bits(inside | ~on) == S::mask_bits(S::all_lanes(true));
         // Below 16384 x 16384 texels every offset fits an int.
         at0 = on ? x0 * stride : S::splat_int(0);
         at1 = on ? x1 * stride : S::splat_int(0);
@@ -456,27 +461,35 @@ typename S::i live_lanes(int live) {
 
 // The texels of a wrapped bilinear sample of a w x h grid lane by lane, as offsets into the grid
 // (of lanes before `live`; 0 after), and the weights.
+// `pairs`: every lane's second column is the texel after its first (at10 = at00 + 1 and
+// at11 = at01 + 1 on the lanes before `live`), so a row's two texels can be read together.
 template <class S>
 struct taps_lanes {
     typename S::i at00, at10, at01, at11;
     typename S::f tx, ty;
+    bool pairs;
 
     taps_lanes(const axis_taps<S>& x, const axis_taps<S>& y)
-        : at00(y.at0 + x.at0), at10(y.at0 + x.at1), at01(y.at1 + x.at0), at11(y.at1 + x.at1), tx(x.t), ty(y.t) {}
+        : at00(y.at0 + x.at0), at10(y.at0 + x.at1), at01(y.at1 + x.at0), at11(y.at1 + x.at1), tx(x.t), ty(y.t),
+          pairs(x.next) {}
     taps_lanes(int w, int h, typename S::f u, typename S::f v, int live)
         : taps_lanes(axis_taps<S>(w, 1, u, live_lanes<S>(live)), axis_taps<S>(h, w, v, live_lanes<S>(live))) {}
 };
 
 // engine::playback::sample_bilinear_wrap of `image` at the taps lane by lane: the texels' three
-// channels as floats (whole numbers 0..255) into out[0..2]. `near` (lanes below `live` that
-// mostly sample nearby texels): each row's texels are read as a run where they lie close.
+// channels as floats (whole numbers 0..255) into out[0..2]; the lanes from `live` on are scratch.
+// `near` (lanes that mostly sample nearby texels): each row's texels are read as a run where they
+// lie close.
 template <class S>
 void sample_taps(const core::pixel_data* image, const taps_lanes<S>& taps, typename S::f* out, bool near = false,
                  int live = S::width) {
     using vf = typename S::f;
     using vi = typename S::i;
     vi q00, q10, q01, q11;
-    if (near) {
+    if (taps.pairs && !(near && S::width == 16)) {
+        gather_lanes::word_pairs<S>(image->pixels, taps.at00, q00, q10);
+        gather_lanes::word_pairs<S>(image->pixels, taps.at01, q01, q11);
+    } else if (near) {
         gather_lanes::words_near<S>(image->pixels, taps.at00, taps.at10, live, q00, q10);
         gather_lanes::words_near<S>(image->pixels, taps.at01, taps.at11, live, q01, q11);
     } else {
@@ -491,12 +504,13 @@ void sample_taps(const core::pixel_data* image, const taps_lanes<S>& taps, typen
         const int shift = 8 * c;
         const vf value = S::to_float((q00 >> shift) & 255) * sx * sy + S::to_float((q10 >> shift) & 255) * tx * sy +
                          S::to_float((q01 >> shift) & 255) * sx * ty + S::to_float((q11 >> shift) & 255) * tx * ty;
-        out[c] = S::channel(value);
+        // Weights in [0, 1] that sum to 1 give a value in [0, 256): to_channel is its truncation.
+        out[c] = S::to_float(S::to_int(value));
     }
 }
 
 // engine::playback::sample_bilinear_wrap of `image` at (u, v) lane by lane. Lanes from `live` on
-// read texel 0.
+// are scratch.
 template <class S>
 void sample_lanes(const core::pixel_data* image, typename S::f u, typename S::f v, int live, typename S::f* out) {
     sample_taps<S>(image, taps_lanes<S>(image->width, image->height, u, v, live), out);
@@ -612,8 +626,21 @@ typename S::f bump_height_lanes(const bump_height_cache* cache, const core::pixe
     using vf = typename S::f;
     if (cache != nullptr) {
         const float* heights = cache->heights.data();
-        const vf h00 = gather_lanes::floats<S>(heights, taps.at00), h10 = gather_lanes::floats<S>(heights, taps.at10);
-        const vf h01 = gather_lanes::floats<S>(heights, taps.at01), h11 = gather_lanes::floats<S>(heights, taps.at11);
+        vf h00, h10, h01, h11;
+        if (taps.pairs) {
+            typename S::i w00, w10, w01, w11;
+            gather_lanes::word_pairs<S>(heights, taps.at00, w00, w10);
+            gather_lanes::word_pairs<S>(heights, taps.at01, w01, w11);
+            h00 = reinterpret_cast<vf>(w00);
+            h10 = reinterpret_cast<vf>(w10);
+            h01 = reinterpret_cast<vf>(w01);
+            h11 = reinterpret_cast<vf>(w11);
+        } else {
+            h00 = gather_lanes::floats<S>(heights, taps.at00);
+            h10 = gather_lanes::floats<S>(heights, taps.at10);
+            h01 = gather_lanes::floats<S>(heights, taps.at01);
+            h11 = gather_lanes::floats<S>(heights, taps.at11);
+        }
         const vf tx = taps.tx, ty = taps.ty;
         return h00 * (1.0f - tx) * (1.0f - ty) + h10 * tx * (1.0f - ty) + h01 * (1.0f - tx) * ty + h11 * tx * ty;
     }

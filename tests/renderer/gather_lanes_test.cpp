@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "gather_lanes_avx2.h"
 #include "renderer/vector_path.h"
 #include "renderer/vector_pow_avx512.h"
 
@@ -107,6 +108,34 @@ TEST(GatherLanes, NearWordsAreTheWordsAtEachLanesIndexForEveryRunAndLiveCount) {
                                                                        << ", live " << live << ", lane " << k;
                 }
             }
+        }
+    }
+}
+
+// Pairs of words (a bilinear sample's two texels along a row) on eight AVX2 lanes: each lane gets
+// the word at its own index and the next, in its own lane, up to the list's last pair and with no
+// read past it.
+TEST(GatherLanes, WordPairsAreTheWordsAtEachLanesIndexAndTheNext) {
+    if (!vector_path_supported(vector_path::avx2)) GTEST_SKIP() << "no AVX2 on this processor";
+    constexpr int count = 4096;
+    const guarded_words words(count);
+    struct index_case {
+        const char* name;
+        int index[8];
+    };
+    const index_case cases[] = {
+        {"in order", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"backwards to the last pair", {count - 2, count - 3, count - 4, count - 5, 9, 8, 7, 6}},
+        {"one index throughout", {100, 100, 100, 100, 100, 100, 100, 100}},
+        {"far apart", {3000, 5, count - 2, 17, 1024, 2048, 0, 333}},
+        {"neighbours in reverse", {7, 6, 5, 4, 3, 2, 1, 0}},
+    };
+    for (const index_case& c : cases) {
+        int lo[8], hi[8];
+        testing::word_pairs_avx2(words.data(), c.index, lo, hi);
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(lo[k], guarded_words::word_at(c.index[k])) << c.name << ", lane " << k;
+            EXPECT_EQ(hi[k], guarded_words::word_at(c.index[k] + 1)) << c.name << ", lane " << k;
         }
     }
 }

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "core/owned_pixels.h"
+#include "core/sample_bilinear_wrap.h"
+#include "renderer/bump_height_cache.h"
+#include "renderer/material_shading.h"
 #include "renderer/simd4.h"
 
 namespace velmar::gamedev::renderer {
@@ -20,6 +27,75 @@ std::shared_ptr<core::pixel_data> varied_image(int w, int h, int seed) {
     auto img = core::make_shared_pixels(w, h);
     for (int i = 0; i < w * h * 4; ++i) img->pixels[i] = static_cast<std::uint8_t>((i * 37 + seed * 101) % 251);
     return img;
+}
+
+std::uint32_t bits_of(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// The lanes' wrapped bilinear taps and samples against the scalar ones, four coordinates at a time
+// with 1 to 4 live lanes. Where no live lane's second column wraps to texel 0, a row's two texels
+// are read in one load: the taps must say so exactly then, and the texels read must be the same.
+TEST(LitSpanStages, WrappedBilinearTapsAndSamplesMatchTheScalarSample) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Whole, negative, far, not finite, just below 1 and just below 0 (its wrap rounds up to 1).
+    const float coords[] = {0.0f,  -0.0f, 0.25f, 0.5f,      0.99999994f, 1.0f,  1.75f, -0.3f,  -1e-30f,
+                            3e9f,  -7.6f, inf,   -inf,      nan,         0.83f, 0.66f, 0.49f, 0.999f,
+                            0.34f, 0.17f, 1e-7f, 12.0001f, -2.5f,        0.6f};
+    const int count = static_cast<int>(std::size(coords));
+    auto white = core::make_shared_pixels(3, 3);
+    for (int i = 0; i < 3 * 3 * 4; ++i) white->pixels[i] = 255;
+    const std::shared_ptr<core::pixel_data> images[] = {varied_image(7, 5, 4), white, varied_image(1, 4, 2),
+                                                        varied_image(2, 2, 3), varied_image(256, 4, 6)};
+    int paired = 0, unpaired = 0;
+    for (const auto& image : images) {
+        const int w = image->width, h = image->height;
+        for (int live = 1; live <= ops::width; ++live) {
+            for (int first = 0; first < count; ++first) {
+                alignas(16) float u[4], v[4];
+                for (int k = 0; k < 4; ++k) {
+                    u[k] = coords[(first + k) % count];
+                    v[k] = coords[(first * 7 + k * 3 + 1) % count];
+                }
+                const lit_span_stages::taps_lanes<ops> taps(w, h, ops::load(u), ops::load(v), live);
+                ops::f texel[3];
+                lit_span_stages::sample_taps<ops>(image.get(), taps, texel, false, live);
+                // A height cache of the image's size, sampled at the same taps.
+                bump_height_cache heights;
+                heights.width = w;
+                heights.height = h;
+                for (int i = 0; i < w * h; ++i) heights.heights.push_back(static_cast<float>((i * 29) % 17) / 16.0f);
+                const ops::f height = lit_span_stages::bump_height_lanes<ops>(&heights, nullptr, taps);
+                bool next = w > 1;
+                for (int k = 0; k < live; ++k) {
+                    const engine::playback::bilinear_wrap_taps want = engine::playback::bilinear_wrap_taps_at(w, h, u[k], v[k]);
+                    next = next && want.x1 == want.x0 + 1;
+                    EXPECT_EQ(taps.at00[k], want.y0 * w + want.x0) << "u " << u[k] << " v " << v[k];
+                    EXPECT_EQ(taps.at10[k], want.y0 * w + want.x1) << "u " << u[k] << " v " << v[k];
+                    EXPECT_EQ(taps.at01[k], want.y1 * w + want.x0) << "u " << u[k] << " v " << v[k];
+                    EXPECT_EQ(taps.at11[k], want.y1 * w + want.x1) << "u " << u[k] << " v " << v[k];
+                    EXPECT_EQ(bits_of(taps.tx[k]), bits_of(want.tx)) << "u " << u[k];
+                    EXPECT_EQ(bits_of(taps.ty[k]), bits_of(want.ty)) << "v " << v[k];
+                    const engine::playback::rgb_bytes sample = engine::playback::sample_bilinear_wrap(image.get(), u[k], v[k]);
+                    EXPECT_EQ(texel[0][k], static_cast<float>(sample.r)) << w << "x" << h << " at " << u[k] << ", " << v[k];
+                    EXPECT_EQ(texel[1][k], static_cast<float>(sample.g)) << w << "x" << h << " at " << u[k] << ", " << v[k];
+                    EXPECT_EQ(texel[2][k], static_cast<float>(sample.b)) << w << "x" << h << " at " << u[k] << ", " << v[k];
+                    if (heights.is_valid()) {
+                        EXPECT_EQ(bits_of(height[k]), bits_of(sample_bump_height(&heights, nullptr, u[k], v[k])))
+                            << w << "x" << h << " at " << u[k] << ", " << v[k];
+                    }
+                }
+                EXPECT_EQ(taps.pairs, next) << w << "x" << h << ", " << live << " live lanes from " << first;
+                ++(taps.pairs ? paired : unpaired);
+            }
+        }
+    }
+    // Both ways of reading were taken.
+    EXPECT_GT(paired, 0);
+    EXPECT_GT(unpaired, 0);
 }
 
 // The look-up stage keeps the tint of a direction a whole register shared from span to span. The
