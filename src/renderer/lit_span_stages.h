@@ -402,16 +402,21 @@ void shade_span(const lit_span_setup& setup, lit_span& span) {
     }
 }
 
-// std::floor lane by lane: whole numbers (from 2^23 up), infinities, NaN and -0 as they are.
+// std::floor lane by lane: whole numbers (from 2^23 up), infinities, NaN and -0 as they are. Ops
+// with a rounding instruction (AVX) take it.
 template <class S>
 typename S::f floor_lanes(typename S::f x) {
-    using vf = typename S::f;
-    using vi = typename S::i;
-    const vf zero = S::splat(0.0f);
-    const vi small = (x < S::splat(8388608.0f)) & (x > S::splat(-8388608.0f));
-    const vf whole = S::to_float(S::to_int(small ? x : zero));
-    const vf down = (x < whole) ? whole - 1.0f : whole;
-    return (small & ~(x == zero)) ? down : x;
+    if constexpr (requires { S::floor(x); }) {
+        return S::floor(x);
+    } else {
+        using vf = typename S::f;
+        using vi = typename S::i;
+        const vf zero = S::splat(0.0f);
+        const vi small = (x < S::splat(8388608.0f)) & (x > S::splat(-8388608.0f));
+        const vf whole = S::to_float(S::to_int(small ? x : zero));
+        const vf down = (x < whole) ? whole - 1.0f : whole;
+        return (small & ~(x == zero)) ? down : x;
+    }
 }
 
 // engine::playback::wrap01 lane by lane: t less its floor, 0 where t is not finite.

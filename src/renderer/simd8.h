@@ -43,6 +43,8 @@ struct basic_ops : simd_lanes::lane_ops<basic_ops<Target>, v8f, v8i, 8> {
     static i splat_int(int x) { return i{x, x, x, x, x, x, x, x}; }
     static i iota() { return i{0, 1, 2, 3, 4, 5, 6, 7}; }
     static f sqrt(f v) { return __builtin_ia32_sqrtps256(v); }
+    // std::floor in one rounding (whole numbers, infinities and -0 as they are, NaN stays NaN).
+    static f floor(f v) { return (f)_mm256_floor_ps((__m256)v); }
     // One bit per lane, lane 0 lowest.
     static unsigned mask_bits(i m) {
         return static_cast<unsigned>(__builtin_ia32_movmskps256(reinterpret_cast<f>(m)));

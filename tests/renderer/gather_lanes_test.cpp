@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "gather_lanes_avx2.h"
+#include "lit_span_lanes_avx2.h"
 #include "renderer/vector_path.h"
 #include "renderer/vector_pow_avx512.h"
 

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "core/owned_pixels.h"
+#include "lit_span_lanes_avx2.h"
 #include "core/sample_bilinear_wrap.h"
 #include "renderer/bump_height_cache.h"
 #include "renderer/material_shading.h"
 #include "renderer/simd4.h"
+#include "renderer/vector_path.h"
 
 namespace velmar::gamedev::renderer {
 namespace {
@@ -33,6 +35,42 @@ std::uint32_t bits_of(float f) {
     std::uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     return u;
+}
+
+// floor_lanes on four SSE lanes (compares and conversions) and eight AVX2 lanes (one rounding)
+// against std::floor, bit for bit: signed zeros, halves, whole numbers from 2^23 up, denormals,
+// infinities; NaN stays NaN.
+TEST(LitSpanStages, FloorLanesIsTheLibrarysFloor) {
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> xs = {0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -1.5f, 0.99999994f, -0.99999994f,
+                             -1e-30f, 1e-30f, 1e-45f, -1e-45f, 8388607.5f, -8388607.5f, 8388608.0f, -8388608.0f,
+                             8388609.0f, -8388609.0f, 3e38f, -3e38f, inf, -inf, 2.5f, -2.5f, 1234.567f, -0.3f,
+                             std::numeric_limits<float>::quiet_NaN()};
+    while (xs.size() % 8 != 0) xs.push_back(0.25f);
+    for (std::size_t at = 0; at < xs.size(); at += 8) {
+        alignas(32) float out[8];
+        for (int half = 0; half < 8; half += 4) {
+            ops::store(out + half, lit_span_stages::floor_lanes<ops>(ops::load(xs.data() + at + half)));
+        }
+        for (int k = 0; k < 8; ++k) {
+            const float want = std::floor(xs[at + k]);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(out[k])) << "four lanes, floor(" << xs[at + k] << ")";
+            } else {
+                EXPECT_EQ(bits_of(out[k]), bits_of(want)) << "four lanes, floor(" << xs[at + k] << ")";
+            }
+        }
+        if (!vector_path_supported(vector_path::avx2)) continue;
+        testing::floor_avx2(xs.data() + at, out);
+        for (int k = 0; k < 8; ++k) {
+            const float want = std::floor(xs[at + k]);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(out[k])) << "eight lanes, floor(" << xs[at + k] << ")";
+            } else {
+                EXPECT_EQ(bits_of(out[k]), bits_of(want)) << "eight lanes, floor(" << xs[at + k] << ")";
+            }
+        }
+    }
 }
 
 // The lanes' wrapped bilinear taps and samples against the scalar ones, four coordinates at a time
