@@ -677,8 +677,10 @@ void bump_span(const lit_span_setup& s, lit_span& span) {
     const float keep = 1.0f - mix;
 
     // First the relief and its highlight's base, then the powers, then the colours.
+    // highlight is cleared a register at a time below: zeroing it whole here is a string store
+    // that costs more than the stage's divisions.
     alignas(64) float gxs[lanes], gys[lanes], centre[lanes], nls[lanes], base[lanes], power[lanes];
-    alignas(64) float highlight[lanes] = {};
+    alignas(64) float highlight[lanes];
     for (int g = 0; g < span.count; g += S::width) {
         const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
         const vf d = S::load(span.d + g);
@@ -706,6 +708,7 @@ void bump_span(const lit_span_setup& s, lit_span& span) {
         normalize_or_up<S>(rx, ry, rz);
         S::store(base + g, clamp_lanes<S>(rx * up.x + ry * up.y + rz * up.z, 0.0f, 1.0f));
         S::store(power + g, S::splat(sharpness));
+        S::store(highlight + g, S::splat(0.0f));
         S::store(gxs + g, gx);
         S::store(gys + g, gy);
         S::store(nls + g, nl);
@@ -763,7 +766,8 @@ void reflection_span(const lit_span_setup& s, lit_span& span) {
     }
 }
 
-// scene::apply_fog on the span's colours, lane by lane.
+// scene::apply_fog on the span's colours, lane by lane, registers of pixels the fog does not reach
+// passed over.
 template <class S>
 void fog_span(const scene& sc, lit_span& span) {
     using vf = typename S::f;
@@ -775,6 +779,9 @@ void fog_span(const scene& sc, lit_span& span) {
     for (int g = 0; g < span.count; g += S::width) {
         vf t = (S::load(span.d + g) - start) / range;
         t = (zero < t) ? ((one < t) ? one : t) : zero;
+        // No fog on any lane (all before its start): every byte c comes back as itself, since
+        // (fog * 0 + c / 255 * 1) * 255 truncates to c for each of the 256 bytes.
+        if (S::mask_bits(zero < t) == 0) continue;
         const vf keep = 1.0f - t;
         std::uint8_t* channels[3] = {span.r + g, span.g + g, span.b + g};
         for (int c = 0; c < 3; ++c) {

@@ -17,6 +17,7 @@
 #include "core/sample_bilinear_wrap.h"
 #include "renderer/bump_height_cache.h"
 #include "renderer/material_shading.h"
+#include "renderer/scene.h"
 #include "renderer/simd4.h"
 #include "renderer/vector_path.h"
 
@@ -134,6 +135,55 @@ TEST(LitSpanStages, WrappedBilinearTapsAndSamplesMatchTheScalarSample) {
     // Both ways of reading were taken.
     EXPECT_GT(paired, 0);
     EXPECT_GT(unpaired, 0);
+}
+
+// The fog stage passes over a register no pixel of which lies past the fog's start. Spans of every
+// colour byte at depths before the start (on it, far before, not a number), inside the fog, past
+// its end and mixed within a register must come out as scene::apply_fog leaves each pixel.
+TEST(LitSpanStages, FogMatchesApplyFogAndPassesOverPixelsItDoesNotReach) {
+    scene sc;
+    sc.fog_enabled = true;
+    sc.fog_start = 8.0f;
+    sc.fog_end = 22.8f;
+    sc.fog_color = {200, 90, 31};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct depth_case {
+        const char* name;
+        int count;
+        float d[16];
+    };
+    const depth_case cases[] = {
+        {"before the start", 16, {0.5f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 7.5f, 7.9f, 7.99f, 0.0f, -3.0f, 1e-3f, 6.5f, 2.5f}},
+        {"on the start", 16, {8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f, 8.0f}},
+        {"not a number and far before", 16, {nan, -inf, nan, -1e30f, nan, nan, -inf, 0.0f, nan, nan, nan, nan, -inf, -inf, 1.0f, nan}},
+        {"one pixel just past the start", 16, {1.0f, 2.0f, 3.0f, 8.000001f, 4.0f, 5.0f, 6.0f, 7.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 8.5f}},
+        {"inside the fog", 16, {9.0f, 10.0f, 12.0f, 14.0f, 16.0f, 18.0f, 20.0f, 22.0f, 8.1f, 8.2f, 9.5f, 11.0f, 13.0f, 15.0f, 17.0f, 19.0f}},
+        {"past the end", 16, {30.0f, 22.8f, 1e9f, inf, 25.0f, 40.0f, 23.0f, 100.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f}},
+        {"fogged padding", 5, {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f, 30.0f}},
+    };
+    for (const depth_case& c : cases) {
+        // Every byte in every channel.
+        for (int first = 0; first < 256; first += c.count) {
+            lit_span span;
+            span.count = c.count;
+            for (int i = 0; i < 16; ++i) {
+                span.d[i] = c.d[i];
+                span.r[i] = static_cast<std::uint8_t>(first + i);
+                span.g[i] = static_cast<std::uint8_t>(255 - first - i);
+                span.b[i] = static_cast<std::uint8_t>((first + i) * 7);
+            }
+            const lit_span before = span;
+            lit_span_stages::fog_span<ops>(sc, span);
+            for (int i = 0; i < c.count; ++i) {
+                std::uint8_t r = before.r[i], g = before.g[i], b = before.b[i];
+                sc.apply_fog(c.d[i], r, g, b);
+                EXPECT_EQ(static_cast<int>(span.r[i]), static_cast<int>(r)) << c.name << ", lane " << i << ", byte " << first + i;
+                EXPECT_EQ(static_cast<int>(span.g[i]), static_cast<int>(g)) << c.name << ", lane " << i << ", byte " << first + i;
+                EXPECT_EQ(static_cast<int>(span.b[i]), static_cast<int>(b)) << c.name << ", lane " << i << ", byte " << first + i;
+            }
+        }
+    }
 }
 
 // The look-up stage keeps the tint of a direction a whole register shared from span to span. The
