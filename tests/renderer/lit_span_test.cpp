@@ -138,6 +138,20 @@ one_pixel one_pixel_lighting(const lit_span_setup& setup, const float* p, float 
     return out;
 }
 
+// The span's three corners: world positions and colours.
+void set_corners(lit_span_setup& setup, const float (&wx)[3], const float (&wy)[3], const float (&wz)[3],
+                 const float (&r)[3], const float (&g)[3], const float (&b)[3], const float (&a)[3]) {
+    for (int k = 0; k < 3; ++k) {
+        setup.wx[k] = wx[k];
+        setup.wy[k] = wy[k];
+        setup.wz[k] = wz[k];
+        setup.r[k] = r[k];
+        setup.g[k] = g[k];
+        setup.b[k] = b[k];
+        setup.a[k] = a[k];
+    }
+}
+
 TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
     scene s;
     s.active_lighting = true;
@@ -155,17 +169,11 @@ TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
     const float nx[3] = {0.0f, 0.1f, 0.0f}, ny[3] = {1.0f, 0.0f, 0.0f}, nz[3] = {0.0f, -1.0f, 0.0f};
     const float r[3] = {255.0f, 10.0f, 128.0f}, g[3] = {0.0f, 200.0f, 64.0f}, b[3] = {30.0f, 30.0f, 255.0f};
     const float a[3] = {255.0f, 128.0f, 0.0f};
+    set_corners(setup, wx, wy, wz, r, g, b, a);
     for (int k = 0; k < 3; ++k) {
-        setup.wx[k] = wx[k];
-        setup.wy[k] = wy[k];
-        setup.wz[k] = wz[k];
         setup.nx[k] = nx[k];
         setup.ny[k] = ny[k];
         setup.nz[k] = nz[k];
-        setup.r[k] = r[k];
-        setup.g[k] = g[k];
-        setup.b[k] = b[k];
-        setup.a[k] = a[k];
     }
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -268,15 +276,8 @@ TEST(LitSpan, NormalsOfUnitLengthOrNearlySoGiveTheOnePixelBytes) {
     setup.eye = {0.3f, 0.4f, 3.0f};
     const float wx[3] = {0.2f, 1.0f, -0.4f}, wy[3] = {0.1f, -0.3f, 1.0f}, wz[3] = {0.0f, 0.5f, 0.3f};
     const float r[3] = {255.0f, 10.0f, 128.0f}, g[3] = {90.0f, 200.0f, 64.0f}, b[3] = {30.0f, 30.0f, 255.0f};
-    for (int k = 0; k < 3; ++k) {
-        setup.wx[k] = wx[k];
-        setup.wy[k] = wy[k];
-        setup.wz[k] = wz[k];
-        setup.r[k] = r[k];
-        setup.g[k] = g[k];
-        setup.b[k] = b[k];
-        setup.a[k] = 255.0f;
-    }
+    const float a[3] = {255.0f, 255.0f, 255.0f};
+    set_corners(setup, wx, wy, wz, r, g, b, a);
 
     const vector_path before = active_vector_path();
     for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
