@@ -24,6 +24,8 @@ struct presenter_state {
     int texture_height = 0;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    std::uint32_t texture_format = 0;  // the SDL pixel format of the texture
+    bool swap_red_blue = false;        // the texture keeps B, G, R in memory
     std::uint32_t last_result = 0;
     std::uint32_t device_removed_reason = 0;
     bool device_lost = false;  // the renderer reported a device reset; presenting fails from then on
@@ -44,6 +46,14 @@ bool present_framebuffer(const std::uint8_t* pixels, int width, int height);
 
 // The renderer lost its device (SDL_RENDER_DEVICE_RESET): later presents fail with the removed result.
 void note_presenter_device_lost();
+
+// Where a 32-bit SDL pixel format keeps red in memory when it keeps R, G, B or B, G, R in its first three
+// bytes (alpha or padding last): 0 or 2; -1 for any other format. The texture takes the window's format
+// when it is one of these, so the software renderer copies it out without a conversion.
+int texture_red_byte(std::uint32_t format);
+
+// count RGBA8 pixels as B, G, R, A (the same swap turns them back).
+void swap_red_blue_row(const std::uint8_t* from, std::uint8_t* to, int count);
 
 // The output drawn so far, as width x height RGBA8 (tests and screenshots). False on failure.
 bool read_presented_pixels(std::uint8_t* rgba, int width, int height);

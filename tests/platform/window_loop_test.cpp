@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hardware_threads.h"
 #include "core/logger.h"
 #include "platform/presenter.h"
 
@@ -65,6 +66,48 @@ TEST(Presenter, TwoByTwoOnAFourByFourOutputIsHardBlocks) {
 
     release_presenter();
     SDL_DestroyWindow(window);
+}
+
+TEST(Presenter, TextureByteOrderFollowsTheFormatsMasks) {
+    const struct {
+        std::uint32_t format;
+        int red_byte;
+    } cases[] = {
+        {SDL_PIXELFORMAT_RGBA32, 0},   {SDL_PIXELFORMAT_BGRA32, 2},   {SDL_PIXELFORMAT_RGB888, 2},
+        {SDL_PIXELFORMAT_BGR888, 0},   {SDL_PIXELFORMAT_ARGB32, -1},  {SDL_PIXELFORMAT_RGB565, -1},
+        {SDL_PIXELFORMAT_RGB24, -1},   {SDL_PIXELFORMAT_ARGB2101010, -1}, {SDL_PIXELFORMAT_YV12, -1},
+        {SDL_PIXELFORMAT_UNKNOWN, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(texture_red_byte(c.format), c.red_byte) << SDL_GetPixelFormatName(c.format);
+}
+
+TEST(Presenter, AFrameSplitOverThePoolShowsEveryPixelOfEveryRow) {
+    sdl_video video;
+    ASSERT_TRUE(video.ok) << SDL_GetError();
+    core::set_hardware_thread_count_override(4);
+    constexpr int w = 203;  // odd, so no row is a multiple of a vector's width
+    constexpr int h = 131;
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_TRUE(create_presenter(window)) << presenter.error;
+    // The texture is in the window's format where the renderer takes it, so this runs the converting path.
+    EXPECT_EQ(presenter.texture_format, SDL_GetWindowPixelFormat(window));
+
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 7 + i / 4 * 13 + i / 811);
+    ASSERT_TRUE(present_framebuffer(frame.data(), w, h)) << presenter.error;
+    ASSERT_TRUE(draw_framebuffer(frame.data(), w, h)) << presenter.error;
+    const std::vector<std::uint8_t> out = read_output(w, h);
+    int wrong = 0;
+    for (int i = 0; i < w * h; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (out[i * 4 + c] != frame[i * 4 + c] && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << i % w << "," << i / w << " channel " << c;
+    EXPECT_EQ(wrong, 0);
+
+    release_presenter();
+    SDL_DestroyWindow(window);
+    core::set_hardware_thread_count_override(0);
 }
 
 TEST(Presenter, FailuresRecordTheirResult) {
