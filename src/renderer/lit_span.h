@@ -12,6 +12,7 @@
 namespace velmar::gamedev::renderer {
 
 struct scene;
+struct shadow_map;
 
 // Pixels shaded together at most: the per-pixel lighting of up to this many covered pixels of a
 // triangle runs stage by stage over all of them in vector registers. The walk fills a span to
@@ -56,6 +57,9 @@ struct lit_span_setup {
 // Room for a full span plus one more group of pixels from the walk, before the span is shaded.
 inline constexpr int lit_span_capacity = 2 * lit_span_lanes;
 
+// Lights whose shadow maps a span keeps from one shading to the next.
+inline constexpr int lit_span_kept_maps = 8;
+
 // Covered pixels of one triangle, from one row or several: perspective weights and pixel
 // positions in, colour bytes out. Shading reads the first `count` (at most lit_span_lanes); lanes
 // past `count` are scratch.
@@ -78,13 +82,20 @@ struct lit_span {
     const core::pixel_data* tint_image = nullptr;
     std::uint32_t tint_direction[3] = {};
     float tint[3] = {};
+    // lit_span_shadow_map of the first lit_span_kept_maps lights of the setup these were found for
+    // (null: none yet): a walk shades every span of its triangle with one setup, so they are
+    // looked for once a triangle, not once a span.
+    const lit_span_setup* maps_setup = nullptr;
+    const PreparedLight* maps_lights = nullptr;
+    std::size_t maps_light_count = 0;
+    shadow_visibility_fn maps_shadow = nullptr;
+    const void* maps_context = nullptr;
+    const shadow_map* maps[lit_span_kept_maps] = {};
 };
 
 // Lights and colours the span's pixels with the very float operations, in the same order, of
 // one pixel of the per-pixel path (normal, evaluate_lighting, apply_lighting_to).
 void shade_lit_span(const lit_span_setup& setup, lit_span& span);
-
-struct shadow_map;
 
 // The depth map the lanes look light `index` up in themselves (shadow_map_lanes.h): set when the
 // setup's shadow lookup is the frame's own (shadow_visibility_callback) and that light has a

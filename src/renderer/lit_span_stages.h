@@ -41,9 +41,10 @@ struct alignas(64) span_state {
 // One light's diffuse and ambient share; live lanes, attenuation, the shadow factor and the
 // specular base out. `live_out` gets each lane's mask (all bits set or none). The shadow lookup
 // runs only for the live lanes among `real` (the span's pixels), as the per-pixel path asks it.
+// `map`: the light's lit_span_shadow_map.
 template <class S, bool Directional, bool Spot, int Lanes>
-void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state<Lanes>& t, unsigned real,
-                 int* live_out, float* atten_out, float* base_out, float* shadow_out) {
+void light_stage(const lit_span_setup& s, const PreparedLight& light, const shadow_map* map, span_state<Lanes>& t,
+                 unsigned real, int* live_out, float* atten_out, float* base_out, float* shadow_out) {
     constexpr int lanes = Lanes;
     using vf = typename S::f;
     using vi = typename S::i;
@@ -57,7 +58,6 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
     const float wrap_scale = light.wrap + 1.0f;
     const bool unit_wrap = wrap_scale == 1.0f;
     const bool shadowed = light.casts_shadows && s.shadow != nullptr;
-    const shadow_map* map = shadowed ? lit_span_shadow_map(s, static_cast<int>(light.index)) : nullptr;
     const vf zero = S::splat(0.0f), one = S::splat(1.0f);
     auto fall_off = [&](vf distance) {
         const vf ramp = S::clamp01((light.range - distance) / light.decay);
@@ -146,18 +146,24 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, span_state
     }
 }
 
-// The span's powers: inline where the ops raise them themselves, else pow_span out of line.
-template <class S, int lanes>
-void raise_lanes(const float* base, const float* exponent, float* out, unsigned need) {
+// The powers of `count` lanes (whole registers and whole power calls, at most pow_span_lanes):
+// inline where the ops raise them themselves, else pow_span out of line.
+template <class S>
+void raise_lanes(const float* base, const float* exponent, float* out, unsigned need, int count) {
     if constexpr (requires { S::pow_lanes(base, exponent, out, need); }) {
-        for (int part = 0; part < lanes; part += S::width) {
+        for (int part = 0; part < count; part += S::width) {
             const unsigned bits = (need >> part) & ((1u << S::width) - 1u);
             if (bits != 0) S::pow_lanes(base + part, exponent + part, out + part, bits);
         }
     } else {
-        static_assert(lanes <= pow_span_lanes, "a span's powers in one call");
-        pow_span(base, exponent, out, need, lanes);
+        pow_span(base, exponent, out, need, count);
     }
+}
+
+template <class S, int lanes>
+void raise_lanes(const float* base, const float* exponent, float* out, unsigned need) {
+    static_assert(lanes <= pow_span_lanes, "a span's powers in one call");
+    raise_lanes<S>(base, exponent, out, need, lanes);
 }
 
 // The first `count` lanes of a span as bits (every lane from lit_span_lanes on).
@@ -171,6 +177,27 @@ typename S::i load_mask(const int* p) {
     typename S::i m;
     __builtin_memcpy(&m, p, sizeof m);
     return m;
+}
+
+// The map the lanes look `light` up in: lit_span_shadow_map where it casts shadows, else null.
+inline const shadow_map* light_map(const lit_span_setup& s, const PreparedLight& light) {
+    return light.casts_shadows && s.shadow != nullptr ? lit_span_shadow_map(s, static_cast<int>(light.index)) : nullptr;
+}
+
+// light_map of the setup's first lit_span_kept_maps lights, kept in the span while its setup stays.
+inline const shadow_map* const* kept_maps(const lit_span_setup& s, lit_span& span) {
+    if (span.maps_setup != &s || span.maps_lights != s.lights || span.maps_light_count != s.light_count ||
+        span.maps_shadow != s.shadow || span.maps_context != s.shadow_context) {
+        for (std::size_t li = 0; li < static_cast<std::size_t>(lit_span_kept_maps); ++li) {
+            span.maps[li] = li < s.light_count ? light_map(s, s.lights[li]) : nullptr;
+        }
+        span.maps_setup = &s;
+        span.maps_lights = s.lights;
+        span.maps_light_count = s.light_count;
+        span.maps_shadow = s.shadow;
+        span.maps_context = s.shadow_context;
+    }
+    return span.maps;
 }
 
 template <class S, int Lanes = lit_span_lanes>
@@ -272,50 +299,88 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
     }
 
     const unsigned real = first_lanes(std::min(span.count, lanes));
+    const shadow_map* const* maps = kept_maps(s, span);
+    // Lights with a highlight are gathered until their powers fill one call, then raised and added
+    // up together, each light's in turn as the one-pixel lighting adds them.
+    constexpr int slots = pow_span_lanes / lanes;
+    static_assert(slots >= 1, "a light's powers in one call");
+    alignas(32) int live[slots][lanes];
+    alignas(32) float atten[slots][lanes];
+    alignas(32) float base[slots][lanes];
+    alignas(32) float shadow[slots][lanes];
+    alignas(32) float shininess[slots][lanes];
+    alignas(32) float p[slots][lanes];
+    const PreparedLight* raised[slots];
+    int filled = 0;
+    auto add_highlights = [&] {
+        // The power only for live lanes: padding lanes are thrown away.
+        unsigned need = 0;
+        for (int k = 0; k < filled; ++k) {
+            unsigned bits = 0;
+            for (int g = 0; g < lanes; g += S::width) bits |= S::mask_bits(load_mask<S>(live[k] + g)) << g;
+            need |= (bits & real) << (k * lanes);
+        }
+        raise_lanes<S>(base[0], shininess[0], p[0], need, filled * lanes);
+        for (int g = 0; g < lanes; g += S::width) {
+            vf sum = S::load(t.spec_sum + g), r = S::load(t.spc_r + g), gg = S::load(t.spc_g + g);
+            vf b = S::load(t.spc_b + g), weight = S::load(t.shine_weight + g), shine = S::load(t.shine_sum + g);
+            for (int k = 0; k < filled; ++k) {
+                const PreparedLight& light = *raised[k];
+                const vi on = load_mask<S>(live[k] + g);
+                const vf pv = S::load(p[k] + g);
+                const vf contribution = pv * light.intensity * S::load(atten[k] + g) * S::load(shadow[k] + g);
+                sum = on ? sum + contribution : sum;
+                r = on ? r + light.color.x * contribution : r;
+                gg = on ? gg + light.color.y * contribution : gg;
+                b = on ? b + light.color.z * contribution : b;
+                weight = on ? weight + pv : weight;
+                shine = on ? shine + pv * light.shininess : shine;
+            }
+            S::store(t.spec_sum + g, sum);
+            S::store(t.spc_r + g, r);
+            S::store(t.spc_g + g, gg);
+            S::store(t.spc_b + g, b);
+            S::store(t.shine_weight + g, weight);
+            S::store(t.shine_sum + g, shine);
+        }
+        filled = 0;
+    };
     for (std::size_t li = 0; li < s.light_count; ++li) {
         const PreparedLight& light = s.lights[li];
         if (light.is_directional && core::length(light.to_light) <= 1e-4f) continue;
-        alignas(32) int live[lanes];
-        alignas(32) float atten[lanes];
-        alignas(32) float base[lanes];
-        alignas(32) float shadow[lanes];
+        const shadow_map* map = li < lit_span_kept_maps ? maps[li] : light_map(s, light);
+        int* const on = live[filled];
+        float *const a = atten[filled], *const bs = base[filled], *const sh = shadow[filled];
         if (light.is_directional) {
             if (light.is_spot) {
-                light_stage<S, true, true>(s, light, t, real, live, atten, base, shadow);
+                light_stage<S, true, true>(s, light, map, t, real, on, a, bs, sh);
             } else {
-                light_stage<S, true, false>(s, light, t, real, live, atten, base, shadow);
+                light_stage<S, true, false>(s, light, map, t, real, on, a, bs, sh);
             }
         } else if (light.is_spot) {
-            light_stage<S, false, true>(s, light, t, real, live, atten, base, shadow);
+            light_stage<S, false, true>(s, light, map, t, real, on, a, bs, sh);
         } else {
-            light_stage<S, false, false>(s, light, t, real, live, atten, base, shadow);
+            light_stage<S, false, false>(s, light, map, t, real, on, a, bs, sh);
         }
         if (!(light.shininess > 0.0f)) continue;
-        // The power only for live lanes: padding lanes are thrown away.
-        alignas(32) float p[lanes] = {};
-        alignas(32) float shininess[lanes];
-        for (int i = 0; i < lanes; ++i) shininess[i] = light.shininess;
-        unsigned need = 0;
-        for (int g = 0; g < lanes; g += S::width) need |= S::mask_bits(load_mask<S>(live + g)) << g;
-        need &= real;
-        raise_lanes<S, lanes>(base, shininess, p, need);
+        raised[filled] = &light;
+        // A register at a time: element stores here would each read the light again.
+        const vf exponent = S::splat(light.shininess);
         for (int g = 0; g < lanes; g += S::width) {
-            const vi on = load_mask<S>(live + g);
-            const vf pv = S::load(p + g);
-            const vf contribution = pv * light.intensity * S::load(atten + g) * S::load(shadow + g);
-            const vf sum = S::load(t.spec_sum + g), r = S::load(t.spc_r + g), gg = S::load(t.spc_g + g);
-            const vf b = S::load(t.spc_b + g), weight = S::load(t.shine_weight + g), shine = S::load(t.shine_sum + g);
-            S::store(t.spec_sum + g, on ? sum + contribution : sum);
-            S::store(t.spc_r + g, on ? r + light.color.x * contribution : r);
-            S::store(t.spc_g + g, on ? gg + light.color.y * contribution : gg);
-            S::store(t.spc_b + g, on ? b + light.color.z * contribution : b);
-            S::store(t.shine_weight + g, on ? weight + pv : weight);
-            S::store(t.shine_sum + g, on ? shine + pv * light.shininess : shine);
+            S::store(shininess[filled] + g, exponent);
+            S::store(p[filled] + g, zero);
         }
+        if (++filled == slots) add_highlights();
     }
+    if (filled > 0) add_highlights();
 
-    // The clamps of evaluate_lighting, then apply_lighting_to.
-    alignas(32) float specular[lanes], gloss[lanes], sr[lanes], sg[lanes], sb[lanes];
+    // The clamps of evaluate_lighting, then apply_lighting_to. A raised highlight's exponent and
+    // lanes are found in the same pass; each register's bytes are stored as its colour is final.
+    const bool raise_specular = s.specular_mode != 0 && s.specular_mode != 1;
+    alignas(32) float specular[lanes];
+    // k is the specular itself, or its power where there is gloss (per lane, real lanes only).
+    alignas(32) float k[lanes], power[lanes];
+    unsigned need = 0;
     for (int g = 0; g < lanes; g += S::width) {
         // `ambient` and `diffuse` come clamped as evaluate_lighting leaves them.
         auto combine = [&](vf cf, vf ambient, vf diffuse) {
@@ -335,53 +400,49 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
         const vf lr = ar + dr, lg = ag + dg, lb = ab + db;
         const vf lrg = (lr < lg) ? lg : lr;
         S::store(span.level + g, (lrg < lb) ? lb : lrg);
-        S::store(sr + g, S::clamp(S::clamp(S::load(t.spc_r + g), 1.0f), 1.0f));
-        S::store(sg + g, S::clamp(S::clamp(S::load(t.spc_g + g), 1.0f), 1.0f));
-        S::store(sb + g, S::clamp(S::clamp(S::load(t.spc_b + g), 1.0f), 1.0f));
-        S::store(specular + g, S::clamp(S::load(t.spec_sum + g), 1.0f));
-        const vf weight = S::load(t.shine_weight + g);
-        const vf mean = S::load(t.shine_sum + g) / weight;
-        const vf shininess = zero < weight ? mean : zero;
-        S::store(gloss + g, S::clamp(shininess / 256.0f, 1.0f));
-    }
-    if (s.specular_mode == 1) {
-        for (int g = 0; g < lanes; g += S::width) {
-            const vf sp = S::load(specular + g);
-            const vi on = zero < sp;
-            const vf cr = S::load(t.cr + g), cg = S::load(t.cg + g), cb = S::load(t.cb + g);
-            S::store(t.cr + g, on ? S::channel(cr + (255.0f - cr) * sp) : cr);
-            S::store(t.cg + g, on ? S::channel(cg + (255.0f - cg) * sp) : cg);
-            S::store(t.cb + g, on ? S::channel(cb + (255.0f - cb) * sp) : cb);
-        }
-    } else if (s.specular_mode != 0) {
-        // k is the specular itself, or its power where there is gloss (per lane, real lanes only).
-        alignas(32) float k[lanes], power[lanes];
-        unsigned need = 0;
-        for (int g = 0; g < lanes; g += S::width) {
-            const vf sp = S::load(specular + g);
+        const vf sp = S::clamp(S::load(t.spec_sum + g), 1.0f);
+        S::store(specular + g, sp);
+        if (raise_specular) {
+            const vf weight = S::load(t.shine_weight + g);
+            const vf mean = S::load(t.shine_sum + g) / weight;
+            const vf shininess = zero < weight ? mean : zero;
+            const vf gl = S::clamp(shininess / 256.0f, 1.0f);
             S::store(k + g, sp);
-            const vf gl = S::load(gloss + g);
             need |= S::mask_bits((zero < sp) & (zero < gl)) << g;
             // std::max(1 - gloss, 0.1f)
             const vf rest = 1.0f - gl;
             S::store(power + g, (rest < S::splat(0.1f)) ? S::splat(0.1f) : rest);
         }
+    }
+    auto put = [&](int g, vf r, vf gg, vf b) {
+        S::store_bytes(span.r + g, S::to_int(r));
+        S::store_bytes(span.g + g, S::to_int(gg));
+        S::store_bytes(span.b + g, S::to_int(b));
+        S::store_bytes(span.a + g, S::to_int(S::load(alpha + g)));
+    };
+    if (s.specular_mode == 1) {
+        for (int g = 0; g < lanes; g += S::width) {
+            const vf sp = S::load(specular + g);
+            const vi on = zero < sp;
+            const vf cr = S::load(t.cr + g), cg = S::load(t.cg + g), cb = S::load(t.cb + g);
+            put(g, on ? S::channel(cr + (255.0f - cr) * sp) : cr, on ? S::channel(cg + (255.0f - cg) * sp) : cg,
+                on ? S::channel(cb + (255.0f - cb) * sp) : cb);
+        }
+    } else if (raise_specular) {
         need &= first_lanes(std::min(span.count, lanes));
         raise_lanes<S, lanes>(specular, power, k, need);
         for (int g = 0; g < lanes; g += S::width) {
             const vi on = zero < S::load(specular + g);
             const vf kk = S::load(k + g);
             const vf cr = S::load(t.cr + g), cg = S::load(t.cg + g), cb = S::load(t.cb + g);
-            S::store(t.cr + g, on ? S::channel(cr + kk * (S::load(sr + g) * 255.0f - cr)) : cr);
-            S::store(t.cg + g, on ? S::channel(cg + kk * (S::load(sg + g) * 255.0f - cg)) : cg);
-            S::store(t.cb + g, on ? S::channel(cb + kk * (S::load(sb + g) * 255.0f - cb)) : cb);
+            const vf sr = S::clamp(S::clamp(S::load(t.spc_r + g), 1.0f), 1.0f);
+            const vf sg = S::clamp(S::clamp(S::load(t.spc_g + g), 1.0f), 1.0f);
+            const vf sb = S::clamp(S::clamp(S::load(t.spc_b + g), 1.0f), 1.0f);
+            put(g, on ? S::channel(cr + kk * (sr * 255.0f - cr)) : cr, on ? S::channel(cg + kk * (sg * 255.0f - cg)) : cg,
+                on ? S::channel(cb + kk * (sb * 255.0f - cb)) : cb);
         }
-    }
-    for (int g = 0; g < lanes; g += S::width) {
-        S::store_bytes(span.r + g, S::to_int(S::load(t.cr + g)));
-        S::store_bytes(span.g + g, S::to_int(S::load(t.cg + g)));
-        S::store_bytes(span.b + g, S::to_int(S::load(t.cb + g)));
-        S::store_bytes(span.a + g, S::to_int(S::load(alpha + g)));
+    } else {
+        for (int g = 0; g < lanes; g += S::width) put(g, S::load(t.cr + g), S::load(t.cg + g), S::load(t.cb + g));
     }
 }
 
@@ -392,6 +453,13 @@ void shade_span(const lit_span_setup& setup, lit_span& span) {
     if constexpr (requires { typename S::half; }) {
         if (span.count <= S::half::width) {
             shade_lit_span_with<typename S::half, S::half::width>(setup, span);
+            return;
+        }
+    }
+    if constexpr (S::width <= pow_lanes_width) {
+        // A short span in one power call's lanes: no register of padding alone.
+        if (span.count <= pow_lanes_width) {
+            shade_lit_span_with<S, pow_lanes_width>(setup, span);
             return;
         }
     }

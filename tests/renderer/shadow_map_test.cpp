@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "benchmark_scenes.h"
 #include "render_test_target.h"
@@ -292,6 +294,104 @@ TEST(ShadowMapVisibility, LitSpansSeeWhatTheOnePixelLookupSees) {
                 // The shadow shows.
                 EXPECT_NE(spans.bytes(), open.bytes()) << "light type " << light.type;
             }
+        }
+    }
+    force_vector_path(before);
+}
+
+// A span keeps the maps it found for its setup from one shading to the next (a walk shades all of
+// a triangle's spans with one setup). Shaded again under another setup, or under the same one
+// changed in place (another frame's maps, no shadow lookup, lights that cast none), it must see
+// what a fresh span sees there, never the maps it kept.
+TEST(ShadowMapVisibility, ASpanShadedAgainSeesItsNewSetupsMaps) {
+    scene s = blocker_scene(directional_light({0.0f, -1.0f, 0.0f}, true));
+    s.active_lighting = true;
+    s.ambient = {0.2f, 0.2f, 0.2f};
+    render_frame_state frame, mapless;
+    build_frame_shadows(frame, s, nullptr);
+    const SceneRenderer renderer;
+    const frame_context shadowed{&renderer, &frame}, open{&renderer, &mapless};
+    const std::vector<PreparedLight> prepared = renderer.lighting.prepare_lights(s);
+    std::vector<PreparedLight> no_casters = prepared;
+    for (PreparedLight& light : no_casters) light.casts_shadows = false;
+
+    lit_span_setup setup;
+    setup.sc = &s;
+    setup.lights = prepared.data();
+    setup.light_count = prepared.size();
+    setup.eye = {0.0f, 6.0f, 0.5f};
+    setup.shadow = &shadow_visibility_callback;
+    setup.shadow_context = &shadowed;
+    // Corners 0 and 1 under the blocker, corner 2 in the open.
+    const float wx[3] = {0.0f, 0.5f, 3.0f}, wz[3] = {0.0f, -0.5f, 3.0f};
+    for (int k = 0; k < 3; ++k) {
+        setup.wx[k] = wx[k];
+        setup.wy[k] = 0.0f;
+        setup.wz[k] = wz[k];
+        setup.nx[k] = 0.0f;
+        setup.ny[k] = 1.0f;
+        setup.nz[k] = 0.0f;
+        setup.r[k] = 200.0f;
+        setup.g[k] = 180.0f;
+        setup.b[k] = 160.0f;
+        setup.a[k] = 255.0f;
+    }
+    auto fill = [](lit_span& span) {
+        span.count = 16;
+        for (int i = 0; i < span.count; ++i) {
+            const int corner = i % 3;
+            span.p0[i] = corner == 0 ? 1.0f : 0.0f;
+            span.p1[i] = corner == 1 ? 1.0f : 0.0f;
+            span.p2[i] = corner == 2 ? 1.0f : 0.0f;
+            span.d[i] = 1.0f;
+        }
+    };
+    auto bytes = [](const lit_span& span) {
+        return std::vector<std::uint8_t>(span.r, span.r + span.count);
+    };
+    struct change {
+        const char* name;
+        const frame_context* context;
+        shadow_visibility_fn shadow;
+        const std::vector<PreparedLight>* lights;
+    };
+    const change changes[] = {
+        {"another frame's maps", &open, &shadow_visibility_callback, &prepared},
+        {"no shadow lookup", &shadowed, nullptr, &prepared},
+        {"lights that cast no shadows", &shadowed, &shadow_visibility_callback, &no_casters},
+    };
+    const vector_path before = active_vector_path();
+    for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
+        if (!force_vector_path(path)) continue;
+        lit_span first;
+        fill(first);
+        shade_lit_span(setup, first);
+        for (const change& c : changes) {
+            lit_span_setup other = setup;
+            other.shadow_context = c.context;
+            other.shadow = c.shadow;
+            other.lights = c.lights->data();
+            lit_span fresh;
+            fill(fresh);
+            shade_lit_span(other, fresh);
+            // The change shows: the blocker's shadow is gone.
+            EXPECT_NE(bytes(fresh), bytes(first)) << c.name << ", path " << static_cast<int>(path);
+
+            lit_span again;
+            fill(again);
+            shade_lit_span(setup, again);
+            fill(again);
+            shade_lit_span(other, again);
+            EXPECT_EQ(bytes(again), bytes(fresh)) << c.name << ", another setup, path " << static_cast<int>(path);
+
+            lit_span in_place;
+            lit_span_setup changing = setup;
+            fill(in_place);
+            shade_lit_span(changing, in_place);
+            changing = other;
+            fill(in_place);
+            shade_lit_span(changing, in_place);
+            EXPECT_EQ(bytes(in_place), bytes(fresh)) << c.name << ", changed in place, path " << static_cast<int>(path);
         }
     }
     force_vector_path(before);
