@@ -382,12 +382,13 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
     alignas(32) float k[lanes], power[lanes];
     unsigned need = 0;
     for (int g = 0; g < lanes; g += S::width) {
-        // `ambient` and `diffuse` come clamped as evaluate_lighting leaves them.
+        // `ambient` and `diffuse` come clamped to 0..3 as evaluate_lighting leaves them, and
+        // apply_lighting_to's own clamp to 0..3 gives each back as it is; clamped to 0..1, such a
+        // number is its least with 1.
         auto combine = [&](vf cf, vf ambient, vf diffuse) {
-            const vf a = S::clamp(ambient, 3.0f);
-            const vf dd = S::clamp(diffuse, 3.0f);
-            const vf b = S::clamp01(dd);
-            return S::channel((1.0f - b) * (cf * a) + cf * dd);
+            const vf one = S::splat(1.0f);
+            const vf b = (one < diffuse) ? one : diffuse;
+            return S::channel((1.0f - b) * (cf * ambient) + cf * diffuse);
         };
         const vf ar = S::clamp(S::load(t.amb_r + g), 3.0f), ag = S::clamp(S::load(t.amb_g + g), 3.0f);
         const vf ab = S::clamp(S::load(t.amb_b + g), 3.0f);
@@ -435,9 +436,10 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
             const vi on = zero < S::load(specular + g);
             const vf kk = S::load(k + g);
             const vf cr = S::load(t.cr + g), cg = S::load(t.cg + g), cb = S::load(t.cb + g);
-            const vf sr = S::clamp(S::clamp(S::load(t.spc_r + g), 1.0f), 1.0f);
-            const vf sg = S::clamp(S::clamp(S::load(t.spc_g + g), 1.0f), 1.0f);
-            const vf sb = S::clamp(S::clamp(S::load(t.spc_b + g), 1.0f), 1.0f);
+            // Clamped to 0..1 twice, as the one-pixel path does: once gives the same.
+            const vf sr = S::clamp(S::load(t.spc_r + g), 1.0f);
+            const vf sg = S::clamp(S::load(t.spc_g + g), 1.0f);
+            const vf sb = S::clamp(S::load(t.spc_b + g), 1.0f);
             put(g, on ? S::channel(cr + kk * (sr * 255.0f - cr)) : cr, on ? S::channel(cg + kk * (sg * 255.0f - cg)) : cg,
                 on ? S::channel(cb + kk * (sb * 255.0f - cb)) : cb);
         }
@@ -670,7 +672,7 @@ void look_up_span(const lit_span_setup& s, lit_span& span) {
 // sample, then colour * texel / 255 in integers (the float quotient of two whole numbers up to
 // 65025 by 255 truncates to the integer one).
 template <class S>
-void texture_span(const lit_span_setup& s, lit_span& span) {
+__attribute__((flatten)) void texture_span(const lit_span_setup& s, lit_span& span) {
     using vf = typename S::f;
     for (int g = 0; g < span.count; g += S::width) {
         const vf p0 = S::load(span.p0 + g), p1 = S::load(span.p1 + g), p2 = S::load(span.p2 + g);
@@ -788,10 +790,11 @@ void bump_span(const lit_span_setup& s, lit_span& span) {
         const vf gx = S::load(gxs + g), gy = S::load(gys + g);
         const vf slope = clamp_lanes<S>(S::sqrt(gx * gx + gy * gy), 0.0f, 1.0f);
         const vf edge = 0.65f * gy - 0.55f * gx;
-        const vf k = clamp_lanes<S>(clamp_lanes<S>(S::load(span.level + g), 0.0f, 1.0f), 0.0f, 1.0f);
+        // The level clamped to 0..1 twice, as material_shading.cpp does: once gives the same. The
+        // lean of a clamped 0..1 lies in 0.55..1.3, so its clamp to 0.05..1.55 gives it back.
+        const vf k = clamp_lanes<S>(S::load(span.level + g), 0.0f, 1.0f);
         const vf lean = clamp_lanes<S>(S::load(nls + g), 0.0f, 1.0f) * 0.75f + 0.55f;
-        const vf bounded = (lean < S::splat(0.05f)) ? S::splat(0.05f) : ((S::splat(1.55f) < lean) ? S::splat(1.55f) : lean);
-        const vf gain = 1.0f + (bounded - 1.0f) * k;
+        const vf gain = 1.0f + (lean - 1.0f) * k;
         const vf offset = (220.0f * S::load(highlight + g) * slope + 115.0f * clamp_lanes<S>(edge, -1.0f, 1.0f) -
                            28.0f * slope + 36.0f * strength * (S::load(centre + g) - 0.5f)) *
                           k;
