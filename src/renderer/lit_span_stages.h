@@ -440,7 +440,8 @@ void shade_lit_span_with(const lit_span_setup& s, lit_span& span) {
             const vf sr = S::clamp(S::load(t.spc_r + g), 1.0f);
             const vf sg = S::clamp(S::load(t.spc_g + g), 1.0f);
             const vf sb = S::clamp(S::load(t.spc_b + g), 1.0f);
-            put(g, on ? S::channel(cr + kk * (sr * 255.0f - cr)) : cr, on ? S::channel(cg + kk * (sg * 255.0f - cg)) : cg,
+            put(g, on ? S::channel(cr + kk * (sr * 255.0f - cr)) : cr,
+                on ? S::channel(cg + kk * (sg * 255.0f - cg)) : cg,
                 on ? S::channel(cb + kk * (sb * 255.0f - cb)) : cb);
         }
     } else {
@@ -606,8 +607,8 @@ void normalize_or_up(typename S::f& x, typename S::f& y, typename S::f& z) {
 // [0, 1) first where `wrap_u`), v from the height angle. An image one texel high samples its only
 // row whatever the height angle, so its arcsine is not taken.
 template <class S>
-void sample_direction(const core::pixel_data* image, typename S::f x, typename S::f y, typename S::f z, int live,
-                      bool wrap_u, typename S::f* out) {
+__attribute__((flatten)) void sample_direction(const core::pixel_data* image, typename S::f x, typename S::f y,
+                                               typename S::f z, int live, bool wrap_u, typename S::f* out) {
     using vf = typename S::f;
     vf rise = S::splat(0.0f);
     if (image->height > 1) {
