@@ -107,7 +107,10 @@ inline lane_i lane_byte(lane_u v) {
 }
 
 // r | g << 8 | b << 16 | 255 << 24 of channels 0..255 by two saturating packs (which leave them
-// as they are) and a byte shuffle.
+// as they are) and a byte shuffle. Channels below 0 come out 0, and those from 256 to 32767 255:
+// the second pack reads the first's results as signed 16-bit values.
+constexpr bool lane_pack_saturates = true;
+#define TINDREL_LANE_PACK_SATURATES
 inline lane_u lane_pack_opaque(lane_u r, lane_u g, lane_u b) {
     const __m256i rg = _mm256_packus_epi32(reinterpret_cast<__m256i>(r), reinterpret_cast<__m256i>(g));
     const __m256i ba = _mm256_packus_epi32(reinterpret_cast<__m256i>(b), _mm256_set1_epi32(255));
@@ -130,6 +133,7 @@ const layer_row_kernels& layer_row_kernels_avx2() { return these_kernels; }
 }  // namespace velmar::gamedev::engine::playback
 
 #undef TINDREL_LANE_BYTES
+#undef TINDREL_LANE_PACK_SATURATES
 
 #if defined(__clang__)
 #pragma clang attribute pop

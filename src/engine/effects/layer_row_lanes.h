@@ -13,7 +13,9 @@
 // index below row_width), includes every other header first, and includes this one inside its target
 // region. It may also define lane_byte<C>(lane_u) (byte C of each packed pixel as an int) and
 // lane_pack_opaque(r, g, b) (channels 0..255 packed over alpha 255) and then defines
-// TINDREL_LANE_BYTES; otherwise the shift and mask forms below are used. A path with
+// TINDREL_LANE_BYTES; otherwise the shift and mask forms below are used. A pack that takes any
+// channel value up to 32767 to 0..255 by saturation (below 0 to 0, above 255 to 255) may say so
+// by constexpr bool lane_pack_saturates = true and TINDREL_LANE_PACK_SATURATES. A path with
 // lane_permutes defines lane_permute(v, rel) (v[rel[j]] in lane j) and TINDREL_LANE_PERMUTE.
 // Everything here has internal linkage, so each instruction set keeps its own copies.
 //
@@ -101,13 +103,21 @@ inline lane_f clamp_lanes(lane_f v, lane_f lo, lane_f hi) { return lane_min(lane
 inline lane_u colour_byte(lane_f v) {
     return reinterpret_cast<lane_u>(to_int(clamp_lanes(v, splat(0.0f), splat(1.0f)) * splat(255.0f)));
 }
-// colour_byte of a v that is not NaN nor below 0, where the lower clamp changes nothing.
+#if !defined(TINDREL_LANE_PACK_SATURATES)
+constexpr bool lane_pack_saturates = false;
+#endif
+
+// colour_byte of a v that is not NaN nor below 0, where the lower clamp changes nothing. Where
+// lane_pack_opaque saturates, a v below 128 needs no upper clamp either: v * 255 from 255 on
+// truncates to 255..32767, which the pack takes to 255 as min(v, 1) * 255 truncates to 255.
 inline lane_u colour_byte_of_positive(lane_f v) {
-    return reinterpret_cast<lane_u>(to_int(lane_min(v, splat(1.0f)) * splat(255.0f)));
+    if constexpr (lane_pack_saturates) return reinterpret_cast<lane_u>(to_int(v * splat(255.0f)));
+    else return reinterpret_cast<lane_u>(to_int(lane_min(v, splat(1.0f)) * splat(255.0f)));
 }
 
 // Modes whose value of units s and d is a unit, or a sum or product of them, or 1 minus a
-// product below 1: never NaN nor below 0, so neither is keep * d + k * value where k is in 0..1.
+// product below 1: never NaN nor below 0 (nor above 2), so neither is keep * d + k * value where k
+// is in 0..1 (which stays at most 3).
 template <int Mode>
 inline constexpr bool value_never_negative =
     Mode == 0 || Mode == 2 || Mode == 3 || Mode == 4 || Mode == 8 || Mode == 9 || Mode == 11 || Mode == 13;
@@ -251,7 +261,9 @@ struct lane_coverage {
 TINDREL_LANE_INLINE lane_coverage coverage_of(lane_f ta, float opacity) {
     const lane_f k = unit_of_whole(ta) * splat(opacity);
     const lane_i write = k > splat(0.0f);
-    const lane_f clamped = select(k > splat(1.0f), splat(1.0f), k);
+    // k > 1 ? 1 : k in one instruction; a NaN k (0 times an infinite opacity) gives 1 here, but
+    // such a lane is not written.
+    const lane_f clamped = lane_min(k, splat(1.0f));
     return {clamped, splat(1.0f) - clamped, write};
 }
 

@@ -365,6 +365,58 @@ TEST(LayerRowKernels, OpaqueRowsBlendAsTheOnePixelCodeInEveryMode) {
     }
 }
 
+TEST(LayerRowKernels, EveryTexelByteOverEveryPixelByteBlendsAsTheOnePixelCode) {
+    // Each channel pairs every texel byte with every pixel byte (65536 columns), where sums and
+    // screens run past 1 and the kernels may leave the clamp of the blended value to their pack;
+    // opaque rows and rows whose alpha runs through every byte, faded, full and above full.
+    constexpr int count = 256 * 256;
+    const int padded = layer_row_padded(count);
+    const std::size_t plane = static_cast<std::size_t>(padded);
+    std::vector<float> opaque(plane * 4u, 0.0f), translucent(plane * 4u, 0.0f);
+    std::vector<std::uint32_t> opaque_texels(static_cast<std::size_t>(count)), translucent_texels(static_cast<std::size_t>(count));
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(count) * 4u);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        const std::uint8_t s = static_cast<std::uint8_t>(i >> 8);
+        const std::uint8_t d = static_cast<std::uint8_t>(i & 255);
+        // Red and green take the pairs both ways round, blue a mix of them.
+        const std::uint8_t texel[4] = {s, d, static_cast<std::uint8_t>(s ^ d), 255};
+        const std::uint8_t pixel[4] = {d, s, static_cast<std::uint8_t>(s + d), static_cast<std::uint8_t>(i * 7)};
+        std::memcpy(frame.data() + at * 4u, pixel, 4);
+        for (int c = 0; c < 4; ++c) {
+            opaque[static_cast<std::size_t>(c) * plane + at] = static_cast<float>(texel[c]);
+            translucent[static_cast<std::size_t>(c) * plane + at] = static_cast<float>(texel[c]);
+        }
+        const std::uint8_t alpha = static_cast<std::uint8_t>(i * 13 + (i >> 8));
+        translucent[3u * plane + at] = static_cast<float>(alpha);
+        const std::uint8_t faded[4] = {texel[0], texel[1], texel[2], alpha};
+        opaque_texels[at] = packed(texel);
+        translucent_texels[at] = packed(faded);
+    }
+    for (const kernel_set& set : runnable_kernel_sets()) {
+        for (const bool is_opaque : {true, false}) {
+            const float* planes = is_opaque ? opaque.data() : translucent.data();
+            const std::uint32_t* texels = is_opaque ? opaque_texels.data() : translucent_texels.data();
+            for (const float opacity : {0.45f, 1.0f, 1.7f}) {
+                const layer_row_params params{opacity, false, 0, 0, 0, 0};
+                for (int mode = 0; mode < 28; ++mode) {
+                    std::uint64_t expected_blended = 0;
+                    const std::vector<std::uint8_t> expected = blended_by_one_pixel_code(
+                        mode, texels, frame, count, params, 0, 5, expected_blended);
+                    std::vector<std::uint8_t> row = frame;
+                    const layer_row_vertical_blend_fn kernel =
+                        is_opaque ? set.kernels->vertical_blend_opaque[mode] : set.kernels->vertical_blend[mode];
+                    const std::uint64_t blended = kernel(planes, planes, plane, 0.0f, row.data(), count, params, 0, 5);
+                    const std::string where = std::string(set.name) + " mode " + std::to_string(mode) + " opacity " +
+                                              std::to_string(opacity) + (is_opaque ? " opaque" : "");
+                    ASSERT_EQ(row, expected) << where;
+                    EXPECT_EQ(blended, expected_blended) << where;
+                }
+            }
+        }
+    }
+}
+
 TEST(LayerRowKernels, PlainLayersMatchTheGeneralLoopInEveryModeOnEveryPath) {
     // Whole layers through the row kernels of each path against the one-pixel loop: stretched
     // bilinear, tiled nearest with a key, and tiled bilinear placed off the target and cropped,
