@@ -159,23 +159,44 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
 
     // The horizontal halves of two source rows, four channel planes each, over the columns
     // [half_from, half_to) (whole groups) the rows so far have asked for, and whether each
-    // source row is opaque.
+    // source row is opaque. An opaque row's alpha plane is filled with 255 (the value its texels'
+    // alpha would take) only once a row that is not opaque is drawn with it: rows between two
+    // opaque source rows never read it.
     const std::size_t plane = static_cast<std::size_t>(padded);
     float halves[2][4 * plain_buffer];
     int half_row[2] = {-1, -1};
     int half_from[2] = {0, 0};
     int half_to[2] = {0, 0};
     bool half_opaque[2] = {false, false};
+    bool half_alpha[2] = {false, false};
     const std::size_t src_row_bytes = static_cast<std::size_t>(src.width) * 4u;
     // Rising bilinear taps come from bilinear_layer_tap: each i1 is the pixel after its i0.
     const layer_row_horizontal_fn horizontal_kernel = d.taps_rising ? kernels.horizontal_adjacent : kernels.horizontal;
+    const layer_row_horizontal_fn colours_kernel =
+        d.taps_rising ? kernels.horizontal_adjacent_colours : kernels.horizontal_colours;
+    const auto fill_alpha = [&](int s, int first, int end) {
+        std::fill(halves[s] + 3u * plane + static_cast<std::size_t>(first),
+                  halves[s] + 3u * plane + static_cast<std::size_t>(layer_row_padded(end)), 255.0f);
+    };
     // Columns [first, end) of a half: first is a whole number of groups.
     const auto horizontal = [&](int s, int first, int end) {
         end = std::min(end, count);
         if (first >= end) return;
         const std::uint8_t* pixels = src.pixels + static_cast<std::size_t>(half_row[s]) * src_row_bytes;
-        horizontal_kernel(pixels, src.width, tap_i0 + first, tap_i1 + first, tap_f + first, end - first,
-                          halves[s] + first, plane);
+        if (!half_opaque[s]) {
+            horizontal_kernel(pixels, src.width, tap_i0 + first, tap_i1 + first, tap_f + first, end - first,
+                              halves[s] + first, plane);
+            return;
+        }
+        colours_kernel(pixels, src.width, tap_i0 + first, tap_i1 + first, tap_f + first, end - first,
+                       halves[s] + first, plane);
+        if (half_alpha[s]) fill_alpha(s, first, end);
+    };
+    // An opaque half's alpha plane, for a row drawn with a half that is not opaque.
+    const auto need_alpha = [&](int s) {
+        if (!half_opaque[s] || half_alpha[s]) return;
+        half_alpha[s] = true;
+        fill_alpha(s, half_from[s], std::min(half_to[s], count));
     };
     // The half of a source row over columns [from, to) (from a whole number of groups).
     const auto half_of = [&](int source_row, int keep_row, int from, int to) -> int {
@@ -193,8 +214,9 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
         half_row[s] = source_row;
         half_from[s] = from;
         half_to[s] = to;
-        horizontal(s, from, to);
         half_opaque[s] = row_opaque(pixels, src.width);
+        half_alpha[s] = false;
+        horizontal(s, from, to);
         // The source row after this one is asked for a few target rows later: an effect picture
         // drawn moments ago by another thread is seldom in this core's cache.
         if (source_row + 1 < src.height) {
@@ -248,9 +270,13 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
             }
             const int top = half_of(row_tap.i0, row_tap.i1, from, to);
             const int bottom = half_of(row_tap.i1, row_tap.i0, from, to);
-            const layer_row_vertical_blend_fn vertical_blend = half_opaque[top] && half_opaque[bottom]
-                                                                   ? kernels.vertical_blend_opaque[d.mode]
-                                                                   : kernels.vertical_blend[d.mode];
+            const bool opaque = half_opaque[top] && half_opaque[bottom];
+            if (!opaque) {
+                need_alpha(top);
+                need_alpha(bottom);
+            }
+            const layer_row_vertical_blend_fn vertical_blend =
+                opaque ? kernels.vertical_blend_opaque[d.mode] : kernels.vertical_blend[d.mode];
             blended = vertical_blend(halves[top] + from, halves[bottom] + from, plane, row_tap.f,
                                      row + static_cast<std::size_t>(from) * 4u, to - from, params, x0 + from, y);
         } else {

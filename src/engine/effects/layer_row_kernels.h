@@ -53,6 +53,10 @@ struct layer_row_kernels {
     // them: the same values, in fewer steps for a picture enlarged at least twofold. Padded
     // columns beyond `count` may hold any taps.
     layer_row_horizontal_fn horizontal_adjacent;
+    // horizontal and horizontal_adjacent writing the three colour planes only (the alpha plane is
+    // left as it is), for an opaque row, whose alpha plane would hold 255 in every column.
+    layer_row_horizontal_fn horizontal_colours;
+    layer_row_horizontal_fn horizontal_adjacent_colours;
     layer_row_vertical_blend_fn vertical_blend[28];
     // vertical_blend for two rows whose alpha is 255 in every column read: the same bytes, with
     // no alpha worked out.

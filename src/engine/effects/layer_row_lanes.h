@@ -373,7 +373,8 @@ std::uint64_t blend_row(const std::uint8_t* texels, std::uint8_t* dst, int count
     return static_cast<std::uint64_t>(lane_sum(blended));
 }
 
-// horizontal_row's group of columns from i.
+// horizontal_row's group of columns from i, in the first Channels planes.
+template <int Channels>
 TINDREL_LANE_INLINE void horizontal_group(const std::uint8_t* row, int row_width, const int* i0, const int* i1,
                                           const float* fx, int i, float* planes, std::size_t plane) {
     const lane_u a = lane_gather(row, row_width, i0 + i);
@@ -388,12 +389,13 @@ TINDREL_LANE_INLINE void horizontal_group(const std::uint8_t* row, int row_width
     channel(0, lane_byte<0>(a), lane_byte<0>(b));
     channel(1, lane_byte<1>(a), lane_byte<1>(b));
     channel(2, lane_byte<2>(a), lane_byte<2>(b));
-    channel(3, lane_byte<3>(a), lane_byte<3>(b));
+    if constexpr (Channels == 4) channel(3, lane_byte<3>(a), lane_byte<3>(b));
 }
 
+template <int Channels>
 void horizontal_row(const std::uint8_t* row, int row_width, const int* i0, const int* i1, const float* fx, int count,
                     float* planes, std::size_t plane) {
-    for (int i = 0; i < count; i += lane_width) horizontal_group(row, row_width, i0, i1, fx, i, planes, plane);
+    for (int i = 0; i < count; i += lane_width) horizontal_group<Channels>(row, row_width, i0, i1, fx, i, planes, plane);
 }
 
 // Widest run of source pixels horizontal_adjacent_row takes in two steps.
@@ -405,12 +407,13 @@ constexpr int adjacent_levels = adjacent_span_max + 3 * layer_row_group;
 // into floats c and steps c[i1] - c[i0] once, and each group of columns then takes its c0 and
 // c1 - c0 by a permute of those (the subtraction the same for the columns sharing a pixel pair),
 // where horizontal_row converts and subtracts two gathered pixels a column.
+template <int Channels>
 void horizontal_adjacent_row(const std::uint8_t* row, int row_width, const int* i0, const int* i1, const float* fx,
                              int count, float* planes, std::size_t plane) {
     const int lo = i0[0];
     const int span = i0[count - 1] - lo + 1;
     if (!lane_permutes || span > adjacent_span_max || 2 * span > count) {
-        horizontal_row(row, row_width, i0, i1, fx, count, planes, plane);
+        horizontal_row<Channels>(row, row_width, i0, i1, fx, count, planes, plane);
         return;
     }
     // level[c][k] is channel c of pixel min(lo + k, row_width - 1), step[c][k] is
@@ -431,11 +434,11 @@ void horizontal_adjacent_row(const std::uint8_t* row, int row_width, const int* 
             p = lane_gather(row, row_width, at);
         }
         const lane_f c[4] = {to_float(lane_byte<0>(p)), to_float(lane_byte<1>(p)), to_float(lane_byte<2>(p)),
-                             to_float(lane_byte<3>(p))};
-        for (int ch = 0; ch < 4; ++ch) __builtin_memcpy(&level[ch][k], &c[ch], sizeof c[ch]);
+                             Channels == 4 ? to_float(lane_byte<3>(p)) : splat(0.0f)};
+        for (int ch = 0; ch < Channels; ++ch) __builtin_memcpy(&level[ch][k], &c[ch], sizeof c[ch]);
     }
     for (int k = 0; k < steps; k += lane_width) {
-        for (int ch = 0; ch < 4; ++ch) {
+        for (int ch = 0; ch < Channels; ++ch) {
             lane_f here, next;
             __builtin_memcpy(&here, &level[ch][k], sizeof here);
             __builtin_memcpy(&next, &level[ch][k + 1], sizeof next);
@@ -450,12 +453,12 @@ void horizontal_adjacent_row(const std::uint8_t* row, int row_width, const int* 
         const lane_i rel = at - splat_int(i0[i]);
         // A group reaching beyond lane_width pixels (or into the tables' padding) goes the long way.
         if (lane_any(reinterpret_cast<lane_i>(reinterpret_cast<lane_u>(rel) >= splat_u(lane_width)))) {
-            horizontal_group(row, row_width, i0, i1, fx, i, planes, plane);
+            horizontal_group<Channels>(row, row_width, i0, i1, fx, i, planes, plane);
             continue;
         }
         lane_f f;
         __builtin_memcpy(&f, fx + i, sizeof f);
-        for (int ch = 0; ch < 4; ++ch) {
+        for (int ch = 0; ch < Channels; ++ch) {
             lane_f c0, d;
             __builtin_memcpy(&c0, &level[ch][base], sizeof c0);
             __builtin_memcpy(&d, &step[ch][base], sizeof d);
@@ -559,8 +562,10 @@ void channel_units(const std::int32_t* channels, float* units) {
 template <std::size_t... M>
 constexpr layer_row_kernels make_layer_row_kernels(std::index_sequence<M...>) {
     return {&channel_units,
-            &horizontal_row,
-            &horizontal_adjacent_row,
+            &horizontal_row<4>,
+            &horizontal_adjacent_row<4>,
+            &horizontal_row<3>,
+            &horizontal_adjacent_row<3>,
             {&vertical_blend_row<static_cast<int>(M), false>...},
             {&vertical_blend_row<static_cast<int>(M), true>...},
             {&blend_row<static_cast<int>(M)>...}};

@@ -180,9 +180,10 @@ TEST(LayerRowKernels, HorizontalAndVerticalBlendRowsGiveTheBilinearTexelsBlended
 TEST(LayerRowKernels, AdjacentTapRowsGiveTheHorizontalPlanesBitForBit) {
     // Rising bilinear taps of a patterned source row (its own allocation, so a read past its end
     // is caught), enlarged and not, over all columns or a run of them from a later whole group
-    // (as the layer rows ask for them): the two-step kernel must give the plain kernel's planes, float for float, in every
-    // whole group it writes. Widths cover the twofold limit, the widest run the two steps take
-    // and pictures past it, and shrinking.
+    // (as the layer rows ask for them): the two-step kernel must give the plain kernel's planes,
+    // float for float, in every whole group it writes, and the colour kernels its three colour
+    // planes, leaving the alpha plane. Widths cover the twofold limit, the widest run the two
+    // steps take and pictures past it, and shrinking.
     struct row_case {
         const char* name;
         int source_w, columns, first, end;
@@ -226,6 +227,15 @@ TEST(LayerRowKernels, AdjacentTapRowsGiveTheHorizontalPlanesBitForBit) {
                                              c.end - c.first, planes.data() + at, plane);
             const std::string where = std::string(set.name) + " " + c.name;
             ASSERT_EQ(std::memcmp(planes.data(), expected.data(), planes.size() * sizeof(float)), 0) << where;
+            // The colour kernels of opaque rows: the same three colour planes, the alpha plane untouched.
+            for (const layer_row_horizontal_fn colours : {set.kernels->horizontal_colours, set.kernels->horizontal_adjacent_colours}) {
+                std::vector<float> colour_planes(plane * 4u, -1.0f);
+                colours(row.data(), c.source_w, i0.data() + at, i1.data() + at, fx.data() + at, c.end - c.first,
+                        colour_planes.data() + at, plane);
+                ASSERT_EQ(std::memcmp(colour_planes.data(), expected.data(), plane * 3u * sizeof(float)), 0) << where;
+                EXPECT_EQ(std::vector<float>(colour_planes.begin() + static_cast<std::ptrdiff_t>(plane * 3u), colour_planes.end()),
+                          std::vector<float>(plane, -1.0f)) << where;
+            }
         }
     }
 }
