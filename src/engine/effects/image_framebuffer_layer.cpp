@@ -22,12 +22,17 @@ float clamp_or_low(float v, float lo, float hi) { return v > lo ? (v < hi ? v : 
 
 int clamp_int(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// Whether every pixel of a row has alpha 255, two pixels a 64-bit word.
+// Whether every pixel of a row has alpha 255, two pixels a 64-bit word and eight a test.
 bool row_opaque(const std::uint8_t* row, int width) {
     const std::uint8_t pixel_pair[8] = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
     std::uint64_t mask = 0;
     std::memcpy(&mask, pixel_pair, sizeof mask);
     int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t words[4];
+        std::memcpy(words, row + static_cast<std::size_t>(x) * 4u, sizeof words);
+        if ((words[0] & words[1] & words[2] & words[3] & mask) != mask) return false;
+    }
     for (; x + 2 <= width; x += 2) {
         std::uint64_t word;
         std::memcpy(&word, row + static_cast<std::size_t>(x) * 4u, sizeof word);
@@ -230,6 +235,8 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
     const layer_row_params params{d.opacity, d.key_on, d.key_r, d.key_g, d.key_b, d.key_tolerance};
     const layer_row_blend_fn blend = kernels.blend[d.mode];
     const int x0 = l.clip_x0 + d.first_inside;
+    // The columns [span_from, span_to) last worked out, for source spans from span_lo to span_hi.
+    int span_lo = 0, span_hi = -1, span_from = count, span_to = 0;
     for (int y = first_row; y < end_row; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
         const float ly = py - l.top;
@@ -260,9 +267,17 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
                 const std::int32_t* s1 = d.row_spans + 2 * static_cast<std::ptrdiff_t>(row_tap.i1);
                 const int lo = std::min(s0[0], s1[0]);
                 const int hi = std::max(s0[1], s1[1]);
-                from = hi < lo ? count : static_cast<int>(std::lower_bound(tap_i1, tap_i1 + count, lo) - tap_i1);
-                to = hi < lo ? 0 : static_cast<int>(std::upper_bound(tap_i0, tap_i0 + count, hi) - tap_i0);
-                from -= from % layer_row_group;
+                // The target rows between one pair of source rows (and opaque rows, whose spans
+                // are whole) ask for the same columns: the searches are done once for them.
+                if (lo != span_lo || hi != span_hi) {
+                    span_lo = lo;
+                    span_hi = hi;
+                    span_from = hi < lo ? count : static_cast<int>(std::lower_bound(tap_i1, tap_i1 + count, lo) - tap_i1);
+                    span_to = hi < lo ? 0 : static_cast<int>(std::upper_bound(tap_i0, tap_i0 + count, hi) - tap_i0);
+                    span_from -= span_from % layer_row_group;
+                }
+                from = span_from;
+                to = span_to;
                 if (to <= from) {
                     counts.rejected += static_cast<std::uint64_t>(columns);
                     continue;
