@@ -183,18 +183,26 @@ image_layer_counts draw_plain_rows(const image_layer_draw& d, int first_row, int
         std::fill(halves[s] + 3u * plane + static_cast<std::size_t>(first),
                   halves[s] + 3u * plane + static_cast<std::size_t>(layer_row_padded(end)), 255.0f);
     };
+    // The adjacent kernels' offsets of the taps in each group, made once for the block's rows.
+    int groups[plain_buffer];
+    bool groups_made = false;
     // Columns [first, end) of a half: first is a whole number of groups.
     const auto horizontal = [&](int s, int first, int end) {
         end = std::min(end, count);
         if (first >= end) return;
+        if (d.taps_rising && !groups_made) {
+            kernels.adjacent_groups(tap_i0, count, groups);
+            groups_made = true;
+        }
+        const int* first_groups = d.taps_rising ? groups + first : nullptr;
         const std::uint8_t* pixels = src.pixels + static_cast<std::size_t>(half_row[s]) * src_row_bytes;
         if (!half_opaque[s]) {
             horizontal_kernel(pixels, src.width, tap_i0 + first, tap_i1 + first, tap_f + first, end - first,
-                              halves[s] + first, plane);
+                              halves[s] + first, plane, first_groups);
             return;
         }
         colours_kernel(pixels, src.width, tap_i0 + first, tap_i1 + first, tap_f + first, end - first,
-                       halves[s] + first, plane);
+                       halves[s] + first, plane, first_groups);
         if (half_alpha[s]) fill_alpha(s, first, end);
     };
     // An opaque half's alpha plane, for a row drawn with a half that is not opaque.

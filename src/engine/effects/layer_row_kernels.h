@@ -23,9 +23,18 @@ struct layer_row_params {
 // One source row along the target's columns: for column i, channel c goes to
 // planes[c * plane + i] as row[i0[i]] + (row[i1[i]] - row[i0[i]]) * fx[i] (the first half of a
 // bilinear texel). The row holds row_width pixels, every index lies below it and only those are
-// read. Writes whole groups: planes and the tables hold layer_row_padded(count) values.
+// read. Writes whole groups: planes and the tables hold layer_row_padded(count) values. `groups`
+// (may be null; read by the adjacent kernels only) is what adjacent_groups made of i0 over these
+// columns or more, from the same first whole group.
 using layer_row_horizontal_fn = void (*)(const std::uint8_t* row, int row_width, const int* i0, const int* i1,
-                                         const float* fx, int count, float* planes, std::size_t plane);
+                                         const float* fx, int count, float* planes, std::size_t plane,
+                                         const int* groups);
+
+// For the adjacent kernels, the offsets of the column taps i0 within each group of the path's
+// width, worked out once for the many source rows drawn through the same taps: a whole group
+// whose taps lie within that width of its first gets i0 less its first i0, any other group -1 in
+// its first entry. Writes layer_row_padded(count) entries.
+using layer_row_groups_fn = void (*)(const int* i0, int count, int* groups);
 
 // The texels of one target row from two horizontal rows, top + (bottom - top) * fy clamped to
 // 0..255 and truncated, blended straight over the RGBA pixels at dst as the blend kernel of the
@@ -47,6 +56,7 @@ using layer_row_units_fn = void (*)(const std::int32_t* channels, float* units);
 
 struct layer_row_kernels {
     layer_row_units_fn units;
+    layer_row_groups_fn adjacent_groups;
     layer_row_horizontal_fn horizontal;
     // horizontal for tables whose i0 never falls from one column to the next and whose every i1
     // is the pixel after its i0 (or i0 itself, the row's last pixel), as bilinear_layer_tap makes

@@ -394,8 +394,29 @@ TINDREL_LANE_INLINE void horizontal_group(const std::uint8_t* row, int row_width
 
 template <int Channels>
 void horizontal_row(const std::uint8_t* row, int row_width, const int* i0, const int* i1, const float* fx, int count,
-                    float* planes, std::size_t plane) {
+                    float* planes, std::size_t plane, const int*) {
     for (int i = 0; i < count; i += lane_width) horizontal_group<Channels>(row, row_width, i0, i1, fx, i, planes, plane);
+}
+
+// The lanes of the group of columns from i: i0 less the group's first i0, each below lane_width
+// as an unsigned value when the group's pixels lie within lane_width of its first.
+TINDREL_LANE_INLINE lane_i group_offsets(const int* i0, int i, bool& narrow) {
+    lane_i at;
+    __builtin_memcpy(&at, i0 + i, sizeof at);
+    const lane_i rel = at - splat_int(i0[i]);
+    narrow = !lane_any(reinterpret_cast<lane_i>(reinterpret_cast<lane_u>(rel) >= splat_u(lane_width)));
+    return rel;
+}
+
+void adjacent_groups(const int* i0, int count, int* groups) {
+    int i = 0;
+    for (; i + lane_width <= count; i += lane_width) {
+        bool narrow;
+        const lane_i rel = group_offsets(i0, i, narrow);
+        __builtin_memcpy(groups + i, &rel, sizeof rel);
+        if (!narrow) groups[i] = -1;
+    }
+    for (; i < count; i += lane_width) groups[i] = -1;
 }
 
 // Widest run of source pixels horizontal_adjacent_row takes in two steps.
@@ -407,13 +428,13 @@ constexpr int adjacent_levels = adjacent_span_max + 3 * layer_row_group;
 // into floats c and steps c[i1] - c[i0] once, and each group of columns then takes its c0 and
 // c1 - c0 by a permute of those (the subtraction the same for the columns sharing a pixel pair),
 // where horizontal_row converts and subtracts two gathered pixels a column.
-template <int Channels>
-void horizontal_adjacent_row(const std::uint8_t* row, int row_width, const int* i0, const int* i1, const float* fx,
-                             int count, float* planes, std::size_t plane) {
+template <int Channels, bool Grouped>
+void horizontal_adjacent_body(const std::uint8_t* row, int row_width, const int* i0, const int* i1, const float* fx,
+                              int count, float* planes, std::size_t plane, const int* groups) {
     const int lo = i0[0];
     const int span = i0[count - 1] - lo + 1;
     if (!lane_permutes || span > adjacent_span_max || 2 * span > count) {
-        horizontal_row<Channels>(row, row_width, i0, i1, fx, count, planes, plane);
+        horizontal_row<Channels>(row, row_width, i0, i1, fx, count, planes, plane, groups);
         return;
     }
     // level[c][k] is channel c of pixel min(lo + k, row_width - 1), step[c][k] is
@@ -447,15 +468,23 @@ void horizontal_adjacent_row(const std::uint8_t* row, int row_width, const int* 
         }
     }
     for (int i = 0; i < count; i += lane_width) {
-        lane_i at;
-        __builtin_memcpy(&at, i0 + i, sizeof at);
-        const int base = i0[i] - lo;
-        const lane_i rel = at - splat_int(i0[i]);
         // A group reaching beyond lane_width pixels (or into the tables' padding) goes the long way.
-        if (lane_any(reinterpret_cast<lane_i>(reinterpret_cast<lane_u>(rel) >= splat_u(lane_width)))) {
-            horizontal_group<Channels>(row, row_width, i0, i1, fx, i, planes, plane);
-            continue;
+        lane_i rel;
+        if constexpr (Grouped) {
+            if (groups[i] < 0) {
+                horizontal_group<Channels>(row, row_width, i0, i1, fx, i, planes, plane);
+                continue;
+            }
+            __builtin_memcpy(&rel, groups + i, sizeof rel);
+        } else {
+            bool narrow;
+            rel = group_offsets(i0, i, narrow);
+            if (!narrow) {
+                horizontal_group<Channels>(row, row_width, i0, i1, fx, i, planes, plane);
+                continue;
+            }
         }
+        const int base = i0[i] - lo;
         lane_f f;
         __builtin_memcpy(&f, fx + i, sizeof f);
         for (int ch = 0; ch < Channels; ++ch) {
@@ -466,6 +495,13 @@ void horizontal_adjacent_row(const std::uint8_t* row, int row_width, const int* 
             __builtin_memcpy(planes + static_cast<std::size_t>(ch) * plane + static_cast<std::size_t>(i), &h, sizeof h);
         }
     }
+}
+
+template <int Channels>
+void horizontal_adjacent_row(const std::uint8_t* row, int row_width, const int* i0, const int* i1, const float* fx,
+                             int count, float* planes, std::size_t plane, const int* groups) {
+    if (groups != nullptr) horizontal_adjacent_body<Channels, true>(row, row_width, i0, i1, fx, count, planes, plane, groups);
+    else horizontal_adjacent_body<Channels, false>(row, row_width, i0, i1, fx, count, planes, plane, nullptr);
 }
 
 // Channel c of one group's texels: top + (bottom - top) * fy truncated, as bilinear_layer_texel
@@ -562,6 +598,7 @@ void channel_units(const std::int32_t* channels, float* units) {
 template <std::size_t... M>
 constexpr layer_row_kernels make_layer_row_kernels(std::index_sequence<M...>) {
     return {&channel_units,
+            &adjacent_groups,
             &horizontal_row<4>,
             &horizontal_adjacent_row<4>,
             &horizontal_row<3>,

@@ -149,9 +149,9 @@ TEST(LayerRowKernels, HorizontalAndVerticalBlendRowsGiveTheBilinearTexelsBlended
     for (const kernel_set& set : runnable_kernel_sets()) {
         std::vector<float> top(plane * 4u), bottom(plane * 4u);
         set.kernels->horizontal(source->pixels, source->width, i0.data(), i1.data(), fx.data(), count, top.data(),
-                                plane);
+                                plane, nullptr);
         set.kernels->horizontal(source->pixels + source->width * 4, source->width, i0.data(), i1.data(), fx.data(),
-                                count, bottom.data(), plane);
+                                count, bottom.data(), plane, nullptr);
         for (const float fy : {0.0f, 0.3f, 0.5f, 0.9999f, 1.0f}) {
             std::vector<std::uint32_t> texels(static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i) {
@@ -219,22 +219,32 @@ TEST(LayerRowKernels, AdjacentTapRowsGiveTheHorizontalPlanesBitForBit) {
                 fx[static_cast<std::size_t>(i)] = tap.f;
             }
             const std::size_t plane = static_cast<std::size_t>(padded);
-            std::vector<float> expected(plane * 4u, -1.0f), planes(plane * 4u, -1.0f);
+            std::vector<float> expected(plane * 4u, -1.0f);
             const std::size_t at = static_cast<std::size_t>(c.first);
             set.kernels->horizontal(row.data(), c.source_w, i0.data() + at, i1.data() + at, fx.data() + at,
-                                    c.end - c.first, expected.data() + at, plane);
-            set.kernels->horizontal_adjacent(row.data(), c.source_w, i0.data() + at, i1.data() + at, fx.data() + at,
-                                             c.end - c.first, planes.data() + at, plane);
-            const std::string where = std::string(set.name) + " " + c.name;
-            ASSERT_EQ(std::memcmp(planes.data(), expected.data(), planes.size() * sizeof(float)), 0) << where;
-            // The colour kernels of opaque rows: the same three colour planes, the alpha plane untouched.
-            for (const layer_row_horizontal_fn colours : {set.kernels->horizontal_colours, set.kernels->horizontal_adjacent_colours}) {
-                std::vector<float> colour_planes(plane * 4u, -1.0f);
-                colours(row.data(), c.source_w, i0.data() + at, i1.data() + at, fx.data() + at, c.end - c.first,
-                        colour_planes.data() + at, plane);
-                ASSERT_EQ(std::memcmp(colour_planes.data(), expected.data(), plane * 3u * sizeof(float)), 0) << where;
-                EXPECT_EQ(std::vector<float>(colour_planes.begin() + static_cast<std::ptrdiff_t>(plane * 3u), colour_planes.end()),
-                          std::vector<float>(plane, -1.0f)) << where;
+                                    c.end - c.first, expected.data() + at, plane, nullptr);
+            // The group offsets as the layer rows make them, over all the columns.
+            std::vector<int> groups(static_cast<std::size_t>(padded), -2);
+            set.kernels->adjacent_groups(i0.data(), c.columns, groups.data());
+            for (const int* offsets : {static_cast<const int*>(nullptr), static_cast<const int*>(groups.data() + at)}) {
+                const std::string where =
+                    std::string(set.name) + " " + c.name + (offsets != nullptr ? " with group offsets" : "");
+                std::vector<float> planes(plane * 4u, -1.0f);
+                set.kernels->horizontal_adjacent(row.data(), c.source_w, i0.data() + at, i1.data() + at, fx.data() + at,
+                                                 c.end - c.first, planes.data() + at, plane, offsets);
+                ASSERT_EQ(std::memcmp(planes.data(), expected.data(), planes.size() * sizeof(float)), 0) << where;
+                // The colour kernels of opaque rows: the same three colour planes, the alpha plane untouched.
+                for (const layer_row_horizontal_fn colours :
+                     {set.kernels->horizontal_colours, set.kernels->horizontal_adjacent_colours}) {
+                    std::vector<float> colour_planes(plane * 4u, -1.0f);
+                    colours(row.data(), c.source_w, i0.data() + at, i1.data() + at, fx.data() + at, c.end - c.first,
+                            colour_planes.data() + at, plane, offsets);
+                    ASSERT_EQ(std::memcmp(colour_planes.data(), expected.data(), plane * 3u * sizeof(float)), 0) << where;
+                    EXPECT_EQ(std::vector<float>(colour_planes.begin() + static_cast<std::ptrdiff_t>(plane * 3u),
+                                                 colour_planes.end()),
+                              std::vector<float>(plane, -1.0f))
+                        << where;
+                }
             }
         }
     }
@@ -264,8 +274,9 @@ TEST(LayerRowKernels, TexelsBetweenZeroAndFullBytesAtWeightsNearOneStayBytes) {
     const std::size_t plane = static_cast<std::size_t>(padded);
     for (const kernel_set& set : runnable_kernel_sets()) {
         std::vector<float> top(plane * 4u), bottom(plane * 4u);
-        set.kernels->horizontal(source->pixels, 2, i0.data(), i1.data(), fx.data(), count, top.data(), plane);
-        set.kernels->horizontal(source->pixels + 8, 2, i0.data(), i1.data(), fx.data(), count, bottom.data(), plane);
+        set.kernels->horizontal(source->pixels, 2, i0.data(), i1.data(), fx.data(), count, top.data(), plane, nullptr);
+        set.kernels->horizontal(source->pixels + 8, 2, i0.data(), i1.data(), fx.data(), count, bottom.data(), plane,
+                                nullptr);
         for (const float fy : weights) {
             for (const bool upward : {false, true}) {
                 std::vector<std::uint32_t> texels(static_cast<std::size_t>(count));
@@ -345,9 +356,10 @@ TEST(LayerRowKernels, OpaqueRowsBlendAsTheOnePixelCodeInEveryMode) {
     };
     for (const kernel_set& set : runnable_kernel_sets()) {
         std::vector<float> top(plane * 4u), bottom(plane * 4u);
-        set.kernels->horizontal(source->pixels, width, i0.data(), i1.data(), fx.data(), count, top.data(), plane);
+        set.kernels->horizontal(source->pixels, width, i0.data(), i1.data(), fx.data(), count, top.data(), plane,
+                                nullptr);
         set.kernels->horizontal(source->pixels + width * 4, width, i0.data(), i1.data(), fx.data(), count,
-                                bottom.data(), plane);
+                                bottom.data(), plane, nullptr);
         for (const row_case& c : cases) {
             std::vector<std::uint32_t> texels(static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i) {
