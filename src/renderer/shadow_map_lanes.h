@@ -4,6 +4,8 @@
 // simd4::ops, simd8::ops or simd16::ops. Included by lit_span_stages.h; the files that include
 // that under a target switch include shadow_map.h before it.
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +48,39 @@ void bound_pairs(const float* bounds, typename S::i at, typename S::f& low, type
         low = gather_lanes::floats<S>(bounds, at);
         high = gather_lanes::floats<S>(bounds + 1, at);
     }
+}
+
+// Lit texels of the `Rows` x `Rows` windows of eight lanes, lane k's starting at depth + at[k] and
+// seen from against[k]: every window wholly inside the map, its rows read a register wide (the
+// texels past its columns dropped). Each lane's rows are summed in a register, unrolled, and the
+// eight sums added across together, where counting lane by lane spent more on each lane's setup
+// and its own sum across than on its rows.
+template <class S, int Rows>
+typename S::i count_square_windows(const float* depth, const int* at, std::size_t stride, float bias,
+                                   const float* against) {
+    static_assert(S::width == 8 && Rows <= 8, "a window's row fits one register of eight lanes");
+    using vf = typename S::f;
+    using vi = typename S::i;
+    const vf b = S::splat(bias);
+    const vi columns = S::iota() < S::splat_int(Rows);
+    __m256i sums[8];
+    for (int k = 0; k < 8; ++k) {
+        const float* p = depth + at[k];
+        const vf a = S::splat(against[k]);
+        vi sum = S::splat_int(0);
+        for (int r = 0; r < Rows; ++r, p += stride) {
+            vf t;
+            __builtin_memcpy(&t, p, sizeof t);
+            sum += t + b >= a;
+        }
+        sums[k] = (__m256i)(sum & columns);
+    }
+    // Pairs, then fours within each half, then the halves: lane k ends with sums[k]'s total.
+    const __m256i q0 = _mm256_hadd_epi32(_mm256_hadd_epi32(sums[0], sums[1]), _mm256_hadd_epi32(sums[2], sums[3]));
+    const __m256i q1 = _mm256_hadd_epi32(_mm256_hadd_epi32(sums[4], sums[5]), _mm256_hadd_epi32(sums[6], sums[7]));
+    const __m256i total =
+        _mm256_add_epi32(_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q0, q1, 0x31));
+    return S::splat_int(0) - (vi)total;  // a lit texel compared as -1
 }
 
 // Visibility of the world points (x, y, z) in the lanes set in `lanes` from a depth map with its
@@ -143,6 +178,33 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
         __builtin_memcpy(firsts, &first, sizeof first);
         __builtin_memcpy(heights, &tall, sizeof tall);
         __builtin_memcpy(widths, &wide, sizeof wide);
+        const unsigned counted_bits = left;
+        // Three or more whole square windows that fit a register are counted eight at a time
+        // (lanes without one count a window at the map's first texel, then drop it).
+        vi square = zero_i, square_count = zero_i;
+        if constexpr (S::width == 8) {
+            const int side = 2 * reach + 1;
+            const std::size_t reads = static_cast<std::size_t>(side - 1) * static_cast<std::size_t>(w) + S::width;
+            if ((side == 5 || side == 7) && reads <= map.depth.size() && __builtin_popcount(left) >= 3) {
+                // The last first texel whose bottom row can be read a register wide.
+                const std::size_t room = map.depth.size() - reads;
+                const int last = room > 0x7fffffffu ? 0x7fffffff : static_cast<int>(room);
+                square = (((S::splat_int(1) << lane) & S::splat_int(static_cast<int>(left))) != zero_i) &
+                         (tall == S::splat_int(side)) & (wide == S::splat_int(side)) & (first <= S::splat_int(last));
+                const unsigned squares = S::mask_bits(square);
+                if (__builtin_popcount(squares) >= 3) {
+                    alignas(64) int at[S::width];
+                    const vi start = square ? first : zero_i;
+                    __builtin_memcpy(at, &start, sizeof start);
+                    const std::size_t stride = static_cast<std::size_t>(w);
+                    square_count = side == 5 ? count_square_windows<S, 5>(map.depth.data(), at, stride, bias, eye_z)
+                                             : count_square_windows<S, 7>(map.depth.data(), at, stride, bias, eye_z);
+                    left &= ~squares;
+                } else {
+                    square = zero_i;
+                }
+            }
+        }
         for (unsigned bits = left; bits != 0; bits &= bits - 1u) {
             const int k = __builtin_ctz(bits);
             const vf against = S::splat(eye_z[k]);
@@ -176,7 +238,8 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
         }
         vi lit_count;
         __builtin_memcpy(&lit_count, lits, sizeof lit_count);
-        const vi counted = ((S::splat_int(1) << lane) & S::splat_int(static_cast<int>(left))) != zero_i;
+        lit_count = square ? square_count : lit_count;
+        const vi counted = ((S::splat_int(1) << lane) & S::splat_int(static_cast<int>(counted_bits))) != zero_i;
         const vf fraction = S::to_float(counted ? lit_count : zero_i) / S::to_float(counted ? tall * wide : S::splat_int(1));
         fractions = counted ? fraction : fractions;
     }
