@@ -11,6 +11,8 @@
 #endif
 #include <immintrin.h>
 
+#include <bit>
+
 #include "renderer/vector_pow_avx512.h"
 
 namespace velmar::gamedev::renderer {
@@ -31,8 +33,45 @@ namespace {
 
 #define POW4_TARGET __attribute__((target("avx2,fma")))
 
-POW4_TARGET inline __m256d constant4(std::uint64_t bits) {
-    return _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(bits)));
+// The kernel's constants, each a register wide in memory: the operations read them as
+// operands there, where a broadcast into a register took an instruction of its own each time
+// (sixteen registers do not hold them all).
+struct alignas(32) wide_constant {
+    std::uint64_t lane[4];
+};
+enum constant_name : int {
+    minus_one, log_a, log_b, log_c, log_d, log_e, shift_up, exp_a, exp_b, exp_c, one, tiny_bits, below_zero,
+    below_tiny, overflow_from,
+    // Eight 32-bit lanes, or four 64-bit ones (exp_index).
+    sign_bit, least_normal, int_one, log_origin, offset_bits, top_bits, base_above, exponent_above, exp_index,
+    constant_count
+};
+constexpr wide_constant wide(std::uint64_t bits) { return {{bits, bits, bits, bits}}; }
+constexpr wide_constant wide32(std::uint32_t bits) { return wide(bits | std::uint64_t{bits} << 32); }
+alignas(64) constexpr wide_constant wide_constants[constant_count] = {
+    wide(0xbff0000000000000), wide(pow8::log_poly[0]), wide(pow8::log_poly[1]), wide(pow8::log_poly[2]),
+    wide(pow8::log_poly[3]), wide(pow8::log_poly[4]), wide(pow8::exp_shift), wide(pow8::exp_poly[0]),
+    wide(pow8::exp_poly[1]), wide(pow8::exp_poly[2]), wide(0x3ff0000000000000), wide(0x36a0000000000000),
+    wide(std::bit_cast<std::uint64_t>(-150.0)), wide(std::bit_cast<std::uint64_t>(-149.0)),
+    wide(std::bit_cast<std::uint64_t>(126.0)),
+    wide32(0x80000000u), wide32(0x00800000u), wide32(1u), wide32(0x3f330000u), wide32(15u << 4), wide32(0xff800000u),
+    // The bounds of the unsigned compares, their sign bits flipped for a signed one.
+    wide32(0x7effffffu ^ 0x80000000u), wide32(0xfefffffeu ^ 0x80000000u), wide(31),
+};
+
+// The constants through a pointer the compiler cannot see into, so it leaves them in memory.
+inline const wide_constant* constants_in_memory() {
+    const wide_constant* k = wide_constants;
+    __asm__("" : "+r"(k));
+    return k;
+}
+
+POW4_TARGET inline __m256d constant4(const wide_constant* k, constant_name which) {
+    return _mm256_load_pd(reinterpret_cast<const double*>(k[which].lane));
+}
+
+POW4_TARGET inline __m256i integer4(const wide_constant* k, constant_name which) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(k[which].lane));
 }
 
 // The log2 table's 1/c and log2(c) side by side: one load brings a lane both of its entries.
@@ -72,22 +111,21 @@ inline void read_back(T& stored) {
     __asm__("" : "+m"(stored));
 }
 
-// a > b as unsigned 32-bit lanes.
-POW4_TARGET inline __m256i above_unsigned(__m256i a, std::uint32_t b) {
-    const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
-    return _mm256_cmpgt_epi32(_mm256_xor_si256(a, flip), _mm256_xor_si256(_mm256_set1_epi32(static_cast<int>(b)), flip));
+// a > b as unsigned 32-bit lanes, b's sign bit flipped in the table.
+POW4_TARGET inline __m256i above_unsigned(const wide_constant* c, __m256i a, constant_name b) {
+    return _mm256_cmpgt_epi32(_mm256_xor_si256(a, integer4(c, sign_bit)), integer4(c, b));
 }
 
 // log2 of four lanes (z, k and the table entries as pow8::raise has them) times their exponents.
-POW4_TARGET inline __m256d y_log2(__m128i iz, __m128i k, __m128i iy, __m256d invc, __m256d logc) {
+POW4_TARGET inline __m256d y_log2(const wide_constant* c, __m128i iz, __m128i k, __m128i iy, __m256d invc, __m256d logc) {
     using namespace pow8;
     const __m256d z = _mm256_cvtps_pd(_mm_castsi128_ps(iz));
-    const __m256d r = _mm256_fmadd_pd(z, invc, constant4(0xbff0000000000000));  // z / c - 1
+    const __m256d r = _mm256_fmadd_pd(z, invc, constant4(c, minus_one));  // z / c - 1
     const __m256d y0 = _mm256_add_pd(_mm256_cvtepi32_pd(k), logc);
-    const __m256d a = _mm256_fmadd_pd(r, constant4(log_poly[0]), constant4(log_poly[1]));
-    const __m256d p = _mm256_fmadd_pd(r, constant4(log_poly[2]), constant4(log_poly[3]));
+    const __m256d a = _mm256_fmadd_pd(r, constant4(c, log_a), constant4(c, log_b));
+    const __m256d p = _mm256_fmadd_pd(r, constant4(c, log_c), constant4(c, log_d));
     const __m256d r2 = _mm256_mul_pd(r, r);
-    __m256d q = _mm256_fmadd_pd(r, constant4(log_poly[4]), y0);
+    __m256d q = _mm256_fmadd_pd(r, constant4(c, log_e), y0);
     const __m256d r4 = _mm256_mul_pd(r2, r2);
     q = _mm256_fmadd_pd(r2, p, q);
     const __m256d log2x = _mm256_fmadd_pd(a, r4, q);
@@ -98,34 +136,34 @@ POW4_TARGET inline __m256d y_log2(__m128i iz, __m128i k, __m128i iy, __m256d inv
 // their table entries. |x| >= 126 is the library's slow path, as in pow8::raise: at -150 and below
 // the result is +0, up to -149 the smallest subnormal, from 126 up (`over`, lanes left to the
 // caller) it overflows.
-POW4_TARGET inline __m128 exp2_of(__m256d ylogx, __m256d kd, __m256d entry, unsigned& over) {
+POW4_TARGET inline __m128 exp2_of(const wide_constant* c, __m256d ylogx, __m256d kd, __m256d entry, unsigned& over) {
     using namespace pow8;
     const __m256i ki = _mm256_castpd_si256(kd);
-    kd = _mm256_sub_pd(kd, constant4(exp_shift));
+    kd = _mm256_sub_pd(kd, constant4(c, shift_up));
     const __m256d rr = _mm256_sub_pd(ylogx, kd);
     const __m256d s = _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(entry), _mm256_slli_epi64(ki, 47)));
-    const __m256d zz = _mm256_fmadd_pd(rr, constant4(exp_poly[0]), constant4(exp_poly[1]));
+    const __m256d zz = _mm256_fmadd_pd(rr, constant4(c, exp_a), constant4(c, exp_b));
     const __m256d rr2 = _mm256_mul_pd(rr, rr);
-    __m256d y = _mm256_fmadd_pd(rr, constant4(exp_poly[2]), constant4(0x3ff0000000000000));
+    __m256d y = _mm256_fmadd_pd(rr, constant4(c, exp_c), constant4(c, one));
     y = _mm256_fmadd_pd(zz, rr2, y);
     y = _mm256_mul_pd(y, s);
     // 2^-149 in a double converts to the float with bits 1.
-    const __m256d tiny = _mm256_and_pd(_mm256_cmp_pd(ylogx, _mm256_set1_pd(-150.0), _CMP_GT_OQ), constant4(0x36a0000000000000));
-    y = _mm256_blendv_pd(y, tiny, _mm256_cmp_pd(ylogx, _mm256_set1_pd(-149.0), _CMP_LT_OQ));
-    over = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(ylogx, _mm256_set1_pd(126.0), _CMP_NLT_UQ)));
+    const __m256d tiny = _mm256_and_pd(_mm256_cmp_pd(ylogx, constant4(c, below_zero), _CMP_GT_OQ), constant4(c, tiny_bits));
+    y = _mm256_blendv_pd(y, tiny, _mm256_cmp_pd(ylogx, constant4(c, below_tiny), _CMP_LT_OQ));
+    over = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(ylogx, constant4(c, overflow_from), _CMP_NLT_UQ)));
     return _mm256_cvtpd_ps(y);
 }
 
 // Raises the lanes set in `lanes` of base[] and exponent[] (eight each) into out[]; returns the
 // lanes left to the caller.
 POW4_TARGET __attribute__((always_inline)) inline unsigned raise8(const float* base, const float* exponent, float* out,
-                                                                  unsigned lanes) {
+                                                                  unsigned lanes, const wide_constant* c) {
     using namespace pow8;
     const __m256i ix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base));
     const __m256i iy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(exponent));
-    const __m256i odd_base = above_unsigned(_mm256_sub_epi32(ix, _mm256_set1_epi32(0x00800000)), 0x7effffffu);
+    const __m256i odd_base = above_unsigned(c, _mm256_sub_epi32(ix, integer4(c, least_normal)), base_above);
     const __m256i odd_exponent =
-        above_unsigned(_mm256_sub_epi32(_mm256_add_epi32(iy, iy), _mm256_set1_epi32(1)), 0xfefffffeu);
+        above_unsigned(c, _mm256_sub_epi32(_mm256_add_epi32(iy, iy), integer4(c, int_one)), exponent_above);
     // +0 to a positive power is +0 (a highlight facing away).
     const __m256i zero_base = _mm256_andnot_si256(
         odd_exponent,
@@ -133,10 +171,10 @@ POW4_TARGET __attribute__((always_inline)) inline unsigned raise8(const float* b
     const __m256i special = _mm256_or_si256(_mm256_andnot_si256(zero_base, odd_base), odd_exponent);
 
     // log2(x) = log2(z / c) + log2(c) + k, z in the subinterval of c.
-    const __m256i tmp = _mm256_sub_epi32(ix, _mm256_set1_epi32(0x3f330000));
+    const __m256i tmp = _mm256_sub_epi32(ix, integer4(c, log_origin));
     // The entry's byte offset in log_table (16 bytes an entry), unsigned so it needs no widening.
-    const __m256i offset = _mm256_and_si256(_mm256_srli_epi32(tmp, 19 - 4), _mm256_set1_epi32(15 << 4));
-    const __m256i top = _mm256_and_si256(tmp, _mm256_set1_epi32(static_cast<int>(0xff800000u)));
+    const __m256i offset = _mm256_and_si256(_mm256_srli_epi32(tmp, 19 - 4), integer4(c, offset_bits));
+    const __m256i top = _mm256_and_si256(tmp, integer4(c, top_bits));
     const __m256i iz = _mm256_sub_epi32(ix, top);
     const __m256i k = _mm256_srai_epi32(top, 23);
     alignas(32) std::uint32_t at[8];
@@ -146,19 +184,19 @@ POW4_TARGET __attribute__((always_inline)) inline unsigned raise8(const float* b
     log_entries(at, invc[0], logc[0]);
     log_entries(at + 4, invc[1], logc[1]);
     __m256d ylogx[2];
-    ylogx[0] = y_log2(_mm256_castsi256_si128(iz), _mm256_castsi256_si128(k), _mm256_castsi256_si128(iy), invc[0], logc[0]);
-    ylogx[1] = y_log2(_mm256_extracti128_si256(iz, 1), _mm256_extracti128_si256(k, 1), _mm256_extracti128_si256(iy, 1),
+    ylogx[0] = y_log2(c, _mm256_castsi256_si128(iz), _mm256_castsi256_si128(k), _mm256_castsi256_si128(iy), invc[0], logc[0]);
+    ylogx[1] = y_log2(c, _mm256_extracti128_si256(iz, 1), _mm256_extracti128_si256(k, 1), _mm256_extracti128_si256(iy, 1),
                       invc[1], logc[1]);
 
-    const __m256d shift = constant4(exp_shift);
+    const __m256d shift = constant4(c, shift_up);
     const __m256d kd[2] = {_mm256_add_pd(ylogx[0], shift), _mm256_add_pd(ylogx[1], shift)};
     alignas(32) std::int64_t eat[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(eat), _mm256_and_si256(_mm256_castpd_si256(kd[0]), _mm256_set1_epi64x(31)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(eat + 4), _mm256_and_si256(_mm256_castpd_si256(kd[1]), _mm256_set1_epi64x(31)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(eat), _mm256_and_si256(_mm256_castpd_si256(kd[0]), integer4(c, exp_index)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(eat + 4), _mm256_and_si256(_mm256_castpd_si256(kd[1]), integer4(c, exp_index)));
     read_back(eat);
     const __m256d entry[2] = {entries(exp_table, eat), entries(exp_table, eat + 4)};
     unsigned over[2];
-    __m256 v = _mm256_set_m128(exp2_of(ylogx[1], kd[1], entry[1], over[1]), exp2_of(ylogx[0], kd[0], entry[0], over[0]));
+    __m256 v = _mm256_set_m128(exp2_of(c, ylogx[1], kd[1], entry[1], over[1]), exp2_of(c, ylogx[0], kd[0], entry[0], over[0]));
     v = _mm256_andnot_ps(_mm256_castsi256_ps(zero_base), v);
     const unsigned left =
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(special))) | over[0] | (over[1] << 4);
@@ -178,10 +216,11 @@ POW4_TARGET __attribute__((always_inline)) inline unsigned raise8(const float* b
 }  // namespace
 
 POW4_TARGET void pow8_avx2(const float* base, const float* exponent, float* out, unsigned lanes, int count) {
+    const wide_constant* c = constants_in_memory();
     unsigned left = 0;
     for (int part = 0; part < count; part += 8) {
         const unsigned bits = (lanes >> part) & 0xffu;
-        if (bits != 0) left |= raise8(base + part, exponent + part, out + part, bits) << part;
+        if (bits != 0) left |= raise8(base + part, exponent + part, out + part, bits, c) << part;
     }
     if (left != 0) pow_one_by_one(base, exponent, out, left);
 }

@@ -210,5 +210,21 @@ TEST(VectorPowSwitch, TakesOnlyKernelsThatCanRunAndStartsWithTheWidest) {
     set_pow_kernel(before);
 }
 
+// A kernel that stops matching the C library is quietly replaced by std::pow at start, so the
+// tests above skip it: where the processor has AVX2 and FMA and the C library is the one the
+// kernel copies (glibc 2.28 on, built with FMA), it must still be the one in use.
+TEST(VectorPowSwitch, TheAvx2KernelRunsWhereTheProcessorAndLibraryAllowIt) {
+#if defined(__GLIBC__) && defined(__GLIBC_PREREQ) && defined(__x86_64__)
+#if __GLIBC_PREREQ(2, 28)
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "no AVX2 and FMA here";
+    EXPECT_TRUE(pow_kernel_usable(pow_kernel::avx2));
+    EXPECT_NE(active_pow_kernel(), pow_kernel::library);
+    return;
+#endif
+#endif
+    GTEST_SKIP() << "not the C library the kernels copy";
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::renderer
