@@ -33,15 +33,21 @@ typename S::i trunc_lanes(typename S::f v) {
 // by one, and plain loads beat a gather on the processors measured); other widths read them as
 // two gathers of floats.
 template <class S>
-void bound_pairs(const float* bounds, typename S::i at, typename S::f& low, typename S::f& high) {
+__attribute__((always_inline)) inline void bound_pairs(const float* bounds, typename S::i at, typename S::f& low,
+                                                     typename S::f& high) {
     if constexpr (S::width == 8) {
-        const auto pair = [bounds](int first, int second) {
-            const __m128 one = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bounds + first)));
-            return _mm_loadh_pi(one, reinterpret_cast<const __m64*>(bounds + second));
+        // The offsets are read back from memory one by one: taking each lane out of the register
+        // costs more here than a load.
+        alignas(32) int offsets[8];
+        __builtin_memcpy(offsets, &at, sizeof at);
+        __asm__("" : "+m"(offsets));
+        const auto pair = [bounds, &offsets](int first, int second) {
+            const __m128 one = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bounds + offsets[first])));
+            return _mm_loadh_pi(one, reinterpret_cast<const __m64*>(bounds + offsets[second]));
         };
         // Lanes 0, 1, 4, 5 and 2, 3, 6, 7: each half of a shuffle takes its four lanes in order.
-        const __m256 a = _mm256_set_m128(pair(at[4], at[5]), pair(at[0], at[1]));
-        const __m256 b = _mm256_set_m128(pair(at[6], at[7]), pair(at[2], at[3]));
+        const __m256 a = _mm256_set_m128(pair(4, 5), pair(0, 1));
+        const __m256 b = _mm256_set_m128(pair(6, 7), pair(2, 3));
         low = (typename S::f)_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         high = (typename S::f)_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
     } else {
@@ -196,6 +202,9 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
                     alignas(64) int at[S::width];
                     const vi start = square ? first : zero_i;
                     __builtin_memcpy(at, &start, sizeof start);
+                    // Each lane's start and depth read back from memory: a load each, where taking
+                    // them out of their registers took two or three instructions.
+                    __asm__("" : "+m"(at), "+m"(eye_z));
                     const std::size_t stride = static_cast<std::size_t>(w);
                     square_count = side == 5 ? count_square_windows<S, 5>(map.depth.data(), at, stride, bias, eye_z)
                                              : count_square_windows<S, 7>(map.depth.data(), at, stride, bias, eye_z);
