@@ -14,23 +14,20 @@ inline std::uint32_t opaque_channel(float v) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(c));
 }
 
-// out[k * step + j] for j < step is the opaque pixel of channels r[k], g[k], b[k] (0..1), its
-// four bytes in memory order red, green, blue, 255; step is 1 or 2.
-inline void opaque_pixel_row(const float* r, const float* g, const float* b, int count, int step,
-                             std::uint32_t* out) {
+// The opaque pixel of channels r, g, b (0..1), its four bytes in memory order red, green, blue, 255.
+inline std::uint32_t opaque_pixel(float r, float g, float b) {
     static_assert(std::endian::native == std::endian::little, "pixels are packed little end first");
-    if (step == 2) {
-        for (int k = 0; k < count; ++k) {
-            const std::uint32_t p =
-                opaque_channel(r[k]) | (opaque_channel(g[k]) << 8) | (opaque_channel(b[k]) << 16) | 0xFF000000u;
-            out[2 * k] = p;
-            out[2 * k + 1] = p;
-        }
-    } else {
-        for (int k = 0; k < count; ++k) {
-            out[k] = opaque_channel(r[k]) | (opaque_channel(g[k]) << 8) | (opaque_channel(b[k]) << 16) | 0xFF000000u;
-        }
-    }
+    return opaque_channel(r) | (opaque_channel(g) << 8) | (opaque_channel(b) << 16) | 0xFF000000u;
 }
+
+// out[k * step + j] for j < step is opaque_pixel(r[k], g[k], b[k]); step is 1 or 2. In lanes of
+// the active vector path.
+void opaque_pixel_row(const float* r, const float* g, const float* b, int count, int step, std::uint32_t* out);
+
+// The same on one instruction set; callers check the processor has it.
+void opaque_pixel_row_sse(const float* r, const float* g, const float* b, int count, int step, std::uint32_t* out);
+void opaque_pixel_row_avx2(const float* r, const float* g, const float* b, int count, int step, std::uint32_t* out);
+void opaque_pixel_row_avx512(const float* r, const float* g, const float* b, int count, int step,
+                             std::uint32_t* out);
 
 }  // namespace velmar::gamedev::engine::playback
