@@ -419,6 +419,16 @@ struct math {
 
     static f smoothstep(f t) { return t * t * (L::splat(3.0f) - L::splat(2.0f) * t); }
 
+    // Whether a sun or moon adds anything to a register of colours: not where every lane's cosine
+    // lies below edge, the lesser of its disc's and glow's. There (cos - edge) / span is below 0
+    // (a difference of two unequal floats is never 0, and span, 1e-5 to 1, neither flushes nor
+    // overflows it), so disc and glow clamp to +0, and the body adds colour * +0 * intensity *
+    // light, a zero, to a channel that is not -0 (its night term, night colour * night, is +0 or
+    // more): the channel stays as it is. A NaN lane compares false and is worked out.
+    static bool body_reaches(f cosine, float edge) {
+        return L::mask_bits(cosine < L::splat(edge)) != (1u << L::width) - 1u;
+    }
+
     // sample_sky's colours where no star is and the galactic band is off (celestial_shading.cpp,
     // shade_sky, step for step); count is a multiple of the width.
     static void shade_starless_row(const float* dx, const float* dy, const float* dz, const float* gradient,
@@ -429,6 +439,9 @@ struct math {
         const f one = L::splat(1.0f);
         // The star field's colours and alpha there are +0.
         const f no_star = L::splat(0.0f * c.night);
+        // Below both cosines a sun's or moon's disc and glow are +0 (see body_reaches).
+        const float sun_edge = c.sun.cos_rho < c.sun.cos_glow ? c.sun.cos_rho : c.sun.cos_glow;
+        const float moon_edge = c.moon.cos_rho < c.moon.cos_glow ? c.moon.cos_rho : c.moon.cos_glow;
         for (int k = 0; k < count; k += L::width) {
             const f x = L::load(dx + k);
             const f y = L::load(dy + k);
@@ -436,17 +449,19 @@ struct math {
             const f t = L::load(gradient + k);
             const f sun_cos = x * L::splat(c.sun_direction.x) + y * L::splat(c.sun_direction.y) +
                               z * L::splat(c.sun_direction.z);
-            const f sun = disc_plus_glow(sun_cos, c.sun, 0.18f);
+            const bool sun_seen = body_reaches(sun_cos, sun_edge);
+            const f sun = sun_seen ? disc_plus_glow(sun_cos, c.sun, 0.18f) : L::splat(0.0f);
             const f moon_cos = x * L::splat(c.moon_direction.x) + y * L::splat(c.moon_direction.y) +
                                z * L::splat(c.moon_direction.z);
-            const f moon = disc_plus_glow(moon_cos, c.moon, 0.12f);
+            const bool moon_seen = body_reaches(moon_cos, moon_edge);
+            const f moon = moon_seen ? disc_plus_glow(moon_cos, c.moon, 0.12f) : L::splat(0.0f);
             const f a = L::splat(c.cloud_weight) * L::load(cloud_alpha + k);
             const auto channel = [&](float zenith, float horizon, float night_color, float sun_color,
                                      float moon_color, float cloud_light) {
                 f v = (L::splat(zenith) * t + L::splat(horizon) * (one - t)) * daylight +
                       L::splat(night_color * c.night);
-                v += L::splat(sun_color) * sun * L::splat(c.sun_intensity) * daylight;
-                v += L::splat(moon_color) * moon * L::splat(c.moon_intensity) * night;
+                if (sun_seen) v += L::splat(sun_color) * sun * L::splat(c.sun_intensity) * daylight;
+                if (moon_seen) v += L::splat(moon_color) * moon * L::splat(c.moon_intensity) * night;
                 v += no_star;
                 v = L::splat(cloud_light) * a + v * (one - a);
                 return clamp01(L::splat(c.exposure) * v);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "engine/assets/celestial_cloud_lanes.h"
@@ -383,6 +384,92 @@ TEST(CelestialSkyRows, StarlessOnlyWhereTheSamplersCellHasNoStar) {
                 if (starless[k] != 0) {
                     EXPECT_FALSE(cell_holds_a_star({dx[k], dy[k], dz[k]}, c))
                         << "direction " << k << " with seed " << seed << " on path " << static_cast<int>(path);
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+// A register of colours leaves a sun's or moon's disc and glow out only where no lane can see
+// them: registers of directions at angles from a body (in degrees, 16 lanes, the widest path's,
+// so each narrower register of them meets the same mix), every lane far from it, one lane in its
+// glow at each end of a register, every lane in the glow's ring outside the disc, lanes a hair
+// either side of the glow's and the disc's edge, for bodies of the smallest, the default and the
+// largest size. No stars and no clouds: every lane is shaded in lanes.
+TEST(CelestialSkyRows, SunAndMoonLeftOutOnlyWhereNoLaneSeesThem) {
+    enum class at { far, in_glow, glow_edge, disc_edge };
+    struct lanes_case {
+        const char* name;
+        at lane[16];
+    };
+    constexpr at f = at::far;
+    constexpr at g = at::in_glow;
+    const lanes_case layouts[] = {
+        {"every lane far", {f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f}},
+        {"first lane in the glow", {g, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f}},
+        {"fourth lane in the glow", {f, f, f, g, f, f, f, f, f, f, f, f, f, f, f, f}},
+        {"eighth lane in the glow", {f, f, f, f, f, f, f, g, f, f, f, f, f, f, f, f}},
+        {"last lane in the glow", {f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, g}},
+        {"every lane in the glow", {g, g, g, g, g, g, g, g, g, g, g, g, g, g, g, g}},
+        {"glow's edge", {at::glow_edge, at::glow_edge, at::glow_edge, at::glow_edge, at::glow_edge, at::glow_edge,
+                         at::glow_edge, at::glow_edge, at::glow_edge, at::glow_edge, at::glow_edge, at::glow_edge,
+                         at::glow_edge, at::glow_edge, at::glow_edge, at::glow_edge}},
+        {"disc's edge", {at::disc_edge, at::disc_edge, at::disc_edge, at::disc_edge, at::disc_edge, at::disc_edge,
+                         at::disc_edge, at::disc_edge, at::disc_edge, at::disc_edge, at::disc_edge, at::disc_edge,
+                         at::disc_edge, at::disc_edge, at::disc_edge, at::disc_edge}},
+    };
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const renderer::vector_path path : supported_paths()) {
+        ASSERT_TRUE(renderer::force_vector_path(path));
+        for (const float size : {0.05f, 1.2f, 20.0f}) {
+            for (const bool moon : {false, true}) {
+                celestial::params p;
+                p.sun_size = size;
+                p.moon_size = size;
+                p.star_density = 0.0f;
+                p.cloud_coverage = 0.0f;
+                p.time_of_day = 17.5f;  // day and night both above 0
+                const celestial::prepared_sky prepared = celestial::prepare_sky(p);
+                const core::vec3 body = moon ? prepared.sky.moon_direction : prepared.sky.sun_direction;
+                // A unit vector across the body's direction, to turn from it by an angle.
+                const core::vec3 across = celestial::normalize_direction({body.z, 0.0f, -body.x});
+                const float glow = std::clamp(size * 8.0f, 0.5f, 60.0f);
+                const float degree = 3.14159265f / 180.0f;
+                for (const lanes_case& layout : layouts) {
+                    std::vector<float> dx, dy, dz;
+                    for (int k = 0; k < 16; ++k) {
+                        // Each lane a little apart from the others, either side of the edge at its place.
+                        const float hair = (k % 2 == 0 ? -1.0f : 1.0f) * 0.002f * static_cast<float>(k / 2 + 1);
+                        float angle = 0.0f;
+                        const float lane = static_cast<float>(k);
+                        switch (layout.lane[k]) {
+                            case at::far: angle = glow * 1.5f + lane; break;
+                            case at::in_glow: angle = size + (glow - size) * (0.1f + 0.05f * lane); break;
+                            case at::glow_edge: angle = glow * (1.0f + hair); break;
+                            case at::disc_edge: angle = size * (1.0f + hair); break;
+                        }
+                        const float a = std::min(angle, 179.0f) * degree;
+                        dx.push_back(body.x * std::cos(a) + across.x * std::sin(a));
+                        dy.push_back(body.y * std::cos(a) + across.y * std::sin(a));
+                        dz.push_back(body.z * std::cos(a) + across.z * std::sin(a));
+                    }
+                    const celestial::sky_row_setup setup = celestial::sky_row_setup_of(prepared, 6.0f);
+                    std::vector<float> red(16), green(16), blue(16);
+                    celestial::sky_colors_row(dx.data(), dy.data(), dz.data(), 16, prepared, setup, red.data(),
+                                              green.data(), blue.data());
+                    for (int k = 0; k < 16; ++k) {
+                        const celestial::sample one = celestial::sample_sky({dx[k], dy[k], dz[k]}, 6.0f, prepared);
+                        const std::size_t at_k = static_cast<std::size_t>(k);
+                        for (const auto& [got, want, what] : {std::tuple{red[at_k], one.r, "red"},
+                                                              std::tuple{green[at_k], one.g, "green"},
+                                                              std::tuple{blue[at_k], one.b, "blue"}}) {
+                            EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
+                                << what << " of lane " << k << ", " << layout.name << ", " << (moon ? "moon" : "sun")
+                                << " of size " << size << " on path " << static_cast<int>(path) << ": row " << got
+                                << ", one by one " << want;
+                        }
+                    }
                 }
             }
         }
