@@ -284,24 +284,42 @@ struct math {
         return interpolate([&](int c) { return hash01(xs[c & 1] ^ ys[(c >> 1) & 1] ^ zs[c >> 2]); }, fx, fy, fz);
     }
 
-    // slots, where given, has room for every octave (at most cached_octaves).
+    // The fractal sum's octave amplitudes (0.5, halved each octave) and, at k, the sum of the first
+    // k + 1 of them, the floats a loop halving and adding them gives (all exact): read from a
+    // table, they no longer pass through memory at every octave of every vector.
+    struct octave_weights {
+        float amplitude[cached_octaves];
+        float weight[cached_octaves];
+    };
+    static constexpr octave_weights octave_weights_of() {
+        octave_weights w{};
+        float amplitude = 0.5f;
+        float weight = 0.0f;
+        for (int k = 0; k < cached_octaves; ++k) {
+            weight += amplitude;
+            w.amplitude[k] = amplitude;
+            w.weight[k] = weight;
+            amplitude *= 0.5f;
+        }
+        return w;
+    }
+    static constexpr octave_weights octave_table = octave_weights_of();
+
+    // octaves is at most cached_octaves (the cloud layer's most; the dust takes 5); slots, where
+    // given, has room for every octave.
     template <bool in_range>
     static f fbm(f x, f y, f z, std::uint32_t seed, int octaves, cell_slot* slots = nullptr) {
         if (octaves <= 0) return L::splat(0.0f);
-        float amplitude = 0.5f;
         f sum = L::splat(0.0f);
-        float weight = 0.0f;
         for (int k = 0; k < octaves; ++k) {
             sum += value_noise<in_range>(x, y, z, seed + static_cast<std::uint32_t>(k) * 0x9E3779B9u,
                                          slots != nullptr ? slots + k : nullptr) *
-                   L::splat(amplitude);
-            weight += amplitude;
+                   L::splat(octave_table.amplitude[k]);
             x = x * L::splat(2.03f) + L::splat(7.1f);
             y = y * L::splat(2.03f) - L::splat(3.7f);
             z = z * L::splat(2.03f) + L::splat(5.9f);
-            amplitude *= 0.5f;
         }
-        return sum / L::splat(weight);
+        return sum / L::splat(octave_table.weight[octaves - 1]);
     }
 
     // normalize_direction: (0, 0, 1) where the squared length is not finite or below 1e-7.
