@@ -113,16 +113,31 @@ struct math {
         return {&view, view.up * (sy * view.tan_v), 1.0f - view.turn.c};
     }
 
-    // The turned view ray through the columns.
-    static void ray(const row_rays& row, f column, f& dx, f& dy, f& dz) {
-        const sky_view_rays& view = *row.view;
+    // The columns' share of their view rays, right * a + forward (a the column's tangent), the
+    // same for every row.
+    static void column_part(const sky_view_rays& view, f column, f& cx, f& cy, f& cz) {
         const f sx = (column + L::splat(0.5f)) * L::splat(2.0f) / L::splat(static_cast<float>(view.width)) -
                      L::splat(1.0f);
         const f a = sx * L::splat(view.tan_h);
+        cx = L::splat(view.right.x) * a + L::splat(view.forward.x);
+        cy = L::splat(view.right.y) * a + L::splat(view.forward.y);
+        cz = L::splat(view.right.z) * a + L::splat(view.forward.z);
+    }
+
+    // The turned view ray through the columns.
+    static void ray(const row_rays& row, f column, f& dx, f& dy, f& dz) {
+        f cx, cy, cz;
+        column_part(*row.view, column, cx, cy, cz);
+        ray_of_columns(row, cx, cy, cz, dx, dy, dz);
+    }
+
+    // The same from the columns' share.
+    static void ray_of_columns(const row_rays& row, f cx, f cy, f cz, f& dx, f& dy, f& dz) {
+        const sky_view_rays& view = *row.view;
         // right * a + forward + up * b, then normalised or the forward axis.
-        const f rx = L::splat(view.right.x) * a + L::splat(view.forward.x) + L::splat(row.up_part.x);
-        const f ry = L::splat(view.right.y) * a + L::splat(view.forward.y) + L::splat(row.up_part.y);
-        const f rz = L::splat(view.right.z) * a + L::splat(view.forward.z) + L::splat(row.up_part.z);
+        const f rx = cx + L::splat(row.up_part.x);
+        const f ry = cy + L::splat(row.up_part.y);
+        const f rz = cz + L::splat(row.up_part.z);
         const f len = L::sqrt(rx * rx + ry * ry + rz * rz);
         const i long_enough = len > L::splat(1e-5f);
         const f vx = long_enough ? rx / len : L::splat(view.forward.x);
@@ -141,25 +156,55 @@ struct math {
         dz = vz * c + (kx * vy - ky * vx) * s + kz * along;
     }
 
+    static f column_lanes(int k, int first, int step) {
+        return to_float((L::splat_int(k) + L::iota()) * L::splat_int(step) + L::splat_int(first));
+    }
+
+    // Lanes k.. of x, y and z, up to count.
+    static void store_directions(f dx, f dy, f dz, int k, int count, float* x, float* y, float* z) {
+        // A whole register is stored whole: a copy of a varying length goes through memory and its
+        // byte reads wait on the register's store.
+        if (count - k >= width) {
+            __builtin_memcpy(x + k, &dx, sizeof dx);
+            __builtin_memcpy(y + k, &dy, sizeof dy);
+            __builtin_memcpy(z + k, &dz, sizeof dz);
+            return;
+        }
+        for (int j = 0; j < count - k; ++j) {
+            x[k + j] = dx[j];
+            y[k + j] = dy[j];
+            z[k + j] = dz[j];
+        }
+    }
+
     // sky_view_directions.
     static void directions(const sky_view_rays& view, float sy, int first, int step, int count, float* x, float* y,
                            float* z) {
         const row_rays rays = row_rays_of(view, sy);
         for (int k = 0; k < count; k += width) {
             f dx, dy, dz;
-            ray(rays, to_float((L::splat_int(k) + L::iota()) * L::splat_int(step) + L::splat_int(first)), dx, dy, dz);
-            // A whole register is stored whole: a copy of a varying length goes through memory
-            // and its byte reads wait on the register's store.
-            if (count - k >= width) {
-                __builtin_memcpy(x + k, &dx, sizeof dx);
-                __builtin_memcpy(y + k, &dy, sizeof dy);
-                __builtin_memcpy(z + k, &dz, sizeof dz);
-                continue;
-            }
-            for (int j = 0; j < count - k; ++j) {
-                x[k + j] = dx[j];
-                y[k + j] = dy[j];
-                z[k + j] = dz[j];
+            ray(rays, column_lanes(k, first, step), dx, dy, dz);
+            store_directions(dx, dy, dz, k, count, x, y, z);
+        }
+    }
+
+    // sky_view_directions_rows.
+    static void directions_rows(const sky_view_rays& view, const float* sy, int rows, int first, int step, int count,
+                                float* x, float* y, float* z) {
+        constexpr int room = (sky_view_row_most + width - 1) / width;
+        f cx[room], cy[room], cz[room];
+        for (int k = 0; k < count; k += width) {
+            column_part(view, column_lanes(k, first, step), cx[k / width], cy[k / width], cz[k / width]);
+        }
+        for (int r = 0; r < rows; ++r) {
+            const row_rays rays = row_rays_of(view, sy[r]);
+            float* const row_x = x + r * count;
+            float* const row_y = y + r * count;
+            float* const row_z = z + r * count;
+            for (int k = 0; k < count; k += width) {
+                f dx, dy, dz;
+                ray_of_columns(rays, cx[k / width], cy[k / width], cz[k / width], dx, dy, dz);
+                store_directions(dx, dy, dz, k, count, row_x, row_y, row_z);
             }
         }
     }

@@ -54,6 +54,27 @@ void sky_view_directions(const sky_view_rays& rays, float sy, int first, int ste
     }
 }
 
+void sky_view_directions_rows_sse(const sky_view_rays& rays, const float* sy, int rows, int first, int step,
+                                  int count, float* x, float* y, float* z) {
+    cubemap_lanes::math<renderer::simd4::ops, sse_gather>::directions_rows(rays, sy, rows, first, step, count, x, y,
+                                                                          z);
+}
+
+void sky_view_directions_rows(const sky_view_rays& rays, const float* sy, int rows, int first, int step, int count,
+                              float* x, float* y, float* z) {
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            sky_view_directions_rows_avx512(rays, sy, rows, first, step, count, x, y, z);
+            break;
+        case renderer::vector_path::avx2:
+            sky_view_directions_rows_avx2(rays, sy, rows, first, step, count, x, y, z);
+            break;
+        default:
+            sky_view_directions_rows_sse(rays, sy, rows, first, step, count, x, y, z);
+            break;
+    }
+}
+
 void cubemap_sky_row(const cubemap_sky_view& view, float sy, int first, int end, std::uint8_t* out) {
     switch (renderer::active_vector_path()) {
         case renderer::vector_path::avx512:

@@ -33,6 +33,19 @@ void sky_view_directions_avx2(const sky_view_rays& rays, float sy, int first, in
 void sky_view_directions_avx512(const sky_view_rays& rays, float sy, int first, int step, int count, float* x,
                                 float* y, float* z);
 
+// sky_view_directions of rows at sy[0], ..., sy[rows - 1] through the same count columns (at most
+// sky_view_row_most), row r's at x, y and z + r * count: the columns' share of the rays is worked
+// out once for all the rows.
+constexpr int sky_view_row_most = 64;
+void sky_view_directions_rows(const sky_view_rays& rays, const float* sy, int rows, int first, int step, int count,
+                              float* x, float* y, float* z);
+void sky_view_directions_rows_sse(const sky_view_rays& rays, const float* sy, int rows, int first, int step,
+                                  int count, float* x, float* y, float* z);
+void sky_view_directions_rows_avx2(const sky_view_rays& rays, const float* sy, int rows, int first, int step,
+                                   int count, float* x, float* y, float* z);
+void sky_view_directions_rows_avx512(const sky_view_rays& rays, const float* sy, int rows, int first, int step,
+                                     int count, float* x, float* y, float* z);
+
 // What a row of the cube-map sky needs besides the rays: the six faces (all with pixels) and the
 // gain on their texels.
 struct cubemap_sky_view {

@@ -51,6 +51,12 @@ void sky_view_directions_avx2(const sky_view_rays& rays, float sy, int first, in
     cubemap_lanes::math<renderer::simd8::ops, avx2_gather>::directions(rays, sy, first, step, count, x, y, z);
 }
 
+void sky_view_directions_rows_avx2(const sky_view_rays& rays, const float* sy, int rows, int first, int step,
+                                   int count, float* x, float* y, float* z) {
+    cubemap_lanes::math<renderer::simd8::ops, avx2_gather>::directions_rows(rays, sy, rows, first, step, count, x, y,
+                                                                            z);
+}
+
 }  // namespace velmar::gamedev::engine::playback
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -50,6 +50,12 @@ void sky_view_directions_avx512(const sky_view_rays& rays, float sy, int first, 
     cubemap_lanes::math<renderer::simd16::ops, avx512_gather>::directions(rays, sy, first, step, count, x, y, z);
 }
 
+void sky_view_directions_rows_avx512(const sky_view_rays& rays, const float* sy, int rows, int first, int step,
+                                     int count, float* x, float* y, float* z) {
+    cubemap_lanes::math<renderer::simd16::ops, avx512_gather>::directions_rows(rays, sy, rows, first, step, count, x, y,
+                                                                               z);
+}
+
 }  // namespace velmar::gamedev::engine::playback
 #if defined(__clang__)
 #pragma clang attribute pop

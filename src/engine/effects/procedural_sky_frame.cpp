@@ -92,6 +92,7 @@ procedural_sky_frame make_procedural_sky_frame(core::pixel_data* target, const r
 // alone, with fewer calls a sample.
 void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1) const {
     constexpr int run = 64;
+    static_assert(run <= sky_view_row_most, "a run's rows share their columns");
     // Whole cache lines: the lanes' stores and loads never straddle two.
     alignas(64) float dx[run];
     alignas(64) float dy[run];
@@ -132,12 +133,12 @@ void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1)
     if (across <= run) {
         const int rows_at_once = run / across;
         const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4u;
+        float sy[run];
         for (int g = first_group; g < end_group; g += rows_at_once) {
             const int rows = std::min(rows_at_once, end_group - g);
-            for (int r = 0; r < rows; ++r) {
-                sky_view_directions(rays, row_sy(g + r), x0, step, across, dx + r * across, dy + r * across,
-                                    dz + r * across);
-            }
+            for (int r = 0; r < rows; ++r) sy[r] = row_sy(g + r);
+            // The rows share their columns' part of each ray.
+            sky_view_directions_rows(rays, sy, rows, x0, step, across, dx, dy, dz);
             const int n = rows * across;
             celestial::sky_colors_row(dx, dy, dz, n, sky, this->rows, red, green, blue, &cells);
             pack(n);
