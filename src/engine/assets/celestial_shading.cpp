@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/assets/celestial_cloud_lanes.h"
 #include "engine/assets/generator_helpers.h"
@@ -426,16 +427,17 @@ void shade_sky_chunk(const float* x, const float* y, const float* z, int n, cons
                      const sky_row_setup& setup, float* red, float* green, float* blue, float* luminance,
                      float* star_alpha, cloud_cell_cache& cells) {
     constexpr int pow_width = renderer::pow_lanes_width;
+    constexpr int pow_most = renderer::pow_span_lanes;
     // Whole cache lines: the lanes' loads and stores never straddle two.
-    static_assert(sky_chunk % pow_width == 0, "the powers go in whole groups");
+    static_assert(sky_chunk % pow_most == 0, "the powers go in whole spans");
     alignas(64) float dx[sky_chunk];
     alignas(64) float dy[sky_chunk];
     alignas(64) float dz[sky_chunk];
     alignas(64) float alpha[sky_chunk];
     alignas(64) float base[sky_chunk];
     alignas(64) float gradient[sky_chunk];
-    alignas(64) float exponent[pow_width];
-    std::fill(exponent, exponent + pow_width, setup.gradient_exponent);
+    alignas(64) float exponent[pow_most];
+    std::fill(exponent, exponent + pow_most, setup.gradient_exponent);
     alignas(64) int starless[sky_chunk];
     alignas(64) float dust[sky_chunk];
     const float time = setup.time;
@@ -461,11 +463,13 @@ void shade_sky_chunk(const float* x, const float* y, const float* z, int n, cons
         from_z = dz;
     }
     normalize_directions_row(from_x, from_y, from_z, dx, dy, dz, base, padded);
-    for (int k = 0; k < n; k += pow_width) {
-        const int lanes = std::min(pow_width, n - k);
+    // Up to a span's lanes a call (a call per eight lanes cost the kernel's setup each time).
+    for (int k = 0; k < n; k += pow_most) {
+        const int lanes = std::min(pow_most, n - k);
+        const int count = (lanes + pow_width - 1) / pow_width * pow_width;
         // Lanes past the row's end are not raised; give them a value all the same.
-        for (int j = lanes; j < pow_width; ++j) base[k + j] = 1.0f;
-        renderer::pow_lanes(base + k, exponent, gradient + k, (1u << lanes) - 1u);
+        for (int j = lanes; j < count; ++j) base[k + j] = 1.0f;
+        renderer::pow_span(base + k, exponent, gradient + k, lanes == pow_most ? ~0u : (1u << lanes) - 1u, count);
     }
     cloud_alpha_row(dx, dy, dz, n, setup.clouds, alpha, &cells);
     if (setup.finite_time) {
@@ -483,15 +487,26 @@ void shade_sky_chunk(const float* x, const float* y, const float* z, int n, cons
         shade_starless_row(dx, dy, dz, gradient, alpha, padded, shading,
                            {red, green, blue, luminance, star_alpha});
     }
-    for (int k = 0; k < n; ++k) {
-        if (band || starless[k] == 0) {
-            const sample s = shade_sky({dx[k], dy[k], dz[k]}, time, prepared, light_of_day, alpha[k], gradient[k],
-                                       starless[k] != 0, band ? &dust[k] : nullptr);
-            red[k] = s.r;
-            green[k] = s.g;
-            blue[k] = s.b;
-            luminance[k] = s.luminance;
-            star_alpha[k] = s.star_alpha;
+    // Most samples hold no star and are shaded already: eight at a time are passed over where
+    // none is left to do.
+    constexpr int group = 8;
+    static constexpr int every_one_starless[group] = {1, 1, 1, 1, 1, 1, 1, 1};
+    for (int first = 0; first < n; first += group) {
+        const int end = std::min(first + group, n);
+        if (!band && end - first == group &&
+            std::memcmp(starless + first, every_one_starless, sizeof every_one_starless) == 0) {
+            continue;
+        }
+        for (int k = first; k < end; ++k) {
+            if (band || starless[k] == 0) {
+                const sample s = shade_sky({dx[k], dy[k], dz[k]}, time, prepared, light_of_day, alpha[k],
+                                           gradient[k], starless[k] != 0, band ? &dust[k] : nullptr);
+                red[k] = s.r;
+                green[k] = s.g;
+                blue[k] = s.b;
+                luminance[k] = s.luminance;
+                star_alpha[k] = s.star_alpha;
+            }
         }
     }
 }
