@@ -65,9 +65,13 @@ struct cloud_cell_slot {
 };
 struct cloud_cell_cache {
     static constexpr int octaves = 8;
-    cloud_cell_slot slot[2][octaves];  // the variation's octaves, then the base's
+    // Rows narrower than a call (a tile's, several to a call) visit the same columns in turn: the
+    // vectors at each place along such a row keep cells of their own (places beyond these share).
+    static constexpr int column_groups = 2;
+    cloud_cell_slot slot[column_groups][2][octaves];  // by group, the variation's octaves, then the base's
     std::uint32_t seed = 0;  // the cloud seed the cells were hashed with
     bool filled = false;     // false until a row has been through
+    int row_samples = 0;     // the samples of such a row, or 0: every vector in the first group
 };
 
 // alpha[k] = sample_cloud_layer_sanitized(direction k, time, p).alpha for k < count, the

@@ -347,9 +347,11 @@ struct math {
         normalize(x, y, z);
     }
 
-    // The cloud alpha of directions (dx, dy, dz), normalised again first as the layer does.
+    // The cloud alpha of directions (dx, dy, dz), normalised again first as the layer does; cells
+    // kept in column group `group` of cache.
     template <bool in_range>
-    static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c, cloud_cell_cache* cache = nullptr) {
+    static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c, cloud_cell_cache* cache = nullptr,
+                         int group = 0) {
         if (!c.covered) return L::splat(0.0f);
         f nx = dx;
         f ny = dy;
@@ -360,9 +362,9 @@ struct math {
         const f z = nz * L::splat(c.scale);
         const f variation = fbm<in_range>(x * L::splat(2.7f) - L::splat(c.phase_031), y * L::splat(2.7f),
                                 z * L::splat(2.7f) + L::splat(c.phase), c.seed ^ 0x68BC21EBu, c.variation_octaves,
-                                cache != nullptr ? cache->slot[0] : nullptr);
+                                cache != nullptr ? cache->slot[group][0] : nullptr);
         const f base = fbm<in_range>(x + L::splat(c.phase), y + L::splat(c.phase_017), z - L::splat(c.phase_073), c.seed,
-                           c.octaves, cache != nullptr ? cache->slot[1] : nullptr);
+                           c.octaves, cache != nullptr ? cache->slot[group][1] : nullptr);
         const f n = clamp01(base + (variation - L::splat(0.5f)) * L::splat(c.variance) * L::splat(0.45f));
         const f t = clamp01((n - L::splat(c.low)) / L::splat(c.span));
         return t * t * (L::splat(3.0f) - L::splat(2.0f) * t);
@@ -571,25 +573,38 @@ struct math {
         cloud_cell_cache* kept = cells != nullptr ? cells : &own;
         // Cells hashed with another seed are not these.
         if (!kept->filled || kept->seed != c.seed) {
-            for (auto& sum : kept->slot) {
-                for (cell_slot& slot : sum) {
-                    slot.last = 0;
-                    slot.valid = false;
+            for (auto& group : kept->slot) {
+                for (auto& sum : group) {
+                    for (cell_slot& slot : sum) {
+                        slot.last = 0;
+                        slot.valid = false;
+                    }
                 }
             }
             kept->filled = true;
             kept->seed = c.seed;
         }
+        const int row_samples = kept->row_samples;
         // Octaves past the slots' room (the layer has at most 8) hash every cell.
         if (c.octaves > cached_octaves || c.variation_octaves > cached_octaves) kept = nullptr;
+        // Each vector's column group, in turn (over_row goes a register at a time): its place along
+        // its row where rows are whole registers, else the first group.
+        const int places = row_samples > 0 && row_samples % L::width == 0 ? row_samples / L::width : 1;
+        int place = 0;
+        const auto group_of_next = [&place, places] {
+            const int group = place < cloud_cell_cache::column_groups ? place : 0;
+            place = place + 1 == places ? 0 : place + 1;
+            return group;
+        };
         if constexpr (!std::is_void_v<Floor>) {
             if (c.lattice_in_range) {
                 over_row(dx, dy, dz, count, alpha,
-                         [&c, kept](f x, f y, f z) { return cloud_alpha<true>(x, y, z, c, kept); });
+                         [&](f x, f y, f z) { return cloud_alpha<true>(x, y, z, c, kept, group_of_next()); });
                 return;
             }
         }
-        over_row(dx, dy, dz, count, alpha, [&c, kept](f x, f y, f z) { return cloud_alpha<false>(x, y, z, c, kept); });
+        over_row(dx, dy, dz, count, alpha,
+                 [&](f x, f y, f z) { return cloud_alpha<false>(x, y, z, c, kept, group_of_next()); });
     }
 };
 

@@ -132,6 +132,8 @@ void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1)
     const int across = (x1 - x0 + step - 1) / step;
     if (across <= run) {
         const int rows_at_once = run / across;
+        // The rows take turns at the same columns: each place along them keeps its own cells.
+        cells.row_samples = across;
         const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4u;
         float sy[run];
         for (int g = first_group; g < end_group; g += rows_at_once) {

@@ -265,6 +265,66 @@ TEST(CelestialSkyRows, CloudAlphaOfTileRowsSharingCellsGivesTheScalarBits) {
     renderer::force_vector_path(before);
 }
 
+// A frame sends a tile's rows several to a call, and the cache keeps cells for each place along
+// such rows (row_samples): rows of whole registers on every path, rows that end inside one (one
+// group for every vector), the cache going on from tile to tile, seed to seed and path to path.
+TEST(CelestialSkyRows, CloudAlphaOfTileRowsSeveralToACallGivesTheScalarBits) {
+    struct tile_case {
+        const char* name;
+        core::vec3 corner;
+        core::vec3 across;  // from one column to the next
+        core::vec3 down;    // from one row to the next
+        int columns;
+        int rows_a_call;
+    };
+    const tile_case tiles[] = {
+        {"16 columns, four rows a call, fine steps", {0.3f, 0.4f, 0.85f}, {2e-3f, 0.0f, -5e-4f}, {0.0f, -2e-3f, 3e-4f},
+         16, 4},
+        {"16 columns, coarse steps", {-0.7f, 0.1f, 0.2f}, {0.012f, 0.002f, 0.0f}, {0.001f, -0.011f, 0.004f}, 16, 4},
+        {"32 columns, two rows a call", {0.6f, -0.3f, -0.7f}, {0.003f, 0.001f, 0.002f}, {0.0f, 0.004f, 0.0f}, 32, 2},
+        {"8 columns, eight rows a call", {0.05f, 0.95f, -0.1f}, {-0.004f, 0.0f, 0.006f}, {-0.005f, 0.0f, 0.002f}, 8,
+         8},
+        {"13 columns, rows ending inside a register", {0.9f, 0.05f, -0.3f}, {0.005f, 0.0f, 0.001f},
+         {0.0f, 0.0f, 0.009f}, 13, 4},
+    };
+    constexpr int calls = 4;
+    const renderer::vector_path before = renderer::active_vector_path();
+    celestial::cloud_cell_cache cells;  // one for everything below
+    std::vector<float> dx, dy, dz, alpha;
+    for (const sky_case& c : cases) {
+        const celestial::params p = celestial::sanitize_params(params_of(c));
+        const celestial::cloud_row_constants constants = celestial::cloud_row_constants_of(p, c.time);
+        for (const renderer::vector_path path : supported_paths()) {
+            ASSERT_TRUE(renderer::force_vector_path(path));
+            for (const tile_case& tile : tiles) {
+                cells.row_samples = tile.columns;
+                const int n = tile.columns * tile.rows_a_call;
+                for (int call = 0; call < calls; ++call) {
+                    dx.assign(static_cast<std::size_t>(n), 0.0f);
+                    dy = dz = alpha = dx;
+                    for (int k = 0; k < n; ++k) {
+                        const float across = static_cast<float>(k % tile.columns);
+                        const float down = static_cast<float>(call * tile.rows_a_call + k / tile.columns);
+                        dx[k] = tile.corner.x + tile.across.x * across + tile.down.x * down;
+                        dy[k] = tile.corner.y + tile.across.y * across + tile.down.y * down;
+                        dz[k] = tile.corner.z + tile.across.z * across + tile.down.z * down;
+                    }
+                    celestial::cloud_alpha_row(dx.data(), dy.data(), dz.data(), n, constants, alpha.data(), &cells);
+                    for (int k = 0; k < n; ++k) {
+                        const float one =
+                            celestial::sample_cloud_layer_sanitized({dx[k], dy[k], dz[k]}, c.time, p).alpha;
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(alpha[k]), std::bit_cast<std::uint32_t>(one))
+                            << "cloud alpha of sample " << k << " of call " << call << " of the tile " << tile.name
+                            << " in \"" << c.name << "\" on path " << static_cast<int>(path) << ": row " << alpha[k]
+                            << ", one by one " << one;
+                    }
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
 // The squared length's bits, summed as the lanes sum it.
 std::uint32_t squared_length_bits(const core::vec3& d) {
     return std::bit_cast<std::uint32_t>(d.x * d.x + d.y * d.y + d.z * d.z);
