@@ -198,7 +198,8 @@ struct math {
         return lerp(y0v, y1v, fz);
     }
 
-    // Inlined into the octave loop: a call would reload every constant lane at each octave.
+    // Inlined into the octave loop: a call would reload every constant lane at each octave. slot
+    // holds the octave's cells kept from the vectors before (none where it is not valid yet).
     template <bool in_range>
     __attribute__((always_inline)) static f value_noise(f x, f y, f z, std::uint32_t seed, cell_slot* slot) {
         f rx;
@@ -212,12 +213,6 @@ struct math {
         const f fz = fade(rz);
         constexpr int last = L::width - 1;
         constexpr unsigned every_lane = (1u << L::width) - 1u;
-        // Without a row's slot, one of this call's own, which holds nothing yet.
-        cell_slot own;
-        if (slot == nullptr) {
-            own.valid = false;
-            slot = &own;
-        }
         // Most vectors lie wholly in the cell the vector before ended in, or in it and the one
         // kept beside it (a row, or a tile's rows, crossing a cell's edge).
         if (slot->valid) {
@@ -247,7 +242,7 @@ struct math {
             const int at = slot->valid ? 1 - slot->last : 0;
             const float* term = hash_into(slot->entry[at], ix[0], iy[0], iz[0], seed);
             // A new slot's other entry must hold a cell too: this one.
-            if (!slot->valid && slot != &own) slot->entry[1 - at] = slot->entry[at];
+            if (!slot->valid) slot->entry[1 - at] = slot->entry[at];
             slot->last = at;
             slot->valid = true;
             return interpolate_terms([term](int c) { return L::splat(term[c]); }, fx, fy, fz);
@@ -305,15 +300,14 @@ struct math {
     }
     static constexpr octave_weights octave_table = octave_weights_of();
 
-    // octaves is at most cached_octaves (the cloud layer's most; the dust takes 5); slots, where
-    // given, has room for every octave.
+    // octaves is at most cached_octaves (the cloud layer's most; the dust takes 5); slots has
+    // room for every octave.
     template <bool in_range>
-    static f fbm(f x, f y, f z, std::uint32_t seed, int octaves, cell_slot* slots = nullptr) {
+    static f fbm(f x, f y, f z, std::uint32_t seed, int octaves, cell_slot* slots) {
         if (octaves <= 0) return L::splat(0.0f);
         f sum = L::splat(0.0f);
         for (int k = 0; k < octaves; ++k) {
-            sum += value_noise<in_range>(x, y, z, seed + static_cast<std::uint32_t>(k) * 0x9E3779B9u,
-                                         slots != nullptr ? slots + k : nullptr) *
+            sum += value_noise<in_range>(x, y, z, seed + static_cast<std::uint32_t>(k) * 0x9E3779B9u, slots + k) *
                    L::splat(octave_table.amplitude[k]);
             x = x * L::splat(2.03f) + L::splat(7.1f);
             y = y * L::splat(2.03f) - L::splat(3.7f);
@@ -350,8 +344,7 @@ struct math {
     // The cloud alpha of directions (dx, dy, dz), normalised again first as the layer does; cells
     // kept in column group `group` of cache.
     template <bool in_range>
-    static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c, cloud_cell_cache* cache = nullptr,
-                         int group = 0) {
+    static f cloud_alpha(f dx, f dy, f dz, const cloud_row_constants& c, cloud_cell_cache& cache, int group) {
         if (!c.covered) return L::splat(0.0f);
         f nx = dx;
         f ny = dy;
@@ -362,9 +355,9 @@ struct math {
         const f z = nz * L::splat(c.scale);
         const f variation = fbm<in_range>(x * L::splat(2.7f) - L::splat(c.phase_031), y * L::splat(2.7f),
                                 z * L::splat(2.7f) + L::splat(c.phase), c.seed ^ 0x68BC21EBu, c.variation_octaves,
-                                cache != nullptr ? cache->slot[group][0] : nullptr);
+                                cache.slot[group][0]);
         const f base = fbm<in_range>(x + L::splat(c.phase), y + L::splat(c.phase_017), z - L::splat(c.phase_073), c.seed,
-                           c.octaves, cache != nullptr ? cache->slot[group][1] : nullptr);
+                           c.octaves, cache.slot[group][1]);
         const f n = clamp01(base + (variation - L::splat(0.5f)) * L::splat(c.variance) * L::splat(0.45f));
         const f t = clamp01((n - L::splat(c.low)) / L::splat(c.span));
         return t * t * (L::splat(3.0f) - L::splat(2.0f) * t);
@@ -524,13 +517,20 @@ struct math {
     // fbm(time_term + x * 7, y * 7, z * 7, seed, 5); count is a multiple of the width.
     static void dust_row(const float* dx, const float* dy, const float* dz, int count, float time_term,
                          std::uint32_t seed, float* dust) {
+        constexpr int octaves = 5;
+        // The noise's cells, kept from one vector of the row to the next.
+        cell_slot slots[octaves];
+        for (cell_slot& slot : slots) {
+            slot.last = 0;
+            slot.valid = false;
+        }
         for (int k = 0; k < count; k += L::width) {
             f x = L::load(dx + k);
             f y = L::load(dy + k);
             f z = L::load(dz + k);
             normalize(x, y, z);
             const f seven = L::splat(7.0f);
-            const f d = fbm<false>(L::splat(time_term) + x * seven, y * seven, z * seven, seed, 5);
+            const f d = fbm<false>(L::splat(time_term) + x * seven, y * seven, z * seven, seed, octaves, slots);
             __builtin_memcpy(dust + k, &d, sizeof d);
         }
     }
@@ -570,10 +570,10 @@ struct math {
     static void cloud_alpha_row(const float* dx, const float* dy, const float* dz, int count,
                                 const cloud_row_constants& c, float* alpha, cloud_cell_cache* cells) {
         cloud_cell_cache own;
-        cloud_cell_cache* kept = cells != nullptr ? cells : &own;
+        cloud_cell_cache& kept = cells != nullptr ? *cells : own;
         // Cells hashed with another seed are not these.
-        if (!kept->filled || kept->seed != c.seed) {
-            for (auto& group : kept->slot) {
+        if (!kept.filled || kept.seed != c.seed) {
+            for (auto& group : kept.slot) {
                 for (auto& sum : group) {
                     for (cell_slot& slot : sum) {
                         slot.last = 0;
@@ -581,12 +581,10 @@ struct math {
                     }
                 }
             }
-            kept->filled = true;
-            kept->seed = c.seed;
+            kept.filled = true;
+            kept.seed = c.seed;
         }
-        const int row_samples = kept->row_samples;
-        // Octaves past the slots' room (the layer has at most 8) hash every cell.
-        if (c.octaves > cached_octaves || c.variation_octaves > cached_octaves) kept = nullptr;
+        const int row_samples = kept.row_samples;
         // Each vector's column group, in turn (over_row goes a register at a time): its place along
         // its row where rows are whole registers, else the first group.
         const int places = row_samples > 0 && row_samples % L::width == 0 ? row_samples / L::width : 1;
