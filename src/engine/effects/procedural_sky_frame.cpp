@@ -101,8 +101,10 @@ void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1)
     alignas(64) float green[run];
     alignas(64) float blue[run];
     std::uint32_t pixels[2 * run];
-    // The cloud noise's cells from row to row: a tile's rows mostly share them.
-    celestial::cloud_cell_cache cells;
+    // The cloud noise's cells from row to row: a tile's rows mostly share them, and the next tile
+    // a thread paints mostly lies beside this one (the cells hold exact corner hashes, so any
+    // tile may take any thread's).
+    thread_local celestial::cloud_cell_cache cells;
     const int width = target->width;
     const int height = target->height;
     const auto row_sy = [&](int g) {
@@ -130,10 +132,11 @@ void procedural_sky_frame::shade(int first_group, int end_group, int x0, int x1)
         }
     };
     const int across = (x1 - x0 + step - 1) / step;
+    // Rows of up to a run go several at a time, taking turns at the same columns: each place
+    // along them keeps its own cells.
+    cells.row_samples = across <= run ? across : 0;
     if (across <= run) {
         const int rows_at_once = run / across;
-        // The rows take turns at the same columns: each place along them keeps its own cells.
-        cells.row_samples = across;
         const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4u;
         float sy[run];
         for (int g = first_group; g < end_group; g += rows_at_once) {

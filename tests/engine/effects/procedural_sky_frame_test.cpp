@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "effects_test_util.h"
@@ -85,6 +86,51 @@ TEST(ProceduralSkyFrame, RectanglesOfAnySizeGiveTheWholeRowsBytes) {
             }
             EXPECT_EQ(outside, 0) << r.name;
             EXPECT_EQ(inside, std::min(r.w, r.frame_width - r.w) * std::min(r.h, r.frame_height - r.h)) << r.name;
+        }
+    }
+}
+
+// A thread keeps the cloud noise's cells from tile to tile and frame to frame: a sky painted after
+// other skies (another cloud seed, another time, a turned camera) gives the bytes it gives on a
+// thread that painted nothing before it.
+TEST(ProceduralSkyFrame, SkyAfterOtherSkiesGivesItsOwnBytes) {
+    renderer::camera camera;
+    camera.target = {0.2f, 0.3f, 1.0f};
+    renderer::camera turned = camera;
+    turned.target = {-0.6f, 0.5f, 0.4f};
+    const auto sky_of = [](std::int32_t seed) {
+        scene_settings s = cloudy_evening(false);
+        s.sky_seed = seed;
+        return s;
+    };
+    // The frame's tiles from the top left, or its first tile alone (whose cells the next frame's
+    // first tile meets first).
+    const auto tiles_of = [&](const scene_settings& s, const renderer::camera& c, double time, bool first_alone) {
+        core::owned_pixels frame(640, 360);
+        const procedural_sky_background sky(make_procedural_sky_frame(frame.get(), c, s, time));
+        for (int y = 0; y < (first_alone ? 32 : 360); y += 32) {
+            for (int x = 0; x < (first_alone ? 32 : 640); x += 32) sky.paint({x, y, 32, 32});
+        }
+        return test::bytes_of(*frame);
+    };
+    struct before_case {
+        const char* name;
+        std::int32_t seed;
+        const renderer::camera* camera;
+        double time;
+    };
+    const before_case befores[] = {
+        {"another cloud seed", 7, &camera, 6.0},
+        {"the same seed at another time, the camera turned", 3, &turned, 40.0},
+        {"another seed, the camera turned", 11, &turned, 6.0},
+    };
+    for (const before_case& before : befores) {
+        for (const bool first_alone : {true, false}) {
+            std::vector<std::uint8_t> fresh;
+            std::thread([&] { fresh = tiles_of(sky_of(3), camera, 6.0, false); }).join();
+            tiles_of(sky_of(before.seed), *before.camera, before.time, first_alone);
+            EXPECT_EQ(tiles_of(sky_of(3), camera, 6.0, false), fresh)
+                << "after " << before.name << (first_alone ? ", its first tile alone" : "");
         }
     }
 }
