@@ -147,6 +147,11 @@ struct sky_row_out {
     float* b;
     float* luminance;
     float* star_alpha;
+    // Each channel before the star field is added (after the gradient, sun and moon): a sample
+    // whose cell may hold a star is finished from these one by one.
+    float* before_stars_r;
+    float* before_stars_g;
+    float* before_stars_b;
 };
 void shade_starless_row(const float* dx, const float* dy, const float* dz, const float* gradient,
                         const float* cloud_alpha, int count, const sky_row_constants& c, const sky_row_out& out);

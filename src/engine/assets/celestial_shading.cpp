@@ -313,10 +313,9 @@ sky_light sky_light_of(const params& p) {
 float gradient_base(const core::vec3& d) { return clamp01(d.y * 0.5f + 0.5f); }
 float gradient_exponent(const params& p) { return p.haze * 1.5f + 0.65f; }
 
-// sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha, the
-// horizon-to-zenith blend is t and, if `starless`, no star is in d's cell.
-sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, const sky_light& light_of_day,
-                 float cloud_alpha, float t, bool starless, const float* dust) {
+// sample_sky's channels of the normalised direction d before its star field: the
+// horizon-to-zenith blend t, the sun and the moon.
+color3 sky_before_stars(const core::vec3& d, const prepared_sky& prepared, const sky_light& light_of_day, float t) {
     const params& p = prepared.sky;
 
     const float daylight = light_of_day.daylight;
@@ -340,11 +339,18 @@ sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, 
     r += p.moon_color.r * moon * p.moon_intensity * night;
     g += p.moon_color.g * moon * p.moon_intensity * night;
     b += p.moon_color.b * moon * p.moon_intensity * night;
+    return {r, g, b};
+}
 
-    const sample stars = star_field_of(normalize_direction(d), time, prepared.layers, starless, dust);
-    r += stars.r * night;
-    g += stars.g * night;
-    b += stars.b * night;
+// The rest of sample_sky: the star field's sample `stars` added to channels `before`, then the
+// cloud layer's alpha over them and the exposure.
+sample sky_after_stars(const color3& before, const sample& stars, const prepared_sky& prepared,
+                       const sky_light& light_of_day, float cloud_alpha) {
+    const float daylight = light_of_day.daylight;
+    const float night = light_of_day.night;
+    float r = before.r + stars.r * night;
+    float g = before.g + stars.g * night;
+    float b = before.b + stars.b * night;
     const float star_alpha = night * stars.star_alpha;
 
     const color3& cloud = prepared.layers.cloud_color;
@@ -354,15 +360,29 @@ sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, 
     g = cloud.g * light * a + g * (1.0f - a);
     b = cloud.b * light * a + b * (1.0f - a);
 
+    const float exposure = prepared.sky.exposure;
     sample out{};
-    out.r = clamp01(p.exposure * r);
-    out.g = clamp01(p.exposure * g);
-    out.b = clamp01(p.exposure * b);
+    out.r = clamp01(exposure * r);
+    out.g = clamp01(exposure * g);
+    out.b = clamp01(exposure * b);
     out.luminance = luminance_of(out.r, out.g, out.b);
     out.alpha = 1.0f;
     out.daylight = daylight;
     out.star_alpha = star_alpha;
     return out;
+}
+
+// The star field of the normalised direction d where, if `starless`, no star is in d's cell.
+sample stars_of(const core::vec3& d, float time, const prepared_sky& prepared, bool starless, const float* dust) {
+    return star_field_of(normalize_direction(d), time, prepared.layers, starless, dust);
+}
+
+// sample_sky of the normalised direction d where the cloud layer's alpha is cloud_alpha, the
+// horizon-to-zenith blend is t and, if `starless`, no star is in d's cell.
+sample shade_sky(const core::vec3& d, float time, const prepared_sky& prepared, const sky_light& light_of_day,
+                 float cloud_alpha, float t, bool starless, const float* dust) {
+    return sky_after_stars(sky_before_stars(d, prepared, light_of_day, t), stars_of(d, time, prepared, starless, dust),
+                           prepared, light_of_day, cloud_alpha);
 }
 
 }  // namespace
@@ -439,6 +459,9 @@ void shade_sky_chunk(const float* x, const float* y, const float* z, int n, cons
     alignas(64) float exponent[pow_most];
     std::fill(exponent, exponent + pow_most, setup.gradient_exponent);
     alignas(64) int starless[sky_chunk];
+    alignas(64) float before_stars_r[sky_chunk];
+    alignas(64) float before_stars_g[sky_chunk];
+    alignas(64) float before_stars_b[sky_chunk];
     alignas(64) float dust[sky_chunk];
     const float time = setup.time;
     const sky_row_constants& shading = setup.shading;
@@ -485,7 +508,7 @@ void shade_sky_chunk(const float* x, const float* y, const float* z, int n, cons
         dust_row(dx, dy, dz, padded, time, prepared.layers.star_seed, dust);
     } else {
         shade_starless_row(dx, dy, dz, gradient, alpha, padded, shading,
-                           {red, green, blue, luminance, star_alpha});
+                           {red, green, blue, luminance, star_alpha, before_stars_r, before_stars_g, before_stars_b});
     }
     // Most samples hold no star and are shaded already: eight at a time are passed over where
     // none is left to do.
@@ -499,8 +522,14 @@ void shade_sky_chunk(const float* x, const float* y, const float* z, int n, cons
         }
         for (int k = first; k < end; ++k) {
             if (band || starless[k] == 0) {
-                const sample s = shade_sky({dx[k], dy[k], dz[k]}, time, prepared, light_of_day, alpha[k],
-                                           gradient[k], starless[k] != 0, band ? &dust[k] : nullptr);
+                const core::vec3 d{dx[k], dy[k], dz[k]};
+                // Without the band the lanes made the channels before the stars: only the stars
+                // and what follows them are left.
+                const sample s =
+                    band ? shade_sky(d, time, prepared, light_of_day, alpha[k], gradient[k], starless[k] != 0, &dust[k])
+                         : sky_after_stars({before_stars_r[k], before_stars_g[k], before_stars_b[k]},
+                                           stars_of(d, time, prepared, false, nullptr), prepared, light_of_day,
+                                           alpha[k]);
                 red[k] = s.r;
                 green[k] = s.g;
                 blue[k] = s.b;

@@ -470,21 +470,22 @@ struct math {
             const f moon = moon_seen ? disc_plus_glow(moon_cos, c.moon, 0.12f) : L::splat(0.0f);
             const f a = L::splat(c.cloud_weight) * L::load(cloud_alpha + k);
             const auto channel = [&](float zenith, float horizon, float night_color, float sun_color,
-                                     float moon_color, float cloud_light) {
+                                     float moon_color, float cloud_light, float* before_stars) {
                 f v = (L::splat(zenith) * t + L::splat(horizon) * (one - t)) * daylight +
                       L::splat(night_color * c.night);
                 if (sun_seen) v += L::splat(sun_color) * sun * L::splat(c.sun_intensity) * daylight;
                 if (moon_seen) v += L::splat(moon_color) * moon * L::splat(c.moon_intensity) * night;
+                __builtin_memcpy(before_stars + k, &v, sizeof v);
                 v += no_star;
                 v = L::splat(cloud_light) * a + v * (one - a);
                 return clamp01(L::splat(c.exposure) * v);
             };
             const f r = channel(c.zenith.r, c.horizon.r, c.night_color.r, c.sun_color.r, c.moon_color.r,
-                                c.cloud_light.r);
+                                c.cloud_light.r, out.before_stars_r);
             const f g = channel(c.zenith.g, c.horizon.g, c.night_color.g, c.sun_color.g, c.moon_color.g,
-                                c.cloud_light.g);
+                                c.cloud_light.g, out.before_stars_g);
             const f b = channel(c.zenith.b, c.horizon.b, c.night_color.b, c.sun_color.b, c.moon_color.b,
-                                c.cloud_light.b);
+                                c.cloud_light.b, out.before_stars_b);
             const f luminance = L::splat(0.2126f) * r + L::splat(0.7152f) * g + L::splat(0.0722f) * b;
             const f star_alpha = night * L::splat(0.0f);
             __builtin_memcpy(out.r + k, &r, sizeof r);
