@@ -66,7 +66,8 @@ struct cloud_cell_slot {
 struct cloud_cell_cache {
     static constexpr int octaves = 8;
     // Rows narrower than a call (a tile's, several to a call) visit the same columns in turn: the
-    // vectors at each place along such a row keep cells of their own (places beyond these share).
+    // places along such a row, where it is an even count of vectors, take the groups in turn, so
+    // each half of a tile's row keeps cells of its own.
     static constexpr int column_groups = 2;
     cloud_cell_slot slot[column_groups][2][octaves];  // by group, the variation's octaves, then the base's
     std::uint32_t seed = 0;  // the cloud seed the cells were hashed with

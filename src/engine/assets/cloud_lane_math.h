@@ -586,15 +586,14 @@ struct math {
             kept.seed = c.seed;
         }
         const int row_samples = kept.row_samples;
-        // Each vector's column group, in turn (over_row goes a register at a time): its place along
-        // its row where rows are whole registers, else the first group.
-        const int places = row_samples > 0 && row_samples % L::width == 0 ? row_samples / L::width : 1;
-        int place = 0;
-        const auto group_of_next = [&place, places] {
-            const int group = place < cloud_cell_cache::column_groups ? place : 0;
-            place = place + 1 == places ? 0 : place + 1;
-            return group;
-        };
+        // Each vector's column group, in turn (over_row goes a register at a time): where rows are
+        // an even count of registers, the places along them take the two groups in turn; else the
+        // first group.
+        static_assert(cloud_cell_cache::column_groups == 2, "places take two groups in turn");
+        const bool alternate = row_samples > 0 && row_samples % (2 * L::width) == 0;
+        const unsigned turn = alternate ? 1u : 0u;
+        unsigned at = 0;
+        const auto group_of_next = [&at, turn] { return static_cast<int>(at++ & turn); };
         if constexpr (!std::is_void_v<Floor>) {
             if (c.lattice_in_range) {
                 over_row(dx, dy, dz, count, alpha,
