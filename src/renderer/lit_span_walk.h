@@ -196,7 +196,8 @@ void draw_lit_span_triangle_with(const lit_span_triangle& t) {
             if (count < lanes) return;
             flush(lanes);
             count -= lanes;
-            for (int k = 0; k < lanes; ++k) {
+            // Fewer than one register's pixels were left over.
+            for (int k = 0; k < S::width; ++k) {
                 span.p0[k] = span.p0[lanes + k];
                 span.p1[k] = span.p1[lanes + k];
                 span.p2[k] = span.p2[lanes + k];

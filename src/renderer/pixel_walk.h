@@ -81,16 +81,36 @@ void walk_groups(const core::render_target& target, const core::viewport_rect& c
     const vi lane = S::iota();
     const unsigned all_bits = (1u << width) - 1u;
 
+    // A column's x terms are the same on every row: worked out once for a box of up to
+    // table_groups groups (every tile), for a wider one on each row.
+    constexpr int table_groups = 256 / width;
+    vf table_px[table_groups], table0[table_groups], table1[table_groups];
+    const int groups = (x1 - x0) / width + 1;
+    const bool tabled = groups <= table_groups;
+    for (int j = 0; tabled && j < groups; ++j) {
+        const vf pxs = S::to_float(S::splat_int(x0 + j * width) + lane) + 0.5f;
+        table_px[j] = pxs;
+        table0[j] = e0x * (pxs - cx);
+        table1[j] = e1x * (pxs - cx);
+    }
+
     pixel_group<S> out;
     for (int y = y0; y <= y1; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
         const float row0 = e0y * (py - cy);
         const float row1 = e1y * (py - cy);
         float* depth_row = depth->values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(depth_width);
-        for (int xg = x0; xg <= x1; xg += width) {
-            const vf pxs = S::to_float(S::splat_int(xg) + lane) + 0.5f;
-            const vf b0 = (e0x * (pxs - cx) + row0) * inv_area;
-            const vf b1 = (e1x * (pxs - cx) + row1) * inv_area;
+        for (int j = 0, xg = x0; j < groups; ++j, xg += width) {
+            vf pxs, b0, b1;
+            if (tabled) {
+                pxs = table_px[j];
+                b0 = (table0[j] + row0) * inv_area;
+                b1 = (table1[j] + row1) * inv_area;
+            } else {
+                pxs = S::to_float(S::splat_int(xg) + lane) + 0.5f;
+                b0 = (e0x * (pxs - cx) + row0) * inv_area;
+                b1 = (e1x * (pxs - cx) + row1) * inv_area;
+            }
             const vf b2 = 1.0f - b0 - b1;
             const vi inside = (b0 >= -1e-4f) & (b1 >= -1e-4f) & (b2 >= -1e-4f);
             const vf w0 = b0 * c.q[0], w1 = b1 * c.q[1], w2 = b2 * c.q[2];
