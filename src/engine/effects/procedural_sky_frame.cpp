@@ -168,6 +168,15 @@ void procedural_sky_background::paint(const core::viewport_rect& rect) const {
     const int x1 = std::min(rect.x + rect.width, frame_.target->width);
     const int y1 = std::min(rect.y + rect.height, frame_.target->height);
     if (rect.x < 0 || rect.y < 0 || x1 <= rect.x || y1 <= rect.y) return;
+    painted_.store(true, std::memory_order_relaxed);
+    const std::size_t w = static_cast<std::size_t>(frame_.target->width);
+    if (depth_ != nullptr && depth_->width == frame_.target->width &&
+        depth_->values.size() == w * static_cast<std::size_t>(frame_.target->height)) {
+        for (int y = rect.y; y < y1; ++y) {
+            std::fill_n(depth_->values.data() + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(rect.x),
+                        x1 - rect.x, far_);
+        }
+    }
     frame_.shade(rect.y / step, (y1 + step - 1) / step, rect.x, x1);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+
+#include "core/float_data.h"
 #include "core/pixel_data.h"
 #include "core/vec3.h"
 #include "engine/assets/celestial_cloud_lanes.h"
@@ -43,9 +46,20 @@ public:
     explicit procedural_sky_background(const procedural_sky_frame& frame) : frame_(frame) {}
     void paint(const core::viewport_rect& rect) const override;
     int alignment() const override { return frame_.step; }
+    // Each paint also sets its rectangle of `depth` (of the target's size) to `far`: the frame's
+    // depth is cleared a tile at a time, just before the tile's geometry tests it.
+    void clear_depth(core::float_data* depth, float far) {
+        depth_ = depth;
+        far_ = far;
+    }
+    // Whether any rectangle was painted.
+    bool painted() const { return painted_.load(std::memory_order_relaxed); }
 
 private:
     procedural_sky_frame frame_;
+    core::float_data* depth_ = nullptr;
+    float far_ = 0.0f;
+    mutable std::atomic<bool> painted_{false};
 };
 
 }  // namespace velmar::gamedev::engine::playback

@@ -60,6 +60,17 @@ void clear_frame_and_depth(core::pixel_data* target, core::float_data* depth, fl
     });
 }
 
+// The depth buffer set to `far` in row bands on the worker pool.
+void clear_depth(core::float_data& depth, float far) {
+    if (depth.width <= 0 || depth.height <= 0) return;
+    const std::size_t w = static_cast<std::size_t>(depth.width);
+    if (depth.values.size() != w * static_cast<std::size_t>(depth.height)) return;
+    float* values = depth.values.data();
+    run_postprocess_rows(depth.width, depth.height, 1, [&](int first, int end) {
+        std::fill_n(values + static_cast<std::size_t>(first) * w, static_cast<std::size_t>(end - first) * w, far);
+    });
+}
+
 // What blending `frame` at opacity 1 over a transparent frame of its size leaves, in place: a
 // layer group drawn straight into the cleared frame instead of into a buffer of its own and then
 // blended. Runs of opaque pixels stay as they are (blending them copies them); any other run is
@@ -232,7 +243,11 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
         fill_opaque(target, flat);
         return stats;
     }
-    clear_frame_and_depth(target, &depth, 1e9f);
+    // Where the first 3D picture gets the procedural sky in the renderer's tiles, each tile sets
+    // its depth to far as it paints the sky, just before its geometry tests it (the frame's depth
+    // is not read before the first picture). Until then the depth waits.
+    bool depth_waits = scene_sky_in_tiles(target, state, ctx);
+    clear_frame_and_depth(target, depth_waits ? nullptr : &depth, 1e9f);
 
     // Effects the accelerator will not take are rendered up front, in parallel.
     std::vector<const framebuffer_layer*>& precache = frame_layers.precache;
@@ -282,12 +297,24 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     std::optional<procedural_sky_background> sky_tiles;
     const auto render_3d = [&](core::pixel_data* into) {
         const renderer::frame_background* sky = begin_scene_sky(into, state, ctx, t, &sky_picture, sky_tiles);
+        if (depth_waits && sky != nullptr) {
+            sky_tiles->clear_depth(&depth, 1e9f);
+        } else if (depth_waits) {
+            clear_depth(depth, 1e9f);
+        }
+        // A renderer that gave up or drew nothing may not have painted the sky, nor its depth.
+        const bool sky_clears_depth = depth_waits && sky != nullptr;
+        depth_waits = false;
+        const auto depth_settled = [&] {
+            if (sky_clears_depth && !sky_tiles->painted()) clear_depth(depth, 1e9f);
+        };
         const core::render_target view{into, &depth, {0, 0, into->width, into->height}};
         renderer::render_driver* driver = ctx.render_driver;
         if (driver != nullptr && driver->capabilities().renders_scenes) {
             const renderer::render_scene_result r = sky != nullptr
                                                         ? driver->render_scene_over(view, ctx.camera, ctx.scene, perf, *sky)
                                                         : driver->render_scene(view, ctx.camera, ctx.scene, perf);
+            depth_settled();
             if (r.ok) {
                 stats = r.stats;
                 return;
@@ -296,6 +323,7 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
             sky = nullptr;
         }
         stats = ctx.software_renderer.render(view, ctx.camera, ctx.scene, perf, sky);
+        depth_settled();
     };
     // At opacity 1 in "normal" the picture is drawn straight into the buffer; otherwise on its own,
     // then blended like any other layer.
@@ -384,6 +412,8 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     }
     close_group();
     flush();
+    // No 3D picture was drawn: the depth is cleared as before.
+    if (depth_waits) clear_depth(depth, 1e9f);
     // Pictures that waited in a run were not trimmed after their draw.
     trim_effect_cache(effect_cache, frame_counter);
     return stats;

@@ -116,10 +116,8 @@ std::shared_ptr<const core::pixel_data> RuntimeHost::sky_snapshot(const evaluate
     return make_sky_snapshot(state, deps.context->resource_manager, sky_caches[state.scene_index]);
 }
 
-const renderer::frame_background* begin_scene_sky(core::pixel_data* target, const evaluated_scene_state& state,
-                                                  const runtime_context& context, double t, sky_picture_cache* cache,
-                                                  std::optional<procedural_sky_background>& tiles) {
-    tiles.reset();
+bool scene_sky_in_tiles(const core::pixel_data* target, const evaluated_scene_state& state,
+                        const runtime_context& context) {
     const scene_settings& s = state.settings;
     // Where draw_native_sky would shade the procedural sky itself: a source without its images
     // (an empty panorama id or image, a cube map missing a face) falls back to it too.
@@ -135,11 +133,18 @@ const renderer::frame_background* begin_scene_sky(core::pixel_data* target, cons
         procedural = !complete;
     }
     if (procedural && s.sky_source == "procedural" && current_procedural_effect_accelerator()) procedural = false;
-    if (!procedural) {
+    return procedural;
+}
+
+const renderer::frame_background* begin_scene_sky(core::pixel_data* target, const evaluated_scene_state& state,
+                                                  const runtime_context& context, double t, sky_picture_cache* cache,
+                                                  std::optional<procedural_sky_background>& tiles) {
+    tiles.reset();
+    if (!scene_sky_in_tiles(target, state, context)) {
         draw_scene_sky(target, state, context, t, cache);
         return nullptr;
     }
-    tiles.emplace(make_procedural_sky_frame(target, context.camera, s, t));
+    tiles.emplace(make_procedural_sky_frame(target, context.camera, state.settings, t));
     return &*tiles;
 }
 

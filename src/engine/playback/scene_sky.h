@@ -35,6 +35,10 @@ std::shared_ptr<const core::pixel_data> make_sky_snapshot(const evaluated_scene_
 void draw_scene_sky(core::pixel_data* target, const evaluated_scene_state& state, const runtime_context& context,
                     double t, sky_picture_cache* cache = nullptr);
 
+// Whether begin_scene_sky hands the sky of the state's scene to the renderer's tiles.
+bool scene_sky_in_tiles(const core::pixel_data* target, const evaluated_scene_state& state,
+                        const runtime_context& context);
+
 // The sky behind a 3D picture about to be drawn into target: the procedural sky on the CPU is set
 // up in `tiles` and handed back for the renderer to paint in its tile jobs (same bytes as
 // draw_scene_sky); any other sky is drawn at once by draw_scene_sky and null comes back.

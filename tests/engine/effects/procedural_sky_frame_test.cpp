@@ -68,24 +68,35 @@ TEST(ProceduralSkyFrame, RectanglesOfAnySizeGiveTheWholeRowsBytes) {
             const std::vector<std::uint8_t> whole = painted_in(r.frame_width, r.frame_height, r.frame_width, r.frame_height, s, camera);
             EXPECT_EQ(painted_in(r.frame_width, r.frame_height, r.w, r.h, s, camera), whole)
                 << r.name << (dome ? ", under a cloud dome" : "");
-            // One rectangle alone paints nothing outside it (a neighbouring tile's pixels).
+            // One rectangle alone paints nothing outside it (a neighbouring tile's pixels), and
+            // sets the depth to far in it alone.
             core::owned_pixels frame(r.frame_width, r.frame_height);
             test::fill(*frame, 1, 2, 3, 4);
-            const procedural_sky_background sky(make_procedural_sky_frame(frame.get(), camera, s, 6.0));
+            core::float_data depth;
+            depth.width = r.frame_width;
+            depth.height = r.frame_height;
+            depth.values.assign(static_cast<std::size_t>(r.frame_width) * r.frame_height, 0.5f);
+            procedural_sky_background sky(make_procedural_sky_frame(frame.get(), camera, s, 6.0));
+            sky.clear_depth(&depth, 7.0f);
+            EXPECT_FALSE(sky.painted());
             const core::viewport_rect one{r.w, r.h, r.w, r.h};
             sky.paint(one);
+            EXPECT_TRUE(sky.painted());
             int outside = 0;
             int inside = 0;
+            int wrong_depths = 0;
             for (int y = 0; y < r.frame_height; ++y) {
                 for (int x = 0; x < r.frame_width; ++x) {
                     const bool in = x >= one.x && x < one.x + one.width && y >= one.y && y < one.y + one.height;
                     const bool painted = test::pixel(*frame, x, y)[3] == 255;
                     outside += !in && painted;
                     inside += in && painted;
+                    wrong_depths += depth.values[static_cast<std::size_t>(y) * r.frame_width + x] != (in ? 7.0f : 0.5f);
                 }
             }
             EXPECT_EQ(outside, 0) << r.name;
             EXPECT_EQ(inside, std::min(r.w, r.frame_width - r.w) * std::min(r.h, r.frame_height - r.h)) << r.name;
+            EXPECT_EQ(wrong_depths, 0) << r.name;
         }
     }
 }

@@ -407,6 +407,37 @@ TEST(PlaybackFrame, LayersAfterTheScenesPictureHideBehindItsGeometryWhenAsked) {
     }
 }
 
+TEST(PlaybackFrame, TheDepthLeftFromBeforeIsFarWhereverTheScenesPictureDrewNothing) {
+    // The procedural sky handed to the renderer clears the depth as it paints; without it the
+    // frame's clear does, and so it does when no picture is drawn at all.
+    struct row {
+        const char* name;
+        bool sky;
+        float opacity;  // 0: the picture is left out; below 1: drawn on its own, then blended
+        int columns;    // where the picture's geometry is
+    };
+    const row rows[] = {
+        {"procedural sky", true, 1.0f, 2},
+        {"procedural sky, picture blended", true, 0.5f, 3},
+        {"procedural sky, no picture", true, 0.0f, 0},
+        {"no sky", false, 1.0f, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        frame_fixture f;
+        f.driver.depth_columns = r.columns;
+        framebuffer_layer scene = scene_layer(0, false);
+        scene.keyframes[0].state.opacity = r.opacity;
+        f.scene().framebuffer_layers = {scene};
+        f.scene().settings.sky_enabled = r.sky;
+        f.context.depth.width = 4;
+        f.context.depth.height = 2;
+        f.context.depth.values.assign(8, 0.5f);
+        play_frame(f, 1.0f);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(f.context.depth.values[i], i % 4 < r.columns ? 1.0f : 1e9f) << i;
+    }
+}
+
 TEST(PlaybackFrame, AcceleratedLayersGetTheSceneDepthOnlyAfterThePicture) {
     auto accelerator = std::make_shared<fake_accelerator>();
     scoped_thread_accelerator scope({accelerator, true});
