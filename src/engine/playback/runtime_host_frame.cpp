@@ -302,11 +302,13 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
         } else if (depth_waits) {
             clear_depth(depth, 1e9f);
         }
-        // A renderer that gave up or drew nothing may not have painted the sky, nor its depth.
-        const bool sky_clears_depth = depth_waits && sky != nullptr;
+        // A renderer that gave up or drew nothing may not have painted the sky, nor its depth:
+        // then it is cleared once, before anything else draws.
+        bool sky_clears_depth = depth_waits && sky != nullptr;
         depth_waits = false;
         const auto depth_settled = [&] {
             if (sky_clears_depth && !sky_tiles->painted()) clear_depth(depth, 1e9f);
+            sky_clears_depth = false;
         };
         const core::render_target view{into, &depth, {0, 0, into->width, into->height}};
         renderer::render_driver* driver = ctx.render_driver;
