@@ -110,27 +110,27 @@ inline bool bytes_zero(const std::uint8_t* p, std::size_t bytes) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
-// The float rows of a blur tile with what each holds: a source row of zeros (most of a bloom's
-// bright mask) is not converted again over a ring row that already holds zeros, and a row of
-// the tile whose five source rows are all zero sums to +0 throughout and is written straight away.
+// What the five float rows of a blur tile hold: a source row of zeros (most of a bloom's bright
+// mask) is not converted again over a ring row that already holds zeros, and a row of the tile
+// whose five source rows are all zero sums to +0 throughout and is written straight away.
 struct blur_ring {
-    float* rows[5];
-    int zero_floats[5] = {0, 0, 0, 0, 0};  // leading floats known to be zero
+    int zero_pixels[5] = {0, 0, 0, 0, 0};  // leading pixels of ring row k known to be zero
 
-    // Source pixels [0, span) of `src` into ring row k as `convert` does it, pixels on to `pixels` zero.
+    // Source row `src` (span pixels) into ring row k by convert(k, src), which also zeroes the
+    // row's pixels on to `pixels`.
     template <typename Convert>
     void load(int k, const std::uint8_t* src, int span, int pixels, Convert convert) {
         if (bytes_zero(src, static_cast<std::size_t>(span) * 4u)) {
-            if (zero_floats[k] < pixels * 4) convert(src, span, pixels, rows[k]);
-            zero_floats[k] = std::max(zero_floats[k], pixels * 4);
+            if (zero_pixels[k] < pixels) convert(k, src);
+            zero_pixels[k] = std::max(zero_pixels[k], pixels);
         } else {
-            convert(src, span, pixels, rows[k]);
-            zero_floats[k] = 0;
+            convert(k, src);
+            zero_pixels[k] = 0;
         }
     }
-    bool all_zero(int floats) const {
+    bool all_zero(int pixels) const {
         for (int k = 0; k < 5; ++k)
-            if (zero_floats[k] < floats) return false;
+            if (zero_pixels[k] < pixels) return false;
         return true;
     }
 };
@@ -165,17 +165,17 @@ inline void blur_pixels_sse(const float* const* rows, int at, const float* kerne
 void blur_inside_rows_sse(const std::uint8_t* s, std::size_t stride, int w, int rows, const float* kernel,
                           std::uint8_t* d, std::size_t d_stride) {
     alignas(16) float ring[5][blur_tile_floats];
-    blur_ring held{{ring[0], ring[1], ring[2], ring[3], ring[4]}};
-    const auto convert = [](const std::uint8_t* src, int span, int pixels, float* f) { tile_floats_sse(src, span, pixels, f); };
+    blur_ring held;
     for (int x0 = 2; x0 < w - 2; x0 += blur_tile) {
         const int n = std::min(blur_tile, w - 2 - x0);
+        const auto convert = [&ring, n](int k, const std::uint8_t* src) { tile_floats_sse(src, n + 4, n + 4, ring[k]); };
         const std::uint8_t* first = s + static_cast<std::size_t>(x0 - 2) * 4u;
         for (int r = 0; r < 4; ++r) held.load(r, first + static_cast<std::size_t>(r) * stride, n + 4, n + 4, convert);
         for (int y = 0; y < rows; ++y) {
             const std::uint8_t* top = first + static_cast<std::size_t>(y) * stride;
             held.load((y + 4) % 5, top + 4u * stride, n + 4, n + 4, convert);
             std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
-            if (held.all_zero((n + 4) * 4)) {
+            if (held.all_zero(n + 4)) {
                 std::memset(out, 0, static_cast<std::size_t>(n) * 4u);
                 continue;
             }
@@ -260,15 +260,6 @@ TINDREL_AVX2 inline __m256i channel_bytes_avx2(__m256 v) {
     return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
 }
 
-// The bytes of the four pixels in two sums of two pixels each.
-TINDREL_AVX2 inline __m128i four_pixel_bytes_avx2(__m256 a, __m256 b) {
-    const __m256i ca = channel_bytes_avx2(a);
-    const __m256i cb = channel_bytes_avx2(b);
-    const __m128i wa = _mm_packs_epi32(_mm256_castsi256_si128(ca), _mm256_extracti128_si256(ca, 1));
-    const __m128i wb = _mm_packs_epi32(_mm256_castsi256_si128(cb), _mm256_extracti128_si256(cb, 1));
-    return _mm_packus_epi16(wa, wb);
-}
-
 // bloom_threshold_row over the first count / 8 * 8 pixels, eight at a time as threshold_four does
 // four; returns how many it did.
 TINDREL_AVX2 int threshold_row_avx2(const std::uint8_t* s, std::uint8_t* d, int count, std::uint8_t threshold) {
@@ -345,103 +336,170 @@ TINDREL_AVX2 int fade_row_avx2(const std::uint8_t* s, std::uint8_t* d, int count
     return x;
 }
 
-// tile_floats_sse two pixels a register; `pixels` is even.
-TINDREL_AVX2 inline void tile_floats_avx2(const std::uint8_t* src, int span, int pixels, float* f) {
-    for (int p = 0; p < pixels; p += 2) {
-        __m128i bytes = _mm_setzero_si128();
-        if (p + 2 <= span) {
-            bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + static_cast<std::size_t>(p) * 4u));
-        } else if (p < span) {
-            std::int32_t v;
-            std::memcpy(&v, src + static_cast<std::size_t>(p) * 4u, 4);
-            bytes = _mm_cvtsi32_si128(v);
+// One source row of an AVX2 blur tile: its pixels' colour channels packed as floats (r, g, b of
+// pixel 0, then of pixel 1, ...), their alphas as floats of their own, and two bits a pixel. A
+// tile's 68 source pixels are converted in groups of eight; pixels past the tile's read as zero.
+constexpr int rgb_tile_pixels = blur_tile + 8;
+struct rgb_tile_row {
+    alignas(32) float rgb[rgb_tile_pixels * 3];
+    alignas(32) float alpha[rgb_tile_pixels];
+    // Bit b of byte q stands for pixel 8 * q + b: in `lit` one with a byte set, in `partial` one
+    // whose alpha is below 255.
+    alignas(16) std::uint8_t lit[16];
+    alignas(16) std::uint8_t partial[16];
+};
+
+// Source pixels [0, span) of a tile row into `row`.
+TINDREL_AVX2 inline void tile_rgb_avx2(const std::uint8_t* src, int span, rgb_tile_row& row) {
+    // Each half: the colour bytes of its four pixels, then their alphas.
+    const __m256i split = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15,  //
+                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.lit), _mm_setzero_si128());
+    _mm_store_si128(reinterpret_cast<__m128i*>(row.partial), _mm_setzero_si128());
+    for (int p = 0; p < rgb_tile_pixels; p += 8) {
+        __m256i v;
+        if (p + 8 <= span) {
+            v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + static_cast<std::size_t>(p) * 4u));
+        } else {
+            alignas(32) std::uint8_t part[32] = {};
+            if (p < span) std::memcpy(part, src + static_cast<std::size_t>(p) * 4u, static_cast<std::size_t>(span - p) * 4u);
+            v = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
         }
-        _mm256_store_ps(f + p * 4, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
+        const unsigned zero = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, _mm256_setzero_si256()))));
+        const unsigned opaque = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_or_si256(v, colour), ones))));
+        row.lit[p / 8] = static_cast<std::uint8_t>(~zero);
+        row.partial[p / 8] = static_cast<std::uint8_t>(~opaque);
+        const __m256i parts = _mm256_shuffle_epi8(v, split);
+        const __m128i lo = _mm256_castsi256_si128(parts);
+        const __m128i hi = _mm256_extracti128_si256(parts, 1);
+        float* f = row.rgb + p * 3;
+        _mm256_store_ps(f, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(lo)));
+        _mm_storeu_ps(f + 8, _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_srli_si128(lo, 8))));
+        _mm256_storeu_ps(f + 12, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(hi)));
+        _mm_storeu_ps(f + 20, _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_srli_si128(hi, 8))));
+        const __m128i alphas = _mm_srli_si128(_mm_unpackhi_epi32(lo, hi), 8);
+        _mm256_store_ps(row.alpha + p, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(alphas)));
     }
 }
 
-// Whether any byte of the 5x5 neighbourhoods of the eight pixels from i on is set.
-TINDREL_AVX2 inline bool any_inside_avx2(const std::uint8_t* top, std::size_t stride, int i) {
-    __m256i any = _mm256_setzero_si256();
-    __m128i tail = _mm_setzero_si128();
-    for (int r = 0; r < 5; ++r) {
-        const std::uint8_t* p = top + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(i) * 4u;
-        any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-        tail = _mm_or_si128(tail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)));
-    }
-    any = _mm256_or_si256(any, _mm256_castsi128_si256(tail));
-    return _mm256_testz_si256(any, any) == 0;
-}
-
-// Pairs * 2 pixels from float offset `at` of the five source rows, one sum a pair of pixels.
-template <int Pairs>
-TINDREL_AVX2 inline void blur_pairs_avx2(const float* const* rows, int at, const float* kernel, __m256* a) {
-    for (int g = 0; g < Pairs; ++g) a[g] = _mm256_setzero_ps();
+// The packed colour sums of Groups * 8 pixels from pixel i of the five source rows (three sums
+// a group), each lane adding its 25 products in the order of blur_pixel_clipped.
+template <int Groups>
+TINDREL_AVX2 inline void blur_colours_avx2(const rgb_tile_row* const* rows, int i, const float* kernel, __m256* a) {
+    // The rows' pointers moved to pixel i first, so each tap is a fixed offset from one.
+    const float* from[5];
+    for (int dy = 0; dy < 5; ++dy) from[dy] = rows[dy]->rgb + i * 3;
+    for (int g = 0; g < 3 * Groups; ++g) a[g] = _mm256_setzero_ps();
     for (int dy = 0; dy < 5; ++dy) {
-        const float* f = rows[dy] + at;
+        const float* f = from[dy];
         for (int dx = 0; dx < 5; ++dx) {
             const __m256 k = _mm256_set1_ps(kernel[dx * 5 + dy]);
-            for (int g = 0; g < Pairs; ++g) a[g] = _mm256_add_ps(a[g], _mm256_mul_ps(k, _mm256_loadu_ps(f + dx * 4 + g * 8)));
+            for (int g = 0; g < 3 * Groups; ++g) a[g] = _mm256_add_ps(a[g], _mm256_mul_ps(k, _mm256_loadu_ps(f + dx * 3 + g * 8)));
         }
     }
 }
 
-// blur_inside_rows_sse two pixels a register.
+// The alpha sums of the eight pixels from pixel i, in the same order.
+TINDREL_AVX2 inline __m256 blur_alphas_avx2(const rgb_tile_row* const* rows, int i, const float* kernel) {
+    const float* from[5];
+    for (int dy = 0; dy < 5; ++dy) from[dy] = rows[dy]->alpha + i;
+    __m256 a = _mm256_setzero_ps();
+    for (int dy = 0; dy < 5; ++dy) {
+        const float* f = from[dy];
+        for (int dx = 0; dx < 5; ++dx) {
+            a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_set1_ps(kernel[dx * 5 + dy]), _mm256_loadu_ps(f + dx)));
+        }
+    }
+    return a;
+}
+
+// The bytes of eight pixels from their three packed colour sums and their alpha bytes.
+TINDREL_AVX2 inline __m256i eight_pixel_bytes_avx2(const __m256* colours, __m256i alphas) {
+    const __m256i bytes = _mm256_packus_epi16(
+        _mm256_packs_epi32(channel_bytes_avx2(colours[0]), channel_bytes_avx2(colours[1])),
+        _mm256_packs_epi32(channel_bytes_avx2(colours[2]), alphas));
+    // Dwords now: colour bytes 0-3, 8-11, 16-19, alphas 0-3, colour bytes 4-7, 12-15, 20-23,
+    // alphas 4-7; each half gets the colour bytes and alphas of its four pixels, then interleaves them.
+    const __m256i halves = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 3, 5, 2, 6, 7));
+    return _mm256_shuffle_epi8(halves, _mm256_setr_epi8(0, 1, 2, 12, 3, 4, 5, 13, 6, 7, 8, 14, 9, 10, 11, 15,  //
+                                                        0, 1, 2, 12, 3, 4, 5, 13, 6, 7, 8, 14, 9, 10, 11, 15));
+}
+
+// blur_inside_rows_sse with the colour channels packed: eight pixels take three registers of
+// sums. Their alphas take a fourth, except where every alpha of the pixels' neighbourhoods is
+// 255 (a bright mask's lit parts, an opaque frame): each such sum is the one of 25 alphas of 255.
 TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t stride, int w, int rows,
                                         const float* kernel, std::uint8_t* d, std::size_t d_stride) {
-    alignas(32) float ring[5][blur_tile_floats];
-    blur_ring held{{ring[0], ring[1], ring[2], ring[3], ring[4]}};
-    const auto convert = [](const std::uint8_t* src, int span, int pixels, float* f) TINDREL_AVX2 {
-        tile_floats_avx2(src, span, pixels, f);
-    };
+    rgb_tile_row ring[5];
+    blur_ring held;
+    float opaque_sum = 0.0f;
+    for (int dy = 0; dy < 5; ++dy) {
+        for (int dx = 0; dx < 5; ++dx) opaque_sum += kernel[dx * 5 + dy] * 255.0f;
+    }
+    const __m256i opaque_alphas = _mm256_set1_epi32(channel_byte(opaque_sum));
     for (int x0 = 2; x0 < w - 2; x0 += blur_tile) {
         const int n = std::min(blur_tile, w - 2 - x0);
-        // A last pair that starts on the last pixel reaches one pixel further.
-        const int pixels = (n + 5 + 1) / 2 * 2;
+        const int span = n + 4;
+        const auto convert = [&ring, span](int k, const std::uint8_t* src) TINDREL_AVX2 { tile_rgb_avx2(src, span, ring[k]); };
         const std::uint8_t* first = s + static_cast<std::size_t>(x0 - 2) * 4u;
-        for (int r = 0; r < 4; ++r) held.load(r, first + static_cast<std::size_t>(r) * stride, n + 4, pixels, convert);
+        for (int r = 0; r < 4; ++r) held.load(r, first + static_cast<std::size_t>(r) * stride, span, rgb_tile_pixels, convert);
         for (int y = 0; y < rows; ++y) {
-            const std::uint8_t* top = first + static_cast<std::size_t>(y) * stride;
-            held.load((y + 4) % 5, top + 4u * stride, n + 4, pixels, convert);
+            held.load((y + 4) % 5, first + static_cast<std::size_t>(y + 4) * stride, span, rgb_tile_pixels, convert);
             std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
-            if (held.all_zero(pixels * 4)) {
+            if (held.all_zero(rgb_tile_pixels)) {
                 std::memset(out, 0, static_cast<std::size_t>(n) * 4u);
                 continue;
             }
-            const float* const taps[5] = {ring[y % 5], ring[(y + 1) % 5], ring[(y + 2) % 5], ring[(y + 3) % 5],
-                                          ring[(y + 4) % 5]};
-            int i = 0;
-            __m256 a[8];
-            // An all-zero neighbourhood (most of a bloom's bright mask) sums to +0 and is written
-            // straight away.
-            for (; i + 8 <= n; i += 8) {
-                const bool busy = any_inside_avx2(top, stride, i);
-                std::uint8_t* o = out + static_cast<std::size_t>(i) * 4u;
-                if (busy && i + 16 <= n && any_inside_avx2(top, stride, i + 8)) {
-                    blur_pairs_avx2<8>(taps, i * 4, kernel, a);
-                    for (int q = 0; q < 4; ++q) {
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + q * 16), four_pixel_bytes_avx2(a[2 * q], a[2 * q + 1]));
-                    }
-                    i += 8;
-                } else if (busy) {
-                    blur_pairs_avx2<4>(taps, i * 4, kernel, a);
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), four_pixel_bytes_avx2(a[0], a[1]));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), four_pixel_bytes_avx2(a[2], a[3]));
-                } else {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_setzero_si256());
-                }
+            const rgb_tile_row* const taps[5] = {&ring[y % 5], &ring[(y + 1) % 5], &ring[(y + 2) % 5], &ring[(y + 3) % 5],
+                                                 &ring[(y + 4) % 5]};
+            // The neighbourhoods of the eight pixels from i (a multiple of 8) are source pixels
+            // [i, i + 12): bits of bytes i / 8 and i / 8 + 1. Past the tile's pixels no byte is
+            // set and no alpha is 255.
+            __m128i lit_rows = _mm_setzero_si128();
+            __m128i partial_rows = _mm_setzero_si128();
+            for (int k = 0; k < 5; ++k) {
+                lit_rows = _mm_or_si128(lit_rows, _mm_load_si128(reinterpret_cast<const __m128i*>(ring[k].lit)));
+                partial_rows = _mm_or_si128(partial_rows, _mm_load_si128(reinterpret_cast<const __m128i*>(ring[k].partial)));
             }
-            // The rest a pair at a time; a last single pixel writes only itself.
-            for (; i < n; i += 2) {
-                blur_pairs_avx2<1>(taps, i * 4, kernel, a);
-                const __m128i bytes = four_pixel_bytes_avx2(a[0], a[0]);
+            alignas(16) std::uint8_t lit[16];
+            alignas(16) std::uint8_t partial[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lit), lit_rows);
+            _mm_store_si128(reinterpret_cast<__m128i*>(partial), partial_rows);
+            const auto reaches = [](const std::uint8_t* bits, int i) { return (bits[i / 8] | (bits[i / 8 + 1] & 0x0F)) != 0; };
+            __m256 a[6];
+            for (int i = 0; i < n;) {
                 std::uint8_t* o = out + static_cast<std::size_t>(i) * 4u;
-                if (i + 2 <= n) {
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
-                } else {
-                    const std::int32_t v = _mm_cvtsi128_si32(bytes);
-                    std::memcpy(o, &v, 4);
+                // An all-zero neighbourhood (most of a bloom's bright mask) sums to +0.
+                if (!reaches(lit, i)) {
+                    const int count = std::min(8, n - i);
+                    std::memset(o, 0, static_cast<std::size_t>(count) * 4u);
+                    i += count;
+                    continue;
                 }
+                const int groups = i + 16 <= n && reaches(lit, i + 8) ? 2 : 1;
+                if (groups == 2) {
+                    blur_colours_avx2<2>(taps, i, kernel, a);
+                } else {
+                    blur_colours_avx2<1>(taps, i, kernel, a);
+                }
+                for (int g = 0; g < groups; ++g) {
+                    const int at = i + g * 8;
+                    const __m256i alphas = reaches(partial, at)
+                                               ? channel_bytes_avx2(blur_alphas_avx2(taps, at, kernel))
+                                               : opaque_alphas;
+                    const __m256i bytes = eight_pixel_bytes_avx2(a + 3 * g, alphas);
+                    std::uint8_t* og = o + g * 32;
+                    if (at + 8 <= n) {
+                        _mm256_storeu_si256(reinterpret_cast<__m256i*>(og), bytes);
+                    } else {
+                        alignas(32) std::uint8_t part[32];
+                        _mm256_store_si256(reinterpret_cast<__m256i*>(part), bytes);
+                        std::memcpy(og, part, static_cast<std::size_t>(n - at) * 4u);
+                    }
+                }
+                i += groups * 8;
             }
         }
     }

@@ -1,11 +1,13 @@
 #include "core/postprocess_rows.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -54,6 +56,44 @@ std::vector<std::uint8_t> run_on(blend_path path, const pixel_data& input,
     std::copy_n(input.pixels, static_cast<std::size_t>(input.width) * input.height * 4u, image->pixels);
     for (int part = 0; part < 3; ++part) pass(*image, input.height * part / 3, input.height * (part + 1) / 3);
     return bytes_of(*image);
+}
+
+// The blur on every path, in three bands and in one call over the whole image (longer runs of
+// rows), against the 5x5 sum over the neighbours inside the image (rows, then columns, from zero).
+void expect_blur_gives_full_sum(const pixel_data& input, const std::string& name) {
+    fill_gaussian_kernel_5x5();
+    const float* kernel = gaussian_kernel_5x5;
+    const int w = input.width;
+    const int h = input.height;
+    std::vector<std::uint8_t> want(static_cast<std::size_t>(w) * h * 4u);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) {
+                    if (y + dy < 0 || y + dy >= h || x + dx < 0 || x + dx >= w) continue;
+                    const std::uint8_t* p = input.pixels + (static_cast<std::size_t>(y + dy) * w + x + dx) * 4u;
+                    const float k = kernel[(dx + 2) * 5 + (dy + 2)];
+                    for (int ch = 0; ch < 4; ++ch) sum[ch] += k * static_cast<float>(p[ch]);
+                }
+            }
+            for (int ch = 0; ch < 4; ++ch) want[(static_cast<std::size_t>(y) * w + x) * 4u + ch] = channel_byte(sum[ch]);
+        }
+    }
+    const blend_path before = active_blend_path();
+    const pixel_data* source = &input;
+    for (const blend_path path : {blend_path::sse2, blend_path::avx2, blend_path::avx512}) {
+        if (!blend_path_supported(path)) continue;
+        for (const bool whole : {false, true}) {
+            EXPECT_EQ(run_on(path, input, [source, whole, h](pixel_data& image, int first, int end) {
+                          if (!whole) gaussian_blur_rows(*source, image, first, end);
+                          if (whole && first == 0) gaussian_blur_rows(*source, image, 0, h);
+                      }),
+                      want)
+                << name << (whole ? " in one call" : " in bands") << " on path " << static_cast<int>(path);
+        }
+    }
+    force_blend_path(before);
 }
 
 TEST(PostprocessRows, EveryPassGivesTheBaselineBytesOnTheWiderPaths) {
@@ -224,9 +264,6 @@ TEST(PostprocessRows, BlurOverZeroRowsGivesTheFullSum) {
         {"a lit block in the first tile only", {{5, 30, 4, 9, 99}}},
         {"a lit block in the narrow tile only", {{135, 145, 10, 16, 150}}},
     };
-    fill_gaussian_kernel_5x5();
-    const float* kernel = gaussian_kernel_5x5;
-    const blend_path before = active_blend_path();
     for (const mask_case& c : cases) {
         owned_pixels input(w, h);
         std::fill_n(input->pixels, static_cast<std::size_t>(w) * h * 4u, std::uint8_t{0});
@@ -241,36 +278,37 @@ TEST(PostprocessRows, BlurOverZeroRowsGivesTheFullSum) {
                 }
             }
         }
-        std::vector<std::uint8_t> want(static_cast<std::size_t>(w) * h * 4u);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-                for (int dy = -2; dy <= 2; ++dy) {
-                    for (int dx = -2; dx <= 2; ++dx) {
-                        if (y + dy < 0 || y + dy >= h || x + dx < 0 || x + dx >= w) continue;
-                        const std::uint8_t* p = input->pixels + (static_cast<std::size_t>(y + dy) * w + x + dx) * 4u;
-                        const float k = kernel[(dx + 2) * 5 + (dy + 2)];
-                        for (int ch = 0; ch < 4; ++ch) sum[ch] += k * static_cast<float>(p[ch]);
-                    }
-                }
-                for (int ch = 0; ch < 4; ++ch) want[(static_cast<std::size_t>(y) * w + x) * 4u + ch] = channel_byte(sum[ch]);
-            }
-        }
-        const pixel_data* source = input.get();
-        for (const blend_path path : {blend_path::sse2, blend_path::avx2, blend_path::avx512}) {
-            if (!blend_path_supported(path)) continue;
-            // In three bands, and in one call over the whole image (longer runs of rows).
-            for (const bool whole : {false, true}) {
-                EXPECT_EQ(run_on(path, *input, [source, whole](pixel_data& image, int first, int end) {
-                              if (!whole) gaussian_blur_rows(*source, image, first, end);
-                              if (whole && first == 0) gaussian_blur_rows(*source, image, 0, h);
-                          }),
-                          want)
-                    << c.name << (whole ? " in one call" : " in bands") << " on path " << static_cast<int>(path);
-            }
+        expect_blur_gives_full_sum(*input, c.name);
+    }
+}
+
+TEST(PostprocessRows, BlurNextToAnAlphaBelow255GivesTheFullSum) {
+    // An opaque picture (a frame, a bright mask's lit parts) with one alpha below 255, put in
+    // turn at every column of the row: only the pixels whose neighbourhood reaches it may take
+    // an alpha other than that of 25 alphas of 255. Width 150 makes tiles of 64, 64 and 18
+    // pixels; the colours are noise, so a group's colour sums are checked beside its alpha.
+    constexpr int w = 150;
+    constexpr int h = 7;
+    struct alpha_case {
+        const char* name;
+        int row;
+        std::uint8_t alpha;
+    };
+    const alpha_case cases[] = {
+        {"254 on the centre row", 3, 254},
+        {"0 on the top row", 0, 0},
+        {"128 two rows above the centre", 1, 128},
+        {"1 on the bottom row", h - 1, 1},
+    };
+    for (const alpha_case& c : cases) {
+        for (int x = 0; x < w; ++x) {
+            owned_pixels input(w, h);
+            fill_noise(*input, 77);
+            for (std::size_t i = 3; i < static_cast<std::size_t>(w) * h * 4u; i += 4) input->pixels[i] = 255;
+            input->pixels[(static_cast<std::size_t>(c.row) * w + x) * 4u + 3] = c.alpha;
+            expect_blur_gives_full_sum(*input, fmt::format("{} at column {}", c.name, x));
         }
     }
-    force_blend_path(before);
 }
 
 }  // namespace
