@@ -281,34 +281,39 @@ TINDREL_AVX2 int threshold_row_avx2(const std::uint8_t* s, std::uint8_t* d, int 
     return x;
 }
 
-// bloom_add_pixel for two pixels, the same operations lane by lane.
-TINDREL_AVX2 inline __m256i bloom_add_pair_avx2(__m256 f, __m256 b, __m256 strength, __m256 alpha_lanes) {
-    const __m256 top = _mm256_set1_ps(255.0f);
-    const __m256 scaled = _mm256_mul_ps(b, strength);
-    const __m256 colour = _mm256_min_ps(top, _mm256_add_ps(f, scaled));
-    const __m256 alpha = _mm256_min_ps(top, _mm256_max_ps(scaled, f));
-    __m256 v = _mm256_blendv_ps(colour, alpha, alpha_lanes);
+// bloom_add_pixel's closing steps for eight values of one channel: what is not above 0 (NaN
+// too) gives 0, then the cap and the truncation; the bytes land at bit `shift` of their pixels.
+TINDREL_AVX2 inline __m256i bloom_channel_avx2(__m256 v, int shift) {
     v = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ), v);
-    return _mm256_cvttps_epi32(_mm256_min_ps(v, top));
+    return _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_min_ps(v, _mm256_set1_ps(255.0f))), shift);
 }
 
-// The channels of the two pixels at p as floats.
-TINDREL_AVX2 inline __m256 pair_floats_avx2(const std::uint8_t* p) {
-    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
-}
-
-// bloom_add_four over sixteen pixels.
+// bloom_add_four over sixteen pixels, eight a register with one channel in the lanes: the same
+// operations per channel as bloom_add_pixel. Eight frame pixels of alpha 255 keep it whatever
+// they add (the maximum with 255, capped at 255, is 255 for any product, NaN included).
 TINDREL_AVX2 void bloom_add_sixteen_avx2(std::uint8_t* f, const std::uint8_t* b, float strength) {
     const __m256 s = _mm256_set1_ps(strength);
-    const __m256 alpha_lanes = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
-    for (int q = 0; q < 4; ++q) {
-        std::uint8_t* fq = f + q * 16;
-        const std::uint8_t* bq = b + q * 16;
-        const __m256i p01 = bloom_add_pair_avx2(pair_floats_avx2(fq), pair_floats_avx2(bq), s, alpha_lanes);
-        const __m256i p23 = bloom_add_pair_avx2(pair_floats_avx2(fq + 8), pair_floats_avx2(bq + 8), s, alpha_lanes);
-        const __m128i w01 = _mm_packs_epi32(_mm256_castsi256_si128(p01), _mm256_extracti128_si256(p01, 1));
-        const __m128i w23 = _mm_packs_epi32(_mm256_castsi256_si128(p23), _mm256_extracti128_si256(p23, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(fq), _mm_packus_epi16(w01, w23));
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256i ff = _mm256_set1_epi32(255);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int q = 0; q < 64; q += 32) {
+        const __m256i fv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + q));
+        const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + q));
+        __m256i out = opaque;
+        for (int c = 0; c < 3; ++c) {
+            const __m256 fc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(fv, 8 * c), ff));
+            const __m256 bc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(bv, 8 * c), ff));
+            const __m256 colour = _mm256_min_ps(top, _mm256_add_ps(fc, _mm256_mul_ps(bc, s)));
+            out = _mm256_or_si256(out, bloom_channel_avx2(colour, 8 * c));
+        }
+        const __m256i frame_opaque = _mm256_cmpeq_epi32(_mm256_and_si256(fv, opaque), opaque);
+        if (!_mm256_testc_si256(frame_opaque, _mm256_set1_epi32(-1))) {
+            const __m256 fa = _mm256_cvtepi32_ps(_mm256_srli_epi32(fv, 24));
+            const __m256 ba = _mm256_cvtepi32_ps(_mm256_srli_epi32(bv, 24));
+            const __m256 alpha = _mm256_min_ps(top, _mm256_max_ps(_mm256_mul_ps(ba, s), fa));
+            out = _mm256_or_si256(_mm256_andnot_si256(opaque, out), bloom_channel_avx2(alpha, 24));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(f + q), out);
     }
 }
 

@@ -96,6 +96,30 @@ void expect_blur_gives_full_sum(const pixel_data& input, const std::string& name
     force_blend_path(before);
 }
 
+// bloom_add_rows on every path against the one-pixel rule.
+void expect_bloom_add_gives_the_rule(const pixel_data& frame, const pixel_data& blurred, float strength,
+                                     const std::string& name) {
+    std::vector<std::uint8_t> want = bytes_of(frame);
+    for (std::size_t i = 0; i < want.size(); i += 4) {
+        const std::uint8_t* b = blurred.pixels + i;
+        for (int c = 0; c < 3; ++c) {
+            want[i + c] = channel_byte(std::min(static_cast<float>(want[i + c]) + static_cast<float>(b[c]) * strength, 255.0f));
+        }
+        want[i + 3] = channel_byte(std::min(std::max(static_cast<float>(want[i + 3]), static_cast<float>(b[3]) * strength), 255.0f));
+    }
+    const blend_path before = active_blend_path();
+    const pixel_data* b = &blurred;
+    for (const blend_path path : {blend_path::sse2, blend_path::avx2, blend_path::avx512}) {
+        if (!blend_path_supported(path)) continue;
+        EXPECT_EQ(run_on(path, frame, [b, strength](pixel_data& image, int first, int end) {
+                      bloom_add_rows(image, *b, strength, first, end);
+                  }),
+                  want)
+            << name << " strength " << strength << " on path " << static_cast<int>(path);
+    }
+    force_blend_path(before);
+}
+
 TEST(PostprocessRows, EveryPassGivesTheBaselineBytesOnTheWiderPaths) {
     // Widths around the vector groups (4, 16) and the blur's tiles (64 pixels), with tails.
     struct size_case {
@@ -210,27 +234,34 @@ TEST(PostprocessRows, BloomAddOverZeroBlurKeepsOnlyWhatTheFullSumKeeps) {
     }
     const float huge = std::numeric_limits<float>::max();
     const float inf = std::numeric_limits<float>::infinity();
-    const blend_path before = active_blend_path();
     for (const float strength : {1.0f, 2.5f, 0.0f, -0.0f, -0.4f, huge, -huge, inf, -inf, std::nanf("")}) {
-        std::vector<std::uint8_t> want = bytes_of(*frame);
-        for (std::size_t i = 0; i < want.size(); i += 4) {
-            const std::uint8_t* b = blurred->pixels + i;
-            for (int c = 0; c < 3; ++c) {
-                want[i + c] = channel_byte(std::min(static_cast<float>(want[i + c]) + static_cast<float>(b[c]) * strength, 255.0f));
+        expect_bloom_add_gives_the_rule(*frame, *blurred, strength, "");
+    }
+}
+
+TEST(PostprocessRows, BloomAddKeepsOpaqueFrameAlphasOnlyWhereTheRuleDoes) {
+    // An opaque frame but for one pixel, put in turn at every column of a row of groups of eight
+    // and sixteen and a tail: a group of opaque frame pixels keeps its alphas whatever is added,
+    // the others follow the rule, at strengths that keep, raise, lower or turn into NaN.
+    constexpr int w = 43;
+    constexpr int h = 2;
+    owned_pixels blurred(w, h);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h * 4u; ++i) {
+        blurred->pixels[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    }
+    const float huge = std::numeric_limits<float>::max();
+    for (const std::uint8_t alpha : {std::uint8_t{254}, std::uint8_t{0}, std::uint8_t{100}}) {
+        for (int x = 0; x < w; ++x) {
+            owned_pixels frame(w, h);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h * 4u; ++i) {
+                frame->pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i * 13 + 3);
             }
-            want[i + 3] = channel_byte(std::min(std::max(static_cast<float>(want[i + 3]), static_cast<float>(b[3]) * strength), 255.0f));
-        }
-        const pixel_data* b = blurred.get();
-        for (const blend_path path : {blend_path::sse2, blend_path::avx2, blend_path::avx512}) {
-            if (!blend_path_supported(path)) continue;
-            EXPECT_EQ(run_on(path, *frame, [b, strength](pixel_data& image, int first, int end) {
-                          bloom_add_rows(image, *b, strength, first, end);
-                      }),
-                      want)
-                << "strength " << strength << " on path " << static_cast<int>(path);
+            frame->pixels[(static_cast<std::size_t>(w) + x) * 4u + 3] = alpha;
+            for (const float strength : {0.4f, 2.5f, -0.4f, huge, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+                expect_bloom_add_gives_the_rule(*frame, *blurred, strength, fmt::format("alpha {} at column {}", alpha, x));
+            }
         }
     }
-    force_blend_path(before);
 }
 
 TEST(PostprocessRows, BlurOverZeroRowsGivesTheFullSum) {
