@@ -17,6 +17,7 @@
 #include "gui/gui_tree_view.h"
 #include "gui/keyboard_focus.h"
 #include "gui/snapped_drawing.h"
+#include "gui/surface_row_bands.h"
 
 namespace velmar::gamedev::gui {
 
@@ -535,39 +536,44 @@ void gui_panel::composite(core::pixel_data* s) {
     std::int64_t far_c0 = 0, far_c1 = 0, near_c0 = 0, near_c1 = 0;
     clip_columns(far_x0, far_x1, far_c0, far_c1);
     clip_columns(near_x0, near_x1, near_c0, near_c1);
-    for (std::int64_t row64 = first; row64 <= last; ++row64) {
-        const int row = static_cast<int>(row64);
-        const bool far = a > 0 && row >= far_top && row <= far_bottom && far_c0 <= far_c1;
-        const bool near = a > 0 && row >= near_top && row <= near_bottom && near_c0 <= near_c1;
-        const bool panel = row64 >= buffer_top && row64 <= buffer_bottom && src_x0 < src_x1;
-        // The row is cut where a shadow or the buffer starts or ends, and each piece gets its shadows and
-        // the buffer in one pass.
-        std::int64_t cuts[6];
-        int n = 0;
-        const auto cut = [&](std::int64_t from, std::int64_t to) {
-            cuts[n++] = from;
-            cuts[n++] = to;
-        };
-        if (far) cut(far_c0, far_c1 + 1);
-        if (near) cut(near_c0, near_c1 + 1);
-        if (panel) cut(bx + src_x0, bx + src_x1);
-        std::sort(cuts, cuts + n);
-        std::uint8_t* line = s->pixels + row64 * s->width * 4;
-        const std::uint8_t* src_line = panel ? b->pixels + (row64 - buffer_top) * b->width * 4 : nullptr;
-        for (int k = 0; k + 1 < n; ++k) {
-            const std::int64_t c0 = cuts[k], c1 = cuts[k + 1];
-            if (c0 >= c1) continue;
-            const std::uint8_t far_alpha = far && c0 >= far_c0 && c0 <= far_c1 ? 54 : 0;
-            const std::uint8_t near_alpha = near && c0 >= near_c0 && c0 <= near_c1 ? 38 : 0;
-            if (panel && c0 >= bx + src_x0 && c0 < bx + src_x1) {
-                core::blend_shadowed_pixel_row(src_line + (c0 - bx) * 4, line + c0 * 4, c1 - c0, far_alpha,
-                                               near_alpha);
-            } else {
-                core::blend_color_row(line + c0 * 4, c1 - c0, 0, 0, 0, far_alpha);
-                core::blend_color_row(line + c0 * 4, c1 - c0, 0, 0, 0, near_alpha);
+    const auto blend_rows = [&](std::int64_t row_first, std::int64_t row_end) {
+        for (std::int64_t row64 = row_first; row64 < row_end; ++row64) {
+            const int row = static_cast<int>(row64);
+            const bool far = a > 0 && row >= far_top && row <= far_bottom && far_c0 <= far_c1;
+            const bool near = a > 0 && row >= near_top && row <= near_bottom && near_c0 <= near_c1;
+            const bool panel = row64 >= buffer_top && row64 <= buffer_bottom && src_x0 < src_x1;
+            // The row is cut where a shadow or the buffer starts or ends, and each piece gets its shadows and
+            // the buffer in one pass.
+            std::int64_t cuts[6];
+            int n = 0;
+            const auto cut = [&](std::int64_t from, std::int64_t to) {
+                cuts[n++] = from;
+                cuts[n++] = to;
+            };
+            if (far) cut(far_c0, far_c1 + 1);
+            if (near) cut(near_c0, near_c1 + 1);
+            if (panel) cut(bx + src_x0, bx + src_x1);
+            // At most six cuts: sorted in place.
+            for (int i = 1; i < n; ++i)
+                for (int k = i; k > 0 && cuts[k] < cuts[k - 1]; --k) std::swap(cuts[k], cuts[k - 1]);
+            std::uint8_t* line = s->pixels + row64 * s->width * 4;
+            const std::uint8_t* src_line = panel ? b->pixels + (row64 - buffer_top) * b->width * 4 : nullptr;
+            for (int k = 0; k + 1 < n; ++k) {
+                const std::int64_t c0 = cuts[k], c1 = cuts[k + 1];
+                if (c0 >= c1) continue;
+                const std::uint8_t far_alpha = far && c0 >= far_c0 && c0 <= far_c1 ? 54 : 0;
+                const std::uint8_t near_alpha = near && c0 >= near_c0 && c0 <= near_c1 ? 38 : 0;
+                if (panel && c0 >= bx + src_x0 && c0 < bx + src_x1) {
+                    core::blend_shadowed_pixel_row(src_line + (c0 - bx) * 4, line + c0 * 4, c1 - c0, far_alpha,
+                                                   near_alpha);
+                } else {
+                    core::blend_color_row(line + c0 * 4, c1 - c0, 0, 0, 0, far_alpha);
+                    core::blend_color_row(line + c0 * 4, c1 - c0, 0, 0, 0, near_alpha);
+                }
             }
         }
-    }
+    };
+    run_surface_row_bands(first, last + 1, b->width, blend_rows);
     if (a > 0) {
         fill_rect_snapped(s, x, y, x + w, y + 1, 128, 145, 225, std::max<std::uint8_t>(a, 180));
         fill_rect_snapped(s, x, y + h - 1, x + w, y + h, 30, 36, 70, std::max<std::uint8_t>(a / 2, 120));

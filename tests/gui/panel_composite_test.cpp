@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/hardware_threads.h"
 #include "core/pixel_blend.h"
 #include "core/row_blend.h"
 #include "gui/gui_input_box.h"
@@ -90,6 +91,11 @@ struct path_scope {
     ~path_scope() { core::force_blend_path(saved); }
 };
 
+struct thread_count_scope {
+    explicit thread_count_scope(int n) { core::set_hardware_thread_count_override(n); }
+    ~thread_count_scope() { core::set_hardware_thread_count_override(0); }
+};
+
 TEST(PanelComposite, FramesMatchWholePassesOfTheOnePixelBlendOnEveryPath) {
     path_scope scope;
     const core::font f = core::font::from_file(core::bundled_font_path(), 13.0f);
@@ -116,6 +122,31 @@ TEST(PanelComposite, FramesMatchWholePassesOfTheOnePixelBlendOnEveryPath) {
                 << (path == core::blend_path::avx2 ? "avx2" : "sse2") << " frame " << frame;
         }
         EXPECT_GT(panels[2]->scroll_y, 0.0f) << "the script scrolls the opaque panel";
+    }
+}
+
+// Panels large enough to be blended in row bands on the worker pool, for several thread counts: each band
+// must cover its rows once, the shadows' rows above and below the buffer too.
+TEST(PanelComposite, RowBandsMatchWholePassesForAnyThreadCount) {
+    const core::font f = core::font::from_file(core::bundled_font_path(), 13.0f);
+    for (int threads : {1, 2, 3, 8}) {
+        thread_count_scope scope(threads);
+        gui::gui_manager m;
+        ui_driver ui(720, 520);
+        std::vector<gui::gui_panel*> panels = {
+            add_panel(m, f, -23.6f, 31.3f, 610, 433, 200),  // past the left edge
+            add_panel(m, f, 301.5f, 250.2f, 500, 300, 230),  // past the right and bottom edges
+            add_panel(m, f, 40, -12.5f, 650, 140, 255),      // past the top
+        };
+        for (int frame = 0; frame < 2; ++frame) {
+            paint(*ui.surface, frame + threads);
+            std::vector<std::uint8_t> want(ui.surface->pixels, ui.surface->pixels + 720 * 520 * 4);
+            ui.frame(m);
+            core::pixel_data reference{want.data(), 720, 520};
+            for (gui::gui_panel* p : panels) reference_composite(*p, reference);
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), ui.surface->pixels))
+                << threads << " threads, frame " << frame;
+        }
     }
 }
 
