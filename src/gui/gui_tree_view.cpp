@@ -8,6 +8,7 @@
 #include "core/pixel_blend.h"
 #include "gui/keyboard_focus.h"
 #include "gui/snapped_drawing.h"
+#include "gui/state_record.h"
 #include "platform/key_codes.h"
 
 namespace velmar::gamedev::gui {
@@ -228,6 +229,41 @@ void gui_tree_view::update_and_draw(const frame_context& ctx) {
         press_on_toggle = press_double = false;
     }
     draw_tree(ctx.surface);
+}
+
+bool gui_tree_view::record_state(state_record& out) const {
+    if (since_click < 1.0f) return false;
+    record_base_state(out);
+    out.add_font(font);
+    out.add(background);
+    out.add(row_height);
+    out.add(icon_size);
+    out.add(indent);
+    out.add(scroll);
+    out.add(content_height);
+    out.add(rows_dirty);
+    out.add(rows_sorted_);
+    out.add(hover_row);
+    out.add(selected_id);
+    out.add(focused);
+    out.add(static_cast<std::uint64_t>(rows.size()));
+    for (const row& r : rows) {
+        const tree_node& n = *r.node;
+        if (has_icon(n)) return false;
+        out.add(r.depth);
+        out.add(r.y);
+        out.add(r.height);
+        out.add(n.id);
+        out.add(n.label);
+        out.add(n.detail);
+        out.add(n.expanded);
+        out.add(n.children.empty());
+        out.add(n.has_marker);
+        out.add(n.marker_color);
+        out.add(n.has_label_color);
+        out.add(n.label_color);
+    }
+    return true;
 }
 
 void gui_tree_view::handle_pointer(const frame_context& ctx, const core::mouse_state& p) {

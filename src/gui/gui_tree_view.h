@@ -52,6 +52,9 @@ public:
     ~gui_tree_view() override;
 
     void update_and_draw(const frame_context& ctx) override;
+    // Not while the double-click clock runs (it follows time) or a row shows an icon (its pixels may
+    // change where they are).
+    bool record_state(state_record& out) const override;
 
     // Takes the nodes over; stored expanded flags win over the new nodes' own; the selection id stays.
     void set_nodes(std::vector<tree_node> value);

@@ -17,6 +17,7 @@
 #include "gui/gui_panel.h"
 #include "gui/gui_slider.h"
 #include "gui/gui_toggle_button.h"
+#include "gui/gui_tree_view.h"
 #include "gui/gui_test_util.h"
 #include "gui/state_record.h"
 #include "platform/font.h"
@@ -54,6 +55,9 @@ struct workspace {
     gui::gui_label* edge_label = nullptr;
     run_counter* counter = nullptr;
     std::vector<gui::gui_input_box*> rows;
+    gui::gui_panel* tree_panel = nullptr;
+    gui::gui_tree_view* tree = nullptr;
+    run_counter* tree_counter = nullptr;
 
     workspace(const core::font& f, bool may_keep) {
         main = manager.add_panel();
@@ -113,8 +117,29 @@ struct workspace {
             row->set_text("row " + std::to_string(i));
             rows.push_back(row);
         }
+        // A tree, part of it past the surface's right edge.
+        tree_panel = manager.add_panel();
+        tree_panel->x = 290, tree_panel->y = 5;
+        tree_panel->set_size(150, 130);
+        tree_panel->set_title("Tree");
+        tree_panel->header->set_font(&f);
+        tree = tree_panel->add_tree_view(0, 4);
+        tree->font = &f;
+        tree->set_size(140, 90);
+        tree->set_nodes(tree_nodes());
+        tree_counter = tree_panel->add<run_counter>(0, 96);
+        tree_counter->set_size(10, 10);
         if (!may_keep)
-            for (gui::gui_panel* p : {main, list}) p->add<never_recorded>(0, 0)->visible = false;
+            for (gui::gui_panel* p : {main, list, tree_panel}) p->add<never_recorded>(0, 0)->visible = false;
+    }
+
+    static std::vector<gui::gui_tree_view::tree_node> tree_nodes() {
+        using node = gui::gui_tree_view::tree_node;
+        node alpha{"a", "Alpha", "", true};
+        alpha.children = {node{"a1", "One", "1.0 s", true}, node{"a2", "Two", "2.0 s", true}};
+        node beta{"b", "Beta", "", true};
+        beta.children = {node{"b1", "Three", "", true}, node{"b2", "Four", "4.0 s", true}};
+        return {alpha, beta};
     }
 };
 
@@ -136,6 +161,7 @@ void paint_background(ui_driver& ui, int frame) {
 struct script_result {
     std::vector<std::vector<std::uint8_t>> frames;
     int counter_runs = 0;
+    int tree_counter_runs = 0;
 };
 
 // Runs each step, then its frame, then two frames with nothing new.
@@ -157,6 +183,7 @@ script_result run_script(const core::font& f, bool may_keep, const std::vector<s
         for (int i = 0; i < 3; ++i) frame();
     }
     out.counter_runs = ws.counter->runs;
+    out.tree_counter_runs = ws.tree_counter->runs;
     return out;
 }
 
@@ -169,6 +196,7 @@ void expect_same_frames(const std::vector<step>& steps) {
         ASSERT_TRUE(kept.frames[i] == redrawn.frames[i])
             << "frame " << i << " (after step " << (i == 0 ? 0 : (i - 1) / 3 + 1) << ") differs";
     EXPECT_LT(kept.counter_runs, redrawn.counter_runs) << "no frame kept its buffer";
+    EXPECT_LT(kept.tree_counter_runs, redrawn.tree_counter_runs) << "no frame kept the tree's buffer";
 }
 
 void click(ui_driver& ui, workspace& ws, float x, float y) {
@@ -235,6 +263,44 @@ TEST(PanelBufferKeep, ChangesMadeByTheOwnerShowAtOnce) {
         [](workspace& ws, ui_driver&) { ws.manager.move_to_front(ws.main); },
         [](workspace& ws, ui_driver&) { ws.main->resizable = true; },
         [](workspace& ws, ui_driver&) { ws.main->set_header_visible(false); },
+    });
+}
+
+// The tree's rows are written in place by their owner (the explorer does) as well as replaced.
+TEST(PanelBufferKeep, TreeChangesShowAtOnce) {
+    using node = gui::gui_tree_view::tree_node;
+    expect_same_frames({
+        [](workspace&, ui_driver& ui) { ui.move(350, 52); },  // hover over the first row
+        [](workspace&, ui_driver& ui) { ui.move(350, 75); },  // the next one
+        [](workspace& ws, ui_driver& ui) {
+            // Selects a row, then clicks it again once the double-click time has passed: no double click
+            // (which would close the row).
+            click(ui, ws, 350, 52);
+            for (int i = 0; i < 40; ++i) ui.frame(ws.manager);
+            click(ui, ws, 350, 52);
+        },
+        [](workspace& ws, ui_driver& ui) {
+            ui.move(400, 10);
+            for (int i = 0; i < 70; ++i) ui.frame(ws.manager);  // the click clock runs out
+        },
+        [](workspace& ws, ui_driver&) { ws.tree->nodes[0].label = "Renamed"; },
+        [](workspace& ws, ui_driver&) { ws.tree->nodes[1].children[1].detail = "5.5 s"; },
+        [](workspace& ws, ui_driver&) { ws.tree->nodes[1].children[0].children.push_back(node{"b11", "Five"}); },
+        [](workspace& ws, ui_driver&) { ws.tree->nodes[1].children[0].has_marker = true; },
+        [](workspace& ws, ui_driver&) { ws.tree->nodes[1].children[0].marker_color = {40, 200, 90}; },
+        [](workspace& ws, ui_driver&) {
+            ws.tree->nodes[0].children[0].has_label_color = true;
+            ws.tree->nodes[0].children[0].label_color = {255, 120, 0};
+        },
+        [](workspace& ws, ui_driver&) { ws.tree->selected_id = "a2"; },
+        [](workspace& ws, ui_driver&) { ws.tree->scroll = 20.0f; },
+        [](workspace& ws, ui_driver&) {
+            ws.tree->nodes[0].expanded = false;
+            ws.tree->rows_dirty = true;
+        },
+        [](workspace& ws, ui_driver&) { ws.tree->background = 60u | (20u << 8) | (20u << 16) | (200u << 24); },
+        [](workspace& ws, ui_driver&) { ws.tree->set_nodes({node{"c", "Gamma"}, node{"d", "Delta", "1 s"}}); },
+        [](workspace& ws, ui_driver&) { ws.tree->set_nodes({}); },  // "No items"
     });
 }
 

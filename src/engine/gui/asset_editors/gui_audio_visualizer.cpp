@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/gui/components/fill_aligned_rect.h"
 #include "gui/gui_panel.h"
+#include "gui/state_record.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -14,6 +16,15 @@ namespace {
 float clamped(float v, float lo, float hi) { return std::isnan(v) ? 0.0f : std::clamp(v, lo, hi); }
 
 }  // namespace
+
+bool gui_audio_visualizer::record_state(toolkit::state_record& out) const {
+    record_base_state(out);
+    out.add(static_cast<std::uint64_t>(samples.size()));
+    out.add_bytes(samples.data(), samples.size() * sizeof(float));
+    out.add(static_cast<std::uint64_t>(bands.size()));
+    out.add_bytes(bands.data(), bands.size() * sizeof(float));
+    return true;
+}
 
 void gui_audio_visualizer::update_and_draw(const toolkit::frame_context& ctx) {
     if (!visible || !ctx.surface) return;

@@ -17,6 +17,7 @@ class gui_audio_visualizer : public toolkit::gui_control {
 public:
     ~gui_audio_visualizer() override = default;
     void update_and_draw(const toolkit::frame_context& ctx) override;
+    bool record_state(toolkit::state_record& out) const override;
 
     // Expected in [-1, 1], oldest first.
     std::vector<float> samples;

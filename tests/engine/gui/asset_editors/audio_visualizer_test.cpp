@@ -9,7 +9,9 @@
 #include <limits>
 
 #include "core/rect_drawing.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
+#include "gui/state_record.h"
 #include "gui/gui_test_util.h"
 
 namespace {
@@ -158,6 +160,67 @@ TEST_F(visualizer_fixture, golden_waveform_and_spectrum) {
     for (int i = 0; i < 12; ++i) vis->bands.push_back(static_cast<float>((i * 7) % 12) / 11.0f);
     draw();
     expect_golden(*ui.surface.get(), "audio_visualizer_01_wave_and_bars");
+}
+
+// Counts its runs and depends on nothing but its base fields: its panel's buffer is kept while the
+// other children say nothing changed.
+struct run_counter : gui::gui_control {
+    int runs = 0;
+    void update_and_draw(const gui::frame_context&) override { ++runs; }
+    bool record_state(gui::state_record& out) const override {
+        record_base_state(out);
+        return true;
+    }
+};
+
+// Says nothing about its state: its panel redraws every frame.
+struct never_recorded : gui::gui_control {
+    void update_and_draw(const gui::frame_context&) override {}
+};
+
+// In a panel that keeps its buffer while nothing changes, every new level shows at once: the frames match
+// those of a panel that redraws every frame.
+TEST(visualizer_in_panel, kept_while_the_levels_stay_and_redrawn_when_they_change) {
+    struct shown {
+        gui::gui_manager manager;
+        gui::gui_panel* panel = manager.add_panel();
+        eg::gui_audio_visualizer* vis = eg::add_audio_visualizer(*panel, 0, 0);
+        run_counter* counter = panel->add<run_counter>(0, 60);
+        explicit shown(bool may_keep) {
+            panel->x = 4, panel->y = 4;
+            panel->set_size(200, 110);
+            vis->set_size(180, 50);
+            if (!may_keep) panel->add<never_recorded>(0, 0)->visible = false;
+        }
+    };
+    using change = void (*)(eg::gui_audio_visualizer&);
+    const change changes[] = {
+        [](eg::gui_audio_visualizer& v) { v.samples = {0.0f, 0.5f, -0.5f, 0.25f}; },
+        [](eg::gui_audio_visualizer& v) { v.samples[2] = 0.9f; },  // same count, one level
+        [](eg::gui_audio_visualizer& v) { v.bands = {0.2f, 0.8f, 0.4f}; },
+        [](eg::gui_audio_visualizer& v) { v.bands[0] = 1.0f; },
+        [](eg::gui_audio_visualizer& v) { v.bands.push_back(0.6f); },
+        [](eg::gui_audio_visualizer& v) { v.samples.clear(); },
+        [](eg::gui_audio_visualizer& v) { v.set_size(150, 60); },
+    };
+    shown kept(true), redrawn(false);
+    ui_driver a(220, 130), b(220, 130);
+    a.move(-5, -5);
+    b.move(-5, -5);
+    for (std::size_t step = 0; step <= std::size(changes); ++step) {
+        if (step > 0) {
+            changes[step - 1](*kept.vis);
+            changes[step - 1](*redrawn.vis);
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            a.clear_surface();
+            b.clear_surface();
+            a.frame(kept.manager);
+            b.frame(redrawn.manager);
+            ASSERT_TRUE(same_pixels(*a.surface.get(), *b.surface.get())) << "step " << step << " frame " << frame;
+        }
+    }
+    EXPECT_LT(kept.counter->runs, redrawn.counter->runs) << "the panel never kept its buffer";
 }
 
 }  // namespace
