@@ -26,6 +26,8 @@ constexpr int max_pixel_size = 1024;
 constexpr int max_cached_image_width = 16384;
 // Per-character advances remembered; cleared when full (a text of many distinct characters).
 constexpr std::size_t max_advance_entries = 8192;
+// Rendered glyphs remembered, the same way.
+constexpr std::size_t max_glyph_entries = 4096;
 constexpr char32_t replacement_char = 0xFFFD;
 
 int pixel_size_of(float size) {
@@ -114,6 +116,16 @@ struct coverage_image {
     std::vector<std::uint8_t> coverage;  // one byte a pixel
 };
 
+// A glyph as FreeType renders it in grey: its place against the pen and baseline and its rows.
+struct glyph_bitmap {
+    bool drawn = false;  // false: it failed to load or is not grey, and draws nothing
+    int left = 0;
+    int top = 0;
+    unsigned int rows = 0;
+    unsigned int width = 0;
+    std::vector<std::uint8_t> coverage;  // rows * width bytes
+};
+
 }  // namespace
 
 struct font::impl {
@@ -130,6 +142,9 @@ struct font::impl {
     mutable platform_detail::lru_text_cache<text_size> widths;
     mutable platform_detail::lru_text_cache<coverage_image> images;
     mutable std::unordered_map<char32_t, int> advances;
+    // By face (0 chosen, 1 bundled, 2 last resort) and glyph index: texts that change every frame (times,
+    // counters) are made of the same few glyphs.
+    mutable std::unordered_map<std::uint64_t, glyph_bitmap> glyphs;
     mutable std::size_t rasterized = 0;
 
     explicit impl(font_cache_budget budget) : widths(budget.width_bytes), images(budget.image_bytes) {}
@@ -210,6 +225,29 @@ struct font::impl {
         return face;
     }
 
+    const glyph_bitmap& glyph(FT_Face f, FT_UInt index) const {
+        const std::uint64_t slot = f == face ? 0 : (f == fallback ? 1 : 2);
+        const std::uint64_t key = slot << 32 | index;
+        if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
+        glyph_bitmap g;
+        if (FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
+            const FT_Bitmap& bm = f->glyph->bitmap;
+            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer) {
+                g.drawn = true;
+                g.left = f->glyph->bitmap_left;
+                g.top = f->glyph->bitmap_top;
+                g.rows = bm.rows;
+                g.width = bm.width;
+                g.coverage.resize(static_cast<std::size_t>(bm.rows) * bm.width);
+                for (unsigned int row = 0; row < bm.rows; ++row)
+                    std::memcpy(g.coverage.data() + static_cast<std::size_t>(row) * bm.width,
+                                bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch, bm.width);
+            }
+        }
+        if (glyphs.size() >= max_glyph_entries) glyphs.clear();
+        return glyphs.emplace(key, std::move(g)).first->second;
+    }
+
     int advance(char32_t cp) const {
         auto it = advances.find(cp);
         if (it != advances.end()) return it->second;
@@ -245,18 +283,17 @@ struct font::impl {
             FT_Face f = face_for(cp, index);
             // Only glyphs that may reach the columns wanted are rendered (a glyph overhangs by little).
             const std::int64_t reach = pixel_size * 2 + 8;
-            if (pen + adv + reach >= first_column && pen - reach <= first_column + width &&
-                FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
-                const FT_Bitmap& bm = f->glyph->bitmap;
-                if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer) {
-                    const std::int64_t left = pen + f->glyph->bitmap_left - first_column;
-                    const std::int64_t top = static_cast<std::int64_t>(ascent) - f->glyph->bitmap_top;
-                    for (unsigned int row = 0; row < bm.rows; ++row) {
+            if (pen + adv + reach >= first_column && pen - reach <= first_column + width) {
+                const glyph_bitmap& g = glyph(f, index);
+                if (g.drawn) {
+                    const std::int64_t left = pen + g.left - first_column;
+                    const std::int64_t top = static_cast<std::int64_t>(ascent) - g.top;
+                    for (unsigned int row = 0; row < g.rows; ++row) {
                         const std::int64_t ty = top + row;
                         if (ty < 0 || ty >= image_height) continue;
-                        const std::uint8_t* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+                        const std::uint8_t* src = g.coverage.data() + static_cast<std::size_t>(row) * g.width;
                         std::uint8_t* dst = out.coverage.data() + static_cast<std::size_t>(ty) * width;
-                        for (unsigned int col = 0; col < bm.width; ++col) {
+                        for (unsigned int col = 0; col < g.width; ++col) {
                             const std::int64_t tx = left + col;
                             if (tx < 0 || tx >= width) continue;
                             dst[tx] = std::max(dst[tx], src[col]);

@@ -204,6 +204,24 @@ TEST(FontCache, SameTextInTwoColoursIsRasterizedOnce) {
     EXPECT_EQ(f.rasterize_count(), 2u);
 }
 
+// Texts that share glyphs, drawn one after another by one font, against a fresh font for each text; the
+// symbol face as the chosen one puts glyphs of all three faces (chosen, bundled, last resort) in a text.
+TEST(FontCache, GlyphsSharedWithEarlierTextsDrawAsFromAFreshFont) {
+    const std::string faces[] = {core::bundled_font_path(), core::bundled_symbol_font_path()};
+    const std::string texts[] = {
+        "12.5 ms", "21.5 ms", "5.12 s", "\u2716 Close", "Ab\u2716\u26F6", "\u26F6 12", "gjpqy|", "ms 125",
+    };
+    for (const std::string& face : faces) {
+        const core::font shared = core::font::from_file(face, 15.0f);
+        for (const std::string& text : texts) {
+            const core::font fresh = core::font::from_file(face, 15.0f);
+            EXPECT_EQ(drawn(shared, text, 1.0f, 2.0f, 1, 1, 1, 1, 120, 28),
+                      drawn(fresh, text, 1.0f, 2.0f, 1, 1, 1, 1, 120, 28))
+                << face << ": " << text;
+        }
+    }
+}
+
 TEST(FontCache, ManyDistinctStringsStayWithinTheBudget) {
     const core::font_cache_budget budget{64u << 10, 16u << 10};
     const core::font f = bundled(13.0f, budget);
