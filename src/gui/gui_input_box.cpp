@@ -254,6 +254,23 @@ void gui_input_box::apply_key(std::uint16_t code, bool shift) {
     }
 }
 
+void gui_input_box::take_typed_keys(const frame_context& ctx) {
+    if (!focused || read_only || !ctx.keyboard) return;
+    runtime::keyboard_state& kb = *ctx.keyboard;
+    // Typed text and editing keys in the order they arrived: every key-down of the frame counts, repeats
+    // included. Characters come only from text events, so a shortcut such as Ctrl+A types nothing.
+    std::string typed;
+    typed.swap(kb.text_input);
+    std::size_t inserted = 0;
+    for (const runtime::key_press& press : kb.presses) {
+        for (const std::size_t upto = std::min(press.text_before, typed.size()); inserted < upto; ++inserted)
+            insert_char(typed[inserted]);
+        apply_key(press.code, (press.modifiers & runtime::modifier_bit::shift) != 0);
+        if (!focused) break;
+    }
+    for (; focused && inserted < typed.size(); ++inserted) insert_char(typed[inserted]);
+}
+
 void gui_input_box::update_and_draw(const frame_context& ctx) {
     if (!visible) return;
     const core::mouse_state* p = ctx.pointer;
@@ -268,6 +285,11 @@ void gui_input_box::update_and_draw(const frame_context& ctx) {
             update_scroll();
         } else {
             selecting = false;
+            if (focused) {
+                // Keys typed before the press that takes the focus away still belong to this box: a name
+                // typed and Load clicked within one frame keeps its last characters.
+                take_typed_keys(ctx);
+            }
             if (focused) {
                 focused = false;
                 drop_keyboard_focus(this);
@@ -285,21 +307,7 @@ void gui_input_box::update_and_draw(const frame_context& ctx) {
             selecting = false;
         }
     }
-    if (focused && !read_only && ctx.keyboard) {
-        runtime::keyboard_state& kb = *ctx.keyboard;
-        // Typed text and editing keys in the order they arrived: every key-down of the frame counts, repeats
-        // included. Characters come only from text events, so a shortcut such as Ctrl+A types nothing.
-        std::string typed;
-        typed.swap(kb.text_input);
-        std::size_t inserted = 0;
-        for (const runtime::key_press& press : kb.presses) {
-            for (const std::size_t upto = std::min(press.text_before, typed.size()); inserted < upto; ++inserted)
-                insert_char(typed[inserted]);
-            apply_key(press.code, (press.modifiers & runtime::modifier_bit::shift) != 0);
-            if (!focused) break;
-        }
-        for (; focused && inserted < typed.size(); ++inserted) insert_char(typed[inserted]);
-    }
+    take_typed_keys(ctx);
     draw_field(ctx.surface);
 }
 

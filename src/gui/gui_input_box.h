@@ -63,6 +63,8 @@ private:
     void insert_char(char c);
     // One key-down event: the editing keys (deletes, caret moves, Return); other keys do nothing.
     void apply_key(std::uint16_t code, bool shift);
+    // The frame's typed text and editing keys, in the order they arrived.
+    void take_typed_keys(const frame_context& ctx);
     void delete_selection();
     void collapse_selection();
     std::size_t limited(std::size_t i) const;

@@ -201,6 +201,27 @@ TEST_F(input_fixture, PressFocusesAndPressOutsideCommits) {
     EXPECT_FALSE(box.focused) << "read-only boxes take no focus";
 }
 
+TEST_F(input_fixture, KeysTypedInTheFrameOfAPressOutsideStayInTheBox) {
+    // A name typed and a button clicked before the next frame: the last characters belong to the name.
+    focus();
+    type("name.qdy.t");
+    ui.type("xt");
+    ui.tap(key::left);
+    ui.type("_");
+    ui.press(230, 50);
+    ui.frame_of(box);
+    EXPECT_FALSE(box.focused);
+    EXPECT_EQ(box.text, "name.qdy.tx_t");
+    EXPECT_EQ(commits, std::vector<std::string>{"name.qdy.tx_t"});
+    EXPECT_FALSE(gui::has_keyboard_focus());
+
+    // Once the focus is gone, keys of later frames type nothing.
+    ui.release(230, 50);
+    ui.type("z");
+    ui.frame_of(box);
+    EXPECT_EQ(box.text, "name.qdy.tx_t");
+}
+
 TEST_F(input_fixture, LongTextScrollsByExactlyTheOverflow) {
     focus();
     type(std::string(60, 'm'));
