@@ -12,7 +12,9 @@
 #include "core/mouse_state.h"
 #include "core/owned_pixels.h"
 #include "gui/frame_context.h"
+#include "gui/gui_control.h"
 #include "gui/gui_manager.h"
+#include "gui/state_record.h"
 #include "platform/image_decoding.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
@@ -125,5 +127,16 @@ inline void expect_golden(const core::pixel_data& image, const std::string& name
     std::free(expected.pixels);
     EXPECT_TRUE(same) << "image differs from " << file << "; see " << (failures / (name + ".diff.png"));
 }
+
+// Counts its runs and says it depends on nothing but its base fields, so it lets its panel keep the
+// buffer while the other children say nothing changed.
+struct run_counter : gui::gui_control {
+    int runs = 0;
+    void update_and_draw(const gui::frame_context&) override { ++runs; }
+    bool record_state(gui::state_record& out) const override {
+        record_base_state(out);
+        return true;
+    }
+};
 
 }  // namespace gui_test

@@ -31,16 +31,6 @@ struct never_recorded : gui::gui_control {
     void update_and_draw(const gui::frame_context&) override {}
 };
 
-// Counts its runs; says it depends on nothing but its base fields, so it lets its panel keep the buffer.
-struct run_counter : gui::gui_control {
-    int runs = 0;
-    void update_and_draw(const gui::frame_context&) override { ++runs; }
-    bool record_state(gui::state_record& out) const override {
-        record_base_state(out);
-        return true;
-    }
-};
-
 struct workspace {
     gui::gui_manager manager;
     gui::gui_panel* main = nullptr;

@@ -162,17 +162,6 @@ TEST_F(visualizer_fixture, golden_waveform_and_spectrum) {
     expect_golden(*ui.surface.get(), "audio_visualizer_01_wave_and_bars");
 }
 
-// Counts its runs and depends on nothing but its base fields: its panel's buffer is kept while the
-// other children say nothing changed.
-struct run_counter : gui::gui_control {
-    int runs = 0;
-    void update_and_draw(const gui::frame_context&) override { ++runs; }
-    bool record_state(gui::state_record& out) const override {
-        record_base_state(out);
-        return true;
-    }
-};
-
 // Says nothing about its state: its panel redraws every frame.
 struct never_recorded : gui::gui_control {
     void update_and_draw(const gui::frame_context&) override {}
