@@ -4,6 +4,8 @@
 // iterations), so every row averages the same frames; then each scene alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include "app_runner_bench.h"
@@ -53,6 +55,9 @@ double process_cpu_ms() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
+// The slowest frame of the last timed loop: a mean can hide the frames a viewer sees stutter.
+double slowest_frame_ms = 0.0;
+
 // The processor time of the last timed loop, every thread's: on a loaded machine it moves far
 // less than the frame's wall time.
 double loop_cpu_ms = 0.0;
@@ -60,7 +65,10 @@ double loop_cpu_ms = 0.0;
 // Counts the allocations of the timed loop (every operator new of this program, on every thread)
 // and its processor time.
 struct allocation_count {
-    allocation_count() : cpu_start(process_cpu_ms()) { counting_new::start(); }
+    allocation_count() : cpu_start(process_cpu_ms()) {
+        slowest_frame_ms = 0.0;
+        counting_new::start();
+    }
     ~allocation_count() {
         counting_new::stop();
         loop_cpu_ms = process_cpu_ms() - cpu_start;
@@ -70,6 +78,18 @@ struct allocation_count {
     double cpu_start;
 };
 
+// Times one frame of the timed loop into slowest_frame_ms.
+struct frame_clock {
+    frame_clock() : start(std::chrono::steady_clock::now()) {}
+    ~frame_clock() {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        slowest_frame_ms = std::max(slowest_frame_ms, ms);
+    }
+    frame_clock(const frame_clock&) = delete;
+    frame_clock& operator=(const frame_clock&) = delete;
+    std::chrono::steady_clock::time_point start;
+};
+
 // The counters, with the allocations of the timed loop per frame (a steady frame should make none).
 void report(benchmark::State& state, const loaded_runner& runner) {
     const double frames = static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
@@ -77,6 +97,7 @@ void report(benchmark::State& state, const loaded_runner& runner) {
     state.counters["triangles"] = runner.app->runtime()->last_scene_stats.triangles_rendered;
     state.counters["allocs_per_frame"] = static_cast<double>(counting_new::count()) / frames;
     state.counters["cpu_ms_per_frame"] = loop_cpu_ms / frames;
+    state.counters["max_frame_ms"] = slowest_frame_ms;
 }
 
 // Args: width, height, workers.
@@ -88,6 +109,7 @@ void runner_frame(benchmark::State& state) {
     {
         const allocation_count count;
         for (auto _ : state) {
+            const frame_clock clock;
             runner.frame_at(demo_step_seconds * 0.5f + demo_step_seconds * static_cast<float>(n++ % demo_times));
         }
     }
@@ -102,14 +124,19 @@ void runner_frame_at(benchmark::State& state) {
     runner.frame_at(seconds);
     {
         const allocation_count count;
-        for (auto _ : state) runner.frame_at(seconds);
+        for (auto _ : state) {
+            const frame_clock clock;
+            runner.frame_at(seconds);
+        }
     }
     report(state, runner);
 }
 
 // Args: width, height, workers, the first and the end time in tenths of a second. Each iteration
-// draws the next of the span's times a half second apart, so every frame is a new time of that
-// part of the demo (its effect pictures made anew), as playing it makes them.
+// draws the next of the span's times a half second apart, each round of them 10 ms later than the
+// last, so every frame is a new time of that part of the demo (its effect pictures made anew), as
+// playing it makes them: the effect cache keeps pictures by the millisecond and holds a short
+// span's times whole, so a round of the same times would reuse them.
 void runner_frame_span(benchmark::State& state) {
     loaded_runner runner(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                          static_cast<int>(state.range(2)));
@@ -119,7 +146,12 @@ void runner_frame_span(benchmark::State& state) {
     std::int64_t n = 1;
     {
         const allocation_count count;
-        for (auto _ : state) runner.frame_at(first + demo_step_seconds * static_cast<float>(n++ % times));
+        for (auto _ : state) {
+            const frame_clock clock;
+            const float round_shift = 0.01f * static_cast<float>(n / times);
+            runner.frame_at(first + demo_step_seconds * static_cast<float>(n % times) + round_shift);
+            ++n;
+        }
     }
     report(state, runner);
 }
@@ -152,8 +184,9 @@ BENCHMARK(runner_frame_at)
 
 // New times of one part of the demo: the tunnel (13.7 to 23.7 s, 21 times), the crossfade from
 // the garden to the tunnel (10.7 to 13.2 s, 6 times) and the title's fade to black (24 to 29.5 s,
-// 12 times). At 1920x1080 the crossfade also in its two halves: both scenes showing (10.7 to
-// 11.7 s), then the garden faded out fully by its post chain under the tunnel (12.2 to 13.2 s).
+// 12 times). The crossfade also in its two halves: both scenes showing (10.7 to 11.7 s), then the
+// garden faded out fully by its post chain under the tunnel (12.2 to 13.2 s); its first half on one
+// worker too, the work a frame of it holds. max_frame_ms is the slowest frame of the timed loop.
 BENCHMARK(runner_frame_span)
     ->ArgNames({"w", "h", "workers", "from", "to"})
     ->Args({1920, 1080, 8, 137, 242})
@@ -163,6 +196,9 @@ BENCHMARK(runner_frame_span)
     ->Args({1920, 1080, 8, 240, 300})
     ->Args({1280, 720, 8, 137, 242})
     ->Args({1280, 720, 8, 107, 137})
+    ->Args({1280, 720, 8, 107, 122})
+    ->Args({1280, 720, 8, 122, 137})
+    ->Args({1280, 720, 1, 107, 122})
     ->Args({1280, 720, 8, 240, 300})
     ->Iterations(42)
     ->Unit(benchmark::kMillisecond)
