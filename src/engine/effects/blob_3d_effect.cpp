@@ -140,6 +140,7 @@ public:
 
         run_blob_rows(height, [&](int y) {
             const float ry = (1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / fh) * 0.57735026f;
+            const blob_view_row view{ry, fw, aspect, to_camera, camera_term};
             // The row's rays that can reach the bound (told without a grid sample) are marched
             // together in lanes, a run of columns at a time, then each hit is shaded.
             constexpr int run = 128;
@@ -183,22 +184,11 @@ public:
             for (float& power : exponents) power = exponent;
             for (int x0 = 0; x0 < width; x0 += run) {
                 const int end = width - x0 < run ? width : x0 + run;
-                int count = 0;
-                for (int x = x0; x < end; ++x) {
-                    const float rx = ((static_cast<float>(x) + 0.5f) * 2.0f / fw - 1.0f) * aspect * 0.57735026f;
-                    const vec3 dir = normalized_at_least({rx, ry, 1.0f}, 0.0001f);
-                    const float b = core::dot(to_camera, dir);
-                    const float disc = b * b - camera_term;
-                    const float root = std::sqrt(disc > 0.0f ? disc : 0.0f);
-                    const float leave = root - b;
-                    if (!(disc >= 0.0f && leave > 0.001f)) continue;
-                    dir_x[count] = dir.x;
-                    dir_y[count] = dir.y;
-                    dir_z[count] = dir.z;
-                    start[count] = -b - root > 0.0f ? -b - root : 0.0f;
-                    far[count] = leave;
-                    column[count] = x;
-                    ++count;
+                const int count = blob_view_rays(view, x0, end, blob_row_rays{dir_x, dir_y, dir_z, start, far, column});
+                // Rays that surely pass clear of every blob get an empty reach: the march leaves them out.
+                blob_rays_clear(field, blobs, fusion, epsilon, blob_rays{dir_x, dir_y, dir_z, start, far, count}, hit);
+                for (int k = 0; k < count; ++k) {
+                    if (hit[k] != 0) far[k] = -1.0f;
                 }
                 march_blob_rays(field, epsilon, blob_rays{dir_x, dir_y, dir_z, start, far, count},
                                 blob_ray_hits{hit, hit_x, hit_y, hit_z});

@@ -18,7 +18,8 @@
 namespace velmar::gamedev::engine::playback::blob_lanes {
 
 // `L` is one of the renderer's lane ops (simd4::ops, simd8::ops, simd16::ops); `G` gathers
-// floats: G::gather(base, index) has base[index] in each lane.
+// floats in pairs: G::gather_pair(base, index, a, b) has base[index] in each lane of a and
+// base[index + 1] in b (a sample and its neighbour along x).
 template <class L, class G>
 struct math {
     using f = typename L::f;
@@ -57,17 +58,13 @@ struct math {
         const int sz = g.n * g.n;
         const i at = iz * L::splat_int(sz) + iy * L::splat_int(sy) + ix;
         const float* s = g.samples;
-        const i one = L::splat_int(1);
         const i row = L::splat_int(sy);
         const i slab = L::splat_int(sz);
-        const f s000 = G::gather(s, at);
-        const f s100 = G::gather(s, at + one);
-        const f s010 = G::gather(s, at + row);
-        const f s110 = G::gather(s, at + row + one);
-        const f s001 = G::gather(s, at + slab);
-        const f s101 = G::gather(s, at + slab + one);
-        const f s011 = G::gather(s, at + slab + row);
-        const f s111 = G::gather(s, at + slab + row + one);
+        f s000, s100, s010, s110, s001, s101, s011, s111;
+        G::gather_pair(s, at, s000, s100);
+        G::gather_pair(s, at + row, s010, s110);
+        G::gather_pair(s, at + slab, s001, s101);
+        G::gather_pair(s, at + slab + row, s011, s111);
         const f c00 = s000 + (s100 - s000) * fx;
         const f c10 = s010 + (s110 - s010) * fx;
         const f c01 = s001 + (s101 - s001) * fx;
@@ -166,6 +163,112 @@ struct math {
 
     static grid_view view_of(const blob_distance_grid& grid) {
         return {grid.samples.data(), grid.n, grid.origin_x, grid.origin_y, grid.origin_z, grid.cell};
+    }
+
+    // blob_view_rays: a lane per column, the one-pixel code's operations in its order.
+    static int view_rays(const blob_view_row& row, int x0, int end, const blob_row_rays& rays) {
+        const f half = L::splat(0.5f);
+        const f two = L::splat(2.0f);
+        const f one = L::splat(1.0f);
+        const f zero = L::splat(0.0f);
+        const f picture_width = L::splat(row.width);
+        const f aspect = L::splat(row.aspect);
+        const f fov = L::splat(0.57735026f);
+        const f ry = L::splat(row.ry);
+        const f ry2 = L::splat(row.ry * row.ry);
+        const f least = L::splat(0.0001f);
+        const f tx = L::splat(row.camera_offset.x);
+        const f ty = L::splat(row.camera_offset.y);
+        const f tz = L::splat(row.camera_offset.z);
+        const f term = L::splat(row.centre_term);
+        const f gap = L::splat(0.001f);
+        int count = 0;
+        for (int x = x0; x < end; x += width) {
+            const int n = end - x < width ? end - x : width;
+            const i columns = L::iota() + L::splat_int(x);
+            const f rx = ((to_float(columns) + half) * two / picture_width - one) * aspect * fov;
+            const f len = L::sqrt(rx * rx + ry2 + one);
+            const f by = len > least ? len : least;
+            const f dx = rx / by;
+            const f dy = ry / by;
+            const f dz = one / by;
+            const f b = tx * dx + ty * dy + tz * dz;
+            const f disc = b * b - term;
+            const f root = L::sqrt(disc > zero ? disc : zero);
+            const f leave = root - b;
+            const f enter = -b - root;
+            const unsigned reach = L::mask_bits((disc >= zero) & (leave > gap)) & ((1u << n) - 1u);
+            if (reach == 0) continue;
+            alignas(64) float room[5][width];
+            L::store(room[0], dx);
+            L::store(room[1], dy);
+            L::store(room[2], dz);
+            L::store(room[3], enter > zero ? enter : zero);
+            L::store(room[4], leave);
+            for (unsigned left = reach; left != 0; left &= left - 1u) {
+                const int l = __builtin_ctz(left);
+                rays.dir_x[count] = room[0][l];
+                rays.dir_y[count] = room[1][l];
+                rays.dir_z[count] = room[2][l];
+                rays.start[count] = room[3][l];
+                rays.far[count] = room[4][l];
+                rays.column[count] = x + l;
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // blob_rays_clear in each lane: the blend of the line's distances to the spheres against floor.
+    // Eight lanes' worth of rays at a time, each blob across all of them, so the blends of
+    // different rays overlap rather than wait on one another. The blend's h takes a product for
+    // the grid's quotient: a bound, whose rounding the floor's margin covers.
+    static void clear(const std::vector<blob>& blobs, float k, float floor, const blob_rays& rays,
+                      std::uint8_t* out) {
+        constexpr int block = 8;
+        const f kk = L::splat(k);
+        const f slope = L::splat(0.5f / k);
+        const f half = L::splat(0.5f);
+        const f zero = L::splat(0.0f);
+        const f unit = L::splat(1.0f);
+        alignas(64) float dist[block * width];
+        for (int r0 = 0; r0 < rays.count; r0 += block * width) {
+            const int in_block = rays.count - r0 < block * width ? rays.count - r0 : block * width;
+            const int vectors = (in_block + width - 1) / width;
+            for (std::size_t b = 0; b < blobs.size(); ++b) {
+                const blob& bl = blobs[b];
+                const f cx = L::splat(bl.x);
+                const f cy = L::splat(bl.y);
+                const f cz = L::splat(bl.z);
+                const f radius = L::splat(bl.size);
+                for (int v = 0; v < vectors; ++v) {
+                    const int r = r0 + v * width;
+                    const int n = rays.count - r < width ? rays.count - r : width;
+                    const f dx = take(rays.dir_x + r, n);
+                    const f dy = take(rays.dir_y + r, n);
+                    const f dz = take(rays.dir_z + r, n);
+                    // The centre's distance from the line: |centre x direction|.
+                    const f ax = cy * dz - cz * dy;
+                    const f ay = cz * dx - cx * dz;
+                    const f az = cx * dy - cy * dx;
+                    const f di = L::sqrt(ax * ax + ay * ay + az * az) - radius;
+                    if (b == 0) {
+                        L::store(dist + v * width, di);
+                        continue;
+                    }
+                    const f d = L::load(dist + v * width);
+                    f h = (di - d) * slope + half;
+                    h = zero < h ? (h < unit ? h : unit) : zero;
+                    L::store(dist + v * width, (d - di) * h + di - kk * h * (unit - h));
+                }
+            }
+            for (int v = 0; v < vectors; ++v) {
+                const int r = r0 + v * width;
+                const int n = rays.count - r < width ? rays.count - r : width;
+                const unsigned far = blobs.empty() ? 0u : L::mask_bits(L::load(dist + v * width) > L::splat(floor));
+                for (int l = 0; l < n; ++l) out[r + l] = static_cast<std::uint8_t>((far >> l) & 1u);
+            }
+        }
     }
 
     // The normal's central differences, a lane per point.

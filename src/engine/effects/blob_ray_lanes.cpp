@@ -1,5 +1,6 @@
 #include "engine/effects/blob_ray_lanes.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "renderer/vector_path.h"
@@ -16,8 +17,9 @@ namespace {
 struct sse_gather {
     typedef float f __attribute__((vector_size(16)));
     typedef int i __attribute__((vector_size(16)));
-    static f gather(const float* base, i index) {
-        return f{base[index[0]], base[index[1]], base[index[2]], base[index[3]]};
+    static void gather_pair(const float* base, i index, f& a, f& b) {
+        a = f{base[index[0]], base[index[1]], base[index[2]], base[index[3]]};
+        b = f{base[index[0] + 1], base[index[1] + 1], base[index[2] + 1], base[index[3] + 1]};
     }
 };
 
@@ -28,6 +30,15 @@ using sse_math = blob_lanes::math<renderer::simd4::ops, sse_gather>;
 void march_blob_rays_sse(const blob_distance_grid& grid, float epsilon, const blob_rays& rays,
                          const blob_ray_hits& out) {
     sse_math::march(grid, epsilon, rays, out);
+}
+
+int blob_view_rays_sse(const blob_view_row& row, int x0, int end, const blob_row_rays& rays) {
+    return sse_math::view_rays(row, x0, end, rays);
+}
+
+void blob_rays_clear_sse(const std::vector<blob>& blobs, float k, float floor, const blob_rays& rays,
+                         std::uint8_t* clear) {
+    sse_math::clear(blobs, k, floor, rays, clear);
 }
 
 void blob_grid_gradients_sse(const blob_distance_grid& grid, float e, const float* x, const float* y, const float* z,
@@ -64,6 +75,37 @@ void march_blob_rays(const blob_distance_grid& grid, float epsilon, const blob_r
             break;
         default:
             march_blob_rays_sse(grid, epsilon, rays, out);
+            break;
+    }
+}
+
+int blob_view_rays(const blob_view_row& row, int x0, int end, const blob_row_rays& rays) {
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            return blob_view_rays_avx512(row, x0, end, rays);
+        case renderer::vector_path::avx2:
+            return blob_view_rays_avx2(row, x0, end, rays);
+        default:
+            return blob_view_rays_sse(row, x0, end, rays);
+    }
+}
+
+void blob_rays_clear(const blob_distance_grid& grid, const std::vector<blob>& blobs, float fusion, float epsilon,
+                     const blob_rays& rays, std::uint8_t* clear) {
+    // The rounding margin grows with the scene's coordinates, which set the floats' spacing.
+    const float reach = std::fabs(grid.origin_x) + std::fabs(grid.origin_y) + std::fabs(grid.origin_z) +
+                        static_cast<float>(grid.n) * grid.cell;
+    const float floor = epsilon + grid.cell * 1.7320509f + (reach + 1.0f) * 1.0e-4f;
+    const float k = fusion > 0.001f ? fusion : 0.001f;
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            blob_rays_clear_avx512(blobs, k, floor, rays, clear);
+            break;
+        case renderer::vector_path::avx2:
+            blob_rays_clear_avx2(blobs, k, floor, rays, clear);
+            break;
+        default:
+            blob_rays_clear_sse(blobs, k, floor, rays, clear);
             break;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/vec3.h"
 #include "engine/effects/blob_animation.h"
@@ -54,6 +55,52 @@ void march_blob_rays_avx2(const blob_distance_grid& grid, float epsilon, const b
                           const blob_ray_hits& out);
 void march_blob_rays_avx512(const blob_distance_grid& grid, float epsilon, const blob_rays& rays,
                             const blob_ray_hits& out);
+
+// The camera's view of one row of the picture: the row's ray height ry, the picture's width
+// and aspect, and the bound sphere seen from the camera (the camera less the sphere's centre,
+// and that offset's squared length less the squared radius).
+struct blob_view_row {
+    float ry;
+    float width;
+    float aspect;
+    core::vec3 camera_offset;
+    float centre_term;
+};
+
+// The rays of columns x0 .. end - 1 of a row that can reach the bound sphere, packed in column
+// order into `rays` (arrays of at least end - x0) with their columns; returns their count. Each
+// as the renderer's one-pixel code gives it: the direction normalized, the reach from where the
+// ray enters the sphere (0 from inside) to where it leaves.
+struct blob_row_rays {
+    float* dir_x;
+    float* dir_y;
+    float* dir_z;
+    float* start;
+    float* far;
+    int* column;
+};
+int blob_view_rays(const blob_view_row& row, int x0, int end, const blob_row_rays& rays);
+int blob_view_rays_sse(const blob_view_row& row, int x0, int end, const blob_row_rays& rays);
+int blob_view_rays_avx2(const blob_view_row& row, int x0, int end, const blob_row_rays& rays);
+int blob_view_rays_avx512(const blob_view_row& row, int x0, int end, const blob_row_rays& rays);
+
+// Rays from the camera (unit directions, reaches as the renderer gives them) that surely miss:
+// clear[k] 1 when march_blob_ray could not hit along ray k anywhere, 0 when it may. Each grid
+// sample is at least the least of its cell's corners, each corner within a cell diagonal of the
+// point; the blended distance grows with each sphere's distance and moves by the same shift as
+// all of them, so along the line it is at least the blend (in the grid's order, width `fusion`)
+// of the line's distances to the spheres, less that diagonal. A ray whose bound, less a margin
+// for rounding, stays above epsilon takes no step that could stop it short.
+void blob_rays_clear(const blob_distance_grid& grid, const std::vector<blob>& blobs, float fusion, float epsilon,
+                     const blob_rays& rays, std::uint8_t* clear);
+// The same on one instruction set with the bound's floor worked out (the least blend of line
+// distances that clears a ray).
+void blob_rays_clear_sse(const std::vector<blob>& blobs, float k, float floor, const blob_rays& rays,
+                         std::uint8_t* clear);
+void blob_rays_clear_avx2(const std::vector<blob>& blobs, float k, float floor, const blob_rays& rays,
+                          std::uint8_t* clear);
+void blob_rays_clear_avx512(const std::vector<blob>& blobs, float k, float floor, const blob_rays& rays,
+                            std::uint8_t* clear);
 
 // Central differences of the grid at each point p[k] (x[k], y[k], z[k]) with offset e, as the
 // renderer takes them for a normal: the sample at p + e minus the sample at p - e on each axis,

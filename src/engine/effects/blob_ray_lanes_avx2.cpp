@@ -26,9 +26,11 @@ namespace {
 struct avx2_gather {
     typedef float f __attribute__((vector_size(32)));
     typedef int i __attribute__((vector_size(32)));
-    static f gather(const float* base, i index) {
-        return f{base[index[0]], base[index[1]], base[index[2]], base[index[3]],
-                 base[index[4]], base[index[5]], base[index[6]], base[index[7]]};
+    static void gather_pair(const float* base, i index, f& a, f& b) {
+        a = f{base[index[0]], base[index[1]], base[index[2]], base[index[3]],
+              base[index[4]], base[index[5]], base[index[6]], base[index[7]]};
+        b = f{base[index[0] + 1], base[index[1] + 1], base[index[2] + 1], base[index[3] + 1],
+              base[index[4] + 1], base[index[5] + 1], base[index[6] + 1], base[index[7] + 1]};
     }
 };
 
@@ -39,6 +41,15 @@ using avx2_math = blob_lanes::math<renderer::simd8::ops, avx2_gather>;
 void march_blob_rays_avx2(const blob_distance_grid& grid, float epsilon, const blob_rays& rays,
                           const blob_ray_hits& out) {
     avx2_math::march(grid, epsilon, rays, out);
+}
+
+int blob_view_rays_avx2(const blob_view_row& row, int x0, int end, const blob_row_rays& rays) {
+    return avx2_math::view_rays(row, x0, end, rays);
+}
+
+void blob_rays_clear_avx2(const std::vector<blob>& blobs, float k, float floor, const blob_rays& rays,
+                          std::uint8_t* clear) {
+    avx2_math::clear(blobs, k, floor, rays, clear);
 }
 
 void blob_grid_gradients_avx2(const blob_distance_grid& grid, float e, const float* x, const float* y, const float* z,

@@ -33,7 +33,17 @@ namespace {
 struct avx512_gather {
     typedef float f __attribute__((vector_size(64)));
     typedef int i __attribute__((vector_size(64)));
-    static f gather(const float* base, i index) { return (f)_mm512_i32gather_ps((__m512i)index, base, 4); }
+    // A sample and its neighbour are one 8-byte load: eight-lane gathers of the pairs, then
+    // split into the sample lanes and the neighbour lanes (half the loads of two float gathers).
+    static void gather_pair(const float* base, i index, f& a, f& b) {
+        const __m512i at = (__m512i)index;
+        const __m512 low = _mm512_castpd_ps(_mm512_i32gather_pd(_mm512_castsi512_si256(at), base, 4));
+        const __m512 high = _mm512_castpd_ps(_mm512_i32gather_pd(_mm512_extracti64x4_epi64(at, 1), base, 4));
+        const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        a = (f)_mm512_permutex2var_ps(low, even, high);
+        b = (f)_mm512_permutex2var_ps(low, odd, high);
+    }
 };
 
 using avx512_math = blob_lanes::math<renderer::simd16::ops, avx512_gather>;
@@ -43,6 +53,15 @@ using avx512_math = blob_lanes::math<renderer::simd16::ops, avx512_gather>;
 void march_blob_rays_avx512(const blob_distance_grid& grid, float epsilon, const blob_rays& rays,
                             const blob_ray_hits& out) {
     avx512_math::march(grid, epsilon, rays, out);
+}
+
+int blob_view_rays_avx512(const blob_view_row& row, int x0, int end, const blob_row_rays& rays) {
+    return avx512_math::view_rays(row, x0, end, rays);
+}
+
+void blob_rays_clear_avx512(const std::vector<blob>& blobs, float k, float floor, const blob_rays& rays,
+                            std::uint8_t* clear) {
+    avx512_math::clear(blobs, k, floor, rays, clear);
 }
 
 void blob_grid_gradients_avx512(const blob_distance_grid& grid, float e, const float* x, const float* y, const float* z,

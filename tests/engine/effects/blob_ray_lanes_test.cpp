@@ -370,5 +370,144 @@ TEST(BlobRayLanes, TwoDimensionalFieldAsTheOnePointFieldOnEveryPath) {
     renderer::force_vector_path(before);
 }
 
+
+// The renderer's rays of one row as its one-pixel code gave them: the columns that can reach the
+// bound sphere, their directions and reaches.
+struct view_reference {
+    std::vector<int> column;
+    std::vector<float> dir_x, dir_y, dir_z, start, far;
+};
+
+view_reference one_pixel_view_rays(const blob_view_row& row, int x0, int end) {
+    view_reference r;
+    for (int x = x0; x < end; ++x) {
+        const float rx = ((static_cast<float>(x) + 0.5f) * 2.0f / row.width - 1.0f) * row.aspect * 0.57735026f;
+        const vec3 dir = normalized_at_least({rx, row.ry, 1.0f}, 0.0001f);
+        const float b = core::dot(row.camera_offset, dir);
+        const float disc = b * b - row.centre_term;
+        const float root = std::sqrt(disc > 0.0f ? disc : 0.0f);
+        const float leave = root - b;
+        if (!(disc >= 0.0f && leave > 0.001f)) continue;
+        r.column.push_back(x);
+        r.dir_x.push_back(dir.x);
+        r.dir_y.push_back(dir.y);
+        r.dir_z.push_back(dir.z);
+        r.start.push_back(-b - root > 0.0f ? -b - root : 0.0f);
+        r.far.push_back(leave);
+    }
+    return r;
+}
+
+// The view of a width x height picture's row y onto a bound sphere at `centre`.
+blob_view_row view_row(int width, int height, int y, const vec3& centre, float radius) {
+    const float fw = static_cast<float>(width);
+    const float fh = static_cast<float>(height);
+    const vec3 offset = vec3{0.0f, 0.0f, 0.0f} - centre;
+    return {(1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / fh) * 0.57735026f, fw, fw / fh, offset,
+            core::dot(offset, offset) - radius * radius};
+}
+
+TEST(BlobRayLanes, ViewRaysAsTheOnePixelCodeOnEveryPath) {
+    const renderer::vector_path before = renderer::active_vector_path();
+    // A sphere in front of the camera, one around it (every ray starts at 0), one beside the view
+    // (no ray reaches it) and one the rows cut across near its rim; widths that leave the last
+    // lanes short, and runs that start past column 0.
+    const struct {
+        int width, height;
+        vec3 centre;
+        float radius;
+        int x0, end;
+    } views[] = {{320, 180, {0.0f, 0.0f, 3.1f}, 1.6f, 0, 128},      {320, 180, {0.0f, 0.0f, 3.1f}, 1.6f, 256, 320},
+                 {77, 41, {0.0f, 0.0f, 3.1f}, 4.0f, 0, 77},         {77, 41, {30.0f, 0.0f, 3.1f}, 1.0f, 0, 77},
+                 {203, 97, {0.4f, -0.3f, 2.0f}, 0.9f, 5, 203},      {1, 1, {0.0f, 0.0f, 3.1f}, 1.6f, 0, 1}};
+    for (const auto& c : views) {
+        for (int y = 0; y < c.height; ++y) {
+            const blob_view_row row = view_row(c.width, c.height, y, c.centre, c.radius);
+            const view_reference want = one_pixel_view_rays(row, c.x0, c.end);
+            for (const renderer::vector_path path : every_path()) {
+                ASSERT_TRUE(renderer::force_vector_path(path));
+                const std::size_t room = static_cast<std::size_t>(c.end - c.x0);
+                std::vector<float> dx(room, -7.0f), dy(room, -7.0f), dz(room, -7.0f), start(room, -7.0f),
+                    far(room, -7.0f);
+                std::vector<int> column(room, -7);
+                const int count = blob_view_rays(row, c.x0, c.end,
+                                                 blob_row_rays{dx.data(), dy.data(), dz.data(), start.data(),
+                                                               far.data(), column.data()});
+                ASSERT_EQ(count, static_cast<int>(want.column.size()))
+                    << "path " << static_cast<int>(path) << ", " << c.width << " wide, row " << y;
+                for (int k = 0; k < count; ++k) {
+                    ASSERT_EQ(column[k], want.column[k]) << "path " << static_cast<int>(path) << ", row " << y;
+                    EXPECT_EQ(bits(dx[k]), bits(want.dir_x[k])) << "row " << y << ", column " << column[k];
+                    EXPECT_EQ(bits(dy[k]), bits(want.dir_y[k])) << "row " << y << ", column " << column[k];
+                    EXPECT_EQ(bits(dz[k]), bits(want.dir_z[k])) << "row " << y << ", column " << column[k];
+                    EXPECT_EQ(bits(start[k]), bits(want.start[k])) << "row " << y << ", column " << column[k];
+                    EXPECT_EQ(bits(far[k]), bits(want.far[k])) << "row " << y << ", column " << column[k];
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
+TEST(BlobRayLanes, ClearRaysNeverHitAndMostMissesAreClear) {
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const auto& c : scenes) {
+        const scene s = make_scene(c.blobs, c.fusion);
+        const float half = (static_cast<float>(s.grid.n - 1) * s.grid.cell) * 0.5f;
+        const vec3 centre{s.grid.origin_x + half, s.grid.origin_y + half, s.grid.origin_z + half};
+        // The renderer's rays of a 160 x 90 picture, then rays aimed at the blobs' rims, where the
+        // bound is closest to the surface.
+        std::vector<float> dx, dy, dz, start, far;
+        for (int y = 0; y < 90; ++y) {
+            const view_reference row = one_pixel_view_rays(view_row(160, 90, y, centre, half), 0, 160);
+            dx.insert(dx.end(), row.dir_x.begin(), row.dir_x.end());
+            dy.insert(dy.end(), row.dir_y.begin(), row.dir_y.end());
+            dz.insert(dz.end(), row.dir_z.begin(), row.dir_z.end());
+            start.insert(start.end(), row.start.begin(), row.start.end());
+            far.insert(far.end(), row.far.begin(), row.far.end());
+        }
+        numbers n;
+        for (int k = 0; k < 3000; ++k) {
+            const blob& b = s.blobs[static_cast<std::size_t>(k) % s.blobs.size()];
+            const float rim = b.size * n.between(0.9f, 1.6f);
+            const float angle = n.between(0.0f, 6.2831855f);
+            const vec3 d = core::normalize(vec3{b.x + rim * std::cos(angle), b.y + rim * std::sin(angle), b.z});
+            dx.push_back(d.x);
+            dy.push_back(d.y);
+            dz.push_back(d.z);
+            start.push_back(0.0f);
+            far.push_back(1.0e6f);
+        }
+        const int count = static_cast<int>(dx.size());
+        std::vector<std::uint8_t> misses(dx.size());
+        int missed = 0;
+        for (int k = 0; k < count; ++k) {
+            vec3 point;
+            misses[k] = march_blob_ray(s.grid, s.epsilon, {dx[k], dy[k], dz[k]}, start[k], far[k], point) ? 0 : 1;
+            missed += misses[k];
+        }
+        std::vector<std::uint8_t> first;
+        for (const renderer::vector_path path : every_path()) {
+            ASSERT_TRUE(renderer::force_vector_path(path));
+            std::vector<std::uint8_t> clear(dx.size(), 7);
+            blob_rays_clear(s.grid, s.blobs, c.fusion, s.epsilon,
+                            blob_rays{dx.data(), dy.data(), dz.data(), start.data(), far.data(), count}, clear.data());
+            int cleared = 0;
+            for (int k = 0; k < count; ++k) {
+                ASSERT_LE(clear[k], 1) << "ray " << k;
+                if (clear[k] == 0) continue;
+                ASSERT_EQ(misses[k], 1) << "path " << static_cast<int>(path) << ", " << c.blobs
+                                        << " blobs: ray " << k << " is clear but hits";
+                ++cleared;
+            }
+            // A bound that clears nothing leaves the march all the work.
+            EXPECT_GT(cleared, missed / 4) << c.blobs << " blobs: " << cleared << " of " << missed << " misses clear";
+            if (first.empty()) first = clear;
+            EXPECT_EQ(clear, first) << "path " << static_cast<int>(path);
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine::playback
