@@ -182,38 +182,47 @@ struct math {
         const f tz = L::splat(row.camera_offset.z);
         const f term = L::splat(row.centre_term);
         const f gap = L::splat(0.001f);
+        // Eight lanes' worth of columns at a time, worked out before any is packed, so their
+        // square roots and quotients overlap.
+        constexpr int block = 8;
+        alignas(64) float room[5][block * width];
+        unsigned reach[block];
         int count = 0;
-        for (int x = x0; x < end; x += width) {
-            const int n = end - x < width ? end - x : width;
-            const i columns = L::iota() + L::splat_int(x);
-            const f rx = ((to_float(columns) + half) * two / picture_width - one) * aspect * fov;
-            const f len = L::sqrt(rx * rx + ry2 + one);
-            const f by = len > least ? len : least;
-            const f dx = rx / by;
-            const f dy = ry / by;
-            const f dz = one / by;
-            const f b = tx * dx + ty * dy + tz * dz;
-            const f disc = b * b - term;
-            const f root = L::sqrt(disc > zero ? disc : zero);
-            const f leave = root - b;
-            const f enter = -b - root;
-            const unsigned reach = L::mask_bits((disc >= zero) & (leave > gap)) & ((1u << n) - 1u);
-            if (reach == 0) continue;
-            alignas(64) float room[5][width];
-            L::store(room[0], dx);
-            L::store(room[1], dy);
-            L::store(room[2], dz);
-            L::store(room[3], enter > zero ? enter : zero);
-            L::store(room[4], leave);
-            for (unsigned left = reach; left != 0; left &= left - 1u) {
-                const int l = __builtin_ctz(left);
-                rays.dir_x[count] = room[0][l];
-                rays.dir_y[count] = room[1][l];
-                rays.dir_z[count] = room[2][l];
-                rays.start[count] = room[3][l];
-                rays.far[count] = room[4][l];
-                rays.column[count] = x + l;
-                ++count;
+        for (int b0 = x0; b0 < end; b0 += block * width) {
+            const int vectors = (end - b0 + width - 1) / width < block ? (end - b0 + width - 1) / width : block;
+            for (int v = 0; v < vectors; ++v) {
+                const int x = b0 + v * width;
+                const int n = end - x < width ? end - x : width;
+                const i columns = L::iota() + L::splat_int(x);
+                const f rx = ((to_float(columns) + half) * two / picture_width - one) * aspect * fov;
+                const f len = L::sqrt(rx * rx + ry2 + one);
+                const f by = len > least ? len : least;
+                const f dx = rx / by;
+                const f dy = ry / by;
+                const f dz = one / by;
+                const f b = tx * dx + ty * dy + tz * dz;
+                const f disc = b * b - term;
+                const f root = L::sqrt(disc > zero ? disc : zero);
+                const f leave = root - b;
+                const f enter = -b - root;
+                reach[v] = L::mask_bits((disc >= zero) & (leave > gap)) & ((1u << n) - 1u);
+                L::store(room[0] + v * width, dx);
+                L::store(room[1] + v * width, dy);
+                L::store(room[2] + v * width, dz);
+                L::store(room[3] + v * width, enter > zero ? enter : zero);
+                L::store(room[4] + v * width, leave);
+            }
+            for (int v = 0; v < vectors; ++v) {
+                for (unsigned left = reach[v]; left != 0; left &= left - 1u) {
+                    const int l = v * width + __builtin_ctz(left);
+                    rays.dir_x[count] = room[0][l];
+                    rays.dir_y[count] = room[1][l];
+                    rays.dir_z[count] = room[2][l];
+                    rays.start[count] = room[3][l];
+                    rays.far[count] = room[4][l];
+                    rays.column[count] = b0 + l;
+                    ++count;
+                }
             }
         }
         return count;
