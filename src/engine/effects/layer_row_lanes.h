@@ -16,7 +16,9 @@
 // TINDREL_LANE_BYTES; otherwise the shift and mask forms below are used. A pack that takes any
 // channel value up to 32767 to 0..255 by saturation (below 0 to 0, above 255 to 255) may say so
 // by constexpr bool lane_pack_saturates = true and TINDREL_LANE_PACK_SATURATES. A path with
-// lane_permutes defines lane_permute(v, rel) (v[rel[j]] in lane j) and TINDREL_LANE_PERMUTE.
+// lane_permutes defines lane_permute(v, rel) (v[rel[j]] in lane j) and TINDREL_LANE_PERMUTE. A
+// path with a fused multiply-add may define lane_fma(a, b, c) (a * b + c, one rounding) and
+// TINDREL_LANE_FMA; it is used only where a * b is exact, so the sum rounds as the two steps do.
 // Everything here has internal linkage, so each instruction set keeps its own copies.
 //
 // Lane by lane, each step is the scalar step of framebuffer_blend.h / image_framebuffer_layer.h:
@@ -88,7 +90,13 @@ inline std::int64_t lane_sum(lane_i v) {
 inline lane_f unit_of_whole(lane_f c) {
     if constexpr (lane_units_by_product) {
         const lane_f a = c * splat(0x1.0101p-8f);
+#if defined(TINDREL_LANE_FMA)
+        // a * 2^-24 is exact (a is 0 or far above the smallest normal float), so the fused
+        // form rounds the same sum once, as the addition does.
+        return lane_fma(a, splat(0x1p-24f), a);
+#else
         return a + a * splat(0x1p-24f);
+#endif
     } else {
         return c / splat(255.0f);
     }
