@@ -169,10 +169,15 @@ framebuffer_layer_render_stats image_layer_run::draw() {
         const int rows = end - first;
         const int threads = row_split_threads(rows);
         if (weight < 160000 || threads < 2) {
-            for (const image_layer_draw& d : draws_) {
-                const image_layer_counts c = draw_image_layer_rows(d, first, end);
-                total.blended += c.blended;
-                total.rejected += c.rejected;
+            // One thread goes block by block too: a layer drawn over the whole frame before the
+            // next would find the frame's rows gone from the cache each time.
+            for (int from = first; from < end; from += block_rows) {
+                const int to = std::min(from + block_rows, end);
+                for (const image_layer_draw& d : draws_) {
+                    const image_layer_counts c = draw_image_layer_rows(d, from, to);
+                    total.blended += c.blended;
+                    total.rejected += c.rejected;
+                }
             }
         } else {
             const int per_thread = (rows + block_rows * threads - 1) / (block_rows * threads);
