@@ -690,10 +690,7 @@ void fade_rows_into(const pixel_data& source, pixel_data& destination, float kee
             const std::uint8_t* s = source.pixels + row_offset(source, y);
             std::uint8_t* p = destination.pixels + row_offset(destination, y);
             int x = 0;
-            if (path == blend_path::avx512) {
-                if (s != p) std::memcpy(p, s, static_cast<std::size_t>(w) * 4u);
-                x = fade_row_avx512(p, w, keep, add);
-            }
+            if (path == blend_path::avx512) x = fade_row_avx512(s, p, w, keep, add);
 #if defined(__SSE2__)
             if (path == blend_path::avx2) x = fade_row_avx2(s, p, w, keep, add);
 #endif

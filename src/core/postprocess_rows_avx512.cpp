@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 // Functions here carry their instruction set in their own attribute, so nothing shared with other
 // files is built for it; gcc and clang both honour that.
@@ -53,6 +54,25 @@ TINDREL_AVX512 inline __m512 blur_group(const float* const* rows, int at, const 
     return sum;
 }
 
+// Whether the `pixels` pixels from p are all zero; stops at the first lit block of 256 bytes, so
+// a lit row costs little more than its first pixels.
+TINDREL_AVX512 inline bool bytes_zero(const std::uint8_t* p, int pixels) {
+    int i = 0;
+    for (; i + 64 <= pixels; i += 64) {
+        const std::uint8_t* q = p + static_cast<std::size_t>(i) * 4u;
+        const __m512i block = _mm512_or_si512(_mm512_or_si512(_mm512_loadu_si512(q), _mm512_loadu_si512(q + 64)),
+                                              _mm512_or_si512(_mm512_loadu_si512(q + 128), _mm512_loadu_si512(q + 192)));
+        if (_mm512_test_epi32_mask(block, block) != 0) return false;
+    }
+    __m512i any = _mm512_setzero_si512();
+    for (; i < pixels; i += 16) {
+        const int valid = std::min(16, pixels - i);
+        const __mmask16 m = static_cast<__mmask16>(valid == 16 ? 0xFFFFu : (1u << valid) - 1u);
+        any = _mm512_or_si512(any, _mm512_maskz_loadu_epi32(m, p + static_cast<std::size_t>(i) * 4u));
+    }
+    return _mm512_test_epi32_mask(any, any) == 0;
+}
+
 // Whether any byte of the 5x5 neighbourhoods of the sixteen pixels from i on is set.
 TINDREL_AVX512 inline bool any_inside(const std::uint8_t* first, std::size_t stride, int i) {
     __m512i any = _mm512_setzero_si512();
@@ -96,17 +116,34 @@ TINDREL_AVX512 inline void blur_groups(const float* const* rows, int at, const f
 TINDREL_AVX512 void gaussian_blur_inside_rows_avx512(const std::uint8_t* s, std::size_t stride, int w, int rows,
                                                      const float* kernel, std::uint8_t* d, std::size_t d_stride) {
     alignas(64) float ring[5][tile_floats];
+    // Leading groups of ring row k known to hold zeros: a source row of zeros (most of a bloom's
+    // bright mask) is not converted again over them, and a row of the tile whose five source rows
+    // are all zero sums to +0 throughout and is written straight away.
+    int zero_groups[5] = {0, 0, 0, 0, 0};
     for (int x0 = 2; x0 < w - 2; x0 += tile) {
         const int n = std::min(tile, w - 2 - x0);
         const int groups = (n + 7 + 3) / 4;
         const std::uint8_t* first = s + static_cast<std::size_t>(x0 - 2) * 4u;
-        for (int r = 0; r < 4; ++r) source_floats(first + static_cast<std::size_t>(r) * stride, n + 4, groups, ring[r]);
+        const auto load = [&](int k, const std::uint8_t* src) TINDREL_AVX512 {
+            if (!bytes_zero(src, n + 4)) {
+                source_floats(src, n + 4, groups, ring[k]);
+                zero_groups[k] = 0;
+            } else if (zero_groups[k] < groups) {
+                source_floats(src, n + 4, groups, ring[k]);
+                zero_groups[k] = groups;
+            }
+        };
+        for (int r = 0; r < 4; ++r) load(r, first + static_cast<std::size_t>(r) * stride);
         for (int y = 0; y < rows; ++y) {
             const std::uint8_t* top = first + static_cast<std::size_t>(y) * stride;
-            source_floats(top + 4u * stride, n + 4, groups, ring[(y + 4) % 5]);
+            load((y + 4) % 5, top + 4u * stride);
+            std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
+            if (std::min({zero_groups[0], zero_groups[1], zero_groups[2], zero_groups[3], zero_groups[4]}) >= groups) {
+                std::memset(out, 0, static_cast<std::size_t>(n) * 4u);
+                continue;
+            }
             const float* const taps[5] = {ring[y % 5], ring[(y + 1) % 5], ring[(y + 2) % 5], ring[(y + 3) % 5],
                                           ring[(y + 4) % 5]};
-            std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
             int i = 0;
             // Thirty-two or sixteen pixels at a time in eight or four independent sums (each adds 25
             // products in turn, so it takes that many sums to keep the adders busy); an all-zero
@@ -142,11 +179,6 @@ TINDREL_AVX512 inline __m512 channel_floats(__m512i v, int k) {
                                                           _mm512_set1_epi32(255)));
 }
 
-// Four pixels' channels (16 bytes) as 16 floats.
-TINDREL_AVX512 inline __m512 pixel_floats(const std::uint8_t* p) {
-    return _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_cvtepu8_epi32(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-}
-
 }  // namespace
 
 TINDREL_AVX512 int bloom_threshold_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count,
@@ -168,44 +200,57 @@ TINDREL_AVX512 int bloom_threshold_row_avx512(const std::uint8_t* s, std::uint8_
     return x;
 }
 
+// bloom_add_pixel's closing steps for sixteen values of one channel: what is not above 0 (NaN
+// too) gives 0, then the cap and the truncation; the bytes land at bit `shift` of their pixels.
+TINDREL_AVX512 inline __m512i bloom_channel(__m512 v, unsigned shift) {
+    const __m512 top = _mm512_set1_ps(255.0f);
+    const __m512 positive = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(v, _mm512_setzero_ps(), _CMP_GT_OQ), v);
+    return _mm512_maskz_slli_epi32(all, _mm512_maskz_cvttps_epi32(all, _mm512_maskz_min_ps(all, positive, top)), shift);
+}
+
 TINDREL_AVX512 int bloom_add_row_avx512(std::uint8_t* f, const std::uint8_t* b, int count, float strength) {
     const __m512 top = _mm512_set1_ps(255.0f);
     const __m512 k = _mm512_set1_ps(strength);
-    // Every fourth lane is an alpha.
-    const __mmask16 alpha_lanes = 0x8888;
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     int x = 0;
+    // Sixteen pixels a register, one channel in the lanes, with the one-pixel code's operations
+    // (std::min(x, 255) and std::max(a, y) as it takes them, NaN included). Frame pixels of alpha
+    // 255 keep it whatever they add: the maximum with 255, capped at 255, is 255 for any product.
     for (; x + 16 <= count; x += 16) {
         std::uint8_t* fp = f + static_cast<std::size_t>(x) * 4u;
-        const std::uint8_t* bp = b + static_cast<std::size_t>(x) * 4u;
-        for (int q = 0; q < 4; ++q) {
-            const __m512 fv = pixel_floats(fp + q * 16);
-            const __m512 scaled = _mm512_mul_ps(pixel_floats(bp + q * 16), k);
-            // std::min(x, 255) and std::max(a, y) as the one-pixel code takes them (NaN included).
-            const __m512 colour = _mm512_maskz_min_ps(all, top, _mm512_add_ps(fv, scaled));
-            const __m512 alpha = _mm512_maskz_min_ps(all, top, _mm512_maskz_max_ps(all, scaled, fv));
-            __m512 v = _mm512_mask_mov_ps(colour, alpha_lanes, alpha);
-            v = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(v, _mm512_setzero_ps(), _CMP_GT_OQ), v);
-            const __m512i bytes = _mm512_maskz_cvttps_epi32(all, _mm512_maskz_min_ps(all, v, top));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(fp + q * 16), _mm512_maskz_cvtepi32_epi8(all, bytes));
+        const __m512i fv = _mm512_loadu_si512(fp);
+        const __m512i bv = _mm512_loadu_si512(b + static_cast<std::size_t>(x) * 4u);
+        __m512i out = opaque;
+        for (int c = 0; c < 3; ++c) {
+            const __m512 colour = _mm512_maskz_min_ps(all, top, _mm512_add_ps(channel_floats(fv, c), _mm512_mul_ps(channel_floats(bv, c), k)));
+            out = _mm512_or_si512(out, bloom_channel(colour, static_cast<unsigned>(8 * c)));
         }
+        const __mmask16 frame_opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(fv, opaque), opaque);
+        if (frame_opaque != all) {
+            const __m512 fa = _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_srli_epi32(all, fv, 24));
+            const __m512 ba = _mm512_maskz_cvtepi32_ps(all, _mm512_maskz_srli_epi32(all, bv, 24));
+            const __m512 alpha = _mm512_maskz_min_ps(all, top, _mm512_maskz_max_ps(all, _mm512_mul_ps(ba, k), fa));
+            out = _mm512_or_si512(_mm512_and_si512(out, _mm512_set1_epi32(0x00FFFFFF)), bloom_channel(alpha, 24));
+        }
+        _mm512_storeu_si512(fp, out);
     }
     return x;
 }
 
-TINDREL_AVX512 int fade_row_avx512(std::uint8_t* p, int count, float keep, const float* add) {
+TINDREL_AVX512 int fade_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count, float keep, const float* add) {
     const __m512 kv = _mm512_set1_ps(keep);
     const __m512 top = _mm512_set1_ps(255.0f);
     int x = 0;
     for (; x + 16 <= count; x += 16) {
-        std::uint8_t* at = p + static_cast<std::size_t>(x) * 4u;
-        const __m512i v = _mm512_loadu_si512(at);
+        const std::size_t at = static_cast<std::size_t>(x) * 4u;
+        const __m512i v = _mm512_loadu_si512(s + at);
         __m512i out = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
         for (int c = 0; c < 3; ++c) {
             const __m512 r = _mm512_add_ps(_mm512_mul_ps(kv, channel_floats(v, c)), _mm512_set1_ps(add[c]));
             const __m512 clamped = _mm512_maskz_min_ps(all, _mm512_maskz_max_ps(all, r, _mm512_setzero_ps()), top);
             out = _mm512_or_si512(out, _mm512_maskz_slli_epi32(all, _mm512_maskz_cvttps_epi32(all, clamped), static_cast<unsigned>(8 * c)));
         }
-        _mm512_storeu_si512(at, out);
+        _mm512_storeu_si512(d + at, out);
     }
     return x;
 }

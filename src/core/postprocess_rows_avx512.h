@@ -22,8 +22,9 @@ void gaussian_blur_inside_rows_avx512(const std::uint8_t* s, std::size_t stride,
 int bloom_threshold_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count, std::uint8_t threshold);
 // bloom_add_rows over one row.
 int bloom_add_row_avx512(std::uint8_t* f, const std::uint8_t* b, int count, float strength);
-// fade_rows over one row: each colour channel v becomes channel_byte(keep * v + add[c]), alpha 255.
-int fade_row_avx512(std::uint8_t* p, int count, float keep, const float* add);
+// fade_rows_into over one row, from s into d (the same row or another): each colour channel v
+// becomes channel_byte(keep * v + add[c]), alpha 255.
+int fade_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count, float keep, const float* add);
 // blend_scaled_rows of two images of one size over one row, at coverage c (0..1).
 int blend_same_size_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count, float c);
 // crossfade_scaled_rows of three images of one size over one row: b at t, a at u = 1 - t.
