@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,41 @@ inline bool surely_starless(float a, const star_rows& rows, const star_cells& ce
         }
     }
     return true;
+}
+
+// The star columns of the cell rows of `rows` (first not -1): those where a cell of them holds a
+// star.
+inline star_column_bits star_columns_of(const star_rows& rows, const star_cells& cells) {
+    star_column_bits bits{};
+    const bool in_band = rows.first >= cells.first_row && rows.last - cells.first_row < cells.rows;
+    if (!in_band) {
+        for (int column = 0; column < 256; ++column) {
+            bool star = false;
+            for (int row = rows.first; row <= rows.last; ++row) star = star || cell_holds_star(row, column, cells);
+            if (star) bits.word[column >> 5] |= 1u << (column & 31);
+        }
+        return bits;
+    }
+    // The band's table holds 0 or 1 a cell.
+    const std::uint8_t* const upper = cells.holds_star + static_cast<std::size_t>(rows.first - cells.first_row) * 256u;
+    const std::uint8_t* const lower = cells.holds_star + static_cast<std::size_t>(rows.last - cells.first_row) * 256u;
+    for (int word = 0; word < 8; ++word) {
+        std::uint32_t w = 0;
+        for (int k = 0; k < 32; ++k) w |= static_cast<std::uint32_t>(upper[word * 32 + k] | lower[word * 32 + k]) << k;
+        bits.word[word] = w;
+    }
+    return bits;
+}
+
+// The first pixel from x on whose maybe byte is not 0, or count: eight bytes at a time.
+inline int next_maybe_star(const std::uint8_t* maybe, int x, int count) {
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, maybe + x, sizeof eight);
+        if (eight != 0) break;
+    }
+    while (x < count && maybe[x] == 0) ++x;
+    return x;
 }
 
 // Longitude position a to the sky_direction angle's sine and cosine.
@@ -399,13 +435,26 @@ public:
             // The samples that surely fall on no star, told in lanes for a whole row: the trails'
             // eight, the field's one (at nx + t * drift_x).
             thread_local std::vector<std::uint8_t> trail_room;
-            if (trail_room.size() < static_cast<std::size_t>(width)) trail_room.resize(static_cast<std::size_t>(width));
+            const int samples = kind_ == 1 ? 8 : 1;
+            const int stride = (width + 15) & ~15;
+            const std::size_t room = static_cast<std::size_t>(stride) * static_cast<std::size_t>(2 * samples + 2);
+            if (trail_room.size() < room) trail_room.resize(room);
             std::uint8_t* const maybe_star = trail_room.data();
+            const star_trail_columns trail_columns{maybe_star + stride, maybe_star + stride * (1 + samples),
+                                                   maybe_star + stride * (1 + 2 * samples), stride};
             float steps[8];
             for (int i = 0; i < 8; ++i) steps[i] = exposure * static_cast<float>(i) * 0.125f;
             if (kind_ == 0) steps[0] = -(t * drift_x);
-            const int samples = kind_ == 1 ? 8 : 1;
-            // The samples' columns are the same on every row: rows on the same star rows share them.
+            // The samples' columns are the same on every row: worked out once for the band, with the
+            // samples each column is looked at by, so a row marks only those of its star columns.
+            thread_local std::vector<std::uint32_t> pixel_room;
+            const std::size_t entries = 257u + static_cast<std::size_t>(2 * samples) * static_cast<std::size_t>(width);
+            if (pixel_room.size() < entries) pixel_room.resize(entries);
+            const star_column_pixels column_pixels{pixel_room.data(), pixel_room.data() + 257};
+            if (skip_empty_cells) {
+                star_trail_sample_columns(star_trail_row{nullptr, fw, steps, samples, width}, 0, width, trail_columns);
+                star_column_pixels_of(trail_columns, samples, width, column_pixels);
+            }
             int trail_first = -2;
             int trail_last = -2;
             for (int y = first; y < end; ++y) {
@@ -417,15 +466,14 @@ public:
                 if (column_lanes && (rows.first != trail_first || rows.last != trail_last)) {
                     trail_first = rows.first;
                     trail_last = rows.last;
-                    std::int32_t column_stars[256];
-                    for (int column = 0; column < 256; ++column) {
-                        bool star = false;
-                        for (int row = rows.first; row <= rows.last; ++row) star = star || cell_holds_star(row, column, band_cells);
-                        column_stars[column] = star ? 1 : 0;
-                    }
-                    star_trail_row_samples(star_trail_row{column_stars, fw, steps, samples, width}, maybe_star);
+                    mark_star_samples(trail_columns, column_pixels, width, star_columns_of(rows, band_cells), maybe_star);
                 }
                 for (int x = 0; x < width; ++x) {
+                    // Pixels whose every sample surely falls on no star draw nothing: passed over.
+                    if (column_lanes) {
+                        x = next_maybe_star(maybe_star, x, width);
+                        if (x == width) break;
+                    }
                     const float nx = (static_cast<float>(x) + 0.5f) / fw;
                     float r = 0.0f;
                     float g = 0.0f;
@@ -448,9 +496,11 @@ public:
                         case 1:
                             // Nothing to draw: every sample surely falls on no star.
                             if (column_lanes && maybe_star[x] == 0) continue;
-                            // An empty cell's sample adds +0 and raises no maximum: skipped.
-                            for (int i = 0; i < 8; ++i) {
-                                if (column_lanes && ((maybe_star[x] >> i) & 1) == 0) continue;
+                            // An empty cell's sample adds +0 and raises no maximum: only the samples
+                            // that may fall on a star, in order.
+                            for (unsigned pending = column_lanes ? maybe_star[x] : 0xFFu; pending != 0;
+                                 pending &= pending - 1u) {
+                                const int i = __builtin_ctz(pending);
                                 const float fi = static_cast<float>(i);
                                 const float a = nx - exposure * fi * 0.125f;
                                 if (rows.first >= 0 && surely_starless(a, rows, band_cells)) continue;

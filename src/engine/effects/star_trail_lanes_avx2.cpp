@@ -19,21 +19,13 @@
 
 namespace velmar::gamedev::engine::playback {
 
-namespace {
+using avx2_math = star_trail_lanes::math<renderer::simd8::ops>;
 
-// One lane at a time: on the EPYC an eight-lane gather costs more than its eight plain loads.
-struct avx2_gather {
-    typedef int i __attribute__((vector_size(32)));
-    static i gather(const std::int32_t* base, i index) {
-        return i{base[index[0]], base[index[1]], base[index[2]], base[index[3]],
-                 base[index[4]], base[index[5]], base[index[6]], base[index[7]]};
-    }
-};
+void star_trail_row_samples_avx2(const star_trail_row& row, std::uint8_t* maybe) { avx2_math::samples(row, maybe); }
 
-}  // namespace
-
-void star_trail_row_samples_avx2(const star_trail_row& row, std::uint8_t* maybe) {
-    star_trail_lanes::math<renderer::simd8::ops, avx2_gather>::samples(row, maybe);
+void star_trail_sample_columns_avx2(const star_trail_row& row, int x_begin, int count,
+                                  const star_trail_columns& out) {
+    avx2_math::columns(row, x_begin, count, out);
 }
 
 }  // namespace velmar::gamedev::engine::playback

@@ -27,17 +27,13 @@
 
 namespace velmar::gamedev::engine::playback {
 
-namespace {
+using avx512_math = star_trail_lanes::math<renderer::simd16::ops>;
 
-struct avx512_gather {
-    typedef int i __attribute__((vector_size(64)));
-    static i gather(const std::int32_t* base, i index) { return (i)_mm512_i32gather_epi32((__m512i)index, base, 4); }
-};
+void star_trail_row_samples_avx512(const star_trail_row& row, std::uint8_t* maybe) { avx512_math::samples(row, maybe); }
 
-}  // namespace
-
-void star_trail_row_samples_avx512(const star_trail_row& row, std::uint8_t* maybe) {
-    star_trail_lanes::math<renderer::simd16::ops, avx512_gather>::samples(row, maybe);
+void star_trail_sample_columns_avx512(const star_trail_row& row, int x_begin, int count,
+                                    const star_trail_columns& out) {
+    avx512_math::columns(row, x_begin, count, out);
 }
 
 }  // namespace velmar::gamedev::engine::playback

@@ -103,5 +103,60 @@ TEST(StarTrailLanes, FieldSampleAtItsDriftAsTheOneSampleTestOnEveryPath) {
     renderer::force_vector_path(before);
 }
 
+TEST(StarTrailLanes, ColumnsMadeOnceServeEveryRowsStars) {
+    // A picture's rows share their samples' columns: made once for a whole row (wider than a
+    // block, a width not a multiple of 16), then marked for row after row of other star columns,
+    // the columns the same bytes on every path. Star sets on the words' edges, none and all.
+    const int count = 1000;
+    const float width = static_cast<float>(count);
+    const int stride = (count + 15) & ~15;
+    float steps[8];
+    for (int i = 0; i < 8; ++i) steps[i] = 0.41f * static_cast<float>(i) * 0.125f;
+    steps[7] = -3.0e7f;  // past 2^23: always marked
+    std::vector<std::vector<std::int32_t>> star_sets;
+    for (const int period : {1, 2, 19, 64, 256, 0}) {
+        std::vector<std::int32_t> stars(256, 0);
+        for (int c = 0; c < 256; ++c) stars[static_cast<std::size_t>(c)] = period != 0 && c % period == 0 ? 1 : 0;
+        star_sets.push_back(stars);
+    }
+    std::vector<std::int32_t> edges(256, 0);
+    for (const int c : {0, 31, 32, 63, 64, 127, 128, 224, 255}) edges[static_cast<std::size_t>(c)] = 1;
+    star_sets.push_back(edges);
+
+    std::vector<std::uint8_t> reference_columns;
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const renderer::vector_path path :
+         {renderer::vector_path::sse, renderer::vector_path::avx2, renderer::vector_path::avx512}) {
+        if (!renderer::force_vector_path(path)) continue;
+        for (const int samples : {8, 1}) {
+            std::vector<std::uint8_t> room(static_cast<std::size_t>(stride) * static_cast<std::size_t>(2 * samples + 1), 0x5A);
+            const star_trail_columns columns{room.data(), room.data() + stride * samples,
+                                             room.data() + stride * 2 * samples, stride};
+            star_trail_sample_columns(star_trail_row{nullptr, width, steps, samples, count}, 0, count, columns);
+            if (samples == 8) {
+                if (reference_columns.empty()) reference_columns = room;
+                EXPECT_TRUE(room == reference_columns) << "path " << static_cast<int>(path);
+            }
+            std::vector<std::uint32_t> lists(257u + static_cast<std::size_t>(2 * samples * count));
+            const star_column_pixels pixels{lists.data(), lists.data() + 257};
+            star_column_pixels_of(columns, samples, count, pixels);
+            for (const std::vector<std::int32_t>& stars : star_sets) {
+                std::vector<std::uint8_t> maybe(static_cast<std::size_t>(count) + 1, 0xA5);
+                mark_star_samples(columns, pixels, count, star_column_bits_of(stars.data()), maybe.data());
+                for (int x = 0; x < count; ++x) {
+                    const float nx = (static_cast<float>(x) + 0.5f) / width;
+                    for (int i = 0; i < 8; ++i) {
+                        const bool want = i < samples && may_hold_star(nx - steps[i], stars.data());
+                        ASSERT_EQ(((maybe[static_cast<std::size_t>(x)] >> i) & 1) != 0, want)
+                            << "path " << static_cast<int>(path) << ", pixel " << x << ", sample " << i;
+                    }
+                }
+                EXPECT_EQ(maybe[static_cast<std::size_t>(count)], 0xA5) << "written past the row";
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine::playback
