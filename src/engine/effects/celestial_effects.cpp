@@ -286,11 +286,18 @@ public:
                 for (int first_x = 0; first_x < width; first_x += run) {
                     const int n = std::min(run, width - first_x);
                     const int padded = (n + 15) & ~15;
-                    for (int k = 0; k < padded; ++k) {
-                        const bool in = k < n;
-                        dx[k] = in ? first_terms[first_x + k] * cp : 0.0f;
-                        dy[k] = in ? sp : 0.0f;
-                        dz[k] = in ? second_terms[first_x + k] * cp : 1.0f;
+                    // Plain loops the compiler puts in lanes; the padding a unit vector.
+                    const float* __restrict const sines = first_terms + first_x;
+                    const float* __restrict const cosines = second_terms + first_x;
+                    for (int k = 0; k < n; ++k) {
+                        dx[k] = sines[k] * cp;
+                        dy[k] = sp;
+                        dz[k] = cosines[k] * cp;
+                    }
+                    for (int k = n; k < padded; ++k) {
+                        dx[k] = 0.0f;
+                        dy[k] = 0.0f;
+                        dz[k] = 1.0f;
                     }
                     celestial::normalize_directions_row(dx, dy, dz, base, padded);
                     celestial::cloud_alpha_row(dx, dy, dz, n, clouds, mask);
@@ -300,22 +307,27 @@ public:
                         for (int k = 0; k < n; ++k) shimmer[k] = dz[k] * 3.0f + dx[k] * 5.0f + t * 0.08f;
                         sine_row(shimmer, shimmer, n);
                     }
+                    float* __restrict const red = out.r + first_x;
+                    float* __restrict const green = out.g + first_x;
+                    float* __restrict const blue = out.b + first_x;
+                    float* __restrict const cover = out.c + first_x;
                     if (kind_ == 5) {
+                        const celestial::color3 colour = sanitized.cloud_color;
                         for (int k = 0; k < n; ++k) {
-                            out.r[first_x + k] = sanitized.cloud_color.r;
-                            out.g[first_x + k] = sanitized.cloud_color.g;
-                            out.b[first_x + k] = sanitized.cloud_color.b;
-                            out.c[first_x + k] = mask[k];
+                            red[k] = colour.r;
+                            green[k] = colour.g;
+                            blue[k] = colour.b;
+                            cover[k] = mask[k];
                         }
                         continue;
                     }
                     for (int k = 0; k < n; ++k) {
                         const float m = mask[k];
                         const float w = shimmer[k] * 0.5f + 0.5f;
-                        out.r[first_x + k] = (w * 0.55f + 0.25f) * m;
-                        out.g[first_x + k] = ((1.0f - w) * 0.32f + 0.08f) * m;
-                        out.b[first_x + k] = ((1.0f - w) * 0.5f + 0.45f) * m;
-                        out.c[first_x + k] = m * 0.85f;
+                        red[k] = (w * 0.55f + 0.25f) * m;
+                        green[k] = ((1.0f - w) * 0.32f + 0.08f) * m;
+                        blue[k] = ((1.0f - w) * 0.5f + 0.45f) * m;
+                        cover[k] = m * 0.85f;
                     }
                 }
                 blend_row(y, out);
