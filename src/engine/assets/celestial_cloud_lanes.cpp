@@ -62,6 +62,24 @@ void starless_row(const float* dx, const float* dy, const float* dz, int count, 
     }
 }
 
+void star_row_cells_sse(int row, const star_row_constants& c, std::uint8_t* holds) {
+    cloud_lanes::math<renderer::simd4::ops>::star_row_cells(row, c, holds);
+}
+
+void star_row_cells(int row, const star_row_constants& c, std::uint8_t* holds) {
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            star_row_cells_avx512(row, c, holds);
+            break;
+        case renderer::vector_path::avx2:
+            star_row_cells_avx2(row, c, holds);
+            break;
+        default:
+            star_row_cells_sse(row, c, holds);
+            break;
+    }
+}
+
 void shade_starless_row_sse(const float* dx, const float* dy, const float* dz, const float* gradient,
                             const float* cloud_alpha, int count, const sky_row_constants& c, const sky_row_out& out) {
     cloud_lanes::math<renderer::simd4::ops>::shade_starless_row(dx, dy, dz, gradient, cloud_alpha, count, c, out);

@@ -46,6 +46,13 @@ void starless_row_avx2(const float* dx, const float* dy, const float* dz, int co
 void starless_row_avx512(const float* dx, const float* dy, const float* dz, int count, const star_row_constants& c,
                          int* starless);
 
+// holds[c] is 1 where star-field cell (row, c) holds a star, else 0, for the 256 columns of row
+// (0 .. 127); in lanes of the active vector path.
+void star_row_cells(int row, const star_row_constants& c, std::uint8_t* holds);
+void star_row_cells_sse(int row, const star_row_constants& c, std::uint8_t* holds);
+void star_row_cells_avx2(int row, const star_row_constants& c, std::uint8_t* holds);
+void star_row_cells_avx512(int row, const star_row_constants& c, std::uint8_t* holds);
+
 // The cloud noise's lattice cells met last, kept by whoever draws rows of directions from one row
 // to the next (a tile's rows of sky mostly lie in the same cells at the coarse octaves): each
 // octave of the noise's two sums keeps its last two cells' corner terms and the cell in every

@@ -37,6 +37,10 @@ void starless_row_avx2(const float* dx, const float* dy, const float* dz, int co
     cloud_lanes::math<renderer::simd8::ops>::starless_row(dx, dy, dz, count, c, starless);
 }
 
+void star_row_cells_avx2(int row, const star_row_constants& c, std::uint8_t* holds) {
+    cloud_lanes::math<renderer::simd8::ops>::star_row_cells(row, c, holds);
+}
+
 void shade_starless_row_avx2(const float* dx, const float* dy, const float* dz, const float* gradient,
                              const float* cloud_alpha, int count, const sky_row_constants& c, const sky_row_out& out) {
     cloud_lanes::math<renderer::simd8::ops>::shade_starless_row(dx, dy, dz, gradient, cloud_alpha, count, c, out);

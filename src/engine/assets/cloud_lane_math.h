@@ -423,6 +423,17 @@ struct math {
         return hash01(cell ^ splat_u(c.seed) ^ splat_u(0x9E3779B9u)) > L::splat(c.threshold);
     }
 
+    // holds[c] for the 256 columns of star-field row `row`.
+    static void star_row_cells(int row, const star_row_constants& c, std::uint8_t* holds) {
+        typedef std::uint8_t bytes __attribute__((vector_size(L::width)));
+        const i r = L::splat_int(row);
+        for (int column = 0; column < 256; column += L::width) {
+            const i star = has_star(r, L::iota() + L::splat_int(column), c) & L::splat_int(1);
+            const bytes b = __builtin_convertvector(star, bytes);
+            __builtin_memcpy(holds + column, &b, sizeof b);
+        }
+    }
+
     // Disc and glow of a sun or moon at cosine c from the view direction.
     static f disc_plus_glow(f c, const disc_shape& shape, float glow_share) {
         const f disc = smoothstep(clamp01((c - L::splat(shape.cos_rho)) / L::splat(shape.disc_span)));

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 #include <vector>
 
@@ -144,9 +145,16 @@ inline star_column_bits star_columns_of(const star_rows& rows, const star_cells&
     // The band's table holds 0 or 1 a cell.
     const std::uint8_t* const upper = cells.holds_star + static_cast<std::size_t>(rows.first - cells.first_row) * 256u;
     const std::uint8_t* const lower = cells.holds_star + static_cast<std::size_t>(rows.last - cells.first_row) * 256u;
+    // Sixteen cells at a time: their bytes' high bits once 0 and 1 turn to 0 and 0xFF.
     for (int word = 0; word < 8; ++word) {
         std::uint32_t w = 0;
-        for (int k = 0; k < 32; ++k) w |= static_cast<std::uint32_t>(upper[word * 32 + k] | lower[word * 32 + k]) << k;
+        for (int half = 0; half < 2; ++half) {
+            const int at = word * 32 + half * 16;
+            const __m128i either = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + at)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + at)));
+            const __m128i star = _mm_sub_epi8(_mm_setzero_si128(), either);
+            w |= static_cast<std::uint32_t>(_mm_movemask_epi8(star)) << (half * 16);
+        }
         bits.word[word] = w;
     }
     return bits;
@@ -433,11 +441,8 @@ public:
                     const std::size_t count = static_cast<std::size_t>(high - low + 1) * 256u;
                     if (holds_star.size() < count) holds_star.resize(count);
                     for (int row = low; row <= high; ++row) {
-                        for (int column = 0; column < 256; ++column) {
-                            const std::uint32_t key = static_cast<std::uint32_t>(row * 256 + column) ^ cells.seed;
-                            holds_star[static_cast<std::size_t>(row - low) * 256u + static_cast<std::size_t>(column)] =
-                                assets::hash01(key ^ 0x9E3779B9u) > cells.threshold ? 1 : 0;
-                        }
+                        celestial::star_row_cells(row, {cells.seed, cells.threshold},
+                                                  holds_star.data() + static_cast<std::size_t>(row - low) * 256u);
                     }
                     band_cells.holds_star = holds_star.data();
                     band_cells.first_row = low;

@@ -451,6 +451,40 @@ TEST(CelestialSkyRows, StarlessOnlyWhereTheSamplersCellHasNoStar) {
     renderer::force_vector_path(before);
 }
 
+// A star row's cells in lanes are the star field's own test of each cell: every row, seeds whose
+// xor reaches the row bits, densities from none to full (a threshold of 1 holds no star, a
+// hash of exactly the threshold none either), bytes 0 or 1 and nothing past the row's 256.
+TEST(CelestialSkyRows, StarRowCellsAreTheStarFieldsCells) {
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const renderer::vector_path path : supported_paths()) {
+        ASSERT_TRUE(renderer::force_vector_path(path));
+        for (const std::uint32_t seed : {0u, 7u, 0xFFFFu, 0xDEADBEEFu}) {
+            for (const float threshold : {1.0f, 0.9475f, 0.925f, 0.5f, 0.0f}) {
+                const celestial::star_row_constants c{seed, threshold};
+                int stars = 0;
+                for (int row = 0; row < 128; ++row) {
+                    std::uint8_t holds[257];
+                    holds[256] = 0xA5;
+                    celestial::star_row_cells(row, c, holds);
+                    for (int column = 0; column < 256; ++column) {
+                        const std::uint32_t key = static_cast<std::uint32_t>(row * 256 + column) ^ seed;
+                        const int want = assets::hash01(key ^ 0x9E3779B9u) > threshold ? 1 : 0;
+                        ASSERT_EQ(holds[column], want) << "row " << row << ", column " << column << ", seed " << seed
+                                                       << ", threshold " << threshold << ", path "
+                                                       << static_cast<int>(path);
+                        stars += want;
+                    }
+                    ASSERT_EQ(holds[256], 0xA5) << "written past the row";
+                }
+                if (threshold == 0.9475f) {
+                    EXPECT_GT(stars, 1000);
+                }
+            }
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
 // A register of colours leaves a sun's or moon's disc and glow out only where no lane can see
 // them: registers of directions at angles from a body (in degrees, 16 lanes, the widest path's,
 // so each narrower register of them meets the same mix), every lane far from it, one lane in its
