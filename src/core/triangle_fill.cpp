@@ -103,6 +103,63 @@ float span_t(const walk_point<N>& left, const walk_point<N>& right, int j) {
     return right.x == left.x ? 0.0f : (static_cast<float>(j) - left.x) / (right.x - left.x);
 }
 
+// sample_texture_wrap with the texture's checks made once, inline in a fill's pixel loop.
+struct wrap_texture_sampler {
+    const std::uint8_t* pixels = nullptr;  // null: white
+    int w = 0;
+    int h = 0;
+
+    explicit wrap_texture_sampler(const pixel_data* texture) {
+        if (!texture || !texture->pixels || texture->width <= 0 || texture->height <= 0) return;
+        pixels = texture->pixels;
+        w = texture->width;
+        h = texture->height;
+    }
+
+    // std::round without the library call: t - trunc(t) is exact, so the halfway test is too.
+    static float round_half_away(float t) {
+        const float whole = std::trunc(t);
+        return std::fabs(t - whole) >= 0.5f ? whole + std::copysign(1.0f, t) : whole;
+    }
+
+    static float wrap(float t) {
+        if (!std::isfinite(t)) return 0.0f;
+        const float n = round_half_away(t);
+        if (std::fabs(t - n) < 0.00001f) t = n;
+        const float f = t - std::floor(t);
+        return f < 1.0f ? f : 0.0f;
+    }
+
+    void sample(float u, float v, int& r, int& g, int& b) const {
+        if (!pixels) {
+            r = g = b = 255;
+            return;
+        }
+        const float xf = static_cast<float>(w - 1) * wrap(u);
+        const float yf = static_cast<float>(h - 1) * wrap(v);
+        const int x0 = std::min(static_cast<int>(std::floor(xf)), w - 1);
+        const int y0 = std::min(static_cast<int>(std::floor(yf)), h - 1);
+        const int x1 = (x0 + 1) % w;
+        const int y1 = (y0 + 1) % h;
+        const float dx = xf - static_cast<float>(x0);
+        const float dy = yf - static_cast<float>(y0);
+        const std::uint8_t* p00 = pixels + (static_cast<std::int64_t>(y0) * w + x0) * 4;
+        const std::uint8_t* p10 = pixels + (static_cast<std::int64_t>(y0) * w + x1) * 4;
+        const std::uint8_t* p01 = pixels + (static_cast<std::int64_t>(y1) * w + x0) * 4;
+        const std::uint8_t* p11 = pixels + (static_cast<std::int64_t>(y1) * w + x1) * 4;
+        int out[3];
+        for (int k = 0; k < 3; ++k) {
+            out[k] = static_cast<int>(static_cast<float>(p00[k]) * (1.0f - dx) * (1.0f - dy) +
+                                      static_cast<float>(p10[k]) * dx * (1.0f - dy) +
+                                      static_cast<float>(p01[k]) * (1.0f - dx) * dy +
+                                      static_cast<float>(p11[k]) * dx * dy);
+        }
+        r = out[0];
+        g = out[1];
+        b = out[2];
+    }
+};
+
 }  // namespace
 
 void fill_triangle(pixel_data* p, int x0, int y0, int x1, int y1, int x2, int y2, std::uint8_t r, std::uint8_t g,
@@ -182,41 +239,7 @@ void fill_triangle_depth_clipped(pixel_data* p, float_data* depth, vec3 a, vec3 
 }
 
 void sample_texture_wrap(const pixel_data* texture, float u, float v, int& r, int& g, int& b) {
-    if (!texture || !texture->pixels || texture->width <= 0 || texture->height <= 0) {
-        r = g = b = 255;
-        return;
-    }
-    auto wrap = [](float t) {
-        if (!std::isfinite(t)) return 0.0f;
-        const float n = std::round(t);
-        if (std::fabs(t - n) < 0.00001f) t = n;
-        const float f = t - std::floor(t);
-        return f < 1.0f ? f : 0.0f;
-    };
-    const int w = texture->width;
-    const int h = texture->height;
-    const float xf = static_cast<float>(w - 1) * wrap(u);
-    const float yf = static_cast<float>(h - 1) * wrap(v);
-    const int x0 = std::min(static_cast<int>(std::floor(xf)), w - 1);
-    const int y0 = std::min(static_cast<int>(std::floor(yf)), h - 1);
-    const int x1 = (x0 + 1) % w;
-    const int y1 = (y0 + 1) % h;
-    const float dx = xf - static_cast<float>(x0);
-    const float dy = yf - static_cast<float>(y0);
-    const std::uint8_t* px = texture->pixels;
-    const std::uint8_t* p00 = px + (static_cast<std::int64_t>(y0) * w + x0) * 4;
-    const std::uint8_t* p10 = px + (static_cast<std::int64_t>(y0) * w + x1) * 4;
-    const std::uint8_t* p01 = px + (static_cast<std::int64_t>(y1) * w + x0) * 4;
-    const std::uint8_t* p11 = px + (static_cast<std::int64_t>(y1) * w + x1) * 4;
-    int out[3];
-    for (int k = 0; k < 3; ++k) {
-        out[k] = static_cast<int>(static_cast<float>(p00[k]) * (1.0f - dx) * (1.0f - dy) +
-                                  static_cast<float>(p10[k]) * dx * (1.0f - dy) +
-                                  static_cast<float>(p01[k]) * (1.0f - dx) * dy + static_cast<float>(p11[k]) * dx * dy);
-    }
-    r = out[0];
-    g = out[1];
-    b = out[2];
+    wrap_texture_sampler(texture).sample(u, v, r, g, b);
 }
 
 void fill_triangle_gouraud_depth(pixel_data* p, float_data* depth, vec3 a, vec3 b, vec3 c, std::uint8_t ra,
@@ -248,6 +271,7 @@ void fill_triangle_gouraud_depth(pixel_data* p, float_data* depth, vec3 a, vec3 
     const bool opaque = alpha == 255;
     const float fa = static_cast<float>(alpha) / 255.0f;
     const float keep = 1.0f - fa;
+    const wrap_texture_sampler sampler(texture);
     float* zbuf = depth->values.data();
     const int dw = depth->width;
     walk_triangle<6>(corner(a, ra, ga, ba, ua, va), corner(b, rb, gb, bb, ub, vb), corner(c, rc, gc, bc, uc, vc),
@@ -265,7 +289,7 @@ void fill_triangle_gouraud_depth(pixel_data* p, float_data* depth, vec3 a, vec3 
                              float val[5];
                              for (int k = 0; k < 5; ++k) val[k] = left.v[k + 1] + (right.v[k + 1] - left.v[k + 1]) * s;
                              int tr, tg, tb;
-                             sample_texture_wrap(texture, val[3] * z, val[4] * z, tr, tg, tb);
+                             sampler.sample(val[3] * z, val[4] * z, tr, tg, tb);
                              int cr = channel_byte(val[0] * z) * tr / 255;
                              int cg = channel_byte(val[1] * z) * tg / 255;
                              int cb = channel_byte(val[2] * z) * tb / 255;

@@ -457,6 +457,7 @@ TEST(SampleTextureWrap, WrapsBilinearlyAndSnapsNearIntegers) {
         {0.0f, 0},      {1.0f, 0},      // u = 1 maps to the first column
         {0.5f, 150},    {-0.25f, 212},  // 2.25 between 200 and 250
         {2.5f, 150},    {0.999999f, 0}, // within 0.00001 of 1: snapped to 1
+        {-1.000001f, 0},                // and of -1, from below
         {std::nanf(""), 0},
     };
     for (const texture_case& c : cases) {
