@@ -27,12 +27,11 @@ inline bilinear_rows bilinear_rows_at(const core::pixel_data* image, float v) {
     return {y0, y0 + 1 < image->height ? y0 + 1 : 0, yf - static_cast<float>(y0)};
 }
 
-// The bilinear texel at u on those rows of an image with pixels, packed RGBA8 (red lowest).
-inline std::uint32_t sample_bilinear_wrap_packed_on(const core::pixel_data* image, float u, const bilinear_rows& rows) {
-    float fu = u - std::floor(u);
-    if (fu < 0.0f) fu += 1.0f;
+// The bilinear texel at the wrapped fu (0..1) on those rows of an image with pixels, packed RGBA8 (red
+// lowest). xf is not negative, so the int conversion is its floor.
+inline std::uint32_t sample_bilinear_packed_at(const core::pixel_data* image, float fu, const bilinear_rows& rows) {
     const float xf = static_cast<float>(image->width - 1) * fu;
-    const int x0 = static_cast<int>(std::floor(xf));
+    const int x0 = static_cast<int>(xf);
     const int x1 = x0 + 1 < image->width ? x0 + 1 : 0;
     const float tx = xf - static_cast<float>(x0);
     const float ty = rows.ty;
@@ -54,6 +53,13 @@ inline std::uint32_t sample_bilinear_wrap_packed_on(const core::pixel_data* imag
     const simd4::v4i bytes = simd4::ops::truncate_to_byte(simd4::clamp4(mixed, 255.0f));
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// The bilinear texel at u on those rows of an image with pixels, packed RGBA8 (red lowest).
+inline std::uint32_t sample_bilinear_wrap_packed_on(const core::pixel_data* image, float u, const bilinear_rows& rows) {
+    float fu = u - std::floor(u);
+    if (fu < 0.0f) fu += 1.0f;
+    return sample_bilinear_packed_at(image, fu, rows);
 }
 
 // Bilinear texel with repeat addressing over width - 1 intervals, packed RGBA8
@@ -150,8 +156,10 @@ struct glitch_image_sampler {
     float span_y() const { return span_y_; }
 
 private:
+    // u within 0..1: its wrap is u itself, 1 going to 0.
     std::uint32_t texel(const core::pixel_data* from, float u, float v, const bilinear_rows& rows) const {
-        return filter_mode == 1 ? sample_bilinear_wrap_packed_on(from, u, rows) : sample_nearest_wrap(from, u, v);
+        return filter_mode == 1 ? sample_bilinear_packed_at(from, u < 1.0f ? u : 0.0f, rows)
+                                : sample_nearest_wrap(from, u, v);
     }
 
     float left_ = 0.0f;

@@ -9,6 +9,7 @@
 #include "engine/assets/lowbias_hash.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/effects/glitch_image_sampler.h"
+#include "engine/effects/glitch_row_lanes.h"
 #include "engine/effects/image_glitch_effect.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
@@ -55,13 +56,10 @@ vhs_row vhs_row_of(const glitch_image_sampler& sampler, const glitch_pass_parame
     return row;
 }
 
-inline void vhs_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
-                      const glitch_pass_parameters& pass, const vhs_row& row, std::int32_t x, std::int32_t y,
-                      float strength, float offset_x) {
-    const float sx = (static_cast<float>(x) - offset_x) + row.shift;
-    const std::uint32_t c0 = sampler.sample_on(sx, row.texture_row);
-    const std::uint32_t cr = sampler.sample_on(sx + row.sep, row.texture_row);
-    const std::uint32_t cb = sampler.sample_on(sx - row.sep, row.texture_row);
+// A VHS pixel from its three samples: at its own place (c0) and shifted right (cr) and left (cb).
+inline void vhs_pixel_of(const procedural_effect_context& context, const glitch_pass_parameters& pass,
+                         const vhs_row& row, std::uint32_t c0, std::uint32_t cr, std::uint32_t cb, std::int32_t x,
+                         std::int32_t y, float strength) {
     const float r2 =
         unit(assets::lowbias32((bits(x) * 0x9e3779b9u) ^ (bits(y) * 0x85ebca6bu) ^ row.hs ^ row.hf ^ 0xc909a539u));
     const float n = (r2 - 0.5f) * 255.0f * pass.noise * strength;
@@ -70,6 +68,16 @@ inline void vhs_pixel(const procedural_effect_context& context, const glitch_ima
     const float blue = static_cast<float>((cb >> 16) & 0xFFu) * row.dark + n;
     context.blend_pixel(x, y, core::channel_byte(red), core::channel_byte(green), core::channel_byte(blue),
                         static_cast<std::uint8_t>(c0 >> 24));
+}
+
+inline void vhs_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
+                      const glitch_pass_parameters& pass, const vhs_row& row, std::int32_t x, std::int32_t y,
+                      float strength, float offset_x) {
+    const float sx = (static_cast<float>(x) - offset_x) + row.shift;
+    const std::uint32_t c0 = sampler.sample_on(sx, row.texture_row);
+    const std::uint32_t cr = sampler.sample_on(sx + row.sep, row.texture_row);
+    const std::uint32_t cb = sampler.sample_on(sx - row.sep, row.texture_row);
+    vhs_pixel_of(context, pass, row, c0, cr, cb, x, y, strength);
 }
 
 // What the pixels of one break-up block (block_size columns of a row) share.
@@ -106,24 +114,90 @@ breakup_block breakup_block_of(const glitch_image_sampler& sampler, const glitch
     return block;
 }
 
-inline void breakup_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
-                          const glitch_pass_parameters& pass, const breakup_block& block, std::int32_t x,
-                          std::int32_t y, float strength, float offset_x) {
-    std::uint32_t c;
-    std::uint8_t alpha;
-    if (block.moved) {
-        c = sampler.sample_on((static_cast<float>(x) - offset_x) + block.shift_x, block.texture_row);
-        alpha = block.dropped ? 0 : static_cast<std::uint8_t>(c >> 24);
-    } else {
-        c = sampler.sample_on(static_cast<float>(x) - offset_x, block.texture_row);
-        alpha = static_cast<std::uint8_t>(c >> 24);
-    }
+// Where a break-up pixel samples the image.
+inline float breakup_sample_x(const breakup_block& block, std::int32_t x, float offset_x) {
+    return block.moved ? (static_cast<float>(x) - offset_x) + block.shift_x : static_cast<float>(x) - offset_x;
+}
+
+// A break-up pixel from its sample c.
+inline void breakup_pixel_of(const procedural_effect_context& context, const glitch_pass_parameters& pass,
+                             const breakup_block& block, std::uint32_t c, std::int32_t x, std::int32_t y,
+                             float strength) {
+    const std::uint8_t alpha = block.moved && block.dropped ? 0 : static_cast<std::uint8_t>(c >> 24);
     const float rn =
         unit(assets::lowbias32((bits(y) * 0x85ebca6bu) ^ (bits(x) * 0x9e3779b9u) ^ block.hs ^ block.hf ^ 0x59599ec4u));
     const float n = (rn - 0.5f) * 255.0f * pass.noise * strength;
     context.blend_pixel(x, y, core::channel_byte(static_cast<float>(c & 0xFFu) + n),
                         core::channel_byte(static_cast<float>((c >> 8) & 0xFFu) + n),
                         core::channel_byte(static_cast<float>((c >> 16) & 0xFFu) + n), alpha);
+}
+
+inline void breakup_pixel(const procedural_effect_context& context, const glitch_image_sampler& sampler,
+                          const glitch_pass_parameters& pass, const breakup_block& block, std::int32_t x,
+                          std::int32_t y, float strength, float offset_x) {
+    const std::uint32_t c = sampler.sample_on(breakup_sample_x(block, x, offset_x), block.texture_row);
+    breakup_pixel_of(context, pass, block, c, x, y, strength);
+}
+
+// Pixels a row run samples in one go: a multiple of 16, as glitch_row_texels takes them.
+constexpr int glitch_run = 64;
+
+// Whether a row's samples can go through glitch_row_texels: a bilinear image without an alpha
+// source, on a row within it.
+inline bool row_lanes_fit(const glitch_image_sampler& sampler, const glitch_image_sampler::row& r) {
+    return r.inside && sampler.filter_mode == 1 && sampler.alpha_source == nullptr && core::has_pixels(sampler.image);
+}
+
+// sample_on at px[0..n) (n up to glitch_run) of a row that row_lanes_fit, into out; px is padded
+// with a place inside the image.
+inline void row_run_samples(const glitch_image_sampler& sampler, const glitch_image_sampler::row& r, float* px,
+                            int n, std::uint32_t* out) {
+    const int padded = (n + 15) & ~15;
+    for (int j = n; j < padded; ++j) px[j] = sampler.left();
+    glitch_row_texels({sampler.image, r.image_rows, sampler.left(), sampler.span_x()}, px, padded, out);
+}
+
+// Columns 0..width of VHS row y, the samples of runs of them together where the row allows.
+void vhs_row_pixels(const procedural_effect_context& context, const glitch_image_sampler& sampler,
+                    const glitch_pass_parameters& pass, const vhs_row& row, std::int32_t y, int width, float strength,
+                    float offset_x) {
+    if (!row_lanes_fit(sampler, row.texture_row)) {
+        for (int x = 0; x < width; ++x) vhs_pixel(context, sampler, pass, row, x, y, strength, offset_x);
+        return;
+    }
+    for (int x0 = 0; x0 < width; x0 += glitch_run) {
+        const int n = width - x0 < glitch_run ? width - x0 : glitch_run;
+        float at[glitch_run], right[glitch_run], left[glitch_run];
+        std::uint32_t c0[glitch_run], cr[glitch_run], cb[glitch_run];
+        for (int j = 0; j < n; ++j) {
+            const float sx = (static_cast<float>(x0 + j) - offset_x) + row.shift;
+            at[j] = sx;
+            right[j] = sx + row.sep;
+            left[j] = sx - row.sep;
+        }
+        row_run_samples(sampler, row.texture_row, at, n, c0);
+        row_run_samples(sampler, row.texture_row, right, n, cr);
+        row_run_samples(sampler, row.texture_row, left, n, cb);
+        for (int j = 0; j < n; ++j) vhs_pixel_of(context, pass, row, c0[j], cr[j], cb[j], x0 + j, y, strength);
+    }
+}
+
+// Columns x0..x1 of a break-up block on row y, likewise.
+void breakup_block_pixels(const procedural_effect_context& context, const glitch_image_sampler& sampler,
+                          const glitch_pass_parameters& pass, const breakup_block& block, int x0, int x1,
+                          std::int32_t y, float strength, float offset_x) {
+    if (!row_lanes_fit(sampler, block.texture_row)) {
+        for (int x = x0; x < x1; ++x) breakup_pixel(context, sampler, pass, block, x, y, strength, offset_x);
+        return;
+    }
+    for (int r0 = x0; r0 < x1; r0 += glitch_run) {
+        const int n = x1 - r0 < glitch_run ? x1 - r0 : glitch_run;
+        float at[glitch_run];
+        std::uint32_t c[glitch_run];
+        for (int j = 0; j < n; ++j) at[j] = breakup_sample_x(block, r0 + j, offset_x);
+        row_run_samples(sampler, block.texture_row, at, n, c);
+        for (int j = 0; j < n; ++j) breakup_pixel_of(context, pass, block, c[j], r0 + j, y, strength);
+    }
 }
 
 // The image, torn and rolled like a damaged tape (kind 0) or broken into
@@ -164,14 +238,14 @@ public:
             for (int y = first; y < end; ++y) {
                 if (kind_ == 0) {
                     const vhs_row row = vhs_row_of(sampler, pass, y, frame, seed, strength, offset_y);
-                    for (int x = 0; x < width; ++x) vhs_pixel(context, sampler, pass, row, x, y, strength, offset_x);
+                    vhs_row_pixels(context, sampler, pass, row, y, width, strength, offset_x);
                     continue;
                 }
                 for (int x0 = 0; x0 < width; x0 += pass.block_size) {
                     const breakup_block block =
                         breakup_block_of(sampler, pass, x0, y, frame, seed, strength, offset_y);
                     const int x1 = width - x0 < pass.block_size ? width : x0 + pass.block_size;
-                    for (int x = x0; x < x1; ++x) breakup_pixel(context, sampler, pass, block, x, y, strength, offset_x);
+                    breakup_block_pixels(context, sampler, pass, block, x0, x1, y, strength, offset_x);
                 }
             }
         });

@@ -7,27 +7,14 @@
 
 // Four lanes in SSE registers, which every x86-64 processor has (no target switch).
 #include "renderer/simd4.h"
+#include "engine/effects/lane_pixel_gather.h"
 #include "engine/effects/tunnel_row_lane_math.h"
 
 namespace velmar::gamedev::engine::playback {
 
 namespace {
 
-// Whole pixels one lane at a time.
-struct sse_gather {
-    typedef int i __attribute__((vector_size(16)));
-    static i gather(const std::uint8_t* base, i index) {
-        i out;
-        for (int k = 0; k < 4; ++k) {
-            int texel;
-            __builtin_memcpy(&texel, base + static_cast<std::size_t>(static_cast<unsigned>(index[k])) * 4u, 4);
-            out[k] = texel;
-        }
-        return out;
-    }
-};
-
-using sse_math = tunnel_lanes::math<renderer::simd4::ops, sse_gather>;
+using sse_math = tunnel_lanes::math<renderer::simd4::ops, lanes::plain_pixel_gather<renderer::simd4::v4i>>;
 
 }  // namespace
 

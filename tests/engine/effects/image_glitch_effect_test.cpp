@@ -5,11 +5,14 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "effect_render_util.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/effects/glitch_image_sampler.h"
 #include "engine/effects/image_glitch_effect.h"
+#include "engine/effects/procedural_effect.h"
+#include "renderer/vector_path.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
@@ -205,6 +208,65 @@ TEST(ImageGlitchEffects, BilinearChannelsInLanesAsOneByOne) {
             }
         }
     }
+}
+
+// The passes sample runs of a row together: on every vector path each pixel must be the one-pixel
+// function's, over a letterboxed image (rows and columns outside it), runs cut by the target's
+// edge and blocks wider and narrower than a run, blended over a coloured target.
+TEST(ImageGlitchEffects, RowRunsAsTheOnePixelFunctionsOnEveryPath) {
+    assets::resource_manager resources;
+    core::owned_pixels image(37, 23);
+    for (int k = 0; k < 37 * 23 * 4; ++k) image->pixels[k] = static_cast<std::uint8_t>(k * 53 + 200);
+    resources.store_texture("img", std::move(*image));
+    const std::shared_ptr<core::pixel_data> stored = resources.find_texture_with_revision("img").texture;
+    struct run_case {
+        const char* id;
+        std::int32_t kind;
+        int block_size;
+    };
+    const run_case cases[] = {{"effect.glitch_vhs", 0, 24}, {"effect.glitch_breakup", 1, 24},
+                              {"effect.glitch_breakup", 1, 100}};
+    const int w = 150, h = 37;
+    const double time = 0.7;
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const run_case& c : cases) {
+        framebuffer_layer layer = glitch_layer(c.id, "img");
+        layer.filter_mode = 1;
+        set_parameter(layer.params, "effect_strength", 0.8f);
+        set_parameter(layer.params, "effect_offset_x", 0.1f);
+        set_parameter(layer.params, "effect_offset_y", -0.05f);
+        set_parameter(layer.params, "effect_seed", 3);
+        set_parameter(layer.params, "effect_block_size", c.block_size);
+        set_parameter(layer.params, "effect_color_separation", 0.05f);
+
+        core::owned_pixels expected(w, h);
+        test::fill(*expected, 30, 60, 90, 120);
+        procedural_effect_context context;
+        context.target = expected.get();
+        const glitch_image_sampler sampler(stored.get(), nullptr, w, h, 1, false, false);
+        const glitch_pass_parameters pass = resolve_glitch_pass_parameters(layer.params, c.kind);
+        const std::int32_t frame = glitch_frame_index(8.0f, time);
+        const float offset_x = static_cast<float>(w) * 0.1f;
+        const float offset_y = static_cast<float>(h) * -0.05f;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (c.kind == 0)
+                    glitch_vhs_pixel(context, sampler, pass, x, y, frame, 3, 0.8f, offset_x, offset_y);
+                else
+                    glitch_breakup_pixel(context, sampler, pass, x, y, frame, 3, 0.8f, offset_x, offset_y);
+            }
+        }
+        for (const renderer::vector_path path :
+             {renderer::vector_path::sse, renderer::vector_path::avx2, renderer::vector_path::avx512}) {
+            if (!renderer::force_vector_path(path)) continue;
+            core::owned_pixels target(w, h);
+            test::fill(*target, 30, 60, 90, 120);
+            render_effect(c.id, layer, *target, time, 0, &resources);
+            EXPECT_EQ(test::hex_of(*target), test::hex_of(*expected))
+                << c.id << ", block " << c.block_size << ", path " << static_cast<int>(path);
+        }
+    }
+    renderer::force_vector_path(before);
 }
 
 // 8. Golden images of both passes at full strength, and the same bytes on 1, 2 and 8 threads.
