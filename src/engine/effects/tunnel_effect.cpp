@@ -6,28 +6,14 @@
 #include "engine/effects/effect_texture_source.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
-#include "engine/effects/sine_lanes.h"
 #include "engine/effects/tunnel_row_lanes.h"
-#include "engine/effects/tunnel_shape.h"
+#include "engine/effects/tunnel_shape_row.h"
 
 namespace velmar::gamedev::engine::playback {
 
 namespace {
 
 float clamp_to(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
-
-// A row's shaped distances (tunnel_shape_distance of each pixel) into `out`; a shape that takes a
-// sine takes the row's sines together, with `sines` as their room.
-void shape_row(int shape, const float* r, const float* theta, float t, float k, int width, float* out,
-               float* sines) {
-    if (!tunnel_shape_takes_sine(shape)) {
-        for (int x = 0; x < width; ++x) out[x] = tunnel_shape_distance(r[x], theta[x], t, shape, k);
-        return;
-    }
-    for (int x = 0; x < width; ++x) sines[x] = tunnel_shape_sine_argument(r[x], theta[x], t, shape);
-    sine_row(sines, sines, width);
-    for (int x = 0; x < width; ++x) out[x] = tunnel_shape_from_sine(r[x], sines[x], shape, k);
-}
 
 // The layer's effect texture on the wall of an endless 2D tunnel.
 class textured_tunnel_effect_renderer final : public procedural_effect_renderer {
@@ -126,8 +112,8 @@ public:
             const std::shared_ptr<effect_polar_table> table = effect_polar_table::for_view(view);
             for (int y = first; y < end; ++y) {
                 const effect_polar_table::row_values polar = effect_polar_table::row_of(table.get(), view, y, polar_room);
-                shape_row(shape_a, polar.radius, polar.angle, t, strength, width, distance_a, sines);
-                shape_row(shape_b, polar.radius, polar.angle, t, strength, width, distance_b, sines);
+                tunnel_shape_row(shape_a, polar.radius, polar.angle, t, strength, width, distance_a, sines);
+                tunnel_shape_row(shape_b, polar.radius, polar.angle, t, strength, width, distance_b, sines);
                 tunnel_row_coordinates(row_constants, distance_a, distance_b, polar.angle, width, u, v, depth);
                 if (lane_image != nullptr) {
                     tunnel_row_texels(*lane_image, u, v, width, texels);

@@ -16,10 +16,13 @@ inline float tunnel_shape_sine_argument(float r, float theta, float t, int shape
     }
 }
 
+// std::fmax(v, lo) for a number lo, without the library call: NaN gives lo.
+inline float tunnel_shape_at_least(float v, float lo) { return v > lo ? v : lo; }
+
 // Such a shape's distance from the sine of its argument.
 inline float tunnel_shape_from_sine(float r, float sine, int shape, float k) {
     switch (shape) {
-        case 1: return r / std::fmax(1.0f + sine * 0.25f * k, 0.15f);
+        case 1: return r / tunnel_shape_at_least(1.0f + sine * 0.25f * k, 0.15f);
         case 6: return r * (1.0f + sine * 0.1f * k);
         default: return r * (1.0f + sine * 0.25f * k);
     }
@@ -36,7 +39,7 @@ inline float tunnel_shape_distance(float r, float theta, float t, int shape, flo
         case 3: return r * (1.0f + (std::fabs(std::sin(theta)) + std::fabs(std::cos(theta)) - 1.0f) * 0.3f * k);
         case 4: return 3.0f * r + 0.1f * t * k;
         case 5: return r * (1.0f + std::sin(1.5f * t) * 0.2f * k * std::cos(12.0f * theta));
-        case 7: return r / std::fmax(1.0f + std::cos(8.0f * theta + t) * std::cos(t) * 0.2f * k, 0.15f);
+        case 7: return r / tunnel_shape_at_least(1.0f + std::cos(8.0f * theta + t) * std::cos(t) * 0.2f * k, 0.15f);
         default: return r;
     }
 }

@@ -1,21 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "effects_test_util.h"
 #include "engine/assets/caustics_pattern.h"
 #include "engine/effects/caustics_rows.h"
 #include "renderer/vector_path.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
-
-std::uint32_t bits(float v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
 
 TEST(CausticsRows, EveryPositionAsTheOnePointPatternOnEveryPath) {
     // Each mode, a sharp and a soft contrast, seeds, time offsets that push the waves' arguments
@@ -52,7 +46,8 @@ TEST(CausticsRows, EveryPositionAsTheOnePointPatternOnEveryPath) {
                 for (const float v : {0.0f, 0.31f, -2.75f, 1.0f}) {
                     caustics_pattern_row(terms, u.data(), v, count, room.data(), out.data());
                     for (int k = 0; k < count; ++k) {
-                        ASSERT_EQ(bits(out[k]), bits(caustics::evaluate_pattern(u[k], v, time, p)))
+                        ASSERT_EQ(test::float_bits(out[k]),
+                                  test::float_bits(caustics::evaluate_pattern(u[k], v, time, p)))
                             << "path " << static_cast<int>(path) << ", mode " << p.mode << ", time " << time
                             << ", v " << v << ", u " << u[k];
                     }

@@ -20,6 +20,13 @@ public:
     thread_count_scope& operator=(const thread_count_scope&) = delete;
 };
 
+// A float's bits, for comparisons that tell -0 from 0 and take NaN as equal to itself.
+inline std::uint32_t float_bits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
 inline std::uint8_t* pixel(core::pixel_data& image, int x, int y) {
     return image.pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4u;
 }
