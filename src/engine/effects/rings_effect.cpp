@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,43 +48,46 @@ public:
             thread_local std::vector<float> polar_room[2];
             thread_local std::vector<float> sine_room;
             const std::size_t columns = static_cast<std::size_t>(2 * width);
-            if (sine_room.size() < 4 * columns) sine_room.resize(4 * columns);
+            if (sine_room.size() < 6 * columns) sine_room.resize(6 * columns);
             const std::shared_ptr<effect_polar_table> table = effect_polar_table::for_view(view);
             for (int y = first; y < end; ++y) {
-                // Per sample row j: the rings' sines, then the spokes'.
-                const float* ring[2];
-                const float* spoke[2];
-                const float* radius[2];
+                // Per sample row j: each sample's red, green and blue terms (the rings' sines, the
+                // spokes' and the radius), in loops the compiler can widen.
+                const float* red_of[2];
+                const float* green_of[2];
+                const float* blue_of[2];
                 for (int j = 0; j < 2; ++j) {
                     const effect_polar_table::row_values polar =
                         effect_polar_table::row_of(table.get(), view, 2 * y + j, polar_room[j]);
-                    float* rs = sine_room.data() + static_cast<std::size_t>(2 * j) * columns;
+                    float* rs = sine_room.data() + static_cast<std::size_t>(3 * j) * columns;
                     float* ss = rs + columns;
+                    float* bs = ss + columns;
                     for (std::size_t c = 0; c < columns; ++c) {
                         rs[c] = polar.radius[c] * frequency - 3.0f * t;
                         ss[c] = polar.angle[c] * spokes + t;
                     }
                     sine_row(rs, rs, static_cast<int>(columns));
                     sine_row(ss, ss, static_cast<int>(columns));
-                    ring[j] = rs;
-                    spoke[j] = ss;
-                    radius[j] = polar.radius;
-                }
-                for (int x = 0; x < width; ++x) {
-                    float red = 0.0f;
-                    float green = 0.0f;
-                    float blue = 0.0f;
-                    for (int j = 0; j < 2; ++j) {
-                        for (int i = 0; i < 2; ++i) {
-                            const std::size_t c = static_cast<std::size_t>(2 * x + i);
-                            const float r = radius[j][c];
-                            red += ((ring[j][c] * 0.5f + 0.5f) * 200.0f + 35.0f) * intensity;
-                            green += ((spoke[j][c] * 0.5f + 0.5f) * 120.0f + 25.0f) * intensity;
-                            blue += ((1.0f - r) * 150.0f + 90.0f) * intensity;
-                        }
+                    for (std::size_t c = 0; c < columns; ++c) {
+                        rs[c] = ((rs[c] * 0.5f + 0.5f) * 200.0f + 35.0f) * intensity;
+                        ss[c] = ((ss[c] * 0.5f + 0.5f) * 120.0f + 25.0f) * intensity;
+                        bs[c] = ((1.0f - polar.radius[c]) * 150.0f + 90.0f) * intensity;
                     }
-                    context.blend_pixel(x, y, core::channel_byte(red * 0.25f), core::channel_byte(green * 0.25f),
-                                        core::channel_byte(blue * 0.25f), 255);
+                    red_of[j] = rs;
+                    green_of[j] = ss;
+                    blue_of[j] = bs;
+                }
+                // The four samples summed in their order; blend_pixel at alpha 255 is a plain store.
+                std::uint8_t* out = target->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4u;
+                const auto sum = [](const float* const* term, std::size_t c) {
+                    return (((0.0f + term[0][c]) + term[0][c + 1]) + term[1][c]) + term[1][c + 1];
+                };
+                for (int x = 0; x < width; ++x) {
+                    const std::size_t c = static_cast<std::size_t>(2 * x);
+                    out[4 * x] = core::channel_byte(sum(red_of, c) * 0.25f);
+                    out[4 * x + 1] = core::channel_byte(sum(green_of, c) * 0.25f);
+                    out[4 * x + 2] = core::channel_byte(sum(blue_of, c) * 0.25f);
+                    out[4 * x + 3] = 255;
                 }
             }
         });
