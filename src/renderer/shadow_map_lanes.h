@@ -31,7 +31,7 @@ typename S::i trunc_lanes(typename S::f v) {
 // The bounds pair (least, greatest) at bounds + at[k] for every lane k. Eight lanes read each
 // pair with one 64-bit load and part them with two shuffles (half the loads of reading them one
 // by one, and plain loads beat a gather on the processors measured); other widths read them as
-// two gathers of floats.
+// two gathers of floats (on AVX-512 the gathers beat such loads).
 template <class S>
 __attribute__((always_inline)) inline void bound_pairs(const float* bounds, typename S::i at, typename S::f& low,
                                                      typename S::f& high) {
@@ -56,37 +56,45 @@ __attribute__((always_inline)) inline void bound_pairs(const float* bounds, type
     }
 }
 
-// Lit texels of the `Rows` x `Rows` windows of eight lanes, lane k's starting at depth + at[k] and
-// seen from against[k]: every window wholly inside the map, its rows read a register wide (the
-// texels past its columns dropped). Each lane's rows are summed in a register, unrolled, and the
-// eight sums added across together, where counting lane by lane spent more on each lane's setup
-// and its own sum across than on its rows.
+// Lit texels of the `Rows` x `Rows` windows of eight or sixteen lanes, lane k's starting at
+// depth + at[k] and seen from against[k]: every window wholly inside the map, its rows read eight
+// texels wide (the texels past its columns dropped). Each lane's rows are summed in a register,
+// unrolled, and each eight lanes' sums added across together, where counting lane by lane spent
+// more on each lane's setup and its own sum across than on its rows.
 template <class S, int Rows>
 typename S::i count_square_windows(const float* depth, const int* at, std::size_t stride, float bias,
                                    const float* against) {
-    static_assert(S::width == 8 && Rows <= 8, "a window's row fits one register of eight lanes");
-    using vf = typename S::f;
-    using vi = typename S::i;
-    const vf b = S::splat(bias);
-    const vi columns = S::iota() < S::splat_int(Rows);
-    __m256i sums[8];
-    for (int k = 0; k < 8; ++k) {
+    static_assert((S::width == 8 || S::width == 16) && Rows <= 8, "a window's row fits one register of eight lanes");
+    typedef float row_f __attribute__((vector_size(32)));
+    typedef int row_i __attribute__((vector_size(32)));
+    const row_f b = {bias, bias, bias, bias, bias, bias, bias, bias};
+    const row_i columns = row_i{0, 1, 2, 3, 4, 5, 6, 7} < Rows;
+    __m256i sums[S::width];
+    for (int k = 0; k < S::width; ++k) {
         const float* p = depth + at[k];
-        const vf a = S::splat(against[k]);
-        vi sum = S::splat_int(0);
+        const float seen_from = against[k];
+        const row_f a = {seen_from, seen_from, seen_from, seen_from, seen_from, seen_from, seen_from, seen_from};
+        row_i sum = {};
         for (int r = 0; r < Rows; ++r, p += stride) {
-            vf t;
+            row_f t;
             __builtin_memcpy(&t, p, sizeof t);
             sum += t + b >= a;
         }
         sums[k] = (__m256i)(sum & columns);
     }
-    // Pairs, then fours within each half, then the halves: lane k ends with sums[k]'s total.
-    const __m256i q0 = _mm256_hadd_epi32(_mm256_hadd_epi32(sums[0], sums[1]), _mm256_hadd_epi32(sums[2], sums[3]));
-    const __m256i q1 = _mm256_hadd_epi32(_mm256_hadd_epi32(sums[4], sums[5]), _mm256_hadd_epi32(sums[6], sums[7]));
-    const __m256i total =
-        _mm256_add_epi32(_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q0, q1, 0x31));
-    return S::splat_int(0) - (vi)total;  // a lit texel compared as -1
+    // Per eight lanes: pairs, then fours within each half, then the halves: lane k ends with
+    // sums[k]'s total.
+    alignas(64) __m256i totals[S::width / 8];
+    for (int half = 0; half < S::width / 8; ++half) {
+        const __m256i* q = sums + 8 * half;
+        const __m256i q0 = _mm256_hadd_epi32(_mm256_hadd_epi32(q[0], q[1]), _mm256_hadd_epi32(q[2], q[3]));
+        const __m256i q1 = _mm256_hadd_epi32(_mm256_hadd_epi32(q[4], q[5]), _mm256_hadd_epi32(q[6], q[7]));
+        totals[half] =
+            _mm256_add_epi32(_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q0, q1, 0x31));
+    }
+    typename S::i total;
+    __builtin_memcpy(&total, totals, sizeof total);
+    return S::splat_int(0) - total;  // a lit texel compared as -1
 }
 
 // Visibility of the world points (x, y, z) in the lanes set in `lanes` from a depth map with its
@@ -185,12 +193,12 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
         __builtin_memcpy(heights, &tall, sizeof tall);
         __builtin_memcpy(widths, &wide, sizeof wide);
         const unsigned counted_bits = left;
-        // Three or more whole square windows that fit a register are counted eight at a time
-        // (lanes without one count a window at the map's first texel, then drop it).
+        // Three or more whole square windows whose rows fit eight lanes are counted a register at
+        // a time (lanes without one count a window at the map's first texel, then drop it).
         vi square = zero_i, square_count = zero_i;
-        if constexpr (S::width == 8) {
+        if constexpr (S::width == 8 || S::width == 16) {
             const int side = 2 * reach + 1;
-            const std::size_t reads = static_cast<std::size_t>(side - 1) * static_cast<std::size_t>(w) + S::width;
+            const std::size_t reads = static_cast<std::size_t>(side - 1) * static_cast<std::size_t>(w) + 8;
             if ((side == 5 || side == 7) && reads <= map.depth.size() && __builtin_popcount(left) >= 3) {
                 // The last first texel whose bottom row can be read a register wide.
                 const std::size_t room = map.depth.size() - reads;

@@ -16,6 +16,7 @@
 #include "benchmark_scenes.h"
 #include "render_test_target.h"
 #include "shadow_map_lanes_avx2.h"
+#include "shadow_map_lanes_avx512.h"
 #include "renderer/lit_span.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer.h"
@@ -1214,18 +1215,21 @@ TEST(ShadowMapVisibility, LanesWithWindowBoundsSeeWhatTheOnePixelLookupSees) {
     }
 }
 
-// Eight AVX2 lanes count whole square windows together, a register of them at once: lanes
-// two to a texel at different depths, windows whole or cut by the map's edges side by side, maps
-// whose windows are 5 and 7 texels square, with and without window bounds, and registers of
-// every lane, of a few (three or more count together, fewer one by one) and of every other one.
-// Each answer is the texel-by-texel lookup's, bit for bit; unasked lanes stay lit.
+// Eight AVX2 lanes and sixteen AVX-512 ones count whole square windows together, a register of
+// them at once: lanes two to a texel at different depths, windows whole or cut by the map's edges
+// side by side, maps whose windows are 5 and 7 texels square, with and without window bounds, and
+// registers of every lane, of a few (three or more count together, fewer one by one) and of
+// every other one. Each answer is the texel-by-texel lookup's, bit for bit; unasked lanes stay lit.
 TEST(ShadowMapVisibility, LanesCountingWholeWindowsTogetherSeeWhatTheOnePixelLookupSees) {
-    if (!vector_path_supported(vector_path::avx2)) GTEST_SKIP() << "no AVX2 here";
+    const bool avx2 = vector_path_supported(vector_path::avx2);
+    const bool avx512 = vector_path_supported(vector_path::avx512);
+    if (!avx2) GTEST_SKIP() << "no AVX2 here";
     struct map_size {
         int width, height, reach, column_step;
     };
     const map_size sizes[] = {{64, 40, 2, 1}, {62, 39, 2, 1}, {1200, 30, 3, 5}, {1163, 27, 3, 7}};
-    const unsigned masks[] = {0xffu, 0x7fu, 0x1cu, 0x3u, 0x55u};
+    // Sixteen lanes' masks; eight lanes take the low half of each.
+    const unsigned masks[] = {0xffffu, 0x7fffu, 0xff00u, 0x1c1cu, 0x0103u, 0x5555u, 0x8001u};
     const float depths[] = {2.99f, 3.0f, 3.005f, 3.5f, 4.2f, 4.6f, 5.5f, 9.0f, 20.0f};
     for (const map_size& size : sizes) {
         shadow_map bare = patchwork_map(size.width, size.height);
@@ -1237,11 +1241,11 @@ TEST(ShadowMapVisibility, LanesCountingWholeWindowsTogetherSeeWhatTheOnePixelLoo
         const float aspect = bare.view.projection.aspect, focal = bare.view.projection.focal;
         int partial = 0;
         for (int row = -2; row < bare.height + 2; ++row) {
-            for (int col = -6; col < bare.width + 2; col += size.column_step) {
+            for (int col = -10; col < bare.width + 2; col += size.column_step) {
                 for (int shift = 0; shift < 9; shift += 4) {
                     // Lanes 2m and 2m + 1 fall in texel (col + m, row), each at its own depth.
-                    alignas(32) float x[8], y[8], z[8], wide[8];
-                    for (int n = 0; n < 8; ++n) {
+                    alignas(64) float x[16], y[16], z[16], wide[16];
+                    for (int n = 0; n < 16; ++n) {
                         const float u = static_cast<float>(col + n / 2) + 0.3f + 0.4f * static_cast<float>(n % 2);
                         const float v = static_cast<float>(row) + 0.5f;
                         z[n] = depths[(n + shift) % 9];
@@ -1249,15 +1253,26 @@ TEST(ShadowMapVisibility, LanesCountingWholeWindowsTogetherSeeWhatTheOnePixelLoo
                         y[n] = (1.0f - 2.0f * v / h) / focal * z[n];
                     }
                     for (const shadow_map* m : {static_cast<const shadow_map*>(&bare), static_cast<const shadow_map*>(&bounded)}) {
-                        for (const unsigned lanes : masks) {
-                            testing::visibility_avx2(*m, x, y, z, lanes, wide);
-                            for (int n = 0; n < 8; ++n) {
-                                const float want =
-                                    (lanes >> n & 1u) != 0 ? shadow_map_visibility(*m, m->view, {x[n], y[n], z[n]}) : 1.0f;
-                                ASSERT_EQ(std::memcmp(&wide[n], &want, sizeof want), 0)
-                                    << size.width << "x" << size.height << ", lanes " << lanes << ", texel " << col + n / 2
-                                    << ", " << row << ", depth " << z[n] << (m == &bare ? " without bounds" : "");
-                                partial += want > 0.0f && want < 1.0f;
+                        for (const unsigned mask : masks) {
+                            for (const int width : {8, 16}) {
+                                if (width == 16 && !avx512) continue;
+                                const unsigned lanes = width == 8 ? mask & 0xffu : mask;
+                                if (width == 8 && lanes == 0) continue;
+                                if (width == 8) {
+                                    testing::visibility_avx2(*m, x, y, z, lanes, wide);
+                                } else {
+                                    testing::visibility_avx512(*m, x, y, z, lanes, wide);
+                                }
+                                for (int n = 0; n < width; ++n) {
+                                    const float want = (lanes >> n & 1u) != 0
+                                                           ? shadow_map_visibility(*m, m->view, {x[n], y[n], z[n]})
+                                                           : 1.0f;
+                                    ASSERT_EQ(std::memcmp(&wide[n], &want, sizeof want), 0)
+                                        << width << " lanes, " << size.width << "x" << size.height << ", lanes " << lanes
+                                        << ", texel " << col + n / 2 << ", " << row << ", depth " << z[n]
+                                        << (m == &bare ? " without bounds" : "");
+                                    partial += want > 0.0f && want < 1.0f;
+                                }
                             }
                         }
                     }
