@@ -101,6 +101,11 @@ void row_with(const shadow_raster_triangle& t, float* row, int x0, int x1, float
         group(x1 - S::width + 1);
         return;
     }
+    if constexpr (requires { typename S::half; }) {
+        // A row narrower than a register in the ops' narrower registers: the same floats.
+        row_with<typename S::half>(t, row, x, x1, py);
+        return;
+    }
     for (; x <= x1; ++x) texel<S>(t, row, x, row_a, row_b);
 }
 

@@ -456,6 +456,44 @@ TEST(ShadowMapRaster, EveryVectorPathWritesTheTexelsOfTheOneTexelLoop) {
     force_vector_path(before);
 }
 
+// Rows narrower than a register (sixteen AVX-512 lanes take them in eight, then texel by texel):
+// every width from one texel to one short of two registers, starting at each texel of a register,
+// under triangles whose edges cross the row; the bytes of the texel-by-texel loop on every path.
+TEST(ShadowMapRaster, NarrowRowsWriteTheTexelsOfTheOneTexelLoop) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const shadow_raster_triangle triangles[] = {
+        triangle(0.3f, 0.2f, 0.5f, 70.1f, 3.0f, 2.5f, 20.0f, 40.0f, 1.0f),
+        triangle(69.5f, 0.5f, 3.0f, 0.5f, 0.5f, 0.1f, 30.5f, 39.5f, 8.0f),
+        triangle(10.0f, 10.0f, 1.0f, 10.5f, 30.0f, 1.0f, 11.0f, 10.2f, 1.0f),  // a sliver
+    };
+    const vector_path before = active_vector_path();
+    for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
+        if (!force_vector_path(path)) continue;
+        for (const shadow_raster_triangle& t : triangles) {
+            for (int y = 1; y < 40; y += 4) {
+                for (int width = 1; width < 32; ++width) {
+                    for (int first = 0; first < 16; first += 3) {
+                        std::vector<float> got(70), want(70);
+                        for (int x = 0; x < 70; ++x) {
+                            const float stored[] = {inf, 0.7f, 1.6f, 4.0f, 0.0f};
+                            got[static_cast<std::size_t>(x)] = stored[(x + y) % 5];
+                        }
+                        want = got;
+                        const float py = static_cast<float>(y) + 0.5f;
+                        const int last = first + width - 1;
+                        shadow_raster_row(t, got.data(), first, last, py);
+                        reference_row(t, want.data(), first, last, py);
+                        ASSERT_EQ(0, std::memcmp(got.data(), want.data(), got.size() * sizeof(float)))
+                            << "path " << static_cast<int>(path) << ", row " << y << ", texels " << first << " to "
+                            << last;
+                    }
+                }
+            }
+        }
+    }
+    force_vector_path(before);
+}
+
 // Wide rows are cut to the texels their triangle can cover before the registers run, and a row's
 // last texels are taken in one register that ends on its last texel: still the bytes of the
 // texel-by-texel loop on every path. Triangles wound both ways, with each weight rising, falling
