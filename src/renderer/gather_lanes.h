@@ -56,14 +56,20 @@ struct pair_lanes<32> {
 
 // The 32-bit word at base + 4 * index[k] in lane k of lo and the next one in lane k of hi (a
 // bilinear sample's two texels along a row): both come in one 64-bit load, and one in-lane shuffle
-// a result puts the words in lane order (sixteen lanes gather each).
+// a result puts the words in lane order. Sixteen lanes gather the pairs as 64-bit words, eight
+// lanes a gather (half the elements of gathering the words apart), and part them with two
+// permutes.
 template <class S>
 void word_pairs(const void* base, typename S::i index, typename S::i& lo, typename S::i& hi) {
     using vi = typename S::i;
     const std::uint8_t* bytes = static_cast<const std::uint8_t*>(base);
     if constexpr (S::width == 16) {
-        lo = words<S>(bytes, index);
-        hi = words<S>(bytes, index + 1);
+        const __m512i at = (__m512i)index;
+        const __m512i first = _mm512_i32gather_epi64(_mm512_castsi512_si256(at), bytes, 4);
+        const __m512i second = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(at, 1), bytes, 4);
+        const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        lo = (vi)_mm512_permutex2var_epi32(first, even, second);
+        hi = (vi)_mm512_permutex2var_epi32(first, _mm512_add_epi32(even, _mm512_set1_epi32(1)), second);
     } else {
         const auto at = [&](int k) {
             long long pair;

@@ -31,7 +31,8 @@ typename S::i trunc_lanes(typename S::f v) {
 // The bounds pair (least, greatest) at bounds + at[k] for every lane k. Eight lanes read each
 // pair with one 64-bit load and part them with two shuffles (half the loads of reading them one
 // by one, and plain loads beat a gather on the processors measured); sixteen gather them as
-// doubles (where gathers beat such loads); four read them as two gathers of floats.
+// pairs (gather_lanes::word_pairs: there gathers beat such loads); four read them as two gathers
+// of floats.
 template <class S>
 __attribute__((always_inline)) inline void bound_pairs(const float* bounds, typename S::i at, typename S::f& low,
                                                      typename S::f& high) {
@@ -51,14 +52,10 @@ __attribute__((always_inline)) inline void bound_pairs(const float* bounds, type
         low = (typename S::f)_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         high = (typename S::f)_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
     } else if constexpr (S::width == 16) {
-        // Each pair gathered as one double, eight lanes a gather (half the elements of gathering
-        // the two floats apart), then parted with two permutes.
-        const __m512i offsets = (__m512i)at;
-        const __m512 first = _mm512_castpd_ps(_mm512_i32gather_pd(_mm512_castsi512_si256(offsets), bounds, 4));
-        const __m512 second = _mm512_castpd_ps(_mm512_i32gather_pd(_mm512_extracti64x4_epi64(offsets, 1), bounds, 4));
-        const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-        low = (typename S::f)_mm512_permutex2var_ps(first, even, second);
-        high = (typename S::f)_mm512_permutex2var_ps(first, _mm512_add_epi32(even, _mm512_set1_epi32(1)), second);
+        typename S::i lo, hi;
+        gather_lanes::word_pairs<S>(bounds, at, lo, hi);
+        low = (typename S::f)lo;
+        high = (typename S::f)hi;
     } else {
         low = gather_lanes::floats<S>(bounds, at);
         high = gather_lanes::floats<S>(bounds + 1, at);

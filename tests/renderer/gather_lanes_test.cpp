@@ -38,6 +38,15 @@ void near_words(const std::uint8_t* base, const int* a, const int* b, int live, 
     std::memcpy(out_b, &rb, sizeof rb);
 }
 
+// word_pairs of sixteen indices into lo and hi.
+void word_pairs_avx512(const std::uint8_t* base, const int* index, int* lo, int* hi) {
+    ops::i at, rl, rh;
+    std::memcpy(&at, index, sizeof at);
+    gather_lanes::word_pairs<ops>(base, at, rl, rh);
+    std::memcpy(lo, &rl, sizeof rl);
+    std::memcpy(hi, &rh, sizeof rh);
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::renderer
 #if defined(__clang__)
@@ -112,30 +121,39 @@ TEST(GatherLanes, NearWordsAreTheWordsAtEachLanesIndexForEveryRunAndLiveCount) {
     }
 }
 
-// Pairs of words (a bilinear sample's two texels along a row) on eight AVX2 lanes: each lane gets
-// the word at its own index and the next, in its own lane, up to the list's last pair and with no
-// read past it.
+// Pairs of words (a bilinear sample's two texels along a row) on eight AVX2 lanes and sixteen
+// AVX-512 ones: each lane gets the word at its own index and the next, in its own lane, up to the
+// list's last pair and with no read past it.
 TEST(GatherLanes, WordPairsAreTheWordsAtEachLanesIndexAndTheNext) {
     if (!vector_path_supported(vector_path::avx2)) GTEST_SKIP() << "no AVX2 on this processor";
+    const bool avx512 = vector_path_supported(vector_path::avx512);
     constexpr int count = 4096;
     const guarded_words words(count);
     struct index_case {
         const char* name;
-        int index[8];
+        int index[16];
     };
     const index_case cases[] = {
-        {"in order", {0, 1, 2, 3, 4, 5, 6, 7}},
-        {"backwards to the last pair", {count - 2, count - 3, count - 4, count - 5, 9, 8, 7, 6}},
-        {"one index throughout", {100, 100, 100, 100, 100, 100, 100, 100}},
-        {"far apart", {3000, 5, count - 2, 17, 1024, 2048, 0, 333}},
-        {"neighbours in reverse", {7, 6, 5, 4, 3, 2, 1, 0}},
+        {"in order", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {"backwards to the last pair",
+         {count - 2, count - 3, count - 4, count - 5, 9, 8, 7, 6, 40, count - 2, 3, 2, 1, 0, 77, count - 9}},
+        {"one index throughout", {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}},
+        {"far apart", {3000, 5, count - 2, 17, 1024, 2048, 0, 333, 1, 2999, 64, count - 3, 511, 4000, 12, 2}},
+        {"neighbours in reverse", {7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8}},
     };
     for (const index_case& c : cases) {
-        int lo[8], hi[8];
-        testing::word_pairs_avx2(words.data(), c.index, lo, hi);
-        for (int k = 0; k < 8; ++k) {
-            EXPECT_EQ(lo[k], guarded_words::word_at(c.index[k])) << c.name << ", lane " << k;
-            EXPECT_EQ(hi[k], guarded_words::word_at(c.index[k] + 1)) << c.name << ", lane " << k;
+        for (const int width : {8, 16}) {
+            if (width == 16 && !avx512) continue;
+            int lo[16], hi[16];
+            if (width == 8) {
+                testing::word_pairs_avx2(words.data(), c.index, lo, hi);
+            } else {
+                word_pairs_avx512(words.data(), c.index, lo, hi);
+            }
+            for (int k = 0; k < width; ++k) {
+                EXPECT_EQ(lo[k], guarded_words::word_at(c.index[k])) << c.name << ", " << width << " lanes, lane " << k;
+                EXPECT_EQ(hi[k], guarded_words::word_at(c.index[k] + 1)) << c.name << ", " << width << " lanes, lane " << k;
+            }
         }
     }
 }
