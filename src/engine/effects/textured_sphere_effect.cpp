@@ -1,24 +1,25 @@
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "core/channel_byte.h"
 #include "engine/effects/effect_texture_source.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
+#include "renderer/vector_pow.h"
 
 namespace velmar::gamedev::engine::playback {
 
 namespace {
 
-struct sphere_rgb {
-    float red;
-    float green;
-    float blue;
-};
-
 struct sphere_light {
     float x, y, z;     // lighting frame, y up, unit = sphere radius
     float cr, cg, cb;  // colour factors
 };
+
+// std::fmax(v, lo) for a number lo: lo for NaN, and +0 from -0 against +0, as the C library
+// gives; inline, where fmaxf is a call per use.
+inline float at_least(float v, float lo) { return v > lo ? v : lo; }
 
 // Disc half-extent in whole pixels: floor(R) for a radius above 0, cut to
 // what any target of this size can show; -1 (no disc) for 0, negative or NaN.
@@ -72,52 +73,87 @@ public:
         const int i_first = -extent > -centre_x ? -extent : -centre_x;
         const int i_last = extent < width - 1 - centre_x ? extent : width - 1 - centre_x;
 
+        const std::size_t row_bytes = static_cast<std::size_t>(width) * 4u;
         run_effect_rows(width, height, [&](int first, int end) {
+            // A disc row goes in runs of up to `run` pixels: each light's highlight powers are
+            // raised together by pow_span, the rest stays one pixel at a time in the old order.
+            constexpr int run = renderer::pow_span_lanes;
+            float exponent[run];
+            for (int k = 0; k < run; ++k) exponent[k] = 36.0f;
             for (int y = first; y < end; ++y) {
-                for (int x = 0; x < width; ++x) context.blend_pixel(x, y, 2, 2, 7, 255);
+                // The background and the disc at alpha 255: blend_pixel stores the bytes as they are.
+                std::uint8_t* const row = target->pixels + static_cast<std::size_t>(y) * row_bytes;
+                for (int x = 0; x < width; ++x) {
+                    row[4 * x] = 2;
+                    row[4 * x + 1] = 2;
+                    row[4 * x + 2] = 7;
+                    row[4 * x + 3] = 255;
+                }
                 const int j = y - centre_y;
                 if (extent < 0 || j < -extent || j > extent) continue;
                 const float ny = static_cast<float>(j) / r;
-                for (int i = i_first; i <= i_last; ++i) {
-                    const float nx = static_cast<float>(i) / r;
-                    const float q = nx * nx + ny * ny;
-                    if (q > 1.0f) continue;
-                    const float nz = std::sqrt(1.0f - q);
+                const float ny2 = ny * ny;
+                const float ny_cos_ax = ny * cos_ax;
+                const float ny_sin_ax = ny * sin_ax;
+                const float neg_ny = -ny;
+                for (int i0 = i_first; i0 <= i_last; i0 += run) {
+                    const int count = i_last - i0 + 1 < run ? i_last - i0 + 1 : run;
+                    float nzs[run], tex[3][run], d[2][run], s[2][run];
+                    float hv[2][run] = {};
+                    unsigned inside = 0;
+                    for (int k = 0; k < count; ++k) {
+                        const float nx = static_cast<float>(i0 + k) / r;
+                        const float q = nx * nx + ny2;
+                        if (q > 1.0f) continue;
+                        inside |= 1u << k;
+                        const float nz = std::sqrt(1.0f - q);
 
-                    const float y1 = ny * cos_ax - nz * sin_ax;
-                    const float z1 = ny * sin_ax + nz * cos_ax;
-                    const float x2 = nx * cos_ay - z1 * sin_ay;
-                    const float z2 = nx * sin_ay + z1 * cos_ay;
-                    const float ys = y1 < -1.0f ? -1.0f : (y1 > 1.0f ? 1.0f : y1);
-                    const float v = (0.5f - std::asin(ys) / pi) * repeat;
-                    const float u = (std::atan2(x2, z2) / (2.0f * pi) + 0.5f) * repeat;
-                    const std::uint32_t texel = texture.sample(u, v, wrap);
-                    const float tr = static_cast<float>(texel & 0xFFu);
-                    const float tg = static_cast<float>((texel >> 8) & 0xFFu);
-                    const float tb = static_cast<float>((texel >> 16) & 0xFFu);
+                        const float y1 = ny_cos_ax - nz * sin_ax;
+                        const float z1 = ny_sin_ax + nz * cos_ax;
+                        const float x2 = nx * cos_ay - z1 * sin_ay;
+                        const float z2 = nx * sin_ay + z1 * cos_ay;
+                        const float ys = y1 < -1.0f ? -1.0f : (y1 > 1.0f ? 1.0f : y1);
+                        const float v = (0.5f - std::asin(ys) / pi) * repeat;
+                        const float u = (std::atan2(x2, z2) / (2.0f * pi) + 0.5f) * repeat;
+                        const std::uint32_t texel = texture.sample(u, v, wrap);
+                        nzs[k] = nz;
+                        tex[0][k] = static_cast<float>(texel & 0xFFu);
+                        tex[1][k] = static_cast<float>((texel >> 8) & 0xFFu);
+                        tex[2][k] = static_cast<float>((texel >> 16) & 0xFFu);
 
-                    // One light on the lighting normal (nx, -ny, nz).
-                    const auto shade_sphere_light = [&](const sphere_light& p) {
-                        const float lx0 = p.x - nx;
-                        const float ly0 = p.y + ny;
-                        const float lz0 = p.z - nz;
-                        const float len = std::fmax(std::sqrt(lx0 * lx0 + ly0 * ly0 + lz0 * lz0), 0.0001f);
-                        const float lx = lx0 / len;
-                        const float ly = ly0 / len;
-                        const float lz = lz0 / len;
-                        const float d = std::fmax(lx * nx + ly * -ny + lz * nz, 0.0f);
-                        const float hv = std::fmax(((lz + 1.0f) * nz + ly * -ny + lx * nx) * 0.5f, 0.0f);
-                        const float s = std::pow(hv, 36.0f);
-                        return sphere_rgb{d * tr * p.cr * diffuse + s * 255.0f * p.cr * specular,
-                                          d * tg * p.cg * diffuse + s * 255.0f * p.cg * specular,
-                                          d * tb * p.cb * diffuse + s * 255.0f * p.cb * specular};
-                    };
-                    const sphere_rgb c1 = shade_sphere_light(light1);
-                    const sphere_rgb c2 = shade_sphere_light(light2);
-                    const float k = nz * 0.35f + 0.18f;
-                    context.blend_pixel(centre_x + i, y, core::channel_byte(tr * k + c1.red + c2.red),
-                                        core::channel_byte(tg * k + c1.green + c2.green),
-                                        core::channel_byte(tb * k + c1.blue + c2.blue), 255);
+                        // Each light on the lighting normal (nx, -ny, nz).
+                        for (int l = 0; l < 2; ++l) {
+                            const sphere_light& p = l == 0 ? light1 : light2;
+                            const float lx0 = p.x - nx;
+                            const float ly0 = p.y + ny;
+                            const float lz0 = p.z - nz;
+                            const float len = at_least(std::sqrt(lx0 * lx0 + ly0 * ly0 + lz0 * lz0), 0.0001f);
+                            const float lx = lx0 / len;
+                            const float ly = ly0 / len;
+                            const float lz = lz0 / len;
+                            d[l][k] = at_least(lx * nx + ly * neg_ny + lz * nz, 0.0f);
+                            hv[l][k] = at_least(((lz + 1.0f) * nz + ly * neg_ny + lx * nx) * 0.5f, 0.0f);
+                        }
+                    }
+                    if (inside == 0) continue;
+                    const int lanes = (count + renderer::pow_lanes_width - 1) & ~(renderer::pow_lanes_width - 1);
+                    renderer::pow_span(hv[0], exponent, s[0], inside, lanes);
+                    renderer::pow_span(hv[1], exponent, s[1], inside, lanes);
+                    for (int k = 0; k < count; ++k) {
+                        if ((inside >> k & 1u) == 0) continue;
+                        const float nz = nzs[k];
+                        float c[2][3];
+                        for (int l = 0; l < 2; ++l) {
+                            const sphere_light& p = l == 0 ? light1 : light2;
+                            const float cl[3] = {p.cr, p.cg, p.cb};
+                            for (int ch = 0; ch < 3; ++ch)
+                                c[l][ch] = d[l][k] * tex[ch][k] * cl[ch] * diffuse + s[l][k] * 255.0f * cl[ch] * specular;
+                        }
+                        const float kk = nz * 0.35f + 0.18f;
+                        std::uint8_t* const out = row + static_cast<std::size_t>(centre_x + i0 + k) * 4u;
+                        for (int ch = 0; ch < 3; ++ch) out[ch] = core::channel_byte(tex[ch][k] * kk + c[0][ch] + c[1][ch]);
+                        out[3] = 255;
+                    }
                 }
             }
         });

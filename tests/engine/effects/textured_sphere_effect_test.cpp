@@ -6,6 +6,7 @@
 
 #include "effect_render_util.h"
 #include "engine/assets/resource_manager.h"
+#include "renderer/vector_pow.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
@@ -107,6 +108,44 @@ TEST(TexturedSphereEffect, SameBytesWithOneTwoAndEightThreads) {
         256, 256, [&](core::pixel_data& target) { render_effect("textured_sphere", layer, target, 1.25); });
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(runs[0], runs[2]);
+}
+
+// The highlight powers are raised a run of pixels at a time: every pow kernel gives the bytes of
+// the one-pixel code (std::pow per pixel, the library kernel's way), whose hash was taken before
+// the runs. The sizes put discs of one to several runs, runs not a whole eight, and a disc cut by
+// the target's sides; the times turn lights round so highlights peak, fade and vanish.
+TEST(TexturedSphereEffect, EveryPowKernelGivesTheOnePixelBytes) {
+    struct frame_case {
+        int width, height;
+        float radius;
+        double time;
+    };
+    const frame_case cases[] = {
+        {7, 5, 0.34f, 0.4}, {61, 37, 0.45f, 1.3}, {200, 121, 0.34f, 2.75}, {90, 60, 0.8f, 5.5}, {33, 140, 0.7f, 9.1},
+    };
+    const auto picture_hash = [&] {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const frame_case& c : cases) {
+            framebuffer_layer layer = effect_layer("textured_sphere");
+            set_parameter(layer.params, "effect_radius", c.radius);
+            set_parameter(layer.params, "effect_specular", 2.5f);
+            core::owned_pixels target(c.width, c.height);
+            render_effect("textured_sphere", layer, *target, c.time);
+            const std::size_t n = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) * 4u;
+            for (std::size_t i = 0; i < n; ++i) {
+                h ^= target->pixels[i];
+                h *= 1099511628211ull;
+            }
+        }
+        return h;
+    };
+    const renderer::pow_kernel before = renderer::active_pow_kernel();
+    for (const renderer::pow_kernel kernel :
+         {renderer::pow_kernel::library, renderer::pow_kernel::avx2, renderer::pow_kernel::avx512}) {
+        if (!renderer::set_pow_kernel(kernel)) continue;
+        EXPECT_EQ(picture_hash(), 0xc82c11999630b453ull) << "pow kernel " << static_cast<int>(kernel);
+    }
+    renderer::set_pow_kernel(before);
 }
 
 // 7. The soft spot: weight 1 of (100, 100, 100) over opaque (50, 50, 50) adds to (150, 150, 150);
