@@ -1,10 +1,11 @@
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "core/channel_byte.h"
 #include "engine/assets/caustics_pattern.h"
 #include "engine/effects/caustics_rows.h"
+#include "engine/effects/float_row_blend.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/effects/row_slices.h"
 
@@ -63,14 +64,18 @@ public:
             // Room kept on each thread: a picture of a new time allocates nothing once it has grown.
             thread_local std::vector<float> room;
             const std::size_t row = static_cast<std::size_t>(width);
-            if (room.size() < 16 * row) room.resize(16 * row);
+            if (room.size() < 19 * row) room.resize(19 * row);
             float* const u = room.data();
             float* const u_red = u + row;
             float* const u_blue = u_red + row;
             float* const value = u_blue + row;
             float* const red = value + row;
             float* const blue = red + row;
-            float* const scratch = blue + row;
+            float* const row_r = blue + row;
+            float* const row_g = row_r + row;
+            float* const row_b = row_g + row;
+            float* const row_c = row_b + row;
+            float* const scratch = row_c + row;
             for (int x = 0; x < width; ++x) {
                 u[x] = static_cast<float>(x) / su * tiles_x;
                 u_red[x] = u[x] + split;
@@ -83,17 +88,18 @@ public:
                     caustics_pattern_row(terms, u_red, v, width, scratch, red);
                     caustics_pattern_row(terms, u_blue, v, width, scratch, blue);
                 }
+                // sample_color's colour (the pattern value times the tint) and the mask's coverage as
+                // rows, blended in lanes: blend_pixel's bytes with alpha * 255 applied there.
                 for (int x = 0; x < width; ++x) {
-                    // sample_color's colour: the pattern value times the tint.
                     const float i = value[x];
-                    const float r = has_split ? red[x] * p.color[0] : i * p.color[0];
-                    const float g = i * p.color[1];
-                    const float b = has_split ? blue[x] * p.color[2] : i * p.color[2];
+                    row_r[x] = has_split ? red[x] * p.color[0] : i * p.color[0];
+                    row_g[x] = i * p.color[1];
+                    row_b[x] = has_split ? blue[x] * p.color[2] : i * p.color[2];
                     const float m = std::clamp((i - (threshold - softness)) / (2.0f * softness), 0.0f, 1.0f);
-                    const float a = m * m * (3.0f - 2.0f * m) * alpha * 255.0f;
-                    context.blend_pixel(x, y, core::channel_byte(r * 255.0f), core::channel_byte(g * 255.0f),
-                                        core::channel_byte(b * 255.0f), core::channel_byte(a));
+                    row_c[x] = m * m * (3.0f - 2.0f * m);
                 }
+                blend_float_row(target->pixels + static_cast<std::size_t>(y) * row * 4u, {row_r, row_g, row_b, row_c},
+                                alpha, width);
             }
         });
     }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "core/channel_byte.h"
 #include "effect_render_util.h"
 #include "engine/assets/caustics_pattern.h"
+#include "renderer/vector_path.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
@@ -63,6 +65,62 @@ TEST(CausticsEffect, PixelsFollowThePatternAndTint) {
         EXPECT_EQ(c[1], core::channel_byte(s.g * 255.0f)) << x;
         EXPECT_EQ(c[3], 255) << x;
     }
+}
+
+// 2b. The rows blended in lanes give, on every vector path, the bytes of the one-pixel code: the
+// pattern at each pixel's u (and u +- split for red and blue), tinted, masked by its smoothstep and
+// blended with blend_pixel over a busy picture. A soft mask and a part alpha put the coverage
+// strictly between 0 and 1, and 37 columns leave the last lanes part filled.
+TEST(CausticsEffect, RowsBlendAsTheOnePixelCodeOnEveryPath) {
+    constexpr int width = 37;
+    constexpr int height = 5;
+    constexpr double time = 2.5;
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const float split : {0.0f, 0.03f}) {
+        framebuffer_layer layer = effect_layer("effect.caustics");
+        set_parameter(layer.params, "effect_chromatic_split", split);
+        set_parameter(layer.params, "effect_mask_threshold", 0.35f);
+        set_parameter(layer.params, "effect_edge_softness", 0.3f);
+        set_parameter(layer.params, "effect_alpha", 0.7f);
+        set_parameter(layer.params, "effect_tiles_x", 1.5f);
+        set_parameter(layer.params, "effect_seed", 4);
+        caustics::params p;
+        p.seed = 4;
+        p.color[0] = 70.0f / 255.0f;
+        p.color[1] = 180.0f / 255.0f;
+        p.color[2] = 1.0f;
+        p = caustics::sanitize_params(p);
+
+        core::owned_pixels expected(width, height);
+        test::fill_pattern(*expected, 5);
+        procedural_effect_context one_pixel;
+        one_pixel.target = expected.get();
+        for (int y = 0; y < height; ++y) {
+            const float v = static_cast<float>(y) / static_cast<float>(height - 1);
+            for (int x = 0; x < width; ++x) {
+                const float u = static_cast<float>(x) / static_cast<float>(width - 1) * 1.5f;
+                const float t = static_cast<float>(time);
+                const float i = caustics::evaluate_pattern(u, v, t, p);
+                const float r = split > 0.0f ? caustics::evaluate_pattern(u + split, v, t, p) : i;
+                const float b = split > 0.0f ? caustics::evaluate_pattern(u - split, v, t, p) : i;
+                const float m = std::clamp((i - (0.35f - 0.3f)) / (2.0f * 0.3f), 0.0f, 1.0f);
+                one_pixel.blend_pixel(x, y, core::channel_byte(r * p.color[0] * 255.0f),
+                                      core::channel_byte(i * p.color[1] * 255.0f),
+                                      core::channel_byte(b * p.color[2] * 255.0f),
+                                      core::channel_byte(m * m * (3.0f - 2.0f * m) * 0.7f * 255.0f));
+            }
+        }
+        for (const renderer::vector_path path :
+             {renderer::vector_path::sse, renderer::vector_path::avx2, renderer::vector_path::avx512}) {
+            if (!renderer::force_vector_path(path)) continue;
+            core::owned_pixels target(width, height);
+            test::fill_pattern(*target, 5);
+            render_effect("effect.caustics", layer, *target, time);
+            EXPECT_EQ(test::bytes_of(*target), test::bytes_of(*expected))
+                << "split " << split << ", path " << static_cast<int>(path);
+        }
+    }
+    renderer::force_vector_path(before);
 }
 
 // 3. Seeds: -7 renders as 0, a float 2.5 as 3, and a missing seed takes the context's.
