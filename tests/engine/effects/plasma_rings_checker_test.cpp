@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "core/channel_byte.h"
 #include "effect_render_util.h"
+#include "renderer/vector_path.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
@@ -27,6 +30,46 @@ TEST(PlasmaEffect, TwoByTwoCornersFromTheSineFields) {
     render_effect("plasma", effect_layer("plasma"), *target, 0.0);
     expect_rgba(pixel(*target, 0, 0), 67, 0, 184, 255, 0, "corner");
     expect_rgba(pixel(*target, 1, 1), 120, 80, 250, 255, 0, "centre");
+}
+
+// 1b. Every pixel on every vector path as the one-pixel code (the sines and the cosine from the C
+// library, blend_pixel at 255 over a busy picture), on a size whose rows leave lanes part filled,
+// at a time and scale where the channels clip both ways.
+TEST(PlasmaEffect, RowsAsTheOnePixelCodeOnEveryPath) {
+    constexpr int width = 29;
+    constexpr int height = 6;
+    framebuffer_layer layer = effect_layer("plasma");
+    set_parameter(layer.params, "effect_speed", 1.3f);
+    set_parameter(layer.params, "effect_scale", 2.5f);
+    set_parameter(layer.params, "effect_intensity", 1.6f);
+    const float m = 3.75f * 2.0f * 1.3f;
+    constexpr float pi = 3.1415927f;
+    core::owned_pixels expected(width, height);
+    test::fill_pattern(*expected, 2);
+    procedural_effect_context one_pixel;
+    one_pixel.target = expected.get();
+    for (int y = 0; y < height; ++y) {
+        const float ny = (static_cast<float>(y) - 3.0f) / 3.0f;
+        for (int x = 0; x < width; ++x) {
+            const float nx = (static_cast<float>(x) - 14.5f) / 14.5f;
+            const float p = (std::sin(nx * 8.0f * 2.5f + m) + std::sin(ny * 10.0f * 2.5f - m * 0.8f) +
+                             std::sin((nx + ny) * 7.0f * 2.5f + m * 1.4f)) /
+                            3.0f;
+            one_pixel.blend_pixel(x, y, core::channel_byte((p * 110.0f + 120.0f) * 1.6f),
+                                  core::channel_byte((std::sin(p * pi + m) * 90.0f + 80.0f) * 1.6f),
+                                  core::channel_byte((std::cos(p * pi - m) * 70.0f + 180.0f) * 1.6f), 255);
+        }
+    }
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (const renderer::vector_path path :
+         {renderer::vector_path::sse, renderer::vector_path::avx2, renderer::vector_path::avx512}) {
+        if (!renderer::force_vector_path(path)) continue;
+        core::owned_pixels target(width, height);
+        test::fill_pattern(*target, 2);
+        render_effect("plasma", layer, *target, 3.75);
+        EXPECT_EQ(test::bytes_of(*target), test::bytes_of(*expected)) << "path " << static_cast<int>(path);
+    }
+    renderer::force_vector_path(before);
 }
 
 // 2. Intensity 0 draws opaque black in plasma and rings.
