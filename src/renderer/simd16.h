@@ -72,6 +72,13 @@ struct basic_ops : simd_lanes::lane_ops<basic_ops<Target>, v16f, v16i, 16> {
         }
         return lit;
     }
+    // count_window where every row may be read sixteen floats wide: plain loads, the columns past
+    // the window dropped once from the rows' summed compares. A window eight texels wide or less
+    // reads its rows eight wide, as the AVX2 lanes do.
+    static int count_window_whole(const float* p, int stride, int rows, int cols, float bias, float against) {
+        if (cols <= 8) return half::count_window_whole(p, stride, rows, cols, bias, against);
+        return -_mm512_reduce_add_epi32((__m512i)base::lit_columns(p, stride, rows, cols, bias, against));
+    }
     static f permute(f v, i order) { return (f)_mm512_permutexvar_ps((__m512i)order, (__m512)v); }
     static i permute(i v, i order) { return (i)_mm512_permutexvar_epi32((__m512i)order, (__m512i)v); }
     // The set lanes of `bits` first, in order.

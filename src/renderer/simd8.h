@@ -86,14 +86,7 @@ struct basic_ops : simd_lanes::lane_ops<basic_ops<Target>, v8f, v8i, 8> {
     // The rows' compares (-1 where a texel is lit) are summed in lanes, the columns past the window
     // dropped once and the lanes added at the end: no mask and count per row.
     static int count_window_whole(const float* p, int stride, int rows, int cols, float bias, float against) {
-        const f b = splat(bias), a = splat(against);
-        i sum = splat_int(0);
-        for (int r = 0; r < rows; ++r, p += stride) {
-            f t;
-            __builtin_memcpy(&t, p, sizeof t);
-            sum += t + b >= a;
-        }
-        sum &= iota() < splat_int(cols);
+        const i sum = base::lit_columns(p, stride, rows, cols, bias, against);
         const __m128i half = _mm_add_epi32(_mm256_castsi256_si128((__m256i)sum), _mm256_extracti128_si256((__m256i)sum, 1));
         const __m128i quarter = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
         return -_mm_cvtsi128_si32(_mm_add_epi32(quarter, _mm_shuffle_epi32(quarter, 1)));

@@ -25,6 +25,14 @@ struct lane_ops {
         return (v < Ops::splat(0.0f)) ? Ops::splat(0.0f) : ((Ops::splat(1.0f) < v) ? Ops::splat(1.0f) : v);
     }
     static i all_lanes(bool b) { return Ops::splat_int(b ? -1 : 0); }
+    // Per column of a window whose rows (`stride` floats apart) may each be read a register wide:
+    // minus the count of its texels t with t + bias >= against, the columns from `cols` on zero.
+    static i lit_columns(const float* p, int stride, int rows, int cols, float bias, float against) {
+        const f b = Ops::splat(bias), a = Ops::splat(against);
+        i sum = Ops::splat_int(0);
+        for (int r = 0; r < rows; ++r, p += stride) sum += load(p) + b >= a;
+        return sum & (Ops::iota() < Ops::splat_int(cols));
+    }
     // clamp_nan_low(v, 0, hi).
     static f clamp(f v, float hi) {
         return (Ops::splat(0.0f) < v) ? ((v < Ops::splat(hi)) ? v : Ops::splat(hi)) : Ops::splat(0.0f);

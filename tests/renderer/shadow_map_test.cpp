@@ -1255,9 +1255,10 @@ TEST(ShadowMapVisibility, LanesWithWindowBoundsSeeWhatTheOnePixelLookupSees) {
 
 // Eight AVX2 lanes and sixteen AVX-512 ones count whole square windows together, a register of
 // them at once: lanes two to a texel at different depths, windows whole or cut by the map's edges
-// side by side, maps whose windows are 5 and 7 texels square, with and without window bounds, and
-// registers of every lane, of a few (three or more count together, fewer one by one) and of
-// every other one. Each answer is the texel-by-texel lookup's, bit for bit; unasked lanes stay lit.
+// side by side, maps whose windows are 5, 7 and 9 texels square, with and without window bounds,
+// and registers of every lane, of a few (three or more count together, fewer one by one, their
+// rows read whole, eight or sixteen wide, unless the last runs past the map) and of every other
+// one. Each answer is the texel-by-texel lookup's, bit for bit; unasked lanes stay lit.
 TEST(ShadowMapVisibility, LanesCountingWholeWindowsTogetherSeeWhatTheOnePixelLookupSees) {
     const bool avx2 = vector_path_supported(vector_path::avx2);
     const bool avx512 = vector_path_supported(vector_path::avx512);
@@ -1265,7 +1266,7 @@ TEST(ShadowMapVisibility, LanesCountingWholeWindowsTogetherSeeWhatTheOnePixelLoo
     struct map_size {
         int width, height, reach, column_step;
     };
-    const map_size sizes[] = {{64, 40, 2, 1}, {62, 39, 2, 1}, {1200, 30, 3, 5}, {1163, 27, 3, 7}};
+    const map_size sizes[] = {{64, 40, 2, 1}, {62, 39, 2, 1}, {1200, 30, 3, 5}, {1163, 27, 3, 7}, {1560, 23, 4, 9}};
     // Sixteen lanes' masks; eight lanes take the low half of each.
     const unsigned masks[] = {0xffffu, 0x7fffu, 0xff00u, 0x1c1cu, 0x0103u, 0x5555u, 0x8001u};
     const float depths[] = {2.99f, 3.0f, 3.005f, 3.5f, 4.2f, 4.6f, 5.5f, 9.0f, 20.0f};
