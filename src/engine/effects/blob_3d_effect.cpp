@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <variant>
@@ -91,52 +92,15 @@ public:
         // name `grid` would mean each thread's own (empty) grid.
         const blob_distance_grid& field = grid;
 
-        // Shades a hit into (x, y) from its n . l, shadow, surface terms (path weights, surface
-        // coordinates u and v), highlight power and environment coordinates and mix.
-        const auto shade = [&](int x, int y, float ndl, float shadow, const float* path_weight, float u, float v,
-                               float highlight, float environment_u, float environment_v, float mix) {
-            float sum[3] = {0.0f, 0.0f, 0.0f};
-            float weight_sum = 0.0f;
-            for (int n = 0; n < 3; ++n) {
-                const float w = path_weight[n];
-                if (!(w > 0.0001f)) continue;
-                float c[3] = {path_colour[n][0], path_colour[n][1], path_colour[n][2]};
-                if (path_image[n] != nullptr) {
-                    const rgb_bytes s = sample_bilinear_wrap(path_image[n], u, v);
-                    c[0] = s.r;
-                    c[1] = s.g;
-                    c[2] = s.b;
-                }
-                sum[0] += c[0] * w;
-                sum[1] += c[1] * w;
-                sum[2] += c[2] * w;
-                weight_sum += w;
-            }
-            const float divisor = weight_sum > 0.001f ? weight_sum : 0.001f;
-            float base[3];
-            for (int c = 0; c < 3; ++c) base[c] = static_cast<float>(core::channel_byte(sum[c] / divisor));
-
-            const float diffuse_term = (ndl > 0.0f ? ndl : 0.0f) * diffuse * shadow;
-            const float specular = highlight * shininess * shadow * 255.0f;
-            const float lit = diffuse_term + ambient;
-            const float light_factor = lit > 0.0f ? lit : 0.0f;
-
-            float env[3] = {0.0f, 0.0f, 0.0f};
-            if (reflect) {
-                const rgb_bytes s = sample_bilinear_wrap(environment_image, environment_u, environment_v);
-                env[0] = s.r;
-                env[1] = s.g;
-                env[2] = s.b;
-            } else {
-                mix = 0.0f;
-            }
-            std::uint8_t out[3];
-            for (int c = 0; c < 3; ++c) {
-                const float lit_c = base[c] * light_factor + specular;
-                out[c] = core::channel_byte(lit_c + (env[c] - lit_c) * mix);
-            }
-            context.blend_pixel(x, y, out[0], out[1], out[2], 255);
-        };
+        // Each hit's colour is worked out in lanes (blob_shade) from the paths, environment and light.
+        const float white[3] = {255.0f, 255.0f, 255.0f};
+        blob_shade_scene shade_scene{};
+        for (int n = 0; n < 3; ++n) shade_scene.path[n] = blob_shade_source_of(path_image[n], path_colour[n]);
+        shade_scene.environment = blob_shade_source_of(environment_image, white);
+        shade_scene.reflect = reflect;
+        shade_scene.diffuse = diffuse;
+        shade_scene.ambient = ambient;
+        shade_scene.shininess = shininess;
 
         run_blob_rows(height, [&](int y) {
             const float ry = (1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / fh) * 0.57735026f;
@@ -180,6 +144,7 @@ public:
             float environment_u[run];
             float environment_v[run];
             float environment_weight[run];
+            std::uint32_t colour[run];
             float exponents[renderer::pow_lanes_width];
             for (float& power : exponents) power = exponent;
             for (int x0 = 0; x0 < width; x0 += run) {
@@ -253,11 +218,12 @@ public:
                     renderer::pow_lanes(base, exponents, power, (1u << lanes) - 1u);
                     for (int k = 0; k < lanes; ++k) highlight[k0 + k] = power[k];
                 }
-                for (int k = 0; k < hits; ++k) {
-                    const float path_weight[3] = {weight_0[k], weight_1[k], weight_2[k]};
-                    shade(column[k], y, facing[k], shadow[k], path_weight, surface_u[k], surface_v[k], highlight[k],
-                          environment_u[k], environment_v[k], environment_weight[k]);
-                }
+                blob_shade(shade_scene,
+                           blob_shade_hits{facing, shadow, {weight_0, weight_1, weight_2}, surface_u, surface_v,
+                                           highlight, environment_u, environment_v, environment_weight, hits},
+                           colour);
+                std::uint8_t* row = target->pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4u;
+                for (int k = 0; k < hits; ++k) std::memcpy(row + static_cast<std::size_t>(column[k]) * 4u, &colour[k], 4);
             }
         });
     }

@@ -442,6 +442,107 @@ struct math {
         return finite ? (w < L::splat(0.0f) ? w + L::splat(1.0f) : w) : L::splat(0.0f);
     }
 
+    // channel_byte in each lane: NaN and below 0 give 0, 255 and above 255, else truncated.
+    static i channel_byte(f v) {
+        const i t = to_int(v > L::splat(0.0f) ? v : L::splat(0.0f));
+        return v > L::splat(0.0f) ? (v >= L::splat(255.0f) ? L::splat_int(255) : t) : L::splat_int(0);
+    }
+
+    // blob_shade_sample in each lane: the four texels' words loaded lane by lane, the weights
+    // and channels in the one-sample code's order.
+    static void shade_sample(const blob_shade_source& s, f u, f v, f* c) {
+        if (s.pixels == nullptr) {
+            for (int n = 0; n < 3; ++n) c[n] = L::splat(s.colour[n]);
+            return;
+        }
+        const f x = L::splat(static_cast<float>(s.width - 1)) * wrap01(u);
+        const f y = L::splat(static_cast<float>(s.height - 1)) * wrap01(v);
+        i x0 = to_int(lanes::floor<L>(x));
+        i y0 = to_int(lanes::floor<L>(y));
+        const i last_x = L::splat_int(s.width - 1);
+        const i last_y = L::splat_int(s.height - 1);
+        x0 = x0 > last_x ? last_x : x0;
+        y0 = y0 > last_y ? last_y : y0;
+        const i x1 = x0 + 1 < L::splat_int(s.width) ? x0 + 1 : L::splat_int(0);
+        const i y1 = y0 + 1 < L::splat_int(s.height) ? y0 + 1 : L::splat_int(0);
+        const f tx = x - to_float(x0);
+        const f ty = y - to_float(y0);
+        const f sx = L::splat(1.0f) - tx;
+        const f sy = L::splat(1.0f) - ty;
+        const i row0 = y0 * L::splat_int(s.width);
+        const i row1 = y1 * L::splat_int(s.width);
+        const i i00 = row0 + x0;
+        const i i10 = row0 + x1;
+        const i i01 = row1 + x0;
+        const i i11 = row1 + x1;
+        const std::uint8_t* p = s.pixels;
+        i p00, p10, p01, p11;
+        for (int l = 0; l < width; ++l) {
+            std::uint32_t w00, w10, w01, w11;
+            std::memcpy(&w00, p + static_cast<std::size_t>(i00[l]) * 4u, 4);
+            std::memcpy(&w10, p + static_cast<std::size_t>(i10[l]) * 4u, 4);
+            std::memcpy(&w01, p + static_cast<std::size_t>(i01[l]) * 4u, 4);
+            std::memcpy(&w11, p + static_cast<std::size_t>(i11[l]) * 4u, 4);
+            p00[l] = static_cast<int>(w00);
+            p10[l] = static_cast<int>(w10);
+            p01[l] = static_cast<int>(w01);
+            p11[l] = static_cast<int>(w11);
+        }
+        const i byte = L::splat_int(255);
+        for (int n = 0; n < 3; ++n) {
+            const int shift = 8 * n;
+            const f value = to_float((p00 >> shift) & byte) * sx * sy + to_float((p10 >> shift) & byte) * tx * sy +
+                            to_float((p01 >> shift) & byte) * sx * ty + to_float((p11 >> shift) & byte) * tx * ty;
+            c[n] = to_float(channel_byte(value));
+        }
+    }
+
+    // shade_blob_hit in each lane. Lanes past the hits read zeros and are not stored.
+    static void shade(const blob_shade_scene& scene, const blob_shade_hits& hits, std::uint32_t* rgba) {
+        const f zero = L::splat(0.0f);
+        for (int k = 0; k < hits.count; k += width) {
+            const int n = hits.count - k < width ? hits.count - k : width;
+            const f u = take(hits.u + k, n);
+            const f v = take(hits.v + k, n);
+            f sum[3] = {zero, zero, zero};
+            f weight_sum = zero;
+            for (int path = 0; path < 3; ++path) {
+                const f w = take(hits.weight[path] + k, n);
+                const i on = w > L::splat(0.0001f);
+                if (L::mask_bits(on) == 0u) continue;
+                f c[3];
+                shade_sample(scene.path[path], u, v, c);
+                for (int ch = 0; ch < 3; ++ch) sum[ch] = on ? sum[ch] + c[ch] * w : sum[ch];
+                weight_sum = on ? weight_sum + w : weight_sum;
+            }
+            const f divisor = weight_sum > L::splat(0.001f) ? weight_sum : L::splat(0.001f);
+            f base[3];
+            for (int ch = 0; ch < 3; ++ch) base[ch] = to_float(channel_byte(sum[ch] / divisor));
+
+            const f ndl = take(hits.facing + k, n);
+            const f shadow = take(hits.shadow + k, n);
+            const f diffuse_term = (ndl > zero ? ndl : zero) * L::splat(scene.diffuse) * shadow;
+            const f specular = take(hits.highlight + k, n) * L::splat(scene.shininess) * shadow * L::splat(255.0f);
+            const f lit = diffuse_term + L::splat(scene.ambient);
+            const f light_factor = lit > zero ? lit : zero;
+
+            f env[3] = {zero, zero, zero};
+            f mix = zero;
+            if (scene.reflect) {
+                shade_sample(scene.environment, take(hits.environment_u + k, n), take(hits.environment_v + k, n), env);
+                mix = take(hits.environment_mix + k, n);
+            }
+            i out = L::splat_int(static_cast<int>(0xFF000000u));
+            for (int ch = 0; ch < 3; ++ch) {
+                const f lit_c = base[ch] * light_factor + specular;
+                out = out | (channel_byte(lit_c + (env[ch] - lit_c) * mix) << (8 * ch));
+            }
+            alignas(64) std::uint32_t room[width];
+            std::memcpy(room, &out, sizeof room);
+            for (int l = 0; l < n; ++l) rgba[k + l] = room[l];
+        }
+    }
+
     static void surface(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
                         const blob_surface_hits& hits, const blob_surface_terms& out) {
         const f zero = L::splat(0.0f);

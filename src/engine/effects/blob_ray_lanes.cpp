@@ -56,6 +56,10 @@ void blob_surface_sse(const std::vector<blob>& blobs, float texture_angle, float
     sse_math::surface(blobs, texture_angle, environment_mix, hits, out);
 }
 
+void blob_shade_sse(const blob_shade_scene& scene, const blob_shade_hits& hits, std::uint32_t* rgba) {
+    sse_math::shade(scene, hits, rgba);
+}
+
 void blob_field_2d_row_sse(const std::vector<blob>& blobs, float radius, const float* x, float y, int count,
                           const blob_field_row& out) {
     sse_math::field_2d(blobs, radius, x, y, count, out);
@@ -150,6 +154,20 @@ void blob_surface(const std::vector<blob>& blobs, float texture_angle, float env
             break;
         default:
             blob_surface_sse(blobs, texture_angle, environment_mix, hits, out);
+            break;
+    }
+}
+
+void blob_shade(const blob_shade_scene& scene, const blob_shade_hits& hits, std::uint32_t* rgba) {
+    switch (renderer::active_vector_path()) {
+        case renderer::vector_path::avx512:
+            blob_shade_avx512(scene, hits, rgba);
+            break;
+        case renderer::vector_path::avx2:
+            blob_shade_avx2(scene, hits, rgba);
+            break;
+        default:
+            blob_shade_sse(scene, hits, rgba);
             break;
     }
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "core/channel_byte.h"
+#include "core/pixel_data.h"
+#include "core/sample_bilinear_wrap.h"
 #include "core/vec3.h"
 #include "engine/effects/blob_animation.h"
 #include "engine/effects/blob_distance_grid.h"
@@ -177,6 +181,110 @@ void blob_surface_avx2(const std::vector<blob>& blobs, float texture_angle, floa
                        const blob_surface_hits& hits, const blob_surface_terms& out);
 void blob_surface_avx512(const std::vector<blob>& blobs, float texture_angle, float environment_mix,
                          const blob_surface_hits& hits, const blob_surface_terms& out);
+
+// What a hit's colour comes from on one path or the environment: an image's RGBA bytes
+// (width x height, both at least 1) sampled bilinearly with wrap-around, or without pixels a flat
+// colour (0..255 floats).
+struct blob_shade_source {
+    const std::uint8_t* pixels;
+    int width;
+    int height;
+    float colour[3];
+};
+
+// A path's texture or colour as the renderer shades it: a missing image gives the colour, an
+// image without pixels white (sample_bilinear_wrap's answer).
+inline blob_shade_source blob_shade_source_of(const core::pixel_data* image, const float* colour) {
+    if (image == nullptr) return {nullptr, 0, 0, {colour[0], colour[1], colour[2]}};
+    if (!core::has_pixels(image)) return {nullptr, 0, 0, {255.0f, 255.0f, 255.0f}};
+    return {image->pixels, image->width, image->height, {0.0f, 0.0f, 0.0f}};
+}
+
+// The scene's shading constants: the three paths, the environment (reflect false: none, mix 0)
+// and the light's diffuse, ambient and shininess.
+struct blob_shade_scene {
+    blob_shade_source path[3];
+    blob_shade_source environment;
+    bool reflect;
+    float diffuse;
+    float ambient;
+    float shininess;
+};
+
+// Hits to colour: n . l, shadow, the surface terms (highlight already raised to its power).
+struct blob_shade_hits {
+    const float* facing;
+    const float* shadow;
+    const float* weight[3];
+    const float* u;
+    const float* v;
+    const float* highlight;
+    const float* environment_u;
+    const float* environment_v;
+    const float* environment_mix;
+    int count;
+};
+
+// A source's colour at (u, v): sample_bilinear_wrap's bytes, or the flat colour.
+inline void blob_shade_sample(const blob_shade_source& s, float u, float v, float* c) {
+    if (s.pixels == nullptr) {
+        c[0] = s.colour[0];
+        c[1] = s.colour[1];
+        c[2] = s.colour[2];
+        return;
+    }
+    const core::pixel_data image{const_cast<std::uint8_t*>(s.pixels), s.width, s.height};
+    const rgb_bytes b = sample_bilinear_wrap(&image, u, v);
+    c[0] = b.r;
+    c[1] = b.g;
+    c[2] = b.b;
+}
+
+// One hit's colour as the renderer shades it, packed RGBA (red lowest, alpha 255): the reference
+// the lanes must match.
+inline std::uint32_t shade_blob_hit(const blob_shade_scene& scene, const blob_shade_hits& hits, int k) {
+    float sum[3] = {0.0f, 0.0f, 0.0f};
+    float weight_sum = 0.0f;
+    for (int n = 0; n < 3; ++n) {
+        const float w = hits.weight[n][k];
+        if (!(w > 0.0001f)) continue;
+        float c[3];
+        blob_shade_sample(scene.path[n], hits.u[k], hits.v[k], c);
+        sum[0] += c[0] * w;
+        sum[1] += c[1] * w;
+        sum[2] += c[2] * w;
+        weight_sum += w;
+    }
+    const float divisor = weight_sum > 0.001f ? weight_sum : 0.001f;
+    float base[3];
+    for (int c = 0; c < 3; ++c) base[c] = static_cast<float>(core::channel_byte(sum[c] / divisor));
+
+    const float ndl = hits.facing[k];
+    const float shadow = hits.shadow[k];
+    const float diffuse_term = (ndl > 0.0f ? ndl : 0.0f) * scene.diffuse * shadow;
+    const float specular = hits.highlight[k] * scene.shininess * shadow * 255.0f;
+    const float lit = diffuse_term + scene.ambient;
+    const float light_factor = lit > 0.0f ? lit : 0.0f;
+
+    float env[3] = {0.0f, 0.0f, 0.0f};
+    float mix = 0.0f;
+    if (scene.reflect) {
+        blob_shade_sample(scene.environment, hits.environment_u[k], hits.environment_v[k], env);
+        mix = hits.environment_mix[k];
+    }
+    std::uint32_t out = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        const float lit_c = base[c] * light_factor + specular;
+        out |= static_cast<std::uint32_t>(core::channel_byte(lit_c + (env[c] - lit_c) * mix)) << (8 * c);
+    }
+    return out;
+}
+
+// shade_blob_hit of each hit into rgba[k], in lanes of the active vector path.
+void blob_shade(const blob_shade_scene& scene, const blob_shade_hits& hits, std::uint32_t* rgba);
+void blob_shade_sse(const blob_shade_scene& scene, const blob_shade_hits& hits, std::uint32_t* rgba);
+void blob_shade_avx2(const blob_shade_scene& scene, const blob_shade_hits& hits, std::uint32_t* rgba);
+void blob_shade_avx512(const blob_shade_scene& scene, const blob_shade_hits& hits, std::uint32_t* rgba);
 
 // The 2D metaball field (sample_blob_field_2d) at count points (x[k], y) of one row with blob
 // radius r, into field, gradient x and y and colour red, green, blue; in lanes of the active

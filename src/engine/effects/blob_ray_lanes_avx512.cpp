@@ -79,6 +79,10 @@ void blob_surface_avx512(const std::vector<blob>& blobs, float texture_angle, fl
     avx512_math::surface(blobs, texture_angle, environment_mix, hits, out);
 }
 
+void blob_shade_avx512(const blob_shade_scene& scene, const blob_shade_hits& hits, std::uint32_t* rgba) {
+    avx512_math::shade(scene, hits, rgba);
+}
+
 void blob_field_2d_row_avx512(const std::vector<blob>& blobs, float radius, const float* x, float y, int count,
                              const blob_field_row& out) {
     avx512_math::field_2d(blobs, radius, x, y, count, out);

@@ -329,6 +329,84 @@ TEST(BlobRayLanes, SurfaceTermsAsTheOneHitShadingOnEveryPath) {
     renderer::force_vector_path(before);
 }
 
+// Images of odd sizes with every byte distinct enough to show a wrong texel or channel.
+core::pixel_data test_image(std::vector<std::uint8_t>& bytes, int w, int h, std::uint32_t seed) {
+    numbers n;
+    n.state = seed;
+    bytes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(n.unit() * 256.0f);
+    return core::pixel_data{bytes.data(), w, h};
+}
+
+TEST(BlobRayLanes, ShadedHitsAsTheOneHitShadingOnEveryPath) {
+    std::vector<std::uint8_t> bytes[5];
+    const core::pixel_data one = test_image(bytes[0], 1, 1, 7u);
+    const core::pixel_data odd = test_image(bytes[1], 3, 5, 11u);
+    const core::pixel_data square = test_image(bytes[2], 16, 16, 13u);
+    const core::pixel_data wide = test_image(bytes[3], 37, 2, 17u);
+    const core::pixel_data environment = test_image(bytes[4], 7, 4, 19u);
+    const core::pixel_data empty{};
+    const float colours[3][3] = {{255.0f, 0.0f, 12.0f}, {3.0f, 200.0f, 77.0f}, {128.0f, 64.0f, 250.0f}};
+    // Textured paths of every size with an environment; flat colours without one; a mix with an
+    // empty image (white) on a path and as the environment; light that clips at both ends.
+    struct shading {
+        const core::pixel_data* path[3];
+        const core::pixel_data* environment;
+        bool reflect;
+        float diffuse, ambient, shininess;
+    };
+    const shading cases[] = {
+        {{&one, &odd, &square}, &environment, true, 0.9f, 0.15f, 0.6f},
+        {{nullptr, nullptr, nullptr}, nullptr, false, 0.7f, 0.2f, 0.3f},
+        {{&wide, &empty, nullptr}, &empty, true, 1.6f, -0.3f, 1.0f},
+        {{nullptr, &square, &odd}, &wide, true, 0.0f, 2.5f, 0.0f},
+    };
+    // Weights on and off the 0.0001 floor and all below it (the 0.001 divisor), coordinates far
+    // out, negative, just below 1 and not finite; 157 hits (the last lanes part filled).
+    const float edges[] = {0.0f, -0.0f, 0.99999994f, -1e-9f, 1.0f, -37.25f, 1e7f, NAN, INFINITY, -INFINITY};
+    numbers n;
+    std::vector<float> v[11];
+    for (int k = 0; k < 157; ++k) {
+        float w[3];
+        for (float& x : w) {
+            const float r = n.unit();
+            x = r < 0.2f ? 0.0f : r < 0.3f ? 0.0001f : r < 0.4f ? 0.00011f : n.between(0.0f, 4.0f);
+        }
+        const float u = k % 7 == 0 ? edges[static_cast<std::size_t>(k / 7) % 10] : n.between(-2.0f, 3.0f);
+        const float vv = k % 5 == 0 ? edges[static_cast<std::size_t>(k / 5) % 10] : n.between(-2.0f, 3.0f);
+        // n . l, shadow, weights, u, v, highlight, environment u, v and mix.
+        const float values[11] = {n.between(-1.0f, 1.0f), n.unit(), w[0], w[1], w[2], u, vv, n.unit(),
+                                  k % 9 == 0 ? edges[static_cast<std::size_t>(k / 9) % 10] : n.unit(), n.unit(),
+                                  n.unit()};
+        for (int i = 0; i < 11; ++i) v[i].push_back(values[i]);
+    }
+    const int count = static_cast<int>(v[0].size());
+    const blob_shade_hits hits{v[0].data(), v[1].data(), {v[2].data(), v[3].data(), v[4].data()}, v[5].data(),
+                               v[6].data(), v[7].data(), v[8].data(), v[9].data(), v[10].data(), count};
+    const renderer::vector_path before = renderer::active_vector_path();
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const shading& sh = cases[c];
+        blob_shade_scene scene{};
+        for (int p = 0; p < 3; ++p) scene.path[p] = blob_shade_source_of(sh.path[p], colours[p]);
+        scene.environment = blob_shade_source_of(sh.environment, colours[0]);
+        scene.reflect = sh.reflect;
+        scene.diffuse = sh.diffuse;
+        scene.ambient = sh.ambient;
+        scene.shininess = sh.shininess;
+        for (const renderer::vector_path path : every_path()) {
+            ASSERT_TRUE(renderer::force_vector_path(path));
+            std::vector<std::uint32_t> out(static_cast<std::size_t>(count) + 1u, 0x12345678u);
+            blob_shade(scene, hits, out.data());
+            for (int k = 0; k < count; ++k) {
+                ASSERT_EQ(out[static_cast<std::size_t>(k)], shade_blob_hit(scene, hits, k))
+                    << "path " << static_cast<int>(path) << ", case " << c << ", hit " << k;
+            }
+            EXPECT_EQ(out.back(), 0x12345678u) << "stored past the hits";
+        }
+    }
+    renderer::force_vector_path(before);
+}
+
 TEST(BlobRayLanes, TwoDimensionalFieldAsTheOnePointFieldOnEveryPath) {
     // Blobs of every path and colour, a radius that takes the 0.01 floor for the smallest, rows
     // through and past the blobs, 211 points a row (the last lanes part filled).
