@@ -95,7 +95,10 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 
 worker_pool::worker_pool() = default;
 
-worker_pool::~worker_pool() { stop_threads(); }
+worker_pool::~worker_pool() {
+    if (background_started) finish_background();
+    stop_threads();
+}
 
 worker_pool& worker_pool::instance() {
     if (override_pool) return *override_pool;
@@ -114,8 +117,9 @@ void worker_pool::ensure_threads(int n) {
     wanted_threads = n;
     while (static_cast<int>(threads.size()) < n) {
         const std::uint32_t seen = generation;
+        const int index = static_cast<int>(threads.size());
         try {
-            threads.emplace_back([this, seen] { worker_loop(seen); });
+            threads.emplace_back([this, seen, index] { worker_loop(seen, index); });
         } catch (...) {
             // Threads started before the failure keep running and take part.
             wanted_threads = static_cast<int>(threads.size());
@@ -213,12 +217,19 @@ void worker_pool::wait_for_joined() {
     }
 }
 
-void worker_pool::worker_loop(std::uint32_t seen) {
+void worker_pool::worker_loop(std::uint32_t seen, int index) {
     for (;;) {
         const std::uint32_t p = published.load(std::memory_order_acquire);
         if (p == seen) {
-            // Not counted as a sleeper while spinning: a job published meanwhile wakes no one.
-            if (spin_until([this, seen] { return published.load(std::memory_order_acquire) != seen; })) continue;
+            if (run_background(seen, index)) continue;
+            // Not counted as a sleeper while spinning: a job published meanwhile wakes no one. A
+            // background job started while it sleeps publishes a generation of its own.
+            if (spin_until([this, seen, index] {
+                    return published.load(std::memory_order_acquire) != seen ||
+                           (index < background_takers.load(std::memory_order_relaxed) && background_waiting());
+                })) {
+                continue;
+            }
             sleepers.fetch_add(1, std::memory_order_seq_cst);
             if (published.load(std::memory_order_seq_cst) == seen) wait_while(published, seen);
             sleepers.fetch_sub(1, std::memory_order_relaxed);
@@ -254,7 +265,109 @@ void worker_pool::worker_loop(std::uint32_t seen) {
     }
 }
 
+bool worker_pool::background_waiting() const {
+    return background_open.load(std::memory_order_acquire) &&
+           background_next.load(std::memory_order_relaxed) < background_count.load(std::memory_order_relaxed);
+}
+
+void worker_pool::leave_background() {
+    if (background_inside.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+        background_finisher_waits.load(std::memory_order_seq_cst)) {
+        wake(background_inside, 1);
+    }
+}
+
+bool worker_pool::run_background(std::uint32_t seen, int index) {
+    bool ran = false;
+    // One item at a time, and a published job first: a frame's own jobs never wait for more than
+    // the items under way.
+    while (published.load(std::memory_order_acquire) == seen && index < background_takers.load(std::memory_order_relaxed) &&
+           background_waiting()) {
+        // Counted inside before the last look, so a finisher that closed the job waits for this
+        // thread or this thread sees it closed.
+        background_inside.fetch_add(1, std::memory_order_seq_cst);
+        if (!background_open.load(std::memory_order_seq_cst)) {
+            leave_background();
+            break;
+        }
+        const int i = background_next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= background_count.load(std::memory_order_relaxed)) {
+            leave_background();
+            break;
+        }
+        {
+            current_pool_scope scope(current_pool, this);
+            (*background_job)(i);
+        }
+        // Counted before leaving: the finisher reads the count once every thread has left.
+        background_worker_items.fetch_add(1, std::memory_order_relaxed);
+        ran = true;
+        leave_background();
+    }
+    return ran;
+}
+
+void worker_pool::start_background(int count, const std::function<void(int)>& fn) {
+    if (background_started) finish_background();
+    background_started = true;
+    background_start = std::chrono::steady_clock::now();
+    background_caller_items = 0;
+    background_worker_items.store(0, std::memory_order_relaxed);
+    if (count <= 0) return;
+    std::lock_guard<std::mutex> dispatch(dispatch_mutex);
+    int takers = 0;
+    {
+        std::lock_guard<std::mutex> state(state_mutex);
+        takers = std::min(wanted_threads, static_cast<int>(threads.size()));
+    }
+    background_job = &fn;
+    background_count.store(count, std::memory_order_relaxed);
+    background_next.store(0, std::memory_order_relaxed);
+    background_takers.store(takers, std::memory_order_relaxed);
+    background_open.store(true, std::memory_order_seq_cst);
+    if (takers <= 0) return;
+    // Sleeping threads wake on a new generation; with the gate closed they find no job to join
+    // and turn to the background items.
+    generation = (generation + 1) & 0x7fffffffu;
+    published.store(generation, std::memory_order_seq_cst);
+    const int asleep = sleepers.load(std::memory_order_seq_cst);
+    if (asleep > 0) wake(published, std::min(asleep, takers));
+}
+
+void worker_pool::finish_background(parallel_for_stats* stats) {
+    if (!background_started) {
+        if (stats) *stats = {};
+        return;
+    }
+    const int count = background_count.load(std::memory_order_relaxed);
+    if (background_open.load(std::memory_order_relaxed)) {
+        {
+            current_pool_scope scope(current_pool, this);
+            for (int i = background_next.fetch_add(1, std::memory_order_relaxed); i < count;
+                 i = background_next.fetch_add(1, std::memory_order_relaxed)) {
+                ++background_caller_items;
+                (*background_job)(i);
+            }
+        }
+        background_open.store(false, std::memory_order_seq_cst);
+        if (!spin_until([this] { return background_inside.load(std::memory_order_acquire) == 0; })) {
+            background_finisher_waits.store(true, std::memory_order_seq_cst);
+            for (std::uint32_t in = background_inside.load(std::memory_order_seq_cst); in != 0;
+                 in = background_inside.load(std::memory_order_seq_cst)) {
+                wait_while(background_inside, in);
+            }
+            background_finisher_waits.store(false, std::memory_order_relaxed);
+        }
+    }
+    background_job = nullptr;
+    background_count.store(0, std::memory_order_relaxed);
+    background_started = false;
+    const int on_workers = background_worker_items.load(std::memory_order_relaxed);
+    if (stats) *stats = {count, background_caller_items, on_workers, ms_since(background_start)};
+}
+
 void worker_pool::stop_threads() {
+    if (background_started) finish_background();
     std::lock_guard<std::mutex> dispatch(dispatch_mutex);
     stopping.store(true, std::memory_order_release);
     generation = (generation + 1) & 0x7fffffffu;

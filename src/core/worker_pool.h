@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -55,13 +56,29 @@ public:
     // copy, so a job allocates nothing.
     void parallel_for(int count, const std::function<void(int)>& fn, parallel_for_stats* stats = nullptr);
 
+    // A job of low rank: returns at once, and the pool threads that the current wish lets take
+    // part run its items, one at a time, whenever no parallel_for job has a place for them. A
+    // parallel_for meanwhile waits for none of them: a thread busy with a background item joins
+    // it when that item ends, if the job still has work. finish_background runs the items left on
+    // the calling thread (the pool threads keep taking them too) and returns when every item has
+    // run. One background job at a time, started and finished by one thread outside any job of
+    // this pool; fn must not throw and must stay alive until finish_background returns.
+    void start_background(int count, const std::function<void(int)>& fn);
+    void finish_background(parallel_for_stats* stats = nullptr);
+    // Whether a background job was started and not yet finished.
+    bool background_running() const { return background_started; }
+
     // Stops and joins every thread; ensure_threads may start new ones. Not
     // to be called while a job runs.
     void stop_threads();
 
 private:
-    void worker_loop(std::uint32_t seen);
+    void worker_loop(std::uint32_t seen, int index);
     void wait_for_joined();
+    // Runs background items while no newer job than `seen` is published; whether any ran.
+    bool run_background(std::uint32_t seen, int index);
+    bool background_waiting() const;
+    void leave_background();
 
     std::mutex dispatch_mutex;  // one job at a time; guards `threads` and wanted_threads
     mutable std::mutex state_mutex;
@@ -82,6 +99,20 @@ private:
     alignas(64) std::atomic<std::uint32_t> published{0};
     std::atomic<int> sleepers{0};
     alignas(64) std::atomic<int> next_index{0};
+
+    // The background job: open while its items may be taken; `background_inside` counts the pool
+    // threads between a look at it and the end of their item. Started/finished on one thread.
+    const std::function<void(int)>* background_job = nullptr;
+    std::atomic<int> background_count{0};
+    std::atomic<int> background_takers{0};  // pool threads with a smaller index take part
+    std::atomic<int> background_worker_items{0};
+    std::chrono::steady_clock::time_point background_start{};
+    int background_caller_items = 0;
+    bool background_started = false;
+    alignas(64) std::atomic<bool> background_open{false};
+    alignas(64) std::atomic<int> background_next{0};
+    alignas(64) std::atomic<std::uint32_t> background_inside{0};
+    std::atomic<bool> background_finisher_waits{false};
 
     static thread_local worker_pool* current_pool;
     static thread_local worker_pool* override_pool;

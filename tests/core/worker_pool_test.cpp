@@ -415,6 +415,166 @@ TEST(WorkerPool, StopAndRestartBetweenShortJobs) {
     }
 }
 
+// A background job's items, each recording how often and where it ran (plain ints: a result read
+// before a pool thread's write is visible shows up under the sanitizers).
+struct background_record {
+    explicit background_record(int count) : hits(static_cast<std::size_t>(count), 0), ran_on(hits.size()) {}
+    std::vector<int> hits;
+    std::vector<std::thread::id> ran_on;
+    std::function<void(int)> job() {
+        return [this](int i) {
+            ++hits[static_cast<std::size_t>(i)];
+            ran_on[static_cast<std::size_t>(i)] = std::this_thread::get_id();
+        };
+    }
+    void expect_each_once_and(const parallel_for_stats& stats, std::size_t most_threads) const {
+        for (std::size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i], 1) << "background item " << i;
+        const std::set<std::thread::id> ids(ran_on.begin(), ran_on.end());
+        EXPECT_LE(ids.size(), most_threads);
+        EXPECT_EQ(stats.items, static_cast<int>(hits.size()));
+        EXPECT_EQ(stats.caller_items + stats.worker_items, stats.items);
+        EXPECT_EQ(stats.caller_items, std::count(ran_on.begin(), ran_on.end(), std::this_thread::get_id()));
+    }
+};
+
+TEST(WorkerPoolBackground, ItemsRunOnceBesideTheCallersJobsAndFinishWaitsForThem) {
+    for (const int wish : {0, 1, 3, 7}) {
+        for (const int count : {1, 2, 37, 400}) {
+            worker_pool pool;
+            pool.ensure_threads(wish);
+            background_record record(count);
+            const std::function<void(int)> job = record.job();
+            pool.start_background(count, job);
+            EXPECT_TRUE(pool.background_running());
+            // Foreground jobs meanwhile run whole, whatever the background threads are doing.
+            for (int round = 0; round < 20; ++round) {
+                const parallel_for_stats fg = run_counted(pool, 1 + round % 9);
+                EXPECT_EQ(fg.caller_items + fg.worker_items, fg.items);
+            }
+            parallel_for_stats stats;
+            pool.finish_background(&stats);
+            EXPECT_FALSE(pool.background_running());
+            SCOPED_TRACE(testing::Message() << "wish " << wish << ", " << count << " items");
+            record.expect_each_once_and(stats, static_cast<std::size_t>(wish + 1));
+            if (wish == 0) {
+                EXPECT_EQ(stats.caller_items, count) << "no pool thread was wished for";
+            }
+        }
+    }
+}
+
+TEST(WorkerPoolBackground, PoolThreadsTakeItemsBeforeTheFinishAndNoneWithoutAWish) {
+    worker_pool pool;
+    pool.ensure_threads(2);
+    std::atomic<int> ran{0};
+    const std::function<void(int)> job = [&](int) { ran.fetch_add(1); };
+    pool.start_background(4, job);
+    // Idle pool threads take the items without being asked again (bounded wait, no timing claim).
+    for (int i = 0; i < 2000 && ran.load() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ran.load(), 4) << "idle pool threads left the background items alone";
+    parallel_for_stats stats;
+    pool.finish_background(&stats);
+    EXPECT_EQ(stats.worker_items, 4);
+
+    pool.ensure_threads(0);
+    ran = 0;
+    pool.start_background(4, job);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ran.load(), 0) << "a pool thread took background items with none wished for";
+    pool.finish_background(&stats);
+    EXPECT_EQ(ran.load(), 4);
+    EXPECT_EQ(stats.caller_items, 4);
+}
+
+TEST(WorkerPoolBackground, ABlockedItemHoldsUpNoForegroundJob) {
+    worker_pool pool;
+    pool.ensure_threads(3);
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<bool> blocked{false};
+    const std::function<void(int)> job = [&](int i) {
+        if (i != 0) return;
+        blocked = true;
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return release; });
+    };
+    pool.start_background(1, job);
+    for (int i = 0; i < 2000 && !blocked.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(blocked.load());
+    // Would never return if a foreground job waited for the background item.
+    for (int round = 0; round < 50; ++round) run_counted(pool, 64);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    pool.finish_background();
+    EXPECT_FALSE(pool.background_running());
+}
+
+TEST(WorkerPoolBackground, NestedJobsRunInlineAndStartsFinishAndDestructionAreSafe) {
+    worker_pool pool;
+    pool.ensure_threads(4);
+    // A foreground job inside a background item runs on that thread, in order.
+    std::vector<std::vector<int>> orders(16);
+    const std::function<void(int)> nested = [&](int i) {
+        pool.parallel_for(5, [&orders, i](int k) { orders[static_cast<std::size_t>(i)].push_back(k); });
+    };
+    pool.start_background(16, nested);
+    pool.finish_background();
+    for (const std::vector<int>& order : orders) EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+
+    // Finishing with nothing started, an empty job, and a start while one runs (the first is finished).
+    parallel_for_stats stats{1, 1, 1, 1.0};
+    pool.finish_background(&stats);
+    EXPECT_EQ(stats.items, 0);
+    const std::function<void(int)> never = [](int) { ADD_FAILURE() << "empty background job ran an item"; };
+    pool.start_background(0, never);
+    pool.finish_background(&stats);
+    EXPECT_EQ(stats.items, 0);
+    background_record first(50);
+    background_record second(50);
+    const std::function<void(int)> first_job = first.job();
+    const std::function<void(int)> second_job = second.job();
+    pool.start_background(50, first_job);
+    pool.start_background(50, second_job);
+    for (int h : first.hits) EXPECT_EQ(h, 1);
+    pool.finish_background(&stats);
+    second.expect_each_once_and(stats, 5);
+
+    // Stopping threads or destroying the pool finishes a job left running.
+    std::atomic<int> ran{0};
+    const std::function<void(int)> count_job = [&](int) { ran.fetch_add(1); };
+    pool.start_background(30, count_job);
+    pool.stop_threads();
+    EXPECT_EQ(ran.load(), 30);
+    {
+        worker_pool other;
+        other.ensure_threads(3);
+        other.start_background(30, count_job);
+    }
+    EXPECT_EQ(ran.load(), 60);
+}
+
+TEST(WorkerPoolBackground, HammeredWithShortJobsChangingWishesAndRestarts) {
+    worker_pool pool;
+    for (int round = 0; round < 300; ++round) {
+        pool.ensure_threads(round % 8);
+        const int count = 1 + (round * 7) % 23;
+        background_record record(count);
+        const std::function<void(int)> job = record.job();
+        pool.start_background(count, job);
+        for (int k = 0; k < round % 4; ++k) run_short_job(pool, (round + k) % 6, 1 + k * 3);
+        if (round % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        parallel_for_stats stats;
+        pool.finish_background(&stats);
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        record.expect_each_once_and(stats, static_cast<std::size_t>(round % 8 + 1));
+        if (round % 97 == 96) pool.stop_threads();
+    }
+}
+
 TEST(HardwareThreads, OverrideStandsInForTheMachine) {
     const int real = hardware_thread_count();
     EXPECT_GE(real, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "core/worker_pool.h"
 #include "engine/assets/resource_manager.h"
@@ -109,6 +110,35 @@ private:
     bool keep_;
     std::vector<T> own_;
 };
+
+// What every item of one pre-render shares.
+struct effect_render_batch {
+    std::vector<effect_render_job>* jobs;
+    std::vector<effect_render_item>* items;
+    const assets::resource_manager* resources;
+    const engine::project* project;
+    double time;
+    procedural_effect_accelerator* accelerator;
+};
+
+// Item i of a pre-render: its rows cleared, rendered and their spans noted.
+void render_item(const effect_render_batch& b, int i) {
+    effect_render_item& item = (*b.items)[static_cast<std::size_t>(i)];
+    effect_render_job& job = (*b.jobs)[static_cast<std::size_t>(item.job)];
+    const bool banded = item.band.end > 0;
+    const int first = banded ? item.band.first : 0;
+    const int end = banded ? std::min(item.band.end, job.height) : job.height;
+    clear_job_rows(job, first, end);
+    item.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.entry.mapped().pixels.data(),
+                                       *b.resources, *b.project, b.time, b.accelerator, banded ? &item.band : nullptr);
+    note_job_spans(job, first, end);
+}
+
+// Each job's time, the sum of its items'.
+void add_item_milliseconds(std::vector<effect_render_job>& jobs, const std::vector<effect_render_item>& items) {
+    for (effect_render_job& job : jobs) job.milliseconds = 0.0;
+    for (const effect_render_item& item : items) jobs[static_cast<std::size_t>(item.job)].milliseconds += item.milliseconds;
+}
 
 // Rows a band has at least: fewer are not worth a render's set-up.
 constexpr int min_band_rows = 16;
@@ -226,40 +256,14 @@ void run_effect_render_jobs(std::vector<effect_render_job>& jobs, const assets::
     std::vector<effect_render_item>& items = kept_items.list();
     // A band's rows are drawn as a whole render draws them: the same bytes however the items fall.
     plan_effect_render_items(jobs, row_split_threads(8), accelerator != nullptr, items);
-    struct batch {
-        std::vector<effect_render_job>* jobs;
-        std::vector<effect_render_item>* items;
-        const assets::resource_manager* resources;
-        const engine::project* project;
-        double time;
-        procedural_effect_accelerator* accelerator;
-    } b{&jobs, &items, &resources, &project, time, accelerator.get()};
-    const auto run = [](const batch& b, int i) {
-        effect_render_item& item = (*b.items)[static_cast<std::size_t>(i)];
-        effect_render_job& job = (*b.jobs)[static_cast<std::size_t>(item.job)];
-        if (item.band.end > 0) {
-            clear_job_rows(job, item.band.first, item.band.end);
-        } else {
-            clear_job_rows(job, 0, job.height);
-        }
-        item.milliseconds = render_picture(job, layer_effect_id(*job.layer), job.entry.mapped().pixels.data(),
-                                           *b.resources, *b.project, b.time, b.accelerator,
-                                           item.band.end > 0 ? &item.band : nullptr);
-        if (item.band.end > 0) {
-            note_job_spans(job, item.band.first, std::min(item.band.end, job.height));
-        } else {
-            note_job_spans(job, 0, job.height);
-        }
-    };
+    const effect_render_batch b{&jobs, &items, &resources, &project, time, accelerator.get()};
     const int count = static_cast<int>(items.size());
-    const int threads = row_split_threads(count);
     core::worker_pool& pool = core::worker_pool::instance();
-    pool.ensure_threads(threads - 1);
+    pool.ensure_threads(row_split_threads(count) - 1);
     for (effect_render_job& job : jobs) size_job_picture(job);
-    const batch* p = &b;
-    pool.parallel_for(count, [p, run](int i) { run(*p, i); }, pool_stats);
-    for (effect_render_job& job : jobs) job.milliseconds = 0.0;
-    for (const effect_render_item& item : items) jobs[static_cast<std::size_t>(item.job)].milliseconds += item.milliseconds;
+    const effect_render_batch* p = &b;
+    pool.parallel_for(count, [p](int i) { render_item(*p, i); }, pool_stats);
+    add_item_milliseconds(jobs, items);
 }
 
 void draw_effect_framebuffer_layer(core::pixel_data* target, const framebuffer_layer& layer,
@@ -346,14 +350,14 @@ framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
     return precache_procedural_framebuffer_layers(target, held, resources, project, time, effect_cache, frame_number);
 }
 
-framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
-    const core::pixel_data* target, const std::vector<const framebuffer_layer*>& layers,
-    const assets::resource_manager& resources, const engine::project& project, double time,
-    framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number) {
-    framebuffer_layer_render_stats s;
-    if (!usable_target(target)) return s;
-    thread_kept_list<effect_render_job> kept_jobs;
-    std::vector<effect_render_job>& jobs = kept_jobs.list();
+namespace {
+
+// Queues the pictures of `layers` the cache lacks; those it holds are marked used at frame_number.
+void queue_prerender(std::vector<effect_render_job>& jobs, const core::pixel_data* target,
+                     const std::vector<const framebuffer_layer*>& layers, const assets::resource_manager& resources,
+                     double time, framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
+                     framebuffer_layer_render_stats& s) {
+    if (!usable_target(target)) return;
     for (const framebuffer_layer* held : layers) {
         const framebuffer_layer& layer = *held;
         if (!layer.enabled || !(layer.opacity > 0.0001f) ||
@@ -365,10 +369,12 @@ framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
             ++s.missing_effects;
         }
     }
-    if (jobs.empty()) return s;
+}
 
-    core::parallel_for_stats pool_stats;
-    run_effect_render_jobs(jobs, resources, project, time, current_procedural_effect_accelerator(), &pool_stats);
+// Moves rendered pictures into the cache and counts them; empties `jobs` and trims the cache.
+void store_prerender(std::vector<effect_render_job>& jobs, const core::parallel_for_stats& pool_stats,
+                     framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
+                     framebuffer_layer_render_stats& s) {
     for (effect_render_job& job : jobs) {
         const framebuffer_layer_effect_cache_entry& entry = store_effect_render_job(job, effect_cache, frame_number);
         ++s.cache_misses;
@@ -376,9 +382,71 @@ framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
         s.scratch_bytes = std::max<std::uint64_t>(s.scratch_bytes, entry.pixels.capacity());
         s.effect_generation_ms += job.milliseconds;
     }
+    jobs.clear();
     s.add_parallel_loop(pool_stats);
     trim_effect_cache(effect_cache, frame_number);
+}
+
+}  // namespace
+
+framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
+    const core::pixel_data* target, const std::vector<const framebuffer_layer*>& layers,
+    const assets::resource_manager& resources, const engine::project& project, double time,
+    framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number) {
+    framebuffer_layer_render_stats s;
+    thread_kept_list<effect_render_job> kept_jobs;
+    std::vector<effect_render_job>& jobs = kept_jobs.list();
+    queue_prerender(jobs, target, layers, resources, time, effect_cache, frame_number, s);
+    if (jobs.empty()) return s;
+    core::parallel_for_stats pool_stats;
+    run_effect_render_jobs(jobs, resources, project, time, current_procedural_effect_accelerator(), &pool_stats);
+    store_prerender(jobs, pool_stats, effect_cache, frame_number, s);
     return s;
+}
+
+background_effect_prerender::background_effect_prerender()
+    : item([this](int i) {
+          const effect_render_batch b{&jobs, &items, resources, project, time, accelerator.get()};
+          render_item(b, i);
+      }) {}
+
+background_effect_prerender::~background_effect_prerender() {
+    if (pool != nullptr) pool->finish_background();
+}
+
+bool background_effect_prerender::start(const core::pixel_data* target,
+                                        const std::vector<const framebuffer_layer*>& layers,
+                                        const assets::resource_manager& resources_, const engine::project& project_,
+                                        double time_, framebuffer_layer_effect_cache& effect_cache,
+                                        std::uint64_t frame_number, framebuffer_layer_render_stats& s) {
+    core::worker_pool& on = core::worker_pool::instance();
+    if (pool != nullptr || on.background_running()) return false;
+    jobs.clear();
+    queue_prerender(jobs, target, layers, resources_, time_, effect_cache, frame_number, s);
+    if (jobs.empty()) return false;
+    resources = &resources_;
+    project = &project_;
+    time = time_;
+    accelerator = current_procedural_effect_accelerator();
+    plan_effect_render_items(jobs, row_split_threads(8), accelerator != nullptr, items);
+    for (effect_render_job& job : jobs) size_job_picture(job);
+    const int count = static_cast<int>(items.size());
+    on.ensure_threads(row_split_threads(count) - 1);
+    on.start_background(count, item);
+    pool = &on;
+    return true;
+}
+
+void background_effect_prerender::finish(framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
+                                         framebuffer_layer_render_stats& s) {
+    if (pool == nullptr) return;
+    core::parallel_for_stats pool_stats;
+    std::exchange(pool, nullptr)->finish_background(&pool_stats);
+
+    add_item_milliseconds(jobs, items);
+    items.clear();
+    accelerator.reset();
+    store_prerender(jobs, pool_stats, effect_cache, frame_number, s);
 }
 
 }  // namespace velmar::gamedev::engine::playback

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,5 +103,39 @@ framebuffer_layer_render_stats precache_procedural_framebuffer_layers(
     const core::pixel_data* target, const std::vector<const framebuffer_layer*>& layers,
     const assets::resource_manager& resources, const engine::project& project, double time,
     framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number);
+
+// A pre-render on the pool's background job: its pictures are rendered by pool threads with
+// nothing else to do while the calling thread draws other things, then stored like a
+// pre-render's. Kept between frames: a steady frame allocates nothing for its lists.
+class background_effect_prerender {
+public:
+    background_effect_prerender();
+    ~background_effect_prerender();  // waits for pictures still under way
+    background_effect_prerender(const background_effect_prerender&) = delete;
+    background_effect_prerender& operator=(const background_effect_prerender&) = delete;
+
+    // Queues the pictures of `layers` the cache lacks (those it holds are marked used) and starts
+    // them on the calling thread's pool; false when none was queued, or when this or that pool's
+    // background job is already running (the caller then renders them itself).
+    bool start(const core::pixel_data* target, const std::vector<const framebuffer_layer*>& layers,
+               const assets::resource_manager& resources, const engine::project& project, double time,
+               framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
+               framebuffer_layer_render_stats& s);
+    // Renders what is left with the pool, waits for every picture and stores them in the cache
+    // (counted in `s`, the cache trimmed). Nothing when none was started.
+    void finish(framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
+                framebuffer_layer_render_stats& s);
+    bool running() const { return pool != nullptr; }
+
+private:
+    std::vector<effect_render_job> jobs;
+    std::vector<effect_render_item> items;
+    const assets::resource_manager* resources = nullptr;
+    const engine::project* project = nullptr;
+    double time = 0.0;
+    std::shared_ptr<procedural_effect_accelerator> accelerator;
+    const std::function<void(int)> item;
+    core::worker_pool* pool = nullptr;  // running on it when set
+};
 
 }  // namespace velmar::gamedev::engine::playback

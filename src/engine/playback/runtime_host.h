@@ -14,6 +14,7 @@
 #include "core/large_storage.h"
 #include "core/pixel_data.h"
 #include "engine/effects/effect_cache.h"
+#include "engine/effects/effect_framebuffer_layer.h"
 #include "engine/effects/image_layer_run.h"
 #include "engine/playback/owned_sky_snapshot.h"
 #include "engine/playback/playback_frame.h"
@@ -137,6 +138,13 @@ private:
     void drop_partial_build();
     void clear_scene_contents();  // meshes, instances, lights, Phong lookup
     void clear_current_state();   // the evaluated state and what preparation copied from it
+    // The runtime's post levels from a state's post values, clamped.
+    void set_post_levels(const postprocess_values& post);
+    // Starts on the pool's background job the effect pictures render_scene would render up front
+    // for the state into a target like `target`, its layers evaluated into transition_layers; none
+    // when its post chain flattens it.
+    void start_transition_prerender(const evaluated_scene_state& state, const core::pixel_data* target,
+                                    const playback_frame_callbacks& callbacks, double t);
 
 public:
     runtime_host_dependencies deps;
@@ -175,6 +183,10 @@ public:
     scene_frame_layers transition_layers;  // the second scene's of a crossfade, swapped in while it is drawn
     // The last frame's instances while prepare_scene makes the new ones (empty otherwise).
     std::vector<renderer::mesh_instance> previous_instances;
+    // Effect pictures rendered by the pool's idle threads while this thread draws something else
+    // (a scene's 3D picture, or a crossfade's first scene). Last: destroyed first, it waits for
+    // pictures under way, which read the layer lists above.
+    background_effect_prerender background_prerender;
 };
 
 }  // namespace velmar::gamedev::engine::playback

@@ -9,6 +9,7 @@
 #include "core/image_scaling.h"
 #include "core/large_storage.h"
 #include "core/render_target.h"
+#include "core/worker_pool.h"
 #include "engine/effects/effect_framebuffer_layer.h"
 #include "engine/effects/final_postprocess.h"
 #include "engine/effects/framebuffer_layer_compositor.h"
@@ -151,6 +152,45 @@ bool all_postprocessed(const framebuffer_layer* layers, std::size_t count) {
     return true;
 }
 
+// Every layer goes through the post chain, and a full fade there leaves its colour whatever
+// they draw: the picture is that colour (a scene faded out under a crossfade).
+bool scene_flattens(const playback_frame_callbacks& callbacks, const evaluated_layer_list& layers,
+                    renderer::color_u8* flat) {
+    return callbacks.on_frame_rendered && callbacks.postprocess_flattens &&
+           all_postprocessed(layers.slots.data(), layers.count) && callbacks.postprocess_flattens(flat);
+}
+
+// The effect layers the accelerator will not take: their pictures are rendered up front.
+void collect_prerender_layers(const evaluated_layer_list& layers, std::vector<const framebuffer_layer*>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < layers.count; ++i) {
+        const framebuffer_layer& layer = layers.slots[i];
+        if (layer.source_type == framebuffer_layer_source_type::procedural_effect && !accelerator_supports_layer(layer)) {
+            out.push_back(&layer);
+        }
+    }
+}
+
+// Pictures started on the pool's background job, stored in the cache by now() or, when leaving
+// the scope by an exception, still waited for (they write into storage the frame owns).
+struct background_wait {
+    background_effect_prerender* prerender;
+    framebuffer_layer_effect_cache* cache;
+    std::uint64_t frame;
+    framebuffer_layer_render_stats* stats;
+
+    void now() {
+        if (prerender != nullptr) std::exchange(prerender, nullptr)->finish(*cache, frame, *stats);
+    }
+    ~background_wait() {
+        try {
+            now();
+        } catch (...) {
+            // The exception in flight is the one to report.
+        }
+    }
+};
+
 // The 3D picture goes first among layers of its z order; otherwise the list order stays (an
 // insertion sort: stable, allocation-free, and the lists are short).
 void sort_for_drawing(std::vector<const framebuffer_layer*>& order) {
@@ -235,11 +275,8 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     evaluate_framebuffer_layers(scene, t, true, frame_layers.evaluated);
     const framebuffer_layer* const evaluated = frame_layers.evaluated.slots.data();
     const std::size_t evaluated_count = frame_layers.evaluated.count;
-    // Every layer goes through the post chain, and a full fade there leaves its colour whatever
-    // they draw: the picture is that colour (a scene faded out under a crossfade).
     renderer::color_u8 flat{};
-    if (callbacks.on_frame_rendered && callbacks.postprocess_flattens && all_postprocessed(evaluated, evaluated_count) &&
-        callbacks.postprocess_flattens(&flat)) {
+    if (scene_flattens(callbacks, frame_layers.evaluated, &flat)) {
         fill_opaque(target, flat);
         return stats;
     }
@@ -249,20 +286,26 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     bool depth_waits = scene_sky_in_tiles(target, state, ctx);
     clear_frame_and_depth(target, depth_waits ? nullptr : &depth, 1e9f);
 
-    // Effects the accelerator will not take are rendered up front, in parallel.
+    // Effects the accelerator will not take are rendered up front, in parallel: by the pool's idle
+    // threads while the 3D picture is drawn, and waited for before anything else draws. While a
+    // crossfade's other scene has them (or this one's are found in the cache), here and now.
     std::vector<const framebuffer_layer*>& precache = frame_layers.precache;
-    precache.clear();
+    collect_prerender_layers(frame_layers.evaluated, precache);
     bool scene_layer = has_scene_layer(scene.framebuffer_layers);
-    for (std::size_t i = 0; i < evaluated_count; ++i) {
-        const framebuffer_layer& layer = evaluated[i];
-        scene_layer = scene_layer || is_scene_layer(layer);
-        if (layer.source_type == framebuffer_layer_source_type::procedural_effect && !accelerator_supports_layer(layer)) {
-            precache.push_back(&layer);
-        }
-    }
+    for (std::size_t i = 0; i < evaluated_count; ++i) scene_layer = scene_layer || is_scene_layer(evaluated[i]);
+    background_wait pictures{nullptr, &effect_cache, frame_counter, &ctx.layer_stats};
     if (!precache.empty()) {
-        ctx.layer_stats += precache_procedural_framebuffer_layers(target, precache, ctx.resource_manager, project, t,
-                                                                  effect_cache, frame_counter);
+        if (!background_prerender.running() && !core::worker_pool::instance().background_running()) {
+            framebuffer_layer_render_stats queued;
+            if (background_prerender.start(target, precache, ctx.resource_manager, project, t, effect_cache,
+                                           frame_counter, queued)) {
+                pictures.prerender = &background_prerender;
+            }
+            ctx.layer_stats += queued;
+        } else {
+            ctx.layer_stats += precache_procedural_framebuffer_layers(target, precache, ctx.resource_manager, project,
+                                                                      t, effect_cache, frame_counter);
+        }
     }
 
     std::vector<const framebuffer_layer*>& layers = frame_layers.order;
@@ -281,12 +324,16 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     // Whether the run holds the scene picture (its buffer is then in use until the run is drawn).
     bool picture_in_run = false;
     const auto draw_run = [&] {
-        if (layer_run.target() != nullptr) ctx.layer_stats += layer_run.draw();
+        if (layer_run.target() != nullptr) {
+            pictures.now();
+            ctx.layer_stats += layer_run.draw();
+        }
         picture_in_run = false;
     };
     const auto flush = [&] {
         draw_run();
         if (!batch.empty() && batch_target != nullptr) {
+            pictures.now();
             ctx.layer_stats += draw_framebuffer_layer_batch(batch_target, batch, ctx.resource_manager, project, t,
                                                             effect_scratch, effect_cache, frame_counter, layer_depth);
         }
@@ -353,6 +400,7 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     };
     const auto draw_2d = [&](core::pixel_data* into, const framebuffer_layer& layer) {
         if (!layer.enabled || !(layer.opacity > 1e-4f)) return;
+        pictures.now();
         if (accelerator_supports_layer(layer)) {
             if (batch_target != into) flush();
             draw_run();
@@ -371,6 +419,7 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     core::pixel_data* group_pixels = &group;
     const auto close_group = [&] {
         if (!group_open) return;
+        pictures.now();
         flush();
         if (callbacks.on_frame_rendered) callbacks.on_frame_rendered(group_pixels);
         if (group_pixels == target) {
@@ -414,6 +463,7 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     }
     close_group();
     flush();
+    pictures.now();
     // No 3D picture was drawn: the depth is cleared as before.
     if (depth_waits) clear_depth(depth, 1e9f);
     // Pictures that waited in a run were not trimmed after their draw.
@@ -449,7 +499,14 @@ bool RuntimeHost::render_scene_transition(core::pixel_data* target, const playba
     core::pixel_data to_pixels = scratch_pixels(transition_to, target->width, target->height);
     renderer::render_perf_breakdown from_perf;
     renderer::render_perf_breakdown to_perf;
+    // The second scene's effect pictures are rendered by the pool's idle threads while the first
+    // scene draws (its jobs leave cores idle at their ends); its own pre-render then finds them in
+    // the cache.
+    start_transition_prerender(to, &to_pixels, callbacks, t);
+    background_wait second_pictures{background_prerender.running() ? &background_prerender : nullptr, &effect_cache,
+                                    frame_counter, &ctx.layer_stats};
     const renderer::scene_stats from_stats = render_scene(from, target, transition_depth, callbacks, t, &from_perf);
+    second_pictures.now();
     // Last frame's maps stay held until both scenes have taken theirs again.
     const std::size_t kept = transition_bumps.size();
     hold_bump_heights();
@@ -468,6 +525,32 @@ bool RuntimeHost::render_scene_transition(core::pixel_data* target, const playba
     ctx.perf = from_perf;
     prepare_scene(ctx.state);
     return true;
+}
+
+void RuntimeHost::start_transition_prerender(const evaluated_scene_state& state, const core::pixel_data* target,
+                                             const playback_frame_callbacks& callbacks, double t) {
+    runtime_context& ctx = *deps.context;
+    const engine::project& project = *deps.project;
+    if (state.scene_index >= project.scenes.size() || background_prerender.running() ||
+        core::worker_pool::instance().background_running()) {
+        return;
+    }
+    scene_frame_layers& layers = transition_layers;
+    evaluate_framebuffer_layers(project.scenes[static_cast<std::size_t>(state.scene_index)], t, true,
+                                layers.evaluated);
+    // render_scene asks at the scene's own post levels, which preparing it sets.
+    const postprocess_values levels = ctx.post_levels;
+    set_post_levels(state.post);
+    renderer::color_u8 flat{};
+    const bool flattens = scene_flattens(callbacks, layers.evaluated, &flat);
+    ctx.post_levels = levels;
+    if (flattens) return;
+    collect_prerender_layers(layers.evaluated, layers.precache);
+    if (layers.precache.empty()) return;
+    // Its missing effects are counted when the scene's own pre-render meets them.
+    framebuffer_layer_render_stats queued;
+    background_prerender.start(target, layers.precache, ctx.resource_manager, project, t, effect_cache, frame_counter,
+                               queued);
 }
 
 void RuntimeHost::draw_scene_layers(core::pixel_data* target, double t, std::size_t current) {

@@ -151,17 +151,7 @@ void RuntimeHost::prepare_scene(const evaluated_scene_state& state, std::shared_
 
     *deps.fake_phong_intensity = s.fake_phong_intensity;
 
-    const postprocess_values& post = state.post;
-    postprocess_values& levels = ctx.post_levels;
-    levels.bloom_intensity = clamp_level(post.bloom_intensity, 0.0f, 5.0f);
-    levels.blur_level = post.blur_level > 0.0f ? post.blur_level : 0.0f;
-    levels.zoom_blur_level = clamp_level(post.zoom_blur_level, 0.0f, 1.0f);
-    levels.twirl_level = clamp_level(post.twirl_level, -1.0f, 1.0f);
-    levels.wave_level = clamp_level(post.wave_level, -1.0f, 1.0f);
-    levels.image_displacement_level = clamp_level(post.image_displacement_level, 0.0f, 1.0f);
-    levels.vhs_glitch_level = clamp_level(post.vhs_glitch_level, 0.0f, 1.0f);
-    levels.fade_level = clamp_level(post.fade_level, 0.0f, 1.0f);
-    levels.fade_color = post.fade_color;
+    set_post_levels(state.post);
 
     if (state.scene_index < p.scenes.size()) {
         sc.fake_phong_texture_owner = find_scene_phong_lut(p, p.scenes[state.scene_index], ctx);
@@ -256,6 +246,19 @@ void RuntimeHost::prepare_scene(const evaluated_scene_state& state, std::shared_
     labels.resize(label_count);
     previous_instances.clear();
     *deps.light_names = state.light_names;
+}
+
+void RuntimeHost::set_post_levels(const postprocess_values& post) {
+    postprocess_values& levels = deps.context->post_levels;
+    levels.bloom_intensity = clamp_level(post.bloom_intensity, 0.0f, 5.0f);
+    levels.blur_level = post.blur_level > 0.0f ? post.blur_level : 0.0f;
+    levels.zoom_blur_level = clamp_level(post.zoom_blur_level, 0.0f, 1.0f);
+    levels.twirl_level = clamp_level(post.twirl_level, -1.0f, 1.0f);
+    levels.wave_level = clamp_level(post.wave_level, -1.0f, 1.0f);
+    levels.image_displacement_level = clamp_level(post.image_displacement_level, 0.0f, 1.0f);
+    levels.vhs_glitch_level = clamp_level(post.vhs_glitch_level, 0.0f, 1.0f);
+    levels.fade_level = clamp_level(post.fade_level, 0.0f, 1.0f);
+    levels.fade_color = post.fade_color;
 }
 
 std::shared_ptr<const renderer::bump_height_cache> RuntimeHost::bump_heights(const core::pixel_data& texture,

@@ -39,21 +39,38 @@ inline framebuffer_layer keyed(framebuffer_layer layer) {
     return layer;
 }
 
-// An image layer drawn nearest-neighbour: "stretch" covers the frame, "original"
-// places the texture's own pixels with its top-left at (x, y) of the frame.
-inline framebuffer_layer image_layer(const std::string& id, const std::string& texture, int z, bool postprocess,
-                                     const char* fit = "stretch", float x = 0.0f, float y = 0.0f) {
+// A layer drawn nearest-neighbour, stretched over the frame unless its fit says otherwise.
+inline framebuffer_layer drawn_layer(const std::string& id, int z, bool postprocess, std::int32_t type,
+                                     const char* fit = "stretch") {
     framebuffer_layer layer;
     layer.id = id;
     layer.name = id;
     layer.z_order = z;
     layer.postprocess_enabled = postprocess;
-    layer.source_type = framebuffer_layer_source_type::image;
-    layer.source_asset_id = texture;
+    layer.source_type = type;
     layer.filter_mode = 0;
+    set_parameter(layer.params, "fit", std::string(fit));
+    return layer;
+}
+
+// An image layer drawn nearest-neighbour: "stretch" covers the frame, "original"
+// places the texture's own pixels with its top-left at (x, y) of the frame.
+inline framebuffer_layer image_layer(const std::string& id, const std::string& texture, int z, bool postprocess,
+                                     const char* fit = "stretch", float x = 0.0f, float y = 0.0f) {
+    framebuffer_layer layer = drawn_layer(id, z, postprocess, framebuffer_layer_source_type::image, fit);
+    layer.source_asset_id = texture;
     layer.position[0] = x;
     layer.position[1] = y;
-    set_parameter(layer.params, "fit", std::string(fit));
+    return keyed(layer);
+}
+
+// A procedural effect layer over the whole frame, post-processed, rendered at `resolution`.
+inline framebuffer_layer effect_layer(const std::string& id, const std::string& effect, int z, float opacity,
+                                      const char* resolution) {
+    framebuffer_layer layer = drawn_layer(id, z, true, framebuffer_layer_source_type::procedural_effect);
+    layer.opacity = opacity;
+    layer.effect_id = effect;
+    set_parameter(layer.params, "resolution_policy", std::string(resolution));
     return keyed(layer);
 }
 

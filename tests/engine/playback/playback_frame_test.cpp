@@ -20,6 +20,7 @@ namespace {
 using test::bytes_of;
 using test::fake_accelerator;
 using test::fake_render_driver;
+using test::effect_layer;
 using test::image_layer;
 using test::rgba;
 using test::runtime_fixture;
@@ -357,6 +358,131 @@ TEST(PlaybackFrame, AScenePostFadedFullyIsItsFadeColourWithoutBeingDrawn) {
             EXPECT_EQ(bytes_of(*f.frame), bytes_of(*blended)) << r.name << " with " << workers << " workers";
             EXPECT_EQ(f.driver.scene_calls, r.drawn ? 2 : 1) << r.name << " with " << workers << " workers";
             if (!r.drawn) EXPECT_EQ(rgba(*alone[0], 7, 9), (std::vector<int>{10, 20, 30, 255}));
+        }
+    }
+    core::set_hardware_thread_count_override(0);
+}
+
+TEST(PlaybackFrame, ACrossfadeIntoEffectLayersIsBothScenesDrawnAloneAndBlended) {
+    // With threads to spare, the second scene's effect pictures are made by the pool's idle
+    // threads while the first scene (with an effect of its own, made then and there) is drawn. The frame is still the two
+    // scenes drawn on their own and blended, each picture is made once, and none is made for a
+    // second scene its post chain fades out fully (it is not drawn). A frame large enough for
+    // the pool to split the pictures into bands of rows.
+    constexpr int w = 480;
+    constexpr int h = 270;
+    struct row {
+        const char* name;
+        float fade_in_fade_level;
+        std::size_t pictures;
+    };
+    const auto build = [](frame_fixture& f, float fade_level) {
+        scene_record& out = f.scene();
+        out.transition_out_type = scene_transition_type::crossfade;
+        out.transition_out_duration = 2.0;
+        out.framebuffer_layers = {image_layer("r", "red", 1, true),
+                                  effect_layer("rings", "effect.rings", 2, 0.5f, "half")};
+        scene_record& in = f.add_scene(10.0, 20.0);
+        in.framebuffer_layers = {effect_layer("tunnel", "effect.tunnel", -5, 1.0f, "half"),
+                                 effect_layer("caustics", "effect.caustics", 1, 0.5f, "quarter"),
+                                 effect_layer("plasma", "effect.plasma", 2, 0.6f, "full"),
+                                 effect_layer("blobs", "effect.blobs_3d", 3, 0.7f, "half")};
+        postprocess_keyframe key;
+        key.bloom_intensity = 0.5f;
+        key.fade_level = fade_level;
+        key.fade_color = 0xFF1E140Au;
+        in.postprocess_tracks.push_back({"post", "post", interpolation_mode::linear, {key}});
+    };
+    for (const row r : {row{"effects shown", 0.0f, 5}, row{"second scene faded out", 1.0f, 1}}) {
+        for (const int workers : {1, 8}) {
+            core::set_hardware_thread_count_override(workers);
+            const double t = 9.5;  // three quarters through the crossfade
+            std::vector<core::owned_pixels> alone;
+            {
+                frame_fixture g(w, h);
+                build(g, r.fade_in_fade_level);
+                bloom_postprocess_buffers buffers;
+                playback_frame_callbacks post;
+                post.on_frame_rendered = [&](core::pixel_data* group) {
+                    apply_frame_postprocess(group, buffers, final_postprocess_values_from(g.context.post_levels, 120, 0.0f));
+                };
+                scene_evaluation_defaults defaults;
+                defaults.resources = &g.context.resource_manager;
+                core::float_data depth;
+                for (std::uint64_t i = 0; i < 2; ++i) {
+                    alone.emplace_back(w, h);
+                    g.host.render_scene(evaluate_scene(g.project, i, t, defaults), alone.back().get(), depth, post, t,
+                                        nullptr);
+                }
+            }
+            core::owned_pixels blended(w, h);
+            core::crossfade_scaled(alone[0].get(), alone[1].get(), blended.get(), 0.75f);
+
+            frame_fixture f(w, h);
+            build(f, r.fade_in_fade_level);
+            bloom_postprocess_buffers buffers;
+            playback_frame_callbacks flattening;
+            flattening.on_frame_rendered = [&](core::pixel_data* group) {
+                apply_frame_postprocess(group, buffers, final_postprocess_values_from(f.context.post_levels, 120, 0.0f));
+            };
+            flattening.postprocess_flattens = [&](renderer::color_u8* colour) {
+                return frame_postprocess_flattens(final_postprocess_values_from(f.context.post_levels, 120, 0.0f),
+                                                  colour);
+            };
+            f.render(static_cast<float>(t), flattening);
+            ASSERT_TRUE(f.context.state.transition.active) << r.name;
+            EXPECT_EQ(bytes_of(*f.frame), bytes_of(*blended)) << r.name << " with " << workers << " workers";
+            EXPECT_EQ(f.context.layer_stats.cache_misses, static_cast<std::int32_t>(r.pictures))
+                << r.name << " with " << workers << " workers";
+            EXPECT_EQ(f.host.effect_cache.size(), r.pictures) << r.name << " with " << workers << " workers";
+            // The next frame at that time finds every picture in the cache.
+            f.render(static_cast<float>(t), flattening);
+            EXPECT_EQ(bytes_of(*f.frame), bytes_of(*blended)) << r.name << " with " << workers << " workers";
+            EXPECT_EQ(f.context.layer_stats.cache_misses, 0) << r.name << " with " << workers << " workers";
+        }
+    }
+    core::set_hardware_thread_count_override(0);
+}
+
+TEST(PlaybackFrame, EffectPicturesMadeBesideTheScenesPictureAreTheOnesMadeBeforeIt) {
+    // The pool's idle threads make the effect pictures while the 3D picture is drawn (straight
+    // into the frame, or on its own and blended); they are waited for before the first layer
+    // drawn after it. The frame is the same for one worker (pictures made first, on the calling
+    // thread) and eight, each picture made once a time and found in the cache at the same time.
+    constexpr int w = 480;
+    constexpr int h = 270;
+    for (const bool picture_blended : {false, true}) {
+        std::vector<std::uint8_t> one_worker;
+        for (const int workers : {1, 8}) {
+            core::set_hardware_thread_count_override(workers);
+            frame_fixture f(w, h);
+            framebuffer_layer scene = scene_layer(0, true);
+            if (picture_blended) {
+                scene.keyframes[0].state.opacity = 0.8f;
+                scene.keyframes[0].state.blend_mode = 3;
+            }
+            f.scene().framebuffer_layers = {scene,
+                                            effect_layer("tunnel", "effect.tunnel", 1, 1.0f, "half"),
+                                            effect_layer("caustics", "effect.caustics", 2, 0.5f, "quarter"),
+                                            effect_layer("plasma", "effect.plasma", 3, 0.6f, "full"),
+                                            effect_layer("blobs", "effect.blobs_3d", 4, 0.7f, "half")};
+            const std::string trace = std::string(picture_blended ? "blended picture" : "picture in the frame") +
+                                      ", " + std::to_string(workers) + " workers";
+            f.render_at(2.5f);
+            EXPECT_EQ(f.driver.scene_calls, 1) << trace;
+            EXPECT_EQ(f.context.layer_stats.cache_misses, 4) << trace;
+            const std::vector<std::uint8_t> first = bytes_of(*f.frame);
+            if (workers == 1) {
+                one_worker = first;
+            } else {
+                EXPECT_EQ(first, one_worker) << trace;
+            }
+            f.render_at(2.5f);
+            EXPECT_EQ(f.context.layer_stats.cache_misses, 0) << trace;
+            EXPECT_EQ(bytes_of(*f.frame), first) << trace;
+            f.render_at(2.75f);
+            EXPECT_EQ(f.context.layer_stats.cache_misses, 4) << trace;
+            EXPECT_NE(bytes_of(*f.frame), first) << trace;
         }
     }
     core::set_hardware_thread_count_override(0);
