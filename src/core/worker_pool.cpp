@@ -96,7 +96,7 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 worker_pool::worker_pool() = default;
 
 worker_pool::~worker_pool() {
-    if (background_started) finish_background();
+    if (background_running()) finish_background();
     stop_threads();
 }
 
@@ -307,13 +307,13 @@ bool worker_pool::run_background(std::uint32_t seen, int index) {
     return ran;
 }
 
-void worker_pool::start_background(int count, const std::function<void(int)>& fn) {
-    if (background_started) finish_background();
-    background_started = true;
+bool worker_pool::start_background(int count, const std::function<void(int)>& fn) {
+    bool idle = false;
+    if (!background_started.compare_exchange_strong(idle, true, std::memory_order_acq_rel)) return false;
     background_start = std::chrono::steady_clock::now();
     background_caller_items = 0;
     background_worker_items.store(0, std::memory_order_relaxed);
-    if (count <= 0) return;
+    if (count <= 0) return true;
     std::lock_guard<std::mutex> dispatch(dispatch_mutex);
     int takers = 0;
     {
@@ -325,17 +325,18 @@ void worker_pool::start_background(int count, const std::function<void(int)>& fn
     background_next.store(0, std::memory_order_relaxed);
     background_takers.store(takers, std::memory_order_relaxed);
     background_open.store(true, std::memory_order_seq_cst);
-    if (takers <= 0) return;
+    if (takers <= 0) return true;
     // Sleeping threads wake on a new generation; with the gate closed they find no job to join
     // and turn to the background items.
     generation = (generation + 1) & 0x7fffffffu;
     published.store(generation, std::memory_order_seq_cst);
     const int asleep = sleepers.load(std::memory_order_seq_cst);
     if (asleep > 0) wake(published, std::min(asleep, takers));
+    return true;
 }
 
 void worker_pool::finish_background(parallel_for_stats* stats) {
-    if (!background_started) {
+    if (!background_started.load(std::memory_order_acquire)) {
         if (stats) *stats = {};
         return;
     }
@@ -361,13 +362,13 @@ void worker_pool::finish_background(parallel_for_stats* stats) {
     }
     background_job = nullptr;
     background_count.store(0, std::memory_order_relaxed);
-    background_started = false;
+    background_started.store(false, std::memory_order_release);
     const int on_workers = background_worker_items.load(std::memory_order_relaxed);
     if (stats) *stats = {count, background_caller_items, on_workers, ms_since(background_start)};
 }
 
 void worker_pool::stop_threads() {
-    if (background_started) finish_background();
+    if (background_running()) finish_background();
     std::lock_guard<std::mutex> dispatch(dispatch_mutex);
     stopping.store(true, std::memory_order_release);
     generation = (generation + 1) & 0x7fffffffu;

@@ -61,12 +61,13 @@ public:
     // parallel_for meanwhile waits for none of them: a thread busy with a background item joins
     // it when that item ends, if the job still has work. finish_background runs the items left on
     // the calling thread (the pool threads keep taking them too) and returns when every item has
-    // run. One background job at a time, started and finished by one thread outside any job of
-    // this pool; fn must not throw and must stay alive until finish_background returns.
-    void start_background(int count, const std::function<void(int)>& fn);
+    // run. One background job at a time: false, and nothing started, while another runs. The
+    // thread that started it finishes it, outside any job of this pool; fn must not throw and
+    // must stay alive until finish_background returns.
+    bool start_background(int count, const std::function<void(int)>& fn);
     void finish_background(parallel_for_stats* stats = nullptr);
     // Whether a background job was started and not yet finished.
-    bool background_running() const { return background_started; }
+    bool background_running() const { return background_started.load(std::memory_order_acquire); }
 
     // Stops and joins every thread; ensure_threads may start new ones. Not
     // to be called while a job runs.
@@ -108,7 +109,7 @@ private:
     std::atomic<int> background_worker_items{0};
     std::chrono::steady_clock::time_point background_start{};
     int background_caller_items = 0;
-    bool background_started = false;
+    std::atomic<bool> background_started{false};
     alignas(64) std::atomic<bool> background_open{false};
     alignas(64) std::atomic<int> background_next{0};
     alignas(64) std::atomic<std::uint32_t> background_inside{0};

@@ -525,23 +525,25 @@ TEST(WorkerPoolBackground, NestedJobsRunInlineAndStartsFinishAndDestructionAreSa
     pool.finish_background();
     for (const std::vector<int>& order : orders) EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 
-    // Finishing with nothing started, an empty job, and a start while one runs (the first is finished).
+    // Finishing with nothing started, an empty job, and a start while one runs: refused, on this
+    // thread or another, and nothing of it runs.
     parallel_for_stats stats{1, 1, 1, 1.0};
     pool.finish_background(&stats);
     EXPECT_EQ(stats.items, 0);
-    const std::function<void(int)> never = [](int) { ADD_FAILURE() << "empty background job ran an item"; };
-    pool.start_background(0, never);
+    const std::function<void(int)> never = [](int) { ADD_FAILURE() << "refused background job ran an item"; };
+    EXPECT_TRUE(pool.start_background(0, never));
     pool.finish_background(&stats);
     EXPECT_EQ(stats.items, 0);
     background_record first(50);
-    background_record second(50);
     const std::function<void(int)> first_job = first.job();
-    const std::function<void(int)> second_job = second.job();
-    pool.start_background(50, first_job);
-    pool.start_background(50, second_job);
-    for (int h : first.hits) EXPECT_EQ(h, 1);
+    ASSERT_TRUE(pool.start_background(50, first_job));
+    EXPECT_FALSE(pool.start_background(50, never));
+    bool refused_elsewhere = false;
+    std::thread([&] { refused_elsewhere = !pool.start_background(50, never); }).join();
+    EXPECT_TRUE(refused_elsewhere);
+    EXPECT_TRUE(pool.background_running());
     pool.finish_background(&stats);
-    second.expect_each_once_and(stats, 5);
+    first.expect_each_once_and(stats, 5);
 
     // Stopping threads or destroying the pool finishes a job left running.
     std::atomic<int> ran{0};

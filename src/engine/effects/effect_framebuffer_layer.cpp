@@ -419,8 +419,7 @@ bool background_effect_prerender::start(const core::pixel_data* target,
                                         const assets::resource_manager& resources_, const engine::project& project_,
                                         double time_, framebuffer_layer_effect_cache& effect_cache,
                                         std::uint64_t frame_number, framebuffer_layer_render_stats& s) {
-    core::worker_pool& on = core::worker_pool::instance();
-    if (pool != nullptr || on.background_running()) return false;
+    if (started) return false;
     jobs.clear();
     queue_prerender(jobs, target, layers, resources_, time_, effect_cache, frame_number, s);
     if (jobs.empty()) return false;
@@ -428,21 +427,28 @@ bool background_effect_prerender::start(const core::pixel_data* target,
     project = &project_;
     time = time_;
     accelerator = current_procedural_effect_accelerator();
+    started = true;
+    core::worker_pool& on = core::worker_pool::instance();
     plan_effect_render_items(jobs, row_split_threads(8), accelerator != nullptr, items);
     for (effect_render_job& job : jobs) size_job_picture(job);
     const int count = static_cast<int>(items.size());
     on.ensure_threads(row_split_threads(count) - 1);
-    on.start_background(count, item);
-    pool = &on;
+    if (on.start_background(count, item)) {
+        pool = &on;
+    } else {
+        // The pool's background job is another's: the pictures are made here and now.
+        on.parallel_for(count, item, &made_now);
+    }
     return true;
 }
 
 void background_effect_prerender::finish(framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
                                          framebuffer_layer_render_stats& s) {
-    if (pool == nullptr) return;
-    core::parallel_for_stats pool_stats;
-    std::exchange(pool, nullptr)->finish_background(&pool_stats);
-
+    if (!started) return;
+    core::parallel_for_stats pool_stats = made_now;
+    if (pool != nullptr) std::exchange(pool, nullptr)->finish_background(&pool_stats);
+    started = false;
+    made_now = {};
     add_item_milliseconds(jobs, items);
     items.clear();
     accelerator.reset();

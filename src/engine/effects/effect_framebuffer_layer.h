@@ -115,8 +115,8 @@ public:
     background_effect_prerender& operator=(const background_effect_prerender&) = delete;
 
     // Queues the pictures of `layers` the cache lacks (those it holds are marked used) and starts
-    // them on the calling thread's pool; false when none was queued, or when this or that pool's
-    // background job is already running (the caller then renders them itself).
+    // them on the calling thread's pool, or, while that pool's background job is another's,
+    // makes them at once; false when none was queued or this one was started and not finished.
     bool start(const core::pixel_data* target, const std::vector<const framebuffer_layer*>& layers,
                const assets::resource_manager& resources, const engine::project& project, double time,
                framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
@@ -125,7 +125,7 @@ public:
     // (counted in `s`, the cache trimmed). Nothing when none was started.
     void finish(framebuffer_layer_effect_cache& effect_cache, std::uint64_t frame_number,
                 framebuffer_layer_render_stats& s);
-    bool running() const { return pool != nullptr; }
+    bool running() const { return started; }
 
 private:
     std::vector<effect_render_job> jobs;
@@ -135,7 +135,9 @@ private:
     double time = 0.0;
     std::shared_ptr<procedural_effect_accelerator> accelerator;
     const std::function<void(int)> item;
-    core::worker_pool* pool = nullptr;  // running on it when set
+    core::worker_pool* pool = nullptr;  // its background job when set
+    core::parallel_for_stats made_now;  // of pictures made at the start
+    bool started = false;
 };
 
 }  // namespace velmar::gamedev::engine::playback

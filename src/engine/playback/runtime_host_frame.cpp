@@ -9,7 +9,6 @@
 #include "core/image_scaling.h"
 #include "core/large_storage.h"
 #include "core/render_target.h"
-#include "core/worker_pool.h"
 #include "engine/effects/effect_framebuffer_layer.h"
 #include "engine/effects/final_postprocess.h"
 #include "engine/effects/framebuffer_layer_compositor.h"
@@ -288,14 +287,14 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
 
     // Effects the accelerator will not take are rendered up front, in parallel: by the pool's idle
     // threads while the 3D picture is drawn, and waited for before anything else draws. While a
-    // crossfade's other scene has them (or this one's are found in the cache), here and now.
+    // crossfade's second scene's pictures are under way, this scene's are made here and now.
     std::vector<const framebuffer_layer*>& precache = frame_layers.precache;
     collect_prerender_layers(frame_layers.evaluated, precache);
     bool scene_layer = has_scene_layer(scene.framebuffer_layers);
     for (std::size_t i = 0; i < evaluated_count; ++i) scene_layer = scene_layer || is_scene_layer(evaluated[i]);
     background_wait pictures{nullptr, &effect_cache, frame_counter, &ctx.layer_stats};
     if (!precache.empty()) {
-        if (!background_prerender.running() && !core::worker_pool::instance().background_running()) {
+        if (!background_prerender.running()) {
             framebuffer_layer_render_stats queued;
             if (background_prerender.start(target, precache, ctx.resource_manager, project, t, effect_cache,
                                            frame_counter, queued)) {
@@ -531,10 +530,7 @@ void RuntimeHost::start_transition_prerender(const evaluated_scene_state& state,
                                              const playback_frame_callbacks& callbacks, double t) {
     runtime_context& ctx = *deps.context;
     const engine::project& project = *deps.project;
-    if (state.scene_index >= project.scenes.size() || background_prerender.running() ||
-        core::worker_pool::instance().background_running()) {
-        return;
-    }
+    if (state.scene_index >= project.scenes.size() || background_prerender.running()) return;
     scene_frame_layers& layers = transition_layers;
     evaluate_framebuffer_layers(project.scenes[static_cast<std::size_t>(state.scene_index)], t, true,
                                 layers.evaluated);
