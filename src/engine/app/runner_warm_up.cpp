@@ -13,7 +13,18 @@ std::vector<double> runner_warm_up_times(const project& p) {
     for (const scene_record& scene : p.scenes) {
         if (!scene.enabled) continue;
         add(scene.start_time);
-        if (scene.end_time > scene.start_time) add(scene.start_time + (scene.end_time - scene.start_time) * 0.5);
+        const bool closed = scene.end_time > scene.start_time;
+        if (closed) add(scene.start_time + (scene.end_time - scene.start_time) * 0.5);
+        // Inside a crossfade both scenes draw, one into a picture of its own, and the post chain runs
+        // the passes the fade brings in (a blur): its storage is made there, not at the scene's start.
+        if (scene.transition_in_type == scene_transition_type::crossfade && scene.transition_in_duration > 0.0) {
+            add(scene.start_time + scene.transition_in_duration * crossfade_warm_up_point);
+        }
+        if (closed && scene.transition_out_type == scene_transition_type::crossfade &&
+            scene.transition_out_duration > 0.0) {
+            const double window = std::min(scene.transition_out_duration, scene.end_time - scene.start_time);
+            add(scene.end_time - window + window * crossfade_warm_up_point);
+        }
     }
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());

@@ -13,6 +13,9 @@ struct span {
     double start;
     double end;
     bool enabled = true;
+    // Crossfades into and out of the scene (0: a cut).
+    double fade_in = 0.0;
+    double fade_out = 0.0;
 };
 
 project project_of(const std::vector<span>& spans) {
@@ -23,6 +26,10 @@ project project_of(const std::vector<span>& spans) {
         scene.start_time = s.start;
         scene.end_time = s.end;
         scene.enabled = s.enabled;
+        scene.transition_in_type = scene_transition_type::crossfade;
+        scene.transition_in_duration = s.fade_in;
+        scene.transition_out_type = scene_transition_type::crossfade;
+        scene.transition_out_duration = s.fade_out;
         p.scenes.push_back(scene);
     }
     return p;
@@ -46,6 +53,29 @@ TEST(RunnerWarmUpTimes, EachSceneStartAndMiddleAscendingAndOnce) {
         {"times that are not finite are left out", {{nan, 8}, {1, inf}, {-inf, 3}}, {1}},
     };
     for (const auto& c : cases) EXPECT_EQ(runner_warm_up_times(project_of(c.spans)), c.times) << c.name;
+}
+
+// Inside a crossfade both scenes draw and the fade's post passes run, which neither scene's start
+// nor its middle shows: a time a third into each crossfade is drawn too.
+TEST(RunnerWarmUpTimes, ATimeInsideEachCrossfade) {
+    const struct {
+        const char* name;
+        std::vector<span> spans;
+        std::vector<double> times;
+    } cases[] = {
+        {"the sample's crossfade, out of the first scene and into the second",
+         {{0, 12, true, 0, 1.5}, {12, 24, true, 1.5, 0}, {24, 30}},
+         {0, 6, 11, 12, 12.5, 18, 24, 27}},
+        {"disabled: none", {{0, 12, false, 3, 3}}, {}},
+        {"a fade out longer than the span stays inside it", {{0, 3, true, 0, 9}}, {0, 1, 1.5}},
+        {"an open span fades in but not out", {{6, 0, true, 3, 3}}, {6, 7}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runner_warm_up_times(project_of(c.spans)), c.times) << c.name;
+
+    project cut = project_of({{0, 12, true, 3, 3}});
+    cut.scenes[0].transition_in_type = scene_transition_type::cut;
+    cut.scenes[0].transition_out_type = scene_transition_type::cut;
+    EXPECT_EQ(runner_warm_up_times(cut), (std::vector<double>{0, 6})) << "a cut has no crossfade to draw";
 }
 
 TEST(RunnerWarmUpTimes, ManyScenesKeepTheFirstTimesUpToTheLimit) {
