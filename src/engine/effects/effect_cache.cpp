@@ -203,18 +203,11 @@ void release_effect_cache_spares() {
     spares.bytes = 0;
 }
 
-void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t frame_number) {
+void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t /*frame_number*/) {
     constexpr std::size_t keep = 96;
-    if (cache.size() <= keep) return;
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (it->second.last_used_frame < frame_number && frame_number - it->second.last_used_frame > 360) {
-            const auto next = std::next(it);
-            keep_spare(cache.extract(it));
-            it = next;
-        } else {
-            ++it;
-        }
-    }
+    // Only down to `keep`, however old the rest: a cache emptied at once (a scene's pictures left
+    // from long ago) fills up again over the next frames, each making its pictures' storage anew
+    // while more spares come only once it is full.
     while (cache.size() > keep) {
         auto oldest = cache.begin();
         for (auto it = cache.begin(); it != cache.end(); ++it) {

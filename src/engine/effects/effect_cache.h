@@ -58,10 +58,10 @@ void write_effect_cache_key(std::string& key, const framebuffer_layer& layer, st
                             std::int32_t width, std::int32_t height, double time,
                             const assets::resource_manager& resources);
 
-// Above 96 entries: drops entries unused for more than 360 frames, then the
-// least recently used until 96 remain. Those dropped are kept on this thread
-// as spares for new entries (see new_effect_cache_node), up to 64 of them
-// holding up to 64 MiB of pictures (past either, those kept longest go).
+// Above 96 entries: drops the least recently used until 96 remain (frame_number is
+// when the trim runs; the entries' own last-used frames order them). Those dropped
+// are kept on this thread as spares for new entries (see new_effect_cache_node), up
+// to 64 of them holding up to 64 MiB of pictures (past either, those kept longest go).
 void trim_effect_cache(framebuffer_layer_effect_cache& cache, std::uint64_t frame_number);
 
 // The spares of this thread's trims freed.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "effects_test_util.h"
@@ -102,10 +103,45 @@ TEST(EffectCacheTrim, KeepsNinetySixMostRecent) {
     trim_effect_cache(recent, 1100);
     EXPECT_EQ(recent.size(), 96u);
     EXPECT_EQ(recent.count("k0"), 0u);  // the least recently used
-    framebuffer_layer_effect_cache mixed = cache_of(120, 0);
-    trim_effect_cache(mixed, 470);  // frames 0..109 are more than 360 old
-    EXPECT_EQ(mixed.size(), 10u);
-    EXPECT_EQ(mixed.count("k110"), 1u);
+    framebuffer_layer_effect_cache old = cache_of(120, 0);
+    trim_effect_cache(old, 470);  // long unused, yet only down to 96: the oldest 24 go
+    EXPECT_EQ(old.size(), 96u);
+    EXPECT_EQ(old.count("k23"), 0u);
+    EXPECT_EQ(old.count("k24"), 1u);
+}
+
+// Playing on after a stretch of other pictures (a crossfade bringing in a scene whose pictures
+// were made long before, at the warm-up): from the second frame of new times on, every new picture
+// takes storage a trim dropped. Had the trim dropped all the old pictures at once, the cache would
+// fill up again over the next frames with no trim handing storage back, those frames making
+// theirs anew once the spares ran out.
+TEST(EffectCacheTrim, NewTimesAfterOldPicturesMakeNoNewStorage) {
+    release_effect_cache_spares();
+    constexpr int side = 16;
+    constexpr int pictures = 21;  // a frame's
+    framebuffer_layer_effect_cache cache = cache_of(96, 0);
+    for (auto& [key, entry] : cache) {
+        entry.width = side;
+        entry.height = side;
+        entry.pixels.assign(side * side * 4, 1);
+    }
+    std::set<const std::uint8_t*> storage;
+    for (std::uint64_t frame = 1000; frame < 1010; ++frame) {
+        for (int p = 0; p < pictures; ++p) {
+            framebuffer_layer_effect_cache::node_type node =
+                new_effect_cache_node("f" + std::to_string(frame) + "p" + std::to_string(p), side, side);
+            if (frame > 1000) {
+                EXPECT_EQ(storage.count(node.mapped().pixels.data()), 1u) << "frame " << frame << " picture " << p;
+            }
+            insert_effect_cache_node(cache, std::move(node), frame);
+        }
+        if (frame == 1000) {
+            for (const auto& [key, entry] : cache) storage.insert(entry.pixels.data());
+        }
+        trim_effect_cache(cache, frame);
+        EXPECT_EQ(cache.size(), 96u) << frame;
+    }
+    release_effect_cache_spares();
 }
 
 // A trimmed entry comes back as a new one: under its new key, with a zero-filled picture of the
