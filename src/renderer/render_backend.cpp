@@ -66,6 +66,14 @@ void render_backend::submit_kept(const prepared_triangle_work* commands, std::si
 
 bool render_backend::paints_background(const frame_background&, const core::render_target&) const { return false; }
 
+int render_backend::staged_items() const { return 0; }
+
+int render_backend::staged_threads() const { return 0; }
+
+void render_backend::stage() {}
+
+void render_backend::draw_staged(int) {}
+
 void record_command_shading_statistics(const prepared_triangle_work& command, render_perf_breakdown& perf) {
     if (command.shader != nullptr) {
         add_count(perf.shader_commands, 1);

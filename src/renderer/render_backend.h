@@ -39,6 +39,17 @@ public:
     // Whether end_frame would paint this background into the target itself, before the geometry
     // of each part it draws (otherwise the caller paints it first).
     virtual bool paints_background(const frame_background& background, const core::render_target& target) const;
+
+    // A back end may draw its frame as items of a pool job the caller runs anyway, instead of a
+    // job of its own in end_frame: after begin_frame, staged_items() says how many items at most
+    // (0: it cannot) and staged_threads() how many pool threads it would want for them. Once the
+    // last command is submitted, stage() runs once (on any thread), then draw_staged(i) for every
+    // i below staged_items() (on any threads, stage() seen by all), and end_frame() last, on the
+    // caller's thread. The pixels are those of end_frame alone.
+    virtual int staged_items() const;
+    virtual int staged_threads() const;
+    virtual void stage();
+    virtual void draw_staged(int item);
 };
 
 // A new back end for the (normalised) settings; an estimate of 0 always gives

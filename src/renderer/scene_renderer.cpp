@@ -193,14 +193,44 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
                             out.stats, &out.lights, perf != nullptr ? &out.perf : nullptr, &out, context);
             use_instance_scratch(previous);
         };
-        // With shadow maps the instances are prepared in the job that draws the maps' bands: one
-        // wake of the pool for both. Preparing reads no map: an instance that a shadow-casting
-        // light reaches is lit per pixel, in the tiles, and the lights out of its reach are dropped.
+        // Hands the prepared commands to the back end in list order.
+        const auto submit_prepared = [&] {
+            for (std::size_t i = 0; i < item_count; ++i) {
+                const command_collector& c = collectors[i];
+                // One instance's commands share their blended flag, so the split keeps their order.
+                backend->submit_kept(c.opaque.data(), c.opaque.size(), false);
+                backend->submit_kept(c.blended.data(), c.blended.size(), true);
+            }
+        };
+        // With shadow maps the instances are prepared in the job that draws the maps' bands, and a
+        // back end that can draws its tiles as the last items of that job: one wake of the pool
+        // for the frame, and no thread idles between the maps and the tiles. The last instance
+        // prepared submits the commands and bins them while the lighter bands are still drawn.
+        // Preparing reads no map: an instance that a shadow-casting light reaches is lit per
+        // pixel, in the tiles, and the lights out of its reach are dropped.
+        using prepare_fn = decltype(prepare);
+        using submit_fn = decltype(submit_prepared);
+        struct frame_job {
+            const prepare_fn* prepare_item;
+            const submit_fn* submit;
+            render_backend* backend;
+        } const job{&prepare, &submit_prepared, backend};
+        const int staged = shadow_maps ? backend->staged_items() : 0;
+        shadow_side_items side{static_cast<int>(item_count),
+                               [](const void* p, int i) { (*static_cast<const frame_job*>(p)->prepare_item)(i); }, &job};
+        if (staged > 0) {
+            side.finish = [](const void* p) {
+                const frame_job& j = *static_cast<const frame_job*>(p);
+                (*j.submit)();
+                j.backend->stage();
+            };
+            side.follow_count = staged;
+            side.follow = [](const void* p, int i) { static_cast<const frame_job*>(p)->backend->draw_staged(i); };
+            side.workers = backend->staged_threads() + 1;
+        }
         const auto start = std::chrono::steady_clock::now();
-        const shadow_side_items side{static_cast<int>(item_count),
-                                     [](const void* p, int i) { (*static_cast<const decltype(prepare)*>(p))(i); },
-                                     &prepare};
-        if (shadow_maps && build_frame_shadows(frame, sc, perf, side)) {
+        const bool shadows_built = shadow_maps && build_frame_shadows(frame, sc, perf, side);
+        if (shadows_built) {
             if (perf != nullptr) perf->lighting_ms += ms_since(start);
         } else {
             core::worker_pool& pool = core::worker_pool::instance();
@@ -213,11 +243,9 @@ scene_stats SceneRenderer::render(const core::render_target& target, const camer
                 record_pool_statistics(perf, pool_stats);
             }
         }
+        if (!shadows_built || staged == 0) submit_prepared();
         for (std::size_t i = 0; i < item_count; ++i) {
             const command_collector& c = collectors[i];
-            // One instance's commands share their blended flag, so the split keeps their order.
-            backend->submit_kept(c.opaque.data(), c.opaque.size(), false);
-            backend->submit_kept(c.blended.data(), c.blended.size(), true);
             add_saturating(frame.stats.triangles_total, c.stats.triangles_total);
             add_saturating(frame.stats.meshes_rendered, c.stats.meshes_rendered);
             add_saturating(frame.stats.triangles_rendered, c.stats.triangles_rendered);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "core/hardware_threads.h"
 #include "core/worker_pool.h"
@@ -50,11 +51,13 @@ core::vec3 vmax(const core::vec3& a, const core::vec3& b) {
 
 float axis_of(const core::vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
-// Runs fn(0..count-1): one pool item per job when the policy grants several workers,
-// else in order on this thread.
+// Runs fn(0..count-1): one pool item per job when the policy grants several workers (or
+// min_workers does), else in order on this thread.
 template <typename Fn>
-void run_shadow_jobs(int count, render_perf_breakdown* perf, Fn&& fn) {
-    const int workers = choose_parallel_workers(count, 1, renderer_parallel_policy);
+void run_shadow_jobs(int count, render_perf_breakdown* perf, Fn&& fn, int min_workers = 0) {
+    const int workers = count > 1 ? std::max(choose_parallel_workers(count, 1, renderer_parallel_policy),
+                                             std::min(min_workers, count))
+                                  : 1;
     if (workers <= 1) {
         for (int i = 0; i < count; ++i) fn(i);
         return;
@@ -65,6 +68,21 @@ void run_shadow_jobs(int count, render_perf_breakdown* perf, Fn&& fn) {
     pool.parallel_for(count, [&fn](int i) { fn(i); }, &stats);
     if (perf != nullptr) perf->max_workers = std::max(perf->max_workers, std::min(workers, count));
     record_pool_statistics(perf, stats);
+}
+
+// Until another thread opens `gate` (open_gate): spins a little, as the wait is mostly short, then
+// sleeps, so a loaded machine gives the core to the threads still at work.
+void wait_for_gate(const std::atomic<int>& gate) {
+    for (int looks = 0; looks < 256; ++looks) {
+        if (gate.load(std::memory_order_acquire) != 0) return;
+        if (looks >= 64) std::this_thread::yield();
+    }
+    while (gate.load(std::memory_order_acquire) == 0) gate.wait(0, std::memory_order_acquire);
+}
+
+void open_gate(std::atomic<int>& gate) {
+    gate.store(1, std::memory_order_release);
+    gate.notify_all();
 }
 
 void add_atomic(render_perf_breakdown* perf, int render_perf_breakdown::*field, int amount) {
@@ -831,11 +849,28 @@ bool build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         ++heavy;
     }
     const int side_count = side.call != nullptr ? std::max(side.count, 0) : 0;
-    run_shadow_jobs(job_count * bands + side_count, perf, [&](int slot) {
-        if (slot >= heavy && slot < heavy + side_count) {
-            side.call(side.context, slot - heavy);
-            return;
+    const int follow_count = side.follow != nullptr ? std::max(side.follow_count, 0) : 0;
+    // The following items wait for every band and side item: those were all taken before them
+    // (a job hands its items out in order), so whoever runs them is at work and never waits.
+    const int leading = job_count * bands + side_count;
+    std::atomic<int> bands_left{job_count * bands};
+    std::atomic<int> side_left{side_count};
+    std::atomic<int> maps_done{0};
+    const auto maps_ready = [&] {
+        for (const shadow_job& job : frame.shadow_jobs) {
+            if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) continue;
+            frame.shadow_maps[static_cast<std::size_t>(job.map)].ready = true;
         }
+    };
+    if (side_count == 0 && side.finish != nullptr) side.finish(side.context);
+    if (job_count * bands == 0) maps_ready();
+    // Whoever ends the last leading item opens the way for the following ones.
+    std::atomic<int> leading_left{leading};
+    const auto leading_done = [&] {
+        if (leading_left.fetch_sub(1, std::memory_order_acq_rel) == 1) open_gate(maps_done);
+    };
+    if (leading == 0) open_gate(maps_done);
+    const auto draw_band = [&](int slot) {
         const int item = order[static_cast<std::size_t>(slot < heavy ? slot : slot - side_count)].item;
         const int j = item / bands;
         const int band = item % bands;
@@ -862,11 +897,27 @@ bool build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
                 fill_shadow_window_bounds(map, end_block_row(boundary), first_block_row(boundary + 1), scratch);
             }
         }
-    });
-    for (const shadow_job& job : frame.shadow_jobs) {
-        if (job.map < 0 || static_cast<std::size_t>(job.map) >= frame.shadow_maps.size()) continue;
-        frame.shadow_maps[static_cast<std::size_t>(job.map)].ready = true;
-    }
+    };
+    run_shadow_jobs(
+        leading + follow_count, perf,
+        [&](int slot) {
+            if (slot >= leading) {
+                wait_for_gate(maps_done);
+                side.follow(side.context, slot - leading);
+                return;
+            }
+            if (slot >= heavy && slot < heavy + side_count) {
+                side.call(side.context, slot - heavy);
+                if (side_left.fetch_sub(1, std::memory_order_acq_rel) == 1 && side.finish != nullptr) {
+                    side.finish(side.context);
+                }
+            } else {
+                draw_band(slot);
+                if (bands_left.fetch_sub(1, std::memory_order_acq_rel) == 1) maps_ready();
+            }
+            leading_done();
+        },
+        follow_count > 0 ? side.workers : 0);
     return true;
 }
 

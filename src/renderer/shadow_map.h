@@ -226,15 +226,22 @@ struct frame_context {
 void build_frame_shadows(render_frame_state& frame, const scene& scene, render_perf_breakdown* perf);
 
 // Work of the caller's that reads none of the maps and none of the hierarchy, run as further
-// items of the job that draws the maps: call(context, i) for every i in [0, count).
+// items of the job that draws the maps: call(context, i) for every i in [0, count), then
+// finish(context) once, on the thread that ran the last of them. After every map is drawn and
+// finish has run, follow(context, i) for every i in [0, follow_count): work that reads the maps,
+// as the last items of the same job, with at least `workers` workers (threads and the caller).
 struct shadow_side_items {
     int count = 0;
     void (*call)(const void* context, int item) = nullptr;
     const void* context = nullptr;
+    void (*finish)(const void* context) = nullptr;
+    int follow_count = 0;
+    void (*follow)(const void* context, int item) = nullptr;
+    int workers = 0;
 };
 
 // The same, running `side` as further items of the job that draws the map bands (after the
-// costliest bands), so the pool is woken once for both. False when the scene asks for no shadow
+// costliest bands), so the pool is woken once for all. False when the scene asks for no shadow
 // maps or has no lights: then nothing ran, side neither.
 bool build_frame_shadows(render_frame_state& frame, const scene& scene, render_perf_breakdown* perf,
                          const shadow_side_items& side);

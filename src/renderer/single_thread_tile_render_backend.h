@@ -17,6 +17,13 @@ protected:
     // The tile frame; with `parallel` the tiles are jobs on the worker pool
     // with `workers` pool threads wanted (0 = automatic).
     scene_stats draw_tiled_frame(bool parallel, int workers);
+    // Builds the grid over the target and bins the queued commands; on a pool frame the blended
+    // ones too and the drawing order (busiest_first), binned on `pool` when given.
+    void bin_frame(bool parallel, core::worker_pool* pool, int threads);
+    // Paints the background of busiest_first[item] (when the frame has one) and draws its commands.
+    void draw_pool_tile(int item) const;
+    // The frame's tile and command counters into its breakdown (when it has one).
+    void record_frame_statistics(bool parallel, int threads) const;
 
     tile_grid grid;
     int tile_width = 32;
@@ -34,9 +41,18 @@ public:
     // A background whose alignment the tiles keep, over a viewport that is the whole colour image:
     // each tile job paints its tile's part first.
     bool paints_background(const frame_background& background, const core::render_target& target) const override;
+    // One item per tile of the target: the tiles in the order the pool job of end_frame takes them.
+    int staged_items() const override;
+    int staged_threads() const override;
+    void stage() override;
+    void draw_staged(int item) override;
 
 private:
     int worker_count = 0;
+    bool staged = false;        // stage() ran this frame
+    bool staged_drawn = false;  // and found commands to draw
+    clock::time_point stage_start{};
+    clock::time_point stage_end{};
 };
 
 // Pool threads wanted for tile jobs: the given count, else min(hardware - 1, 8), else 0.

@@ -8,6 +8,7 @@
 
 #include "core/hardware_threads.h"
 #include "core/worker_pool.h"
+#include "block_background.h"
 #include "render_test_target.h"
 #include "renderer/frame_background.h"
 #include "renderer/legacy_immediate_render_backend.h"
@@ -140,36 +141,10 @@ frame_result render_frame(const frame_scene& f, r::render_backend& backend, r::r
     return out;
 }
 
-// Block-constant like the procedural sky: each align x align block takes one colour, so a paint
-// that started inside a block would show. Counts the pixels painted and the misaligned rects.
-struct block_background final : r::frame_background {
-    core::pixel_data* image = nullptr;
-    int align = 2;
-    mutable std::atomic<int> painted{0};
-    mutable std::atomic<int> misaligned{0};
-
-    void paint(const core::viewport_rect& rect) const override {
-        if (rect.x % align != 0 || rect.y % align != 0) misaligned.fetch_add(1);
-        for (int y = rect.y; y < rect.y + rect.height; ++y) {
-            for (int x = rect.x; x < rect.x + rect.width; ++x) {
-                const int bx = x - (x - rect.x) % align;  // the block as this rect sees it
-                const int by = y - (y - rect.y) % align;
-                std::uint8_t* p = image->pixels + (static_cast<std::size_t>(y) * image->width + x) * 4;
-                p[0] = static_cast<std::uint8_t>(bx * 7 + by * 3);
-                p[1] = static_cast<std::uint8_t>(bx ^ by);
-                p[2] = static_cast<std::uint8_t>(by * 5);
-                p[3] = 255;
-            }
-        }
-        painted.fetch_add(rect.width * rect.height);
-    }
-    int alignment() const override { return align; }
-};
-
 // The frame over the background: painted by the back end when it takes it, else first.
 frame_result render_over(const frame_scene& f, r::render_backend& backend, int align, bool submit, bool& taken) {
     target t(64, 64, 30);
-    block_background bg;
+    r::testing::block_background bg;
     bg.image = t.color.get();
     bg.align = align;
     taken = backend.paints_background(bg, t.rt);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/render_backend_settings.h"
+#include "renderer/block_background.h"
 #include "renderer/render_perf_breakdown.h"
 #include "renderer/scene_renderer_fixtures.h"
 
@@ -396,6 +397,54 @@ TEST(SceneRendererBreakdown, SameFiguresWhicheverThreadPreparesTheInstances) {
             EXPECT_GT(perf.geometry_ms, 0.0) << where;
             EXPECT_GT(perf.raster_ms, 0.0) << where;
             EXPECT_GE(perf.lighting_ms, 0.0) << where;
+        }
+    }
+}
+
+// With shadow maps the instances are prepared in the job that draws the maps, and the tiles,
+// each painting its part of the background first, are that job's last items: the bytes of one
+// thread drawing over a background painted beforehand, on any worker count, with or without a
+// breakdown, and with nothing in view over the background.
+TEST(SceneRendererBackground, TilesDrawnInTheShadowJobGiveTheBytesOfOneThread) {
+    scene s = many_instances_scene();
+    s.shadows = true;
+    s.shadow_type = 1;
+    s.shadow_map_resolution = 256;
+    s.lights[0].casts_shadows = true;
+    const camera in_view = look_at({-2.0f, 0.4f, -5.2f}, {1.0f, 0.0f, 1.0f});
+    const camera away = look_at({0.0f, 0.4f, -20.0f}, {0.0f, 0.4f, -30.0f});
+    for (const bool visible : {true, false}) {
+        std::vector<std::uint8_t> reference;
+        std::vector<float> reference_depth;
+        // The command back end leaves the background to the renderer, which paints it first.
+        for (const int mode : {1, 3}) {
+            for (const int threads : {1, 2, 8}) {
+                for (const bool with_perf : {false, true}) {
+                    if (mode == 1 && (threads > 1 || with_perf)) continue;
+                    hardware_threads_guard hw(threads);
+                    scoped_render_backend_settings settings(backend_mode(mode));
+                    frame_buffers fb(96, 64);
+                    testing::block_background background;
+                    background.image = &fb.color;
+                    SceneRenderer renderer;
+                    render_perf_breakdown perf;
+                    const scene_stats stats = renderer.render(fb.target(), visible ? in_view : away, s,
+                                                              with_perf ? &perf : nullptr, &background);
+                    const std::string where = "mode " + std::to_string(mode) + ", " + std::to_string(threads) +
+                                              " threads" + (with_perf ? ", breakdown" : "") +
+                                              (visible ? "" : ", nothing in view");
+                    EXPECT_EQ(background.painted.load(), 96 * 64) << "every pixel painted once, " << where;
+                    EXPECT_EQ(background.misaligned.load(), 0) << where;
+                    EXPECT_EQ(stats.triangles_rendered > 0, visible) << where;
+                    if (reference.empty()) {
+                        reference = fb.bytes;
+                        reference_depth = fb.depth.values;
+                        continue;
+                    }
+                    EXPECT_TRUE(fb.bytes == reference) << where;
+                    EXPECT_TRUE(fb.depth.values == reference_depth) << where;
+                }
+            }
         }
     }
 }
