@@ -1,14 +1,12 @@
 #include "engine/effects/blob_row_threads.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <thread>
-
-#if defined(__linux__)
-#include <pthread.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include <vector>
 
 #include "core/hardware_threads.h"
 
@@ -18,78 +16,127 @@ namespace {
 
 constexpr int max_row_threads = 8;
 
-// Thread k of n's rows: k, k + n, ...
-struct row_share {
-    const std::function<void(int)>* row;
-    int k;
-    int n;
-    int rows;
-};
-
-void run_share(const row_share& share) {
-    for (int y = share.k; y < share.rows; y += share.n) (*share.row)(y);
+// Share k of n: rows k, k + n, ...
+void run_share(const std::function<void(int)>& row, int k, int n, int rows) {
+    for (int y = k; y < rows; y += n) row(y);
 }
 
-#if defined(__linux__)
-// The row threads' stacks, kept by the thread that starts them from one picture to the next. A
-// stack the system makes for a new thread is mapped afresh and its pages faulted in, and at the
-// thread's end its pages are given back (each time flushing the address caches of every core the
-// process runs on): sixteen threads a frame of new times. Each stack has an inaccessible page
-// below it, so an overflow faults rather than writing over other memory.
-class row_thread_stacks {
+// Threads kept for the shares of a picture's rows after the caller's own (share 0). Threads
+// started and joined for each picture cost more than a small picture's rows: every start maps
+// and clears a kernel stack, every end flushes the address caches of each core the process runs
+// on, and the later threads of eight began milliseconds after the first. Kept, they sleep on a
+// counter between pictures. One caller at a time.
+class row_crew {
 public:
-    static constexpr std::size_t stack_bytes = std::size_t{1} << 20;
-
-    row_thread_stacks() = default;
-    ~row_thread_stacks() {
-        for (void* mapping : mappings_) {
-            if (mapping != nullptr) ::munmap(mapping, stack_bytes + guard_bytes());
-        }
+    row_crew() = default;
+    ~row_crew() {
+        stopping_ = true;
+        generation_.fetch_add(1, std::memory_order_release);
+        generation_.notify_all();
+        for (int k = 0; k < started_; ++k) threads_[k].join();
     }
-    row_thread_stacks(const row_thread_stacks&) = delete;
-    row_thread_stacks& operator=(const row_thread_stacks&) = delete;
+    row_crew(const row_crew&) = delete;
+    row_crew& operator=(const row_crew&) = delete;
 
-    // The low end of thread k's stack (stack_bytes), or null when it cannot be mapped.
-    void* stack(int k) {
-        void*& mapping = mappings_[k];
-        if (mapping == nullptr) {
-            void* p = ::mmap(nullptr, stack_bytes + guard_bytes(), PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-            if (p == MAP_FAILED) return nullptr;
-            if (::mprotect(p, guard_bytes(), PROT_NONE) != 0) {
-                ::munmap(p, stack_bytes + guard_bytes());
-                return nullptr;
-            }
-            mapping = p;
+    // row(y) for y in [0, rows) in n interleaved shares: share 0 and those of threads that could
+    // not start on the caller, the others on the crew. Returns once every row is done and no
+    // crew thread reads this call's values any more.
+    void run(int rows, int n, const std::function<void(int)>& row) {
+        grow(n - 1);
+        const int helpers = std::min(n - 1, started_);
+        if (helpers > 0) {
+            row_ = &row;
+            rows_ = rows;
+            n_ = n;
+            helpers_ = helpers;
+            // Every kept thread wakes and answers, those without a share at once.
+            pending_.store(started_, std::memory_order_relaxed);
+            generation_.fetch_add(1, std::memory_order_release);
+            generation_.notify_all();
         }
-        return static_cast<char*>(mapping) + guard_bytes();
+        run_share(row, 0, n, rows);
+        for (int k = helpers + 1; k < n; ++k) run_share(row, k, n, rows);
+        if (helpers == 0) return;
+        for (int left = pending_.load(std::memory_order_acquire); left != 0;
+             left = pending_.load(std::memory_order_acquire)) {
+            pending_.wait(left, std::memory_order_acquire);
+        }
     }
 
 private:
-    static std::size_t guard_bytes() {
-        const long page = ::sysconf(_SC_PAGESIZE);
-        return page > 0 ? static_cast<std::size_t>(page) : 4096u;
+    // Starts kept threads up to `count`; stops at the first that cannot start.
+    void grow(int count) {
+        count = std::min(count, max_row_threads - 1);
+        const std::uint32_t now = generation_.load(std::memory_order_relaxed);
+        while (started_ < count) {
+            const int k = started_ + 1;
+            try {
+                threads_[started_] = std::thread([this, k, now] { serve(k, now); });
+            } catch (...) {
+                return;
+            }
+            ++started_;
+        }
     }
 
-    void* mappings_[max_row_threads] = {};
+    // Thread k (1..) from generation `seen` on: one answer each new generation.
+    void serve(int k, std::uint32_t seen) {
+        for (;;) {
+            generation_.wait(seen, std::memory_order_acquire);
+            seen = generation_.load(std::memory_order_acquire);
+            if (stopping_) return;
+            if (k <= helpers_) run_share(*row_, k, n_, rows_);
+            if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+        }
+    }
+
+    // Written by the caller before it raises the generation, read by the crew after.
+    const std::function<void(int)>* row_ = nullptr;
+    int rows_ = 0;
+    int n_ = 1;
+    int helpers_ = 0;
+    bool stopping_ = false;
+    std::atomic<std::uint32_t> generation_{0};
+    std::atomic<int> pending_{0};
+    std::thread threads_[max_row_threads - 1];
+    int started_ = 0;
 };
 
-void* row_thread_main(void* share) {
-    run_share(*static_cast<const row_share*>(share));
-    return nullptr;
-}
+// The crews, one for each picture drawn at the same time (two blob pictures of a frame may be);
+// a crew is taken for a call and given back after it.
+class row_crews {
+public:
+    row_crew* take() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!free_.empty()) {
+            row_crew* crew = free_.back();
+            free_.pop_back();
+            return crew;
+        }
+        try {
+            all_.push_back(std::make_unique<row_crew>());
+            // Room for every crew to come back without an allocation.
+            free_.reserve(all_.size());
+        } catch (...) {
+            return nullptr;
+        }
+        return all_.back().get();
+    }
+    void give_back(row_crew* crew) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(crew);
+    }
 
-// Starts a thread running `share` on a kept stack; false when it cannot be started.
-bool start_row_thread(pthread_t& thread, row_share& share, void* stack) {
-    if (stack == nullptr) return false;
-    pthread_attr_t attr;
-    if (::pthread_attr_init(&attr) != 0) return false;
-    const bool started = ::pthread_attr_setstack(&attr, stack, row_thread_stacks::stack_bytes) == 0 &&
-                         ::pthread_create(&thread, &attr, row_thread_main, &share) == 0;
-    ::pthread_attr_destroy(&attr);
-    return started;
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<row_crew>> all_;
+    std::vector<row_crew*> free_;
+};
+
+row_crews& crews() {
+    static row_crews kept;
+    return kept;
 }
-#endif
 
 }  // namespace
 
@@ -102,42 +149,13 @@ void run_blob_rows(int rows, const std::function<void(int)>& row) {
         return;
     }
     const int n = std::min(core::hardware_thread_count(), max_row_threads);
-    row_share shares[max_row_threads];
-    bool started[max_row_threads] = {};
-#if defined(__linux__)
-    thread_local row_thread_stacks stacks;
-    pthread_t workers[max_row_threads];
-    for (int k = 0; k < n; ++k) {
-        shares[k] = {&row, k, n, rows};
-        started[k] = start_row_thread(workers[k], shares[k], stacks.stack(k));
+    row_crew* crew = crews().take();
+    if (crew == nullptr) {
+        for (int y = 0; y < rows; ++y) row(y);
+        return;
     }
-#else
-    std::thread workers[max_row_threads];
-    for (int k = 0; k < n; ++k) {
-        shares[k] = {&row, k, n, rows};
-        try {
-            workers[k] = std::thread([share = &shares[k]] { run_share(*share); });
-            started[k] = true;
-        } catch (...) {
-            started[k] = false;
-        }
-    }
-#endif
-    // Rows of threads that did not start: the caller draws them itself.
-    for (int k = 0; k < n; ++k) {
-        if (!started[k]) run_share(shares[k]);
-    }
-    for (int k = 0; k < n; ++k) {
-        if (!started[k]) continue;
-#if defined(__linux__)
-        ::pthread_join(workers[k], nullptr);
-#else
-        try {
-            workers[k].join();
-        } catch (...) {
-        }
-#endif
-    }
+    crew->run(rows, n, row);
+    crews().give_back(crew);
 }
 
 }  // namespace velmar::gamedev::engine::playback

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -80,7 +82,8 @@ TEST(BlobField, ColourSumsStartAt255AndFieldFallsToZeroAtTwoRadii) {
 }
 
 TEST(BlobRows, EveryRowRunsOnceForAnyThreadCount) {
-    for (int threads : {1, 2, 8, 16}) {
+    // Down again after 16: kept threads without a share of the call run none of its rows.
+    for (int threads : {1, 2, 8, 16, 3, 2, 8}) {
         core::set_hardware_thread_count_override(threads);
         for (int rows : {0, 5, 127, 128, 301}) {
             std::vector<int> hits(static_cast<std::size_t>(rows), 0);
@@ -89,6 +92,61 @@ TEST(BlobRows, EveryRowRunsOnceForAnyThreadCount) {
         }
     }
     core::set_hardware_thread_count_override(0);
+}
+
+// Share k of n is rows k, k + n, ...: share 0 on the caller, the others each on a thread of its
+// own, kept from one call to the next (its thread_local count goes on).
+TEST(BlobRows, SharesRunOnTheCallerAndOnKeptThreads) {
+    core::set_hardware_thread_count_override(4);
+    constexpr int rows = 200;
+    static thread_local int rows_on_thread = 0;
+    struct seen {
+        std::thread::id thread;
+        int earlier;  // rows this thread ran before this one
+    };
+    std::vector<seen> first(rows);
+    std::vector<seen> second(rows);
+    run_blob_rows(rows, [&](int y) { first[static_cast<std::size_t>(y)] = {std::this_thread::get_id(), rows_on_thread++}; });
+    run_blob_rows(rows, [&](int y) { second[static_cast<std::size_t>(y)] = {std::this_thread::get_id(), rows_on_thread++}; });
+    core::set_hardware_thread_count_override(0);
+    for (int y = 0; y < rows; ++y) {
+        const seen& a = first[static_cast<std::size_t>(y)];
+        const seen& b = second[static_cast<std::size_t>(y)];
+        EXPECT_EQ(a.thread, first[static_cast<std::size_t>(y % 4)].thread) << y;
+        EXPECT_EQ(a.thread == std::this_thread::get_id(), y % 4 == 0) << y;
+        EXPECT_EQ(b.thread, a.thread) << y;
+        EXPECT_EQ(b.earlier, a.earlier + rows / 4) << "row " << y << " ran on a thread that was not kept";
+    }
+    std::vector<std::thread::id> shares;
+    for (int k = 0; k < 4; ++k) shares.push_back(first[static_cast<std::size_t>(k)].thread);
+    std::sort(shares.begin(), shares.end());
+    EXPECT_EQ(std::unique(shares.begin(), shares.end()), shares.end()) << "two shares on one thread";
+}
+
+TEST(BlobRows, CallsOnSeveralThreadsAtOnceEachRunEveryRowOnce) {
+    core::set_hardware_thread_count_override(8);
+    constexpr int callers = 4;
+    constexpr int calls = 25;
+    constexpr int rows = 150;
+    std::vector<std::vector<int>> hits(callers, std::vector<int>(static_cast<std::size_t>(rows * calls), 0));
+    {
+        std::vector<std::thread> threads;
+        for (int c = 0; c < callers; ++c) {
+            threads.emplace_back([&hits, c] {
+                for (int call = 0; call < calls; ++call) {
+                    int* h = hits[static_cast<std::size_t>(c)].data() + static_cast<std::ptrdiff_t>(call) * rows;
+                    run_blob_rows(rows, [h](int y) { ++h[y]; });
+                }
+            });
+        }
+        for (std::thread& t : threads) t.join();
+    }
+    core::set_hardware_thread_count_override(0);
+    for (int c = 0; c < callers; ++c) {
+        for (std::size_t i = 0; i < hits[static_cast<std::size_t>(c)].size(); ++i) {
+            ASSERT_EQ(hits[static_cast<std::size_t>(c)][i], 1) << "caller " << c << ", call " << i / rows << ", row " << i % rows;
+        }
+    }
 }
 
 TEST(Blobs2d, SameBytesWithOneTwoAndEightThreads) {
