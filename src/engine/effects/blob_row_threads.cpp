@@ -16,21 +16,18 @@ namespace {
 
 constexpr int max_row_threads = 8;
 
-// Share k of n: rows k, k + n, ...
-void run_share(const std::function<void(int)>& row, int k, int n, int rows) {
-    for (int y = k; y < rows; y += n) row(y);
-}
-
-// Threads kept for the shares of a picture's rows after the caller's own (share 0). Threads
-// started and joined for each picture cost more than a small picture's rows: every start maps
-// and clears a kernel stack, every end flushes the address caches of each core the process runs
-// on, and the later threads of eight began milliseconds after the first. Kept, they sleep on a
-// counter between pictures. One caller at a time.
+// Threads kept for a picture's rows besides its caller. Threads started and joined for each
+// picture cost more than a small picture's rows: every start maps and clears a kernel stack, every
+// end flushes the address caches of each core the process runs on, and the later threads of eight
+// began milliseconds after the first. Kept, they sleep on a counter between pictures. Rows are
+// taken one at a time from a shared counter by the caller and every thread that joins while rows
+// are left, so a thread that wakes late (its core busy) holds up nothing: the caller stops taking
+// in threads once the rows are gone and waits only for those that joined. One caller at a time.
 class row_crew {
 public:
     row_crew() = default;
     ~row_crew() {
-        stopping_ = true;
+        stopping_.store(true, std::memory_order_relaxed);
         generation_.fetch_add(1, std::memory_order_release);
         generation_.notify_all();
         for (int k = 0; k < started_; ++k) threads_[k].join();
@@ -38,32 +35,40 @@ public:
     row_crew(const row_crew&) = delete;
     row_crew& operator=(const row_crew&) = delete;
 
-    // row(y) for y in [0, rows) in n interleaved shares: share 0 and those of threads that could
-    // not start on the caller, the others on the crew. Returns once every row is done and no
-    // crew thread reads this call's values any more.
+    // row(y) for y in [0, rows), each once, on the caller and up to n - 1 kept threads. Returns
+    // once every row is done and no crew thread reads this call's values any more.
     void run(int rows, int n, const std::function<void(int)>& row) {
         grow(n - 1);
         const int helpers = std::min(n - 1, started_);
         if (helpers > 0) {
             row_ = &row;
             rows_ = rows;
-            n_ = n;
             helpers_ = helpers;
-            // Every kept thread wakes and answers, those without a share at once.
-            pending_.store(started_, std::memory_order_relaxed);
+            next_.store(0, std::memory_order_relaxed);
+            state_.store(open, std::memory_order_release);
             generation_.fetch_add(1, std::memory_order_release);
             generation_.notify_all();
         }
-        run_share(row, 0, n, rows);
-        for (int k = helpers + 1; k < n; ++k) run_share(row, k, n, rows);
+        take_rows(row, rows, next_);
         if (helpers == 0) return;
-        for (int left = pending_.load(std::memory_order_acquire); left != 0;
-             left = pending_.load(std::memory_order_acquire)) {
-            pending_.wait(left, std::memory_order_acquire);
+        // No thread joins from here on; those that did finish their rows.
+        state_.fetch_and(~open, std::memory_order_acq_rel);
+        for (std::uint32_t left = state_.load(std::memory_order_acquire); left != 0;
+             left = state_.load(std::memory_order_acquire)) {
+            state_.wait(left, std::memory_order_acquire);
         }
     }
 
 private:
+    // The job's state: `open` while threads may join, plus the threads joined and not done.
+    static constexpr std::uint32_t open = 0x80000000u;
+
+    static void take_rows(const std::function<void(int)>& row, int rows, std::atomic<int>& next) {
+        for (int y = next.fetch_add(1, std::memory_order_relaxed); y < rows; y = next.fetch_add(1, std::memory_order_relaxed)) {
+            row(y);
+        }
+    }
+
     // Starts kept threads up to `count`; stops at the first that cannot start.
     void grow(int count) {
         count = std::min(count, max_row_threads - 1);
@@ -79,25 +84,32 @@ private:
         }
     }
 
-    // Thread k (1..) from generation `seen` on: one answer each new generation.
+    // Thread k (1..) from generation `seen` on: joins each job that is still open when it wakes.
     void serve(int k, std::uint32_t seen) {
         for (;;) {
             generation_.wait(seen, std::memory_order_acquire);
             seen = generation_.load(std::memory_order_acquire);
-            if (stopping_) return;
-            if (k <= helpers_) run_share(*row_, k, n_, rows_);
-            if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+            if (stopping_.load(std::memory_order_relaxed)) return;
+            std::uint32_t s = state_.load(std::memory_order_relaxed);
+            bool joined = false;
+            while ((s & open) != 0 && !joined) {
+                joined = state_.compare_exchange_weak(s, s + 1, std::memory_order_acquire, std::memory_order_relaxed);
+            }
+            if (!joined) continue;
+            if (k <= helpers_) take_rows(*row_, rows_, next_);
+            // The last thread done after the caller closed the job wakes it.
+            if (state_.fetch_sub(1, std::memory_order_acq_rel) == 1) state_.notify_one();
         }
     }
 
-    // Written by the caller before it raises the generation, read by the crew after.
+    // Written by the caller before it opens a job, read by the threads that join it.
     const std::function<void(int)>* row_ = nullptr;
     int rows_ = 0;
-    int n_ = 1;
     int helpers_ = 0;
-    bool stopping_ = false;
+    std::atomic<int> next_{0};
+    std::atomic<std::uint32_t> state_{0};
+    std::atomic<bool> stopping_{false};
     std::atomic<std::uint32_t> generation_{0};
-    std::atomic<int> pending_{0};
     std::thread threads_[max_row_threads - 1];
     int started_ = 0;
 };

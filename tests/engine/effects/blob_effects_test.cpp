@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -94,33 +96,38 @@ TEST(BlobRows, EveryRowRunsOnceForAnyThreadCount) {
     core::set_hardware_thread_count_override(0);
 }
 
-// Share k of n is rows k, k + n, ...: share 0 on the caller, the others each on a thread of its
-// own, kept from one call to the next (its thread_local count goes on).
-TEST(BlobRows, SharesRunOnTheCallerAndOnKeptThreads) {
+// Rows go to the caller and at most n - 1 other threads, the same ones call after call: a thread's
+// thread_local mark, taken at its first row ever, stays with it.
+TEST(BlobRows, RowsRunOnTheCallerAndOnKeptThreads) {
     core::set_hardware_thread_count_override(4);
     constexpr int rows = 200;
-    static thread_local int rows_on_thread = 0;
-    struct seen {
-        std::thread::id thread;
-        int earlier;  // rows this thread ran before this one
-    };
-    std::vector<seen> first(rows);
-    std::vector<seen> second(rows);
-    run_blob_rows(rows, [&](int y) { first[static_cast<std::size_t>(y)] = {std::this_thread::get_id(), rows_on_thread++}; });
-    run_blob_rows(rows, [&](int y) { second[static_cast<std::size_t>(y)] = {std::this_thread::get_id(), rows_on_thread++}; });
-    core::set_hardware_thread_count_override(0);
-    for (int y = 0; y < rows; ++y) {
-        const seen& a = first[static_cast<std::size_t>(y)];
-        const seen& b = second[static_cast<std::size_t>(y)];
-        EXPECT_EQ(a.thread, first[static_cast<std::size_t>(y % 4)].thread) << y;
-        EXPECT_EQ(a.thread == std::this_thread::get_id(), y % 4 == 0) << y;
-        EXPECT_EQ(b.thread, a.thread) << y;
-        EXPECT_EQ(b.earlier, a.earlier + rows / 4) << "row " << y << " ran on a thread that was not kept";
+    static std::atomic<int> marks{0};
+    static thread_local int mark = 0;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<int> crew_marks;
+    for (int call = 0; call < 20; ++call) {
+        std::vector<int> ran_on(rows, 0);
+        run_blob_rows(rows, [&](int y) {
+            if (mark == 0) mark = ++marks;
+            const bool on_caller = std::this_thread::get_id() == caller;
+            ran_on[static_cast<std::size_t>(y)] = on_caller ? -1 : mark;
+            // A slow caller leaves rows to the other threads.
+            if (on_caller) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        });
+        std::vector<int> threads = ran_on;
+        std::sort(threads.begin(), threads.end());
+        threads.erase(std::unique(threads.begin(), threads.end()), threads.end());
+        EXPECT_LE(threads.size(), 4u) << "call " << call;
+        EXPECT_NE(threads.front(), 0) << "a row not run in call " << call;
+        for (int m : threads) {
+            if (m > 0) crew_marks.push_back(m);
+        }
     }
-    std::vector<std::thread::id> shares;
-    for (int k = 0; k < 4; ++k) shares.push_back(first[static_cast<std::size_t>(k)].thread);
-    std::sort(shares.begin(), shares.end());
-    EXPECT_EQ(std::unique(shares.begin(), shares.end()), shares.end()) << "two shares on one thread";
+    core::set_hardware_thread_count_override(0);
+    std::sort(crew_marks.begin(), crew_marks.end());
+    crew_marks.erase(std::unique(crew_marks.begin(), crew_marks.end()), crew_marks.end());
+    EXPECT_GE(crew_marks.size(), 1u) << "no row ran beside the caller";
+    EXPECT_LE(crew_marks.size(), 3u) << "rows ran on threads started anew";
 }
 
 TEST(BlobRows, CallsOnSeveralThreadsAtOnceEachRunEveryRowOnce) {
