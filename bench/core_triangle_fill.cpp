@@ -1,4 +1,6 @@
 // Flat, Gouraud and fragment-callback fills: many small and a few large triangles.
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -76,6 +78,52 @@ static void BM_FillGouraud(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tris.size()));
 }
 BENCHMARK(BM_FillGouraud)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"large", "textured"});
+
+// A tunnel seen down its axis: rings of quads from the frame's edge (w 1) to a far centre (w 40), a
+// 256 x 256 texture wrapping several times around and along it; covers the frame, as the tunnel
+// scene's plain triangles do.
+static void BM_FillGouraudTunnel(benchmark::State& state) {
+    frame f;
+    core::owned_pixels texture(256, 256);
+    std::uint32_t seed = 99u;
+    for (int i = 0; i < 256 * 256 * 4; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        texture->pixels[i] = static_cast<std::uint8_t>(seed >> 24);
+    }
+    struct corner {
+        core::vec3 p;
+        float u, v;
+    };
+    constexpr int rings = 24, sides = 32;
+    std::vector<corner> grid;
+    for (int r = 0; r <= rings; ++r) {
+        const float depth = 1.0f + 39.0f * static_cast<float>(r) / rings;
+        const float radius = 1300.0f / depth;
+        for (int k = 0; k <= sides; ++k) {
+            const float angle = 6.2831853f * static_cast<float>(k) / sides;
+            grid.push_back({{frame_w * 0.5f + radius * std::cos(angle), frame_h * 0.5f + radius * std::sin(angle), depth},
+                            4.0f * static_cast<float>(k) / sides, 0.5f * depth});
+        }
+    }
+    const bool translucent = state.range(0) != 0;
+    for (auto _ : state) {
+        f.target.clear_depth(1e9f);
+        for (int r = 0; r < rings; ++r)
+            for (int k = 0; k < sides; ++k) {
+                const corner& a = grid[static_cast<std::size_t>(r * (sides + 1) + k)];
+                const corner& b = grid[static_cast<std::size_t>(r * (sides + 1) + k + 1)];
+                const corner& c = grid[static_cast<std::size_t>((r + 1) * (sides + 1) + k + 1)];
+                const corner& d = grid[static_cast<std::size_t>((r + 1) * (sides + 1) + k)];
+                for (const auto& t : {std::array<const corner*, 3>{&a, &b, &c}, std::array<const corner*, 3>{&a, &c, &d}})
+                    core::fill_triangle_gouraud_depth(f.color.get(), &f.depth, t[0]->p, t[1]->p, t[2]->p, 230, 200, 180,
+                                                      120, 140, 250, 90, 220, 160, t[0]->u, t[0]->v, t[1]->u, t[1]->v,
+                                                      t[2]->u, t[2]->v, texture.get(), translucent ? 160 : 255,
+                                                      &f.target.viewport);
+            }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frame_w) * frame_h);
+}
+BENCHMARK(BM_FillGouraudTunnel)->Arg(0)->Arg(1)->ArgName("translucent")->Unit(benchmark::kMillisecond);
 
 static void BM_FillTranslucentFlat(benchmark::State& state) {
     frame f;

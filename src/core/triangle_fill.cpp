@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/channel_byte.h"
+#include "core/gouraud_span.h"
 #include "core/pixel_blend.h"
+#include "core/row_blend.h"
 
 namespace velmar::gamedev::core {
 
@@ -274,17 +276,53 @@ void fill_triangle_gouraud_depth(pixel_data* p, float_data* depth, vec3 a, vec3 
     const wrap_texture_sampler sampler(texture);
     float* zbuf = depth->values.data();
     const int dw = depth->width;
+
+    // Spans go to the vector kernel of the active path when there is one; its gathers index the
+    // texture with 32-bit lane indices.
+    void (*kernel)(const gouraud_span&) = nullptr;
+    const blend_path path = active_blend_path();
+    if (path == blend_path::avx512) kernel = fill_gouraud_span_avx512;
+    if (path == blend_path::avx2) kernel = fill_gouraud_span_avx2;
+    if (sampler.pixels && static_cast<std::int64_t>(sampler.w) * sampler.h > INT32_MAX) kernel = nullptr;
+    gouraud_span row_span{};
+    row_span.texture = sampler.pixels;
+    row_span.tex_w = sampler.w;
+    row_span.tex_h = sampler.h;
+    row_span.opaque = opaque;
+    row_span.fa = fa;
+    row_span.keep = keep;
+
     walk_triangle<6>(corner(a, ra, ga, ba, ua, va), corner(b, rb, gb, bb, ub, vb), corner(c, rc, gc, bc, uc, vc),
                      ymin, ymax, !opaque, [&](int i, const walk_point<6>& left, const walk_point<6>& right) {
                          int js, je;
                          if (!int_range(left.x, right.x, xmin, xmax, js, je)) return;
                          if (!opaque && static_cast<float>(je) == right.x) --je;
+                         // Rows and columns lie inside the colour and depth buffers here, so a
+                         // pixel is written straight (blend_pixel_coverage at 255 and coverage 1).
+                         std::uint8_t* row = p->pixels + static_cast<std::int64_t>(i) * p->width * 4;
+                         float* zrow = zbuf + static_cast<std::int64_t>(i) * dw;
+                         if (kernel) {
+                             if (js > je) return;
+                             row_span.left_x = left.x;
+                             row_span.width = right.x - left.x;
+                             row_span.flat = right.x == left.x;
+                             for (int k = 0; k < 6; ++k) {
+                                 row_span.base[k] = left.v[k];
+                                 row_span.delta[k] = right.v[k] - left.v[k];
+                             }
+                             row_span.first = js;
+                             row_span.last = je;
+                             row_span.pixels = row;
+                             row_span.depth = zrow;
+                             kernel(row_span);
+                             return;
+                         }
                          for (int j = js; j <= je; ++j) {
                              const float s = span_t(left, right, j);
                              const float iw = left.v[0] + (right.v[0] - left.v[0]) * s;
                              const float z = 1.0f / iw;
                              if (!std::isfinite(z) || z < 0.0f) continue;
-                             float& stored = zbuf[static_cast<std::int64_t>(i) * dw + j];
+                             float& stored = zrow[j];
                              if (!(z < stored)) continue;
                              float val[5];
                              for (int k = 0; k < 5; ++k) val[k] = left.v[k + 1] + (right.v[k + 1] - left.v[k + 1]) * s;
@@ -293,16 +331,18 @@ void fill_triangle_gouraud_depth(pixel_data* p, float_data* depth, vec3 a, vec3 
                              int cr = channel_byte(val[0] * z) * tr / 255;
                              int cg = channel_byte(val[1] * z) * tg / 255;
                              int cb = channel_byte(val[2] * z) * tb / 255;
+                             std::uint8_t* d = row + static_cast<std::int64_t>(j) * 4;
                              if (opaque) {
                                  stored = z;
                              } else {
-                                 const std::uint8_t* d = p->pixels + (static_cast<std::int64_t>(i) * p->width + j) * 4;
                                  cr = static_cast<int>(static_cast<float>(cr) * fa + static_cast<float>(d[0]) * keep);
                                  cg = static_cast<int>(static_cast<float>(cg) * fa + static_cast<float>(d[1]) * keep);
                                  cb = static_cast<int>(static_cast<float>(cb) * fa + static_cast<float>(d[2]) * keep);
                              }
-                             blend_pixel_coverage(p, j, i, static_cast<std::uint8_t>(cr), static_cast<std::uint8_t>(cg),
-                                                  static_cast<std::uint8_t>(cb), 255, 1.0f);
+                             d[0] = static_cast<std::uint8_t>(cr);
+                             d[1] = static_cast<std::uint8_t>(cg);
+                             d[2] = static_cast<std::uint8_t>(cb);
+                             d[3] = 255;
                          }
                      });
 }

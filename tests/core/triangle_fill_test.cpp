@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "core/hardware_threads.h"
 #include "core/pixel_blend.h"
 #include "core/render_target.h"
+#include "core/row_blend.h"
 #include "foundation_test_util.h"
 
 namespace velmar::gamedev::core {
@@ -442,6 +445,149 @@ TEST(FillTriangleGouraud, TextureCoordinatesFollowTheWalk) {
     EXPECT_EQ(pixel(*img, 4, 0), (rgba{127, 0, 9, 255}));
     EXPECT_EQ(pixel(*img, 0, 4), (rgba{0, 127, 9, 255}));
     EXPECT_EQ(pixel(*img, 2, 4), (rgba{63, 127, 9, 255}));
+}
+
+// --- the vector paths against the one-pixel loop
+
+// One call of the Gouraud fill in a random scene.
+struct gouraud_call {
+    vec3 corner[3];
+    std::uint8_t rgb[9];
+    float uv[6];
+    int texture;  // -1: none
+    std::uint8_t alpha;
+    bool clipped;
+    viewport_rect clip;
+};
+
+// Triangles over a 83 x 61 target (rows not a whole number of lanes) with the awkward cases mixed in:
+// corners off the target or far away, thin and collinear triangles, corners on whole and half pixels,
+// w at zero, negative, tiny, infinite or NaN, the same triangle again (depth ties), texture
+// coordinates far off, near whole numbers or not finite, every alpha kind and clip rectangles.
+std::vector<gouraud_call> random_gouraud_calls(std::mt19937& rng, int count, int w, int h) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<gouraud_call> calls;
+    for (int n = 0; n < count; ++n) {
+        if (n > 0 && pick(8) == 0) {
+            gouraud_call again = calls.back();
+            for (std::uint8_t& c : again.rgb) c = static_cast<std::uint8_t>(rng());
+            calls.push_back(again);
+            continue;
+        }
+        gouraud_call c{};
+        const float cx = -10.0f + unit(rng) * (w + 20.0f), cy = -10.0f + unit(rng) * (h + 20.0f);
+        const float size = pick(4) == 0 ? 200.0f : 4.0f + unit(rng) * 40.0f;
+        for (vec3& v : c.corner) {
+            v = {cx + (unit(rng) - 0.5f) * size, cy + (unit(rng) - 0.5f) * size, 0.3f + unit(rng) * 4.0f};
+            switch (pick(40)) {
+                case 0: v.x = std::round(v.x), v.y = std::round(v.y); break;
+                case 1: v.x = std::round(v.x * 2.0f) / 2.0f; break;
+                case 2: v.z = 0.0f; break;
+                case 3: v.z = -v.z; break;
+                case 4: v.z = pick(2) ? 1e-30f : 1e30f; break;
+                case 5: v.z = pick(2) ? inf : nan; break;
+                case 6: v.x *= 1e5f; break;
+                default: break;
+            }
+        }
+        if (pick(6) == 0) c.corner[2].x = c.corner[1].x;  // a vertical edge
+        if (pick(4) == 0) c.corner[1].z = c.corner[2].z = c.corner[0].z;  // no perspective
+        if (pick(8) == 0) {                                   // collinear or a sliver
+            c.corner[2].x = (c.corner[0].x + c.corner[1].x) * 0.5f;
+            c.corner[2].y = (c.corner[0].y + c.corner[1].y) * 0.5f + (pick(2) ? 0.0f : 0.3f);
+        }
+        for (std::uint8_t& v : c.rgb) v = pick(5) == 0 ? 255 : static_cast<std::uint8_t>(rng());
+        // Most triangles have plain texture coordinates; the odd kinds take the first corner and
+        // maybe others, or (kind 0) all corners share one u and one v just off a whole number, where
+        // the sampler's snap decides.
+        const int uv_kind = pick(8);
+        const float off = pick(2) ? 0.000001f : -0.000015f;
+        for (int k = 0; k < 6; ++k) {
+            float& t = c.uv[k];
+            t = (unit(rng) - 0.5f) * 6.0f;
+            if (uv_kind == 0) t = k < 2 ? std::round(t) + off : c.uv[k % 2];
+            if (uv_kind == 0 || (k > 1 && pick(2))) continue;
+            switch (uv_kind) {
+                case 1: t = std::round(t) + 0.5f; break;
+                case 2: t *= 1e7f; break;
+                case 3: t = pick(2) ? inf : nan; break;
+                default: break;
+            }
+        }
+        c.texture = pick(5) - 1;
+        const int alpha_kind = pick(4);
+        c.alpha = alpha_kind < 2 ? 255 : alpha_kind == 2 ? 0 : static_cast<std::uint8_t>(rng());
+        c.clipped = pick(3) == 0;
+        c.clip = {pick(w) - 5, pick(h) - 5, pick(w), pick(h)};
+        calls.push_back(c);
+    }
+    return calls;
+}
+
+TEST(FillTriangleGouraud, VectorPathsGiveTheBytesOfTheOnePixelLoop) {
+    constexpr int w = 83, h = 61;
+    std::mt19937 rng(2026);
+    std::vector<owned_pixels> textures;
+    // Random texels, and all 255 (where the bilinear sum lands next to a whole number, so its order shows).
+    for (const auto& size : {std::array<int, 2>{1, 1}, std::array<int, 2>{7, 5}, std::array<int, 2>{64, 64},
+                             std::array<int, 2>{5, 3}}) {
+        textures.emplace_back(size[0], size[1]);
+        pixel_data& t = *textures.back();
+        const bool white = textures.size() == 4;
+        for (int i = 0; i < t.width * t.height * 4; ++i) t.pixels[i] = white ? 255 : static_cast<std::uint8_t>(rng());
+    }
+    // A scratched target: random colours and depths, some of them not finite.
+    owned_pixels start(w, h);
+    for (int i = 0; i < w * h * 4; ++i) start->pixels[i] = static_cast<std::uint8_t>(rng());
+    float_data start_depth = depth_buffer(w, h, 0.0f);
+    for (float& d : start_depth.values) {
+        const unsigned k = rng() % 16u;
+        d = k == 0 ? std::numeric_limits<float>::quiet_NaN() : k == 1 ? std::numeric_limits<float>::infinity()
+                                                                      : static_cast<float>(rng() % 5000u) / 1000.0f;
+    }
+    const std::vector<gouraud_call> calls = random_gouraud_calls(rng, 3000, w, h);
+
+    struct result {
+        std::vector<std::uint8_t> colour;
+        std::vector<std::uint32_t> depth_bits;
+    };
+    auto run = [&](blend_path path) {
+        EXPECT_TRUE(force_blend_path(path));
+        owned_pixels img(w, h);
+        std::memcpy(img->pixels, start->pixels, static_cast<std::size_t>(w) * h * 4u);
+        float_data depth = start_depth;
+        for (const gouraud_call& c : calls) {
+            fill_triangle_gouraud_depth(img.get(), &depth, c.corner[0], c.corner[1], c.corner[2], c.rgb[0], c.rgb[1],
+                                        c.rgb[2], c.rgb[3], c.rgb[4], c.rgb[5], c.rgb[6], c.rgb[7], c.rgb[8], c.uv[0],
+                                        c.uv[1], c.uv[2], c.uv[3], c.uv[4], c.uv[5],
+                                        c.texture < 0 ? nullptr : textures[static_cast<std::size_t>(c.texture)].get(),
+                                        c.alpha, c.clipped ? &c.clip : nullptr);
+        }
+        result r;
+        r.colour.assign(img->pixels, img->pixels + static_cast<std::size_t>(w) * h * 4u);
+        r.depth_bits.resize(depth.values.size());
+        std::memcpy(r.depth_bits.data(), depth.values.data(), depth.values.size() * sizeof(float));
+        return r;
+    };
+    const blend_path before = active_blend_path();
+    const result want = run(blend_path::sse2);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < want.colour.size(); ++i) changed += want.colour[i] != start->pixels[i];
+    EXPECT_GT(changed, want.colour.size() / 2);  // the scene really draws
+    for (const blend_path path : {blend_path::avx2, blend_path::avx512}) {
+        if (!blend_path_supported(path)) continue;
+        const result got = run(path);
+        const auto colour_at = std::mismatch(want.colour.begin(), want.colour.end(), got.colour.begin());
+        EXPECT_TRUE(colour_at.first == want.colour.end())
+            << "path " << static_cast<int>(path) << ": colour byte " << (colour_at.first - want.colour.begin());
+        const auto depth_at = std::mismatch(want.depth_bits.begin(), want.depth_bits.end(), got.depth_bits.begin());
+        EXPECT_TRUE(depth_at.first == want.depth_bits.end())
+            << "path " << static_cast<int>(path) << ": depth " << (depth_at.first - want.depth_bits.begin());
+    }
+    force_blend_path(before);
 }
 
 struct texture_case {
