@@ -159,15 +159,12 @@ void plan_effect_render_items(const std::vector<effect_render_job>& jobs, int ba
         if (accelerated || !job.definition->renderer->draws_in_row_bands()) return 1;
         return std::max(1, std::min(bands, job.height / min_band_rows));
     };
-    // 0: a whole picture, 1: banded, 2: a whole picture drawn on threads of its own.
+    // 0: drawn on threads of its own, 1: a whole picture, 2: banded.
     const auto rank = [&](const effect_render_job& job) {
-        if (band_count(job) > 1) return 1;
-        return job.definition->renderer->starts_row_threads(job.height) ? 2 : 0;
+        if (band_count(job) > 1) return 2;
+        return job.definition->renderer->starts_row_threads(job.height) ? 0 : 1;
     };
-    std::size_t bands_begin = 0;
     for (int r = 0; r < 3; ++r) {
-        if (r == 1) bands_begin = items.size();
-        const std::size_t own_begin = items.size();
         for (std::size_t j = 0; j < jobs.size(); ++j) {
             if (rank(jobs[j]) != r) continue;
             const int n = band_count(jobs[j]);
@@ -180,14 +177,6 @@ void plan_effect_render_items(const std::vector<effect_render_job>& jobs, int ba
                 const effect_row_band band{static_cast<int>(i * rows / n), static_cast<int>((i + 1) * rows / n)};
                 items.push_back({static_cast<int>(j), band, 0.0});
             }
-        }
-        if (r == 2) {
-            // Ahead of the last bands, one for each other thread: the picture's own set-up (the
-            // 3D blobs' distance grid) runs beside them.
-            const std::size_t tail = static_cast<std::size_t>(std::max(bands - 1, 0));
-            const std::size_t at = std::max(bands_begin, own_begin > tail ? own_begin - tail : 0);
-            std::rotate(items.begin() + static_cast<std::ptrdiff_t>(at),
-                        items.begin() + static_cast<std::ptrdiff_t>(own_begin), items.end());
         }
     }
 }

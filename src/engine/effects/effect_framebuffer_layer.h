@@ -61,13 +61,12 @@ struct effect_render_item {
 };
 
 // The pre-render's items, which the pool takes in their order: first the whole
-// pictures that cannot be shared out, then the others as `bands` bands of rows
-// apiece where their rows allow (at least 16 rows a band; none with an
-// accelerator, which renders whole pictures), and last, ahead of only the
-// final bands (`bands` - 1 of them), the whole pictures whose renders start
-// threads of their own. Taken as the pool runs out of items, those threads
-// find the cores coming free instead of queueing behind the pool's busy
-// threads for a whole time slice.
+// pictures whose renders share their rows with threads of their own (the
+// longest; their kept threads join as cores come free, while the thread that
+// took the item draws rows too), then the whole pictures that cannot be shared
+// out, then the others as `bands` bands of rows apiece where their rows allow
+// (at least 16 rows a band; none with an accelerator, which renders whole
+// pictures), which even out the pre-render's end.
 void plan_effect_render_items(const std::vector<effect_render_job>& jobs, int bands, bool accelerated,
                               std::vector<effect_render_item>& items);
 

@@ -475,12 +475,11 @@ TEST(EffectPrecache, BandsOfRowsGiveTheWholeRendersBytes) {
     }
 }
 
-// The items a pre-render hands the pool, in the order it takes them: whole pictures first, bands
-// next (covering every row once), the pictures drawn on threads of their own last but for the
-// final bands (one for each other thread, or none where the bands are fewer); a blob picture too
-// short for its own threads is an ordinary whole picture (late in the list, it would end the
-// pre-render alone on one thread).
-TEST(EffectPrecache, PlanPutsWholePicturesFirstAndOwnThreadPicturesLast) {
+// The items a pre-render hands the pool, in the order it takes them: the pictures drawn on threads
+// of their own first, whole pictures next, bands last (covering every row once); a blob picture
+// too short for its own threads is an ordinary whole picture, and with one thread none has threads
+// of its own.
+TEST(EffectPrecache, PlanPutsOwnThreadPicturesFirstAndBandsLast) {
     struct planned {
         int job;
         int first;
@@ -498,11 +497,11 @@ TEST(EffectPrecache, PlanPutsWholePicturesFirstAndOwnThreadPicturesLast) {
         {"effect.blobs_3d", 180}, {"twirl", 70}, {"flare_particles", 70}, {"effect.blobs_2d", 127}, {"effect.blobs_2d", 128}};
     const plan_case cases[] = {
         {"four threads", 4, 4, false,
-         {{2, 0, 0}, {3, 0, 0}, {1, 0, 17}, {0, 0, 0}, {4, 0, 0}, {1, 17, 35}, {1, 35, 52}, {1, 52, 70}}},
-        {"two threads", 2, 2, false, {{2, 0, 0}, {3, 0, 0}, {1, 0, 35}, {0, 0, 0}, {4, 0, 0}, {1, 35, 70}}},
+         {{0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 0, 17}, {1, 17, 35}, {1, 35, 52}, {1, 52, 70}}},
+        {"two threads", 2, 2, false, {{0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 0, 35}, {1, 35, 70}}},
         {"fewer bands than threads", 8, 8, false,
-         {{2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {4, 0, 0}, {1, 0, 17}, {1, 17, 35}, {1, 35, 52}, {1, 52, 70}}},
-        {"accelerated", 8, 8, true, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {4, 0, 0}}},
+         {{0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 0, 17}, {1, 17, 35}, {1, 35, 52}, {1, 52, 70}}},
+        {"accelerated", 8, 8, true, {{0, 0, 0}, {4, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},
         {"one thread", 1, 1, false, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}},
     };
     std::vector<framebuffer_layer> layers;
