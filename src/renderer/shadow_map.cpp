@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -118,6 +119,87 @@ struct band_estimate {
     int item;
 };
 
+// Whether two projected triangles give the same texels: the same bits in every field they draw with.
+bool same_projection(const projected_shadow_triangle& a, const projected_shadow_triangle& b) {
+    if (a.drawn != b.drawn) return false;
+    return !a.drawn || (std::memcmp(&a.t, &b.t, sizeof a.t) == 0 && a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 &&
+                        a.y1 == b.y1);
+}
+
+// A texel keeps the first of its nearest depths in list order, and the only nearest depths that
+// compare equal with other bits are +0 and -0. So where the triangles that stood still since the
+// last frame leave no exact zero, drawing the ones that moved over a copy of the still ones' depth
+// gives the bytes of drawing them all in order: a scene whose lights and most instances stand
+// still draws only what moved. A band whose kept rows hold a zero is drawn whole.
+struct still_shadow_cache {
+    // The layout the lists below belong to.
+    int res = 0;
+    std::vector<std::size_t> map_counts;
+    // Last frame's projected triangles, to find those that stood still.
+    std::vector<projected_shadow_triangle> previous;
+    bool previous_kept = false;
+    // The kept depth: which triangles it holds (as projected then), the others in list order,
+    // per map job its depth and window bounds, and per (map job, band) whether its kept rows hold
+    // an exact zero and whether its kept bounds are filled.
+    bool built = false;
+    std::vector<unsigned char> still;
+    std::vector<projected_shadow_triangle> source;
+    std::vector<std::size_t> moved;
+    std::vector<std::vector<float>> depth;
+    std::vector<std::vector<float>> bounds;
+    std::vector<unsigned char> band_zero;
+    std::vector<unsigned char> bounds_kept;
+};
+
+enum class still_use { none, build, use };
+
+// The kept depth doubles the maps' memory: kept for maps of up to 64 MiB in all (one 4096 x 4096
+// map, four of 2048 x 2048).
+constexpr std::size_t max_still_texels = std::size_t{16} << 20;
+
+// How this frame's bands use the kept depth; keeps this frame's triangles for the next.
+still_use plan_still_shadows(still_shadow_cache& c, const std::vector<projected_shadow_triangle>& projected, int res,
+                             const std::vector<std::size_t>& map_counts) {
+    const std::size_t n = projected.size();
+    const bool same_layout = c.res == res && c.map_counts == map_counts && c.previous.size() == n;
+    still_use use = still_use::none;
+    if (c.built && same_layout && c.source.size() == n) {
+        bool valid = true;
+        for (std::size_t i = 0; i < n && valid; ++i) valid = !c.still[i] || same_projection(projected[i], c.source[i]);
+        if (valid) use = still_use::use;
+    }
+    if (use == still_use::none) {
+        c.built = false;
+        const std::size_t texels = map_counts.size() * static_cast<std::size_t>(res) * static_cast<std::size_t>(res);
+        if (same_layout && c.previous_kept && texels <= max_still_texels) {
+            // Worth keeping when the still triangles hold at least half of the drawing.
+            std::uint64_t still_cost = 0;
+            std::uint64_t all_cost = 0;
+            c.still.resize(n);
+            c.moved.clear();
+            for (std::size_t i = 0; i < n; ++i) {
+                const projected_shadow_triangle& p = projected[i];
+                const std::uint64_t cost =
+                    p.drawn ? static_cast<std::uint64_t>(p.y1 - p.y0 + 1) * static_cast<std::uint64_t>(p.x1 - p.x0 + 17) : 0;
+                const bool still = same_projection(p, c.previous[i]);
+                c.still[i] = still ? 1 : 0;
+                all_cost += cost;
+                if (still) {
+                    still_cost += cost;
+                } else {
+                    c.moved.push_back(i);
+                }
+            }
+            if (still_cost > 0 && still_cost * 2 >= all_cost) use = still_use::build;
+        }
+    }
+    c.previous.assign(projected.begin(), projected.end());
+    c.previous_kept = true;
+    c.res = res;
+    c.map_counts = map_counts;
+    return use;
+}
+
 // Shadow storage of the last frame state destroyed on this thread.
 struct shadow_spare {
     std::vector<shadow_map> maps;
@@ -143,6 +225,8 @@ struct shadow_spare {
     std::vector<float> bounds_scratch;  // per (map job, band)
     std::vector<int> bands_drawn;       // per (map job, boundary between two bands): bands done
     std::vector<band_estimate> band_order;  // (map job, band) items, the costliest first
+    std::vector<unsigned char> band_touched;  // per (map job, band): a moved triangle draws in its rows
+    still_shadow_cache still;
     bvh_build_room bvh_room;
 };
 
@@ -521,15 +605,18 @@ projected_shadow_triangle project_shadow_triangle(const shadow_map& map, const c
 
 // Rows [row_begin, row_end) of a projected triangle: bands of one map can be drawn at once, and
 // each texel still sees the same triangles in the same order.
-void rasterize_projected_rows(shadow_map& map, const projected_shadow_triangle& p, int row_begin, int row_end) {
+void rasterize_projected_rows(float* depth, std::size_t width, const projected_shadow_triangle& p, int row_begin,
+                              int row_end) {
     if (!p.drawn) return;
     const int y0 = std::max(p.y0, row_begin);
     const int y1 = std::min(p.y1, row_end - 1);
-    const std::size_t width = static_cast<std::size_t>(map.width);
     for (int y = y0; y <= y1; ++y) {
-        shadow_raster_row(p.t, map.depth.data() + static_cast<std::size_t>(y) * width, p.x0, p.x1,
-                          static_cast<float>(y) + 0.5f);
+        shadow_raster_row(p.t, depth + static_cast<std::size_t>(y) * width, p.x0, p.x1, static_cast<float>(y) + 0.5f);
     }
+}
+
+void rasterize_projected_rows(shadow_map& map, const projected_shadow_triangle& p, int row_begin, int row_end) {
+    rasterize_projected_rows(map.depth.data(), static_cast<std::size_t>(map.width), p, row_begin, row_end);
 }
 
 }  // namespace
@@ -554,6 +641,12 @@ std::size_t kept_shadow_storage_bytes() {
     total += bytes_of(spare.window_bounds);
     for (const std::vector<float>& bounds : spare.window_bounds) total += bytes_of(bounds);
     for (const std::vector<bvh_node>& task : spare.bvh_room.tasks) total += bytes_of(task);
+    const still_shadow_cache& still = spare.still;
+    total += bytes_of(spare.band_touched) + bytes_of(still.map_counts) + bytes_of(still.previous) +
+             bytes_of(still.still) + bytes_of(still.source) + bytes_of(still.moved) + bytes_of(still.depth) +
+             bytes_of(still.bounds) + bytes_of(still.band_zero) + bytes_of(still.bounds_kept);
+    for (const std::vector<float>& depth : still.depth) total += bytes_of(depth);
+    for (const std::vector<float>& bounds : still.bounds) total += bytes_of(bounds);
     return total;
 }
 
@@ -806,14 +899,48 @@ bool build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     const std::size_t scratch_size = shadow_window_scratch_size(res);
     spare.bounds_scratch.resize(scratch_size * static_cast<std::size_t>(job_count * bands));
     spare.bands_drawn.assign(static_cast<std::size_t>(job_count * (bands - 1)), 0);
+    int rows_at[65];  // band_row of bands 0 to `bands`, which is at most 64
+    for (int band = 0; band <= bands; ++band) rows_at[band] = band_row(band);
+    // Calls fn(band) for every band whose rows p draws in.
+    const auto bands_of = [&](const projected_shadow_triangle& p, auto&& fn) {
+        if (!p.drawn) return;
+        int band = static_cast<int>(static_cast<std::int64_t>(p.y0) * bands / res);
+        while (rows_at[band + 1] <= p.y0) ++band;
+        for (; band < bands && rows_at[band] <= p.y1; ++band) fn(band);
+    };
+
+    // The depth of the triangles that stood still, kept from the last frames (still_shadow_cache).
+    still_shadow_cache& kept = spare.still;
+    const still_use still = plan_still_shadows(kept, projected, res, map_counts);
+    const std::size_t band_items = static_cast<std::size_t>(job_count * bands);
+    std::vector<unsigned char>& touched = spare.band_touched;
+    touched.assign(band_items, 0);
+    if (still != still_use::none) {
+        int j = 0;
+        for (const std::size_t i : kept.moved) {
+            while (i >= map_firsts[static_cast<std::size_t>(j)] + map_counts[static_cast<std::size_t>(j)]) ++j;
+            bands_of(projected[i], [&](int band) { touched[static_cast<std::size_t>(j * bands + band)] = 1; });
+        }
+    }
+    if (still == still_use::build) {
+        kept.source.assign(projected.begin(), projected.end());
+        kept.depth.resize(static_cast<std::size_t>(job_count));
+        kept.bounds.resize(static_cast<std::size_t>(job_count));
+        for (int j = 0; j < job_count; ++j) {
+            // Every band fills its rows below.
+            kept.depth[static_cast<std::size_t>(j)].resize(static_cast<std::size_t>(res) * static_cast<std::size_t>(res));
+            kept.bounds[static_cast<std::size_t>(j)].resize(shadow_window_bounds_size(res, res));
+        }
+        kept.band_zero.assign(band_items, 0);
+        kept.bounds_kept.assign(band_items, 0);
+        kept.built = true;
+    }
     // Bands the costliest first: the scene's triangles crowd some rows of a map, and such a band
     // taken last held the other workers idle while it was drawn. A band's cost is guessed from the
     // texels its triangles' boxes cover on its rows, plus its rows' own (clearing, bounds). The
     // order changes only which thread draws a band, never its bytes.
     std::vector<band_estimate>& order = spare.band_order;
     order.resize(static_cast<std::size_t>(job_count * bands));
-    int rows_at[65];  // band_row of bands 0 to `bands`, which is at most 64
-    for (int band = 0; band <= bands; ++band) rows_at[band] = band_row(band);
     for (int item = 0; item < job_count * bands; ++item) {
         const int band = item % bands;
         order[static_cast<std::size_t>(item)] = {
@@ -826,15 +953,14 @@ bool build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         band_estimate* costs = order.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(bands);
         for (std::size_t i = 0; i < map_counts[static_cast<std::size_t>(j)]; ++i) {
             const projected_shadow_triangle& p = run[i];
-            if (!p.drawn) continue;
+            // Over the kept depth only the moved triangles are drawn.
+            if (still == still_use::use && kept.still[map_firsts[static_cast<std::size_t>(j)] + i]) continue;
             const std::uint64_t row_cost = static_cast<std::uint64_t>(p.x1 - p.x0) + 17u;
-            int band = static_cast<int>(static_cast<std::int64_t>(p.y0) * bands / res);
-            while (rows_at[band + 1] <= p.y0) ++band;
-            for (; band < bands && rows_at[band] <= p.y1; ++band) {
+            bands_of(p, [&](int band) {
                 const int top = std::max(p.y0, rows_at[band]);
                 const int bottom = std::min(p.y1 + 1, rows_at[band + 1]);
                 costs[band].cost += static_cast<std::uint64_t>(bottom - top) * row_cost;
-            }
+            });
         }
     }
     std::sort(order.begin(), order.end(), [](const band_estimate& a, const band_estimate& b) {
@@ -879,16 +1005,57 @@ bool build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         shadow_map& map = frame.shadow_maps[static_cast<std::size_t>(job.map)];
         const int row_begin = band_row(band);
         const int row_end = band_row(band + 1);
-        std::fill(map.depth.begin() + static_cast<std::ptrdiff_t>(row_begin) * map.width,
-                  map.depth.begin() + static_cast<std::ptrdiff_t>(row_end) * map.width, infinity);
-        const projected_shadow_triangle* run = projected.data() + map_firsts[static_cast<std::size_t>(j)];
+        const std::size_t width = static_cast<std::size_t>(map.width);
+        const std::size_t first_texel = static_cast<std::size_t>(row_begin) * width;
+        const std::size_t texels = static_cast<std::size_t>(row_end - row_begin) * width;
+        const std::size_t first = map_firsts[static_cast<std::size_t>(j)];
+        const projected_shadow_triangle* run = projected.data() + first;
         const std::size_t count = map_counts[static_cast<std::size_t>(j)];
-        for (std::size_t i = 0; i < count; ++i) {
-            if (run[i].y1 < row_begin || run[i].y0 >= row_end) continue;
-            rasterize_projected_rows(map, run[i], row_begin, row_end);
+        const bool moved_here = touched[static_cast<std::size_t>(item)] != 0;
+        float* kept_rows = still != still_use::none ? kept.depth[static_cast<std::size_t>(j)].data() + first_texel : nullptr;
+        if (still == still_use::build) {
+            std::fill_n(kept_rows, texels, infinity);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!kept.still[first + i] || run[i].y1 < row_begin || run[i].y0 >= row_end) continue;
+                rasterize_projected_rows(kept.depth[static_cast<std::size_t>(j)].data(), width, run[i], row_begin, row_end);
+            }
+            kept.band_zero[static_cast<std::size_t>(item)] =
+                std::any_of(kept_rows, kept_rows + texels, [](float d) { return d == 0.0f; }) ? 1 : 0;
+        }
+        if (kept_rows != nullptr && !(moved_here && kept.band_zero[static_cast<std::size_t>(item)])) {
+            std::copy_n(kept_rows, texels, map.depth.data() + first_texel);
+            if (moved_here) {
+                for (const std::size_t i : kept.moved) {
+                    if (i < first || i >= first + count) continue;
+                    const projected_shadow_triangle& p = projected[i];
+                    if (p.y1 < row_begin || p.y0 >= row_end) continue;
+                    rasterize_projected_rows(map, p, row_begin, row_end);
+                }
+            }
+        } else {
+            std::fill_n(map.depth.data() + first_texel, texels, infinity);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (run[i].y1 < row_begin || run[i].y0 >= row_end) continue;
+                rasterize_projected_rows(map, run[i], row_begin, row_end);
+            }
         }
         float* scratch = spare.bounds_scratch.data() + scratch_size * static_cast<std::size_t>(item);
-        fill_shadow_window_bounds(map, first_block_row(band), end_block_row(band), scratch);
+        // The bounds of the band's own block rows read its rows alone: where nothing moved there
+        // they are the kept depth's.
+        const int own_first = first_block_row(band);
+        const int own_end = std::max(own_first, end_block_row(band));
+        const std::size_t across = 2u * static_cast<std::size_t>(shadow_bounds_blocks(map.width));
+        const std::size_t own_at = static_cast<std::size_t>(own_first) * across;
+        const std::size_t own_floats = static_cast<std::size_t>(own_end - own_first) * across;
+        if (kept_rows != nullptr && !moved_here && kept.bounds_kept[static_cast<std::size_t>(item)]) {
+            std::copy_n(kept.bounds[static_cast<std::size_t>(j)].data() + own_at, own_floats, map.window_bounds.data() + own_at);
+        } else {
+            fill_shadow_window_bounds(map, own_first, own_end, scratch);
+            if (kept_rows != nullptr && !moved_here) {
+                std::copy_n(map.window_bounds.data() + own_at, own_floats, kept.bounds[static_cast<std::size_t>(j)].data() + own_at);
+                kept.bounds_kept[static_cast<std::size_t>(item)] = 1;
+            }
+        }
         // The boundaries above and below: the second band to finish fills what lies across.
         for (const int boundary : {band - 1, band}) {
             if (boundary < 0 || boundary >= bands - 1) continue;

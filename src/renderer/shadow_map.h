@@ -222,7 +222,9 @@ struct frame_context {
 // when the scene asks for no shadow maps or has no lights.
 // The storage (triangles, depth arrays, hierarchy) is kept on the building thread when a
 // frame state is destroyed and taken up by the next build there, so a steady scene
-// rebuilds its shadows without allocating; it only grows.
+// rebuilds its shadows without allocating; it only grows. With it the building thread keeps the
+// depth of the triangles that stood still since the last frame (a second frame of a scene makes
+// that room), and a frame whose still triangles are the same draws only the others over it.
 void build_frame_shadows(render_frame_state& frame, const scene& scene, render_perf_breakdown* perf);
 
 // Work of the caller's that reads none of the maps and none of the hierarchy, run as further

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "benchmark_scenes.h"
@@ -940,7 +941,7 @@ TEST(ShadowStorage, ASteadyFrameReusesTheLastFramesStorageAndGivesTheSameData) {
         std::vector<const float*> depths;
         std::size_t kept = 0;
         std::unique_ptr<shadow_snapshot> first;
-        for (int frame_number = 1; frame_number <= 3; ++frame_number) {
+        for (int frame_number = 1; frame_number <= 4; ++frame_number) {
             {
                 render_frame_state frame;
                 build_frame_shadows(frame, s, nullptr);
@@ -963,8 +964,12 @@ TEST(ShadowStorage, ASteadyFrameReusesTheLastFramesStorageAndGivesTheSameData) {
                 }
             }
             if (frame_number == 1) {
+                EXPECT_GT(kept_shadow_storage_bytes(),
+                          2u * (72u + 2u) * sizeof(shadow_triangle) + 2u * 128u * 128u * sizeof(float));
+            } else if (frame_number == 2) {
+                // The second frame keeps the still triangles' depth beside the maps.
                 kept = kept_shadow_storage_bytes();
-                EXPECT_GT(kept, 2u * (72u + 2u) * sizeof(shadow_triangle) + 2u * 128u * 128u * sizeof(float));
+                EXPECT_GT(kept, 4u * 128u * 128u * sizeof(float));
             } else {
                 EXPECT_EQ(kept_shadow_storage_bytes(), kept) << "frame " << frame_number << " grew the storage";
             }
@@ -1015,7 +1020,7 @@ TEST(ShadowStorage, LeftoversOfALargerFrameNeverReachASmallerOnesData) {
     EXPECT_EQ(kept_shadow_storage_bytes(), 0u);
 }
 
-TEST(ShadowStorage, ConsecutiveRenderedFramesAreIdenticalAndTheSecondDoesNotGrow) {
+TEST(ShadowStorage, ConsecutiveRenderedFramesAreIdenticalAndFromTheThirdNoneGrows) {
     scene s = storage_scene(6);
     s.active_lighting = true;
     s.default_shading_model = 3;
@@ -1029,21 +1034,95 @@ TEST(ShadowStorage, ConsecutiveRenderedFramesAreIdenticalAndTheSecondDoesNotGrow
         std::vector<std::uint8_t> first_image;
         std::vector<float> first_depth;
         std::size_t kept = 0;
-        for (int frame_number = 1; frame_number <= 3; ++frame_number) {
+        for (int frame_number = 1; frame_number <= 4; ++frame_number) {
             testing::frame_buffers fb(32, 32);
             const scene_stats stats = renderer.render(fb.target(), cam, s);
             EXPECT_GT(stats.triangles_rendered, 0u);
+            // The second frame keeps the still triangles' depth; nothing grows after it.
+            if (frame_number == 2) kept = kept_shadow_storage_bytes();
             if (frame_number == 1) {
                 first_image = fb.bytes;
                 first_depth = fb.depth.values;
-                kept = kept_shadow_storage_bytes();
-                EXPECT_GT(kept, 0u);
+                EXPECT_GT(kept_shadow_storage_bytes(), 0u);
                 // The blocker's shadow is in the picture: the floor below it is darker than beside it.
                 EXPECT_LT(fb.brightness(16, 16), fb.brightness(8, 16) / 2);
             } else {
                 EXPECT_TRUE(fb.bytes == first_image) << "frame " << frame_number << ", " << threads << " threads";
                 EXPECT_TRUE(fb.depth.values == first_depth) << "frame " << frame_number;
-                EXPECT_EQ(kept_shadow_storage_bytes(), kept) << "frame " << frame_number << " grew the storage";
+                if (frame_number > 2) {
+                    EXPECT_EQ(kept_shadow_storage_bytes(), kept) << "frame " << frame_number << " grew the storage";
+                }
+            }
+        }
+    }
+    release_kept_shadow_storage();
+}
+
+// A finely split floor under two maps, a small quad at `moving_x` that moves from frame to frame
+// between it and a blocker at height `blocker_y`.
+scene moving_quad_scene(float moving_x, float blocker_y, int resolution) {
+    scene s = shadow_scene();
+    s.shadow_map_resolution = resolution;
+    add_object(s, testing::grid_mesh(12, 4.0f, 0.0f, grey));
+    add_object(s, floor_quad(0.6f, 1.0f, grey, moving_x, 0.3f));
+    add_object(s, floor_quad(1.0f, blocker_y, grey));
+    s.lights.push_back(directional_light({0.3f, -1.0f, 0.2f}, true));
+    s.lights.push_back(spot_light({1.0f, 6.0f, 0.0f}, {-0.1f, -1.0f, 0.0f}, 0.7f, true));
+    return s;
+}
+
+// The maps and window bounds of a build on a thread of its own, which keeps nothing from earlier frames.
+std::vector<std::vector<float>> fresh_maps(const scene& s) {
+    std::vector<std::vector<float>> out;
+    std::thread([&] {
+        render_frame_state frame;
+        build_frame_shadows(frame, s, nullptr);
+        for (const shadow_map& m : frame.shadow_maps) {
+            out.push_back(m.depth);
+            out.push_back(m.window_bounds);
+        }
+    }).join();
+    return out;
+}
+
+TEST(ShadowStillDepth, EveryFrameOfMovingAndStillTrianglesIsTheFreshBuildsByteForByte) {
+    struct step {
+        float moving_x, blocker_y;
+        int resolution;
+        const char* what;
+    };
+    const step steps[] = {
+        {0.0f, 2.0f, 256, "first frame"},
+        {0.0f, 2.0f, 256, "all still: the kept depth is made"},
+        {0.0f, 2.0f, 256, "all still: the kept depth alone"},
+        {0.4f, 2.0f, 256, "the quad moves: kept anew without it"},
+        {0.8f, 2.0f, 256, "the quad over the kept depth"},
+        {-1.5f, 2.0f, 256, "the quad elsewhere over the kept depth"},
+        {-1.5f, 2.5f, 256, "the blocker moves too"},
+        {-1.0f, 2.5f, 256, "the quad alone moves again"},
+        {-1.0f, 2.5f, 128, "another resolution"},
+        {-0.5f, 2.5f, 128, "the quad moves at that resolution"},
+        {-0.5f, 2.5f, 256, "back to the first resolution"},
+    };
+    for (int threads : {1, 8}) {
+        hardware_threads_guard hw(threads);
+        release_kept_shadow_storage();
+        for (const step& st : steps) {
+            const scene s = moving_quad_scene(st.moving_x, st.blocker_y, st.resolution);
+            const std::vector<std::vector<float>> expected = fresh_maps(s);
+            render_frame_state frame;
+            build_frame_shadows(frame, s, nullptr);
+            std::vector<std::vector<float>> got;
+            for (const shadow_map& m : frame.shadow_maps) {
+                got.push_back(m.depth);
+                got.push_back(m.window_bounds);
+            }
+            ASSERT_EQ(got.size(), 4u) << st.what;
+            // Bit for bit: a copied infinity or -0 compares like the drawn one.
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                ASSERT_EQ(got[k].size(), expected[k].size()) << st.what;
+                EXPECT_EQ(std::memcmp(got[k].data(), expected[k].data(), got[k].size() * sizeof(float)), 0)
+                    << st.what << ", list " << k << ", " << threads << " threads";
             }
         }
     }
