@@ -160,10 +160,11 @@ constexpr std::size_t max_still_texels = std::size_t{16} << 20;
 // How this frame's bands use the kept depth; keeps this frame's triangles for the next.
 still_use plan_still_shadows(still_shadow_cache& c, const std::vector<projected_shadow_triangle>& projected, int res,
                              const std::vector<std::size_t>& map_counts) {
+    // The lists hold the sum of the maps' counts: the same counts mean lists of the same length.
     const std::size_t n = projected.size();
-    const bool same_layout = c.res == res && c.map_counts == map_counts && c.previous.size() == n;
+    const bool same_layout = c.previous_kept && c.res == res && c.map_counts == map_counts;
     still_use use = still_use::none;
-    if (c.built && same_layout && c.source.size() == n) {
+    if (c.built && same_layout) {
         bool valid = true;
         for (std::size_t i = 0; i < n && valid; ++i) valid = !c.still[i] || same_projection(projected[i], c.source[i]);
         if (valid) use = still_use::use;
@@ -171,7 +172,7 @@ still_use plan_still_shadows(still_shadow_cache& c, const std::vector<projected_
     if (use == still_use::none) {
         c.built = false;
         const std::size_t texels = map_counts.size() * static_cast<std::size_t>(res) * static_cast<std::size_t>(res);
-        if (same_layout && c.previous_kept && texels <= max_still_texels) {
+        if (same_layout && texels <= max_still_texels) {
             // Worth keeping when the still triangles hold at least half of the drawing.
             std::uint64_t still_cost = 0;
             std::uint64_t all_cost = 0;
