@@ -20,7 +20,11 @@ public:
         core::pixel_data* target = context.target;
         if (!core::has_pixels(target) || context.layer == nullptr) return;
         const parameter_list& params = context.layer->params;
-        const std::vector<blob> blobs = compute_blobs(context);
+        // Kept on the rendering thread between renders. The row threads read the caller's list
+        // through `blobs`: the name blob_room would mean each thread's own.
+        thread_local std::vector<blob> blob_room;
+        compute_blobs(context, blob_room);
+        const std::vector<blob>& blobs = blob_room;
         const float radius = parameter_float(params, "effect_blob_radius", 0.14f);
         const float softness = parameter_float(params, "effect_blob_softness", 0.16f);
         const float shininess = parameter_float(params, "effect_blob_shininess", 0.8f);

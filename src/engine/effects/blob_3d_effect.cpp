@@ -39,7 +39,10 @@ public:
     void render(const procedural_effect_context& context) const override {
         core::pixel_data* target = context.target;
         if (!core::has_pixels(target) || context.layer == nullptr) return;
-        blob_3d_scene scene;
+        // Kept on the rendering thread, so its list of blobs is not allocated again each picture.
+        // The row threads read the caller's through `blobs` and the copies below.
+        thread_local blob_3d_scene scene_room;
+        blob_3d_scene& scene = scene_room;
         prepare_blob_3d_scene(context, scene);
         const std::vector<blob>& blobs = scene.blobs;
 

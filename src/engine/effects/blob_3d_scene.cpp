@@ -9,7 +9,7 @@ namespace velmar::gamedev::engine::playback {
 
 void prepare_blob_3d_scene(const procedural_effect_context& context, blob_3d_scene& scene) {
     const parameter_list& params = context.layer->params;
-    scene.blobs = compute_blobs(context);
+    compute_blobs(context, scene.blobs);
     const float m = parameter_float(params, "effect_blob_radius", 0.16f) * 2.8f;
     for (blob& b : scene.blobs) {
         b.x = b.x * 1.45f;

@@ -48,6 +48,12 @@ blob_paths read_blob_paths(const procedural_effect_context& context) {
 }
 
 std::vector<blob> compute_blobs(const procedural_effect_context& context) {
+    std::vector<blob> blobs;
+    compute_blobs(context, blobs);
+    return blobs;
+}
+
+void compute_blobs(const procedural_effect_context& context, std::vector<blob>& blobs) {
     std::int32_t count = 12;
     std::int32_t paths = 3;
     float speed = 0.7f;
@@ -62,7 +68,7 @@ std::vector<blob> compute_blobs(const procedural_effect_context& context) {
     const float s = static_cast<float>(context.time) * speed;
     const blob_paths P = read_blob_paths(context);
 
-    std::vector<blob> blobs(static_cast<std::size_t>(count));
+    blobs.assign(static_cast<std::size_t>(count), blob{});
     for (int i = 0; i < count; ++i) {
         const int p = i % paths;
         const int k = i / paths;
@@ -90,7 +96,6 @@ std::vector<blob> compute_blobs(const procedural_effect_context& context) {
         b.g = path.g;
         b.b = path.b;
     }
-    return blobs;
 }
 
 }  // namespace velmar::gamedev::engine::playback

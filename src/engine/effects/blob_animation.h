@@ -44,6 +44,8 @@ struct blob_paths {
 
 blob_paths read_blob_paths(const procedural_effect_context& context);
 std::vector<blob> compute_blobs(const procedural_effect_context& context);
+// The same into `out`, whose room is reused: a renderer keeping its list allocates once.
+void compute_blobs(const procedural_effect_context& context, std::vector<blob>& out);
 
 // The 2D metaball field at (x, y). The colour sums start at 255, not 0, so
 // the mean colour carries 255/field on top: kept, the soft edge relies on it.

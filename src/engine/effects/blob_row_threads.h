@@ -14,4 +14,13 @@ bool blob_rows_start_threads(int rows);
 // each get threads of their own. Never throws.
 void run_blob_rows(int rows, const std::function<void(int)>& row);
 
+// The same for any callable, handed on by one pointer: the std::function then holds no copy of a
+// large closure, so a picture allocates nothing.
+template <typename Row>
+void run_blob_rows(int rows, const Row& row) {
+    const Row* body = &row;
+    const std::function<void(int)> each = [body](int y) { (*body)(y); };
+    run_blob_rows(rows, each);
+}
+
 }  // namespace velmar::gamedev::engine::playback

@@ -27,10 +27,7 @@ public:
         const int h = target->height;
         if (target->pixels == nullptr || w <= 0 || h <= 0) return;  // no pixels: no background, no faces
 
-        core::float_data depth;
-        depth.width = w;
-        depth.height = h;
-        depth.values.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 1000000000.0f);
+        core::float_data& depth = picture_depth_room(w, h, 1000000000.0f);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) context.blend_pixel(x, y, 6, 3, 12, 255);
         }

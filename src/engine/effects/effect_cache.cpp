@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <fmt/format.h>
@@ -195,6 +196,11 @@ cache_node take_spare(std::size_t bytes) {
     return node;
 }
 
+// Room for `key` and keys up to twice as long: a spare carries the key of an earlier picture, and
+// the keys of one scene's pictures differ in length, so a node sized to each key in turn would
+// grow again and again.
+std::size_t key_room(const std::string& key) { return std::max<std::size_t>(key.size() * 2, 256); }
+
 }  // namespace
 
 void release_effect_cache_spares() {
@@ -222,11 +228,16 @@ framebuffer_layer_effect_cache::node_type new_effect_cache_node(const std::strin
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
     cache_node node = take_spare(bytes);
     if (!node.empty()) {
-        node.key() = key;
+        std::string& kept = node.key();
+        if (kept.capacity() < key.size()) kept.reserve(key_room(key));
+        kept = key;
     } else {
         // A node is only made inside a map: one kept empty on this thread makes them.
         thread_local framebuffer_layer_effect_cache maker;
-        node = maker.extract(maker.try_emplace(key).first);
+        std::string room;
+        room.reserve(key_room(key));
+        room = key;
+        node = maker.extract(maker.try_emplace(std::move(room)).first);
     }
     framebuffer_layer_effect_cache_entry& entry = node.mapped();
     entry.width = width;

@@ -50,6 +50,14 @@ inline core::pixel_data* depth_tested_target(const procedural_effect_context& co
 
 }  // namespace
 
+core::float_data& picture_depth_room(int w, int h, float far) {
+    thread_local core::float_data room;
+    room.width = w;
+    room.height = h;
+    room.values.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), far);
+    return room;
+}
+
 void fill_textured_triangle_depth(const procedural_effect_context& context, std::vector<float>& depth,
                                   core::vec3 s0, core::vec3 s1, core::vec3 s2, const renderer::vertex_pcu& m0,
                                   const renderer::vertex_pcu& m1, const renderer::vertex_pcu& m2,

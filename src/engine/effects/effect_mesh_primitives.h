@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/float_data.h"
 #include "core/pixel_data.h"
 #include "core/vec3.h"
 #include "engine/effects/procedural_effect.h"
@@ -31,6 +32,10 @@ void fill_textured_triangle_depth(const procedural_effect_context& context, std:
                                   core::vec3 s0, core::vec3 s1, core::vec3 s2, const renderer::vertex_pcu& m0,
                                   const renderer::vertex_pcu& m1, const renderer::vertex_pcu& m2,
                                   std::shared_ptr<const core::pixel_data> texture, float brightness, float alpha);
+
+// This thread's depth buffer for one picture of w x h (both above 0), every value `far`: kept
+// between pictures, so a picture allocates nothing once it has grown. One picture at a time.
+core::float_data& picture_depth_room(int w, int h, float far);
 
 // Per-vertex scratch of draw_mesh_particles; one per render serves every
 // particle, so a frame allocates it once.

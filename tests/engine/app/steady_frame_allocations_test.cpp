@@ -30,11 +30,11 @@ fs::path source_dir() {
 }
 
 // The runner over a resource folder of its own, playing the shipped sample in software at
-// 640x360 (large enough for every split onto the worker pool) with 8 workers.
+// 640x360 (large enough for every split onto the worker pool) with 8 workers or `threads`.
 class steady_runner {
 public:
-    steady_runner() {
-        core::set_hardware_thread_count_override(8);
+    explicit steady_runner(int threads = 8) {
+        core::set_hardware_thread_count_override(threads);
         base_ = project_test::fresh_test_folder("tindrel-steady-frame-" + std::to_string(::getpid()) + "-");
         fs::create_directories(base_ / "config");
         fs::copy_file(source_dir() / "Resources" / "config" / "asset_templates.qdy.txt",
@@ -91,15 +91,17 @@ private:
     std::unique_ptr<ZudaDedudoApp> app_;
 };
 
+// A time of the sample and the scene it shows.
+struct scene_case {
+    float seconds;
+    const char* name;
+};
+
 TEST(SteadyFrame, EachSceneOfTheSampleDrawnAgainAllocatesNothing) {
     steady_runner runner;
     ASSERT_TRUE(runner.loaded()) << runner.error();
     // Whichever threads run the pool's jobs: the shadow pass keeps its working room with the
     // frame, not on each thread.
-    struct scene_case {
-        float seconds;
-        const char* name;
-    };
     // The crossfade draws both its scenes each frame, the prepared scene swapping between them.
     for (const scene_case c : {scene_case{6.0f, "garden"}, scene_case{12.0f, "crossfade"}, scene_case{18.0f, "tunnel"},
                                scene_case{27.0f, "title"}}) {
@@ -107,6 +109,26 @@ TEST(SteadyFrame, EachSceneOfTheSampleDrawnAgainAllocatesNothing) {
         for (int warm = 0; warm < 3; ++warm) runner.frame_at(c.seconds);
         for (int frame = 0; frame < 3; ++frame) {
             EXPECT_EQ(runner.allocations_of_frame_at(c.seconds), 0) << c.name << ", frame " << frame;
+        }
+    }
+}
+
+// Playing on, each frame a new time makes every effect picture anew: its cache entry, blob lists,
+// depth buffers and the like come from room kept since the scene's first frames. On one thread,
+// as on more each thread keeps its own room, made the first time it draws such a picture: when
+// that is depends on which thread the pool hands the picture to.
+TEST(SteadyFrame, PlayingOnThroughNewTimesAllocatesNothingOnceEachSceneIsUnderWay) {
+    steady_runner runner(1);
+    ASSERT_TRUE(runner.loaded()) << runner.error();
+    constexpr float frame_time = 1.0f / 60.0f;
+    for (const scene_case c : {scene_case{5.0f, "garden"}, scene_case{10.8f, "crossfade"},
+                               scene_case{16.0f, "tunnel"}, scene_case{26.0f, "title"}}) {
+        int frame = 0;
+        // The first frames fill the picture cache up to the size it is trimmed to.
+        for (; frame < 12; ++frame) runner.frame_at(c.seconds + static_cast<float>(frame) * frame_time);
+        for (const int last = frame + 6; frame < last; ++frame) {
+            EXPECT_EQ(runner.allocations_of_frame_at(c.seconds + static_cast<float>(frame) * frame_time), 0)
+                << c.name << ", frame " << frame;
         }
     }
 }
