@@ -3,42 +3,25 @@
 // 1280x720, on every vector path the processor has and with 1, 2 and 8 workers. The hashes were
 // taken before the speed work; run with TINDREL_PRINT_PIXEL_HASHES=1 to print the tables.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "core/hardware_threads.h"
-#include "core/resource_directory.h"
-#include "core/runner_config.h"
-#include "engine/app/zudadedudo_app.h"
-#include "engine/playback/runtime_context.h"
-#include "engine/project/test_folder.h"
+#include "engine/app/sample_runner.h"
 #include "platform/window_loop.h"
 #include "renderer/vector_path.h"
 
 namespace velmar::gamedev::engine {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int demo_times = 60;
 
 // The benchmark's times: the middle of each half second of the 30-second demo.
 float demo_time(int i) { return 0.25f + 0.5f * static_cast<float>(i); }
-
-fs::path source_dir() {
-    const char* root = std::getenv("TINDREL_SOURCE_DIR");
-    return root != nullptr ? fs::path(root) : fs::current_path();
-}
 
 std::uint64_t hash_frame(const core::pixel_data& image) {
     std::uint64_t h = 14695981039346656037ull;
@@ -50,55 +33,18 @@ std::uint64_t hash_frame(const core::pixel_data& image) {
     return h;
 }
 
-// The runner over a resource folder of its own that plays the shipped sample at width x height
-// on the parallel tile back end (as the runner benchmark does), with `workers` threads.
-class sample_runner {
+// The runner playing the sample at width x height with `workers` threads; each frame drawn is
+// hashed.
+class hashing_runner {
 public:
-    sample_runner(int width, int height, int workers) : width_(width), height_(height) {
-        core::set_hardware_thread_count_override(workers);
-        base_ = project_test::fresh_test_folder("tindrel-sample-pixels-" + std::to_string(::getpid()) + "-");
-        fs::create_directories(base_ / "config");
-        fs::copy_file(source_dir() / "Resources" / "config" / "asset_templates.qdy.txt",
-                      base_ / "config" / "asset_templates.qdy.txt");
-        core::runner_config config;
-        config.project = source_dir() / "Resources" / "projects" / "sample_demo.qdy.txt";
-        config.render_settings.mode = renderer::parallel_tile;
-        config.graphics.backend = renderer::software;
-        config.graphics.backend_windows = renderer::software;
-        config.render_width_override = width;
-        config.render_height_override = height;
-        EXPECT_TRUE(core::write_runner_config(base_ / "config" / "runner_config.qdy.txt", config));
-        runtime::set_resource_directory_override(base_.string().c_str());
-        runtime::window_running = true;
-        const char* argv[] = {"RovoRozuda"};
-        app_ = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{1});
-        app_->host().on_init();
-        for (int i = 0; i < 2000000 && !app_->runner_status().project_loaded && !app_->runner_status().failed; ++i) {
-            app_->host().on_frame();
-            std::this_thread::yield();
-        }
-    }
-    ~sample_runner() {
-        app_.reset();
-        runtime::set_resource_directory_override(nullptr);
-        runtime::window_running = false;
-        core::set_hardware_thread_count_override(0);
-        std::error_code ec;
-        fs::remove_all(base_, ec);
-    }
-    sample_runner(const sample_runner&) = delete;
-    sample_runner& operator=(const sample_runner&) = delete;
+    hashing_runner(int width, int height, int workers)
+        : width_(width), height_(height), runner_(width, height, workers, "tindrel-sample-pixels") {}
 
-    bool loaded() const { return app_->runner_status().project_loaded; }
-    std::string error() const { return app_->runner_status().error; }
+    bool loaded() const { return runner_.loaded(); }
+    std::string error() const { return runner_.error(); }
 
-    // One frame of the per-frame hook at `seconds` into the demo, with no clock step added: the
-    // runner draws it into the window's picture.
     std::uint64_t frame_at(float seconds) {
-        playback::runtime_context& runtime = *app_->runtime();
-        runtime.position = seconds;
-        runtime.previous_wall_seconds = 0.0f;
-        app_->host().on_frame();
+        runner_.draw_at(seconds);
         EXPECT_EQ(runtime::framebuffer.width, width_);
         EXPECT_EQ(runtime::framebuffer.height, height_);
         return hash_frame(runtime::framebuffer);
@@ -107,8 +53,7 @@ public:
 private:
     int width_;
     int height_;
-    fs::path base_;
-    std::unique_ptr<ZudaDedudoApp> app_;
+    runner_test::sample_runner runner_;
 };
 
 std::vector<renderer::vector_path> supported_paths() {
@@ -137,7 +82,7 @@ void check_frames(int width, int height, bool every_runner, const hash_table& go
     const int worker_counts[3] = {1, 2, 8};
     hash_table seen{};
     for (int w = 0; w < 3; ++w) {
-        sample_runner runner(width, height, worker_counts[w]);
+        hashing_runner runner(width, height, worker_counts[w]);
         ASSERT_TRUE(runner.loaded()) << runner.error();
         for (int i = every_runner ? 0 : w; i < demo_times; i += every_runner ? 1 : 3) {
             const renderer::vector_path path =
@@ -210,7 +155,7 @@ TEST(SampleFramePixels, SixtyTimesAt1280x720OnEveryPathAndWorkerCount) {
 TEST(SampleFramePixels, AFrameDependsOnlyOnItsTime) {
     // What the frame before it drew (another time, another path) leaves no trace: the hashes
     // above hold whatever order the runner is asked for its times in.
-    sample_runner runner(320, 180, 2);
+    hashing_runner runner(320, 180, 2);
     ASSERT_TRUE(runner.loaded()) << runner.error();
     for (const float t : {6.25f, 18.25f, 27.25f}) {
         const std::uint64_t first = runner.frame_at(t);
