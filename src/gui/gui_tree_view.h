@@ -23,7 +23,7 @@ public:
         std::string id;
         std::string label;
         // Right-aligned second column when not empty.
-        std::string detail;
+        std::string detail{};
         bool expanded = true;
         // Not owned; drawn when it and its pixels are set.
         const core::pixel_data* icon = nullptr;
@@ -34,7 +34,7 @@ public:
         // Owner data (keyframe times); the view only copies it.
         bool has_time = false;
         double time = 0.0;
-        std::vector<tree_node> children;
+        std::vector<tree_node> children{};
     };
 
     struct row {

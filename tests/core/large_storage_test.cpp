@@ -19,7 +19,9 @@ TEST(LargeStorage, LargeBuffersAreAlignedAndHoldTheirBytes) {
         ASSERT_NE(raw, nullptr) << bytes;
         std::memset(raw, 0x5A, bytes);
         EXPECT_EQ(static_cast<std::uint8_t*>(raw)[bytes - 1], 0x5A);
-        if (bytes >= large_storage_bytes) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(raw) % large_storage_bytes, 0u);
+        if (bytes >= large_storage_bytes) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(raw) % large_storage_bytes, 0u);
+        }
         std::free(raw);
 
         large_bytes buffer(bytes, 7);

@@ -35,7 +35,9 @@ TEST(MenuBar, WidthsWithoutFontAndLeftRightLayout) {
     };
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(bar.entries[i].width, table[i].width) << i;
-        if (!bar.entries[i].right_aligned) EXPECT_EQ(bar.entries[i].x, table[i].x) << i;
+        if (!bar.entries[i].right_aligned) {
+            EXPECT_EQ(bar.entries[i].x, table[i].x) << i;
+        }
     }
     // Auto width: both paddings, all widths, the gaps within each side.
     EXPECT_EQ(bar.w, 6 + (120 + 120 + 44 + 12) + (30 + 30 + 6) + 6);

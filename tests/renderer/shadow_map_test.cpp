@@ -1462,7 +1462,9 @@ TEST(ShadowMapVisibility, LanesFollowAMapChangedAfterItsView) {
             }
         }
         // Each change moves some answers (the first row is the map as its view was made).
-        if (c.name != changes[0].name) EXPECT_GT(moved, 0) << c.name;
+        if (c.name != changes[0].name) {
+            EXPECT_GT(moved, 0) << c.name;
+        }
     }
 }
 

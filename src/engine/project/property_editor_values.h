@@ -26,9 +26,9 @@ struct property_editor_target_ref {
     // keeps to the same record while the project changes around it
     // (`bind_property_target`). Unbound refs are taken by position alone.
     bool bound = false;
-    std::string scene_id;     // effective scene id
-    std::string item_id;      // texture, asset, track, clip or layer id
-    std::string modifier_id;  // kinds 5..8
+    std::string scene_id{};     // effective scene id
+    std::string item_id{};      // texture, asset, track, clip or layer id
+    std::string modifier_id{};  // kinds 5..8
     bool has_keyframe = false;
     double keyframe_time = 0.0;  // kinds 10, 12..15: matched to the microsecond
 };

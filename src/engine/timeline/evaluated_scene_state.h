@@ -24,7 +24,7 @@ struct scene_transition_state {
     double from_weight = 0.0;
     double to_weight = 0.0;
     double duration = 0.0;
-    std::string message;  // why an endpoint is missing
+    std::string message{};  // why an endpoint is missing
 };
 
 // The material of an object at one time: the material block of an object

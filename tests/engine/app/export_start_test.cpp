@@ -602,7 +602,9 @@ TEST(DemoExportStart, StartsTheJobRefusesReportAndStartNothing) {
         EXPECT_EQ(e.gui->take(), (std::vector<std::string>{"sync modeler scene", "message EXPORT FAILED | " + r.error,
                                                            "move_to_front message"}))
             << r.what;
-        if (!path.empty()) EXPECT_FALSE(fs::exists(path)) << r.what;
+        if (!path.empty()) {
+            EXPECT_FALSE(fs::exists(path)) << r.what;
+        }
     }
 }
 

@@ -239,7 +239,7 @@ TEST_F(DemoExporter, EveryFailureSaysWhyAndLeavesNothingBehind) {
         std::function<std::string()> text;
         bool existed_before = false;
         // Called from before_export with the folder Resources will be: puts something in the way.
-        std::function<void(const fs::path&)> in_the_way;
+        std::function<void(const fs::path&)> in_the_way{};
     };
     const fs::path out = root / "out" / "demo";
     const failure cases[] = {

@@ -37,7 +37,9 @@ void expect_sound_ids(const renderer::mesh& m, const editable_mesh_topology& t, 
         for (std::uint32_t v : f.indices) broken |= v >= m.vertices.size();
         broken |= f.indices[0] == f.indices[1] || f.indices[1] == f.indices[2] || f.indices[0] == f.indices[2];
     }
-    if (!broken) EXPECT_TRUE(topology_ids_consistent(m, t)) << seed;
+    if (!broken) {
+        EXPECT_TRUE(topology_ids_consistent(m, t)) << seed;
+    }
 }
 
 TEST(MeshEditRobustness, SeededRandomActionsOnSmallMeshes) {

@@ -288,7 +288,7 @@ TEST(PlaybackFrame, CrossfadeClampsItsProgress) {
     }
 
     // Nothing to draw: a cut, a missing scene, or no transition.
-    for (const scene_transition_state t : {scene_transition_state{true, scene_transition_type::cut, 0, 1, 0.5},
+    for (const scene_transition_state& t : {scene_transition_state{true, scene_transition_type::cut, 0, 1, 0.5},
                                            scene_transition_state{true, scene_transition_type::crossfade, 0, 2, 0.5},
                                            scene_transition_state{false, scene_transition_type::crossfade, 0, 1, 0.5}}) {
         f.context.state.transition = t;
@@ -357,7 +357,9 @@ TEST(PlaybackFrame, AScenePostFadedFullyIsItsFadeColourWithoutBeingDrawn) {
             ASSERT_TRUE(f.context.state.transition.active) << r.name;
             EXPECT_EQ(bytes_of(*f.frame), bytes_of(*blended)) << r.name << " with " << workers << " workers";
             EXPECT_EQ(f.driver.scene_calls, r.drawn ? 2 : 1) << r.name << " with " << workers << " workers";
-            if (!r.drawn) EXPECT_EQ(rgba(*alone[0], 7, 9), (std::vector<int>{10, 20, 30, 255}));
+            if (!r.drawn) {
+                EXPECT_EQ(rgba(*alone[0], 7, 9), (std::vector<int>{10, 20, 30, 255}));
+            }
         }
     }
     core::set_hardware_thread_count_override(0);

@@ -33,11 +33,6 @@ std::filesystem::path source_dir() {
     return root != nullptr ? std::filesystem::path(root) : std::filesystem::current_path();
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The sample read from the source tree and built into a runtime, drawn on the software driver.
 struct sample_runtime {
     std::filesystem::path resources = source_dir() / "Resources";

@@ -440,7 +440,9 @@ TEST(CsgBoolean, LogLinesComeInTheirFixedOrderWithZeroCountsLeftOut) {
             EXPECT_GT(std::stoi(log[at].substr(prefix.size())), 0) << log[at];
             expected.push_back(log[at++]);
         }
-        if (!c.refined.empty()) EXPECT_GT(at, 4u) << "no refinement line for kind " << static_cast<int>(c.kind);
+        if (!c.refined.empty()) {
+            EXPECT_GT(at, 4u) << "no refinement line for kind " << static_cast<int>(c.kind);
+        }
         if (d.vertices_welded > 0) expected.push_back(fmt::format("vertices welded: {}", d.vertices_welded));
         if (d.duplicate_faces_removed > 0)
             expected.push_back(fmt::format("duplicate faces removed: {}", d.duplicate_faces_removed));

@@ -163,7 +163,9 @@ TEST_F(edit_space_fixture, equalizer_reports_every_change_and_the_release) {
     EXPECT_EQ(gains[gains.size() - 2], last);  // the release repeats the final gains
     EXPECT_GT(last[3], 6.0f);
     for (std::size_t i = 0; i < 10; ++i)
-        if (i != 3) EXPECT_EQ(last[i], 0.0f);
+        if (i != 3) {
+            EXPECT_EQ(last[i], 0.0f);
+        }
     EXPECT_EQ(space.equalizer_gains, last);
     EXPECT_EQ(band->value, last[3]);
     EXPECT_TRUE(positions.empty());

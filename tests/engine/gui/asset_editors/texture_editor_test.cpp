@@ -432,7 +432,9 @@ TEST_F(editor_fixture, colours_through_the_popup) {
     ASSERT_TRUE(editor.parameters.collect_parameters(after));
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i)
-        if (before[i].name.rfind("color_a", 0) != 0) EXPECT_EQ(after[i], before[i]) << before[i].name << " changed under the popup";
+        if (before[i].name.rfind("color_a", 0) != 0) {
+            EXPECT_EQ(after[i], before[i]) << before[i].name << " changed under the popup";
+        }
 
     // Rebuilt rows leave a stale active row harmless.
     editor.color_popup.on_color_changed(0.5f, 0.5f, 0.5f, true);

@@ -168,7 +168,9 @@ TEST_F(picker_fixture, ConfirmRulesPerMode) {
         calls.clear();
         dialog->open(r.mode, s, "", "");
         const std::string hint = confirm_with(r.name);
-        if (!r.hint.empty()) EXPECT_EQ(hint, r.hint) << r.mode << " " << r.name;
+        if (!r.hint.empty()) {
+            EXPECT_EQ(hint, r.hint) << r.mode << " " << r.name;
+        }
         EXPECT_EQ(calls, r.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.call})
             << r.mode << " " << r.name;
         EXPECT_EQ(dialog->visible, r.call.empty()) << r.mode << " " << r.name;

@@ -192,7 +192,9 @@ TEST_F(scene_fixture, ChecksInOrder) {
         applied.clear();
         EXPECT_EQ(apply_with(dialog->*r.box, r.text), r.status) << r.text;
         EXPECT_EQ(applied.size(), std::string(r.status) == "Applied." ? 1u : 0u) << r.text;
-        if (applied.empty()) EXPECT_EQ((dialog->*r.box)->text, r.text) << "the input is kept";
+        if (applied.empty()) {
+            EXPECT_EQ((dialog->*r.box)->text, r.text) << "the input is kept";
+        }
     }
     // Equal times pass; the name check comes before the time check.
     dialog->set_project(project, 1);

@@ -161,7 +161,9 @@ TEST(InspectorCatalogues, ModifierValuesAndIndexMappings) {
     for (const auto& [type, name] : {std::pair{0, "rotate_constant"}, {1, "orbit"}, {3, "shake"}, {4, "pulse"},
                                      {2, "sine"}, {9, "sine"}}) {
         EXPECT_EQ(egui::inspector_modifier_type_name(type), name);
-        if (type <= 4) EXPECT_EQ(egui::inspector_modifier_type_number(name), type);
+        if (type <= 4) {
+            EXPECT_EQ(egui::inspector_modifier_type_number(name), type);
+        }
     }
     EXPECT_EQ(egui::inspector_modifier_type_number("stop"), 2);
 }

@@ -38,9 +38,13 @@ TEST_F(InspectorEffectLayers, ExpandedRowsAndTheirTextureChoices) {
         open(11, 1, 2, 0);
         EXPECT_EQ(d->row_offset, c.row_offset);
         EXPECT_EQ(d->blob_dropdowns[0]->visible, *c.first_texture_row != '\0');
-        if (*c.first_texture_row != '\0') EXPECT_EQ(d->blob_labels[0]->text(), c.first_texture_row);
+        if (*c.first_texture_row != '\0') {
+            EXPECT_EQ(d->blob_labels[0]->text(), c.first_texture_row);
+        }
         EXPECT_EQ(d->env_dropdown->visible, *c.asset_label != '\0');
-        if (*c.asset_label != '\0') EXPECT_EQ(d->env_label->text(), c.asset_label);
+        if (*c.asset_label != '\0') {
+            EXPECT_EQ(d->env_label->text(), c.asset_label);
+        }
         const auto* definition = engine::playback::find_procedural_effect(
             engine::playback::procedural_effect_registry(), c.effect);
         ASSERT_NE(definition, nullptr);

@@ -48,7 +48,7 @@ TEST(MeshPreviewPicking, ClickPicksPerModeWithModifiers) {
     };
     const modifier modifiers[] = {{0xffff, op::replace}, {56, op::add},    {60, op::add},    {55, op::toggle}, {54, op::toggle},
                                   {59, op::toggle},      {62, op::toggle}, {58, op::remove}, {61, op::remove}};
-    const auto left = rig.at({-1.25f, -0.3f, 0}), right = rig.at({1.25f, -0.3f, 0});
+    const auto right = rig.at({1.25f, -0.3f, 0});
     for (const modifier& m : modifiers) {
         rig.p.element_mode = kind::face;
         rig.p.selection = {{kind::face, 31, 0}};

@@ -128,8 +128,9 @@ TEST(edit_keyframe_at, opens_the_window_or_property_editor_of_the_row) {
     for (const edit_case& c : cases) EXPECT_EQ(r.edit(r.row(c.row), c.t, c.focus), c.opened) << c.row << " at " << c.t;
     // A row of a kind that names no keyframes.
     for (const eg::timeline_entry& row : r.widget.rows) {
-        if (row.kind == static_cast<std::int32_t>(eg::timeline_entry_kind::texture))
+        if (row.kind == static_cast<std::int32_t>(eg::timeline_entry_kind::texture)) {
             EXPECT_EQ(r.edit(row, 1.0f, ""), "nothing") << row.id;
+        }
     }
     EXPECT_TRUE(r.history().undo.empty()) << "opening writes nothing";
 }

@@ -182,8 +182,9 @@ TEST(explorer_actions, orbit_modifier_circles_what_the_camera_first_looks_at) {
         const std::vector<std::string> calls = r.w->take_calls();
         EXPECT_TRUE(has_call(calls, "rows"));
         EXPECT_TRUE(has_call(calls, "editors"));
-        if (inspector)
+        if (inspector) {
             EXPECT_TRUE(has_call(calls, fmt::format("property 5 {} {} {}", c.scene, c.track, c.orbits_before)));
+        }
     }
 
     explorer_rig r("explorer-orbit-none");

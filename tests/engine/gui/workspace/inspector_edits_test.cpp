@@ -114,9 +114,9 @@ struct number_case {
 
 TEST(inspector_values, numbers_take_their_field_clamp_and_rounding_as_one_undoable_step) {
     const number_case cases[] = {
-        {"material", "material.alpha", 0.5f, 128, [](const engine::project& p) { return double{mat(p).alpha}; }},
-        {"material", "material.alpha", 1.7f, 255, [](const engine::project& p) { return double{mat(p).alpha}; }},
-        {"material", "material.alpha", -3.0f, 0, [](const engine::project& p) { return double{mat(p).alpha}; }},
+        {"material", "material.alpha", 0.5f, 128, [](const engine::project& p) { return static_cast<double>(mat(p).alpha); }},
+        {"material", "material.alpha", 1.7f, 255, [](const engine::project& p) { return static_cast<double>(mat(p).alpha); }},
+        {"material", "material.alpha", -3.0f, 0, [](const engine::project& p) { return static_cast<double>(mat(p).alpha); }},
         {"material", "material.env_mix", 1.5f, 1, [](const engine::project& p) { return double{mat(p).env_mix}; }},
         {"material", "material.bump_mix", -0.5f, 0, [](const engine::project& p) { return double{mat(p).bump_mix}; }},
         {"material", "material.bump_strength", -1.0f, 0,
@@ -149,16 +149,16 @@ TEST(inspector_values, numbers_take_their_field_clamp_and_rounding_as_one_undoab
         {"scene", "scene.fake_phong_intensity", 7.0f, 5,
          [](const engine::project& p) { return double{set(p).fake_phong_intensity}; }},
         {"scene", "scene.shadow_map_resolution", 0.4f, 1,
-         [](const engine::project& p) { return double{set(p).shadow_map_resolution}; }},
+         [](const engine::project& p) { return static_cast<double>(set(p).shadow_map_resolution); }},
         {"scene", "scene.shadow_map_resolution", 2047.5f, 2048,
-         [](const engine::project& p) { return double{set(p).shadow_map_resolution}; }},
+         [](const engine::project& p) { return static_cast<double>(set(p).shadow_map_resolution); }},
         // Beyond the 32-bit range the rounded number counts as 0, then the minimum applies.
         {"scene", "scene.shadow_map_resolution", 1e10f, 1,
-         [](const engine::project& p) { return double{set(p).shadow_map_resolution}; }},
+         [](const engine::project& p) { return static_cast<double>(set(p).shadow_map_resolution); }},
         {"scene", "scene.fog_start", -1.0f, 0, [](const engine::project& p) { return double{set(p).fog_start}; }},
         {"scene", "scene.fog_end", 250.0f, 250, [](const engine::project& p) { return double{set(p).fog_end}; }},
-        {"scene", "scene.sky_style_mode", 7.0f, 5, [](const engine::project& p) { return double{set(p).sky_style_mode}; }},
-        {"scene", "scene.sky_style_mode", 2.5f, 3, [](const engine::project& p) { return double{set(p).sky_style_mode}; }},
+        {"scene", "scene.sky_style_mode", 7.0f, 5, [](const engine::project& p) { return static_cast<double>(set(p).sky_style_mode); }},
+        {"scene", "scene.sky_style_mode", 2.5f, 3, [](const engine::project& p) { return static_cast<double>(set(p).sky_style_mode); }},
         {"scene", "scene.sky_time_of_day", 30.0f, 24, [](const engine::project& p) { return double{set(p).sky_time_of_day}; }},
         {"scene", "scene.sky_rotation_degrees", 720.0f, 720,
          [](const engine::project& p) { return double{set(p).sky_rotation_degrees}; }},
@@ -167,9 +167,9 @@ TEST(inspector_values, numbers_take_their_field_clamp_and_rounding_as_one_undoab
         {"scene", "scene.sky_exposure", 9.0f, 8, [](const engine::project& p) { return double{set(p).sky_exposure}; }},
         {"scene", "scene.sky_intensity", -1.0f, 0, [](const engine::project& p) { return double{set(p).sky_intensity}; }},
         {"scene", "scene.sky_haze", 2.0f, 1, [](const engine::project& p) { return double{set(p).sky_haze}; }},
-        {"scene", "scene.sky_seed", 70000.4f, 65535, [](const engine::project& p) { return double{set(p).sky_seed}; }},
-        {"scene", "scene.sky_seed", -2.0f, 0, [](const engine::project& p) { return double{set(p).sky_seed}; }},
-        {"scene", "scene.sky_seed", 41.5f, 42, [](const engine::project& p) { return double{set(p).sky_seed}; }},
+        {"scene", "scene.sky_seed", 70000.4f, 65535, [](const engine::project& p) { return static_cast<double>(set(p).sky_seed); }},
+        {"scene", "scene.sky_seed", -2.0f, 0, [](const engine::project& p) { return static_cast<double>(set(p).sky_seed); }},
+        {"scene", "scene.sky_seed", 41.5f, 42, [](const engine::project& p) { return static_cast<double>(set(p).sky_seed); }},
         {"scene", "scene.sky_galactic_intensity", 9.0f, 8,
          [](const engine::project& p) { return double{set(p).sky_galactic_intensity}; }},
         {"scene", "scene.sky_cloud_coverage", 1.5f, 1,
@@ -185,9 +185,9 @@ TEST(inspector_values, numbers_take_their_field_clamp_and_rounding_as_one_undoab
          [](const engine::project& p) { return double{set(p).sky_cloud_dome_parallax}; }},
         {"scene", "scene.fog_color.b", 7.0f, 7, [](const engine::project& p) { return byte_of(set(p).fog_color, 2); }},
         // The sky switches get a number field in the strip: the nearest of 0 and 1.
-        {"scene", "scene.sky_enabled", 1.0f, 1, [](const engine::project& p) { return double{set(p).sky_enabled}; }},
+        {"scene", "scene.sky_enabled", 1.0f, 1, [](const engine::project& p) { return static_cast<double>(set(p).sky_enabled); }},
         {"scene", "scene.sky_cloud_dome_enabled", 0.7f, 1,
-         [](const engine::project& p) { return double{set(p).sky_cloud_dome_enabled}; }},
+         [](const engine::project& p) { return static_cast<double>(set(p).sky_cloud_dome_enabled); }},
     };
     rig r("ws-inspector-numbers", value_project());
     r.w->real_inspector = true;
@@ -314,21 +314,21 @@ struct flag_case {
 
 TEST(inspector_values, flags_are_set_as_one_undoable_step) {
     const flag_case cases[] = {
-        {"material", "material.unlit", true, [](const engine::project& p) { return double{mat(p).unlit}; }},
-        {"material", "material.double_sided", true, [](const engine::project& p) { return double{mat(p).double_sided}; }},
+        {"material", "material.unlit", true, [](const engine::project& p) { return static_cast<double>(mat(p).unlit); }},
+        {"material", "material.double_sided", true, [](const engine::project& p) { return static_cast<double>(mat(p).double_sided); }},
         {"material", "material.per_pixel_shading", true,
-         [](const engine::project& p) { return double{mat(p).per_pixel_shading}; }},
-        {"automation", "audio.active", false, [](const engine::project& p) { return double{ctl(p).active}; }},
-        {"scene", "scene.active_lighting", true, [](const engine::project& p) { return double{set(p).active_lighting}; }},
-        {"scene", "scene.shadows", true, [](const engine::project& p) { return double{set(p).shadows}; }},
-        {"scene", "scene.fog_enabled", true, [](const engine::project& p) { return double{set(p).fog_enabled}; }},
-        {"scene", "scene.sky_enabled", true, [](const engine::project& p) { return double{set(p).sky_enabled}; }},
+         [](const engine::project& p) { return static_cast<double>(mat(p).per_pixel_shading); }},
+        {"automation", "audio.active", false, [](const engine::project& p) { return static_cast<double>(ctl(p).active); }},
+        {"scene", "scene.active_lighting", true, [](const engine::project& p) { return static_cast<double>(set(p).active_lighting); }},
+        {"scene", "scene.shadows", true, [](const engine::project& p) { return static_cast<double>(set(p).shadows); }},
+        {"scene", "scene.fog_enabled", true, [](const engine::project& p) { return static_cast<double>(set(p).fog_enabled); }},
+        {"scene", "scene.sky_enabled", true, [](const engine::project& p) { return static_cast<double>(set(p).sky_enabled); }},
         {"scene", "scene.sky_affects_environment", true,
-         [](const engine::project& p) { return double{set(p).sky_affects_environment}; }},
+         [](const engine::project& p) { return static_cast<double>(set(p).sky_affects_environment); }},
         {"scene", "scene.sky_affects_ambient", true,
-         [](const engine::project& p) { return double{set(p).sky_affects_ambient}; }},
+         [](const engine::project& p) { return static_cast<double>(set(p).sky_affects_ambient); }},
         {"scene", "scene.sky_cloud_dome_enabled", true,
-         [](const engine::project& p) { return double{set(p).sky_cloud_dome_enabled}; }},
+         [](const engine::project& p) { return static_cast<double>(set(p).sky_cloud_dome_enabled); }},
     };
     rig r("ws-inspector-flags", value_project());
     r.w->real_inspector = true;
