@@ -32,7 +32,9 @@ void add_floats(parameter_list& params, std::initializer_list<std::string_view> 
 operator_list* holding_list(operator_list& operators, const std::vector<std::size_t>& path) {
     if (path.empty()) return nullptr;
     if (path.size() == 1) return &operators;
-    mesh_recipe_operator* parent = find_operator(operators, {path.begin(), path.end() - 1});
+    std::vector<std::size_t> parent_path = path;
+    parent_path.pop_back();
+    mesh_recipe_operator* parent = find_operator(operators, parent_path);
     return parent ? &parent->operand_operators : nullptr;
 }
 
