@@ -138,13 +138,12 @@ struct still_shadow_cache {
     // Last frame's projected triangles, to find those that stood still.
     std::vector<projected_shadow_triangle> previous;
     bool previous_kept = false;
-    // The kept depth: which triangles it holds (as projected then), the others in list order,
+    // The kept depth: which triangles it holds (as projected then; the others are drawn over it),
     // per map job its depth and window bounds, and per (map job, band) whether its kept rows hold
     // an exact zero and whether its kept bounds are filled.
     bool built = false;
     std::vector<unsigned char> still;
     std::vector<projected_shadow_triangle> source;
-    std::vector<std::size_t> moved;
     std::vector<std::vector<float>> depth;
     std::vector<std::vector<float>> bounds;
     std::vector<unsigned char> band_zero;
@@ -177,7 +176,6 @@ still_use plan_still_shadows(still_shadow_cache& c, const std::vector<projected_
             std::uint64_t still_cost = 0;
             std::uint64_t all_cost = 0;
             c.still.resize(n);
-            c.moved.clear();
             for (std::size_t i = 0; i < n; ++i) {
                 const projected_shadow_triangle& p = projected[i];
                 const std::uint64_t cost =
@@ -185,11 +183,7 @@ still_use plan_still_shadows(still_shadow_cache& c, const std::vector<projected_
                 const bool still = same_projection(p, c.previous[i]);
                 c.still[i] = still ? 1 : 0;
                 all_cost += cost;
-                if (still) {
-                    still_cost += cost;
-                } else {
-                    c.moved.push_back(i);
-                }
+                if (still) still_cost += cost;
             }
             if (still_cost > 0 && still_cost * 2 >= all_cost) use = still_use::build;
         }
@@ -644,7 +638,7 @@ std::size_t kept_shadow_storage_bytes() {
     for (const std::vector<bvh_node>& task : spare.bvh_room.tasks) total += bytes_of(task);
     const still_shadow_cache& still = spare.still;
     total += bytes_of(spare.band_touched) + bytes_of(still.map_counts) + bytes_of(still.previous) +
-             bytes_of(still.still) + bytes_of(still.source) + bytes_of(still.moved) + bytes_of(still.depth) +
+             bytes_of(still.still) + bytes_of(still.source) + bytes_of(still.depth) +
              bytes_of(still.bounds) + bytes_of(still.band_zero) + bytes_of(still.bounds_kept);
     for (const std::vector<float>& depth : still.depth) total += bytes_of(depth);
     for (const std::vector<float>& bounds : still.bounds) total += bytes_of(bounds);
@@ -917,10 +911,12 @@ bool build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
     std::vector<unsigned char>& touched = spare.band_touched;
     touched.assign(band_items, 0);
     if (still != still_use::none) {
-        int j = 0;
-        for (const std::size_t i : kept.moved) {
-            while (i >= map_firsts[static_cast<std::size_t>(j)] + map_counts[static_cast<std::size_t>(j)]) ++j;
-            bands_of(projected[i], [&](int band) { touched[static_cast<std::size_t>(j * bands + band)] = 1; });
+        for (int j = 0; j < job_count; ++j) {
+            const std::size_t first = map_firsts[static_cast<std::size_t>(j)];
+            for (std::size_t i = first; i < first + map_counts[static_cast<std::size_t>(j)]; ++i) {
+                if (kept.still[i]) continue;
+                bands_of(projected[i], [&](int band) { touched[static_cast<std::size_t>(j * bands + band)] = 1; });
+            }
         }
     }
     if (still == still_use::build) {
@@ -1013,32 +1009,28 @@ bool build_frame_shadows(render_frame_state& frame, const scene& sc, render_perf
         const projected_shadow_triangle* run = projected.data() + first;
         const std::size_t count = map_counts[static_cast<std::size_t>(j)];
         const bool moved_here = touched[static_cast<std::size_t>(item)] != 0;
-        float* kept_rows = still != still_use::none ? kept.depth[static_cast<std::size_t>(j)].data() + first_texel : nullptr;
+        float* kept_depth = still != still_use::none ? kept.depth[static_cast<std::size_t>(j)].data() : nullptr;
+        float* kept_rows = kept_depth != nullptr ? kept_depth + first_texel : nullptr;
+        // The map's triangles that `take(i)` keeps and that reach the band's rows, in list order.
+        const auto draw_rows = [&](float* depth, auto&& take) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!take(first + i) || run[i].y1 < row_begin || run[i].y0 >= row_end) continue;
+                rasterize_projected_rows(depth, width, run[i], row_begin, row_end);
+            }
+        };
+        const auto is_still = [&](std::size_t i) { return kept.still[i] != 0; };
         if (still == still_use::build) {
             std::fill_n(kept_rows, texels, infinity);
-            for (std::size_t i = 0; i < count; ++i) {
-                if (!kept.still[first + i] || run[i].y1 < row_begin || run[i].y0 >= row_end) continue;
-                rasterize_projected_rows(kept.depth[static_cast<std::size_t>(j)].data(), width, run[i], row_begin, row_end);
-            }
+            draw_rows(kept_depth, is_still);
             kept.band_zero[static_cast<std::size_t>(item)] =
                 std::any_of(kept_rows, kept_rows + texels, [](float d) { return d == 0.0f; }) ? 1 : 0;
         }
         if (kept_rows != nullptr && !(moved_here && kept.band_zero[static_cast<std::size_t>(item)])) {
             std::copy_n(kept_rows, texels, map.depth.data() + first_texel);
-            if (moved_here) {
-                for (const std::size_t i : kept.moved) {
-                    if (i < first || i >= first + count) continue;
-                    const projected_shadow_triangle& p = projected[i];
-                    if (p.y1 < row_begin || p.y0 >= row_end) continue;
-                    rasterize_projected_rows(map, p, row_begin, row_end);
-                }
-            }
+            if (moved_here) draw_rows(map.depth.data(), [&](std::size_t i) { return !is_still(i); });
         } else {
             std::fill_n(map.depth.data() + first_texel, texels, infinity);
-            for (std::size_t i = 0; i < count; ++i) {
-                if (run[i].y1 < row_begin || run[i].y0 >= row_end) continue;
-                rasterize_projected_rows(map, run[i], row_begin, row_end);
-            }
+            draw_rows(map.depth.data(), [](std::size_t) { return true; });
         }
         float* scratch = spare.bounds_scratch.data() + scratch_size * static_cast<std::size_t>(item);
         // The bounds of the band's own block rows read its rows alone: where nothing moved there
