@@ -13,6 +13,7 @@
 #include "renderer/csg/boolean_operation.h"
 #include "renderer/csg/classification.h"
 #include "renderer/csg/debug_report.h"
+#include "renderer/csg/edge_cover.h"
 
 namespace velmar::gamedev::renderer::csg {
 
@@ -861,10 +862,7 @@ bool closed_with_t_junctions(const renderer::mesh& m, float tol) {
             if (p != q) ++count[directed_key(p, q)];
         }
     }
-    struct dedge {
-        core::vec3 p, q;
-    };
-    std::vector<dedge> loose;
+    std::vector<directed_edge> loose;
     constexpr std::size_t k_max_loose = 20000;
     for (const auto& [key, n] : count) {
         const auto back = count.find((key << 32) | (key >> 32));
@@ -875,39 +873,8 @@ bool closed_with_t_junctions(const renderer::mesh& m, float tol) {
         if (loose.size() > k_max_loose) return false;
     }
     // Each stretch of a loose edge is covered by exactly one loose edge running each way.
-    for (const dedge& e : loose) {
-        const core::vec3 d = e.q - e.p;
-        const float len = core::length(d);
-        if (len <= tol) continue;
-        const core::vec3 u = d / len;
-        auto off_line = [&](const core::vec3& x) {
-            const core::vec3 w = x - e.p;
-            return core::length(w - u * core::dot(w, u)) > tol;
-        };
-        struct span {
-            float t0, t1;
-            bool forward;
-        };
-        std::vector<span> spans;
-        std::vector<float> cuts{0.0f, 1.0f};
-        for (const dedge& o : loose) {
-            if (off_line(o.p) || off_line(o.q)) continue;
-            const float t0 = core::dot(o.p - e.p, u) / len, t1 = core::dot(o.q - e.p, u) / len;
-            if (std::fabs(t1 - t0) * len <= tol) continue;
-            spans.push_back({std::min(t0, t1), std::max(t0, t1), t1 > t0});
-            for (float t : {t0, t1})
-                if (t > 0.0f && t < 1.0f) cuts.push_back(t);
-        }
-        std::sort(cuts.begin(), cuts.end());
-        for (std::size_t i = 1; i < cuts.size(); ++i) {
-            if ((cuts[i] - cuts[i - 1]) * len <= tol) continue;
-            const float mid = (cuts[i] + cuts[i - 1]) * 0.5f;
-            int fwd = 0, back = 0;
-            for (const span& s : spans)
-                if (s.t0 < mid && mid < s.t1) (s.forward ? fwd : back)++;
-            if (fwd != 1 || back != 1) return false;
-        }
-    }
+    for (const directed_edge& e : loose)
+        if (first_open_stretch(e, loose, tol)) return false;
     return true;
 }
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
+
+#include "renderer/csg/edge_cover.h"
 
 namespace velmar::gamedev::renderer::csg::testing {
 
@@ -182,52 +185,19 @@ double volume_by_rays(const renderer::mesh& a, const renderer::mesh& b, int kind
 }
 
 std::string open_edges(const renderer::mesh& m, float tol) {
-    struct dedge {
-        core::vec3 p, q;
-    };
-    std::vector<dedge> edges;
+    std::vector<directed_edge> edges;
     for (const triangle& t : m.triangles)
         for (int k = 0; k < 3; ++k)
             edges.push_back({m.vertices[t.indices[k]].position, m.vertices[t.indices[(k + 1) % 3]].position});
     // All of them are counted: the count tells a seam that is nearly closed from one that is not.
     std::size_t open = 0;
     std::string first;
-    for (const dedge& e : edges) {
-        const core::vec3 d = e.q - e.p;
-        const float len = core::length(d);
-        if (len <= tol) continue;
-        const core::vec3 u = d / len;
-        auto off_line = [&](const core::vec3& x) {
-            const core::vec3 w = x - e.p;
-            return core::length(w - u * core::dot(w, u)) > tol;
-        };
-        struct span {
-            float t0, t1;
-            bool forward;
-        };
-        std::vector<span> spans;
-        std::vector<float> cuts{0.0f, 1.0f};
-        for (const dedge& o : edges) {
-            if (off_line(o.p) || off_line(o.q)) continue;
-            const float t0 = core::dot(o.p - e.p, u) / len, t1 = core::dot(o.q - e.p, u) / len;
-            if (std::fabs(t1 - t0) * len <= tol) continue;
-            spans.push_back({std::min(t0, t1), std::max(t0, t1), t1 > t0});
-            for (float t : {t0, t1})
-                if (t > 0.0f && t < 1.0f) cuts.push_back(t);
-        }
-        std::sort(cuts.begin(), cuts.end());
-        for (std::size_t i = 1; i < cuts.size(); ++i) {
-            if ((cuts[i] - cuts[i - 1]) * len <= tol) continue;
-            const float mid = (cuts[i] + cuts[i - 1]) * 0.5f;
-            int fwd = 0, back = 0;
-            for (const span& s : spans)
-                if (s.t0 < mid && mid < s.t1) (s.forward ? fwd : back)++;
-            if (fwd == 1 && back == 1) continue;
-            if (open++ == 0)
-                first = fmt::format("edge ({}, {}, {})-({}, {}, {}) at t={}: {} forward, {} back", e.p.x, e.p.y,
-                                    e.p.z, e.q.x, e.q.y, e.q.z, mid, fwd, back);
-            break;
-        }
+    for (const directed_edge& e : edges) {
+        const std::optional<open_stretch> s = first_open_stretch(e, edges, tol);
+        if (!s) continue;
+        if (open++ == 0)
+            first = fmt::format("edge ({}, {}, {})-({}, {}, {}) at t={}: {} forward, {} back", e.p.x, e.p.y, e.p.z,
+                                e.q.x, e.q.y, e.q.z, s->t, s->forward, s->back);
     }
     if (open == 0) return {};
     return fmt::format("{} edges with an open stretch, the first {}", open, first);
