@@ -23,24 +23,7 @@ void mesh_asset_edit_space::bind(const std::array<toolkit::gui_panel*, 2>& panel
     recipe_tree_view = recipe_tree.tree;
     preview_panel = &p;
     preview = p.preview;
-    status_label = p.status_label;
-    hint_label = p.hint_label;
-    view_dropdown = p.view_dropdown;
-    select_dropdown = p.select_dropdown;
-    scope_dropdown = p.scope_dropdown;
-    deselect_button = p.deselect_button;
-    pan_button = p.pan_button;
-    orbit_button = p.orbit_button;
-    zoom_button = p.zoom_button;
-    reset_view_button = p.reset_view_button;
-    grid_button = p.grid_button;
-    move_button = p.move_button;
-    rotate_button = p.rotate_button;
-    scale_button = p.scale_button;
-    xyz_button = p.xyz_button;
-    value_boxes = p.value_boxes;
-    apply_button = p.apply_button;
-    cancel_button = p.cancel_button;
+    static_cast<mesh_preview_toolbar&>(*this) = p;
 }
 
 void mesh_asset_edit_space::set_visible(bool v) {

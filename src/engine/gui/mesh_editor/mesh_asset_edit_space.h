@@ -4,13 +4,10 @@
 
 #include "engine/gui/components/asset_edit_space.h"
 #include "engine/gui/components/toolkit.h"
+#include "engine/gui/mesh_editor/mesh_preview_toolbar.h"
 
 namespace velmar::gamedev::gui {
-class gui_button;
 class gui_control;
-class gui_dropdown;
-class gui_input_box;
-class gui_label;
 class gui_panel;
 class gui_tree_view;
 }  // namespace velmar::gamedev::gui
@@ -24,34 +21,16 @@ struct mesh_recipe_tree_component;
 // The modeler's part of the shell: the recipe tree on its panel and the inspector panel below it in the
 // left column, and the preview panel's toolbar and preview right of them. The editor's layout sets the
 // tree and inspector rectangles; the shell hands the preview area.
-class mesh_asset_edit_space : public asset_edit_space {
+class mesh_asset_edit_space : public asset_edit_space, public mesh_preview_toolbar {
 public:
     void set_visible(bool visible) override;
     // `y` is not used: the toolbar rows and the preview sit at fixed heights of the window.
     void layout(float x, float y, float w, float h) override;
-    // Copies the pointers of the two inspector panels, the recipe tree and the preview panel's controls.
+    // Copies the pointers of the two inspector panels, the recipe tree and the preview panel's toolbar.
     void bind(const std::array<toolkit::gui_panel*, 2>& panels, mesh_recipe_tree_component& recipe_tree,
               mesh_preview_component& preview_component);
 
     toolkit::gui_panel* window = nullptr;
-    toolkit::gui_label* status_label = nullptr;
-    toolkit::gui_label* hint_label = nullptr;
-    toolkit::gui_dropdown* view_dropdown = nullptr;
-    toolkit::gui_dropdown* select_dropdown = nullptr;
-    toolkit::gui_dropdown* scope_dropdown = nullptr;
-    toolkit::gui_button* deselect_button = nullptr;
-    toolkit::gui_button* pan_button = nullptr;
-    toolkit::gui_button* orbit_button = nullptr;
-    toolkit::gui_button* zoom_button = nullptr;
-    toolkit::gui_button* reset_view_button = nullptr;
-    toolkit::gui_button* grid_button = nullptr;
-    toolkit::gui_button* move_button = nullptr;
-    toolkit::gui_button* rotate_button = nullptr;
-    toolkit::gui_button* scale_button = nullptr;
-    toolkit::gui_button* xyz_button = nullptr;
-    std::array<toolkit::gui_input_box*, 3> value_boxes{};
-    toolkit::gui_button* apply_button = nullptr;
-    toolkit::gui_button* cancel_button = nullptr;
     mesh_preview_component* preview_panel = nullptr;
     mesh_preview* preview = nullptr;
     toolkit::gui_panel* upper_panel = nullptr;

@@ -1,19 +1,15 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "engine/gui/components/toolkit.h"
 #include "engine/gui/mesh_editor/mesh_preview.h"
+#include "engine/gui/mesh_editor/mesh_preview_toolbar.h"
 #include "engine/project/object_asset.h"
 
 namespace velmar::gamedev::gui {
-class gui_button;
-class gui_dropdown;
-class gui_input_box;
-class gui_label;
 class gui_panel;
 }  // namespace velmar::gamedev::gui
 
@@ -22,25 +18,7 @@ namespace velmar::gamedev::engine::gui {
 // The modeler's working area: the 3D preview with its status line, display, element and scope choices,
 // view and transform tool buttons, typed XYZ transform entry and "Deselect All". Turns presses into
 // preview changes, keeps the buttons in step with the preview and shows each built mesh.
-struct mesh_preview_component {
-    toolkit::gui_label* status_label = nullptr;
-    toolkit::gui_label* hint_label = nullptr;
-    toolkit::gui_dropdown* view_dropdown = nullptr;
-    toolkit::gui_dropdown* select_dropdown = nullptr;
-    toolkit::gui_dropdown* scope_dropdown = nullptr;
-    toolkit::gui_button* deselect_button = nullptr;
-    toolkit::gui_button* pan_button = nullptr;
-    toolkit::gui_button* orbit_button = nullptr;
-    toolkit::gui_button* zoom_button = nullptr;
-    toolkit::gui_button* reset_view_button = nullptr;
-    toolkit::gui_button* grid_button = nullptr;
-    toolkit::gui_button* move_button = nullptr;
-    toolkit::gui_button* rotate_button = nullptr;
-    toolkit::gui_button* scale_button = nullptr;
-    toolkit::gui_button* xyz_button = nullptr;
-    std::array<toolkit::gui_input_box*, 3> value_boxes{};
-    toolkit::gui_button* apply_button = nullptr;
-    toolkit::gui_button* cancel_button = nullptr;
+struct mesh_preview_component : mesh_preview_toolbar {
     mesh_preview* preview = nullptr;
     std::vector<int> mode_values;
     bool material_selection = false;
