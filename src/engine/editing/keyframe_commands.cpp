@@ -54,16 +54,7 @@ const Key& nearest_key(const core::cow_vector<Key>& keys, double time) {
 
 postprocess_keyframe key_from_values(const postprocess_values& v) {
     postprocess_keyframe k;
-    k.fake_phong_intensity = v.fake_phong_intensity;
-    k.bloom_intensity = v.bloom_intensity;
-    k.blur_level = v.blur_level;
-    k.zoom_blur_level = v.zoom_blur_level;
-    k.twirl_level = v.twirl_level;
-    k.wave_level = v.wave_level;
-    k.image_displacement_level = v.image_displacement_level;
-    k.vhs_glitch_level = v.vhs_glitch_level;
-    k.fade_level = v.fade_level;
-    k.fade_color = v.fade_color;
+    static_cast<postprocess_values&>(k) = v;
     return k;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
+#include "engine/project/postprocess_values.h"
 
 #include <cstdint>
 #include <ostream>
@@ -10,20 +11,10 @@
 
 namespace velmar::gamedev::engine {
 
-// Values of the final post-processing at one key; the records keep any
-// value, the runtime clamps when it applies them.
-struct postprocess_keyframe {
+// The final post-processing at one key; the records keep any value (fade_color's
+// alpha is always 255), the runtime clamps when it applies them.
+struct postprocess_keyframe : postprocess_values {
     double time = 0.0;
-    float fake_phong_intensity = 1.0f;
-    float bloom_intensity = 0.5f;
-    float blur_level = 0.0f;
-    float zoom_blur_level = 0.0f;
-    float twirl_level = 0.0f;
-    float wave_level = 0.0f;
-    float image_displacement_level = 0.0f;
-    float vhs_glitch_level = 0.0f;
-    float fade_level = 0.0f;
-    std::uint32_t fade_color = 0xFF000000u;  // RGBA8, red lowest; alpha always 255
     bool active = true;
 
     friend bool operator==(const postprocess_keyframe&, const postprocess_keyframe&) = default;

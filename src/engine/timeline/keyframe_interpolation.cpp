@@ -143,20 +143,7 @@ object_transform transform_from_keyframe(const object_keyframe& key) {
     return o;
 }
 
-postprocess_values postprocess_from_keyframe(const postprocess_keyframe& key) {
-    postprocess_values p;
-    p.fake_phong_intensity = key.fake_phong_intensity;
-    p.bloom_intensity = key.bloom_intensity;
-    p.blur_level = key.blur_level;
-    p.zoom_blur_level = key.zoom_blur_level;
-    p.twirl_level = key.twirl_level;
-    p.wave_level = key.wave_level;
-    p.image_displacement_level = key.image_displacement_level;
-    p.vhs_glitch_level = key.vhs_glitch_level;
-    p.fade_level = key.fade_level;
-    p.fade_color = key.fade_color;
-    return p;
-}
+postprocess_values postprocess_from_keyframe(const postprocess_keyframe& key) { return key; }
 
 std::uint32_t lerp_color(std::uint32_t a, std::uint32_t b, float f) { return lerp_color_bytes(a, b, f); }
 
