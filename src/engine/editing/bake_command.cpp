@@ -22,23 +22,8 @@ camera_keyframe sampled_key(const camera_track& track, double t) {
 }
 
 light_keyframe sampled_key(const light_track& track, double t) {
-    const light_state s = sample_light_track(track, t);
     light_keyframe k;
-    k.type = s.type;
-    for (int i = 0; i < 3; ++i) {
-        k.position[i] = s.position[i];
-        k.direction[i] = s.direction[i];
-    }
-    k.color = s.color;
-    k.intensity = s.intensity;
-    k.radius = s.radius;
-    k.ambient = s.ambient;
-    k.shininess = s.shininess;
-    k.wrap = s.wrap;
-    k.decay = s.decay;
-    k.casts_shadows = s.casts_shadows;
-    k.inner_angle = s.inner_angle;
-    k.outer_angle = s.outer_angle;
+    static_cast<light_state&>(k) = sample_light_track(track, t);
     return k;
 }
 

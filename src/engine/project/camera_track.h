@@ -2,6 +2,7 @@
 
 #include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
+#include "engine/project/light_state.h"
 #include "engine/project/modifier.h"
 
 #include <cstdint>
@@ -39,22 +40,8 @@ namespace light_type {
 enum : std::int32_t { point = 0, directional = 1, spotlight = 2 };
 }
 
-struct light_keyframe {
+struct light_keyframe : light_state {
     double time = 0.0;
-    // The light's value block, type to outer_angle, handed to the renderer.
-    std::int32_t type = light_type::point;
-    float position[3] = {0.0f, 0.0f, 0.0f};
-    float direction[3] = {0.0f, -1.0f, 0.0f};
-    std::uint32_t color = 0xFFFFFFFFu;  // RGBA8, red in the lowest byte
-    float intensity = 1.0f;
-    float radius = 5.0f;
-    float ambient = 0.1f;
-    float shininess = 32.0f;
-    float wrap = 0.0f;
-    float decay = 2.0f;
-    bool casts_shadows = false;
-    float inner_angle = 0.5f;  // radians
-    float outer_angle = 0.7f;  // radians
     bool active = true;
 
     friend bool operator==(const light_keyframe&, const light_keyframe&) = default;

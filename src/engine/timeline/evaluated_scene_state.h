@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/project/light_state.h"
 #include "engine/project/object_track.h"
 #include "engine/project/scene_settings.h"
-#include "engine/timeline/light_state.h"
 #include "engine/timeline/postprocess_values.h"
 #include "renderer/camera.h"
 

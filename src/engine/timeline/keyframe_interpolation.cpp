@@ -113,25 +113,7 @@ renderer::camera camera_from_keyframe(const camera_keyframe& key) {
     return c;
 }
 
-light_state light_from_keyframe(const light_keyframe& key) {
-    light_state l;
-    l.type = key.type;
-    for (int i = 0; i < 3; ++i) {
-        l.position[i] = key.position[i];
-        l.direction[i] = key.direction[i];
-    }
-    l.color = key.color;
-    l.intensity = key.intensity;
-    l.radius = key.radius;
-    l.ambient = key.ambient;
-    l.shininess = key.shininess;
-    l.wrap = key.wrap;
-    l.decay = key.decay;
-    l.casts_shadows = key.casts_shadows;
-    l.inner_angle = key.inner_angle;
-    l.outer_angle = key.outer_angle;
-    return l;
-}
+light_state light_from_keyframe(const light_keyframe& key) { return key; }
 
 object_transform transform_from_keyframe(const object_keyframe& key) {
     object_transform o;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/project/camera_track.h"
+#include "engine/project/light_state.h"
 #include "engine/project/modifier.h"
 #include "engine/project/object_track.h"
-#include "engine/timeline/light_state.h"
 #include "engine/timeline/object_state.h"
 #include "engine/timeline/object_transform.h"
 #include "renderer/camera.h"

@@ -4,7 +4,8 @@
 
 namespace velmar::gamedev::engine {
 
-// A light track sampled at one time.
+// A light at one time: the value block a key holds and what evaluation gives between keys, handed to the
+// renderer.
 struct light_state {
     std::int32_t type = 0;  // 1 directional, 2 spotlight, anything else point
     float position[3] = {0.0f, 0.0f, 0.0f};
@@ -17,8 +18,8 @@ struct light_state {
     float wrap = 0.0f;
     float decay = 2.0f;
     bool casts_shadows = false;
-    float inner_angle = 0.5f;
-    float outer_angle = 0.7f;
+    float inner_angle = 0.5f;  // radians
+    float outer_angle = 0.7f;  // radians
 
     friend bool operator==(const light_state&, const light_state&) = default;
 };
