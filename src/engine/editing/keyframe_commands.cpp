@@ -2,6 +2,7 @@
 
 #include "engine/editing/command_support.h"
 #include "engine/project/new_records.h"
+#include "engine/project/settings_postprocess.h"
 #include "engine/timeline/keyframe_interpolation.h"
 #include "engine/timeline/keyframe_order.h"
 
@@ -165,16 +166,7 @@ postprocess_track make_default_postprocess_track(const project& p, const scene_r
     postprocess_keyframe key;
     key.time = first_key_time(scene);
     key.active = true;
-    key.fake_phong_intensity = scene.settings.fake_phong_intensity;
-    key.bloom_intensity = p.settings.bloom_intensity;
-    key.blur_level = p.settings.post_blur_level;
-    key.zoom_blur_level = p.settings.post_zoom_blur_level;
-    key.twirl_level = p.settings.post_twirl_level;
-    key.wave_level = p.settings.post_wave_level;
-    key.image_displacement_level = 0.0f;
-    key.vhs_glitch_level = 0.0f;
-    key.fade_level = p.settings.post_fade_level;
-    key.fade_color = p.settings.post_fade_color;
+    static_cast<postprocess_values&>(key) = settings_postprocess(p.settings, scene.settings.fake_phong_intensity);
     track.keyframes.push_back(key);
     return track;
 }

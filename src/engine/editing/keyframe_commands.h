@@ -54,8 +54,9 @@ timeline_command_result delete_framebuffer_layer_keyframe(timeline_command_resul
 timeline_command_result delete_postprocess_keyframe(timeline_command_result& r, std::vector<postprocess_track>& tracks,
                                                     const keyframe_target& target, double time);
 
-// The track create_keyframe adds to a scene without post-processing tracks: one key at the
-// scene's start with the scene's and the project's post values, linear.
+// The track create_keyframe adds to a scene without post-processing tracks, and the editor's new
+// post-processing track: one key at the scene's start with the scene's and the project's post values,
+// linear. Its id is the target's item id, or "postprocess_0" when that is empty.
 postprocess_track make_default_postprocess_track(const project& p, const scene_record& scene,
                                                  const timeline_target_ref& target);
 

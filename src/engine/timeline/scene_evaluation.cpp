@@ -1,6 +1,7 @@
 #include "engine/timeline/scene_evaluation.h"
 
 #include "engine/project/record_ids.h"
+#include "engine/project/settings_postprocess.h"
 #include "engine/timeline/clip_blending.h"
 #include "engine/timeline/keyframe_interpolation.h"
 #include "engine/timeline/keyframe_order.h"
@@ -260,17 +261,7 @@ void evaluate_scene(const project& p, std::uint64_t scene_index, double t, const
 
     sample_scene_settings(scene.settings, scene.settings_keyframes, c, state.settings);
 
-    const project_settings& ps = p.settings;
-    state.post.fake_phong_intensity = state.settings.fake_phong_intensity;
-    state.post.bloom_intensity = ps.bloom_intensity;
-    state.post.blur_level = ps.post_blur_level;
-    state.post.zoom_blur_level = ps.post_zoom_blur_level;
-    state.post.twirl_level = ps.post_twirl_level;
-    state.post.wave_level = ps.post_wave_level;
-    state.post.image_displacement_level = 0.0f;
-    state.post.vhs_glitch_level = 0.0f;
-    state.post.fade_level = ps.post_fade_level;
-    state.post.fade_color = ps.post_fade_color;
+    state.post = settings_postprocess(p.settings, state.settings.fake_phong_intensity);
     for (const postprocess_track& track : scene.postprocess_tracks) {
         if (!postprocess_track_active_at(track, c)) continue;
         state.post = sample_postprocess_track(track, c);

@@ -11,6 +11,7 @@
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/camera_pose_keyframe.h"
 #include "engine/editing/edit_history.h"
+#include "engine/editing/keyframe_commands.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/new_records.h"
 #include "engine/project/project.h"
@@ -212,26 +213,9 @@ void editor_workspace::add_postprocess_track(std::uint64_t scene_index) {
     if (scene_index >= document().scenes.size()) return;
     app_.history().execute_edit(app_.project(), timeline_change_kind::postprocess, {}, [&](project& p) {
         scene_record& scene = p.scenes[scene_index];
-        const project_settings& settings = p.settings;
-        postprocess_track track;
-        track.id = next_unique_id(scene.postprocess_tracks, "postprocess");
-        track.name = "Post Processing";
-        track.interpolation = interpolation_mode::linear;
-        postprocess_keyframe key;
-        key.time = first_key_time(scene);
-        key.active = true;
-        key.fake_phong_intensity = scene.settings.fake_phong_intensity;
-        key.bloom_intensity = settings.bloom_intensity;
-        key.blur_level = settings.post_blur_level;
-        key.zoom_blur_level = settings.post_zoom_blur_level;
-        key.twirl_level = settings.post_twirl_level;
-        key.wave_level = settings.post_wave_level;
-        key.image_displacement_level = 0.0f;
-        key.vhs_glitch_level = 0.0f;
-        key.fade_level = settings.post_fade_level;
-        key.fade_color = settings.post_fade_color;
-        track.keyframes.push_back(key);
-        scene.postprocess_tracks.push_back(std::move(track));
+        timeline_target_ref target;
+        target.item_id = next_unique_id(scene.postprocess_tracks, "postprocess");
+        scene.postprocess_tracks.push_back(make_default_postprocess_track(p, scene, target));
         return changed();
     });
     select_scene(scene_index);
