@@ -234,11 +234,16 @@ void property_editor_dialog::finish_open() {
 void property_editor_dialog::fill_target() {
     const project& p = *document;
     const std::int32_t kind = target.kind;
-    const auto time_field = [this](const std::string& caption, double time) {
-        id_row.label->set_text(caption);
+    // A keyframe's heading: the title, its time in the id row and what it belongs to in the name row.
+    const auto key_heading = [this](const char* title, const char* time_caption, double time,
+                                    const char* owner_caption, const std::string& owner) {
+        panel.set_title(title);
+        id_row.label->set_text(time_caption);
         id_row.field->set_read_only(false);
         id_row.field->set_input_mode(1);
         set_field(id_row.field, fmt::format("{:.3f}", time));
+        name_row.label->set_text(owner_caption);
+        set_field(name_row.field, owner);
     };
     const auto record_identity = [this](const std::string& id, const std::string& name) {
         set_field(id_row.field, id);
@@ -350,10 +355,7 @@ void property_editor_dialog::fill_target() {
         case 14: {
             const scene_settings_keyframe& key = s.settings_keyframes[k];
             const scene_settings& v = key.values;
-            panel.set_title("SCENE SETTINGS KEYFRAME");
-            time_field("Time (s)", key.time);
-            name_row.label->set_text("Target");
-            set_field(name_row.field, "Scene Settings");
+            key_heading("SCENE SETTINGS KEYFRAME", "Time (s)", key.time, "Target", "Scene Settings");
             primary_row.label->set_text("Sky Source / Mode");
             const std::string source = v.sky_source == "procedural" && v.sky_render_mode == "procedural_cached"
                                            ? std::string("procedural_cached")
@@ -405,10 +407,8 @@ void property_editor_dialog::fill_target() {
         case 13: {
             const postprocess_track& track = s.postprocess_tracks[i];
             const postprocess_keyframe& key = track.keyframes[k];
-            panel.set_title("POST PROCESSING KEYFRAME");
-            time_field("Time (s)", key.time);
-            name_row.label->set_text("Track");
-            set_field(name_row.field, track.name.empty() ? std::string("Post Processing") : track.name);
+            key_heading("POST PROCESSING KEYFRAME", "Time (s)", key.time, "Track",
+                        track.name.empty() ? std::string("Post Processing") : track.name);
             show_field_row(primary_row.label, primary_row.field, false);
             show_field_row(secondary_row.label, secondary_row.field, false);
             content->set_scrollable(false);
@@ -466,10 +466,7 @@ void property_editor_dialog::fill_target() {
         case 10: {
             const audio_track& clip = s.audio_clips[i];
             const audio_control_keyframe& key = clip.control_keyframes[k];
-            panel.set_title("AUDIO CONTROL KEYFRAME");
-            time_field("Time", key.time);
-            name_row.label->set_text("Clip");
-            set_field(name_row.field, clip.name.empty() ? clip.id : clip.name);
+            key_heading("AUDIO CONTROL KEYFRAME", "Time", key.time, "Clip", clip.name.empty() ? clip.id : clip.name);
             name_row.field->set_read_only(true);
             primary_row.label->set_text("Source");
             set_field(primary_row.field, clip.source_audio_id.empty() ? std::string("(none)") : clip.source_audio_id);
@@ -489,10 +486,8 @@ void property_editor_dialog::fill_target() {
         case 15: {
             const object_track& track = s.object_tracks[i];
             const material_keyframe& key = track.material_keyframes[k];
-            panel.set_title("OBJECT MATERIAL KEYFRAME");
-            time_field("Time (s)", key.time);
-            name_row.label->set_text("Object");
-            set_field(name_row.field, track.name.empty() ? track.id : track.name);
+            key_heading("OBJECT MATERIAL KEYFRAME", "Time (s)", key.time, "Object",
+                        track.name.empty() ? track.id : track.name);
             name_row.field->set_read_only(true);
             primary_row.label->set_text("Shader");
             const std::string shader = key.shader_id.empty() ? std::string("default") : key.shader_id;
