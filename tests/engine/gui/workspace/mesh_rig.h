@@ -87,11 +87,7 @@ struct mesh_rig {
     mesh_workspace* w = nullptr;
 
     explicit mesh_rig(const std::string& name, engine::project p = small_project()) : fixture(name) {
-        auto editor = std::make_unique<mesh_workspace>(*fixture.app);
-        w = editor.get();
-        fixture.app->set_editor_services(std::move(editor));
-        fixture.app->project() = std::move(p);
-        fixture.app->history().clear();
+        w = install_editor<mesh_workspace>(fixture, std::move(p));
     }
 
     engine::ZudaDedudoApp& app() { return *fixture.app; }

@@ -67,11 +67,7 @@ struct settling_rig {
     settling_workspace* w = nullptr;
 
     explicit settling_rig(const std::string& name, engine::project p = cube_project()) : fixture(name) {
-        auto editor = std::make_unique<settling_workspace>(*fixture.app);
-        w = editor.get();
-        fixture.app->set_editor_services(std::move(editor));
-        fixture.app->project() = std::move(p);
-        fixture.app->history().clear();
+        w = install_editor<settling_workspace>(fixture, std::move(p));
         w->ui_font = std::make_unique<core::font>(core::font::from_file(core::bundled_font_path(), 13.0f));
         w->secondary_font = std::make_unique<core::font>(core::font::from_file(core::bundled_font_path(), 15.0f));
         w->manager = std::make_unique<velmar::gamedev::gui::gui_manager>();

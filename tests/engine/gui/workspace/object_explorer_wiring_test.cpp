@@ -64,11 +64,7 @@ struct explorer_rig {
     explicit explorer_rig(const std::string& name, bool visible = true,
                           engine::project p = explorer_fixture_project())
         : fixture(name) {
-        auto editor = std::make_unique<explorer_workspace>(*fixture.app);
-        w = editor.get();
-        fixture.app->set_editor_services(std::move(editor));
-        fixture.app->project() = std::move(p);
-        fixture.app->history().clear();
+        w = install_editor<explorer_workspace>(fixture, std::move(p));
         w->timeline_context_menu = manager.add_context_menu();
         w->setup_keyframe_editors(manager, nullptr);
         w->object_explorer_visible = visible;

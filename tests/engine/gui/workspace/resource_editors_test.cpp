@@ -127,11 +127,7 @@ struct editors_rig {
         for (const char* sub : {"presets/textures", "presets/colors", "presets/meshes"})
             fs::create_directories(resources / sub);
         core::resources_folder = resources;
-        auto editor = std::make_unique<editors_workspace>(*fixture.app);
-        w = editor.get();
-        fixture.app->set_editor_services(std::move(editor));
-        fixture.app->project() = std::move(p);
-        fixture.app->history().clear();
+        w = install_editor<editors_workspace>(fixture, std::move(p));
         w->ui_font = std::make_unique<core::font>(core::font::from_file(core::bundled_font_path(), 13.0f));
         w->secondary_font = std::make_unique<core::font>(core::font::from_file(core::bundled_font_path(), 15.0f));
         w->manager = std::make_unique<velmar::gamedev::gui::gui_manager>();

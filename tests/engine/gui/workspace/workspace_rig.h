@@ -210,6 +210,18 @@ inline engine::project small_project() {
 
 inline std::string text_of(const engine::project& p) { return engine::write_project(p); }
 
+// Installs a new editor object of type W in the fixture's application and hands the application the project
+// with an empty history; the application owns the editor object.
+template <typename W>
+W* install_editor(engine::testing::editor_app_fixture& fixture, engine::project p) {
+    auto editor = std::make_unique<W>(*fixture.app);
+    W* const w = editor.get();
+    fixture.app->set_editor_services(std::move(editor));
+    fixture.app->project() = std::move(p);
+    fixture.app->history().clear();
+    return w;
+}
+
 // The application in editor mode with the recording editor object installed and a timeline widget handed to
 // it, on a project with an empty history.
 struct rig {
@@ -218,12 +230,8 @@ struct rig {
     recording_workspace* w = nullptr;
 
     explicit rig(const std::string& name, engine::project p = small_project()) : fixture(name) {
-        auto editor = std::make_unique<recording_workspace>(*fixture.app);
-        w = editor.get();
-        fixture.app->set_editor_services(std::move(editor));
+        w = install_editor<recording_workspace>(fixture, std::move(p));
         w->timeline = &widget;
-        fixture.app->project() = std::move(p);
-        fixture.app->history().clear();
         w->rebuild_timeline_entries();
         w->calls.clear();
     }
