@@ -10,6 +10,7 @@
 #include "effect_render_util.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/project/project.h"
+#include "hostile_parameter_values.h"
 #include "renderer/geometry/mesh_primitives.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -365,15 +366,7 @@ param_value loop_count_capped(const table& t, const std::string& key, const para
 // beyond their own tables, set to hostile values: no render may crash or hit
 // undefined behaviour (the sanitizer build checks float-to-int casts too).
 TEST(EffectParameterTables, HostileValuesRenderEveryEffect) {
-    const param_value values[] = {std::numeric_limits<float>::quiet_NaN(),
-                                            std::numeric_limits<float>::infinity(),
-                                            -std::numeric_limits<float>::infinity(),
-                                            3.0e38f,
-                                            -3.0e38f,
-                                            -7.0f,
-                                            std::numeric_limits<std::int32_t>::max(),
-                                            std::numeric_limits<std::int32_t>::min(),
-                                            std::string("text")};
+    const auto values = test::hostile_parameter_values();
     const char* extra_keys[] = {"effect_density", "effect_twinkle", "effect_galactic", "effect_exposure",
                                 "effect_count", "effect_coverage", "effect_scale", "effect_detail",
                                 "effect_variance", "effect_center_x", "effect_center_y", "effect_radius",

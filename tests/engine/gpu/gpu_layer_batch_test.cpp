@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "core/owned_pixels.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/effects/framebuffer_layer_compositor.h"
+#include "engine/effects/hostile_parameter_values.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/gpu/accelerated_layer_batch_result.h"
 #include "engine/gpu/dx11_procedural_accelerator.h"
@@ -32,9 +32,6 @@ using engine::framebuffer_layer;
 using engine::parameter;
 namespace pb = engine::playback;
 namespace src_type = engine::framebuffer_layer_source_type;
-
-constexpr float nan_value = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf_value = std::numeric_limits<float>::infinity();
 
 // An opaque frame whose bytes follow a fixed pattern of the seed.
 core::owned_pixels pattern_frame(int width, int height, std::uint32_t seed) {
@@ -250,10 +247,7 @@ TEST_F(GpuLayerBatch, EveryBlendModeMatchesTheCpuCompositorInEachFamily) {
 // float of the layer: the GPU draws what the CPU draws (the sanitizer build checks the casts).
 TEST_F(GpuLayerBatch, HostileValuesMatchTheCpuCompositor) {
     TINDREL_SHARED_ACCELERATOR(acc);
-    using value = std::variant<std::int32_t, float, std::string>;
-    const value values[] = {nan_value, inf_value, -inf_value, 3.0e38f, -3.0e38f, -7.0f,
-                            std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
-                            std::string("text")};
+    const auto values = pb::test::hostile_parameter_values();
     const char* keys[] = {"fit", "loop_transform", "layout_base_width_ratio", "layout_base_height_ratio", "crop_x",
                           "crop_y", "crop_width", "crop_height", "crop_u", "crop_v", "crop_w", "crop_h",
                           "alpha_key_enabled", "alpha_key_r", "alpha_key_g", "alpha_key_b", "alpha_key_tolerance",

@@ -17,6 +17,7 @@
 #include "core/owned_pixels.h"
 #include "core/worker_pool.h"
 #include "engine/assets/resource_manager.h"
+#include "engine/effects/hostile_parameter_values.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/gpu/dx11_procedural_accelerator.h"
 #include "engine/gpu/gpu_procedural_stack_shader.h"
@@ -83,8 +84,6 @@ void expect_stack_parity(dx11_procedural_accelerator& acc, const parity_case& c)
     const testing::parity_stats stats = testing::compare_parity(*gpu, *cpu);
     testing::expect_parity(stats, c.name, false);
 }
-
-const float nan = std::numeric_limits<float>::quiet_NaN();
 
 // 1. Rings: defaults, the inspector's edges, odd sizes.
 TEST(GpuProceduralStack, RingsMatchTheCpu) {
@@ -226,15 +225,7 @@ TEST(GpuProceduralStack, DrawsUpToTheLimits) {
 // no unbounded shader loop; a refusal leaves the target as it was.
 TEST(GpuProceduralStack, HostileValuesNeverFault) {
     TINDREL_SHARED_ACCELERATOR(acc);
-    const param_value values[] = {nan,
-                                  std::numeric_limits<float>::infinity(),
-                                  -std::numeric_limits<float>::infinity(),
-                                  3.0e38f,
-                                  -3.0e38f,
-                                  -7.0f,
-                                  std::numeric_limits<std::int32_t>::max(),
-                                  std::numeric_limits<std::int32_t>::min(),
-                                  std::string("text")};
+    const auto values = pb::test::hostile_parameter_values();
     const double times[] = {1.5, std::numeric_limits<double>::infinity(), -1e300};
     const char* ids[] = {"rings", "flare_particles", "cube_particles", "wired_cube_particles", "blobs_3d"};
     const char* extra_keys[] = {"effect_path_1_texture_id", "effect_path_2_texture_id", "effect_environment_texture_id",
