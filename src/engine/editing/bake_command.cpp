@@ -29,13 +29,8 @@ light_keyframe sampled_key(const light_track& track, double t) {
 
 // Only the transform: material values and material keys are not baked.
 object_keyframe sampled_key(const object_track& track, double t) {
-    const object_state s = sample_object_track(track, 0, t);
     object_keyframe k;
-    for (int i = 0; i < 3; ++i) {
-        k.position[i] = s.transform.position[i];
-        k.rotation[i] = s.transform.rotation[i];
-        k.scale[i] = s.transform.scale[i];
-    }
+    static_cast<object_transform&>(k) = sample_object_track(track, 0, t).transform;
     return k;
 }
 

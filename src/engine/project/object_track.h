@@ -3,6 +3,7 @@
 #include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
 #include "engine/project/modifier.h"
+#include "engine/project/object_transform.h"
 
 #include <cstdint>
 #include <ostream>
@@ -43,11 +44,8 @@ struct material_keyframe : material_fields {
     friend bool operator==(const material_keyframe&, const material_keyframe&) = default;
 };
 
-struct object_keyframe {
+struct object_keyframe : object_transform {
     double time = 0.0;
-    float position[3] = {0.0f, 0.0f, 0.0f};
-    float rotation[3] = {0.0f, 0.0f, 0.0f};  // radians
-    float scale[3] = {1.0f, 1.0f, 1.0f};
     bool active = true;
 
     friend bool operator==(const object_keyframe&, const object_keyframe&) = default;

@@ -115,15 +115,7 @@ renderer::camera camera_from_keyframe(const camera_keyframe& key) {
 
 light_state light_from_keyframe(const light_keyframe& key) { return key; }
 
-object_transform transform_from_keyframe(const object_keyframe& key) {
-    object_transform o;
-    for (int i = 0; i < 3; ++i) {
-        o.position[i] = key.position[i];
-        o.rotation[i] = key.rotation[i];
-        o.scale[i] = key.scale[i];
-    }
-    return o;
-}
+object_transform transform_from_keyframe(const object_keyframe& key) { return key; }
 
 postprocess_values postprocess_from_keyframe(const postprocess_keyframe& key) { return key; }
 

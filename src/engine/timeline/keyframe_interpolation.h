@@ -3,10 +3,10 @@
 #include "engine/project/camera_track.h"
 #include "engine/project/light_state.h"
 #include "engine/project/object_track.h"
+#include "engine/project/object_transform.h"
 #include "engine/project/postprocess_track.h"
 #include "engine/project/scene_settings.h"
 #include "engine/project/scene_settings_keyframe.h"
-#include "engine/timeline/object_transform.h"
 #include "engine/timeline/postprocess_values.h"
 #include "renderer/camera.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/timeline/object_transform.h"
+#include "engine/project/object_transform.h"
 #include "renderer/material_state.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "engine/project/light_state.h"
 #include "engine/project/modifier.h"
 #include "engine/project/object_track.h"
+#include "engine/project/object_transform.h"
 #include "engine/timeline/object_state.h"
-#include "engine/timeline/object_transform.h"
 #include "renderer/camera.h"
 
 #include <cstdint>

@@ -2,7 +2,8 @@
 
 namespace velmar::gamedev::engine {
 
-// An object track's placement at one time (rotation in radians).
+// An object's placement at one time (rotation in radians): what a key holds and what evaluation gives
+// between keys.
 struct object_transform {
     float position[3] = {0.0f, 0.0f, 0.0f};
     float rotation[3] = {0.0f, 0.0f, 0.0f};
