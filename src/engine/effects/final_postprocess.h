@@ -6,7 +6,7 @@
 #include "core/pixel_data.h"
 #include "engine/assets/lowbias_hash.h"
 #include "engine/effects/final_postprocess_values.h"
-#include "engine/timeline/postprocess_values.h"
+#include "engine/project/postprocess_values.h"
 #include "renderer/geometry/color_u8.h"
 
 namespace velmar::gamedev::engine::playback {

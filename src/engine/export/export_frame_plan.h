@@ -6,9 +6,9 @@
 
 #include "engine/export/export_audio_clip_descriptor.h"
 #include "engine/export/timeline_export_request.h"
+#include "engine/project/postprocess_values.h"
 #include "engine/project/scene_settings.h"
 #include "engine/timeline/evaluated_scene_state.h"
-#include "engine/timeline/postprocess_values.h"
 
 namespace velmar::gamedev::engine {
 struct project;

@@ -2,8 +2,8 @@
 
 #include "engine/project/light_state.h"
 #include "engine/project/object_track.h"
+#include "engine/project/postprocess_values.h"
 #include "engine/project/scene_settings.h"
-#include "engine/timeline/postprocess_values.h"
 #include "renderer/camera.h"
 
 #include <cstdint>

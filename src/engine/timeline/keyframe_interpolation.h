@@ -5,9 +5,9 @@
 #include "engine/project/object_track.h"
 #include "engine/project/object_transform.h"
 #include "engine/project/postprocess_track.h"
+#include "engine/project/postprocess_values.h"
 #include "engine/project/scene_settings.h"
 #include "engine/project/scene_settings_keyframe.h"
-#include "engine/timeline/postprocess_values.h"
 #include "renderer/camera.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
 #pragma once
 
-// The values are the project record's: a key holds them as they are evaluated.
+// The runtime context includes the values by this name; they are the project record's.
 #include "engine/project/postprocess_values.h"
