@@ -160,7 +160,9 @@ private:
 
 // Decodes the first audio stream of path into 16-bit stereo bytes; false on a failed read, with
 // `refusal` saying why when a bound refused the file.
-bool decode_pcm(const char* path, std::vector<std::uint8_t>& data, std::string& refusal) {
+// With first_samples_only it stops at the first samples that come out.
+bool decode_pcm(const char* path, std::vector<std::uint8_t>& data, std::string& refusal,
+                bool first_samples_only = false) {
     ffmpeg::input_ptr input = open_input(path);
     if (!input) return false;
     int stream = -1;
@@ -217,6 +219,7 @@ bool decode_pcm(const char* path, std::vector<std::uint8_t>& data, std::string& 
             av_packet_unref(packet.get());
             if (sent < 0 && sent != AVERROR_INVALIDDATA) return false;
             if (!drain()) return false;
+            if (first_samples_only && !data.empty()) return true;
         } else {
             av_packet_unref(packet.get());
         }
@@ -267,6 +270,22 @@ int decode_audio_file(decoded_audio* target, const char* utf8_path, std::string*
     target->genre.clear();
     target->comment.clear();
     return 0;
+}
+
+bool audio_file_decodes(const char* utf8_path, std::string* reason) {
+    const auto refuse = [&](std::string why) {
+        if (reason != nullptr) *reason = std::move(why);
+        return false;
+    };
+    if (utf8_path == nullptr || utf8_path[0] == '\0') return refuse("cannot decode");
+    std::error_code ec;
+    if (std::filesystem::file_size(std::filesystem::path(reinterpret_cast<const char8_t*>(utf8_path)), ec) == 0 && !ec)
+        return refuse("the file is empty");
+    std::vector<std::uint8_t> first;
+    std::string refusal;
+    if (!decode_pcm(utf8_path, first, refusal, true) || first.empty())
+        return refuse(refusal.empty() ? "cannot decode" : refusal);
+    return true;
 }
 
 int decode_audio_file_float(const char* utf8_path, float_pcm* target) {

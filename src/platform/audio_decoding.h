@@ -32,6 +32,10 @@ std::uint32_t max_decoded_audio_seconds();
 // the decoders read).
 int decode_audio_file(decoded_audio* target, const char* utf8_path, std::string* reason = nullptr);
 
+// Whether the file decodes, found from its first samples only; false with *reason (when given) saying why,
+// as decode_audio_file says it ("the file is empty" for a file of no bytes).
+bool audio_file_decodes(const char* utf8_path, std::string* reason = nullptr);
+
 // The same decode as floats (sample / 32768). target is reset first; 0 when samples came out.
 int decode_audio_file_float(const char* utf8_path, float_pcm* target);
 

@@ -300,6 +300,8 @@ void ZudaDedudoApp::install_main_timeline_callback() {
 void ZudaDedudoApp::new_project() {
     note_preview_change();
     if (lifecycle_) lifecycle_->new_project();
+    // The new project has no file yet: it is at the default path, not at the file of the one before it.
+    project_path_ = core::default_project_path();
     edit_history_.clear();
     pending_edit_ = false;
     current_scene_ = 0;
@@ -465,7 +467,8 @@ void ZudaDedudoApp::on_project_loaded() {
         editor_services& editor = *editor_services_;
         editor.project_replaced();
         if (editor.has_dialog(editor_dialog::loading)) editor.set_loading_visible(false);
-        const missing_media_report missing = scan_missing_media(project_, project_path_);
+        missing_media_report missing = scan_missing_media(project_, project_path_);
+        scan_undecoded_media(project_, project_path_, missing);
         std::string text = missing.any() ? missing_media_message(missing, project_path_) : std::string();
         for (const std::string& warning : load_warnings_) text += (text.empty() ? "" : "\n") + warning;
         const std::vector<std::string>& unbuilt = runtime_->mesh_build_failures;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/editing/apply_timeline_command.h"
+#include "engine/editing/clip_key_shift.h"
 #include "engine/editing/command_builders.h"
 #include "engine/editing/command_support.h"
 #include "engine/editing/framebuffer_layer_values.h"
@@ -411,6 +412,10 @@ timeline_command_result apply_kind(apply_context& c) {
             audio_track clip = s.audio_clips[i];
             write_audio_clip(clip, v);
             if (clip == s.audio_clips[i]) return done(false);
+            // The automation keys go with the clip's start.
+            if (std::optional<std::string> refusal =
+                    move_clip_keys(clip, clip.clip_start_time - s.audio_clips[i].clip_start_time))
+                return refused(std::move(*refusal));
             const std::string clip_id = s.audio_clips[i].id;
             return run_command(c, make_update_audio_clip_command(effective_scene_id(s.id, t.scene_index), clip_id,
                                                                  std::move(clip)));

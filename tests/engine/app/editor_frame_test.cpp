@@ -201,6 +201,36 @@ TEST_F(EditorShellFrame, LoadEventsDriveTheLoadingAndMessageDialogs) {
     EXPECT_EQ(gui->take(), std::vector<std::string>{});
 }
 
+TEST_F(EditorShellFrame, MediaThatDoNotDecodeAreReportedLikeMissingOnesAfterALoad) {
+    // A text file named .png and a WAV of no bytes: found, but a checkerboard and silence.
+    const fs::path not_image = e.home() / "not_an_image.png";
+    const fs::path empty_wav = e.home() / "empty.wav";
+    std::ofstream(not_image) << "this is text, not a picture";
+    std::ofstream(empty_wav).close();
+    texture_asset picture = testing::checker("picture");
+    picture.params = {{"template_id", std::string("texture.file")}, {"path", not_image.string()}};
+    e.app->project().resources.textures = {picture};
+    audio_track music;
+    music.id = "music";
+    music.path = empty_wav.string();
+    e.app->project().resources.audio_tracks = {music};
+
+    e.app->on_project_loaded();
+    const std::vector<std::string> calls = gui->take();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2].rfind("message PROJECT MEDIA MISSING | Loaded project:\n", 0), 0u) << calls[2];
+    EXPECT_NE(calls[2].find("0 texture(s), 0 audio file(s), and 0 presentation asset(s) could not be resolved. "
+                            "1 texture(s) and 1 audio file(s) could not be decoded. Missing textures"),
+              std::string::npos)
+        << calls[2];
+    EXPECT_NE(calls[2].find("Examples:\n  " + not_image.string() + " (could not be decoded: "), std::string::npos)
+        << calls[2];
+    EXPECT_NE(calls[2].find("\n  " + empty_wav.string() + " (could not be decoded: the file is empty)\n"),
+              std::string::npos)
+        << calls[2];
+    EXPECT_EQ(calls[3], "bring_to_front message");
+}
+
 TEST_F(EditorShellFrame, GuiPassWithF1AndSpaceUnlessTheGuiHoldsThePointer) {
     e.app->on_init();
     gui->take();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/app/sample_runner.h"
 #include "engine/project/parameter.h"
 #include "engine/project/project.h"
 #include "engine/project/test_folder.h"
@@ -81,6 +82,51 @@ TEST_F(MissingMedia, PresentationAssetsComeFirst) {
     EXPECT_EQ(report.presentation, 1);
     EXPECT_EQ(report.textures, 1);
     EXPECT_EQ(report.examples, (std::vector<std::string>{"assets/icon_gone.png", "assets/gone.png"}));
+}
+
+TEST_F(MissingMedia, FilesThatDoNotDecodeAreCountedBesideTheMissingOnesWithTheDecodersReason) {
+    const fs::path shipped = runner_test::source_dir() / "Resources" / "projects";
+    fs::copy_file(shipped / "textures" / "tindrel_logo.png", folder / "assets" / "logo.png");
+    fs::copy_file(shipped / "audio" / "sample_theme.wav", folder / "assets" / "theme.wav");
+    std::ofstream(folder / "assets" / "text.png") << "not a picture";
+    std::ofstream(folder / "assets" / "empty.wav").close();
+    project p;
+    p.resources.textures = {texture("gone", "texture.file", "assets/gone.png"),
+                            texture("logo", "texture.file", "assets/logo.png"),
+                            texture("text", "texture.file", "assets/text.png")};
+    audio_track theme;
+    theme.path = "assets/theme.wav";
+    audio_track empty;
+    empty.path = "assets/empty.wav";
+    audio_track junk;
+    junk.path = "assets/present.wav";  // one byte
+    p.resources.audio_tracks = {theme, empty, junk};
+
+    missing_media_report report = scan_missing_media(p, project_file);
+    ASSERT_EQ(report.textures, 1);
+    scan_undecoded_media(p, project_file, report);
+    EXPECT_EQ(report.textures, 1);
+    EXPECT_EQ(report.undecoded_textures, 1) << "the real picture decodes";
+    EXPECT_EQ(report.undecoded_audio, 2) << "the real sound decodes";
+    ASSERT_EQ(report.examples.size(), 3u);
+    EXPECT_EQ(report.examples[0], "assets/gone.png");
+    EXPECT_EQ(report.examples[1].rfind("assets/text.png (could not be decoded: ", 0), 0u) << report.examples[1];
+    EXPECT_EQ(report.examples[2], "assets/empty.wav (could not be decoded: the file is empty)");
+    const std::string message = missing_media_message(report, project_file);
+    EXPECT_NE(message.find("1 texture(s), 0 audio file(s), and 0 presentation asset(s) could not be resolved. 1 "
+                           "texture(s) and 2 audio file(s) could not be decoded. Missing textures"),
+              std::string::npos)
+        << message;
+
+    // Nothing that fails to decode: the message is as it was.
+    missing_media_report only_missing = scan_missing_media(p, project_file);
+    p.resources.textures.pop_back();
+    p.resources.audio_tracks.resize(1);
+    scan_undecoded_media(p, project_file, only_missing);
+    EXPECT_EQ(only_missing.undecoded_textures + only_missing.undecoded_audio, 0);
+    EXPECT_NE(missing_media_message(only_missing, project_file)
+                  .find("could not be resolved. Missing textures are displayed as magenta checkerboards."),
+              std::string::npos);
 }
 
 TEST_F(MissingMedia, NothingMissingReportsNothing) {

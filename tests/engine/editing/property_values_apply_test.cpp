@@ -307,6 +307,9 @@ TEST(property_values_apply, audio_clip_values_and_their_32_bit_rows) {
              EXPECT_EQ(c.clip_start_time, 5.0);
              EXPECT_EQ(c.clip_end_time, 5.0);
              EXPECT_EQ(c.playback_speed, 0.001);
+             ASSERT_EQ(c.control_keyframes.size(), 2u);
+             EXPECT_NEAR(c.control_keyframes[0].time, 5.0, 1e-9) << "the keys move with the start";
+             EXPECT_NEAR(c.control_keyframes[1].time, 8.0, 1e-9);
          }},
         {"a row equal to the narrowed stored time keeps the exact double",
          {{"clip_start_time", static_cast<float>(1.0000000001)}, {"gain", 2.0f}},
@@ -319,6 +322,10 @@ TEST(property_values_apply, audio_clip_values_and_their_32_bit_rows) {
           {"eq_low_gain", -40.0f}, {"eq_high_gain", 30}},
          [](const audio_track& c) {
              EXPECT_EQ(c.clip_start_time, 0.0);
+             // The automation keys went with the start; the first, a hair before it, stops at 0.
+             ASSERT_EQ(c.control_keyframes.size(), 2u);
+             EXPECT_EQ(c.control_keyframes[0].time, 0.0);
+             EXPECT_NEAR(c.control_keyframes[1].time, 3.0, 1e-9);
              EXPECT_EQ(c.source_offset, 0.0);
              EXPECT_EQ(c.gain, 0.0f);
              EXPECT_EQ(c.pan, -1.0f);
@@ -349,6 +356,21 @@ TEST(property_values_apply, audio_clip_values_and_their_32_bit_rows) {
         EXPECT_EQ(clip.path, "theme.wav");
         r.check(clip);
     }
+}
+
+TEST(property_values_apply, a_clip_start_that_would_move_a_key_before_the_scene_is_refused) {
+    project p = fixture();
+    s1(p).audio_clips[0].control_keyframes[0].time = 0.5;
+    const std::string before = text_of(p);
+    values v = at(9, 0, 0);
+    v.name = "Music";
+    v.primary = "audio_1";
+    v.secondary = "theme.wav";
+    v.params = {{"clip_start_time", 0.0f}};
+    const property_apply_outcome out = apply_property_values(p, v);
+    EXPECT_FALSE(out.result.ok);
+    EXPECT_EQ(out.result.message, "Moving audio clip 'Music' would place a key at -0.500s, before the scene starts");
+    EXPECT_EQ(text_of(p), before);
 }
 
 TEST(property_values_apply, keyframe_time_rule) {

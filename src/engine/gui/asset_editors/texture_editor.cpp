@@ -212,6 +212,10 @@ void TextureEditor::end_editing() {
     preview_image.reset();
     set_preview_image(nullptr);
     status = "Idle";
+    // Nothing of the texture it showed stays on screen.
+    set_info_label(1, "");
+    set_info_label(3, "");
+    refresh_info();
     color_popup.hide();
     if (context_menu) context_menu->visible = false;
     layout();

@@ -9,6 +9,7 @@
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/command_builders.h"
 #include "engine/editing/edit_history.h"
+#include "engine/editing/runtime_resource_changes.h"
 #include "engine/gui/timeline/gui_timeline.h"
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/timeline/timeline_entries_builder.h"
@@ -101,22 +102,27 @@ void editor_workspace::refresh_after_edit() {
 bool editor_workspace::undo() {
     settle_modeler_edit(true);
     const std::optional<std::string> previewed = previewed_track_id();
-    const std::vector<texture_asset> textures = document().resources.textures;
-    if (!app_.history().undo_last(app_.project())) return false;
+    edit_history& history = app_.history();
+    if (!history.undo_last(app_.project())) return false;
+    // The undone step keeps the project as it was before the undo.
+    const runtime_resource_changes changes =
+        find_runtime_resource_changes(history.redo.back().state.resources, document().resources);
     follow_previewed_track(previewed);
     refresh_after_edit();
-    follow_texture_changes(textures);
+    follow_resource_changes(changes);
     return true;
 }
 
 bool editor_workspace::redo() {
     settle_modeler_edit(false);
     const std::optional<std::string> previewed = previewed_track_id();
-    const std::vector<texture_asset> textures = document().resources.textures;
-    if (!app_.history().redo_last(app_.project())) return false;
+    edit_history& history = app_.history();
+    if (!history.redo_last(app_.project())) return false;
+    const runtime_resource_changes changes =
+        find_runtime_resource_changes(history.undo.back().state.resources, document().resources);
     follow_previewed_track(previewed);
     refresh_after_edit();
-    follow_texture_changes(textures);
+    follow_resource_changes(changes);
     return true;
 }
 

@@ -36,6 +36,7 @@ class ZudaDedudoApp;
 struct mesh_library;
 struct object_asset;
 struct project;
+struct runtime_resource_changes;
 struct scene_record;
 struct scene_settings;
 }  // namespace velmar::gamedev::engine
@@ -654,9 +655,10 @@ public:
     // After the step: the preview's index follows the track with that id (its own index first when ids
     // repeat); with no such track left the preview stops and is unloaded.
     void follow_previewed_track(const std::optional<std::string>& id);
-    // After an undo or redo: every texture the step changed or brought back is rebuilt, and a texture
-    // editor open on a changed one shows its record again.
-    void follow_texture_changes(const std::vector<texture_asset>& before);
+    // After an undo or redo that changed textures or meshes: the runtime is rebuilt with every texture the
+    // step changed or brought back built again from its record, so each mesh and material that uses one
+    // shows it; a texture editor open on a changed one shows its record again.
+    void follow_resource_changes(const runtime_resource_changes& changes);
     // ---- end of texture and audio editor actions ----
 
     // ---- The explorer's scene and layer actions (editor_workspace_explorer_actions.cpp) ----

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/app/zudadedudo_app.h"
+#include "engine/editing/clip_key_shift.h"
 #include "engine/editing/clip_object_pairs.h"
 #include "engine/editing/command_builders.h"
 #include "engine/editing/edit_history.h"
@@ -159,6 +160,11 @@ bool editor_workspace::set_audio_clip_time_range(const entry& row, float start, 
             audio_track copy = scene.audio_clips[i];
             const auto [new_start, new_end] =
                 clamp_range(span_of(scene), row, start, end, copy.clip_start_time, copy.clip_end_time);
+            // Its automation keys go with its start, as a scene's keys go with the scene's.
+            if (const std::optional<std::string> refusal = move_clip_keys(copy, new_start - copy.clip_start_time)) {
+                show_message("AUDIO CLIP NOT MOVED", *refusal);
+                return false;
+            }
             copy.clip_start_time = new_start;
             copy.clip_end_time = new_end;
             const bool ok = execute(make_update_audio_clip_command(row.scene_id, clip_id, std::move(copy))).ok;

@@ -29,6 +29,7 @@
 #include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
+#include "platform/audio_decoding.h"
 #include "platform/video_encoder_probe.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -409,6 +410,13 @@ void editor_workspace::route_picker_select(const fs::path& path) {
             return;
         case picker_request::audio_file: {
             file_picker_request = picker_request::project_file;
+            // A file that does not decode would be a silent track: refused, with the decoder's reason.
+            std::string reason;
+            if (!runtime::audio_file_decodes(path.string().c_str(), &reason)) {
+                show_message("AUDIO NOT LOADED",
+                             fmt::format("{}\n\ncould not be decoded: {}. No track was added.", path.string(), reason));
+                return;
+            }
             const std::uint64_t index = add_audio_from_file(path);
             current_audio_index = index;
             refresh_editors();

@@ -175,8 +175,8 @@ void editor_workspace::ask_unsaved_changes_then(std::function<void()> proceed, s
         return;
     }
     editor_workspace* const w = this;
-    // Save goes through the picker like FILE "Save Project": a new project still carries the path of the
-    // one before it, and the picker asks before it replaces a file.
+    // Save goes through the picker like FILE "Save Project": a new project has no file of its own yet, and
+    // the picker asks before it replaces a file.
     message_dialog::choice save{"Save", [w, proceed, held_back] {
                                     w->request_save_project();
                                     if (w->file_picker == nullptr) return;
@@ -195,7 +195,7 @@ void editor_workspace::request_new_project() {
     ask_unsaved_changes_then(
         [w = this] {
             w->app().new_project();
-            // The new project still carries the path of the one before it, which is not its file.
+            // The new project's path is the default one, which is not a file of its own.
             w->untitled_ = true;
             w->untitled_path_ = w->app().project_path();
             w->refresh_after_edit();

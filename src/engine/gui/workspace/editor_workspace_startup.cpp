@@ -77,6 +77,8 @@ void editor_workspace::project_replaced() {
     if (audio_editor != nullptr) audio_editor->end_editing();
     current_texture_index = 0;
     current_audio_index = 0;
+    // What the status line said (a save) was about the project before.
+    show_status("", "");
 }
 
 }  // namespace velmar::gamedev::engine::gui

@@ -3,6 +3,7 @@
 #include "engine/gui/workspace/editor_workspace.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 #include <variant>
@@ -11,10 +12,13 @@
 
 #include "core/logger.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/assets/texture_asset_builder.h"
 #include "engine/assets/texture_build_queue.h"
 #include "engine/editing/edit_history.h"
 #include "engine/editing/resource_deletion.h"
+#include "engine/editing/runtime_resource_changes.h"
 #include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
 #include "gui/gui_panel.h"
 
@@ -85,18 +89,34 @@ void editor_workspace::delete_texture_by_id(const std::string& id) {
     texture_editor->show_list();
 }
 
-void editor_workspace::follow_texture_changes(const std::vector<texture_asset>& before) {
+void editor_workspace::follow_resource_changes(const runtime_resource_changes& changes) {
+    if (!changes.any) return;
     const std::vector<texture_asset>& now = document().resources.textures;
-    const auto changed = [&](const texture_asset& t) {
-        const auto it = std::find_if(before.begin(), before.end(), [&](const texture_asset& b) { return b.id == t.id; });
-        return it == before.end() || !(*it == t);
+    const auto changed = [&](const std::string& id) {
+        return std::find(changes.textures.begin(), changes.textures.end(), id) != changes.textures.end();
     };
-    for (std::size_t i = 0; i < now.size(); ++i)
-        if (changed(now[i])) app_.texture_builds().queue(i, now[i], app_.project_path(), true);
+    // Meshes hold the pixels they were built with: the changed textures are built again from their records
+    // (each stored under a new revision, so no cache keeps the old picture), then the rebuild builds the
+    // meshes from them.
+    if (playback::runtime_context* ctx = app_.runtime()) {
+        const bool building = app_.texture_builds().busy();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const texture_asset& t = now[i];
+            if (!changed(t.id)) continue;
+            // A background build of the record before the step must not land over this one.
+            if (building) app_.texture_builds().queue(i, t, app_.project_path(), false);
+            try {
+                assets::build_texture_asset(ctx->templates, ctx->resource_manager, t, app_.project_path());
+            } catch (const std::exception& e) {
+                show_message("TEXTURE NOT BUILT", fmt::format("Texture '{}' could not be built: {}", t.id, e.what()));
+            }
+        }
+    }
+    app_.sync_runtime(true);
     if (texture_editor == nullptr || texture_editor->mode != 1 || texture_editor->current_id.empty()) return;
     const std::string id = texture_editor->current_id;
     const auto it = std::find_if(now.begin(), now.end(), [&](const texture_asset& t) { return t.id == id; });
-    if (it == now.end() || !changed(*it)) return;
+    if (it == now.end() || !changed(id)) return;
     // The panels hold the values from before the step: an edit from them would write those back.
     const auto index = static_cast<std::uint64_t>(it - now.begin());
     const texture_asset texture = *it;

@@ -105,17 +105,21 @@ TEST(editor_clips, animation_and_material_clips_pair_objects) {
     EXPECT_TRUE(r.history().undo.empty());
 }
 
-TEST(editor_clips, dragged_ranges_stay_in_the_scene_and_last_a_millisecond) {
+TEST(editor_clips, dragged_ranges_stay_in_the_scene_and_last_a_millisecond_and_take_their_keys_along) {
+    // The music clip runs 0 to 10 s into scene s2 with automation keys at 2 and 6 s.
     struct range_case {
         float start;
         float end;
         double clip_start;
         double clip_end;
+        double first_key;
+        double second_key;
     } cases[] = {
-        {12.0f, 15.0f, 2.0, 5.0},
-        {5.0f, 30.0f, 0.0, 10.0},
-        {15.0f, 12.0f, 5.0, 5.001},  // an end before the start
-        {25.0f, 26.0f, 10.0, 10.001},
+        {12.0f, 15.0f, 2.0, 5.0, 4.0, 8.0},
+        {5.0f, 30.0f, 0.0, 10.0, 2.0, 6.0},
+        {15.0f, 12.0f, 5.0, 5.001, 7.0, 11.0},  // an end before the start
+        {25.0f, 26.0f, 10.0, 10.001, 12.0, 16.0},
+        {10.0f, 12.0f, 0.0, 2.0, 2.0, 6.0},  // only the end moved
     };
     for (const range_case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -125,7 +129,26 @@ TEST(editor_clips, dragged_ranges_stay_in_the_scene_and_last_a_millisecond) {
         const engine::audio_track& clip = r.project().scenes[1].audio_clips[0];
         EXPECT_NEAR(clip.clip_start_time, c.clip_start, 1e-9);
         EXPECT_NEAR(clip.clip_end_time, c.clip_end, 1e-9);
-        EXPECT_EQ(clip.control_keyframes.size(), 2u);  // everything else kept
+        ASSERT_EQ(clip.control_keyframes.size(), 2u);
+        EXPECT_NEAR(clip.control_keyframes[0].time, c.first_key, 1e-9) << "the keys move with the clip's start";
+        EXPECT_NEAR(clip.control_keyframes[1].time, c.second_key, 1e-9);
+    }
+
+    // A key before the clip's start that would land before the scene's: refused with the reason, nothing written.
+    {
+        rig r("ws-audio-range-refused");
+        r.w->record_dialogs = true;
+        engine::audio_track& music = r.project().scenes[1].audio_clips[0];
+        music.clip_start_time = 3.0;
+        music.control_keyframes[0].time = 1.0;
+        r.w->rebuild_timeline_entries();
+        const std::string before = text_of(r.project());
+        EXPECT_FALSE(r.w->set_audio_clip_time_range(r.row("s2/music"), 10.0f, 17.0f));
+        EXPECT_EQ(text_of(r.project()), before);
+        EXPECT_FALSE(r.history().can_undo());
+        EXPECT_EQ(r.w->dialogs,
+                  strings{"message AUDIO CLIP NOT MOVED: Moving audio clip 'Music' would place a key at -2.000s, "
+                          "before the scene starts"});
     }
 
     rig r("ws-clip-range");

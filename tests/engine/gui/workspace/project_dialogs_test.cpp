@@ -33,6 +33,7 @@
 #include "gui/gui_panel.h"
 #include "platform/font.h"
 #include "platform/key_codes.h"
+#include "platform/test_wav_writer.h"
 #include "project_dialogs_rig.h"
 
 namespace workspace_test {
@@ -90,6 +91,7 @@ TEST(ProjectDialogs, EveryPickerRequestIsRoutedToWhoAskedAndResetAfterwards) {
     r.make_editors();
     const fs::path folder = r.fixture.home() / "picks";
     fs::create_directories(folder);
+    velmar::gamedev::testing::write_test_wav(folder / "beat.wav", 44100, 2, std::vector<std::int16_t>(2000, 1000));
     // A project for the loader.
     {
         std::string error;
@@ -217,6 +219,36 @@ TEST(ProjectDialogs, EveryPickerRequestIsRoutedToWhoAskedAndResetAfterwards) {
     std::sort(routed.begin(), routed.end());
     routed.erase(std::unique(routed.begin(), routed.end()), routed.end());
     EXPECT_EQ(routed.size(), 16u) << "every request was routed";
+}
+
+TEST(ProjectDialogs, AnAudioFileThatDoesNotDecodeIsRefusedWithTheReasonAndAddsNoTrack) {
+    dialogs_rig r("audio-refused");
+    r.make_editors();
+    const fs::path folder = r.fixture.home() / "picks";
+    fs::create_directories(folder);
+    struct refusal_case {
+        const char* file;
+        const char* contents;
+        const char* reason;
+    } cases[] = {
+        {"empty.wav", "", "could not be decoded: the file is empty. No track was added."},
+        {"notes.mp3", "these are words, not sound", "could not be decoded: cannot decode. No track was added."},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = folder / c.file;
+        std::ofstream(file) << c.contents;
+        const std::string before = text_of(r.project());
+        r.w->file_picker_request = 9;
+        r.w->file_picker->on_select(file);
+        EXPECT_EQ(r.w->file_picker_request, 0);
+        EXPECT_EQ(text_of(r.project()), before) << "no track";
+        EXPECT_FALSE(r.history().can_undo());
+        ASSERT_TRUE(r.w->messages->is_open());
+        EXPECT_EQ(r.w->messages->panel.title, "AUDIO NOT LOADED");
+        EXPECT_EQ(r.w->messages->message_label->text(), file.string() + "\n\n" + c.reason);
+        r.w->messages->close();
+    }
 }
 
 TEST(ProjectDialogs, CancellingThePickerBringsBackTheDialogItReplacedWithItsValues) {

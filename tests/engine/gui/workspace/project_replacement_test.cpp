@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/stats_pages.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/gui/asset_editors/texture_info_component.h"
+#include "engine/project/app_paths.h"
+#include "gui/gui_label.h"
 #include "engine/project/project_file.h"
 #include "project_dialogs_rig.h"
 
@@ -87,6 +91,39 @@ TEST(ProjectReplacement, NewAndLoadEndTheTextureAndAudioEditorsWithoutAnApply) {
         }
         r.relist();
         r.expect_editing_ended();
+    }
+}
+
+TEST(ProjectReplacement, NewAndLoadLeaveNoTextAboutTheProjectBefore) {
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "load" : "new");
+        editing_rig r(load ? "replace-texts-load" : "replace-texts-new");
+        const fs::path first = r.fixture.home() / "first.qdy.txt";
+        ASSERT_TRUE(r.w->save_project_as(first));
+        ASSERT_EQ(r.w->status_line, "Saved to " + first.string());
+        const eg::texture_info_component& info = r.texture_editor->edit_space.info;
+        ASSERT_NE(info.details_label->text().find("texture.procedural.checkerboard"), std::string::npos)
+            << "the info panel shows the open texture: " << info.details_label->text();
+        ASSERT_NE(info.title_label->text().find("Old project's"), std::string::npos) << info.title_label->text();
+
+        fs::path now;
+        if (load) {
+            now = save(r, valid_project("Next"), "next.qdy.txt");
+            r.w->load_project_from(now);
+            r.finish_load();
+            ASSERT_EQ(r.project().name, "Next");
+        } else {
+            r.w->request_new_project();
+            now = velmar::gamedev::core::default_project_path();
+        }
+        EXPECT_EQ(r.w->status_line, "") << "the save was of the project before";
+        const std::string stats = engine::build_stats_summary(r.app().statistics());
+        EXPECT_NE(stats.find("PROJECT: " + now.string() + "\n"), std::string::npos) << stats;
+        EXPECT_EQ(stats.find(first.string()), std::string::npos) << stats;
+        for (const velmar::gamedev::gui::gui_label* l : {info.title_label, info.status_label, info.details_label}) {
+            EXPECT_EQ(l->text().find("Old project's"), std::string::npos) << l->text();
+            EXPECT_EQ(l->text().find("checkerboard"), std::string::npos) << l->text();
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/texture_build_queue.h"
+#include "engine/editing/edit_history.h"
+#include "engine/playback/runtime_context.h"
 #include "explorer_fixture_project.h"
 #include "validation_issues.h"
 #include "workspace_rig.h"
@@ -147,6 +150,82 @@ TEST(resource_deletion, the_answer_deletes_the_record_it_asked_about) {
     delete_theme();
     EXPECT_EQ(r.history().undo.size(), steps);
     EXPECT_EQ(r.w->dialogs.back(), "message DELETE AUDIO TRACK: Audio track 'audio_2' no longer exists.");
+}
+
+// The small project's box textured with "tex_a" through its template and through its material on the track.
+engine::project textured_box() {
+    engine::project p = small_project();
+    p.resources.object_assets[0].params.push_back({"texture", std::string("tex_a")});
+    engine::object_track& box = p.scenes[0].object_tracks[0];
+    box.shader_id = "env_mapped_reflection";
+    box.env_texture_id = "tex_a";
+    for (engine::material_keyframe& k : box.material_keyframes.write()) {
+        k.shader_id = box.shader_id;
+        k.env_texture_id = box.env_texture_id;
+    }
+    return p;
+}
+
+// Undo and redo bring the runtime to the project's textures: the mesh and the material that use a texture
+// show the texture the project now holds, a deleted one brought back included.
+TEST(resource_deletion, undo_and_redo_bring_the_runtime_to_the_projects_textures) {
+    rig r("resource-delete-undo-runtime", textured_box());
+    r.w->record_dialogs = r.w->auto_confirm = true;
+    engine::playback::runtime_context& ctx = r.runtime();
+    r.app().sync_runtime(true);
+    const auto texture = [&] { return ctx.resource_manager.find_texture_with_revision("tex_a").texture; };
+    // What the box's mesh and material draw with now.
+    const auto mesh_texture = [&]() -> const velmar::gamedev::core::pixel_data* {
+        return ctx.scene.meshes.empty() ? nullptr : ctx.scene.meshes[0].texture;
+    };
+    const auto material_texture = [&]() -> const velmar::gamedev::core::pixel_data* {
+        r.w->refresh_after_edit();
+        return ctx.scene.instances.empty() ? nullptr : ctx.scene.instances[0].material.env_texture.get();
+    };
+    const auto pixels_of = [](const velmar::gamedev::core::pixel_data* image) {
+        if (image == nullptr || image->pixels == nullptr) return std::vector<std::uint8_t>{};
+        return std::vector<std::uint8_t>(image->pixels,
+                                         image->pixels + static_cast<std::size_t>(image->width) * image->height * 4u);
+    };
+    ASSERT_NE(texture(), nullptr);
+    ASSERT_EQ(mesh_texture(), texture().get());
+    ASSERT_EQ(material_texture(), texture().get());
+    const std::vector<std::uint8_t> original = pixels_of(texture().get());
+
+    // Deleted: nothing uses it; brought back by the undo: both use it again, with no load in between.
+    r.w->delete_texture(0);
+    ASSERT_EQ(texture(), nullptr);
+    EXPECT_EQ(mesh_texture(), nullptr);
+    ASSERT_TRUE(r.w->undo());
+    ASSERT_NE(texture(), nullptr) << "the texture brought back is built";
+    EXPECT_EQ(mesh_texture(), texture().get()) << "the mesh uses the texture brought back";
+    EXPECT_EQ(material_texture(), texture().get()) << "so does the material";
+    EXPECT_EQ(pixels_of(texture().get()), original);
+    ASSERT_TRUE(r.w->redo());
+    EXPECT_EQ(texture(), nullptr);
+    EXPECT_EQ(mesh_texture(), nullptr);
+    ASSERT_TRUE(r.w->undo());
+
+    // A changed record: the undo shows the record before the change at once, in the mesh too.
+    r.app().history().execute_edit(r.app().project(), engine::timeline_change_kind::material, {},
+                                   [](engine::project& p) {
+                                       p.resources.textures[0].params.push_back({"grid_cells", std::int32_t{4}});
+                                       return engine::timeline_command_result{true, true,
+                                                                              engine::timeline_change_kind::none, {}};
+                                   });
+    r.app().sync_runtime(true);
+    r.app().texture_builds().queue(0, r.project().resources.textures[0], r.app().project_path(), true);
+    r.app().texture_builds().wait_idle();
+    r.app().process_deferred_updates();
+    const std::vector<std::uint8_t> coarse = pixels_of(texture().get());
+    ASSERT_NE(coarse, original);
+    ASSERT_TRUE(r.w->undo());
+    EXPECT_EQ(pixels_of(texture().get()), original);
+    EXPECT_EQ(mesh_texture(), texture().get());
+    EXPECT_EQ(pixels_of(mesh_texture()), original);
+    ASSERT_TRUE(r.w->redo());
+    EXPECT_EQ(pixels_of(mesh_texture()), coarse);
+    EXPECT_EQ(material_texture(), texture().get());
 }
 
 }  // namespace
