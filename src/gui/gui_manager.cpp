@@ -77,6 +77,9 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
     gui_manager* const outer = running_manager;
     running_manager = this;
     if (overlay_owner && !overlay_owner->has_overlay()) overlay_owner = nullptr;
+    // A popup open as the pass starts takes this frame's pointer whole: the click that closes it, on an
+    // item or outside, reaches no control under it, even once it has closed during the pass.
+    gui_control* const popup_at_start = overlay_owner;
 
     gui_control* hot = nullptr;
     if (!overlay_owner) {
@@ -105,7 +108,9 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
         frame_context local = ctx;
         local.origin_x = 0.0f;
         local.origin_y = 0.0f;
-        if (overlay_owner)
+        if (popup_at_start)
+            local.pointer = control == popup_at_start ? ctx.pointer : nullptr;
+        else if (overlay_owner)
             local.pointer = control == overlay_owner ? ctx.pointer : nullptr;
         else if (hot)
             local.pointer = control == hot ? ctx.pointer : nullptr;

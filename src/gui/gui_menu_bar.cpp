@@ -190,8 +190,10 @@ void gui_menu_bar::update_and_draw(const frame_context& ctx) {
                 break;
             }
     }
+    // A menu open as the frame began took its click, the one that closed it too.
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].kind == 1 && !button_input(i, ctx.pointer, open_now == nullptr)) return;
+        if (entries[i].kind == 1 && !button_input(i, ctx.pointer, open_now == nullptr && open_menu == nullptr))
+            return;
     if (open_menu && open_menu != open_now) open_menu->close_popup();
     open_menu = open_now;
 

@@ -274,7 +274,7 @@ gui_control* gui_panel::topmost_child_at(float lx, float ly, const viewport& v) 
     return top;
 }
 
-void gui_panel::move_and_resize(const core::mouse_state& p, const viewport& v) {
+void gui_panel::move_and_resize(const core::mouse_state& p, const viewport& v, bool popup_open) {
     const float mx = p.x, my = p.y;
     const bool in_panel = inside(mx, my, x, y, x + w, y + h);
     const bar_geometry hb = horizontal_bar(v), vb = vertical_bar(v);
@@ -301,7 +301,8 @@ void gui_panel::move_and_resize(const core::mouse_state& p, const viewport& v) {
         corner_zone = resize_corner && inside(mx, my, x + w - 22, y + h - 22, x + w - 10, y + h - 10);
     }
     if (p.pressed[0] && in_panel) front_requested = true;
-    if (p.pressed[0]) {
+    const bool grab = p.pressed[0] && !popup_open;
+    if (grab) {
         const int mode = top_zone ? 2 : (left_zone ? 3 : (corner_zone ? 1 : 0));
         if (mode != 0) {
             resize_mode = mode;
@@ -310,7 +311,7 @@ void gui_panel::move_and_resize(const core::mouse_state& p, const viewport& v) {
             resize_anchor_y = my;
         }
     }
-    if (movable && p.pressed[0] && in_panel && !over_bar && !over_child && !top_zone && !left_zone && !corner_zone) {
+    if (movable && grab && in_panel && !over_bar && !over_child && !top_zone && !left_zone && !corner_zone) {
         dragging = true;
         drag_offset_x = mx - x;
         drag_offset_y = my - y;
@@ -352,10 +353,10 @@ void gui_panel::move_and_resize(const core::mouse_state& p, const viewport& v) {
     }
 }
 
-void gui_panel::scroll_bar_input(const core::mouse_state& p, const viewport& v) {
+void gui_panel::scroll_bar_input(const core::mouse_state& p, const viewport& v, bool popup_open) {
     const bar_geometry hb = horizontal_bar(v), vb = vertical_bar(v);
     const float mx = p.x, my = p.y;
-    if (p.pressed[0]) {
+    if (p.pressed[0] && !popup_open) {
         if (hb.shown) {
             const float span = std::max(hb.track_x1 - hb.track_x0 - hb.thumb_length, 0.00001f);
             if (inside(mx, my, hb.thumb_start, hb.track_y0, hb.thumb_start + hb.thumb_length, hb.track_y1)) {
@@ -643,15 +644,19 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     viewport v = compute_viewport();
     clamp_scroll(v);
 
+    // A child's popup open as the frame starts takes the frame's pointer whole: the click that closes it
+    // moves, resizes or scrolls nothing, and reaches no other child (below).
+    gui_control* const popup_at_start =
+        child_overlay_owner && child_overlay_owner->has_overlay() ? child_overlay_owner : nullptr;
     if (ctx.pointer) {
-        move_and_resize(*ctx.pointer, v);
-        scroll_bar_input(*ctx.pointer, v);
+        move_and_resize(*ctx.pointer, v, popup_at_start != nullptr);
+        scroll_bar_input(*ctx.pointer, v, popup_at_start != nullptr);
     } else {
         dragging = resizing = false;
         resize_mode = 0;
         dragging_hthumb = dragging_vthumb = false;
     }
-    if (scrollable && ctx.pointer && !(child_overlay_owner && child_overlay_owner->has_overlay())) {
+    if (scrollable && ctx.pointer && !popup_at_start) {
         v = compute_viewport();
         const core::mouse_state& p = *ctx.pointer;
         if (inside(p.x, p.y, x, y, x + w, y + h)) {
@@ -710,7 +715,8 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     if (recording) record_head(drawn_, child_ctx, pointer_to_children);
 
     draw_chrome();
-    gui_control* tracked = child_overlay_owner;
+    // An owner whose popup was closed since (by its owner, through a setter) no longer holds the pointer.
+    gui_control* tracked = popup_at_start;
     // The topmost child under the pointer hides it from the children beneath it there (drawn before
     // it); the child a press began on keeps it while a button is down, so a drag carries on over its
     // neighbours.
@@ -734,7 +740,8 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         if (control == top) beneath_top = false;
         const bool reachable = !beneath_top || control == press_owner_ || !control->visible ||
                                !control->contains(local_pointer.x, local_pointer.y);
-        if (ctx.pointer && (tracked == control || (!tracked && pointer_inside && reachable))) c.pointer = &local_pointer;
+        if (ctx.pointer && (tracked == control || (!tracked && !popup_at_start && pointer_inside && reachable)))
+            c.pointer = &local_pointer;
         control->update_and_draw(c);
         // What the buffer now shows of this child; a later callback that changes it shows up next frame.
         if (recording) recording = record_child(drawn_, children[i]);

@@ -134,8 +134,9 @@ private:
     void compute_content_extent();
     void clamp_scroll(const viewport& v);
     gui_control* topmost_child_at(float lx, float ly, const viewport& v);
-    void move_and_resize(const core::mouse_state& p, const viewport& v);
-    void scroll_bar_input(const core::mouse_state& p, const viewport& v);
+    // popup_open: a child's popup had the pointer as the frame began, so a press starts nothing here.
+    void move_and_resize(const core::mouse_state& p, const viewport& v, bool popup_open);
+    void scroll_bar_input(const core::mouse_state& p, const viewport& v, bool popup_open);
     void handle_tab(const runtime::keyboard_state& kb);
     void draw_chrome();
     void draw_scroll_bars(const viewport& v);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/gui_button.h"
+#include "gui/gui_dropdown.h"
 #include "gui/gui_test_util.h"
 
 namespace {
@@ -111,11 +113,49 @@ TEST_F(manager_fixture, OverlayOwnerAloneGetsThePointerAndDrawsLastWithCallersOr
     ctx.origin_x = 33;
     manager.update_and_draw(ctx);
     EXPECT_EQ(a->overlay_origins.back(), 33.0f);
-    // The owner closes mid-pass: controls after it get the pointer again in the same pass.
+    // The owner closes mid-pass (a click on an item): the rest of that pass gets no pointer, so the click
+    // reaches nothing under the popup; the next pass routes as usual.
     a->during_update = [&] { a->overlay = false; };
     ui.frame(manager);
     EXPECT_EQ(manager.overlay_owner, nullptr);
+    EXPECT_FALSE(b->got_pointer);
+    a->during_update = nullptr;
+    ui.frame(manager);
     EXPECT_TRUE(b->got_pointer);
+}
+
+// Real controls: a top-level dropdown's popup over part of a later button. A click on an item (press and
+// release in one frame, as a quick click arrives) picks the item and presses nothing under it; a click
+// beside the open list only closes it.
+TEST_F(manager_fixture, AClickAnOpenListTakesReachesNoControlUnderIt) {
+    auto* list = manager.add<gui::gui_dropdown>();
+    list->x = 10, list->y = 10;
+    list->set_size(80, 20);  // rows below the box: "one" 30..50, "two" 50..70, "three" 70..90
+    list->set_options({"one", "two", "three"});
+    auto* button = manager.add<gui::gui_button>();
+    button->x = 10, button->y = 40;
+    button->set_size(150, 20);  // x 10..160: under the popup up to 90, beside it after
+    int clicks = 0;
+    button->set_on_click([&] { ++clicks; });
+    const auto quick_click = [&](float x, float y) {
+        ui.move(x, y);
+        ui.press(x, y);
+        ui.release(x, y);
+        ui.frame(manager);
+    };
+    quick_click(50, 20);
+    ASSERT_TRUE(list->open);
+    quick_click(50, 55);  // "two", over the button
+    EXPECT_EQ(list->selected_index, 1);
+    EXPECT_FALSE(list->open);
+    EXPECT_EQ(clicks, 0);
+    quick_click(50, 20);
+    ASSERT_TRUE(list->open);
+    quick_click(120, 50);  // the button beside the list
+    EXPECT_FALSE(list->open);
+    EXPECT_EQ(clicks, 0);
+    quick_click(120, 50);  // closed now: the button takes its clicks again
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(manager_fixture, FrontRequestsAreAppliedAfterThePass) {

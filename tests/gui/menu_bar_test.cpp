@@ -88,6 +88,36 @@ TEST(MenuBar, OneMenuOpenAndButtonsIdleMeanwhile) {
     EXPECT_FALSE(edit->open);
 }
 
+// The click that closes an open menu belongs to the menu: the button it lands on does not fire, in a
+// quick click (press and release in one frame) or a slow one.
+TEST(MenuBar, TheClickThatClosesAMenuFiresNoButton) {
+    gui::gui_menu_bar bar;
+    gui::gui_dropdown* file = bar.add_menu("File", {"New"}, [](int) {});
+    int fired = 0;
+    bar.add_button("Go", [&] { ++fired; });
+    ui_driver ui(400, 200);
+    ui.frame_of(bar);
+    const float file_x = bar.entries[0].x + 5, go_x = bar.entries[1].x + 5;
+    for (const bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick" : "slow");
+        ui.press(file_x, 10);
+        ui.frame_of(bar);
+        ui.release(file_x, 10);
+        ui.frame_of(bar);
+        ASSERT_TRUE(file->open);
+        ui.press(go_x, 10);
+        if (!quick) ui.frame_of(bar);
+        ui.release(go_x, 10);
+        ui.frame_of(bar);
+        EXPECT_FALSE(file->open);
+        EXPECT_EQ(fired, 0);
+    }
+    ui.press(go_x, 10);
+    ui.release(go_x, 10);
+    ui.frame_of(bar);
+    EXPECT_EQ(fired, 1) << "with no menu open the button fires";
+}
+
 TEST(MenuBar, ButtonFiresOnlyWhenReleasedOverIt) {
     gui::gui_menu_bar bar;
     int fired = 0;

@@ -357,6 +357,63 @@ TEST_F(panel_fixture, DropdownInANestedPanelPickedByKeys) {
     EXPECT_EQ(manager.overlay_owner, nullptr);
 }
 
+// An open list takes the click that picks from it or closes it: no other child, nor the panel's own
+// dragging and scroll bar, gets that frame's pointer, whether the press and release come in one frame (a
+// quick click) or in two.
+TEST_F(panel_fixture, AClickAnOpenListTakesReachesNothingElseInThePanel) {
+    panel->set_size(300, 200);  // content from (106, 132); a vertical bar on x 384..388
+    gui::gui_dropdown* list = panel->add_dropdown(160, 0);
+    list->set_size(120, 20);  // box 266..386 x 132..152; rows "one" 152.., "two" 172.., "three" 192..212
+    list->set_options({"one", "two", "three"});
+    gui::gui_dropdown* under = panel->add_dropdown(160, 24);
+    under->set_size(60, 20);  // 266..326 x 156..176, under "one" and "two"
+    under->set_options({"a", "b"});
+    gui::gui_dropdown* beside = panel->add_dropdown(0, 0);
+    beside->set_size(80, 20);  // 106..186 x 132..152
+    beside->set_options({"a", "b"});
+    block* tall = panel->add<block>(0, 300);
+    tall->set_size(10, 10);
+    struct click_case {
+        const char* what;
+        float x0, y0, x1, y1;  // press, release
+        bool one_frame;
+        int picked;
+    };
+    const click_case cases[] = {
+        {"an item over a list beneath, quickly", 290, 165, 290, 165, true, 0},
+        {"an item over a list beneath", 290, 165, 290, 165, false, 0},
+        {"an item over the panel's background, moved a little", 350, 180, 354, 184, false, 1},
+        {"an item over the scroll bar, quickly", 385, 180, 385, 180, true, 1},
+        {"a list beside, quickly", 140, 140, 140, 140, true, 2},
+        {"a list beside", 140, 140, 140, 140, false, 2},
+    };
+    for (const click_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (gui::gui_dropdown* d : {list, under, beside}) d->close_popup();
+        list->set_selected_index(2);
+        panel->x = 100, panel->y = 100;
+        panel->scroll_y = 0;
+        drag(300, 140, 300, 140);  // a click on the list's box opens it
+        ASSERT_TRUE(list->open);
+        ui.move(c.x0, c.y0);
+        ui.press(c.x0, c.y0);
+        if (!c.one_frame) {
+            ui.frame(manager);
+            ui.move(c.x1, c.y1);
+        }
+        ui.release(c.x1, c.y1);
+        ui.frame(manager);
+        ui.frame(manager);
+        EXPECT_FALSE(list->open);
+        EXPECT_EQ(list->selected_index, c.picked);
+        EXPECT_FALSE(under->open);
+        EXPECT_FALSE(beside->open);
+        EXPECT_EQ(panel->x, 100.0f);
+        EXPECT_EQ(panel->y, 100.0f);
+        EXPECT_EQ(panel->scroll_y, 0.0f);
+    }
+}
+
 TEST_F(panel_fixture, ChildrenAddedDuringTheirPassRunNextFrame) {
     struct adder : gui::gui_control {
         gui::gui_panel* owner = nullptr;

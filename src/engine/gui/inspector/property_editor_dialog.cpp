@@ -345,6 +345,11 @@ void property_editor_dialog::update_and_draw(const toolkit::frame_context& ctx) 
     // The panel may have been dragged this frame.
     x = panel.x;
     y = panel.y;
+    // A press on the window asks to raise it: the manager raises this control, which holds the panel.
+    if (panel.front_requested) {
+        panel.front_requested = false;
+        front_requested = true;
+    }
 }
 
 void property_editor_dialog::place_child(toolkit::gui_control* control, float cx, float cy) {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/gui/asset_editors/gui_audio_visualizer.h"
+#include "engine/gui/inspector/property_editor_dialog.h"
+#include "engine/gui/workspace/panel_docking.h"
+#include "gui/gui_button.h"
 #include "gui/gui_context_menu.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
@@ -125,6 +128,39 @@ TEST(timeline_panel, panels_start_after_the_layout_flags) {
     r.w->setup_audio_visualizer_panel(manager, nullptr);
     EXPECT_FALSE(r.w->timeline_panel->visible);
     EXPECT_FALSE(r.w->audio_vis_panel->visible);
+}
+
+// Once the docked timeline has been clicked it lies over the lower part of the properties window; a
+// click on the window's title raises the window again, so its Close, over the timeline, is its own.
+TEST(timeline_panel, a_click_on_the_properties_window_raises_it_over_the_timeline) {
+    panel_rig t("ws-raise-inspector");
+    t.r.w->setup_project_dialogs(t.manager, &t.font);
+    tk::gui_panel& timeline = *t.r.w->timeline_panel;
+    timeline.set_size(1920.0f, 320.0f);  // made taller by its top edge
+    std::int32_t dock = eg::timeline_docked_bottom;
+    eg::dock_timeline_panel(timeline, dock);
+    eg::property_editor_dialog& inspector = *t.r.w->inspector;
+    eg::property_editor_target_ref camera;
+    camera.kind = 2;
+    inspector.open(t.r.project(), camera);
+    const auto quick_click = [&](float x, float y) {
+        t.ui.move(x, y);
+        t.ui.press(x, y);
+        t.ui.release(x, y);
+        t.ui.frame(t.manager);
+    };
+    t.ui.frame(t.manager);
+    quick_click(timeline.x + 1500.0f, timeline.y + 12.0f);  // the empty part of the timeline's header
+    ASSERT_EQ(t.manager.controls.back().get(), &timeline);
+    const tk::gui_button& close = *inspector.close_button;
+    const float close_x = inspector.panel.x + close.x + close.w / 2.0f;
+    const float close_y = inspector.panel.y + close.y + close.h / 2.0f;
+    ASSERT_TRUE(timeline.contains(close_x, close_y)) << "Close lies under the timeline";
+
+    quick_click(inspector.panel.x + 120.0f, inspector.panel.y + 12.0f);  // the window's title
+    EXPECT_EQ(t.manager.controls.back().get(), &inspector);
+    quick_click(close_x, close_y);
+    EXPECT_FALSE(inspector.visible);
 }
 
 TEST(timeline_panel, go_to_reads_finite_times_only) {
