@@ -223,6 +223,11 @@ void check_object_asset(const object_asset& asset, const project& document, std:
                 report("recipe uses unsupported primitive '{}'", primitive);
             }
             check_segments(report, primitive, asset.recipe.source.params, "recipe source");
+            // The builder reads the object's own count where the recipe names none.
+            parameter_list own_only;
+            for (const parameter& p : asset.params)
+                if (find_parameter(asset.recipe.source.params, p.name) == nullptr) own_only.push_back(p);
+            check_segments(report, primitive, own_only, "own parameter list");
             break;
         }
         case object_source_kind::snapshot:

@@ -169,6 +169,13 @@ TEST(ObjectAssetChecks, SegmentCountsTheBuildersRefuse) {
              a.recipe.source.params = {{"rings", 5000}, {"segments_x", 5000}, {"radius", 5000.0f}};
          },
          {rock("recipe source has 5000 'rings'; at most 1024 segments can be built")}},
+        {"a recipe's own count, read where the recipe names none",
+         [](object_asset& a) {
+             a.recipe.source.primitive = "sphere";
+             a.recipe.source.params = {{"segments", 24}};
+             a.params = {{"segments", 5000}, {"rings", 2000}};
+         },
+         {rock("own parameter list has 2000 'rings'; at most 1024 segments can be built")}},
         {"a boolean's primitive operand; not one naming a mesh",
          [](object_asset& a) {
              a.recipe.operators = {op("b1", "boolean_union", {{"primitive", std::string("torus")}, {"minor_segments", 2048}}),

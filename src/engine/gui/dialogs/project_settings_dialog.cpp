@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "gui/gui_button.h"
 #include "gui/gui_checkbox.h"
@@ -16,10 +20,19 @@ namespace {
 constexpr int resolutions[6][2] = {{1920, 1080}, {1280, 720}, {854, 480}, {640, 360}, {480, 270}, {320, 180}};
 constexpr float qualities[6] = {0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
 
+constexpr int stored_size_index = 6;
+
+// The list's entry for a size; a size the list lacks has a row of its own after the six.
 int resolution_index(int width, int height) {
     for (int i = 0; i < 6; ++i)
         if (resolutions[i][0] == width && resolutions[i][1] == height) return i;
-    return 1;
+    return stored_size_index;
+}
+
+std::vector<std::string> resolution_options() {
+    std::vector<std::string> options;
+    for (const auto& size : resolutions) options.push_back(fmt::format("{} x {}", size[0], size[1]));
+    return options;
 }
 
 int backend_index(std::int32_t backend) { return backend >= 1 && backend <= 3 ? backend : 0; }
@@ -71,9 +84,7 @@ project_settings_dialog::project_settings_dialog() : modal_dialog("PROJECT SETTI
     add_fixed_button(428.0f, 76.0f, 92.0f, 28.0f, "Browse", [this] { call_copy(on_browse_icon); });
     splash_box = add_fixed_input_box(180.0f, 110.0f, 238.0f, 24.0f);
     add_fixed_button(428.0f, 110.0f, 92.0f, 28.0f, "Browse", [this] { call_copy(on_browse_splash); });
-    resolution_dropdown = add_fixed_dropdown(180.0f, 144.0f, 220.0f, 24.0f,
-                                             {"1920 x 1080", "1280 x 720", "854 x 480", "640 x 360", "480 x 270",
-                                              "320 x 180"});
+    resolution_dropdown = add_fixed_dropdown(180.0f, 144.0f, 220.0f, 24.0f, resolution_options());
     backend_dropdown =
         add_fixed_dropdown(180.0f, 178.0f, 220.0f, 24.0f, {"Auto / Platform Default", "Software", "Direct3D 11", "Metal"});
     shading_dropdown = add_fixed_dropdown(180.0f, 212.0f, 220.0f, 24.0f, {"Lambert", "Gouraud", "Phong (V)", "Phong (P)"});
@@ -93,7 +104,12 @@ void project_settings_dialog::open(const values& v) {
     name_box->set_text(v.project_name);
     icon_box->set_text(v.app_icon_path);
     splash_box->set_text(v.splash_image_path);
-    resolution_dropdown->set_selected_index(resolution_index(v.render_width, v.render_height));
+    // The project's own size is shown, also one the list does not hold (1920 x 804, 3840 x 2160).
+    std::vector<std::string> sizes = resolution_options();
+    const int size_index = resolution_index(v.render_width, v.render_height);
+    if (size_index == stored_size_index) sizes.push_back(fmt::format("{} x {}", v.render_width, v.render_height));
+    resolution_dropdown->set_options(sizes);
+    resolution_dropdown->set_selected_index(size_index);
     backend_dropdown->set_selected_index(backend_index(v.graphics_backend));
     shading_dropdown->set_selected_index(shading_index(v.default_shading));
     quality_dropdown->set_selected_index(nearest_shadow_quality_index(v.shadow_map_quality));
@@ -107,7 +123,7 @@ project_settings_dialog::values project_settings_dialog::read_values() const {
     v.app_icon_path = icon_box->text;
     v.splash_image_path = splash_box->text;
     // A choice left where open put it keeps the opened value, also one the lists do not hold
-    // (a 1920 x 804 size, a quality of 0.6, a shading model of another number).
+    // (a quality of 0.6, a shading model of another number); the stored size's own row is that size.
     const int r = resolution_dropdown->selected_index;
     if (r == resolution_index(shown.render_width, shown.render_height)) {
         v.render_width = shown.render_width;

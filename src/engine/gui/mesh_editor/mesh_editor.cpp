@@ -198,6 +198,8 @@ void MeshEditor::wire_recipe_panels() {
         mesh_primitive_component::switch_primitive(source.params, source.primitive, name);
         working_object.source_kind = object_source_kind::recipe;
         source.primitive = name;
+        // The object's own copy of a row the new primitive has is not read: it goes.
+        place_parameters_once(working_object);
         primitive_panel.sync_parameter_fields(name, source.params);
         layout();
         refresh_preview(true);

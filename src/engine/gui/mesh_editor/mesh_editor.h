@@ -145,8 +145,9 @@ public:
     void add_operand_operator(const std::vector<std::size_t>& parent_path, const std::string& type);
     // The recipe tree menu's removal of the node with the id; its neighbour or its emptied list is selected.
     void delete_recipe_node(const std::string& id);
-    // Writes the panels' pending values into the working object.
-    void capture_panel_values();
+    // Writes the panels' pending values into the working object. False, with a notice, when the primitive
+    // rows hold a typed value the builder cannot take: those rows write nothing and keep their text.
+    bool capture_panel_values();
     // Refreshes the panels, the recipe tree and the layout for the selected node.
     void show_selected_node();
     void toggle_impacted_faces();

@@ -85,21 +85,26 @@ void MeshEditor::ensure_operator_defaults(mesh_recipe_operator& op) {
     gui::ensure_operator_defaults(op, working_object.recipe.operators);
 }
 
-void MeshEditor::capture_panel_values() {
-    if (!read_only_reason.empty()) return;
+bool MeshEditor::capture_panel_values() {
+    if (!read_only_reason.empty()) return true;
     working_object.name = identity.name();
     const bool operand_source = is_operand_source_node();
     const bool source = is_source_node();
+    // The primitive rows refuse what the builder would: the user sees why, and the typed text stays.
+    const auto read_rows = [this](parameter_list& params) {
+        const std::string refusal = primitive_panel.read_parameters(params);
+        if (refusal.empty()) return true;
+        notice(refusal);
+        return false;
+    };
     if (operand_source) {
         mesh_recipe_operator* op = find_operator(selected_path);
         surface_panel.apply_to_parameters(op->params);
-        if (is_boolean_operator(op->type)) primitive_panel.read_parameters(op->params);
-        return;
+        return !is_boolean_operator(op->type) || read_rows(op->params);
     }
     if (source) {
         surface_panel.apply_to_parameters(working_object.params);
-        primitive_panel.read_parameters(working_object.recipe.source.params);
-        return;
+        return read_rows(working_object.recipe.source.params);
     }
     if (is_operator_node() || is_operand_operator_node()) {
         if (mesh_recipe_operator* op = find_operator(selected_path)) {
@@ -110,6 +115,7 @@ void MeshEditor::capture_panel_values() {
             operator_panel.apply_to_operator(*op);
         }
     }
+    return true;
 }
 
 void MeshEditor::show_selected_node() {

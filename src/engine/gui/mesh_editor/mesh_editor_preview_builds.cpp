@@ -27,7 +27,8 @@ void MeshEditor::refresh_preview(bool commit) {
         show_result(true);
         return;
     }
-    capture_panel_values();
+    // A refused value is not an edit: nothing is committed or built until the user mends it.
+    if (!capture_panel_values()) return;
     working_object.csg_tuning = csg_tuning.read_fields(csg_tuning.values);
     csg_tuning.set_values(working_object.csg_tuning);
     if (working_object.source_kind == object_source_kind::recipe && working_object.recipe.source.primitive.empty())

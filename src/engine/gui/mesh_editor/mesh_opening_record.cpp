@@ -1,7 +1,12 @@
 #include "engine/gui/mesh_editor/mesh_opening_record.h"
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
 #include <fmt/format.h>
 
+#include "engine/gui/mesh_editor/mesh_primitive_component.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -55,6 +60,34 @@ bool same_tuning(const renderer::csg::tuning_parameters& a, const renderer::csg:
 
 }  // namespace
 
+void place_parameters_once(object_asset& object) {
+    const std::vector<primitive_parameter_spec> rows = primitive_parameter_specs(object.recipe.source.primitive);
+    if (rows.empty()) return;
+    const auto is_row = [&rows](std::string_view name) {
+        return std::any_of(rows.begin(), rows.end(), [name](const primitive_parameter_spec& r) { return r.name == name; });
+    };
+    parameter_list& source = object.recipe.source.params;
+    parameter_list& own = object.params;
+    for (const primitive_parameter_spec& row : rows) {
+        const parameter* held = find_parameter(own, row.name);
+        if (held != nullptr && find_parameter(source, row.name) == nullptr) source.push_back(*held);
+        remove_parameter(own, row.name);
+    }
+    parameter_list kept;
+    std::vector<std::string> moved;
+    for (parameter& p : source) {
+        const bool moves = !is_row(p.name) && p.name != "template_id" && find_parameter(own, p.name) != nullptr;
+        if (!moves) {
+            kept.push_back(std::move(p));
+        } else if (std::find(moved.begin(), moved.end(), p.name) == moved.end()) {
+            // Only the first of a name was read.
+            set_parameter(own, p.name, std::move(p.value));
+            moved.push_back(p.name);
+        }
+    }
+    source = std::move(kept);
+}
+
 bool same_object_definition(const object_asset& a, const object_asset& b) {
     return a.id == b.id && a.name == b.name && a.group == b.group && a.source_kind == b.source_kind &&
            a.source_object_id == b.source_object_id && a.params == b.params &&
@@ -73,6 +106,8 @@ mesh_opening_record make_opening_record(std::size_t index, const object_asset& o
     if (record.object.source_kind == object_source_kind::recipe && record.object.recipe.source.primitive.empty()) {
         record.object.recipe.source.primitive = "cube";
     }
+    if (record.read_only_reason.empty() && record.object.source_kind == object_source_kind::recipe)
+        place_parameters_once(record.object);
     record.name = object.name;
     if (!node_id.empty()) record.node_id = node_id;
     record.node_path = node_path;

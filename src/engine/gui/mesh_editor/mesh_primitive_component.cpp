@@ -1,8 +1,11 @@
 #include "engine/gui/mesh_editor/mesh_primitive_component.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -79,6 +82,33 @@ std::string field_text(const primitive_parameter_spec& field, const parameter* s
     return fmt::format("{:.4g}", value);
 }
 
+using row_value = std::variant<std::int32_t, float, std::string>;
+
+// A row's typed text as the value it stores, or why the builder cannot take it.
+std::string read_row(const primitive_parameter_spec& field, const std::string& text, row_value& out) {
+    using core::typed_number_status;
+    const auto refuse = [&](std::string_view why) { return fmt::format("{} '{}' not applied: {}", field.name, text, why); };
+    if (field.integer) {
+        std::int32_t value = 0;
+        double wide = 0.0;
+        const typed_number_status read = core::read_leading_int32(text, value);
+        if (read == typed_number_status::none) return refuse("not a number");
+        const bool above = read == typed_number_status::number
+                               ? value > assets::max_mesh_segments
+                               : core::read_leading_double(text, wide) != typed_number_status::none && wide > 0.0;
+        if (above) return refuse(fmt::format("at most {} can be built", assets::max_mesh_segments));
+        if (read != typed_number_status::number) return refuse("out of range");
+        out = value;
+        return {};
+    }
+    float value = 0.0f;
+    const typed_number_status read = core::read_leading_float(text, value);
+    if (read == typed_number_status::none) return refuse("not a number");
+    if (read != typed_number_status::number || !std::isfinite(value)) return refuse("out of range");
+    out = value;
+    return {};
+}
+
 }  // namespace
 
 void mesh_primitive_component::build(toolkit::gui_panel& panel) {
@@ -146,28 +176,22 @@ void mesh_primitive_component::sync_parameter_fields(const std::string& primitiv
     }
 }
 
-void mesh_primitive_component::read_parameters(parameter_list& params) {
+std::string mesh_primitive_component::read_parameters(parameter_list& params) {
     const std::size_t rows = std::min<std::size_t>(parameter_specs.size(), k_rows);
+    std::vector<std::pair<std::size_t, row_value>> typed;
     for (std::size_t i = 0; i < rows; ++i) {
-        toolkit::gui_input_box* box = parameter_boxes[i];
+        const toolkit::gui_input_box* box = parameter_boxes[i];
         if (!box_typed(box, shown_texts[i])) continue;
-        const primitive_parameter_spec& field = parameter_specs[i];
-        if (field.integer) {
-            std::int32_t value = 0;
-            if (!core::parse_int32(box->text, value)) continue;
-            if (value > assets::max_mesh_segments) {
-                // The builder refuses more: the row says what is kept.
-                value = assets::max_mesh_segments;
-                box->set_text(fmt::format("{}", value));
-            }
-            set_parameter_int(params, field.name, value);
-        } else {
-            float value = 0.0f;
-            if (!core::parse_finite_float(box->text, value)) continue;
-            set_parameter_float(params, field.name, value);
-        }
-        shown_texts[i] = box->text;
+        row_value value;
+        std::string refusal = read_row(parameter_specs[i], box->text, value);
+        if (!refusal.empty()) return refusal;
+        typed.emplace_back(i, value);
     }
+    for (const auto& [i, value] : typed) {
+        set_parameter(params, parameter_specs[i].name, value);
+        shown_texts[i] = parameter_boxes[i]->text;
+    }
+    return {};
 }
 
 void mesh_primitive_component::switch_primitive(parameter_list& params, std::string_view from, std::string_view to) {

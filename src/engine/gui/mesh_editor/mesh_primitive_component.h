@@ -58,9 +58,11 @@ struct mesh_primitive_component {
     void set_on_parameters_changed(std::function<void()> callback);
     // Shows the schema of the primitive with the list's values (defaults where absent); no callback.
     void sync_parameter_fields(const std::string& primitive_id, const parameter_list& params);
-    // Writes the rows the user typed into the list; untouched and unreadable rows and every other parameter
-    // stay as stored. A segment count above what the builder takes is clamped to it, and shown so.
-    void read_parameters(parameter_list& params);
+    // Writes the rows the user typed into the list; untouched rows and every other parameter stay as
+    // stored. A typed row the builder cannot take (a count above its bound, a text that is no number)
+    // refuses the whole read: nothing is written, the typed text stays, and the returned text says why
+    // ("" when every typed row was taken).
+    std::string read_parameters(parameter_list& params);
     // After a pick of another primitive: the old schema's parameters the new one lacks go, and the new
     // schema's missing parameters get their defaults (what the rows show).
     static void switch_primitive(parameter_list& params, std::string_view from, std::string_view to);

@@ -35,22 +35,26 @@ struct settings_fixture : dialog_fixture {
 TEST_F(settings_fixture, OpenSelectsAndReadBackMaps) {
     struct row {
         int width, height;
-        int resolution_index, read_width, read_height;
+        int resolution_index;
+        const char* shown;  // the box's caption
     };
-    // A size the list does not hold shows as 1280 x 720 and reads back as it was until another is picked.
-    const row sizes[] = {{1920, 1080, 0, 1920, 1080}, {1280, 720, 1, 1280, 720}, {1000, 600, 1, 1000, 600},
-                         {854, 480, 2, 854, 480},     {640, 360, 3, 640, 360},   {480, 270, 4, 480, 270},
-                         {320, 180, 5, 320, 180},     {180, 320, 1, 180, 320},   {3840, 2160, 1, 3840, 2160},
-                         {1920, 804, 1, 1920, 804}};
+    // A size the list does not hold gets a row of its own after the six, shown and read back as stored.
+    const row sizes[] = {{1920, 1080, 0, "1920 x 1080"}, {1280, 720, 1, "1280 x 720"}, {1000, 600, 6, "1000 x 600"},
+                         {854, 480, 2, "854 x 480"},     {640, 360, 3, "640 x 360"},   {480, 270, 4, "480 x 270"},
+                         {320, 180, 5, "320 x 180"},     {180, 320, 6, "180 x 320"},   {3840, 2160, 6, "3840 x 2160"},
+                         {1920, 804, 6, "1920 x 804"}};
     for (const row& r : sizes) {
         values v = named();
         v.render_width = r.width;
         v.render_height = r.height;
         dialog->open(v);
-        EXPECT_EQ(dialog->resolution_dropdown->selected_index, r.resolution_index) << r.width;
+        const gui::gui_dropdown& list = *dialog->resolution_dropdown;
+        EXPECT_EQ(list.selected_index, r.resolution_index) << r.shown;
+        ASSERT_EQ(list.items.size(), r.resolution_index == 6 ? 7u : 6u) << r.shown;
+        EXPECT_EQ(list.items[static_cast<std::size_t>(list.selected_index)].label, r.shown);
         const values back = dialog->read_values();
-        EXPECT_EQ(back.render_width, r.read_width);
-        EXPECT_EQ(back.render_height, r.read_height);
+        EXPECT_EQ(back.render_width, r.width);
+        EXPECT_EQ(back.render_height, r.height);
     }
     const std::pair<int, int> shadings[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {7, 2}, {0, 2}};
     for (auto [shading, index] : shadings) {
@@ -88,6 +92,19 @@ TEST_F(settings_fixture, PickingAnotherEntryWritesItsValue) {
     EXPECT_EQ(back.default_shading, 1);
     EXPECT_EQ(back.shadow_map_quality, 0.25f);
     EXPECT_EQ(back.graphics_backend, 2);
+    // "1280 x 720" can be picked for a size the list lacks, and the stored size picked back.
+    dialog->open(v);
+    choose(*dialog->resolution_dropdown, 1);
+    EXPECT_EQ(dialog->read_values().render_width, 1280);
+    EXPECT_EQ(dialog->read_values().render_height, 720);
+    choose(*dialog->resolution_dropdown, 6);
+    EXPECT_EQ(dialog->read_values().render_width, 1920);
+    EXPECT_EQ(dialog->read_values().render_height, 804);
+    // A listed size opened after it: the six rows again.
+    values listed = named();
+    dialog->open(listed);
+    EXPECT_EQ(dialog->resolution_dropdown->items.size(), 6u);
+    EXPECT_EQ(dialog->resolution_dropdown->selected_index, 1);
     // Picked away and back onto the entry it showed: still the opened value.
     dialog->open(v);
     choose(*dialog->quality_dropdown, 4);

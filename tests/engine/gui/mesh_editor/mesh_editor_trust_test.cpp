@@ -3,6 +3,7 @@
 // ends its editing without an apply.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ using editor_test_rig::editor_rig;
 using editor_test_rig::fill_tiny_mesh;
 using editor_test_rig::sample_object;
 using recipe_test::make_op;
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
 
 void rename(MeshEditor& e, const std::string& name) {
     e.identity.name_box->set_text(name);
@@ -183,6 +190,47 @@ TEST(MeshEditorTrust, MeshesTheModelerCannotRepresentAreReadOnly) {
     rename(*rig.editor, "Ring");
     ASSERT_EQ(rig.applies.size(), 1u);
     EXPECT_EQ(parameter_float(rig.applies[0].object.recipe.source.params, "major_radius", 0.0f), 0.8f);
+}
+
+// A count the builder refuses is refused where it is typed, with the reason and the text left to mend; the
+// count the user then gives is the one the object holds: a template opened as a recipe keeps no second copy.
+TEST(MeshEditorTrust, ACountTheBuilderRefusesIsRefusedAndTheTypedOneIsTheOnlyOne) {
+    object_asset sphere;
+    sphere.id = "mesh_4";
+    sphere.name = "Cutter Sphere";
+    sphere.source_kind = object_source_kind::legacy_template;
+    sphere.params = {{"template_id", std::string("mesh.primitive.sphere")}, {"radius", 0.95f}, {"segments", 24},
+                     {"rings", 12}};
+    editor_rig rig(true);
+    MeshEditor& e = *rig.editor;
+    std::vector<std::string> notices;
+    e.set_on_notice([&](const std::string& text) { notices.push_back(text); });
+    rig.open({sphere}, 0);
+    toolkit::gui_input_box* segments = e.primitive_panel.parameter_boxes[1];
+    ASSERT_EQ(e.primitive_panel.parameter_labels[1]->text(), "segments");
+    EXPECT_EQ(segments->text, "24");
+    const int builds = rig.sync_builds;
+
+    segments->set_text("5000");
+    e.primitive_panel.on_parameters_changed();
+    const std::string refusal = "segments '5000' not applied: at most 1024 can be built";
+    EXPECT_EQ(notices, (std::vector<std::string>{refusal}));
+    EXPECT_EQ(e.preview_panel.status_label->text(), refusal);
+    EXPECT_EQ(segments->text, "5000") << "the typed text stays";
+    EXPECT_TRUE(rig.applies.empty());
+    EXPECT_EQ(rig.sync_builds, builds) << "nothing built from a refused value";
+    EXPECT_FALSE(e.has_unapplied_edit());
+    EXPECT_EQ(parameter_int(e.working_object.recipe.source.params, "segments", 0), 24);
+
+    segments->set_text("48");
+    e.primitive_panel.on_parameters_changed();
+    ASSERT_EQ(rig.applies.size(), 1u);
+    const object_asset& applied = rig.applies[0].object;
+    EXPECT_EQ(applied.recipe.source.params, (parameter_list{{"radius", 0.95f}, {"segments", 48}, {"rings", 12}}));
+    EXPECT_EQ(applied.params, (parameter_list{{"template_id", std::string("mesh.primitive.sphere")}}));
+    std::ostringstream text;
+    project_format::write_object_asset(text, applied);
+    EXPECT_EQ(count_of(text.str(), "\"segments\""), 1u) << text.str();
 }
 
 // Replacing the project ends editing without an apply, even when the new project has an object of the

@@ -153,41 +153,50 @@ TEST(MeshPrimitivePanel, ReadingTheFields) {
         const char* name;
         std::array<const char*, 4> texts;  // size, segments_x, segments_y, segments_z; shown: 1 1 1 1
         parameter_list expected;
-        const char* segments_x_shown;
+        const char* refusal;  // "" when every typed row was taken
     };
     const parameter_list before{{"segments_x", 3.0f}, {"keep", 1}, {"size", 2.0f}};
     const read_case cases[] = {
         {"typed rows read, kinds replaced in place",
          {"1.5", "4", "70", " 2x"},
          {{"segments_x", 4}, {"keep", 1}, {"size", 1.5f}, {"segments_y", 70}, {"segments_z", 2}},
-         "4"},
-        {"unreadable and empty rows keep their values",
-         {"", "abc", "2.9", "-"},
-         {{"segments_x", 3.0f}, {"keep", 1}, {"size", 2.0f}, {"segments_y", 2}},
-         "abc"},
-        {"nan, inf and out of range change nothing",
-         {"1e400", "99999999999", "inf", "nan"},
-         {{"segments_x", 3.0f}, {"keep", 1}, {"size", 2.0f}},
-         "99999999999"},
-        {"rows left as shown write nothing", {"1", "1", "1", "1"}, before, "1"},
-        {"a segment count the builder refuses is clamped to its bound",
-         {"1", "5000", "1", "1"},
-         {{"segments_x", 1024}, {"keep", 1}, {"size", 2.0f}},
-         "1024"},
+         ""},
+        {"empty rows are not typed", {"", "", "2.9", ""}, {{"segments_x", 3.0f}, {"keep", 1}, {"size", 2.0f}, {"segments_y", 2}}, ""},
+        {"the bound itself is taken", {"", "1024", "", ""}, {{"segments_x", 1024}, {"keep", 1}, {"size", 2.0f}}, ""},
+        {"rows left as shown write nothing", {"1", "1", "1", "1"}, before, ""},
+        // A refusal writes no row, also the ones typed well.
+        {"a count past what the builder makes", {"0.5", "5000", "1", "1"}, before,
+         "segments_x '5000' not applied: at most 1024 can be built"},
+        {"a count past the int range", {"1", "1", "99999999999", "1"}, before,
+         "segments_y '99999999999' not applied: at most 1024 can be built"},
+        {"a count far below it", {"1", "1", "1", "-99999999999"}, before,
+         "segments_z '-99999999999' not applied: out of range"},
+        {"no number", {"1", "abc", "2", "1"}, before, "segments_x 'abc' not applied: not a number"},
+        {"a size that is no finite number", {"1e400", "2", "1", "1"}, before, "size '1e400' not applied: out of range"},
+        {"nan", {"nan", "1", "1", "1"}, before, "size 'nan' not applied: out of range"},
     };
     for (const read_case& r : cases) {
         c.sync_parameter_fields("cube", {});
         for (std::size_t i = 0; i < 4; ++i) c.parameter_boxes[i]->text = r.texts[i];
         parameter_list params = before;
-        c.read_parameters(params);
+        EXPECT_EQ(c.read_parameters(params), r.refusal) << r.name;
         EXPECT_EQ(params, r.expected) << r.name;
-        EXPECT_EQ(c.parameter_boxes[1]->text, r.segments_x_shown) << r.name;
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(c.parameter_boxes[i]->text, r.texts[i]) << r.name << ": typed text kept";
     }
+    // Mended, the refused rows are read with the others.
+    c.sync_parameter_fields("cube", {});
+    c.parameter_boxes[0]->text = "0.5";
+    c.parameter_boxes[1]->text = "5000";
+    parameter_list params = before;
+    EXPECT_FALSE(c.read_parameters(params).empty());
+    c.parameter_boxes[1]->text = "500";
+    EXPECT_EQ(c.read_parameters(params), "");
+    EXPECT_EQ(params, (parameter_list{{"segments_x", 500}, {"keep", 1}, {"size", 0.5f}}));
     // Rows beyond the schema are never read.
     c.sync_parameter_fields("sphere", {});
     c.parameter_boxes[3]->text = "5";
     c.parameter_boxes[0]->text = "0.7";
-    parameter_list params;
+    params.clear();
     c.read_parameters(params);
     EXPECT_EQ(params, (parameter_list{{"radius", 0.7f}}));
 }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/gui/mesh_editor/legacy_operand_transforms.h"
 #include "engine/gui/mesh_editor/mesh_opening_record.h"
+#include "engine/meshes/template_parameters.h"
 #include "recipe_fixture.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -210,18 +212,30 @@ TEST(MeshOpeningRecord, LegacySourcesBecomeRecipes) {
         parameter_list own;
         const char* primitive;
         parameter_list source;
+        parameter_list own_after;
     };
+    // The primitive's rows move into the recipe, which the builder reads first: the object keeps no second
+    // copy of them (a saved sphere carried "segments" twice), and keeps the rest.
     const source_case cases[] = {
         {"torus template",
          object_source_kind::legacy_template,
          {{"template_id", std::string("mesh.primitive.torus")}, {"major_radius", 2.0f}},
          "torus",
-         {{"major_radius", 2.0f}}},
-        {"every template_id dropped, order kept",
+         {{"major_radius", 2.0f}},
+         {{"template_id", std::string("mesh.primitive.torus")}}},
+        {"a sphere template with a texture",
+         object_source_kind::legacy_template,
+         {{"template_id", std::string("mesh.primitive.sphere")}, {"radius", 0.95f}, {"segments", 24},
+          {"texture", std::string("tex_1")}, {"rings", 12}},
+         "sphere",
+         {{"radius", 0.95f}, {"segments", 24}, {"rings", 12}},
+         {{"template_id", std::string("mesh.primitive.sphere")}, {"texture", std::string("tex_1")}}},
+        {"names no row shows stay the object's",
          object_source_kind::file,
          {{"a", 1}, {"template_id", std::string("mesh.primitive.cone")}, {"b", 2}, {"template_id", 5}},
          "cone",
-         {{"a", 1}, {"b", 2}}},
+         {},
+         {{"a", 1}, {"template_id", std::string("mesh.primitive.cone")}, {"b", 2}, {"template_id", 5}}},
     };
     for (const source_case& c : cases) {
         object_asset a = asset_of_kind(c.kind);
@@ -232,12 +246,68 @@ TEST(MeshOpeningRecord, LegacySourcesBecomeRecipes) {
         EXPECT_EQ(r.object.source_kind, object_source_kind::recipe) << c.name;
         EXPECT_EQ(r.object.recipe.source.primitive, c.primitive) << c.name;
         EXPECT_EQ(r.object.recipe.source.params, c.source) << c.name;
-        EXPECT_EQ(r.object.params, c.own) << c.name << ": the object's own parameters stay";
+        EXPECT_EQ(r.object.params, c.own_after) << c.name;
         EXPECT_EQ(r.source_label, c.primitive) << c.name;
         EXPECT_TRUE(r.read_only_reason.empty()) << c.name;
         EXPECT_EQ(r.node_id, "mesh/source") << c.name;
         EXPECT_EQ(r.list_item_id, "object/2") << c.name;
         EXPECT_EQ(r.name, "Rock") << c.name;
+    }
+}
+
+// Each name the mesh builder is handed with the value it takes (the first).
+std::map<std::string, parameter> read_by_builder(const object_asset& a) {
+    std::map<std::string, parameter> out;
+    for (const parameter& p : assets::collect_template_parameters(a)) out.emplace(p.name, p);
+    return out;
+}
+
+// A recipe saved with copies in both lists (as the modeler once wrote a converted template) opens with
+// each held once, the builder's value kept; names only one list holds stay where they are.
+TEST(MeshOpeningRecord, ARecipeHoldsEachParameterOnce) {
+    struct place_case {
+        const char* name;
+        const char* primitive;
+        parameter_list source, own;
+        parameter_list source_after, own_after;
+    };
+    const parameter_list untouched{{"size", 2.0f}, {"axis_scale_x", 1.5f}};
+    const place_case cases[] = {
+        {"a row in both: the object's copy goes",
+         "sphere",
+         {{"radius", 0.95f}, {"segments", 1024}, {"rings", 12}},
+         {{"template_id", std::string("mesh.primitive.sphere")}, {"radius", 0.95f}, {"segments", 24}, {"rings", 12}},
+         {{"radius", 0.95f}, {"segments", 1024}, {"rings", 12}},
+         {{"template_id", std::string("mesh.primitive.sphere")}}},
+        {"a row only the object holds moves into the recipe",
+         "sphere",
+         {{"radius", 0.5f}},
+         {{"segments", 40}, {"texture", std::string("t")}},
+         {{"radius", 0.5f}, {"segments", 40}},
+         {{"texture", std::string("t")}}},
+        {"another name in both: the recipe's value, in the object's list",
+         "cube",
+         {{"size", 1.0f}, {"texture", std::string("read")}, {"texture", std::string("second")}},
+         {{"texture", std::string("shown")}, {"base_color_r", 9}},
+         {{"size", 1.0f}},
+         {{"texture", std::string("read")}, {"base_color_r", 9}}},
+        {"names one list holds stay", "cube", untouched, {{"uv_mapping", std::string("box")}}, untouched,
+         {{"uv_mapping", std::string("box")}}},
+        {"an unknown primitive is left alone", "pyramid", {{"size", 1.0f}}, {{"size", 2.0f}}, {{"size", 1.0f}},
+         {{"size", 2.0f}}},
+    };
+    for (const place_case& c : cases) {
+        object_asset a = asset_of_kind(object_source_kind::recipe);
+        a.recipe.source.primitive = c.primitive;
+        a.recipe.source.params = c.source;
+        a.params = c.own;
+        const mesh_opening_record r = make_opening_record(0, a, "", {});
+        EXPECT_EQ(r.object.recipe.source.params, c.source_after) << c.name;
+        EXPECT_EQ(r.object.params, c.own_after) << c.name;
+        EXPECT_EQ(read_by_builder(r.object), read_by_builder(a)) << c.name << ": the builder reads the same";
+        object_asset twice = r.object;
+        place_parameters_once(twice);
+        EXPECT_TRUE(same_object_definition(twice, r.object)) << c.name << ": a placed object stays as it is";
     }
 }
 
