@@ -559,8 +559,8 @@ struct walker {
         return out;
     }
     // A primitive row typed, the source's or an operand's. Sizes take any number; counts one the builders
-    // take quickly or one below their range (a count far above it is held to the builders' limit, a mesh the
-    // sanitizer build takes many seconds to build at every later sync).
+    // take quickly or one below their range (a count far above it is refused, and one at the builders'
+    // limit makes a mesh the sanitizer build takes many seconds to build at every later sync).
     bool type_into_primitive_row() {
         eg::mesh_primitive_component& panel = modeler().primitive_panel;
         const std::size_t rows = std::min(panel.parameter_specs.size(), panel.parameter_boxes.size());
