@@ -100,8 +100,8 @@ bool read_runner_config(const std::filesystem::path& file, runner_config* config
         c.render_width_override = 0;
         c.render_height_override = 0;
     } else {
-        c.render_width_override = std::clamp(c.render_width_override, 16, 8192);
-        c.render_height_override = std::clamp(c.render_height_override, 16, 8192);
+        c.render_width_override = std::clamp(c.render_width_override, 16, max_render_side);
+        c.render_height_override = std::clamp(c.render_height_override, 16, max_render_side);
     }
     *config = std::move(c);
     if (error) error->clear();

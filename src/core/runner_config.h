@@ -8,13 +8,17 @@
 
 namespace velmar::gamedev::core {
 
+// The largest side of a render size, whether a project's own or the runner configuration's override:
+// a frame of 8192 x 8192 already takes 256 MiB and its depth as much again.
+constexpr int max_render_side = 8192;
+
 // The exported demo's "config/runner_config.qdy.txt": key=value lines.
 struct runner_config {
     std::filesystem::path project;  // relative to the resource directory
     std::filesystem::path exported_audio_mix;
     renderer::render_backend_settings render_settings;
     renderer::render_driver_options graphics;
-    int render_width_override = 0;   // both 0, or both 16..8192 after reading
+    int render_width_override = 0;   // both 0, or both 16..max_render_side after reading
     int render_height_override = 0;
     bool log_to_file = false;
 

@@ -39,12 +39,18 @@ bool driver_was_asked_for(const char* driver) {
     return asked != nullptr && SDL_strcasecmp(asked, driver) == 0;
 }
 
-// A driver that shows nothing, chosen by SDL itself: the name, else null.
-const char* unasked_invisible_driver() {
+// The current video driver when it shows nothing, else null.
+const char* invisible_driver() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr) return nullptr;
     if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return nullptr;
-    return driver_was_asked_for(driver) ? nullptr : driver;
+    return driver;
+}
+
+// A driver that shows nothing, chosen by SDL itself: the name, else null.
+const char* unasked_invisible_driver() {
+    const char* driver = invisible_driver();
+    return driver != nullptr && !driver_was_asked_for(driver) ? driver : nullptr;
 }
 
 std::string environment_text(const char* name) {
@@ -127,6 +133,8 @@ bool wait_for_event(double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(how.next_sleep(left)));
     }
 }
+
+bool window_shows_nothing() { return main_window != nullptr && invisible_driver() != nullptr; }
 
 void set_window_title(const std::string& title) {
     stored_title() = title;

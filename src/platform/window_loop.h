@@ -58,6 +58,10 @@ struct event_wait {
 };
 event_wait event_wait_for(const char* driver);
 
+// True while the loop's window is on a video driver that shows nothing (SDL's "dummy" or "offscreen"):
+// nobody can read what it draws nor press a key in it. False without a window.
+bool window_shows_nothing();
+
 // Waits until an event is queued or `seconds` have passed (at most a minute); true when an event is queued.
 // The event stays queued.
 bool wait_for_event(double seconds);

@@ -55,13 +55,15 @@ inline std::string read_file(const fs::path& file) {
 struct run_result {
     bool finished = false;  // false: killed after the time limit
     int exit_code = -1;     // -1 when it ended by a signal
-    std::string output;     // standard output and error together
+    std::string output;     // standard output, then standard error
+    std::string errors;     // standard error alone
     double played_seconds = -1.0;  // from the "Project loaded from" line to the end; -1 without it
 };
 
-// Runs `program` in `directory` with SDL's dummy drivers and TMPDIR at `temporary`; output goes to
-// `log`. Killed after `limit`. When `interrupt_when` is given, the program gets SIGINT (a quit
-// request, as a closed window) once its output holds that text.
+// Runs `program` in `directory` with SDL's dummy drivers and TMPDIR at `temporary`; standard output
+// goes to `log`, standard error to `log` with ".err" added. Killed after `limit`. When
+// `interrupt_when` is given, the program gets SIGINT (a quit request, as a closed window) once
+// either holds that text.
 inline run_result run_headless(const fs::path& program, const fs::path& directory, const fs::path& temporary,
                                const fs::path& log, std::chrono::seconds limit,
                                const std::string& interrupt_when = {}) {
@@ -83,19 +85,24 @@ inline run_result run_headless(const fs::path& program, const fs::path& director
     const std::string directory_text = directory.string();
 
     run_result result;
+    const fs::path error_log = log.string() + ".err";
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        ADD_FAILURE() << "cannot create " << log << ": " << std::strerror(errno);
+    const int err = ::open(error_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || err < 0) {
+        ADD_FAILURE() << "cannot create " << log << " and " << error_log << ": " << std::strerror(errno);
+        if (out >= 0) ::close(out);
+        if (err >= 0) ::close(err);
         return result;
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only async-signal-safe calls between fork and exec.
-        if (::chdir(directory_text.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(126);
+        if (::chdir(directory_text.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
         ::execve(argv[0], argv, envp.data());
         ::_exit(127);
     }
     ::close(out);
+    ::close(err);
     if (pid < 0) {
         ADD_FAILURE() << "fork failed: " << std::strerror(errno);
         return result;
@@ -110,7 +117,8 @@ inline run_result run_headless(const fs::path& program, const fs::path& director
             result.finished = true;
             break;
         }
-        if (!interrupt_when.empty() && !interrupted && read_file(log).find(interrupt_when) != std::string::npos) {
+        if (!interrupt_when.empty() && !interrupted &&
+            (read_file(log) + read_file(error_log)).find(interrupt_when) != std::string::npos) {
             ::kill(pid, SIGINT);
             interrupted = true;
         }
@@ -129,7 +137,8 @@ inline run_result run_headless(const fs::path& program, const fs::path& director
             std::chrono::duration<double>(std::chrono::steady_clock::now() - *loaded_at).count();
     }
     if (result.finished && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    result.output = read_file(log);
+    result.errors = read_file(error_log);
+    result.output = read_file(log) + result.errors;
     return result;
 }
 

@@ -49,10 +49,12 @@ runner_config_outcome load_runner_config(const fs::path& base, core::runner_conf
                                          const std::array<bool, 3>& available) {
     runner_config_outcome out;
     std::string error;
-    if (!core::read_runner_config(base / runner_config_relative_path(), config, &error)) {
+    const fs::path config_file = base / runner_config_relative_path();
+    if (!core::read_runner_config(config_file, config, &error)) {
         log_line(core::log_level::error, fmt::format("Runner config load failed: {}", error));
         out.failed = true;
         out.error = error;
+        out.report = fmt::format("Runner config load failed: {}: {}", error, config_file.string());
         return out;
     }
 
@@ -72,6 +74,7 @@ runner_config_outcome load_runner_config(const fs::path& base, core::runner_conf
     if (!selection.ok) {
         out.failed = true;
         out.error = selection.message;
+        out.report = fmt::format("Runner graphics backend: {}", selection.message);
         return out;
     }
 

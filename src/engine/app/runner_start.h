@@ -17,6 +17,7 @@ struct runner_config_outcome {
     std::filesystem::path project;  // empty when the runner cannot play
     bool failed = false;
     std::string error;
+    std::string report;  // the failure in a line of its own, as whoever started the runner reads it
     std::filesystem::path session_log;  // set when log_to_file opened the session log
 };
 

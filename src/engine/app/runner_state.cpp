@@ -14,6 +14,7 @@ void runner_state::on_started() {
     project_loaded = false;
     failed = false;
     playback_started = false;
+    failure_report.clear();
 }
 
 void runner_state::on_loaded() {
@@ -35,6 +36,12 @@ void runner_state::fail(const std::string& reason) {
     failed = true;
     error = reason;
     status = reason;
+}
+
+bool runner_state::report(const std::string& line) {
+    if (!failure_report.empty()) return false;
+    failure_report = line;
+    return true;
 }
 
 bool runner_demo_finished(const runner_state& runner, float end, const runner_playback_view& playback) {

@@ -13,6 +13,9 @@ struct runner_state {
     std::filesystem::path project_path;
     std::string status;  // for diagnostics; never drawn
     std::string error;   // why the runner cannot play
+    // The first failure in a line of its own: the error stream gets it and the status screen writes it
+    // under its bar. Empty until something failed.
+    std::string failure_report;
     float progress = 0.0f;
     bool project_loaded = false;
     bool failed = false;
@@ -25,6 +28,8 @@ struct runner_state {
     void on_failed(const std::string& reason);
     // The runner cannot play at all: no project, a bad configuration, no graphics back end.
     void fail(const std::string& reason);
+    // Keeps `line` as the failure report when there is none yet; true when it was kept.
+    bool report(const std::string& line);
 };
 
 // What the frame body reads from the transport to decide whether the demo is over.

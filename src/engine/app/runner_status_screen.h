@@ -15,8 +15,8 @@ struct runner_bar_layout {
 runner_bar_layout runner_bar_for(int frame_width, int frame_height);
 
 // The runner's loading and error screen: opaque black, the splash image (when it has pixels)
-// above a white-outlined bar filled to `progress` (clamped to 0..1). No text. Nothing happens
-// to a frame without pixels.
+// above a white-outlined bar filled to `progress` (clamped to 0..1). No text (a failure's is written
+// under the bar by runner_failure_text). Nothing happens to a frame without pixels.
 void draw_runner_status(core::pixel_data* frame, float progress, const core::pixel_data* splash);
 
 }  // namespace velmar::gamedev::engine

@@ -32,4 +32,12 @@ std::vector<double> runner_warm_up_times(const project& p) {
     return times;
 }
 
+std::vector<double> runner_warm_up_frame_times(const project& p) {
+    std::vector<double> frames;
+    for (const double t : runner_warm_up_times(p)) {
+        for (int k = 0; k < runner_warm_up_run; ++k) frames.push_back(t + k / 60.0);
+    }
+    return frames;
+}
+
 }  // namespace velmar::gamedev::engine

@@ -22,4 +22,8 @@ constexpr double crossfade_warm_up_point = 1.0 / 3.0;
 // are not finite are left out; the first runner_warm_up_limit are kept.
 std::vector<double> runner_warm_up_times(const project& p);
 
+// Every warm-up frame's time in drawing order: runner_warm_up_run frames at each of
+// runner_warm_up_times, a sixtieth of a second apart.
+std::vector<double> runner_warm_up_frame_times(const project& p);
+
 }  // namespace velmar::gamedev::engine

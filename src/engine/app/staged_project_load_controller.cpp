@@ -318,11 +318,11 @@ void staged_project_load_controller::step_loading_audio() {
     }
 }
 
-// A step of its own: playback starts in a later step, so the time these frames take is not
+// Steps of their own: playback starts in a later step, so the time these frames take is not
 // counted into the first frame's clock step.
 void staged_project_load_controller::step_preparing_frames() {
     context_.runtime->ready = !context_.project->scenes.empty();
-    if (context_.runtime->ready) context_.callbacks.on_prepare_frames();
+    if (context_.runtime->ready && context_.callbacks.on_prepare_frames()) return;
     switch_stage(project_load_stage::finishing, "Finishing", 0.99f);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/app/missing_media_report.h"
 #include "engine/app/modeler_scene_sync.h"
 #include "engine/app/project_lifecycle_controller.h"
+#include "engine/app/runner_failure_text.h"
 #include "engine/app/runner_start.h"
 #include "engine/app/runner_status_screen.h"
 #include "engine/app/staged_project_load_controller.h"
@@ -133,7 +134,7 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     callbacks.load.on_failed = [this](const std::string& error) { on_project_load_failed(error); };
     callbacks.load.on_finished = [this] { on_load_finished(); };
     callbacks.load.on_warning = [this](const std::string& text) { load_warnings_.push_back(text); };
-    if (runner()) callbacks.load.on_prepare_frames = [this] { draw_runner_warm_up_frames(); };
+    if (runner()) callbacks.load.on_prepare_frames = [this] { return draw_runner_warm_up_frame(); };
     runtime_ = std::make_unique<playback::runtime_context>(callbacks);
 
     texture_build_callbacks builds;
@@ -337,7 +338,10 @@ void ZudaDedudoApp::start_runner() {
     const runner_config_outcome config =
         load_runner_config(resource_base(), &runner_config_, render_drivers_available());
     if (!config.session_log.empty()) log_path_ = config.session_log;
-    if (config.failed) runner_.fail(config.error);
+    if (config.failed) {
+        runner_.fail(config.error);
+        report_runner_failure(config.report);
+    }
     runner_.project_path = config.project;
 
     std::error_code ec;
@@ -355,11 +359,20 @@ void ZudaDedudoApp::start_runner() {
         } else {
             runner_.fail("no project loader is installed");
             log_line(core::log_level::error, runner_.error);
+            report_runner_failure(runner_.error);
         }
         return;
     }
     runner_.fail(fmt::format("runner project file not found: {}", runner_.project_path.string()));
     log_line(core::log_level::error, runner_.error);
+    report_runner_failure(runner_.error);
+}
+
+void ZudaDedudoApp::report_runner_failure(const std::string& line) {
+    // A configuration that failed also leaves no project: the first reason is the one that tells.
+    if (!runner_.report(line)) return;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
 }
 
 void ZudaDedudoApp::on_frame() {
@@ -412,6 +425,8 @@ void ZudaDedudoApp::runner_frame(float end_time) {
     const bool busy = runtime_->loader && runtime_->loader->busy();
     if (busy || runner_.failed || runner_start_pending_) draw_runner_status();
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) quit();
+    // Where nothing is shown, nobody reads the reason or presses Escape: the error stream has it.
+    if (runner_.failed && runtime::window_shows_nothing()) quit();
     const runner_playback_view view{runtime_->playback_state, runtime_->audio_running, runtime_->players_paused,
                                     runtime_->position};
     if (runner_demo_finished(runner_, end_time, view)) quit();
@@ -419,7 +434,13 @@ void ZudaDedudoApp::runner_frame(float end_time) {
 }
 
 void ZudaDedudoApp::draw_runner_status() {
+    // A failed load leaves the frame at the project's render size, however small: the reason is
+    // written on a frame of the window's first size, where it reads.
+    if (runner_.failed) runtime::resize_framebuffer(host_->window.width, host_->window.height);
     engine::draw_runner_status(&runtime::framebuffer, runner_.progress, splash_.get());
+    if (!runner_.failed) return;
+    if (!failure_text_) failure_text_ = std::make_unique<runner_failure_text>();
+    failure_text_->draw(&runtime::framebuffer, runner_.failure_report);
 }
 
 void ZudaDedudoApp::quit() {
@@ -449,6 +470,7 @@ void ZudaDedudoApp::on_load_progress(const std::string& text, float fraction) {
 void ZudaDedudoApp::on_load_started() {
     load_warnings_.clear();
     if (runner()) {
+        warm_up_ = warm_up_pass{};
         runner_.on_started();
         return;
     }
@@ -505,9 +527,8 @@ void ZudaDedudoApp::on_project_load_failed(const std::string& error) {
         return;
     }
     runner_.on_failed(error);
-    // The screen keeps its empty bar; whoever started the runner learns why on the error stream.
-    std::fprintf(stderr, "Project load failed: %s\n", error.c_str());
-    std::fflush(stderr);
+    // The screen keeps its empty bar and writes the reason under it.
+    report_runner_failure("Project load failed: " + error);
 }
 
 void ZudaDedudoApp::on_load_finished() {

@@ -28,6 +28,7 @@
 #include "engine/playback/frame_phase.h"
 #include "engine/project/project.h"
 #include "engine/project/timeline_command_result.h"
+#include "renderer/camera.h"
 
 namespace velmar::gamedev::renderer {
 class render_driver;
@@ -55,6 +56,7 @@ class texture_build_queue;
 struct export_outcome_message;
 class project_lifecycle_controller;
 class modeler_scene_sync;
+class runner_failure_text;
 
 // Which face the application shows: 1 the runner, anything else the editor.
 struct zudadedudo_app_config {
@@ -98,9 +100,11 @@ public:
     bool editor_starting() const { return editor_start_pending_; }
     void runner_frame(float end_time);
     void draw_runner_status();
-    // While the load screen shows: each scene drawn at runner_warm_up_times, nothing of it kept
-    // but what the frames made (buffers, caches); the runtime's clock and statistics untouched.
-    void draw_runner_warm_up_frames();
+    // While the load screen shows: each scene drawn at runner_warm_up_frame_times, one frame a call
+    // (so the window answers Escape between them), nothing of it kept but what the frames made
+    // (buffers, caches); the runtime's clock and statistics untouched. True while frames remain; the
+    // call after the last frame puts the runtime back and returns false.
+    bool draw_runner_warm_up_frame();
 
     // Load events.
     void on_load_progress(const std::string& text, float fraction);
@@ -262,6 +266,8 @@ private:
     bool ensure_gpu_device();
     void clear_frame_input();
     void start_runner_when_probed();
+    // Keeps the runner's first failure for its status screen and writes it to the error stream.
+    void report_runner_failure(const std::string& line);
     void start_editor_when_probed();
     // A frame of the timeline into `window` through `scratch` at the render size, with the post
     // chain; the timing rows are the caller's to add.
@@ -292,6 +298,17 @@ private:
     core::owned_pixels splash_;
     core::runner_config runner_config_;
     runner_state runner_;
+    // Made when the runner first fails.
+    std::unique_ptr<runner_failure_text> failure_text_;
+    // The warm-up under way: its frames, the next to draw, and what the frames must leave as they found it.
+    struct warm_up_pass {
+        std::vector<double> frames;
+        std::size_t next = 0;
+        bool active = false;
+        renderer::camera camera;
+        float last_frame_time = 0.0f;
+    };
+    warm_up_pass warm_up_;
     bool runner_start_pending_ = false;
     bool editor_start_waits_for_gpu_probe_ = false;
     bool editor_start_pending_ = false;

@@ -225,33 +225,40 @@ playback::playback_frame_render_request ZudaDedudoApp::frame_request(core::pixel
     return request;
 }
 
-void ZudaDedudoApp::draw_runner_warm_up_frames() {
-    if (!runtime_ || !runtime_->host || !runtime_->ready) return;
+bool ZudaDedudoApp::draw_runner_warm_up_frame() {
+    if (!runtime_ || !runtime_->host || !runtime_->ready) return false;
     playback::runtime_context& ctx = *runtime_;
-    core::pixel_data* window = &runtime::framebuffer;
-    if (!core::has_pixels(window) || window->width != render_width_ || window->height != render_height_) {
-        resize_framebuffer(render_width_, render_height_, resolution_index_);
+    if (!warm_up_.active) {
+        warm_up_.frames = runner_warm_up_frame_times(project_);
+        warm_up_.next = 0;
+        warm_up_.active = true;
+        // A scene without a camera of its own takes the last frame's: the frames ahead must not move it.
+        warm_up_.camera = ctx.camera;
+        warm_up_.last_frame_time = ctx.last_frame_time;
     }
-    // A scene without a camera of its own takes the last frame's: the frames ahead must not move it.
-    const renderer::camera camera = ctx.camera;
-    const float last_frame_time = ctx.last_frame_time;
-    playback::playback_frame_render_request request = frame_request(window, window);
-    request.update_audio = false;
-    // A few frames a sixtieth of a second apart at each time, as playing draws them: effect pictures
-    // made anew frame after frame fill the effect cache to where it starts handing its oldest
-    // pictures' storage to new ones, so playing makes no large pictures of its own.
-    for (const double t : runner_warm_up_times(project_)) {
-        for (int k = 0; k < runner_warm_up_run; ++k) {
-            playback::render_playback_frame(static_cast<float>(t + k / 60.0), request);
+    if (warm_up_.next < warm_up_.frames.size()) {
+        core::pixel_data* window = &runtime::framebuffer;
+        if (!core::has_pixels(window) || window->width != render_width_ || window->height != render_height_) {
+            resize_framebuffer(render_width_, render_height_, resolution_index_);
         }
+        playback::playback_frame_render_request request = frame_request(window, window);
+        request.update_audio = false;
+        // Frames a sixtieth of a second apart at each time, as playing draws them: effect pictures made
+        // anew frame after frame fill the effect cache to where it starts handing its oldest pictures'
+        // storage to new ones, so playing makes no large pictures of its own.
+        playback::render_playback_frame(static_cast<float>(warm_up_.frames[warm_up_.next]), request);
+        ++warm_up_.next;
+        return true;
     }
-    ctx.camera = camera;
-    ctx.last_frame_time = last_frame_time;
+    ctx.camera = warm_up_.camera;
+    ctx.last_frame_time = warm_up_.last_frame_time;
+    warm_up_ = warm_up_pass{};
     // The state the load left: the first scene evaluated at the playback position.
     runtime_->host->evaluate_at(ctx.position, false, false);
     ctx.last_scene_stats = renderer::scene_stats{};
     ctx.perf = playback::runtime_context::reset_perf();
     ctx.layer_stats = {};
+    return false;
 }
 
 void ZudaDedudoApp::set_playback_time(float t) {

@@ -33,7 +33,8 @@ struct project_load_callbacks {
     std::function<void(const std::string&)> on_warning;
     // Draws frames ahead of playback while the load still shows, the runtime ready: the runner's
     // first showing of each scene then finds its buffers made instead of stalling on fresh memory.
-    std::function<void()> on_prepare_frames;
+    // Called once a step while it returns true (more to draw), so no step holds up the window long.
+    std::function<bool()> on_prepare_frames;
 };
 
 }  // namespace velmar::gamedev::engine::playback

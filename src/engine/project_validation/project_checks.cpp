@@ -1,6 +1,7 @@
 #include "engine/project_validation/project_checks.h"
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <system_error>
@@ -9,6 +10,7 @@
 
 #include "core/render_backend_settings.h"
 #include "core/render_driver_options.h"
+#include "core/runner_config.h"
 #include "engine/assets/texture_asset_builder.h"
 
 namespace velmar::gamedev::engine::project_validation {
@@ -33,14 +35,24 @@ fs::path file_of_wrong_type(const fs::path& project_path, const std::string& ref
     return resolved;
 }
 
+// Every frame the project plays is made at its render size: a side past the bound would ask for more
+// memory than a frame may take (and hold up the load while it is filled).
+void check_render_side(std::vector<issue>& issues, std::string_view key, std::int32_t side) {
+    if (side <= 0) {
+        report(issues, fmt::format("Project settings {} must be positive", key));
+    } else if (side > core::max_render_side) {
+        report(issues, fmt::format("Project settings {} must be at most {}, not {}", key, core::max_render_side, side));
+    }
+}
+
 }  // namespace
 
 void check_project_values(const project& document, const fs::path& project_path, std::vector<issue>& issues) {
     const project_settings& s = document.settings;
     if (document.version <= 0)
         report(issues, fmt::format("Project '{}' has invalid version {}", document.name, document.version));
-    if (s.default_render_width <= 0) report(issues, "Project settings default_render_width must be positive");
-    if (s.default_render_height <= 0) report(issues, "Project settings default_render_height must be positive");
+    check_render_side(issues, "default_render_width", s.default_render_width);
+    check_render_side(issues, "default_render_height", s.default_render_height);
     // A NaN aspect passes: the comparison is false.
     if (s.default_output_aspect_ratio <= 0.0f)
         report(issues, "Project settings default_output_aspect_ratio must be positive");

@@ -206,19 +206,21 @@ TEST_F(ProjectLoad, LoadsEveryStageInOrderWithItsTextAndFraction) {
     EXPECT_TRUE(loader.record().status.empty());
 }
 
-// The runner draws frames ahead while the load screen shows: with the runtime ready, in a step
-// of its own before the one that reports the load (and starts playback), so the time they take
-// is not counted into the first frame's clock step.
-TEST_F(ProjectLoad, FramesDrawnAheadInAStepOfTheirOwnBeforeTheLoadIsReported) {
+// The runner draws frames ahead while the load screen shows: with the runtime ready, a call a
+// step until it has no more to draw (the window answers between steps), all before the step that
+// reports the load (and starts playback), so the time they take is not counted into the first
+// frame's clock step.
+TEST_F(ProjectLoad, FramesDrawnAheadInStepsOfTheirOwnBeforeTheLoadIsReported) {
     int step = 0;
-    int prepared_in = -1;
+    std::vector<int> prepared_in;
     int loaded_in = -1;
     bool ready_when_prepared = false;
     project_load_context c = context();
     c.callbacks.on_prepare_frames = [&] {
         events.push_back("prepare");
-        prepared_in = step;
+        prepared_in.push_back(step);
         ready_when_prepared = runtime.ready;
+        return prepared_in.size() < 3;  // two frames drawn, then nothing left
     };
     c.callbacks.on_loaded = [&] {
         events.push_back("loaded");
@@ -231,9 +233,12 @@ TEST_F(ProjectLoad, FramesDrawnAheadInAStepOfTheirOwnBeforeTheLoadIsReported) {
         if (loader.busy()) std::this_thread::yield();
     }
     ASSERT_FALSE(loader.busy());
-    EXPECT_EQ(events, (std::vector<std::string>{"started", "finished", "prepare", "loaded"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "finished", "prepare", "prepare", "prepare", "loaded"}));
     EXPECT_TRUE(ready_when_prepared);
-    EXPECT_LT(prepared_in, loaded_in);
+    ASSERT_EQ(prepared_in.size(), 3u);
+    EXPECT_LT(prepared_in[0], prepared_in[1]) << "one call a step";
+    EXPECT_LT(prepared_in[1], prepared_in[2]) << "one call a step";
+    EXPECT_LT(prepared_in[2], loaded_in);
     const std::vector<std::string> texts = progress_texts();
     const std::vector<std::string> tail(texts.end() - 4, texts.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"Loading audio", "Preparing frames", "Finishing", "Project loaded"}));
@@ -242,7 +247,10 @@ TEST_F(ProjectLoad, FramesDrawnAheadInAStepOfTheirOwnBeforeTheLoadIsReported) {
     events.clear();
     project_load_context empty = context();
     int calls_made = 0;
-    empty.callbacks.on_prepare_frames = [&] { ++calls_made; };
+    empty.callbacks.on_prepare_frames = [&] {
+        ++calls_made;
+        return false;
+    };
     staged_project_load_controller second(std::move(empty));
     second.start(write(fixture_project(0, 0, false), "empty.qdy.txt"));
     run(second);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,10 @@
 
 #include "core/resource_directory.h"
 #include "core/runner_config.h"
+#include "engine/app/lit_pixels.h"
+#include "engine/app/runner_failure_text.h"
+#include "engine/app/runner_status_screen.h"
+#include "engine/app/runner_warm_up.h"
 #include "engine/app/staged_project_load_controller.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/playback/playback_transport.h"
@@ -53,6 +58,16 @@ bool filled_with(const core::pixel_data& image, int r, int g, int b) {
         }
     }
     return true;
+}
+
+using runner_test::lit_in_rows;
+
+// The status screen writes the failure under its bar, in its area, and nothing between them.
+void expect_failure_written_under_the_bar(const core::pixel_data& screen) {
+    const runner_bar_layout bar = runner_bar_for(screen.width, screen.height);
+    const runner_failure_area area = runner_failure_area_for(screen.width, screen.height);
+    EXPECT_EQ(lit_in_rows(screen, bar.y + bar.height + 1, area.y), 0) << "between the bar and the text";
+    EXPECT_GT(lit_in_rows(screen, area.y, area.y + area.height), 100) << "no text under the bar";
 }
 
 // Two checker textures and one scene `seconds` long whose only layer stretches the first
@@ -173,12 +188,18 @@ protected:
     std::unique_ptr<ZudaDedudoApp> app;
 };
 
-TEST_F(RunnerFrame, FailedStartShowsTheEmptyBarUntilEscapeQuits) {
+TEST_F(RunnerFrame, FailedStartShowsTheEmptyBarAndTheReasonUntilEscapeQuits) {
     // No configuration at all: the runner cannot play.
+    ::testing::internal::CaptureStderr();
     start();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(app->runner_status().failed);
+    const std::string reason = "Runner config load failed: could not open config file: " +
+                               (base / "config" / "runner_config.qdy.txt").string();
+    EXPECT_EQ(app->runner_status().failure_report, reason) << "the first failure, not the missing project after it";
+    EXPECT_EQ(err, reason + "\n");
     for (int frame = 0; frame < 3; ++frame) app->host().on_frame();
-    EXPECT_TRUE(runtime::window_running) << "a failed runner waits for Escape";
+    EXPECT_TRUE(runtime::window_running) << "a failed runner waits for Escape where its screen shows";
 
     const core::pixel_data& screen = runtime::framebuffer;
     ASSERT_EQ(screen.width, 1920);
@@ -197,6 +218,7 @@ TEST_F(RunnerFrame, FailedStartShowsTheEmptyBarUntilEscapeQuits) {
     EXPECT_EQ(rgba_at(screen, 699, 540), black);
     EXPECT_EQ(rgba_at(screen, 960, 530), black);
     EXPECT_EQ(rgba_at(screen, 0, 0), black);
+    expect_failure_written_under_the_bar(screen);
 
     press_escape();
     EXPECT_FALSE(runtime::window_running);
@@ -334,15 +356,40 @@ TEST_F(RunnerFrame, FailedLoadKeepsTheStatusScreenAndSaysWhyWithItsLine) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(app->runner_status().failed);
         EXPECT_EQ(app->runner_status().error, r.error);
+        EXPECT_EQ(app->runner_status().failure_report, std::string("Project load failed: ") + r.error);
         EXPECT_NE(err.find(std::string("Project load failed: ") + r.error + "\n"), std::string::npos) << err;
         EXPECT_EQ(err.find("stod"), std::string::npos) << err;
 
         for (int frame = 0; frame < 3; ++frame) app->host().on_frame();
         EXPECT_TRUE(runtime::window_running) << "a failed runner waits for Escape";
         EXPECT_EQ(rgba_at(runtime::framebuffer, 0, 0), (std::vector<int>{0, 0, 0, 255}));
+        expect_failure_written_under_the_bar(runtime::framebuffer);
         press_escape();
         EXPECT_FALSE(runtime::window_running);
     }
+}
+
+// Frames drawn ahead at a large render size take long each: one a frame of the window loop, so
+// Escape and a closed window are answered between them.
+TEST_F(RunnerFrame, EscapeIsAnsweredWhileFramesAreDrawnAhead) {
+    write_demo(fixture_demo(30.0));
+    start();
+    const auto stage = [this] { return loader().record().stage; };
+    for (int i = 0; i < 200000 && loading() && stage() != playback::project_load_stage::preparing_frames; ++i) {
+        app->host().on_frame();
+        if (stage() != playback::project_load_stage::preparing_frames) std::this_thread::yield();
+    }
+    ASSERT_EQ(stage(), playback::project_load_stage::preparing_frames);
+    const std::size_t frames = runner_warm_up_frame_times(app->project()).size();
+    ASSERT_EQ(frames, 6u) << "three frames at the scene's start and three at its middle";
+
+    app->host().on_frame();
+    EXPECT_EQ(stage(), playback::project_load_stage::preparing_frames) << "every frame drawn in one step";
+    press_escape();
+    EXPECT_FALSE(runtime::window_running) << "Escape waited for the frames ahead";
+    std::size_t steps = 2;
+    for (; stage() == playback::project_load_stage::preparing_frames && steps < 100; ++steps) app->host().on_frame();
+    EXPECT_EQ(steps, frames + 1) << "a step a frame, and one that puts the runtime back";
 }
 
 // The scene task runs on a worker: it may only evaluate. The runtime (its scene lists, state and

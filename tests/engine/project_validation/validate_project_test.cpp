@@ -113,6 +113,16 @@ TEST(ValidateProject, ProjectValueBoundaries) {
         {"shadow inf", [&](auto& p) { p.settings.shadow_map_scale = inf; }, {shadow}},
         {"aspect NaN passes", [&](auto& p) { p.settings.default_output_aspect_ratio = nan; }, {}},
         {"aspect -0.0", [](auto& p) { p.settings.default_output_aspect_ratio = -0.0f; }, {aspect}},
+        {"render size 8192 x 8192", [](auto& p) {
+             p.settings.default_render_width = 8192;
+             p.settings.default_render_height = 8192;
+         }, {}},
+        {"render width 8193", [](auto& p) { p.settings.default_render_width = 8193; },
+         {"Project settings default_render_width must be at most 8192, not 8193"}},
+        {"render height 100000", [](auto& p) { p.settings.default_render_height = 100000; },
+         {"Project settings default_render_height must be at most 8192, not 100000"}},
+        {"render width the largest int", [](auto& p) { p.settings.default_render_width = 2147483647; },
+         {"Project settings default_render_width must be at most 8192, not 2147483647"}},
         {"version -1", [](auto& p) { p.version = -1; }, {"Project 'Demo' has invalid version -1"}},
         {"version 7 passes", [](auto& p) { p.version = 7; }, {}},
         {"shading model 1", [](auto& p) { p.settings.default_shading_model = 1; }, {}},
