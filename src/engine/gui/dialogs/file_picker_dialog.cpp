@@ -371,6 +371,9 @@ void file_picker_dialog::confirm() {
     }
     // The extension goes on before any check, so that the file asked about is the file written.
     if (!extension.empty()) name.replace_extension(extension);
+    if (mode == save_project && kinds.saved_with_suffix && !kinds.suffixes.empty() && name.has_filename() &&
+        name.filename() != "." && name.filename() != ".." && !kinds.lists(name.filename().string()))
+        name += kinds.suffixes.front();
     const fs::path inside = name.lexically_normal();
     const fs::path target = folder / name;
 

@@ -19,6 +19,9 @@ struct listed_file_kinds {
     std::string name;
     std::vector<std::string> suffixes;
     bool files = true;
+    // A name saved in save mode that ends in none of the suffixes gets the first, so that the picker
+    // that opens such files lists it.
+    bool saved_with_suffix = false;
     bool lists(const std::string& file_name) const;
 };
 

@@ -50,6 +50,8 @@ editor_workspace::editor_workspace(ZudaDedudoApp& app) : app_(app), untitled_pat
     const picker_folders remembered = read_picker_folders(editor_settings_file());
     last_save_folder_ = remembered.last_save;
     last_project_folder_ = remembered.last_project;
+    last_use_folder_ = remembered.last_use;
+    last_export_folder_ = remembered.last_export;
 }
 
 // The keyframe editors go first, then the manager with every control, then the fonts they drew with.

@@ -391,6 +391,12 @@ public:
     // Where the project pickers start and what Save proposes (editor_workspace_project_files.cpp).
     std::filesystem::path proposed_save_path() const;
     std::filesystem::path proposed_load_folder() const;
+    // Where a picker for a file the project uses (audio, image, icon) starts: where the user last chose
+    // one, else the user's projects folder.
+    std::filesystem::path proposed_use_folder() const;
+    // Where the export pickers start: where the user last exported, else the user's projects folder;
+    // never the program's own resources, which the next build may replace.
+    std::filesystem::path proposed_export_folder() const;
     // The status line of the top row: successes that leave no other trace ("Saved to ...").
     toolkit::gui_label* status_label = nullptr;
     std::string status_line;
@@ -723,11 +729,17 @@ private:
     // What waits for the save the unsaved-changes question asked for, and what to tell the user about it.
     std::function<void()> after_project_save_;
     std::string after_project_save_held_back_;
-    // The folders the project pickers remember: last saved to, last loaded from or saved to. They start as
-    // the editor's settings file left them and are written back there when they change.
+    // The folders the pickers remember: last saved to, last loaded from or saved to, last chose a file to
+    // use from, last exported to. They start as the editor's settings file left them and are written back
+    // there when they change.
     std::filesystem::path last_save_folder_;
     std::filesystem::path last_project_folder_;
+    std::filesystem::path last_use_folder_;
+    std::filesystem::path last_export_folder_;
     void remember_picker_folders();
+    // The folder of a file chosen to use, or of an export's output, remembered for the next picker.
+    void remember_use_folder(const std::filesystem::path& chosen);
+    void remember_export_folder(const std::filesystem::path& output);
     // The project path as a new project (or the start) left it: while the application still has this
     // path, the project has no file of its own. Empty once the project was saved or replaced by a load.
     std::filesystem::path untitled_path_;

@@ -3,11 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
-#include "core/resource_directory.h"
 #include "core/user_paths.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/edit_history.h"
@@ -25,6 +23,7 @@
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
+#include "engine/project/app_paths.h"
 #include "engine/project/project.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
@@ -81,6 +80,20 @@ Dialog* add_closed(toolkit::gui_manager& manager, const core::font* font) {
     return dialog;
 }
 
+// The requests whose file the project goes on to use (not presets, which are read once).
+bool chooses_file_to_use(std::int32_t request) {
+    switch (request) {
+        case picker_request::app_icon:
+        case picker_request::splash_image:
+        case picker_request::texture_file:
+        case picker_request::texture_asset:
+        case picker_request::audio_file:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::int32_t take_request(std::int32_t& request) {
     const std::int32_t value = request;
     request = picker_request::project_file;
@@ -121,7 +134,7 @@ void editor_workspace::setup_project_dialogs(toolkit::gui_manager& manager, cons
     inspector->on_browse = [w] {
         if (w->file_picker == nullptr || w->inspector == nullptr) return;
         w->file_picker_request = picker_request::texture_file;
-        w->file_picker->open(file_picker_dialog::select_file, core::resources_folder.string(), "", "LOAD TEXTURE",
+        w->file_picker->open(file_picker_dialog::select_file, w->proposed_use_folder().string(), "", "LOAD TEXTURE",
                              image_file_kinds());
         w->bring_control_to_front(w->file_picker);
     };
@@ -284,17 +297,20 @@ void editor_workspace::request_settings_image(std::int32_t request) {
     return_to_project_settings = true;
     pending_project_settings = settings_dialog->read_values();
     settings_dialog->close();
-    std::string start = request == picker_request::app_icon ? pending_project_settings.app_icon_path
-                                                            : pending_project_settings.splash_image_path;
-    if (start.empty()) {
-        if (char* resolved = runtime::resolve_resource_path("Icon.icns")) {
-            start = resolved;
-            std::free(resolved);
+    // The file the field names, where the project finds it; else where the user last chose a file to use.
+    const std::string& value = request == picker_request::app_icon ? pending_project_settings.app_icon_path
+                                                                   : pending_project_settings.splash_image_path;
+    fs::path folder = proposed_use_folder();
+    std::string name;
+    if (!value.empty()) {
+        const fs::path file = core::resolve_project_resource_path(app_.project_path(), value);
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec)) {
+            folder = file.parent_path();
+            name = file.filename().string();
         }
     }
-    std::string folder = parent_folder(start);
-    if (folder.empty()) folder = core::resources_folder.string();
-    file_picker->open(file_picker_dialog::select_file, folder, last_component(start),
+    file_picker->open(file_picker_dialog::select_file, folder.string(), name,
                       request == picker_request::app_icon ? "LOAD ICON" : "LOAD SPLASH",
                       request == picker_request::app_icon ? icon_file_kinds() : image_file_kinds());
     bring_control_to_front(file_picker);
@@ -306,10 +322,12 @@ void editor_workspace::request_video_output() {
     video_dialog->close();
     file_picker_request = picker_request::video_output;
     const std::string output = pending_video_options.output_path.string();
-    std::string folder = parent_folder(output);
-    if (folder.empty()) folder = parent_folder(app_.project_path().string());
-    if (folder.empty()) folder = "../build";
-    file_picker->open(file_picker_dialog::export_demo, folder, last_component(output), "SELECT VIDEO OUTPUT",
+    // The folder typed in the dialog while it exists outside the program's own resources.
+    fs::path folder = parent_folder(output);
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec) || core::inside_program_resources(folder))
+        folder = proposed_export_folder();
+    file_picker->open(file_picker_dialog::export_demo, folder.string(), last_component(output), "SELECT VIDEO OUTPUT",
                       video_file_kinds(), video_export::container_extension(pending_video_options));
     bring_control_to_front(file_picker);
 }
@@ -319,11 +337,9 @@ void editor_workspace::request_demo_export(const demo_export::options& options) 
     pending_demo_options = options;
     demo_dialog->close();
     file_picker_request = picker_request::demo_export_folder;
-    std::string folder = parent_folder(app_.project_path().string());
-    if (folder.empty()) folder = "../build";
     const std::string& name = document().name;
-    file_picker->open(file_picker_dialog::export_demo, folder, name.empty() ? "Demo" : name, "EXPORT DEMO",
-                      demo_export_file_kinds());
+    file_picker->open(file_picker_dialog::export_demo, proposed_export_folder().string(), name.empty() ? "Demo" : name,
+                      "EXPORT DEMO", demo_export_file_kinds());
     bring_control_to_front(file_picker);
 }
 
@@ -365,6 +381,7 @@ void editor_workspace::route_picker_save(const fs::path& path) {
 
 void editor_workspace::route_picker_select(const fs::path& path) {
     const std::int32_t request = file_picker_request;
+    if (chooses_file_to_use(request)) remember_use_folder(path);
     switch (request) {
         case picker_request::app_icon:
         case picker_request::splash_image: {
@@ -446,6 +463,7 @@ void editor_workspace::route_picker_select(const fs::path& path) {
 
 void editor_workspace::route_picker_export(const fs::path& path) {
     const std::int32_t request = take_request(file_picker_request);
+    remember_export_folder(path);
     if (request != picker_request::video_output) {
         app_.start_demo_export(path, pending_demo_options);
         return;

@@ -28,9 +28,8 @@ namespace velmar::gamedev::engine::gui {
 namespace {
 
 // "Export Video" always starts from these, never from the options used last.
-video_export::options fresh_video_export_options(const project& p, const std::filesystem::path& project_path) {
+video_export::options fresh_video_export_options(const project& p, const std::filesystem::path& folder) {
     video_export::options o;
-    const std::filesystem::path folder = project_path.empty() ? std::filesystem::path("../build") : project_path.parent_path();
     o.output_path = folder / ((p.name.empty() ? std::string("Demo") : p.name) + ".mp4");
     o.width = std::max(p.settings.default_render_width, 16);
     o.height = std::max(p.settings.default_render_height, 16);
@@ -220,7 +219,7 @@ void editor_workspace::file_menu_command(int index) {
             break;
         case 6:
             if (!video_dialog) break;
-            video_dialog->open(fresh_video_export_options(p, app().project_path()), runtime::query_video_encoders());
+            video_dialog->open(fresh_video_export_options(p, proposed_export_folder()), runtime::query_video_encoders());
             bring_control_to_front(video_dialog);
             break;
         case 7:

@@ -78,6 +78,13 @@ fs::path ready_projects_folder() {
     return folder;
 }
 
+// Where a picker for something the user makes starts: the remembered folder while it exists outside the
+// program's own resources, else the user's projects folder.
+fs::path users_folder_or_projects(const fs::path& remembered) {
+    return is_folder(remembered) && !core::inside_program_resources(remembered) ? remembered
+                                                                                  : ready_projects_folder();
+}
+
 void open_project_picker(editor_workspace& w, int mode, const fs::path& folder, const std::string& name,
                          const std::string& title) {
     w.file_picker_request = 0;
@@ -92,9 +99,15 @@ fs::path editor_workspace::proposed_save_path() const {
     const bool own_file = !(untitled_ && current == untitled_path_) && current.has_filename();
     // A project with a file of its own saves over it, unless that is one of the program's own files.
     if (own_file && !core::inside_program_resources(current)) return current;
-    const fs::path folder = is_folder(last_save_folder_) ? last_save_folder_ : ready_projects_folder();
-    return folder / (own_file ? current.filename().string() : file_name_for(app_.project().name));
+    return users_folder_or_projects(last_save_folder_) /
+           (own_file ? current.filename().string() : file_name_for(app_.project().name));
 }
+
+fs::path editor_workspace::proposed_use_folder() const {
+    return is_folder(last_use_folder_) ? last_use_folder_ : ready_projects_folder();
+}
+
+fs::path editor_workspace::proposed_export_folder() const { return users_folder_or_projects(last_export_folder_); }
 
 fs::path editor_workspace::proposed_load_folder() const {
     if (is_folder(last_project_folder_)) return last_project_folder_;
@@ -155,11 +168,21 @@ bool editor_workspace::save_project_as(const fs::path& path) {
 
 void editor_workspace::remember_picker_folders() {
     const fs::path file = editor_settings_file();
-    const picker_folders now{last_save_folder_, last_project_folder_};
+    const picker_folders now{last_save_folder_, last_project_folder_, last_use_folder_, last_export_folder_};
     if (read_picker_folders(file) == now) return;
     std::string error;
     if (!write_picker_folders(file, now, &error))
         core::logger::instance().log(core::log_level::warning, "picker folders not remembered: " + error, true);
+}
+
+void editor_workspace::remember_use_folder(const fs::path& chosen) {
+    last_use_folder_ = absolute_folder_of(chosen);
+    remember_picker_folders();
+}
+
+void editor_workspace::remember_export_folder(const fs::path& output) {
+    last_export_folder_ = absolute_folder_of(output);
+    remember_picker_folders();
 }
 
 void editor_workspace::load_project_from(const fs::path& path) {

@@ -25,7 +25,7 @@ namespace {
 struct file_request {
     std::int32_t request;
     int mode;
-    const char* folder;     // under the user's resources folder; empty: the folder itself
+    const char* folder;     // under the user's resources folder; null: where files the project uses are chosen
     const char* file_name;  // null: the caller's
     const char* title;
     const file_kinds& (*kinds)();
@@ -36,15 +36,15 @@ constexpr int load_mode = file_picker_dialog::load_project;
 constexpr int select_mode = file_picker_dialog::select_file;
 
 constexpr std::array<file_request, 11> file_requests{{
-    {3, select_mode, "", "", "LOAD TEXTURE", image_file_kinds},
-    {4, select_mode, "", "", "LOAD TEXTURE ASSET", image_file_kinds},
+    {3, select_mode, nullptr, "", "LOAD TEXTURE", image_file_kinds},
+    {4, select_mode, nullptr, "", "LOAD TEXTURE ASSET", image_file_kinds},
     {5, load_mode, "presets/textures", "", "LOAD TEXTURE PRESET", texture_preset_file_kinds},
     {6, save_mode, "presets/textures", "texture_preset.qdy_texture_preset.txt", "SAVE TEXTURE PRESET",
      texture_preset_file_kinds},
     {7, load_mode, "presets/colors", "", "LOAD COLOR PRESET", color_preset_file_kinds},
     {8, save_mode, "presets/colors", "color_preset.qdy_color_preset.txt", "SAVE COLOR PRESET",
      color_preset_file_kinds},
-    {9, select_mode, "", "", "LOAD AUDIO", audio_file_kinds},
+    {9, select_mode, nullptr, "", "LOAD AUDIO", audio_file_kinds},
     {10, load_mode, "presets/meshes", "", "LOAD MESH", mesh_file_kinds},
     {11, load_mode, "presets/meshes", "", "LOAD MESH GROUP", mesh_group_file_kinds},
     {12, save_mode, "presets/meshes", nullptr, "SAVE MESH", mesh_file_kinds},
@@ -191,8 +191,8 @@ void editor_workspace::open_file_request(std::int32_t request, const std::string
     if (file_picker == nullptr) return;
     for (const file_request& r : file_requests) {
         if (r.request != request) continue;
-        std::filesystem::path folder = core::resources_folder;
-        if (r.folder[0] != '\0') folder /= r.folder;
+        const std::filesystem::path folder =
+            r.folder != nullptr ? core::resources_folder / r.folder : proposed_use_folder();
         file_picker_request = request;
         file_picker->open(r.mode, folder.string(), r.file_name != nullptr ? std::string(r.file_name) : file_name,
                           r.title, r.kinds());

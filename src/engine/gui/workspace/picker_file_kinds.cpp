@@ -3,7 +3,7 @@
 namespace velmar::gamedev::engine::gui {
 
 const file_kinds& project_file_kinds() {
-    static const file_kinds kinds{"project files (.qdy.txt)", {".qdy.txt"}};
+    static const file_kinds kinds{"project files (.qdy.txt)", {".qdy.txt"}, true, true};
     return kinds;
 }
 

@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* save_key = "last_save_folder";
 constexpr const char* project_key = "last_project_folder";
+constexpr const char* use_key = "last_use_folder";
+constexpr const char* export_key = "last_export_folder";
 
 using settings = std::vector<std::pair<std::string, std::string>>;
 
@@ -40,7 +42,7 @@ void set(settings& s, const std::string& key, const fs::path& value) {
             v = value.string();
             return;
         }
-    s.emplace_back(key, value.string());
+    if (!value.empty()) s.emplace_back(key, value.string());
 }
 
 }  // namespace
@@ -52,6 +54,8 @@ picker_folders read_picker_folders(const fs::path& file) {
     for (const auto& [key, value] : read_settings(file)) {
         if (key == save_key) out.last_save = value;
         if (key == project_key) out.last_project = value;
+        if (key == use_key) out.last_use = value;
+        if (key == export_key) out.last_export = value;
     }
     return out;
 }
@@ -60,6 +64,8 @@ bool write_picker_folders(const fs::path& file, const picker_folders& folders, s
     settings s = read_settings(file);
     set(s, save_key, folders.last_save);
     set(s, project_key, folders.last_project);
+    set(s, use_key, folders.last_use);
+    set(s, export_key, folders.last_export);
     std::string text;
     for (const auto& [key, value] : s) text += key + " " + core::quoted_value(value) + "\n";
     std::error_code ec;

@@ -8,8 +8,10 @@ namespace velmar::gamedev::engine::gui {
 // The folders the project pickers remember from one session to the next, kept in the editor's settings
 // file in the user's data folder.
 struct picker_folders {
-    std::filesystem::path last_save;     // last saved to
-    std::filesystem::path last_project;  // last loaded from or saved to
+    std::filesystem::path last_save;      // last saved to
+    std::filesystem::path last_project;   // last loaded from or saved to
+    std::filesystem::path last_use{};     // last chose a file for the project to use (audio, image, icon)
+    std::filesystem::path last_export{};  // last exported to (demo, video)
 
     bool operator==(const picker_folders&) const = default;
 };
@@ -20,8 +22,8 @@ std::filesystem::path editor_settings_file();
 // The folders the file holds; none where it holds none or cannot be read.
 picker_folders read_picker_folders(const std::filesystem::path& file);
 
-// Writes the folders into the file (its other settings kept, its folder made when missing) through a
-// temporary file and a rename; false with the reason in *error.
+// Writes the folders into the file (its other settings kept, its folder made when missing; a folder never
+// chosen is left out) through a temporary file and a rename; false with the reason in *error.
 bool write_picker_folders(const std::filesystem::path& file, const picker_folders& folders, std::string* error);
 
 }  // namespace velmar::gamedev::engine::gui

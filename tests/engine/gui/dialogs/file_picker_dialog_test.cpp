@@ -177,6 +177,48 @@ TEST_F(picker_fixture, ConfirmRulesPerMode) {
     }
 }
 
+// Kinds saved with their suffix (project files): a save names the file so that the matching load lists
+// it, and asks about the file under that name; other modes and other kinds take the name as typed.
+TEST_F(picker_fixture, ASaveGetsTheKindsSuffixWhenTheNameHasNone) {
+    const std::string s = shown.string();
+    std::ofstream(shown / "walk.qdy.txt") << "x";
+    const file_picker_dialog::file_kinds projects{"project files (.qdy.txt)", {".qdy.txt"}, true, true};
+    struct row {
+        int mode;
+        bool saved_with_suffix;
+        std::string name;
+        std::string call;  // empty: none
+        std::string hint;  // checked when not empty
+    };
+    const std::vector<row> rows = {
+        {0, true, "walk1", "save " + s + "/walk1.qdy.txt", ""},
+        {0, true, "walk1.QDY.TXT", "save " + s + "/walk1.QDY.TXT", ""},
+        {0, true, "walk1.txt", "save " + s + "/walk1.txt.qdy.txt", ""},
+        {0, true, "sub/walk1", "save " + s + "/sub/walk1.qdy.txt", ""},
+        {0, true, "walk", "", s + "/walk.qdy.txt exists. Confirm again to replace it."},
+        {0, false, "walk1", "save " + s + "/walk1", ""},
+        {1, true, "walk", "", "Project file does not exist: " + s + "/walk"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        calls.clear();
+        file_picker_dialog::file_kinds kinds = projects;
+        kinds.saved_with_suffix = r.saved_with_suffix;
+        dialog->open(r.mode, s, "", "", kinds);
+        const std::string hint = confirm_with(r.name);
+        if (!r.hint.empty()) {
+            EXPECT_EQ(hint, r.hint);
+        }
+        EXPECT_EQ(calls, r.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.call});
+    }
+    // The second confirm replaces the file asked about.
+    calls.clear();
+    dialog->open(0, s, "", "", projects);
+    confirm_with("walk");
+    confirm_with("walk");
+    EXPECT_EQ(calls, std::vector<std::string>{"save " + s + "/walk.qdy.txt"});
+}
+
 TEST_F(picker_fixture, SecondConfirmReplacesOrFollowsTheLink) {
     dialog->open(0, shown.string(), "", "");
     confirm_with("a.txt");

@@ -216,13 +216,12 @@ TEST(MainMenu, FileItemsOpenTheirDialogs) {
     EXPECT_TRUE(r.w->demo_dialog->is_open());
     EXPECT_EQ(r.w->demo_dialog->format_dropdown->selected_index, 2);
 
-    // "Export Video" proposes the file from the project, never the options used last.
+    // "Export Video" proposes a file named after the project, never the options used last, in the user's
+    // projects folder while nothing was exported yet.
     r.choose("FILE", 6);
     ASSERT_TRUE(r.w->video_dialog->visible);
     velmar::gamedev::engine::video_export::options o = r.w->video_dialog->read_options();
-    // Beside the project file, or in "../build" without one.
-    const std::filesystem::path folder =
-        r.app().project_path().empty() ? std::filesystem::path("../build") : r.app().project_path().parent_path();
+    const std::filesystem::path folder = r.fixture.home() / "data" / "tindrel" / "projects";
     EXPECT_EQ(o.output_path, folder / "Demo.mp4");
     EXPECT_EQ(o.width, 16);
     EXPECT_EQ(o.height, 16);

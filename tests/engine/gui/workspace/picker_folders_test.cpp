@@ -39,6 +39,17 @@ TEST_F(PickerFolders, WrittenFoldersReadBackAndOtherSettingsStay) {
                       "last_project_folder \"/mnt/share\\\\x/caf\xC3\xA9 \xFF\"\n");
 }
 
+TEST_F(PickerFolders, TheFoldersOfFilesToUseAndOfExportsReadBackAndNoneChosenIsLeftOut) {
+    std::string error;
+    ASSERT_TRUE(eg::write_picker_folders(file, {"/s", "/p", "", ""}, &error)) << error;
+    EXPECT_EQ(text(), "last_save_folder \"/s\"\nlast_project_folder \"/p\"\n");
+    const eg::picker_folders all{"/s", "/p", "/home/me/sounds", "/home/me/exports"};
+    ASSERT_TRUE(eg::write_picker_folders(file, all, &error)) << error;
+    EXPECT_EQ(eg::read_picker_folders(file), all);
+    EXPECT_EQ(text(), "last_save_folder \"/s\"\nlast_project_folder \"/p\"\nlast_use_folder \"/home/me/sounds\"\n"
+                      "last_export_folder \"/home/me/exports\"\n");
+}
+
 TEST_F(PickerFolders, MissingFolderIsMadeAndAnUnwritableOneSaysWhy) {
     std::string error;
     ASSERT_TRUE(eg::write_picker_folders(file, {"/a", "/b"}, &error)) << error;

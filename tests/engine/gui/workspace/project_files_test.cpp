@@ -2,7 +2,11 @@
 // is the writer's, a project that would not load again is never written, and unsaved work is never dropped
 // without asking.
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/resource_directory.h"
 #include "engine/app/zudadedudo_app.h"
@@ -11,6 +15,10 @@
 #include "engine/gui/dialogs/loading_project_dialog.h"
 #include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/dialogs/resource_cleanup_dialog.h"
+#include "engine/gui/dialogs/video_export_dialog.h"
+#include "engine/gui/inspector/property_editor_dialog.h"
+#include "engine/gui/workspace/picker_folders.h"
+#include "engine/project/app_paths.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
@@ -485,6 +493,201 @@ TEST(ProjectFiles, PickerFoldersAreRememberedAcrossSessions) {
     next.w.request_load_project();
     EXPECT_EQ(next.w.file_picker->current_folder,
               fs::absolute(velmar::gamedev::runtime::default_resource_directory() / "projects").lexically_normal());
+}
+
+// A name typed without the project extension is saved with it, so that Load lists the file; over a file of
+// that name the picker asks first, as for a name typed whole.
+TEST(ProjectFiles, ASaveNamedWithoutTheExtensionGetsItAndAsksBeforeReplacing) {
+    dialogs_rig r("save-extension", valid_project());
+    const fs::path work = r.fixture.home() / "work";
+    fs::create_directories(work);
+    r.w->request_save_project();
+    pick_in(r, work, "walk1");
+    EXPECT_FALSE(r.w->file_picker->is_open());
+    EXPECT_FALSE(fs::exists(work / "walk1"));
+    EXPECT_EQ(file_bytes(work / "walk1.qdy.txt"), engine::write_project(r.project()));
+    EXPECT_EQ(r.app().project_path(), work / "walk1.qdy.txt");
+    EXPECT_EQ(r.w->status_line, "Saved to " + (work / "walk1.qdy.txt").string());
+
+    r.w->request_load_project();
+    EXPECT_EQ(listed(r), (std::vector<std::string>{"..", "walk1.qdy.txt"}));
+    r.escape();
+
+    const std::string first = file_bytes(work / "walk1.qdy.txt");
+    rename_first_scene(r, "Changed");
+    r.w->request_save_project();
+    pick_in(r, work, "walk1");
+    ASSERT_TRUE(r.w->file_picker->is_open()) << "replacing asks first";
+    EXPECT_EQ(r.w->file_picker->hint_label->text(),
+              (work / "walk1.qdy.txt").string() + " exists. Confirm again to replace it.");
+    EXPECT_EQ(file_bytes(work / "walk1.qdy.txt"), first);
+    r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
+    EXPECT_FALSE(r.w->file_picker->is_open());
+    EXPECT_EQ(file_bytes(work / "walk1.qdy.txt"), engine::write_project(r.project()));
+    EXPECT_FALSE(fs::exists(work / "walk1"));
+}
+
+// The pickers for files the project uses (audio, textures, the icon and splash) start where the user last
+// chose one, else in the user's projects folder; never in the program's working folder or its resources
+// with a name filled in. The folder outlasts the session; a field that names a file starts at that file.
+TEST(ProjectFiles, PickersForFilesTheProjectUsesStartWhereTheUserLastChoseOne) {
+    dialogs_rig r("use-folder", valid_project());
+    r.make_editors();
+    const fs::path home = r.fixture.home();
+    const fs::path user_projects = home / "data" / "tindrel" / "projects";
+    const fs::path sounds = home / "sounds";
+    fs::create_directories(sounds);
+    std::ofstream(sounds / "beat.wav") << "RIFF";
+    std::ofstream(sounds / "logo.png") << "png";
+
+    // Each opening of a picker for a file to use: what it shows.
+    struct opening {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<opening> openings = {
+        {"load audio", [&] { r.w->open_file_request(9); }},
+        {"load texture asset", [&] { r.w->open_file_request(4); }},
+        {"texture editor browse", [&] { r.w->open_file_request(3); }},
+        {"inspector browse", [&] { r.w->inspector->on_browse(); }},
+        {"app icon browse",
+         [&] {
+             r.w->settings_dialog->open(r.w->project_settings_values());
+             r.w->settings_dialog->on_browse_icon();
+         }},
+        {"splash browse",
+         [&] {
+             r.w->settings_dialog->open(r.w->project_settings_values());
+             r.w->settings_dialog->on_browse_splash();
+         }},
+    };
+    const auto expect_all_start_in = [&](const fs::path& folder) {
+        for (const opening& o : openings) {
+            SCOPED_TRACE(o.name);
+            o.open();
+            ASSERT_TRUE(r.w->file_picker->is_open());
+            EXPECT_EQ(r.w->file_picker->current_folder, folder);
+            EXPECT_EQ(r.w->file_picker->file_name_box->text, "");
+            r.escape();
+            r.w->settings_dialog->close();
+        }
+    };
+    expect_all_start_in(user_projects);
+
+    // An image chosen from the user's own folder: every such picker starts there next time.
+    r.w->open_file_request(4);
+    pick_in(r, sounds, "logo.png");
+    ASSERT_EQ(r.project().resources.textures.size(), 2u);
+    const std::string* stored = engine::file_texture_path(r.project().resources.textures[1]);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(*stored, (sounds / "logo.png").string());
+    expect_all_start_in(sounds);
+    {
+        later_session next(r.app());
+        next.w.open_file_request(4);
+        EXPECT_EQ(next.w.file_picker->current_folder, sounds) << "a later session starts there too";
+        next.w.file_picker->close();
+    }
+
+    // An icon the settings name: its browse starts at that file.
+    r.w->settings_dialog->open(r.w->project_settings_values());
+    r.w->settings_dialog->icon_box->set_text((sounds / "logo.png").string());
+    r.w->settings_dialog->on_browse_icon();
+    EXPECT_EQ(r.w->file_picker->current_folder, sounds);
+    EXPECT_EQ(r.w->file_picker->file_name_box->text, "logo.png");
+    r.escape();
+    r.w->settings_dialog->close();
+
+    // A remembered folder removed since: the user's projects folder again.
+    fs::remove_all(sounds);
+    expect_all_start_in(user_projects);
+}
+
+// After the sample is loaded from the program's own resources, the exports propose the user's projects
+// folder (the next build may replace the program's resources), then the folder last exported to; a folder
+// the user exported or saved to inside the program's resources is not proposed again.
+TEST(ProjectFiles, ExportsAndSavesAreNeverProposedInTheProgramsResources) {
+    dialogs_rig r("export-folder", valid_project());
+    const fs::path home = r.fixture.home();
+    const fs::path user_projects = home / "data" / "tindrel" / "projects";
+    const fs::path resources = fs::absolute(velmar::gamedev::runtime::default_resource_directory()).lexically_normal();
+    const fs::path bundled = resources / "projects";
+    // The sample's templates are the full registry's.
+    std::string error;
+    ASSERT_TRUE(r.runtime().templates.load_file(resources / "config" / "asset_templates.qdy.txt", &error)) << error;
+    r.w->request_load_project();
+    pick_in(r, bundled, "sample_demo.qdy.txt");
+    r.finish_load();
+    ASSERT_EQ(r.app().project_path().parent_path(), bundled);
+    const std::string video_name = r.project().name + ".mp4";
+
+    const auto video_picker_folder = [&r] {
+        r.w->file_menu_command(6);
+        const fs::path typed = r.w->video_dialog->read_options().output_path;
+        r.w->video_dialog->on_browse();
+        EXPECT_EQ(r.w->file_picker->title_override, "SELECT VIDEO OUTPUT");
+        const fs::path shown = r.w->file_picker->current_folder;
+        r.escape();
+        r.w->video_dialog->close();
+        return std::make_pair(typed, shown);
+    };
+    const auto demo_picker_folder = [&r] {
+        r.w->file_menu_command(5);
+        r.w->demo_dialog->on_export(r.w->demo_dialog->read_options());
+        EXPECT_EQ(r.w->file_picker->title_override, "EXPORT DEMO");
+        const fs::path shown = r.w->file_picker->current_folder;
+        r.escape();
+        r.w->demo_dialog->close();
+        return shown;
+    };
+    EXPECT_EQ(video_picker_folder(), std::make_pair(user_projects / video_name, user_projects));
+    EXPECT_EQ(demo_picker_folder(), user_projects);
+
+    // A video output chosen in the user's folder: both exports start there, in this session and the next.
+    const fs::path exports = home / "exports";
+    fs::create_directories(exports);
+    r.w->file_menu_command(6);
+    r.w->video_dialog->on_browse();
+    pick_in(r, exports, "take");
+    ASSERT_TRUE(r.w->video_dialog->is_open());
+    EXPECT_EQ(r.w->video_dialog->read_options().output_path, exports / "take.mp4");
+    r.w->video_dialog->close();
+    EXPECT_EQ(video_picker_folder(), std::make_pair(exports / video_name, exports));
+    EXPECT_EQ(demo_picker_folder(), exports);
+    {
+        later_session next(r.app());
+        next.w.request_demo_export(engine::demo_export::options{});
+        EXPECT_EQ(next.w.file_picker->current_folder, exports);
+        next.w.file_picker->close();
+    }
+
+    // The user picks the program's own resources for an export: it is not proposed afterwards.
+    r.w->file_menu_command(6);
+    r.w->video_dialog->on_browse();
+    pick_in(r, bundled, "take");
+    r.w->video_dialog->close();
+    EXPECT_EQ(video_picker_folder(), std::make_pair(user_projects / video_name, user_projects));
+    EXPECT_EQ(demo_picker_folder(), user_projects);
+    // A video output typed into the program's resources: the picker still opens in the user's folder.
+    r.w->file_menu_command(6);
+    r.w->video_dialog->output_box->set_text((bundled / "typed.mp4").string());
+    r.w->video_dialog->on_browse();
+    EXPECT_EQ(r.w->file_picker->current_folder, user_projects);
+    r.escape();
+    r.w->video_dialog->close();
+
+    r.w->request_save_project();
+    EXPECT_EQ(r.w->file_picker->current_folder, user_projects) << "the sample is saved as the user's own copy";
+    r.escape();
+
+    // Nor is a save folder remembered there (by an earlier session that saved into them).
+    const fs::path settings = home / "data" / "tindrel" / "editor_settings.txt";
+    eg::picker_folders remembered = eg::read_picker_folders(settings);
+    remembered.last_save = bundled;
+    ASSERT_TRUE(eg::write_picker_folders(settings, remembered, &error)) << error;
+    later_session next(r.app());
+    next.w.request_save_project();
+    EXPECT_EQ(next.w.file_picker->current_folder, user_projects);
 }
 
 // A project that fails to parse says its line, key and what was expected in the editor's load as well.

@@ -276,6 +276,8 @@ TEST(ResourceEditors, FileRequestsOpenThePickerWithTheirFolderFileNameAndTitle) 
     const fs::path textures = r.resources / "presets/textures";
     const fs::path colors = r.resources / "presets/colors";
     const fs::path meshes = r.resources / "presets/meshes";
+    // Files the project uses are chosen where the user last chose one, at first the user's projects folder.
+    const fs::path user_projects = r.fixture.home() / "data" / "tindrel" / "projects";
     struct row {
         std::int32_t request;
         std::function<void(editors_rig&)> fire;
@@ -285,15 +287,15 @@ TEST(ResourceEditors, FileRequestsOpenThePickerWithTheirFolderFileNameAndTitle) 
         std::string title;
     };
     const std::vector<row> table = {
-        {3, [](editors_rig& x) { x.texture().on_browse(); }, 2, r.resources, "", "LOAD TEXTURE"},
-        {4, [](editors_rig& x) { x.texture().on_load_texture(); }, 2, r.resources, "", "LOAD TEXTURE ASSET"},
+        {3, [](editors_rig& x) { x.texture().on_browse(); }, 2, user_projects, "", "LOAD TEXTURE"},
+        {4, [](editors_rig& x) { x.texture().on_load_texture(); }, 2, user_projects, "", "LOAD TEXTURE ASSET"},
         {5, [](editors_rig& x) { x.texture().on_load_preset(); }, 1, textures, "", "LOAD TEXTURE PRESET"},
         {6, [](editors_rig& x) { x.texture().on_save_preset(); }, 0, textures, "texture_preset.qdy_texture_preset.txt",
          "SAVE TEXTURE PRESET"},
         {7, [](editors_rig& x) { x.texture().on_load_color_preset(); }, 1, colors, "", "LOAD COLOR PRESET"},
         {8, [](editors_rig& x) { x.texture().on_save_color_preset(); }, 0, colors, "color_preset.qdy_color_preset.txt",
          "SAVE COLOR PRESET"},
-        {9, [](editors_rig& x) { x.audio().on_load_track(); }, 2, r.resources, "", "LOAD AUDIO"},
+        {9, [](editors_rig& x) { x.audio().on_load_track(); }, 2, user_projects, "", "LOAD AUDIO"},
         {10, [](editors_rig& x) { x.mesh().on_load_mesh(); }, 1, meshes, "", "LOAD MESH"},
         {11, [](editors_rig& x) { x.mesh().on_load_mesh_group(); }, 1, meshes, "", "LOAD MESH GROUP"},
         {12, [](editors_rig& x) { x.w->open_file_request(12, "Ball.qdmesh.txt"); }, 0, meshes, "Ball.qdmesh.txt",
