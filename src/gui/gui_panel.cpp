@@ -742,9 +742,10 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         press_owner_ = top;
     bool beneath_top = top != nullptr;
     // Scrolled children show only inside the view: the title, the edges and what fixed children drew
-    // there are put back after them, before the next fixed child or the header draws.
+    // there are put back after them, before the next fixed child or the header draws. The view's bottom
+    // row is inclusive, as every GUI rectangle's is (a list filling the view keeps its bottom edge).
     const int view_top = std::clamp(pixel_trunc(padding + content_top), 0, bh);
-    const int view_bottom = std::clamp(pixel_ceil(padding + content_top + v.view_h), view_top, bh);
+    const int view_bottom = std::clamp(pixel_ceil(padding + content_top + v.view_h) + 1, view_top, bh);
     bool outside_kept = false, outside_drawn_on = false;
     // Children added by a callback during this loop wait for the next frame; moves wait until it ends.
     running_children_ = true;

@@ -150,7 +150,7 @@ TEST_F(panel_fixture, ScrolledChildrenStayInsideTheView) {
         ui.frame(manager);
         const core::pixel_data& b = *panel->buffer;
         const int view_top = static_cast<int>(panel->padding + panel->content_top);
-        const int view_bottom = view_top + static_cast<int>(panel->compute_viewport().view_h);
+        const int view_bottom = view_top + static_cast<int>(panel->compute_viewport().view_h) + 1;  // inclusive
         ASSERT_LT(view_bottom, 96);
         const auto at = [&](int px, int py) {
             const std::uint8_t* p = b.pixels + (py * b.width + px) * 4;
