@@ -56,10 +56,11 @@ void gui_label::update_and_draw(const frame_context& ctx) {
     if (draw_background) fill_rect_snapped(s, x, y, x + w, y + h, background[0], background[1], background[2], background[3]);
     if (!font || text_.empty()) return;
 
-    const float step = line_height() + line_spacing;
+    const float line_h = line_height();
+    const float step = line_h + line_spacing;
     const float bottom = y + h - padding_y;
     const float room = std::max(0.0f, w - 2.0f * padding_x);
-    const core::text_clip box{pixel_trunc(x), pixel_trunc(y), pixel_ceil(x + w), pixel_ceil(y + h)};
+    const int box_top = pixel_trunc(y), box_bottom = pixel_ceil(y + h);
     float ly = y + padding_y;
     std::size_t start = 0, end = 0, next = 0;
     std::string line;
@@ -69,7 +70,10 @@ void gui_label::update_and_draw(const frame_context& ctx) {
         line.assign(text_, start, end - start);
         float lx = x + padding_x;
         if (alignment == 1) lx += std::max(0.0f, (room - font->measure_text(line).w) / 2.0f);
-        font->draw_text(s, line, lx, ly, text_color[0], text_color[1], text_color[2], text_color[3], box);
+        // Cut at the box's sides only: a line whose top fits keeps its descenders even in a short box.
+        const core::text_clip clip{pixel_trunc(x), std::min(box_top, pixel_trunc(ly)), pixel_ceil(x + w),
+                                   std::max(box_bottom, pixel_ceil(ly + line_h))};
+        font->draw_text(s, line, lx, ly, text_color[0], text_color[1], text_color[2], text_color[3], clip);
         ly += step;
         start = next;
     }

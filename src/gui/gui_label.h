@@ -11,9 +11,10 @@
 namespace velmar::gamedev::gui {
 
 // Multi-line text on an optional background; the pointer passes through it. Lines are separated by "\n"
-// (a final one adds no empty line) and only lines whose top fits inside the padding are drawn. Text never
-// leaves the label's box; with `wrap` a line too wide for it goes on in the next line, broken after a space
-// where one fits, else between two characters (a long path).
+// (a final one adds no empty line) and only lines whose top fits inside the padding are drawn, each whole
+// from ascent to descent even where the box is shorter. Text never leaves the box's sides; with `wrap` a
+// line too wide for it goes on in the next line, broken after a space where one fits, else between two
+// characters (a long path).
 class gui_label : public gui_control {
 public:
     void set_text(std::string t) { text_ = std::move(t); }

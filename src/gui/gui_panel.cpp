@@ -478,6 +478,25 @@ void gui_panel::draw_chrome() {
     std::swap(chrome_key_, chrome_key_now_);
 }
 
+void gui_panel::keep_rows_outside_view(int view_top, int view_bottom) {
+    const core::pixel_data* b = buffer.get();
+    const std::size_t row_bytes = static_cast<std::size_t>(b->width) * 4;
+    const std::size_t above = static_cast<std::size_t>(view_top) * row_bytes;
+    const std::size_t below = static_cast<std::size_t>(b->height - view_bottom) * row_bytes;
+    outside_view_rows_.resize(above + below);
+    std::memcpy(outside_view_rows_.data(), b->pixels, above);
+    std::memcpy(outside_view_rows_.data() + above, b->pixels + static_cast<std::size_t>(view_bottom) * row_bytes, below);
+}
+
+void gui_panel::restore_rows_outside_view(int view_top, int view_bottom) {
+    core::pixel_data* b = buffer.get();
+    const std::size_t row_bytes = static_cast<std::size_t>(b->width) * 4;
+    const std::size_t above = static_cast<std::size_t>(view_top) * row_bytes;
+    const std::size_t below = static_cast<std::size_t>(b->height - view_bottom) * row_bytes;
+    std::memcpy(b->pixels, outside_view_rows_.data(), above);
+    std::memcpy(b->pixels + static_cast<std::size_t>(view_bottom) * row_bytes, outside_view_rows_.data() + above, below);
+}
+
 void gui_panel::draw_scroll_bars(const viewport& v) {
     core::pixel_data* b = buffer.get();
     const auto bar = [&](const bar_geometry& g, bool vertical) {
@@ -728,6 +747,12 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         (local_pointer.pressed[0] || local_pointer.pressed[1] || local_pointer.pressed[2]))
         press_owner_ = top;
     bool beneath_top = top != nullptr;
+    // Scrolled children show only inside the view: the title, the edges and what fixed children drew
+    // there are put back after them, before the next fixed child or the header draws. The view's bottom
+    // row is inclusive, as every GUI rectangle's is (a list filling the view keeps its bottom edge).
+    const int view_top = std::clamp(pixel_trunc(padding + content_top), 0, bh);
+    const int view_bottom = std::clamp(pixel_ceil(padding + content_top + v.view_h) + 1, view_top, bh);
+    bool outside_kept = false, outside_drawn_on = false;
     // Children added by a callback during this loop wait for the next frame; moves wait until it ends.
     running_children_ = true;
     const std::size_t count = children.size();
@@ -735,6 +760,13 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     const auto run_child = [&](std::size_t i) {
         place_child(children[i], v);
         gui_control* control = children[i].control.get();
+        if (scrollable && control->visible && !children[i].fixed && control != header) {
+            if (!outside_kept) keep_rows_outside_view(view_top, view_bottom);
+            outside_kept = outside_drawn_on = true;
+        } else if (control->visible) {
+            if (outside_drawn_on) restore_rows_outside_view(view_top, view_bottom);
+            outside_kept = outside_drawn_on = false;
+        }
         frame_context c = child_ctx;
         c.pointer = nullptr;
         if (control == top) beneath_top = false;
@@ -758,6 +790,7 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         run_child(i);
     }
     if (header_index < count) run_child(header_index);
+    if (outside_drawn_on) restore_rows_outside_view(view_top, view_bottom);
     running_children_ = false;
     child_overlay_owner = tracked && tracked->has_overlay() ? tracked : nullptr;
     drawn_valid_ = recording && !child_overlay_owner && pending_child_front_.empty();

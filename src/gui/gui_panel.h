@@ -163,6 +163,10 @@ private:
     std::vector<std::int32_t> chrome_row_of_;
     state_record chrome_key_;
     state_record chrome_key_now_;
+    // The buffer's rows above and below the view as they were before scrolled children drew on them.
+    std::vector<std::uint8_t> outside_view_rows_;
+    void keep_rows_outside_view(int view_top, int view_bottom);
+    void restore_rows_outside_view(int view_top, int view_bottom);
 };
 
 }  // namespace velmar::gamedev::gui

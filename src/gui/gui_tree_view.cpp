@@ -433,11 +433,13 @@ void gui_tree_view::draw_row(core::pixel_data* s, int band_top, int i) const {
         rx -= 18.0f;
     }
     if (!font) return;
-    // Texts stay inside their row; the label keeps its width while the detail has room right of
-    // it, else the two share the row and each is cut at its own column.
-    const auto clip_to = [&](float x0, float x1) {
-        return core::text_clip{pixel_trunc(std::max(x0, x + 1.0f)), pixel_trunc(top),
-                               pixel_trunc(std::min(x1, right - 1.0f)), pixel_trunc(std::ceil(row_bottom))};
+    // Texts stay inside their row's columns; the label keeps its width while the detail has room right of
+    // it, else the two share the row and each is cut at its own column. A row shorter than the font's line
+    // lets the text's descent reach below it rather than cut it (the list's band still holds it).
+    const auto clip_to = [&](float x0, float x1, float text_top, float text_h) {
+        return core::text_clip{pixel_trunc(std::max(x0, x + 1.0f)), std::min(pixel_trunc(top), pixel_trunc(text_top)),
+                               pixel_trunc(std::min(x1, right - 1.0f)),
+                               std::max(pixel_trunc(std::ceil(row_bottom)), pixel_ceil(text_top + text_h))};
     };
     const float lx = j + 18.0f;
     const float lw = font->measure_text(n.label).w;
@@ -464,13 +466,13 @@ void gui_tree_view::draw_row(core::pixel_data* s, int band_top, int i) const {
         } else if (hovered || selected || r.depth > 0) {
             cr = cg = cb = 1.0f;
         }
-        font->draw_text(s, n.label, lx, top + std::max((r.height - th) / 2.0f, 2.0f), cr, cg, cb, 1.0f,
-                        clip_to(lx, label_end));
+        const float ty = top + std::max((r.height - th) / 2.0f, 2.0f);
+        font->draw_text(s, n.label, lx, ty, cr, cg, cb, 1.0f, clip_to(lx, label_end, ty, th));
     }
     if (!n.detail.empty() && dx < rx) {
         fill_rect_snapped(s, dx - 5.0f, top + 4.0f, rx + 3.0f, row_bottom - 4.0f, {8, 10, 18, 42});
-        font->draw_text(s, n.detail, dx, top + std::max((r.height - detail_size.h) / 2.0f, 2.0f), 0.70f, 0.74f, 0.86f,
-                        1.0f, clip_to(dx, rx + 3.0f));
+        const float ty = top + std::max((r.height - detail_size.h) / 2.0f, 2.0f);
+        font->draw_text(s, n.detail, dx, ty, 0.70f, 0.74f, 0.86f, 1.0f, clip_to(dx, rx + 3.0f, ty, detail_size.h));
     }
 }
 

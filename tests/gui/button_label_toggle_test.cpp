@@ -324,14 +324,19 @@ struct label_fixture : ::testing::Test {
     }
 };
 
-// Draws the label, and separately the given lines at their spots cut at the label's box; the two must match.
+// Draws the label, and separately the given lines at their spots cut at the label's sides, each line whole
+// from its top to its descent; the two must match.
 void expect_lines(gui::gui_label& l, const core::font& font, const std::vector<std::pair<std::string, std::array<float, 2>>>& lines,
                   const char* what) {
     ui_driver drawn(200, 120), expected(200, 120);
     drawn.frame_of(l);
-    const core::text_clip box{static_cast<int>(l.x), static_cast<int>(l.y), static_cast<int>(std::ceil(l.x + l.w)),
-                              static_cast<int>(std::ceil(l.y + l.h))};
-    for (const auto& [text, at] : lines) font.draw_text(expected.surface.get(), text, at[0], at[1], 1, 1, 1, 1, box);
+    const float line_height = std::max(12.0f, font.measure_text("Hg").h);
+    for (const auto& [text, at] : lines) {
+        const core::text_clip box{static_cast<int>(l.x), std::min(static_cast<int>(l.y), static_cast<int>(at[1])),
+                                  static_cast<int>(std::ceil(l.x + l.w)),
+                                  std::max(static_cast<int>(std::ceil(l.y + l.h)), static_cast<int>(std::ceil(at[1] + line_height)))};
+        font.draw_text(expected.surface.get(), text, at[0], at[1], 1, 1, 1, 1, box);
+    }
     EXPECT_TRUE(same_pixels(*drawn.surface.get(), *expected.surface.get())) << what;
 }
 
@@ -358,19 +363,42 @@ TEST_F(label_fixture, OnlyLinesWhoseTopFitsAreDrawn) {
     expect_lines(l, font, {{"one", {16, 16}}}, "top just below the limit");
 }
 
-// Nothing of a line is drawn outside the label's box: a line whose top fits is cut at the bottom edge, a wide
-// line at the right one.
-TEST_F(label_fixture, TextStaysInsideTheBox) {
-    gui::gui_label l;
-    prepare(l, "much wider than the box\ntwo");
-    l.set_size(80, 6 + line_height + 2 + 6);  // the second line's top on the limit
-    ui_driver drawn(200, 120);
-    drawn.frame_of(l);
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 200; ++x) {
-            if (x >= 10 && x < 90 && y >= 10 && y < 10 + static_cast<int>(std::ceil(l.h))) continue;
-            ASSERT_EQ(drawn.pixel(x, y), (std::array<std::uint8_t, 4>{0, 0, 0, 0})) << x << "," << y;
-        }
+// A line is cut at the label's sides only: one whose top fits is drawn whole, descenders included, even
+// where the box is shorter than its padding and line (the scene manager's 18 px labels), and nothing is
+// drawn below that line.
+TEST_F(label_fixture, LinesKeepTheirDescentInAShortBox) {
+    struct box_case {
+        const char* name;
+        std::string text;
+        float h;
+        float last_top;  // the top of the last line drawn
+    };
+    const float step = line_height + 2;
+    const std::vector<box_case> cases = {
+        {"one line in an 18 px box", "gjpqy_ Time of Day, much wider than the box", 18, 16},
+        {"the second line's top on the limit", "much wider than the box\ngjpqy_", 6 + step + 6, 16 + step},
+    };
+    for (const box_case& c : cases) {
+        gui::gui_label l;
+        prepare(l, c.text);
+        l.set_size(80, c.h);
+        ui_driver drawn(200, 120);
+        drawn.frame_of(l);
+        const int box_bottom = 10 + static_cast<int>(std::ceil(c.h));
+        const int line_bottom = static_cast<int>(std::ceil(c.last_top + line_height));
+        ASSERT_GT(line_bottom, box_bottom) << c.name;
+        int below_box = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const bool lit = drawn.pixel(x, y) != std::array<std::uint8_t, 4>{0, 0, 0, 0};
+                if (x >= 10 && x < 90 && y >= 10 && y < line_bottom) {
+                    if (lit && y >= box_bottom) ++below_box;
+                    continue;
+                }
+                ASSERT_FALSE(lit) << c.name << ": " << x << "," << y;
+            }
+        EXPECT_GT(below_box, 0) << c.name << ": the descenders below the box are drawn";
+    }
 }
 
 // With wrap, a line too wide goes on in the next, broken after a space, or between characters when a word

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rect_drawing.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_menu_bar.h"
@@ -123,6 +124,45 @@ TEST_F(panel_fixture, WheelAndRightDragScrollAndTheClampIsTheViewports) {
     drag(150, 150, 140, 130, 1);
     EXPECT_EQ(panel->scroll_x, 10.0f);
     EXPECT_EQ(panel->scroll_y, 20.0f);
+}
+
+// Fills its box with one colour.
+struct paint : gui::gui_control {
+    std::uint8_t r = 0, g = 0, b = 0;
+    void update_and_draw(const gui::frame_context& ctx) override {
+        core::fill_rect(ctx.surface, static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w),
+                        static_cast<int>(y + h), r, g, b, 255);
+    }
+};
+
+// Scrolled content shows only in the view: never over the title bar or the edges above and below it,
+// while a fixed child drawn there after it keeps its pixels.
+TEST_F(panel_fixture, ScrolledChildrenStayInsideTheView) {
+    paint* rows = panel->add<paint>(0, 0);
+    rows->set_size(100, 300);
+    rows->r = 255;
+    paint* fixed = panel->add<paint>(0, 86);  // over the bottom edge, below the view
+    fixed->set_size(40, 6);
+    fixed->g = 255;
+    panel->set_child_fixed(fixed, true);
+    for (const float scroll : {0.0f, 60.0f, 1000.0f}) {
+        panel->scroll_y = scroll;
+        ui.frame(manager);
+        const core::pixel_data& b = *panel->buffer;
+        const int view_top = static_cast<int>(panel->padding + panel->content_top);
+        const int view_bottom = view_top + static_cast<int>(panel->compute_viewport().view_h) + 1;  // inclusive
+        ASSERT_LT(view_bottom, 96);
+        const auto at = [&](int px, int py) {
+            const std::uint8_t* p = b.pixels + (py * b.width + px) * 4;
+            return std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]};
+        };
+        const std::array<std::uint8_t, 4> red{255, 0, 0, 255};
+        for (int py = 0; py < b.height; ++py)
+            if (py < view_top || py >= view_bottom) EXPECT_NE(at(50, py), red) << scroll << ": row " << py;
+        EXPECT_EQ(at(50, view_top), red) << scroll << ": the view's first row";
+        EXPECT_EQ(at(50, view_top + 20), red) << scroll;
+        EXPECT_EQ(at(20, 96), (std::array<std::uint8_t, 4>{0, 255, 0, 255})) << scroll << ": the fixed child below the view";
+    }
 }
 
 TEST_F(panel_fixture, ThumbDragAndTrackPress) {

@@ -1,6 +1,7 @@
 #include "engine/gui/dialogs/file_picker_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <system_error>
 
@@ -144,6 +145,7 @@ file_picker_dialog::file_picker_dialog() : modal_dialog("SAVE PROJECT", 700.0f, 
     hint_label = add_fixed_label(0.0f, 360.0f, 670.0f, 32.0f, texts_of(save_project).hint);
     hint_label->set_text_color(0.85f, 0.85f, 0.90f, 1.0f);
     hint_label->padding_x = hint_label->padding_y = hint_label->line_spacing = 0.0f;
+    hint_label->wrap = true;
     confirm_button = add_fixed_button(470.0f, 396.0f, 90.0f, 26.0f, "Save", [this] { confirm(); });
     cancel_button = add_fixed_button(580.0f, 396.0f, 90.0f, 26.0f, "Cancel", [this] {
         close();
@@ -436,7 +438,21 @@ void file_picker_dialog::confirm() {
 }
 
 void file_picker_dialog::layout(float surface_w, float surface_h) {
-    panel.set_size(700.0f, 462.0f);
+    // The name's label as wide as its text ("App Bundle Name"), the box taking the rest of the row.
+    const float text_w = font ? std::ceil(font->measure_text(file_label->text()).w) : 0.0f;
+    const float label_w = std::max(110.0f, text_w + 2.0f * file_label->padding_x);
+    file_label->set_size(label_w, 20.0f);
+    file_name_box->set_size(670.0f - label_w - 10.0f, 24.0f);
+    panel.set_child_position(file_name_box, label_w + 10.0f, 322.0f);
+    // The hint wraps; lines past its two move the buttons and the dialog's bottom down.
+    hint_label->set_size(670.0f, 32.0f);
+    const float grow =
+        std::clamp(hint_label->text_height() - 32.0f, 0.0f, std::max(surface_h - 40.0f - 462.0f, 0.0f));
+    hint_label->set_size(670.0f, 32.0f + grow);
+    panel.set_child_position(confirm_button, 470.0f, 396.0f + grow);
+    panel.set_child_position(cancel_button, 580.0f, 396.0f + grow);
+    panel.set_size(700.0f, 462.0f + grow);
+    panel.set_min_size(700.0f, 462.0f + grow);
     modal_dialog::layout(surface_w, surface_h);
 }
 

@@ -31,6 +31,7 @@ LoadingProjectDialog::LoadingProjectDialog() : modal_dialog("LOADING PROJECT", 5
         label->padding_y = 0.0f;
         label->line_spacing = 0.0f;
     }
+    status_label->wrap = true;
 }
 
 void LoadingProjectDialog::set_status(const std::string& text) { status_label->set_text(text); }
@@ -52,13 +53,20 @@ void LoadingProjectDialog::cancel() {
 }
 
 void LoadingProjectDialog::layout(float surface_w, float surface_h) {
+    // A status longer than its line (a load error) wraps; the bar, the percentage and the dialog move down
+    // by the lines it adds, up to the surface's height.
+    status_label->set_size(480.0f, 20.0f);
+    grow = std::clamp(status_label->text_height() - 20.0f, 0.0f, std::max(surface_h - 40.0f - 170.0f, 0.0f));
+    status_label->set_size(480.0f, 20.0f + grow);
+    panel.set_size(520.0f, 170.0f + grow);
+    panel.set_min_size(520.0f, 170.0f + grow);
     modal_dialog::layout(surface_w, surface_h);
     panel.set_child_position(status_label, 20.0f, 46.0f);
-    panel.set_child_position(percent_label, 20.0f, 124.0f);
+    panel.set_child_position(percent_label, 20.0f, 124.0f + grow);
 }
 
 void LoadingProjectDialog::draw_over_panel(const toolkit::frame_context& ctx) {
-    const float left = panel.x + 20.0f, top = panel.y + 96.0f;
+    const float left = panel.x + 20.0f, top = panel.y + 96.0f + grow;
     fill_span(ctx.surface, left, top, left + 480.0f, top + 18.0f, 30, 32, 44);
     fill_span(ctx.surface, left + 1.0f, top + 1.0f, left + 479.0f, top + 17.0f, 14, 16, 22);
     const float filled = progress * 478.0f;

@@ -7,9 +7,10 @@
 
 namespace velmar::gamedev::engine::gui {
 
-// The modal progress dialog of project loads, exports and background mesh builds: a status line, a
-// percentage and a bar it draws over its panel. No buttons: when cancelling is allowed, the header close
-// button cancels. Whoever runs the work sets the title (through the panel), status and progress.
+// The modal progress dialog of project loads, exports and background mesh builds: a status that wraps
+// (the dialog grows with it), a percentage and a bar it draws over its panel. No buttons: when cancelling
+// is allowed, the header close button cancels. Whoever runs the work sets the title (through the panel),
+// status and progress.
 class LoadingProjectDialog : public modal_dialog {
 public:
     LoadingProjectDialog();
@@ -32,6 +33,8 @@ public:
     // Set when the work it follows failed: the dialog then shows the error until the user closes it.
     bool failed = false;
     std::function<void()> on_cancel;
+    // How much taller than one line the wrapped status is, as laid out in the last frame.
+    float grow = 0.0f;
 
 protected:
     void layout(float surface_w, float surface_h) override;

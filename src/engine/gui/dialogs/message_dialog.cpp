@@ -123,10 +123,11 @@ void message_dialog::layout(float surface_w, float surface_h) {
     const float pw = image_mode ? 520.0f : 680.0f;
     float text_h = image_mode ? 64.0f : (choice_mode ? 168.0f : 130.0f);
     float ph = image_mode ? 360.0f : (choice_mode ? 430.0f : 260.0f);
-    if (!image_mode && !choice_mode) {
-        // A plain message grows with its wrapped text, up to the surface's height.
+    float grow = 0.0f;
+    if (!image_mode) {
+        // A message grows with its wrapped text, up to the surface's height; choices move down with it.
         message_label->set_size(pw - 48.0f, text_h);
-        const float grow = std::clamp(message_label->text_height() - text_h, 0.0f, std::max(surface_h - 40.0f - ph, 0.0f));
+        grow = std::clamp(message_label->text_height() - text_h, 0.0f, std::max(surface_h - 40.0f - ph, 0.0f));
         text_h += grow;
         ph += grow;
     }
@@ -141,7 +142,7 @@ void message_dialog::layout(float surface_w, float surface_h) {
         for (toolkit::gui_button* b : choice_buttons) {
             if (!b->visible) continue;
             b->set_size(pw - 48.0f, 28.0f);
-            panel.set_child_position(b, 24.0f, 238.0f + 36.0f * static_cast<float>(k++));
+            panel.set_child_position(b, 24.0f, 238.0f + grow + 36.0f * static_cast<float>(k++));
         }
     }
     if (image_mode) {

@@ -89,7 +89,9 @@ scene_manager_dialog::scene_manager_dialog() : modal_dialog("SCENE MANAGER", 780
     sky_preset_dropdown = add_fixed_dropdown(150.0f, 222.0f, 220.0f, 24.0f,
                                              {"Custom", "Clear Day", "Golden Hour", "Twilight", "Moonlit Night",
                                               "Dense Starfield", "Deep Space"});
-    status_label = add_fixed_label(20.0f, 256.0f, 400.0f, 18.0f, "");
+    // A refusal's reason may take several lines: they wrap in the free column below the fields.
+    status_label = add_fixed_label(20.0f, 256.0f, 380.0f, 340.0f, "");
+    status_label->wrap = true;
 
     // Right column: a label at (410, y), a dropdown or a numeric box at (545, y - 2).
     float y = 44.0f;

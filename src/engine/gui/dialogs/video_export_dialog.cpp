@@ -53,6 +53,7 @@ video_export_dialog::video_export_dialog() : modal_dialog("EXPORT VIDEO", 640.0f
     quality_dropdown = add_fixed_dropdown(190.0f, 311.0f, 250.0f, 24.0f, {"Draft", "Standard", "High", "Archival"});
     audio_checkbox = add_fixed_checkbox(190.0f, 348.0f, 250.0f, 26.0f, "Include project audio (AAC)");
     status_label = add_fixed_label(22.0f, 373.0f, 390.0f, 38.0f, "");
+    status_label->wrap = true;
     export_button = add_fixed_button(422.0f, 398.0f, 90.0f, 28.0f, "Export", [this] { press_export(); });
     cancel_button = add_fixed_button(522.0f, 398.0f, 90.0f, 28.0f, "Cancel", [this] { close(); });
 }

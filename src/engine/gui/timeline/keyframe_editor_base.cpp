@@ -64,6 +64,7 @@ int keyframe_interpolation_index(std::int32_t mode) { return mode >= 1 && mode <
 KeyframeEditorBase::KeyframeEditorBase(toolkit::gui_manager& manager, toolkit::gui_panel* panel)
     : manager_(manager), panel_(panel) {
     if (!panel_) return;
+    panel_height_ = panel_->h;
     panel_->set_min_size(240.0f, 240.0f);
     panel_->padding = 6.0f;
     panel_->background = {12, 12, 18, 220};
@@ -147,6 +148,8 @@ void KeyframeEditorBase::build_form() {
     }
     message_label = add_row_label(y, "", false);
     message_label->set_size(cw, label_height);
+    message_label->padding_y = 2.0f;
+    message_label->wrap = true;
     message_label->set_text_color(1.0f, 0.45f, 0.4f, 1.0f);
     wire_inputs();
 }
@@ -237,8 +240,19 @@ void KeyframeEditorBase::show_rows(bool light_rows, const std::array<const char*
         extra_labels[r]->set_visible(extra_rows);
         extra_inputs[r]->set_visible(extra_rows);
     }
-    // The message line stands below the last row shown.
-    message_label->y = extra_rows ? extra_labels[3]->y + row_step : extra_labels[0]->y;
+    place_message();
+}
+
+void KeyframeEditorBase::place_message() {
+    float below = 0.0f;
+    for (const toolkit::gui_panel::child& c : panel_->children)
+        if (c.control->visible && !c.fixed && c.control.get() != message_label && c.control.get() != panel_->header)
+            below = std::max(below, c.y + c.control->h);
+    panel_->set_child_position(message_label, 0.0f, below + 4.0f);
+    message_label->set_size(message_label->w, std::max(label_height, message_label->text_height()));
+    const float needed = 2.0f * panel_->padding + panel_->content_top + below + 4.0f + message_label->h;
+    const float height = message_label->visible ? std::max(panel_height_, needed) : panel_height_;
+    if (panel_->h != height) panel_->set_size(panel_->w, height);
 }
 
 void KeyframeEditorBase::remember_baseline() {
@@ -265,6 +279,7 @@ void KeyframeEditorBase::set_error(std::string message) {
     if (!message_label) return;
     message_label->set_text(last_error_);
     message_label->set_visible(!last_error_.empty());
+    place_message();
 }
 
 bool KeyframeEditorBase::refuse(std::string message) {

@@ -91,7 +91,8 @@ public:
     std::array<toolkit::gui_label*, 3> vector_labels{};
     std::array<toolkit::gui_label*, 2> scalar_labels{};
     std::array<toolkit::gui_label*, 4> extra_labels{};
-    // Below the last shown row: why the typed time was not taken; hidden while there is nothing to say.
+    // Below the last shown row: why the typed time was not taken; hidden while there is nothing to say, and
+    // always in view while shown.
     toolkit::gui_label* message_label = nullptr;
     toolkit::gui_input_box* time_input = nullptr;
     toolkit::gui_dropdown* interp_dropdown = nullptr;
@@ -230,6 +231,9 @@ private:
     static std::string refused_taken_time(double time);
     // Shows the message (empty: none) on the window's message line and keeps it as last_error.
     void set_error(std::string message);
+    // The message line right below the last row shown, as high as its wrapped text; the window grows to
+    // show it whole and goes back to its own height without one.
+    void place_message();
     bool refuse(std::string message);
     void build_form();
     toolkit::gui_label* add_row_label(float y, const char* text, bool shown);
@@ -237,6 +241,7 @@ private:
 
     toolkit::gui_manager& manager_;
     toolkit::gui_panel* panel_ = nullptr;
+    float panel_height_ = 0.0f;
     const core::font* font_ = nullptr;
     std::string scene_id_;
     std::uint64_t track_index_ = 0;

@@ -24,6 +24,12 @@ inline const core::font& ui_font() {
     return font;
 }
 
+// The bundled face at the size the editor's dialogs are drawn with, made once.
+inline const core::font& editor_font() {
+    static const core::font font = core::font::from_file(core::bundled_font_path(), 13.0f);
+    return font;
+}
+
 // A manager with dialogs in it over a surface filled with a known colour, and the pointer scripts.
 struct dialog_fixture : ::testing::Test {
     gui::gui_manager manager;

@@ -419,6 +419,37 @@ TEST_F(picker_fixture, GoldenLongNamesStayInTheList) {
     fs::remove_all(folder);
 }
 
+// The demo export's picker: "App Bundle Name" whole beside its box and the hint with its listed kinds
+// wrapped; a hint longer than its two lines moves the buttons and the dialog's bottom down.
+TEST_F(picker_fixture, GoldenExportDemoNamesAndHintWhole) {
+    const fs::path folder = fs::temp_directory_path() / "tindrel_picker_export_demo";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "Demo_projects");
+    dialog->set_font(&editor_font());
+    dialog->open(file_picker_dialog::export_demo, folder.string(), "Jumpy_Demo", "",
+                 {"folders only (the demo is written as a new folder)", {}, false});
+    paint_background();
+    frame();
+    frame();
+    expect_dialog_golden(*ui.surface, "file_picker_export_demo_texts");
+    const gui::gui_label& label = *dialog->file_label;
+    EXPECT_GE(label.w - 2.0f * label.padding_x, editor_font().measure_text("App Bundle Name").w) << "the name's label whole";
+    EXPECT_GE(dialog->file_name_box->x, label.x + label.w) << "the box right of it";
+    EXPECT_EQ(dialog->file_name_box->x + dialog->file_name_box->w, label.x + 670.0f) << "and as far right as before";
+    EXPECT_LE(dialog->hint_label->text_height(), dialog->hint_label->h);
+    EXPECT_EQ(dialog->panel.h, 462.0f) << "two lines fit the dialog as it is";
+
+    dialog->hint_label->set_text("Could not check /" + std::string(300, 'g') + ": Permission denied");
+    frame();
+    const gui::gui_label& hint = *dialog->hint_label;
+    EXPECT_LE(hint.text_height(), hint.h) << "every line of the hint has its room";
+    EXPECT_GT(dialog->panel.h, 462.0f);
+    EXPECT_GE(dialog->confirm_button->y, hint.y + hint.h) << "the buttons below the hint";
+    EXPECT_GE(dialog->cancel_button->y, hint.y + hint.h);
+    EXPECT_LE(dialog->cancel_button->y + dialog->cancel_button->h, dialog->panel.h);
+    fs::remove_all(folder);
+}
+
 TEST_F(picker_fixture, GoldenAndPlacement) {
     dialog->open(0, shown.string(), "", "");
     paint_background();

@@ -91,6 +91,32 @@ TEST_F(loading_fixture, GoldenHalfway) {
     expect_dialog_golden(*ui.surface, "loading_half");
 }
 
+// A load error longer than the status line wraps; the bar, the percentage and the dialog move down by the
+// lines it adds, so the whole error is read.
+TEST_F(loading_fixture, GoldenLongLoadErrorWraps) {
+    dialog->set_font(&editor_font());
+    dialog->panel.set_title("LOADING PROJECT");
+    dialog->set_status("Load failed: line 6: default_render_width expects a whole number in range, not "
+                       "'99999999999999999999' (Invalid integer token '99999999999999999999')");
+    dialog->failed = true;
+    dialog->open();
+    paint_background();
+    frame();
+    expect_dialog_golden(*ui.surface, "loading_long_error");
+    const gui::gui_label& status = *dialog->status_label;
+    EXPECT_LE(status.text_height(), status.h) << "every line has its room";
+    EXPECT_GT(status.text_height(), 20.0f) << "the error took more than one line";
+    EXPECT_EQ(dialog->panel.h, 170.0f + (status.h - 20.0f));
+    EXPECT_GE(dialog->percent_label->y, status.y + status.h);
+    // The bar's frame right below the text.
+    const int bar_top = static_cast<int>(dialog->panel.y + 96.0f + (status.h - 20.0f));
+    EXPECT_EQ(pixel(static_cast<int>(dialog->panel.x) + 20, bar_top), (std::array<std::uint8_t, 4>{30, 32, 44, 255}));
+
+    dialog->set_status("Loading textures...");
+    frame();
+    EXPECT_EQ(dialog->panel.h, 170.0f) << "back to one line";
+}
+
 }  // namespace
 
 // A failed load stays up with its error until the user closes it, even where cancelling is not allowed;

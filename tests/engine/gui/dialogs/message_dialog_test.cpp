@@ -244,6 +244,23 @@ TEST_F(message_fixture, GoldenLongMessageWrapsInsideTheDialog) {
         }
 }
 
+// A question long enough to need more lines than its box keeps them all: the dialog grows and the choices
+// move down below the text.
+TEST_F(message_fixture, ChoicesMoveBelowALongQuestion) {
+    dialog->set_font(&editor_font());
+    std::string question;
+    for (int i = 0; i < 14; ++i) question += "Texture_" + std::to_string(i) + " is used by object_jumpy_query.\n";
+    dialog->show_choices("DELETE TEXTURE", question, "Cancel", {{"Delete and clear its uses", {}}, {"Keep", {}}});
+    paint_background();
+    frame();
+    const gui::gui_label& label = *dialog->message_label;
+    EXPECT_GT(label.text_height(), 168.0f) << "more text than the box had";
+    EXPECT_LE(label.text_height(), label.h);
+    EXPECT_GE(dialog->choice_buttons[0]->y, label.y + label.h) << "the first choice below the text";
+    EXPECT_GE(dialog->ok_button->y, dialog->choice_buttons[1]->y + dialog->choice_buttons[1]->h);
+    EXPECT_LE(dialog->ok_button->y + dialog->ok_button->h, dialog->panel.h);
+}
+
 TEST_F(message_fixture, GoldenMessageAndChoices) {
     dialog->show_confirm("Q", "", "Yes", "No", {}, {});
     paint_background();

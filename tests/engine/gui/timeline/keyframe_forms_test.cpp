@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <memory>
@@ -17,8 +18,10 @@
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
 #include "gui/keyboard_focus.h"
+#include "platform/font.h"
 #include "gui/gui_test_util.h"
 
 namespace {
@@ -124,9 +127,9 @@ struct form {
     engine::project project = fixture();
     int edits = 0;
 
-    form() {
+    explicit form(float w = 320.0f, float h = 420.0f) {
         panel = manager.add_panel();
-        panel->set_size(320.0f, 420.0f);
+        panel->set_size(w, h);
         editor = std::make_unique<Editor>(manager, panel);
         editor->on_edit = [this] {
             ++edits;
@@ -481,7 +484,6 @@ TEST(keyframe_forms, a_refused_time_stays_shown_while_other_boxes_are_written) {
         return f.project.scenes[0].camera_tracks[0].keyframes[0];
     };
     EXPECT_FALSE(f->message_label->visible);
-    EXPECT_EQ(f->message_label->y, 276.0f) << "below the Near row";
     type_into(f->time_input, "3");
     EXPECT_EQ(key().time, 1.0004);
     EXPECT_TRUE(f->message_label->visible);
@@ -513,11 +515,45 @@ TEST(keyframe_forms, a_refused_time_stays_shown_while_other_boxes_are_written) {
     f->load(f.project, "s1", 0, 0);
     EXPECT_FALSE(f->message_label->visible);
     EXPECT_EQ(f->time_input->text, "2.000");
+}
 
-    // The light window's line stands below its four extra rows.
-    form<eg::LightKeyframeEditor> light;
-    light->load(light.project, "s1", 0, 0);
-    EXPECT_EQ(light->message_label->y, 380.0f);
+// The refusal is seen where it is said: in each window at the editor's size and font, the message line
+// stands right below the last row shown, whole inside the window's view without scrolling, and the window
+// goes back to its own height once the message is gone.
+template <typename Editor>
+void expect_message_in_view(float window_h, const char* last_row) {
+    SCOPED_TRACE(last_row);
+    const velmar::gamedev::core::font font =
+        velmar::gamedev::core::font::from_file(velmar::gamedev::core::bundled_font_path(), 13.0f);
+    form<Editor> f(430.0f, window_h);
+    f->set_font(&font);
+    f->load(f.project, "s1", 0, 0);
+    gui_test::ui_driver ui(1000, 700);
+    ui.frame(f.manager);
+    const tk::gui_label& message = *f->message_label;
+    float last_bottom = 0.0f;
+    for (const tk::gui_panel::child& c : f.panel->children)
+        if (c.control->visible && c.control.get() != f.panel->header) last_bottom = std::max(last_bottom, c.control->y + c.control->h);
+    type_into(f->time_input, "-1");
+    ui.frame(f.manager);
+    ASSERT_TRUE(message.visible);
+    const float view_top = f.panel->padding + f.panel->content_top;
+    const float view_bottom = view_top + f.panel->compute_viewport().view_h;
+    EXPECT_EQ(f.panel->scroll_y, 0.0f);
+    EXPECT_GE(message.y, last_bottom) << "below the last row";
+    EXPECT_LE(message.y, last_bottom + 8.0f) << "right below it";
+    EXPECT_LE(message.y + message.h, view_bottom) << "inside the view";
+    EXPECT_LE(message.text_height(), message.h) << "its text has its room";
+    type_into(f->time_input, "2.5");
+    ui.frame(f.manager);
+    EXPECT_FALSE(message.visible);
+    EXPECT_EQ(f.panel->h, window_h);
+}
+
+TEST(keyframe_forms, the_refusal_is_shown_whole_below_the_last_row) {
+    expect_message_in_view<eg::CameraKeyframeEditor>(360.0f, "Near");
+    expect_message_in_view<eg::LightKeyframeEditor>(430.0f, "Shine");
+    expect_message_in_view<eg::ObjectKeyframeEditor>(360.0f, "Rotation (YPR)");
 }
 
 TEST(keyframe_forms, scenes_are_found_by_id_before_name) {
