@@ -157,8 +157,11 @@ TEST_F(panel_fixture, ScrolledChildrenStayInsideTheView) {
             return std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]};
         };
         const std::array<std::uint8_t, 4> red{255, 0, 0, 255};
-        for (int py = 0; py < b.height; ++py)
-            if (py < view_top || py >= view_bottom) EXPECT_NE(at(50, py), red) << scroll << ": row " << py;
+        for (int py = 0; py < b.height; ++py) {
+            if (py < view_top || py >= view_bottom) {
+                EXPECT_NE(at(50, py), red) << scroll << ": row " << py;
+            }
+        }
         EXPECT_EQ(at(50, view_top), red) << scroll << ": the view's first row";
         EXPECT_EQ(at(50, view_top + 20), red) << scroll;
         EXPECT_EQ(at(20, 96), (std::array<std::uint8_t, 4>{0, 255, 0, 255})) << scroll << ": the fixed child below the view";
