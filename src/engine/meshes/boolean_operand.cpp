@@ -73,11 +73,11 @@ renderer::mesh resolve_boolean_operand_at_depth(const TemplateRegistry& registry
         throw std::runtime_error(fmt::format("Unsupported boolean operand primitive '{}'", primitive));
     }
 
-    parameter_list operand_params{parameter{"template_id", template_id}};
+    parameter_list operand_params;
     for (const parameter& q : migrated.params) {
         if (!is_name_of(q.name, {"primitive", "x", "y", "z", "rx", "ry", "rz"})) operand_params.push_back(q);
     }
-    const parameter_list effective = registry.resolve_mesh_parameters(operand_params);
+    const parameter_list effective = resolve_primitive_parameters(registry, primitive, operand_params);
 
     const std::string texture_name = parameter_string(effective, "texture", "");
     std::shared_ptr<const core::pixel_data> image;

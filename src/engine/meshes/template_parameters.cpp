@@ -1,5 +1,7 @@
 #include "engine/meshes/template_parameters.h"
 
+#include "engine/assets/template_registry.h"
+
 namespace velmar::gamedev::engine::assets {
 
 std::string primitive_template_id(std::string_view primitive) {
@@ -22,6 +24,13 @@ parameter_list collect_template_parameters(const object_asset& asset) {
         if (!find_parameter(out, p.name)) out.push_back(p);
     }
     return out;
+}
+
+parameter_list resolve_primitive_parameters(const TemplateRegistry& registry, std::string_view primitive,
+                                            const parameter_list& stored) {
+    parameter_list list{parameter{"template_id", primitive_template_id(primitive)}};
+    list.insert(list.end(), stored.begin(), stored.end());
+    return registry.resolve_mesh_parameters(list);
 }
 
 }  // namespace velmar::gamedev::engine::assets

@@ -40,6 +40,8 @@ public:
     // in place of "Applied.".
     void refuse(const std::string& reason);
     void close() { close_frame(); }
+    // Escape closes it as "Close" does, and is marked taken so the editor asks no quit question.
+    bool handle_keys(const toolkit::frame_context& ctx) override;
 
     void set_on_select_scene(std::function<void(std::size_t)> f) { on_select_scene = std::move(f); }
     void set_on_apply(std::function<void(const values&)> f) { on_apply = std::move(f); }

@@ -195,7 +195,7 @@ void MeshEditor::wire_recipe_panels() {
             return;
         }
         mesh_recipe_source& source = working_object.recipe.source;
-        mesh_primitive_component::switch_primitive(source.params, source.primitive, name);
+        primitive_panel.switch_primitive(source.params, source.primitive, name);
         working_object.source_kind = object_source_kind::recipe;
         source.primitive = name;
         // The object's own copy of a row the new primitive has is not read: it goes.

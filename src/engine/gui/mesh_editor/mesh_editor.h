@@ -120,6 +120,9 @@ public:
     // A text the user must see: an edit dropped or refused.
     void set_on_notice(std::function<void(const std::string&)> callback) { on_notice = std::move(callback); }
     void set_on_redo(std::function<void()> callback) { on_redo = std::move(callback); }
+    // The templates the builder resolves a primitive's missing parameters from; the primitive rows show
+    // those values for what a mesh does not store.
+    void set_templates(const assets::TemplateRegistry* registry) { primitive_panel.templates = registry; }
 
     // --- Editing the working copy and its preview ------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -11,8 +12,10 @@
 
 #include "core/typed_number.h"
 #include "engine/assets/mesh_registry.h"
+#include "engine/assets/template_registry.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
 #include "engine/gui/mesh_editor/typed_box.h"
+#include "engine/meshes/template_parameters.h"
 #include "gui/callback_copy.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
@@ -64,22 +67,44 @@ toolkit::gui_label* add_caption(toolkit::gui_panel& panel, float x, float y, flo
     return label;
 }
 
-// The shown text of a row: an integer in decimal, a float as "{:.4g}".
-std::string field_text(const primitive_parameter_spec& field, const parameter* stored) {
+// The number a row stands for: the schema's default, over it what the builder takes when the mesh
+// stores nothing, over that the stored value. An integer row rounds a float half away from zero; a
+// string parameter leaves the value as it was.
+std::variant<std::int32_t, float> row_number(const primitive_parameter_spec& field, const parameter* stored,
+                                             const parameter* built) {
     if (field.integer) {
         std::int32_t value = truncate_to_int(field.default_value);
-        if (stored) {
-            if (const auto* i = std::get_if<std::int32_t>(&stored->value)) value = *i;
-            else if (const auto* f = std::get_if<float>(&stored->value)) value = round_half_away_to_int(*f);
+        for (const parameter* p : {built, stored}) {
+            if (!p) continue;
+            if (const auto* i = std::get_if<std::int32_t>(&p->value)) value = *i;
+            else if (const auto* f = std::get_if<float>(&p->value)) value = round_half_away_to_int(*f);
         }
-        return fmt::format("{}", value);
+        return value;
     }
     float value = field.default_value;
-    if (stored) {
-        if (const auto* f = std::get_if<float>(&stored->value)) value = *f;
-        else if (const auto* i = std::get_if<std::int32_t>(&stored->value)) value = static_cast<float>(*i);
+    for (const parameter* p : {built, stored}) {
+        if (!p) continue;
+        if (const auto* f = std::get_if<float>(&p->value)) value = *f;
+        else if (const auto* i = std::get_if<std::int32_t>(&p->value)) value = static_cast<float>(*i);
     }
-    return fmt::format("{:.4g}", value);
+    return value;
+}
+
+// The shown text of a row: an integer in decimal, a float as "{:.4g}".
+std::string field_text(const primitive_parameter_spec& field, const parameter* stored, const parameter* built) {
+    const std::variant<std::int32_t, float> value = row_number(field, stored, built);
+    if (const auto* i = std::get_if<std::int32_t>(&value)) return fmt::format("{}", *i);
+    return fmt::format("{:.4g}", std::get<float>(value));
+}
+
+// The values the primitive's builder takes for the rows a mesh leaves out; empty without a template.
+parameter_list builder_defaults(const assets::TemplateRegistry* templates, std::string_view primitive) {
+    if (!templates || primitive.empty()) return {};
+    try {
+        return assets::resolve_primitive_parameters(*templates, primitive, {});
+    } catch (const std::runtime_error&) {
+        return {};
+    }
 }
 
 using row_value = std::variant<std::int32_t, float, std::string>;
@@ -163,6 +188,8 @@ void mesh_primitive_component::set_on_parameters_changed(std::function<void()> c
 
 void mesh_primitive_component::sync_parameter_fields(const std::string& primitive_id, const parameter_list& params) {
     parameter_specs = primitive_parameter_specs(primitive_id);
+    const parameter_list defaults =
+        parameter_specs.empty() ? parameter_list{} : builder_defaults(templates, primitive_id);
     for (std::size_t i = 0; i < k_rows; ++i) {
         const bool shown = i < parameter_specs.size();
         toolkit::gui_label* label = parameter_labels[i];
@@ -172,7 +199,8 @@ void mesh_primitive_component::sync_parameter_fields(const std::string& primitiv
         if (!shown) continue;
         const primitive_parameter_spec& field = parameter_specs[i];
         if (label) label->set_text(field.name);
-        show_box_text(box, shown_texts[i], field_text(field, find_parameter(params, field.name)));
+        show_box_text(box, shown_texts[i],
+                      field_text(field, find_parameter(params, field.name), find_parameter(defaults, field.name)));
     }
 }
 
@@ -194,7 +222,8 @@ std::string mesh_primitive_component::read_parameters(parameter_list& params) {
     return {};
 }
 
-void mesh_primitive_component::switch_primitive(parameter_list& params, std::string_view from, std::string_view to) {
+void mesh_primitive_component::switch_primitive(parameter_list& params, std::string_view from,
+                                                std::string_view to) const {
     const std::vector<primitive_parameter_spec> old_fields = primitive_parameter_specs(from);
     const std::vector<primitive_parameter_spec> new_fields = primitive_parameter_specs(to);
     const auto in_new = [&](const std::string& name) {
@@ -203,10 +232,11 @@ void mesh_primitive_component::switch_primitive(parameter_list& params, std::str
     };
     for (const primitive_parameter_spec& field : old_fields)
         if (!in_new(field.name)) remove_parameter(params, field.name);
+    const parameter_list defaults = builder_defaults(templates, to);
     for (const primitive_parameter_spec& field : new_fields) {
         if (find_parameter(params, field.name)) continue;
-        if (field.integer) set_parameter_int(params, field.name, truncate_to_int(field.default_value));
-        else set_parameter_float(params, field.name, field.default_value);
+        std::visit([&](auto value) { set_parameter(params, field.name, value); },
+                   row_number(field, nullptr, find_parameter(defaults, field.name)));
     }
 }
 

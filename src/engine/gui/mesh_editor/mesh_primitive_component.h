@@ -16,6 +16,10 @@ class gui_label;
 class gui_panel;
 }  // namespace velmar::gamedev::gui
 
+namespace velmar::gamedev::engine::assets {
+class TemplateRegistry;
+}
+
 namespace velmar::gamedev::engine::gui {
 
 // One parameter of a primitive: its stored name, whether it is an integer, its range and default.
@@ -46,6 +50,9 @@ struct mesh_primitive_component {
     std::array<toolkit::gui_input_box*, k_rows> parameter_boxes{};
     std::vector<std::string> primitive_ids{"cube", "torus", "cylinder", "cone", "sphere"};
     std::vector<primitive_parameter_spec> parameter_specs;
+    // Where the builder takes a value the mesh does not store; a row shows the schema's default only when
+    // this is unset or has no template for the primitive.
+    const assets::TemplateRegistry* templates = nullptr;
     // Each row's text as shown, to tell a typed value from a displayed one.
     std::array<std::string, k_rows> shown_texts;
     std::function<void(const std::string&)> on_primitive_changed;
@@ -56,7 +63,8 @@ struct mesh_primitive_component {
     void set_on_primitive_changed(std::function<void(const std::string&)> callback);
     void set_on_operand_changed(std::function<void(const std::string&)> callback);
     void set_on_parameters_changed(std::function<void()> callback);
-    // Shows the schema of the primitive with the list's values (defaults where absent); no callback.
+    // Shows the schema of the primitive with the list's values; a row the list lacks shows the value the
+    // builder takes for it. No callback.
     void sync_parameter_fields(const std::string& primitive_id, const parameter_list& params);
     // Writes the rows the user typed into the list; untouched rows and every other parameter stay as
     // stored. A typed row the builder cannot take (a count above its bound, a text that is no number)
@@ -64,8 +72,8 @@ struct mesh_primitive_component {
     // ("" when every typed row was taken).
     std::string read_parameters(parameter_list& params);
     // After a pick of another primitive: the old schema's parameters the new one lacks go, and the new
-    // schema's missing parameters get their defaults (what the rows show).
-    static void switch_primitive(parameter_list& params, std::string_view from, std::string_view to);
+    // schema's missing parameters get the values the builder would take (what the rows show).
+    void switch_primitive(parameter_list& params, std::string_view from, std::string_view to) const;
     // Position of the id in primitive_ids, 0 when absent.
     int primitive_index(const std::string& id) const;
 };

@@ -12,6 +12,7 @@
 #include "engine/gui/workspace/picker_file_kinds.h"
 #include "engine/gui/explorer/object_explorer.h"
 #include "engine/gui/workspace/editor_workspace.h"
+#include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_menu_bar.h"
@@ -137,6 +138,7 @@ void editor_workspace::setup_resource_editors() {
             if (app_.workspace() == workspace_mode::modeler) switch_workspace_mode(0);
         });
         e.set_build_preview_mesh([this](object_asset& asset) { return build_modeler_preview(asset); });
+        if (const playback::runtime_context* ctx = app_.runtime()) e.set_templates(&ctx->templates);
         e.set_request_preview_build(
             [this](std::uint64_t token, const object_asset& asset) { request_preview_build(token, asset); });
         e.set_on_open_object([this](std::size_t i) { open_mesh_editor(i, false); });

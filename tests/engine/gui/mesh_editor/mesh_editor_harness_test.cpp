@@ -12,6 +12,7 @@
 #include "engine/project_validation/validated_project_file.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
 
 namespace velmar::gamedev::engine::gui {
 namespace {
@@ -143,6 +144,64 @@ TEST(MeshEditorHarness, RecipeEditsBuildApplyAndSaveAValidProject) {
     EXPECT_TRUE(load_project_file(file, &loaded, &error)) << error;
     EXPECT_EQ(loaded.resources.find_object_asset("mesh_3")->recipe.operators.size(), 5u);
     std::filesystem::remove_all(file.parent_path());
+}
+
+// The rows a mesh leaves out show what the builder takes for them, from the same templates it builds with:
+// the built sphere is the one the rows describe, and a commit with nothing typed writes nothing.
+TEST(MeshEditorHarness, RowsTheMeshLeavesOutShowWhatIsBuilt) {
+    object_asset sphere;
+    sphere.id = "mesh_1";
+    sphere.name = "Ball";
+    sphere.source_kind = object_source_kind::recipe;
+    sphere.recipe.source.primitive = "sphere";
+    sphere.recipe.source.params = {{"radius", 0.75f}};
+    mesh_recipe_operator cut;
+    cut.id = "op_1";
+    cut.type = "boolean_subtract";
+    cut.params = {{"primitive", std::string("torus")}};
+    object_asset with_cut = sphere;
+    with_cut.id = "mesh_2";
+    with_cut.recipe.operators = {cut};
+    project p;
+    p.resources.object_assets = {sphere, with_cut};
+    modeler_harness h(p);
+    MeshEditor& e = *h.editor;
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < e.primitive_panel.parameter_specs.size(); ++i)
+            out.push_back(e.primitive_panel.parameter_labels[i]->text() + "=" +
+                          e.primitive_panel.parameter_boxes[i]->text);
+        return out;
+    };
+
+    h.open(h.index_of("mesh_1"));
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(e.preview_panel.built) << (h.dialogs.empty() ? "" : h.dialogs.back());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"radius=0.75", "segments=24", "rings=16"}));
+    const std::size_t built = e.working_object.evaluated_mesh->triangles.size();
+    e.primitive_panel.on_parameters_changed();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.object("mesh_1").recipe.source.params, sphere.recipe.source.params)
+        << "nothing typed, nothing written";
+
+    // The same sphere with the shown counts stored builds the same mesh.
+    e.primitive_panel.parameter_boxes[1]->set_text("24.0");
+    e.primitive_panel.parameter_boxes[2]->set_text("16.0");
+    e.primitive_panel.on_parameters_changed();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.object("mesh_1").recipe.source.params,
+              (parameter_list{{"radius", 0.75f}, {"segments", 24}, {"rings", 16}}));
+    EXPECT_EQ(h.object("mesh_1").evaluated_mesh->triangles.size(), built);
+
+    // A boolean operand's rows too, from its own primitive's template.
+    h.open(h.index_of("mesh_2"));
+    ASSERT_TRUE(h.settle());
+    e.recipe_tree.on_node_selected("mesh/operators/0/source");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"major_radius=1", "minor_radius=0.3", "major_segments=32",
+                                                "minor_segments=16"}));
+    e.primitive_panel.on_parameters_changed();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.object("mesh_2").recipe.operators.at(0).params, cut.params);
 }
 
 // Destroyed while a build runs: the build is stopped and joined before anything it reads goes away.

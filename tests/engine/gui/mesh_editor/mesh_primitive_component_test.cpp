@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/template_registry.h"
 #include "engine/gui/mesh_editor/mesh_panel_rig.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_label.h"
@@ -39,6 +40,14 @@ std::vector<std::string> shown_rows(const mesh_primitive_component& c) {
     }
     return rows;
 }
+
+// A primitive and its stored list, and the rows they show.
+struct show_case {
+    const char* name;
+    const char* primitive;
+    parameter_list params;
+    std::vector<std::string> rows;
+};
 
 TEST(MeshPrimitivePanel, Schemas) {
     EXPECT_EQ(schema_of("cube"), (std::vector<std::string>{"size float 0.1 5 1", "segments_x int 1 32 1",
@@ -111,12 +120,6 @@ TEST(MeshPrimitivePanel, ShowingTheFields) {
     panel_rig rig;
     mesh_primitive_component c;
     c.build(*rig.window);
-    struct show_case {
-        const char* name;
-        const char* primitive;
-        parameter_list params;
-        std::vector<std::string> rows;
-    };
     const show_case cases[] = {
         {"torus defaults", "torus", {},
          {"major_radius=0.6", "minor_radius=0.2", "major_segments=32", "minor_segments=16"}},
@@ -225,12 +228,50 @@ TEST(MeshPrimitivePanel, UntouchedRowsKeepTheirBitsAndTypedRowsWhatWasTyped) {
 TEST(MeshPrimitivePanel, SwitchingThePrimitiveKeepsWhatBothShareAndWhatNoRowShows) {
     parameter_list params{{"radius", 0.75f}, {"height", 2.0f}, {"segments", 12}, {"horizontal_segments", 3},
                           {"texture_hint", std::string("x")}};
-    mesh_primitive_component::switch_primitive(params, "cylinder", "sphere");
+    const mesh_primitive_component c;  // no templates: the schema's defaults
+    c.switch_primitive(params, "cylinder", "sphere");
     EXPECT_EQ(params, (parameter_list{{"radius", 0.75f}, {"segments", 12}, {"texture_hint", std::string("x")},
                                       {"rings", 8}}));
-    mesh_primitive_component::switch_primitive(params, "sphere", "cube");
+    c.switch_primitive(params, "sphere", "cube");
     EXPECT_EQ(params, (parameter_list{{"texture_hint", std::string("x")}, {"size", 1.0f}, {"segments_x", 1},
                                       {"segments_y", 1}, {"segments_z", 1}}));
+}
+
+// A row the mesh leaves out shows what the builder takes: its primitive's template default, not the schema's.
+TEST(MeshPrimitivePanel, RowsTheMeshLeavesOutShowTheTemplatesValues) {
+    assets::TemplateRegistry templates;
+    std::string error;
+    ASSERT_TRUE(templates.load_text("mesh_template { id mesh.primitive.sphere kind generator generator_id mesh.sphere\n"
+                                    "  default radius float 0.75 default segments int 24 default rings int 16 }",
+                                    &error))
+        << error;
+    panel_rig rig;
+    mesh_primitive_component c;
+    c.build(*rig.window);
+    c.templates = &templates;
+    const show_case cases[] = {
+        {"nothing stored", "sphere", {}, {"radius=0.75", "segments=24", "rings=16"}},
+        {"stored values win", "sphere", {{"segments", 9}, {"radius", 2}}, {"radius=2", "segments=9", "rings=16"}},
+        {"a string stored leaves the builder's value", "sphere", {{"segments", std::string("x")}},
+         {"radius=0.75", "segments=24", "rings=16"}},
+        {"no template: the schema's defaults", "cone", {},
+         {"radius=0.5", "height=1", "segments=16", "horizontal_segments=1"}},
+    };
+    for (const show_case& s : cases) {
+        c.sync_parameter_fields(s.primitive, s.params);
+        EXPECT_EQ(shown_rows(c), s.rows) << s.name;
+    }
+
+    // Shown and not typed, nothing is written.
+    c.sync_parameter_fields("sphere", {});
+    parameter_list params;
+    EXPECT_EQ(c.read_parameters(params), "");
+    EXPECT_TRUE(params.empty());
+
+    // A pick of the primitive stores the values the rows then show.
+    params = {{"radius", 0.25f}, {"height", 2.0f}};
+    c.switch_primitive(params, "cylinder", "sphere");
+    EXPECT_EQ(params, (parameter_list{{"radius", 0.25f}, {"segments", 24}, {"rings", 16}}));
 }
 
 TEST(MeshPrimitivePanel, CallbacksReportChoicesAndCommits) {

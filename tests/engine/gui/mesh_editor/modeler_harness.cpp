@@ -18,6 +18,7 @@ modeler_harness::modeler_harness(project p) : document(std::move(p)) {
     EXPECT_TRUE(registry.load_file("Resources/config/asset_templates.qdy.txt"));
     window = manager.add_panel();
     editor = std::make_unique<MeshEditor>(manager, window);
+    editor->set_templates(&registry);
     editor->log_sink = [this](int, const std::string& line) { log_lines.push_back(line); };
     editor->set_request_preview_build(
         [this](std::uint64_t token, object_asset object) { on_request(token, std::move(object)); });

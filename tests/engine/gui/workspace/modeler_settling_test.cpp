@@ -266,6 +266,27 @@ TEST(ModelerSettling, PanelsCommittedWithNothingTypedChangeNothing) {
     }
 }
 
+// The modeler's rows show the values the application's own templates build a row the mesh leaves out with,
+// and a commit of them as shown adds no step.
+TEST(ModelerSettling, RowsShowTheRuntimesTemplateValuesAndWriteNothing) {
+    settling_rig r("modeler-template-rows");
+    std::string error;
+    ASSERT_TRUE(r.fixture.runtime().templates.load_text(
+        "mesh_template { id mesh.primitive.cube kind generator generator_id mesh.cube default size float 2.5\n"
+        "  default segments_x int 3 default segments_y int 1 default segments_z int 1 }", &error)) << error;
+    r.open();
+    eg::mesh_primitive_component& rows = r.modeler().primitive_panel;
+    ASSERT_EQ(rows.parameter_specs.size(), 4u);
+    EXPECT_EQ(rows.parameter_boxes[0]->text, "2.5");
+    EXPECT_EQ(rows.parameter_boxes[1]->text, "3");
+    const std::string before = engine::write_project(r.project());
+    rows.on_parameters_changed();
+    r.answer_newest(true);
+    r.modeler().show_list();
+    EXPECT_EQ(engine::write_project(r.project()), before);
+    EXPECT_TRUE(r.history().undo.empty());
+}
+
 // New and Load end the modeler's editing without an apply, even when the new project has an object of the
 // same id: nothing of the old project's working copy reaches the new one.
 TEST(ModelerSettling, ReplacingTheProjectEndsEditingWithoutAnApply) {

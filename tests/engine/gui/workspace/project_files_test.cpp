@@ -15,6 +15,7 @@
 #include "engine/gui/dialogs/loading_project_dialog.h"
 #include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/dialogs/resource_cleanup_dialog.h"
+#include "engine/gui/dialogs/scene_manager_dialog.h"
 #include "engine/gui/dialogs/video_export_dialog.h"
 #include "engine/gui/inspector/property_editor_dialog.h"
 #include "engine/gui/workspace/picker_folders.h"
@@ -263,6 +264,21 @@ TEST(ProjectFiles, EscapeHidesCleanupClosesTheMessageOrAsksToQuitUnlessADialogTo
     EXPECT_EQ(r.w->messages->panel.title, "UNSAVED CHANGES");
     r.answer("Discard");
     EXPECT_FALSE(rt::window_running);
+}
+
+// Escape with the scene manager open closes it, as its Close button does, and asks nothing.
+TEST(ProjectFiles, EscapeClosesTheSceneManagerWithoutAskingToQuit) {
+    dialogs_rig r("escape-scenes", valid_project());
+    running_loop loop;
+    r.w->open_scene_manager();
+    r.frame();
+    ASSERT_TRUE(r.w->scene_manager->is_open());
+    r.escape();
+    EXPECT_TRUE(r.manager.key_consumed(rt::key_code::escape));
+    r.w->handle_escape();
+    EXPECT_FALSE(r.w->scene_manager->is_open());
+    EXPECT_FALSE(r.w->messages->is_open()) << "no quit question";
+    EXPECT_TRUE(rt::window_running);
 }
 
 // The picker open on a folder with a name typed in it, confirmed with its button.
