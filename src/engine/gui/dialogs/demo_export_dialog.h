@@ -17,6 +17,8 @@ public:
     bool is_open() const override { return open_flag; }
     void open(const demo_export::options& options);
     void close() { close_frame(); }
+    // Escape closes it as "Cancel" does.
+    bool handle_keys(const toolkit::frame_context& ctx) override { return close_on_escape(ctx); }
     // Refills the quality list for the selected format; for MP3 the item nearest above `kbps`.
     void update_quality_options(int kbps);
     demo_export::options read_options() const;

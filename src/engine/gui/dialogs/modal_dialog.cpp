@@ -10,6 +10,9 @@
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
+#include "gui/gui_manager.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_state.h"
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_tree_view.h"
 
@@ -111,6 +114,13 @@ void modal_dialog::update_and_draw(const toolkit::frame_context& ctx) {
     if (handle_keys(ctx)) return;
     panel.update_and_draw(ctx);
     if (is_open() && has_surface) draw_over_panel(ctx);
+}
+
+bool modal_dialog::close_on_escape(const toolkit::frame_context& ctx) {
+    if (!ctx.keyboard || !runtime::is_key_pressed(*ctx.keyboard, runtime::key_code::escape)) return false;
+    toolkit::consume_key(runtime::key_code::escape);
+    close_frame();
+    return true;
 }
 
 toolkit::gui_label* modal_dialog::add_fixed_label(float cx, float cy, float cw, float ch, const std::string& text) {

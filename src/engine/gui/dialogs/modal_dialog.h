@@ -70,6 +70,9 @@ protected:
     virtual void draw_over_panel(const toolkit::frame_context&) {}
     // Runs before the panel: true ends the frame (the dialog acted on a key and closed).
     virtual bool handle_keys(const toolkit::frame_context&) { return false; }
+    // Escape pressed this frame: marked taken, so the editor asks no quit question over the dialog, and the
+    // dialog closed as its Cancel or Close button closes it. For handle_keys.
+    bool close_on_escape(const toolkit::frame_context& ctx);
 
     // Fixed children of the panel with their size; labels without background.
     toolkit::gui_label* add_fixed_label(float cx, float cy, float cw, float ch, const std::string& text);

@@ -33,6 +33,8 @@ public:
 
     void open(const values& v);
     void close() { close_frame(); }
+    // Escape closes it as "Cancel" does.
+    bool handle_keys(const toolkit::frame_context& ctx) override { return close_on_escape(ctx); }
     values read_values() const;
     // Apply: the name check, then on_apply and close.
     void commit();

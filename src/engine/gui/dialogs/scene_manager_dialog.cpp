@@ -11,9 +11,6 @@
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
-#include "gui/gui_manager.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard_state.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -235,13 +232,6 @@ std::vector<scene_manager_dialog::choice> scene_manager_dialog::choices() const 
         {dome_dropdown, s.sky_cloud_dome_enabled ? 1 : 0}};
     for (std::size_t i = 0; i < 6; ++i) out.push_back({cubemap_dropdowns[i], position_of(texture_ids, s.sky_cubemap_ids[i])});
     return out;
-}
-
-bool scene_manager_dialog::handle_keys(const toolkit::frame_context& ctx) {
-    if (!ctx.keyboard || !runtime::is_key_pressed(*ctx.keyboard, runtime::key_code::escape)) return false;
-    toolkit::consume_key(runtime::key_code::escape);
-    close();
-    return true;
 }
 
 bool scene_manager_dialog::read_numbers(values& v) const {

@@ -41,7 +41,7 @@ public:
     void refuse(const std::string& reason);
     void close() { close_frame(); }
     // Escape closes it as "Close" does, and is marked taken so the editor asks no quit question.
-    bool handle_keys(const toolkit::frame_context& ctx) override;
+    bool handle_keys(const toolkit::frame_context& ctx) override { return close_on_escape(ctx); }
 
     void set_on_select_scene(std::function<void(std::size_t)> f) { on_select_scene = std::move(f); }
     void set_on_apply(std::function<void(const values&)> f) { on_apply = std::move(f); }

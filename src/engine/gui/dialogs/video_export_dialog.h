@@ -19,6 +19,8 @@ public:
 
     void open(const video_export::options& options, std::vector<runtime::video_encoder_capability> encoders);
     void close() { close_frame(); }
+    // Escape closes it as "Cancel" does.
+    bool handle_keys(const toolkit::frame_context& ctx) override { return close_on_escape(ctx); }
     video_export::options read_options() const;
     // Export: the first validation message goes to the status line, else on_export.
     void press_export();

@@ -267,18 +267,33 @@ TEST(ProjectFiles, EscapeHidesCleanupClosesTheMessageOrAsksToQuitUnlessADialogTo
 }
 
 // Escape with the scene manager open closes it, as its Close button does, and asks nothing.
-TEST(ProjectFiles, EscapeClosesTheSceneManagerWithoutAskingToQuit) {
-    dialogs_rig r("escape-scenes", valid_project());
-    running_loop loop;
-    r.w->open_scene_manager();
-    r.frame();
-    ASSERT_TRUE(r.w->scene_manager->is_open());
-    r.escape();
-    EXPECT_TRUE(r.manager.key_consumed(rt::key_code::escape));
-    r.w->handle_escape();
-    EXPECT_FALSE(r.w->scene_manager->is_open());
-    EXPECT_FALSE(r.w->messages->is_open()) << "no quit question";
-    EXPECT_TRUE(rt::window_running);
+// Escape over a dialog with a Cancel or Close closes it as that button does, and asks no quit question.
+TEST(ProjectFiles, EscapeClosesTheOpenDialogWithoutAskingToQuit) {
+    struct dialog_case {
+        const char* name;
+        int file_menu_item;
+        std::function<bool(const eg::editor_workspace&)> open;
+    };
+    const std::vector<dialog_case> cases{
+        {"project settings", 3, [](const eg::editor_workspace& w) { return w.settings_dialog->is_open(); }},
+        {"scene manager", 4, [](const eg::editor_workspace& w) { return w.scene_manager->is_open(); }},
+        {"demo export", 5, [](const eg::editor_workspace& w) { return w.demo_dialog->is_open(); }},
+        {"video export", 6, [](const eg::editor_workspace& w) { return w.video_dialog->is_open(); }},
+    };
+    for (const dialog_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_rig r(std::string("escape-") + std::to_string(c.file_menu_item), valid_project());
+        running_loop loop;
+        r.w->file_menu_command(c.file_menu_item);
+        r.frame();
+        ASSERT_TRUE(c.open(*r.w));
+        r.escape();
+        EXPECT_TRUE(r.manager.key_consumed(rt::key_code::escape));
+        r.w->handle_escape();
+        EXPECT_FALSE(c.open(*r.w));
+        EXPECT_FALSE(r.w->messages->is_open()) << "no quit question";
+        EXPECT_TRUE(rt::window_running);
+    }
 }
 
 // The picker open on a folder with a name typed in it, confirmed with its button.
