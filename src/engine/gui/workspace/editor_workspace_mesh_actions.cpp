@@ -13,6 +13,7 @@
 #include "engine/editing/resource_deletion.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/workspace/editor_workspace.h"
+#include "engine/gui/workspace/list_view_in_place.h"
 #include "engine/meshes/inline_snapshot.h"
 #include "engine/project/mesh_group_paths.h"
 #include "engine/project/project.h"
@@ -64,7 +65,7 @@ void editor_workspace::delete_object_asset_by_id(const std::string& id) {
     app_.sync_runtime(true);
     if (mesh_editor == nullptr) return;
     mesh_editor->set_objects(assets);
-    mesh_editor->show_list();
+    list_view_in_place(*mesh_editor);
 }
 
 void editor_workspace::set_object_group(std::uint64_t index, const std::string& group) {

@@ -18,6 +18,7 @@
 #include "engine/editing/resource_deletion.h"
 #include "engine/editing/runtime_resource_changes.h"
 #include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/workspace/list_view_in_place.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
 #include "gui/gui_panel.h"
@@ -86,7 +87,7 @@ void editor_workspace::delete_texture_by_id(const std::string& id) {
     app_.sync_runtime(true);
     if (texture_editor == nullptr) return;
     texture_editor->set_textures(document().resources.textures);
-    texture_editor->show_list();
+    list_view_in_place(*texture_editor);
 }
 
 void editor_workspace::follow_resource_changes(const runtime_resource_changes& changes) {

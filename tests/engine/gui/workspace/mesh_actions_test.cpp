@@ -58,7 +58,10 @@ TEST(MeshActions, DeleteRemovesTheAssetAndTheTracksShowingIt) {
     EXPECT_EQ(r.history().undo.size(), 0u) << "an index past the list does nothing";
 
     r.w->current_object_asset_index = 3;
+    m.editor.window->visible = false;  // the layout: the modeler's window is not shown
     expect_one_undoable_step(r, [&] { r.w->delete_object_asset(0); });
+    EXPECT_FALSE(m.editor.window->visible) << "a deletion from the layout's explorer opens no modeler window";
+    EXPECT_EQ(m.editor.view, 0) << "the modeler is back on its list for its next showing";
     EXPECT_EQ(ids_and_groups(r.assets()), (std::vector<std::string>{"rock@A", "pine@A/x", "moss@AB/y"}));
     const engine::scene_record& s1 = r.project().scenes[0];
     EXPECT_TRUE(s1.object_tracks.empty());
@@ -66,10 +69,14 @@ TEST(MeshActions, DeleteRemovesTheAssetAndTheTracksShowingIt) {
     EXPECT_EQ(s1.light_tracks.size(), 1u);
     EXPECT_EQ(r.project().scenes[1].object_tracks.size(), 1u);
     EXPECT_EQ(m.editor.objects.size(), 3u);
-    EXPECT_EQ(m.editor.view, 0) << "the modeler is back on its list";
 
-    // The last one deleted: the selection moves to the new last.
+    // The last one deleted, from the modeler shown on an object: the selection moves to the new last, and
+    // the modeler is back on its list.
+    m.editor.window->visible = true;
+    m.editor.view = 1;
     r.w->delete_object_asset(2);
+    EXPECT_EQ(m.editor.view, 0) << "the modeler is back on its list";
+    EXPECT_TRUE(m.editor.window->visible);
     EXPECT_EQ(r.w->current_object_asset_index, 1u);
     EXPECT_TRUE(r.project().scenes[1].object_tracks.empty());
 }

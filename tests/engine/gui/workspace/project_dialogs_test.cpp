@@ -485,6 +485,30 @@ TEST(ProjectDialogs, CleanupRemovesWhatIsStillUnusedAsOneUndoableStep) {
     EXPECT_EQ(r.w->messages->message_label->text(), "Removed 0 resources: 0 models, 0 textures, 0 audio.");
 }
 
+// A texture deleted from the layout's explorer opens no texture editor window (a floating one would sit under
+// the menu bar, its close button out of reach); deleted from the editor's own list view, the list shows again.
+TEST(ProjectDialogs, ATextureDeletedFromTheLayoutOpensNoEditorWindow) {
+    engine::project p = small_project();
+    p.resources.textures.push_back(engine::testing::checker("tex_b"));
+    dialogs_rig r("delete-texture-window", p);
+    r.make_editors();
+    r.w->record_dialogs = r.w->auto_confirm = true;
+    ASSERT_FALSE(r.texture_editor->window->visible);
+
+    r.w->delete_texture(0);
+    ASSERT_EQ(r.project().resources.textures.size(), 1u);
+    EXPECT_FALSE(r.texture_editor->window->visible);
+    EXPECT_EQ(r.texture_editor->mode, 0) << "the list view, for its next showing";
+    ASSERT_EQ(r.texture_editor->textures.size(), 1u) << "the editor's list follows all the same";
+    EXPECT_EQ(r.texture_editor->textures[0].id, "tex_b");
+
+    r.texture_editor->show_list();
+    r.w->delete_texture(0);
+    EXPECT_TRUE(r.project().resources.textures.empty());
+    EXPECT_TRUE(r.texture_editor->window->visible);
+    EXPECT_EQ(r.texture_editor->mode, 0) << "the list view";
+}
+
 TEST(ProjectDialogs, CleanupOfTheLastTexturesLeavesTheSelectionAtZero) {
     engine::project p = small_project();
     p.scenes[0].texture_refs.clear();
