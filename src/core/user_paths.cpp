@@ -48,12 +48,24 @@ bool inside_program_resources(const std::filesystem::path& path) {
     return true;
 }
 
+namespace {
+
+// The defaults name the program's own folders: only a folder the user chose counts.
+bool chosen_by_user(const std::filesystem::path& configured, const std::filesystem::path& default_value) {
+    return !configured.empty() && configured != default_value && !inside_program_resources(configured);
+}
+
+}  // namespace
+
 std::filesystem::path user_projects_folder() {
-    // The default names the program's own folder: only a folder the user chose counts.
-    if (!projects_folder.empty() && projects_folder != default_user_paths().projects_folder &&
-        !inside_program_resources(projects_folder))
-        return absolute_normal(projects_folder);
+    if (chosen_by_user(projects_folder, default_user_paths().projects_folder)) return absolute_normal(projects_folder);
     return user_data_folder() / "projects";
+}
+
+std::filesystem::path user_resources_folder() {
+    if (chosen_by_user(resources_folder, default_user_paths().resources_folder))
+        return absolute_normal(resources_folder);
+    return user_data_folder();
 }
 
 std::filesystem::path user_data_folder() {

@@ -26,6 +26,11 @@ extern std::filesystem::path resources_folder;
 // absolute, else HOME/.local/share). Absolute; it may not exist yet.
 std::filesystem::path user_projects_folder();
 
+// The folder the user's own resources (presets) go into: resources_folder when the user set one (not the
+// default) outside the program's own resource directory, else the user's data folder. Absolute; it may
+// not exist yet.
+std::filesystem::path user_resources_folder();
+
 // "tindrel" in the user's data folder (XDG_DATA_HOME when it is absolute, else HOME/.local/share): the
 // projects folder's default parent and where the editor keeps its settings. Absolute; it may not exist yet.
 std::filesystem::path user_data_folder();

@@ -150,8 +150,9 @@ TEST_F(UserPaths, LoadUsesHomeAndFallsBackToTheDefaults) {
         unsetenv("HOME");
 }
 
-// A new project goes to the user's own data folder unless the user chose a projects folder elsewhere;
-// the program's own resources (the default, or a folder inside them) never count as the user's.
+// A new project (and a preset) goes to the user's own data folder unless the user chose a projects (or
+// resources) folder elsewhere; the program's own resources (the default, or a folder inside them) never
+// count as the user's.
 TEST_F(UserPaths, NewProjectsGoToTheUsersDataFolderNeverTheProgramsResources) {
     struct env_value {
         const char* name;
@@ -184,6 +185,18 @@ TEST_F(UserPaths, NewProjectsGoToTheUsersDataFolderNeverTheProgramsResources) {
     }
     projects_folder = "Resources/projects";
     EXPECT_EQ(user_data_folder(), folder / "home/.local/share/tindrel");
+    // The user's resources (presets) likewise: a folder the user chose, else the data folder.
+    const std::filesystem::path saved_resources = resources_folder;
+    const row resource_rows[] = {
+        {"ResBase", folder / "home/.local/share/tindrel"},
+        {resources / "presets", folder / "home/.local/share/tindrel"},
+        {folder / "mine/res/", folder / "mine/res"},
+    };
+    for (const row& r : resource_rows) {
+        resources_folder = r.configured;
+        EXPECT_EQ(user_resources_folder(), r.expected) << r.configured;
+    }
+    resources_folder = saved_resources;
     ::setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
     EXPECT_EQ(user_projects_folder(), folder / "xdg/tindrel/projects");
     EXPECT_EQ(user_data_folder(), folder / "xdg/tindrel");

@@ -46,6 +46,17 @@ void log_line(core::log_level level, const std::string& text) {
 
 std::string shown(const fs::path& p) { return displayable_utf8(p.string()); }
 
+std::string lower_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// "Project File" -> "Project file": a label read in a sentence.
+std::string sentence_case(const std::string& label) {
+    return label.empty() ? label : label.front() + lower_case(label.substr(1));
+}
+
 // Lexically normal, without the trailing separator that normalising "a/b/.." leaves.
 fs::path normal_folder(const fs::path& p) {
     fs::path n = p.lexically_normal();
@@ -185,8 +196,11 @@ void file_picker_dialog::open(int new_mode, const std::string& initial_folder, c
     disarm();
     const mode_texts& t = texts_of(mode);
     panel.set_title(title_override.empty() ? t.title : title_override);
-    file_label->set_text(t.file_label);
+    // A load names what it picks when its kinds say ("Preset File"), else it picks a project.
+    const bool names_picked = mode == load_project && !kinds.picked.empty();
+    file_label->set_text(names_picked ? kinds.picked : t.file_label);
     confirm_button->set_text(t.confirm);
+    const std::string hint = names_picked ? "Choose a " + lower_case(kinds.picked) + " to load." : t.hint;
 
     const fs::path folder = absolute_normal(initial_folder.empty() ? fs::path("../Resources") : fs::path(initial_folder));
     log_line(core::log_level::info, "requested initial folder = " + folder.string());
@@ -201,7 +215,7 @@ void file_picker_dialog::open(int new_mode, const std::string& initial_folder, c
     }
     file_name_box->set_text(file_name);
     file_name_box->gain_focus();
-    hint_label->set_text(kinds.name.empty() ? std::string(t.hint) : fmt::format("{} Listed: {}.", t.hint, kinds.name));
+    hint_label->set_text(kinds.name.empty() ? hint : fmt::format("{} Listed: {}.", hint, kinds.name));
 }
 
 void file_picker_dialog::close() {
@@ -365,30 +379,32 @@ void file_picker_dialog::confirm() {
         hint_label->set_text("Folder selection is required.");
         return;
     }
-    fs::path name = typed_name();
-    const fs::path typed_inside = name.lexically_normal();
-    if (name.has_root_path() || (!typed_inside.empty() && *typed_inside.begin() == "..")) {
-        hint_label->set_text("The name must stay inside the shown folder: " + file_name_box->text);
+    // Joined as paths join: a full path replaces the folder and ".." steps up as Up does.
+    fs::path target = (folder / typed_name()).lexically_normal();
+    const bool names_file = target.has_filename();
+    const bool writes = mode == save_project || mode == export_demo;
+    if (writes && !names_file) {
+        hint_label->set_text("A name is needed after the folder: " + shown(target));
         return;
     }
     // The extension goes on before any check, so that the file asked about is the file written.
-    if (!extension.empty()) name.replace_extension(extension);
-    if (mode == save_project && kinds.saved_with_suffix && !kinds.suffixes.empty() && name.has_filename() &&
-        name.filename() != "." && name.filename() != ".." && !kinds.lists(name.filename().string()))
-        name += kinds.suffixes.front();
-    const fs::path inside = name.lexically_normal();
-    const fs::path target = folder / name;
+    if (names_file && !extension.empty()) target.replace_extension(extension);
+    if (names_file && mode == save_project && kinds.saved_with_suffix && !kinds.suffixes.empty() &&
+        !kinds.lists(target.filename().string()))
+        target += kinds.suffixes.front();
 
-    // A link on the way (the chosen folder, or any part of the name) leads elsewhere: say where first.
-    std::vector<fs::path> steps;
-    if (normal_folder(folder) != normal_folder(current_folder)) steps.push_back(folder);
-    fs::path walk = folder;
-    for (const fs::path& part : inside) {
-        if (part == "." || part.empty()) continue;
-        walk /= part;
-        steps.push_back(walk);
-    }
-    for (const fs::path& step : steps) {
+    // A link on the way below the shown folder (or anywhere on a full path typed) leads elsewhere: say
+    // where first. The shown folder and those above it are already in view.
+    const fs::path shown_folder = normal_folder(current_folder);
+    fs::path step;
+    for (const fs::path& part : target) {
+        if (part.empty()) continue;
+        step /= part;
+        const fs::path within = step.lexically_relative(shown_folder);
+        const bool above_shown = !within.empty() && std::all_of(within.begin(), within.end(), [](const fs::path& p) {
+            return p == ".." || p == ".";
+        });
+        if (above_shown) continue;
         std::error_code ec;
         const fs::file_status st = fs::symlink_status(step, ec);
         if (ec) {
@@ -413,7 +429,16 @@ void file_picker_dialog::confirm() {
     }
     const bool regular_file = !ec && fs::is_regular_file(st);
 
-    if (mode == save_project || mode == export_demo) {
+    if (writes) {
+        const fs::path parent = target.parent_path();
+        if (!fs::is_directory(parent, ec)) {
+            hint_label->set_text("Folder does not exist: " + shown(parent));
+            return;
+        }
+        if (mode == save_project && fs::is_directory(st)) {
+            hint_label->set_text(shown(target) + " is a folder: name a file to save.");
+            return;
+        }
         if (regular_file && armed_replace != target) {
             armed_replace = target;
             hint_label->set_text(shown(target) + " exists. Confirm again to replace it.");
@@ -426,8 +451,7 @@ void file_picker_dialog::confirm() {
         return;
     }
     if (!regular_file) {
-        hint_label->set_text((mode == load_project ? "Project file does not exist: " : "File does not exist: ") +
-                             shown(target));
+        hint_label->set_text(sentence_case(file_label->text()) + " does not exist: " + shown(target));
         return;
     }
     if (!on_select) return;

@@ -22,15 +22,18 @@ struct listed_file_kinds {
     // A name saved in save mode that ends in none of the suffixes gets the first, so that the picker
     // that opens such files lists it.
     bool saved_with_suffix = false;
+    // What a load picks, for its name's label ("Preset File"); empty: a project.
+    std::string picked{};
     bool lists(const std::string& file_name) const;
 };
 
 // The editor's own file chooser: one folder at a time (a ".." entry, sub-folders, files; names starting
-// with '.' left out), a file name box and a confirm button whose meaning depends on the mode. It never
-// leads outside the shown folder without saying so: typed names that are absolute or climb out with
-// ".." are refused, links show their targets and are followed or used only after a second request,
-// and in save mode an existing file is replaced only after a second confirm. File-system queries never
-// throw out of it; problems go to the hint line. The chosen path leaves through a callback.
+// with '.' left out), a file name box and a confirm button whose meaning depends on the mode. A typed
+// name joins the shown folder as paths join (a full path replaces it, ".." steps up) and is checked as a
+// picked one is: a load needs an existing file, a save an existing folder to write into. Links show their
+// targets and are followed or used only after a second request, and in save mode an existing file is
+// replaced only after a second confirm. File-system queries never throw out of it; problems go to the
+// hint line. The chosen path leaves through a callback.
 class file_picker_dialog : public modal_dialog {
 public:
     enum picker_mode : int { save_project = 0, load_project = 1, select_file = 2, export_demo = 3 };

@@ -52,6 +52,7 @@ editor_workspace::editor_workspace(ZudaDedudoApp& app) : app_(app), untitled_pat
     last_project_folder_ = remembered.last_project;
     last_use_folder_ = remembered.last_use;
     last_export_folder_ = remembered.last_export;
+    last_preset_folders_ = {remembered.last_texture_preset, remembered.last_color_preset, remembered.last_mesh};
 }
 
 // The keyframe editors go first, then the manager with every control, then the fonts they drew with.

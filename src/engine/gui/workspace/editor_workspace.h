@@ -20,6 +20,7 @@
 #include "engine/gui/dialogs/project_settings_dialog.h"
 #include "engine/gui/timeline/timeline_entry.h"
 #include "engine/gui/workspace/editor_selection.h"
+#include "engine/gui/workspace/picker_folders.h"
 #include "engine/gui/workspace/scene_blend_cuts.h"
 #include "core/decoded_audio.h"
 #include "engine/playback/playback_state.h"
@@ -397,6 +398,10 @@ public:
     // Where the export pickers start: where the user last exported, else the user's projects folder;
     // never the program's own resources, which the next build may replace.
     std::filesystem::path proposed_export_folder() const;
+    // Where a preset picker starts: where the user last saved or loaded that kind of preset, else the
+    // kind's folder in the user's resources ("presets/textures"), which a save makes; a load before it
+    // exists starts in "presets", else the user's projects folder. Never the program's own resources.
+    std::filesystem::path proposed_preset_folder(preset_kind kind, bool saving) const;
     // The status line of the top row: successes that leave no other trace ("Saved to ...").
     toolkit::gui_label* status_label = nullptr;
     std::string status_line;
@@ -736,10 +741,14 @@ private:
     std::filesystem::path last_project_folder_;
     std::filesystem::path last_use_folder_;
     std::filesystem::path last_export_folder_;
+    std::array<std::filesystem::path, preset_kind_count> last_preset_folders_;
     void remember_picker_folders();
     // The folder of a file chosen to use, or of an export's output, remembered for the next picker.
     void remember_use_folder(const std::filesystem::path& chosen);
     void remember_export_folder(const std::filesystem::path& output);
+    // The folder of a preset saved or loaded through a picker request, remembered for that kind of preset
+    // (other requests are left alone).
+    void remember_preset_folder(std::int32_t request, const std::filesystem::path& chosen);
     // The project path as a new project (or the start) left it: while the application still has this
     // path, the project has no file of its own. Empty once the project was saved or replaced by a load.
     std::filesystem::path untitled_path_;

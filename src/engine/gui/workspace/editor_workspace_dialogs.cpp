@@ -359,6 +359,7 @@ void editor_workspace::reopen_video_export_dialog() {
 
 void editor_workspace::route_picker_save(const fs::path& path) {
     const std::int32_t request = take_request(file_picker_request);
+    remember_preset_folder(request, path);
     switch (request) {
         case picker_request::save_mesh:
         case picker_request::save_mesh_group:
@@ -382,6 +383,7 @@ void editor_workspace::route_picker_save(const fs::path& path) {
 void editor_workspace::route_picker_select(const fs::path& path) {
     const std::int32_t request = file_picker_request;
     if (chooses_file_to_use(request)) remember_use_folder(path);
+    remember_preset_folder(request, path);
     switch (request) {
         case picker_request::app_icon:
         case picker_request::splash_image: {

@@ -78,11 +78,15 @@ fs::path ready_projects_folder() {
     return folder;
 }
 
-// Where a picker for something the user makes starts: the remembered folder while it exists outside the
-// program's own resources, else the user's projects folder.
+// A remembered folder that still exists outside the program's own resources.
+bool users_own_folder(const fs::path& remembered) {
+    return is_folder(remembered) && !core::inside_program_resources(remembered);
+}
+
+// Where a picker for something the user makes starts: the remembered folder while it is the user's own,
+// else the user's projects folder.
 fs::path users_folder_or_projects(const fs::path& remembered) {
-    return is_folder(remembered) && !core::inside_program_resources(remembered) ? remembered
-                                                                                  : ready_projects_folder();
+    return users_own_folder(remembered) ? remembered : ready_projects_folder();
 }
 
 void open_project_picker(editor_workspace& w, int mode, const fs::path& folder, const std::string& name,
@@ -108,6 +112,17 @@ fs::path editor_workspace::proposed_use_folder() const {
 }
 
 fs::path editor_workspace::proposed_export_folder() const { return users_folder_or_projects(last_export_folder_); }
+
+fs::path editor_workspace::proposed_preset_folder(preset_kind kind, bool saving) const {
+    const fs::path& remembered = last_preset_folders_[static_cast<std::size_t>(kind)];
+    if (users_own_folder(remembered)) return remembered;
+    const fs::path folder = core::user_resources_folder() / preset_subfolder(kind);
+    std::error_code ec;
+    if (saving) fs::create_directories(folder, ec);
+    for (const fs::path& nearest : {folder, folder.parent_path()})
+        if (is_folder(nearest)) return nearest;
+    return ready_projects_folder();
+}
 
 fs::path editor_workspace::proposed_load_folder() const {
     if (is_folder(last_project_folder_)) return last_project_folder_;
@@ -168,7 +183,9 @@ bool editor_workspace::save_project_as(const fs::path& path) {
 
 void editor_workspace::remember_picker_folders() {
     const fs::path file = editor_settings_file();
-    const picker_folders now{last_save_folder_, last_project_folder_, last_use_folder_, last_export_folder_};
+    const picker_folders now{last_save_folder_,       last_project_folder_,    last_use_folder_,
+                             last_export_folder_,     last_preset_folders_[0], last_preset_folders_[1],
+                             last_preset_folders_[2]};
     if (read_picker_folders(file) == now) return;
     std::string error;
     if (!write_picker_folders(file, now, &error))

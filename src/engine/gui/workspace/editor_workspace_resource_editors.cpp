@@ -3,9 +3,9 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "core/user_paths.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/asset_editors/audio_editor.h"
 #include "engine/gui/dialogs/file_picker_dialog.h"
@@ -26,8 +26,8 @@ namespace {
 struct file_request {
     std::int32_t request;
     int mode;
-    const char* folder;     // under the user's resources folder; null: where files the project uses are chosen
-    const char* file_name;  // null: the caller's
+    std::optional<preset_kind> preset;  // none: where files the project uses are chosen
+    const char* file_name;              // null: the caller's
     const char* title;
     const file_kinds& (*kinds)();
 };
@@ -37,19 +37,19 @@ constexpr int load_mode = file_picker_dialog::load_project;
 constexpr int select_mode = file_picker_dialog::select_file;
 
 constexpr std::array<file_request, 11> file_requests{{
-    {3, select_mode, nullptr, "", "LOAD TEXTURE", image_file_kinds},
-    {4, select_mode, nullptr, "", "LOAD TEXTURE ASSET", image_file_kinds},
-    {5, load_mode, "presets/textures", "", "LOAD TEXTURE PRESET", texture_preset_file_kinds},
-    {6, save_mode, "presets/textures", "texture_preset.qdy_texture_preset.txt", "SAVE TEXTURE PRESET",
+    {3, select_mode, std::nullopt, "", "LOAD TEXTURE", image_file_kinds},
+    {4, select_mode, std::nullopt, "", "LOAD TEXTURE ASSET", image_file_kinds},
+    {5, load_mode, preset_kind::texture, "", "LOAD TEXTURE PRESET", texture_preset_file_kinds},
+    {6, save_mode, preset_kind::texture, "texture_preset.qdy_texture_preset.txt", "SAVE TEXTURE PRESET",
      texture_preset_file_kinds},
-    {7, load_mode, "presets/colors", "", "LOAD COLOR PRESET", color_preset_file_kinds},
-    {8, save_mode, "presets/colors", "color_preset.qdy_color_preset.txt", "SAVE COLOR PRESET",
+    {7, load_mode, preset_kind::color, "", "LOAD COLOR PRESET", color_preset_file_kinds},
+    {8, save_mode, preset_kind::color, "color_preset.qdy_color_preset.txt", "SAVE COLOR PRESET",
      color_preset_file_kinds},
-    {9, select_mode, nullptr, "", "LOAD AUDIO", audio_file_kinds},
-    {10, load_mode, "presets/meshes", "", "LOAD MESH", mesh_file_kinds},
-    {11, load_mode, "presets/meshes", "", "LOAD MESH GROUP", mesh_group_file_kinds},
-    {12, save_mode, "presets/meshes", nullptr, "SAVE MESH", mesh_file_kinds},
-    {13, save_mode, "presets/meshes", nullptr, "SAVE MESH GROUP", mesh_group_file_kinds},
+    {9, select_mode, std::nullopt, "", "LOAD AUDIO", audio_file_kinds},
+    {10, load_mode, preset_kind::mesh, "", "LOAD MESH", mesh_file_kinds},
+    {11, load_mode, preset_kind::mesh, "", "LOAD MESH GROUP", mesh_group_file_kinds},
+    {12, save_mode, preset_kind::mesh, nullptr, "SAVE MESH", mesh_file_kinds},
+    {13, save_mode, preset_kind::mesh, nullptr, "SAVE MESH GROUP", mesh_group_file_kinds},
 }};
 
 // The header bar of an editor window takes the interface font.
@@ -194,11 +194,20 @@ void editor_workspace::open_file_request(std::int32_t request, const std::string
     for (const file_request& r : file_requests) {
         if (r.request != request) continue;
         const std::filesystem::path folder =
-            r.folder != nullptr ? core::resources_folder / r.folder : proposed_use_folder();
+            r.preset ? proposed_preset_folder(*r.preset, r.mode == save_mode) : proposed_use_folder();
         file_picker_request = request;
         file_picker->open(r.mode, folder.string(), r.file_name != nullptr ? std::string(r.file_name) : file_name,
                           r.title, r.kinds());
         bring_control_to_front(file_picker);
+        return;
+    }
+}
+
+void editor_workspace::remember_preset_folder(std::int32_t request, const std::filesystem::path& chosen) {
+    for (const file_request& r : file_requests) {
+        if (r.request != request || !r.preset) continue;
+        last_preset_folders_[static_cast<std::size_t>(*r.preset)] = chosen.parent_path();
+        remember_picker_folders();
         return;
     }
 }

@@ -20,6 +20,9 @@ constexpr const char* save_key = "last_save_folder";
 constexpr const char* project_key = "last_project_folder";
 constexpr const char* use_key = "last_use_folder";
 constexpr const char* export_key = "last_export_folder";
+constexpr const char* texture_preset_key = "last_texture_preset_folder";
+constexpr const char* color_preset_key = "last_color_preset_folder";
+constexpr const char* mesh_key = "last_mesh_folder";
 
 using settings = std::vector<std::pair<std::string, std::string>>;
 
@@ -47,6 +50,15 @@ void set(settings& s, const std::string& key, const fs::path& value) {
 
 }  // namespace
 
+const char* preset_subfolder(preset_kind kind) {
+    switch (kind) {
+        case preset_kind::texture: return "presets/textures";
+        case preset_kind::color: return "presets/colors";
+        case preset_kind::mesh: break;
+    }
+    return "presets/meshes";
+}
+
 fs::path editor_settings_file() { return core::user_data_folder() / "editor_settings.txt"; }
 
 picker_folders read_picker_folders(const fs::path& file) {
@@ -56,6 +68,9 @@ picker_folders read_picker_folders(const fs::path& file) {
         if (key == project_key) out.last_project = value;
         if (key == use_key) out.last_use = value;
         if (key == export_key) out.last_export = value;
+        if (key == texture_preset_key) out.last_texture_preset = value;
+        if (key == color_preset_key) out.last_color_preset = value;
+        if (key == mesh_key) out.last_mesh = value;
     }
     return out;
 }
@@ -66,6 +81,9 @@ bool write_picker_folders(const fs::path& file, const picker_folders& folders, s
     set(s, project_key, folders.last_project);
     set(s, use_key, folders.last_use);
     set(s, export_key, folders.last_export);
+    set(s, texture_preset_key, folders.last_texture_preset);
+    set(s, color_preset_key, folders.last_color_preset);
+    set(s, mesh_key, folders.last_mesh);
     std::string text;
     for (const auto& [key, value] : s) text += key + " " + core::quoted_value(value) + "\n";
     std::error_code ec;

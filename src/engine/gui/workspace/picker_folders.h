@@ -1,9 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
 namespace velmar::gamedev::engine::gui {
+
+// The kinds of preset file; the pickers of each kind start in a folder of their own.
+enum class preset_kind : std::size_t { texture, color, mesh };
+inline constexpr std::size_t preset_kind_count = 3;
+
+// "presets/textures", "presets/colors", "presets/meshes": the kind's folder in the user's resources.
+const char* preset_subfolder(preset_kind kind);
 
 // The folders the project pickers remember from one session to the next, kept in the editor's settings
 // file in the user's data folder.
@@ -12,6 +20,10 @@ struct picker_folders {
     std::filesystem::path last_project;   // last loaded from or saved to
     std::filesystem::path last_use{};     // last chose a file for the project to use (audio, image, icon)
     std::filesystem::path last_export{};  // last exported to (demo, video)
+    // Last saved or loaded a preset of each kind: texture, colour, mesh (and mesh group).
+    std::filesystem::path last_texture_preset{};
+    std::filesystem::path last_color_preset{};
+    std::filesystem::path last_mesh{};
 
     bool operator==(const picker_folders&) const = default;
 };

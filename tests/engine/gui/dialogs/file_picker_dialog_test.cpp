@@ -1,6 +1,6 @@
 // The file picker on a folder tree made in the temporary folder: listing order, hidden entries, links
 // with their targets, a name that is not UTF-8, deferred navigation, single against double click, the
-// confirm rules per mode and the refusals of names that leave the shown folder.
+// confirm rules per mode and typed names that lead out of the shown folder.
 #include "engine/gui/dialogs/file_picker_dialog.h"
 
 #include <unistd.h>
@@ -64,6 +64,26 @@ struct picker_fixture : dialog_fixture {
         dialog->file_name_box->set_text(name);
         dialog->confirm();
         return dialog->hint_label->text();
+    }
+    struct confirm_row {
+        int mode;
+        std::string name;
+        std::string call;  // empty: none, the picker stays open
+        std::string hint;  // checked when not empty
+    };
+    // Each row: the picker opened on `shown` in the row's mode and the name confirmed.
+    void expect_confirms(const std::vector<confirm_row>& rows) {
+        for (const confirm_row& w : rows) {
+            SCOPED_TRACE(fmt::format("mode {} name {}", w.mode, w.name));
+            calls.clear();
+            dialog->open(w.mode, shown.string(), "", "");
+            const std::string hint = confirm_with(w.name);
+            if (!w.hint.empty()) {
+                EXPECT_EQ(hint, w.hint);
+            }
+            EXPECT_EQ(calls, w.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{w.call});
+            EXPECT_EQ(dialog->visible, w.call.empty());
+        }
     }
     // The frame position of tree row i.
     float row_x() const { return dialog->panel.x + dialog->folder_tree->x + 100.0f; }
@@ -139,20 +159,11 @@ TEST_F(picker_fixture, ModeTextsAndTitleOverride) {
 
 TEST_F(picker_fixture, ConfirmRulesPerMode) {
     const std::string s = shown.string();
-    struct row {
-        int mode;
-        std::string name;
-        std::string call;  // empty: none
-        std::string hint;  // checked when not empty
-    };
-    const std::vector<row> rows = {
+    expect_confirms({
         {0, "new.qdy.txt", "save " + s + "/new.qdy.txt", ""},
         {0, "sub/new.txt", "save " + s + "/sub/new.txt", ""},
-        {0, "sub/../n.txt", "save " + s + "/sub/../n.txt", ""},
+        {0, "sub/../n.txt", "save " + s + "/n.txt", ""},
         {0, "", "", "File name is required."},
-        {0, "/etc/passwd", "", "The name must stay inside the shown folder: /etc/passwd"},
-        {0, "../outside/x", "", "The name must stay inside the shown folder: ../outside/x"},
-        {0, "sub/../../x", "", "The name must stay inside the shown folder: sub/../../x"},
         {0, "a.txt", "", s + "/a.txt exists. Confirm again to replace it."},
         {0, "out_link/x.qdy.txt", "", s + "/out_link is a link to ../outside. Confirm again to use it."},
         {1, "a.txt", "select " + s + "/a.txt", ""},
@@ -163,18 +174,64 @@ TEST_F(picker_fixture, ConfirmRulesPerMode) {
         {2, "file_link", "", s + "/file_link is a link to ../outside/secret.txt. Confirm again to use it."},
         {3, "bundle", "export " + s + "/bundle", ""},
         {3, "a.txt", "", s + "/a.txt exists. Confirm again to replace it."},
-    };
-    for (const row& r : rows) {
-        calls.clear();
-        dialog->open(r.mode, s, "", "");
-        const std::string hint = confirm_with(r.name);
-        if (!r.hint.empty()) {
-            EXPECT_EQ(hint, r.hint) << r.mode << " " << r.name;
-        }
-        EXPECT_EQ(calls, r.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.call})
-            << r.mode << " " << r.name;
-        EXPECT_EQ(dialog->visible, r.call.empty()) << r.mode << " " << r.name;
-    }
+    });
+}
+
+// A typed or pasted name joins the shown folder as paths join: a full path replaces the folder, ".." steps
+// up as Up does. The result is checked as a picked name is: a load needs an existing file, a save or an
+// export an existing folder to write into and a name in it; links on the way still ask first.
+TEST_F(picker_fixture, TypedPathsJoinTheShownFolder) {
+    const std::string s = shown.string(), r = root.string();
+    expect_confirms({
+        {1, r + "/outside/secret.txt", "select " + r + "/outside/secret.txt", ""},
+        {2, r + "//outside/./secret.txt", "select " + r + "/outside/secret.txt", ""},
+        {1, r + "/outside/none.qdy.txt", "", "Project file does not exist: " + r + "/outside/none.qdy.txt"},
+        {1, r + "/outside", "", "Project file does not exist: " + r + "/outside"},
+        {1, r + "/outside/", "", "Project file does not exist: " + r + "/outside/"},
+        {2, "../outside/secret.txt", "select " + r + "/outside/secret.txt", ""},
+        {1, "sub/../a.txt", "select " + s + "/a.txt", ""},
+        {2, "../missing.png", "", "File does not exist: " + r + "/missing.png"},
+        {0, r + "/outside/new.qdy.txt", "save " + r + "/outside/new.qdy.txt", ""},
+        {0, "../outside/x", "save " + r + "/outside/x", ""},
+        {0, "sub/../../x", "save " + r + "/x", ""},
+        {0, r + "/outside/secret.txt", "", r + "/outside/secret.txt exists. Confirm again to replace it."},
+        {0, r + "/missing/new.qdy.txt", "", "Folder does not exist: " + r + "/missing"},
+        {0, "nowhere/x.txt", "", "Folder does not exist: " + s + "/nowhere"},
+        {0, "..", "", "A name is needed after the folder: " + r + "/"},
+        {0, s + "/sub/", "", "A name is needed after the folder: " + s + "/sub/"},
+        {0, "A", "", s + "/A is a folder: name a file to save."},
+        {3, r + "/outside/Demo", "export " + r + "/outside/Demo", ""},
+        {3, r + "/missing/Demo", "", "Folder does not exist: " + r + "/missing"},
+        {3, "../", "", "A name is needed after the folder: " + r + "/"},
+    });
+
+    // A link on a full path typed elsewhere asks first, as one in the shown folder does.
+    calls.clear();
+    dialog->open(0, r + "/outside", "", "");
+    EXPECT_EQ(confirm_with(s + "/out_link/y.txt"), s + "/out_link is a link to ../outside. Confirm again to use it.");
+    confirm_with(s + "/out_link/y.txt");
+    EXPECT_EQ(calls, std::vector<std::string>{"save " + s + "/out_link/y.txt"});
+
+    // A full path replaces a folder chosen in the list too; the extension a picker gives still goes on.
+    calls.clear();
+    dialog->open(3, s, "", "SELECT VIDEO OUTPUT", {}, ".mp4");
+    dialog->selected_folder = shown / "sub";
+    confirm_with(r + "/outside/clip.mov");
+    EXPECT_EQ(calls, std::vector<std::string>{"export " + r + "/outside/clip.mp4"});
+}
+
+// A load whose kinds name what it picks says so in its label, hint and refusal; saves keep "File Name".
+TEST_F(picker_fixture, ALoadNamesWhatItPicks) {
+    const file_picker_dialog::file_kinds presets{"texture presets (.preset.txt)", {".preset.txt"}, true, false,
+                                                 "Preset File"};
+    dialog->open(file_picker_dialog::load_project, shown.string(), "", "LOAD TEXTURE PRESET", presets);
+    EXPECT_EQ(dialog->file_label->text(), "Preset File");
+    EXPECT_EQ(dialog->hint_label->text(), "Choose a preset file to load. Listed: texture presets (.preset.txt).");
+    EXPECT_EQ(confirm_with("none.preset.txt"), "Preset file does not exist: " + (shown / "none.preset.txt").string());
+    dialog->open(file_picker_dialog::save_project, shown.string(), "", "SAVE TEXTURE PRESET", presets);
+    EXPECT_EQ(dialog->file_label->text(), "File Name");
+    EXPECT_EQ(dialog->hint_label->text(),
+              "Choose a folder and a file name to save to. Listed: texture presets (.preset.txt).");
 }
 
 // Kinds saved with their suffix (project files): a save names the file so that the matching load lists

@@ -39,15 +39,16 @@ TEST_F(PickerFolders, WrittenFoldersReadBackAndOtherSettingsStay) {
                       "last_project_folder \"/mnt/share\\\\x/caf\xC3\xA9 \xFF\"\n");
 }
 
-TEST_F(PickerFolders, TheFoldersOfFilesToUseAndOfExportsReadBackAndNoneChosenIsLeftOut) {
+TEST_F(PickerFolders, TheFoldersOfFilesToUseExportsAndPresetsReadBackAndNoneChosenIsLeftOut) {
     std::string error;
     ASSERT_TRUE(eg::write_picker_folders(file, {"/s", "/p", "", ""}, &error)) << error;
     EXPECT_EQ(text(), "last_save_folder \"/s\"\nlast_project_folder \"/p\"\n");
-    const eg::picker_folders all{"/s", "/p", "/home/me/sounds", "/home/me/exports"};
+    const eg::picker_folders all{"/s", "/p", "/home/me/sounds", "/home/me/exports", "/t", "/c", "/m"};
     ASSERT_TRUE(eg::write_picker_folders(file, all, &error)) << error;
     EXPECT_EQ(eg::read_picker_folders(file), all);
     EXPECT_EQ(text(), "last_save_folder \"/s\"\nlast_project_folder \"/p\"\nlast_use_folder \"/home/me/sounds\"\n"
-                      "last_export_folder \"/home/me/exports\"\n");
+                      "last_export_folder \"/home/me/exports\"\nlast_texture_preset_folder \"/t\"\n"
+                      "last_color_preset_folder \"/c\"\nlast_mesh_folder \"/m\"\n");
 }
 
 TEST_F(PickerFolders, MissingFolderIsMadeAndAnUnwritableOneSaysWhy) {

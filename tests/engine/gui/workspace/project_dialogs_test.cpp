@@ -221,6 +221,41 @@ TEST(ProjectDialogs, EveryPickerRequestIsRoutedToWhoAskedAndResetAfterwards) {
     EXPECT_EQ(routed.size(), 16u) << "every request was routed";
 }
 
+// A full path typed or pasted into the name box replaces the shown folder: LOAD PROJECT loads that file and
+// EXPORT DEMO exports there (its folder is the one the next export proposes).
+TEST(ProjectDialogs, AFullPathTypedIntoThePickerLoadsOrExportsThere) {
+    dialogs_rig r("typed-path", valid_project());
+    const fs::path shelf = r.fixture.home() / "shelf";
+    fs::create_directories(shelf);
+    std::string error;
+    ASSERT_TRUE(engine::save_project_file(valid_project("Typed"), shelf / "typed.qdy.txt", &error)) << error;
+    const auto type_and_confirm = [&](const fs::path& path) {
+        ASSERT_TRUE(r.w->file_picker->is_open());
+        EXPECT_NE(r.w->file_picker->current_folder, shelf);
+        r.w->file_picker->file_name_box->set_text(path.string());
+        r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
+        EXPECT_FALSE(r.w->file_picker->is_open()) << r.w->file_picker->hint_label->text();
+    };
+
+    r.w->request_load_project();
+    type_and_confirm(shelf / "typed.qdy.txt");
+    r.finish_load();
+    EXPECT_EQ(r.project().name, "Typed");
+
+    r.app().demo_export_job_setup = [&r](engine::demo_export::demo_export_job& job) {
+        ++r.demo_jobs;
+        job.set_thread_launcher([](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no");
+        });
+    };
+    r.w->request_demo_export(engine::demo_export::options{});
+    type_and_confirm(shelf / "Typed Demo");
+    EXPECT_EQ(r.demo_jobs, 1) << "the demo export was started";
+    r.w->request_demo_export(engine::demo_export::options{});
+    EXPECT_EQ(r.w->file_picker->current_folder, shelf);
+    r.escape();
+}
+
 TEST(ProjectDialogs, AnAudioFileThatDoesNotDecodeIsRefusedWithTheReasonAndAddsNoTrack) {
     dialogs_rig r("audio-refused");
     r.make_editors();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/resource_directory.h"
+#include "core/user_paths.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/dialogs/demo_export_dialog.h"
 #include "engine/gui/dialogs/file_picker_dialog.h"
@@ -319,8 +320,6 @@ TEST(ProjectFiles, ASaveThatCannotWriteSaysWhyAndKeepsThePickersChoice) {
     dialogs_rig r("save-fails", valid_project());
     rename_first_scene(r, "Unsaved");
     const fs::path home = r.fixture.home();
-    const fs::path blocker = home / "plain_file";  // a file where the typed name wants a folder
-    std::ofstream(blocker) << "x";
     const fs::path before = r.app().project_path();
     struct row {
         fs::path folder;
@@ -331,7 +330,6 @@ TEST(ProjectFiles, ASaveThatCannotWriteSaysWhyAndKeepsThePickersChoice) {
     const row rows[] = {
         // Root may write anywhere on a disk, but not into the process folder.
         {"/proc/self", "demo.qdy.txt", "/proc/self/demo.qdy.txt", "Failed to open '/proc/self/demo.qdy.txt' for writing: "},
-        {home, "plain_file/demo.qdy.txt", blocker / "demo.qdy.txt", "Failed to create directory '" + blocker.string() + "': "},
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.target.string());
@@ -355,6 +353,16 @@ TEST(ProjectFiles, ASaveThatCannotWriteSaysWhyAndKeepsThePickersChoice) {
         r.escape();
         EXPECT_FALSE(r.w->file_picker->is_open());
     }
+
+    // A name whose folder is a plain file: the picker itself refuses it and stays open.
+    const fs::path blocker = home / "plain_file";
+    std::ofstream(blocker) << "x";
+    r.w->request_save_project();
+    pick_in(r, home, "plain_file/demo.qdy.txt");
+    EXPECT_TRUE(r.w->file_picker->is_open());
+    EXPECT_EQ(r.w->file_picker->hint_label->text(), "Folder does not exist: " + blocker.string());
+    EXPECT_FALSE(r.w->messages->is_open());
+    r.escape();
 
     // Another folder from the picker that came back: saved, and the status line says where.
     const fs::path good = home / "good" / "demo.qdy.txt";
@@ -632,6 +640,97 @@ TEST(ProjectFiles, PickersForFilesTheProjectUsesStartWhereTheUserLastChoseOne) {
     // A remembered folder removed since: the user's projects folder again.
     fs::remove_all(sounds);
     expect_all_start_in(user_projects);
+}
+
+// The preset and mesh pickers start where the user last saved or loaded that kind of file, else in the
+// kind's folder among the user's own ("presets/textures" in the user's data folder, made by the first
+// save; a load before then opens the user's projects folder), never the working folder or the program's
+// resources. A load's name label says what it picks.
+TEST(ProjectFiles, PresetAndMeshPickersStartInTheUsersFolders) {
+    dialogs_rig r("presets", valid_project());
+    r.make_editors();
+    const fs::path home = r.fixture.home();
+    const fs::path data = home / "data" / "tindrel";
+    struct picker {
+        std::int32_t request;
+        const char* title;
+        const char* label;
+        const char* folder;
+        bool saves;
+    };
+    const std::vector<picker> pickers = {
+        {5, "LOAD TEXTURE PRESET", "Preset File", "presets/textures", false},
+        {6, "SAVE TEXTURE PRESET", "File Name", "presets/textures", true},
+        {7, "LOAD COLOR PRESET", "Preset File", "presets/colors", false},
+        {8, "SAVE COLOR PRESET", "File Name", "presets/colors", true},
+        {10, "LOAD MESH", "Mesh File", "presets/meshes", false},
+        {11, "LOAD MESH GROUP", "Mesh File", "presets/meshes", false},
+        {12, "SAVE MESH", "File Name", "presets/meshes", true},
+        {13, "SAVE MESH GROUP", "File Name", "presets/meshes", true},
+    };
+    // Each picker opened: where it starts (never the working folder or the program's resources) and what
+    // its name's label says.
+    const auto starts = [&](const picker& k) {
+        r.w->open_file_request(k.request, "named.txt");
+        const eg::file_picker_dialog& d = *r.w->file_picker;
+        EXPECT_TRUE(d.is_open());
+        EXPECT_EQ(d.panel.title, k.title);
+        EXPECT_EQ(d.file_label->text(), k.label);
+        EXPECT_NE(d.current_folder, fs::current_path());
+        EXPECT_FALSE(velmar::gamedev::core::inside_program_resources(d.current_folder));
+        const fs::path folder = d.current_folder;
+        r.escape();
+        return folder;
+    };
+    const auto expect_kind_starts_in = [&](const std::string& kind, const fs::path& folder) {
+        for (const picker& k : pickers) {
+            if (k.folder != kind) continue;
+            SCOPED_TRACE(k.title);
+            EXPECT_EQ(starts(k), folder);
+        }
+    };
+
+    // A first start: the loads open in the user's projects folder, before any preset folder exists.
+    ASSERT_FALSE(fs::exists(data / "presets"));
+    for (const picker& k : pickers) {
+        if (k.saves) continue;
+        SCOPED_TRACE(k.title);
+        EXPECT_EQ(starts(k), data / "projects");
+    }
+    // A save opens in the kind's own folder, made for it; the loads follow.
+    for (const picker& k : pickers) {
+        if (!k.saves) continue;
+        SCOPED_TRACE(k.title);
+        EXPECT_EQ(starts(k), data / k.folder);
+    }
+    for (const char* kind : {"presets/textures", "presets/colors", "presets/meshes"})
+        expect_kind_starts_in(kind, data / kind);
+
+    // Saved or loaded elsewhere through the picker: that kind's pickers start there, in this session and
+    // the next.
+    const fs::path textures = home / "mine" / "textures", meshes = home / "mine" / "meshes";
+    fs::create_directories(textures);
+    fs::create_directories(meshes);
+    std::ofstream(meshes / "g.qdmeshgroup.txt") << "x";
+    r.w->open_file_request(6);
+    pick_in(r, textures, "wood.qdy_texture_preset.txt");
+    EXPECT_TRUE(fs::is_regular_file(textures / "wood.qdy_texture_preset.txt"));
+    r.w->open_file_request(11);
+    pick_in(r, meshes, "g.qdmeshgroup.txt");
+    EXPECT_TRUE(r.took("load mesh g.qdmeshgroup.txt true"));
+    expect_kind_starts_in("presets/textures", textures);
+    expect_kind_starts_in("presets/meshes", meshes);
+    expect_kind_starts_in("presets/colors", data / "presets/colors");
+    {
+        later_session next(r.app());
+        next.w.open_file_request(11);
+        EXPECT_EQ(next.w.file_picker->current_folder, meshes) << "a later session starts there too";
+        next.w.file_picker->close();
+    }
+    // A remembered folder removed since: the kind's own folder again.
+    fs::remove_all(home / "mine");
+    expect_kind_starts_in("presets/textures", data / "presets/textures");
+    expect_kind_starts_in("presets/meshes", data / "presets/meshes");
 }
 
 // After the sample is loaded from the program's own resources, the exports propose the user's projects
