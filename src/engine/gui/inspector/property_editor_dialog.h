@@ -60,6 +60,10 @@ public:
 
     void set_font(const core::font* value);
     void open(const project& p, target_ref target);
+    // After an edit made elsewhere: when the record now reads otherwise than the controls were filled, they
+    // are filled again where the dialog stands, unless they hold typing not yet applied and `stored_wins` is
+    // false (an undo or redo sets it). A record that is gone is said on the status line.
+    void refresh(const project& p, bool stored_wins);
     void commit();
     void close();
     void set_status(const std::string& text);
