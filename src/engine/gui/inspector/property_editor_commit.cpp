@@ -124,13 +124,15 @@ void property_editor_dialog::refresh(const project& p, bool stored_wins) {
         return;
     }
     const std::optional<values> now = reading_of_record(*resolved);
-    if (!now || !untouched || same_values(*now, *untouched)) return;
-    if (!stored_wins) {
-        values typed;
-        typed.target = *resolved;
-        // Typing not yet applied stays; Apply takes the rest from the record as it is then.
-        if (read_controls(typed) || !same_values(typed, *untouched)) return;
-    }
+    if (!now || !untouched) return;
+    values typed;
+    typed.target = *resolved;
+    const bool reads = !read_controls(typed);
+    // After an undo or redo the controls read as the record; otherwise typing not yet applied stays (Apply
+    // takes the rest from the record as it is then) and untouched controls follow the record.
+    const bool refill = stored_wins ? !reads || !same_values(typed, *now)
+                                    : reads && same_values(typed, *untouched) && !same_values(*now, *untouched);
+    if (!refill) return;
     target_ref at = *resolved;
     at.focus_key.clear();
     const float scroll = content->scroll_y;

@@ -131,15 +131,18 @@ TEST(keyframe_windows, keystrokes_after_a_refused_time_are_written) {
         type_into(k.camera->scalar_inputs[0], "45");
         type_into(k.camera->time_input, "-2");
         type_into(k.camera->vector_inputs[0][0], "3");
+        EXPECT_EQ(k.camera->time_input->text, "-2");
+        EXPECT_EQ(k.camera->message_label->text(), "Keyframe time -2.000s must not be negative.");
+        EXPECT_TRUE(k.camera->message_label->visible);
     });
     const auto& keys = r.project().scenes[0].camera_tracks[0].keyframes;
     EXPECT_EQ(keys[0].time, 2.0);
     EXPECT_EQ(keys[0].fov, 45.0f);
     EXPECT_EQ(keys[0].position[0], 3.0f);
     EXPECT_EQ(keys[1].time, 5.0);
-    EXPECT_EQ(k.camera->time_input->text, "-2");
-    EXPECT_EQ(k.camera->message_label->text(), "Keyframe time -2.000s must not be negative.");
-    EXPECT_TRUE(k.camera->message_label->visible);
+    // The undo and redo in between leave the window showing the stored key.
+    EXPECT_EQ(k.camera->time_input->text, "2.000");
+    EXPECT_FALSE(k.camera->message_label->visible);
 }
 
 // The sample's Orbit Camera key at 4 s, its Time box typed over through the toolkit's keyboard records: the
@@ -160,7 +163,7 @@ TEST(keyframe_windows, a_time_refused_while_typing_leaves_the_key_where_the_entr
             ui.type(text);
             ui.frame(k.manager);
         };
-        const auto& keys = r.project().scenes[0].camera_tracks[0].keyframes;
+        const auto key = [&] { return r.project().scenes[0].camera_tracks[0].keyframes[1]; };
         r.w->open_camera_keyframe_editor("scene_1", 0, 1);
         eg::KeyframeEditorBase& window = *k.camera;
         ASSERT_EQ(window.time_input->text, "4.000");
@@ -173,11 +176,11 @@ TEST(keyframe_windows, a_time_refused_while_typing_leaves_the_key_where_the_entr
         frame_with(key_code::end);
         for (int i = 0; i < 5; ++i) frame_with(key_code::backspace);
         frame_typing("1");
-        EXPECT_EQ(keys[1].time, 1.0) << "an accepted time is applied as typed";
+        EXPECT_EQ(key().time, 1.0) << "an accepted time is applied as typed";
         frame_typing("2");
         EXPECT_EQ(window.time_input->text, "12");
         EXPECT_EQ(window.message_label->text(), "Another keyframe already has time 12.000s.");
-        EXPECT_EQ(keys[1].time, 4.0);
+        EXPECT_EQ(key().time, 4.0);
         frame_with(key_code::tab);
 
         EXPECT_EQ(text_of(r.project()), before);
@@ -188,8 +191,8 @@ TEST(keyframe_windows, a_time_refused_while_typing_leaves_the_key_where_the_entr
         EXPECT_TRUE(window.vector_inputs[0][0]->focused) << "Tab went on";
         // The window still points at its key.
         type_into(window.scalar_inputs[1], "0.25");
-        EXPECT_EQ(keys[1].time, 4.0);
-        EXPECT_EQ(keys[1].near_z, 0.25f);
+        EXPECT_EQ(key().time, 4.0);
+        EXPECT_EQ(key().near_z, 0.25f);
         EXPECT_EQ(r.w->keyframe_index, 1u);
     }
 }
