@@ -170,6 +170,16 @@ bool edit_history::redo_last(project& p) {
     return true;
 }
 
+bool edit_history::withdraw_last(project& p) {
+    if (undo.empty()) return false;
+    entry e = std::move(undo.back());
+    undo.pop_back();
+    count_out(e);
+    p = std::move(e.state);
+    revision = e.revision_before;
+    return true;
+}
+
 void edit_history::clear() {
     undo.clear();
     redo.clear();

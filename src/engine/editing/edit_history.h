@@ -65,6 +65,10 @@ public:
     // undone; false when there is none (nothing changes then, not even last_result).
     bool undo_last(project& p);
     bool redo_last(project& p);
+    // Takes the newest step back as if it had never been made, for an edit that put back all it did:
+    // the project becomes the snapshot before the step and the revision the one before it; the redo list
+    // stays as it is. False when there is no step.
+    bool withdraw_last(project& p);
 
     // Empties both lists; revisions back to 0; last_result the default.
     void clear();

@@ -106,7 +106,40 @@ property_editor_values settled(const property_editor_values& after, const proper
     return v;
 }
 
+// Every value but the target.
+bool same_values(const property_editor_values& a, const property_editor_values& b) {
+    return a.id == b.id && a.name == b.name && a.primary == b.primary && a.secondary == b.secondary &&
+           a.width == b.width && a.height == b.height && a.interpolation == b.interpolation && a.filter == b.filter &&
+           a.alpha == b.alpha && a.glow == b.glow && a.time == b.time && a.flags == b.flags && a.params == b.params;
+}
+
 }  // namespace
+
+void property_editor_dialog::refresh(const project& p, bool stored_wins) {
+    if (!visible || !target_found) return;
+    document = &p;
+    const std::optional<target_ref> resolved = resolve_property_target(p, target);
+    if (!resolved) {
+        set_status("The inspected item no longer exists.");
+        return;
+    }
+    const std::optional<values> now = reading_of_record(*resolved);
+    if (!now || !untouched) return;
+    values typed;
+    typed.target = *resolved;
+    const bool reads = !read_controls(typed);
+    // After an undo or redo the controls read as the record; otherwise typing not yet applied stays (Apply
+    // takes the rest from the record as it is then) and untouched controls follow the record.
+    const bool refill = stored_wins ? !reads || !same_values(typed, *now)
+                                    : reads && same_values(typed, *untouched) && !same_values(*now, *untouched);
+    if (!refill) return;
+    target_ref at = *resolved;
+    at.focus_key.clear();
+    const float scroll = content->scroll_y;
+    open(p, std::move(at));
+    place_on_next_frame = false;
+    content->scroll_y = scroll;
+}
 
 std::optional<std::size_t> property_editor_dialog::keyframe_at_time(const target_ref& at, double time) const {
     if (document == nullptr || at.scene_index >= document->scenes.size()) return std::nullopt;

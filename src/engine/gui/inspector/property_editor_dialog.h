@@ -60,6 +60,10 @@ public:
 
     void set_font(const core::font* value);
     void open(const project& p, target_ref target);
+    // After an edit made elsewhere the controls are filled again from the record, where the dialog stands:
+    // with `stored_wins` (an undo or redo) whenever they do not read as the record, else only when the
+    // record changed and nothing typed waits for Apply. A record that is gone is said on the status line.
+    void refresh(const project& p, bool stored_wins);
     void commit();
     void close();
     void set_status(const std::string& text);

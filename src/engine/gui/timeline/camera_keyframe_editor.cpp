@@ -38,4 +38,8 @@ bool CameraKeyframeEditor::apply(project& p) {
     });
 }
 
+bool CameraKeyframeEditor::refresh(const project& p, bool stored_wins) {
+    return refresh_form(p, &scene_record::camera_tracks, "camera", stored_wins);
+}
+
 }  // namespace velmar::gamedev::engine::gui

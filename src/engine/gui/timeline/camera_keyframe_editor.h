@@ -11,6 +11,7 @@ public:
     void load(const project& p, const std::string& scene_id, std::uint64_t track_index,
               std::uint64_t keyframe_index) override;
     bool apply(project& p) override;
+    bool refresh(const project& p, bool stored_wins) override;
 };
 
 }  // namespace velmar::gamedev::engine::gui

@@ -183,6 +183,7 @@ void KeyframeEditorBase::wire_inputs() {
         box->previous_tab = tab_list[(i + n - 1) % n];
         box->on_change = [edited](const std::string&) { edited(); };
     }
+    if (time_input) time_input->on_commit = [this](const std::string&) { end_time_entry(); };
     for (toolkit::gui_dropdown* d : {interp_dropdown, light_type_dropdown, casts_shadows_dropdown})
         if (d) d->set_on_change([edited](int) { edited(); });
 }
@@ -193,6 +194,7 @@ bool KeyframeEditorBase::begin_load(const std::string& scene_id, std::uint64_t t
     track_index_ = track_index;
     keyframe_index_ = keyframe_index;
     last_error_.clear();
+    time_entry_start_.reset();
     if (!panel_) return false;
     set_error({});
     title_label->set_text(title);
@@ -266,6 +268,45 @@ void KeyframeEditorBase::finish_load() {
     remember_baseline();
     panel_->reset_scroll();
     panel_->set_visible(true);
+}
+
+bool KeyframeEditorBase::shown() const { return panel_ && panel_->visible; }
+
+bool KeyframeEditorBase::time_box_edited() const { return time_input && time_input->text != time_input->committed_text; }
+
+void KeyframeEditorBase::reload(bool stored_wins, const std::function<void()>& load) {
+    const float scroll_x = panel_->scroll_x, scroll_y = panel_->scroll_y;
+    toolkit::gui_input_box* typing = nullptr;
+    std::string text, committed, baseline;
+    std::size_t caret = 0;
+    std::size_t at = 0;
+    for (; !stored_wins && at < tab_list.size() && at < baseline_texts_.size(); ++at)
+        if (tab_list[at]->focused) {
+            typing = tab_list[at];
+            text = typing->text;
+            committed = typing->committed_text;
+            caret = typing->caret;
+            baseline = baseline_texts_[at];
+            break;
+        }
+    load();
+    panel_->scroll_x = scroll_x;
+    panel_->scroll_y = scroll_y;
+    if (!typing || !panel_->visible || at >= baseline_texts_.size()) return;
+    typing->text = text;
+    typing->committed_text = committed;
+    typing->caret = std::min(caret, text.size());
+    typing->selection_anchor = typing->selection_end = typing->caret;
+    typing->update_scroll();
+    baseline_texts_[at] = baseline;
+}
+
+void KeyframeEditorBase::end_time_entry() {
+    time_entry_start_.reset();
+    if (!changed(time_input)) return;
+    // What was not taken gives way to the time the key has; a refusal stays on the message line.
+    time_input->set_text(fmt::format("{:.3f}", keyframe_time_));
+    if (!baseline_texts_.empty()) baseline_texts_[0] = time_input->text;
 }
 
 bool KeyframeEditorBase::lost() {

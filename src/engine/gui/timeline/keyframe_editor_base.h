@@ -59,8 +59,14 @@ public:
     // Writes the changed inputs into the loaded keyframe, found again by its ids. False, with nothing
     // written, when it is gone (the panel hides). A refused time (taken by another keyframe, or negative)
     // is kept as typed and shown on the window's message line while the other changed inputs are written;
-    // false when nothing else changed (last_error says why in both cases).
+    // false when nothing else changed (last_error says why in both cases). While the Time box is being
+    // typed in (its text not yet committed), a refused time also puts the key back at the time it had
+    // when that typing began, and committing the refused text shows that time again.
     virtual bool apply(project& p) = 0;
+    // Shows the keyframe as the project now holds it, found again by its ids (or, when its time changed
+    // under the window, where it went), or hides as apply does when it is gone. With `stored_wins` false the
+    // box holding the keyboard focus keeps what is typed in it. False when the window is hidden now.
+    virtual bool refresh(const project& p, bool stored_wins) = 0;
 
     void set_font(const core::font* f);
     // Tab ring over all sixteen inputs (hidden ones included) and the change callbacks.
@@ -77,6 +83,10 @@ public:
     double keyframe_time() const { return keyframe_time_; }
     std::uint64_t track_index() const { return track_index_; }
     std::uint64_t keyframe_index() const { return keyframe_index_; }
+    // Whether the last apply began an entry of the Time box, and whether it put the key back where the
+    // entry began.
+    bool time_entry_began() const { return time_entry_began_; }
+    bool time_entry_put_back() const { return time_entry_put_back_; }
 
     std::function<void()> on_close;
     std::function<void()> on_edit;
@@ -156,7 +166,26 @@ protected:
         const Track& track = (*tracks)[track_index_];
         const auto* k = &track.keyframes[keyframe_index_];
         load_common(track.name, effective_item_id(track.id, prefix, track_index_), k->time, track.interpolation);
+        track_keys_ = keyframe_time_keys(track.keyframes.get());
         return k;
+    }
+
+    // `refresh` of a window whose keyframes are the scenes' `tracks_of` lists.
+    template <typename Track>
+    bool refresh_form(const project& p, std::vector<Track> scene_record::*tracks_of, std::string_view prefix,
+                      bool stored_wins) {
+        if (!shown()) return false;
+        const scene_record* s = find_scene_for_keyframe_editor(p, scene_id_);
+        const std::optional<std::size_t> ti = s ? find_track(s->*tracks_of, prefix) : std::nullopt;
+        std::optional<std::size_t> ki;
+        if (ti) {
+            const auto& keyframes = (s->*tracks_of)[*ti].keyframes.get();
+            ki = find_loaded_keyframe(keyframes);
+            if (!ki) ki = follow_keyframe(track_keys_, keyframe_time_keys(keyframes), keyframe_time_key(keyframe_time_));
+        }
+        if (!ki) return lost();
+        reload(stored_wins, [&] { load(p, scene_id_, *ti, *ki); });
+        return shown();
     }
 
     // Finds the keyframe again, takes the time and interpolation when changed, lets `write` take the rest
@@ -174,10 +203,22 @@ protected:
         const std::optional<std::size_t> ki = find_loaded_keyframe(track.keyframes.get());
         if (!ki) return lost();
         auto k = track.keyframes[*ki];
+        time_entry_began_ = time_entry_put_back_ = false;
+        if (!time_entry_start_ && time_box_edited()) {
+            time_entry_start_ = k.time;
+            time_entry_began_ = true;
+        }
         std::optional<std::string> refused_time;
         if (const std::optional<double> t = changed_time(k.time)) {
             refused_time = time_refusal(track.keyframes.get(), *ki, *t);
-            if (!refused_time) k.time = *t;
+            if (!refused_time) {
+                k.time = *t;
+            } else if (time_entry_start_ && k.time != *time_entry_start_ &&
+                       !time_refusal(track.keyframes.get(), *ki, *time_entry_start_)) {
+                // The partial text before this one moved the key: the refused entry leaves it where it began.
+                k.time = *time_entry_start_;
+                time_entry_put_back_ = true;
+            }
         }
         write(k);
         const std::optional<std::int32_t> mode = changed_interpolation();
@@ -187,6 +228,7 @@ protected:
         if (mode) track.interpolation = *mode;
         track.keyframes[*ki] = k;
         written(*ti, k.time, sort_following(track.keyframes.write(), *ki), refused_time);
+        track_keys_ = keyframe_time_keys(track.keyframes.get());
         return true;
     }
 
@@ -235,6 +277,14 @@ private:
     // show it whole and goes back to its own height without one.
     void place_message();
     bool refuse(std::string message);
+    // Runs `load` for a refresh: the panel keeps its scroll and, unless `stored_wins`, the focused box its
+    // text, caret and baseline.
+    void reload(bool stored_wins, const std::function<void()>& load);
+    // The Time box committed: its entry ends, and a text that was not taken gives way to the key's time.
+    void end_time_entry();
+    bool shown() const;
+    // The Time box's text differs from what it last committed (or was given).
+    bool time_box_edited() const;
     void build_form();
     toolkit::gui_label* add_row_label(float y, const char* text, bool shown);
     void remember_baseline();
@@ -252,6 +302,12 @@ private:
     bool last_apply_changed_ = false;
     std::vector<std::string> baseline_texts_;
     std::array<int, 3> baseline_selections_{};
+    // The track's keyframe times as last loaded or written, to follow the keyframe when its time changes.
+    std::vector<std::int64_t> track_keys_;
+    // The key's time when the Time box's current entry (its edits up to their commit) began.
+    std::optional<double> time_entry_start_;
+    bool time_entry_began_ = false;
+    bool time_entry_put_back_ = false;
 };
 
 }  // namespace velmar::gamedev::engine::gui

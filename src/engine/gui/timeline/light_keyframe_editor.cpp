@@ -71,4 +71,8 @@ bool LightKeyframeEditor::apply(project& p) {
     });
 }
 
+bool LightKeyframeEditor::refresh(const project& p, bool stored_wins) {
+    return refresh_form(p, &scene_record::light_tracks, "light", stored_wins);
+}
+
 }  // namespace velmar::gamedev::engine::gui

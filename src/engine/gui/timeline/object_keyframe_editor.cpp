@@ -35,4 +35,8 @@ bool ObjectKeyframeEditor::apply(project& p) {
     });
 }
 
+bool ObjectKeyframeEditor::refresh(const project& p, bool stored_wins) {
+    return refresh_form(p, &scene_record::object_tracks, "object", stored_wins);
+}
+
 }  // namespace velmar::gamedev::engine::gui

@@ -10,6 +10,7 @@
 #include "engine/editing/command_builders.h"
 #include "engine/editing/edit_history.h"
 #include "engine/editing/runtime_resource_changes.h"
+#include "engine/gui/inspector/property_editor_dialog.h"
 #include "engine/gui/timeline/gui_timeline.h"
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/timeline/timeline_entries_builder.h"
@@ -87,6 +88,8 @@ void editor_workspace::refresh_after_edit() {
     follow_current_scene();
     rebuild_timeline_entries();
     refresh_editors();
+    refresh_keyframe_window();
+    refresh_property_editor();
     refresh_scene_manager();
     playback::runtime_context* ctx = app_.runtime();
     if (ctx != nullptr && ctx->host) {
@@ -111,7 +114,9 @@ bool editor_workspace::undo() {
     const runtime_resource_changes changes =
         find_runtime_resource_changes(history.redo.back().state.resources, document().resources);
     follow_previewed_track(previewed);
+    history_stepped_ = true;
     refresh_after_edit();
+    history_stepped_ = false;
     follow_resource_changes(changes);
     return true;
 }
@@ -124,9 +129,15 @@ bool editor_workspace::redo() {
     const runtime_resource_changes changes =
         find_runtime_resource_changes(history.undo.back().state.resources, document().resources);
     follow_previewed_track(previewed);
+    history_stepped_ = true;
     refresh_after_edit();
+    history_stepped_ = false;
     follow_resource_changes(changes);
     return true;
+}
+
+void editor_workspace::refresh_property_editor() {
+    if (inspector != nullptr && !property_editor_applying_) inspector->refresh(document(), history_stepped_);
 }
 
 // ---- The current scene ----

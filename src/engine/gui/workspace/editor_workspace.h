@@ -709,6 +709,13 @@ private:
     void remember_current_scene();
     // A visible scene manager takes the project and the current scene.
     void refresh_scene_manager();
+    // An open keyframe window shows its keyframe as the project now holds it; after an undo or redo even in
+    // the box being typed in. Not while the window's own edit is refreshed.
+    void refresh_keyframe_window();
+    // A visible property editor shows its record as the project now holds it (not during its own apply).
+    void refresh_property_editor();
+    // A refused time in the window's Time box put the key back: the step its entry began goes with it.
+    void withdraw_put_back_time_entry(const std::string& merge_key);
     void install_timeline_handlers();
     bool move_modifier_key(const entry& row, float from, float to);
     bool delete_modifier_at(const entry& row, float t);
@@ -721,6 +728,12 @@ private:
     ZudaDedudoApp& app_;
     // Each opening of a keyframe window starts a new merge key, so its keystrokes fold into one step.
     std::uint64_t keyframe_window_openings_ = 0;
+    // The history's revision when the window's current Time box entry began.
+    std::uint64_t time_entry_revision_ = 0;
+    bool keyframe_window_applying_ = false;
+    bool property_editor_applying_ = false;
+    // Set while the refresh after an undo or redo runs.
+    bool history_stepped_ = false;
     // The current scene as the editor last chose or saw it: its stored id and the index it had.
     std::string current_scene_id_;
     std::uint64_t current_scene_seen_ = 0;

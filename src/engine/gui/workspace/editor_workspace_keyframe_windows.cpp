@@ -10,6 +10,7 @@
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/gui/workspace/row_key_lookups.h"
 #include "engine/project/project.h"
+#include "engine/project/project_file.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
 
@@ -216,6 +217,7 @@ bool editor_workspace::apply_keyframe_editor() {
     KeyframeEditorBase* editor = active_keyframe_editor;
     if (!editor) return false;
     const std::string merge_key = fmt::format("keyframe window {}", keyframe_window_openings_);
+    const std::uint64_t revision_before = app_.history().revision;
     const timeline_command_result r =
         app_.history().execute_edit(app_.project(), timeline_change_kind::transform, merge_key, [editor](project& p) {
             timeline_command_result out;
@@ -229,10 +231,38 @@ bool editor_workspace::apply_keyframe_editor() {
         keyframe_editing = false;
         active_keyframe_editor = nullptr;
     }
+    if (editor->time_entry_began()) time_entry_revision_ = revision_before;
     if (!r.ok || !r.changed) return false;
+    if (editor->time_entry_put_back()) withdraw_put_back_time_entry(merge_key);
     keyframe_index = editor->keyframe_index();
+    keyframe_window_applying_ = true;
     refresh_after_edit();
+    keyframe_window_applying_ = false;
     return true;
+}
+
+void editor_workspace::withdraw_put_back_time_entry(const std::string& merge_key) {
+    edit_history& history = app_.history();
+    if (history.undo.empty() || !history.redo.empty()) return;
+    const edit_history::entry& last = history.undo.back();
+    // Only a step the entry began, and only when it now changes nothing at all.
+    if (last.merge_key != merge_key || last.revision_before != time_entry_revision_ || last.revision_after != history.revision)
+        return;
+    if (write_project(last.state) != write_project(app_.project())) return;
+    history.withdraw_last(app_.project());
+}
+
+void editor_workspace::refresh_keyframe_window() {
+    KeyframeEditorBase* editor = active_keyframe_editor;
+    if (!editor || keyframe_window_applying_) return;
+    if (!editor->refresh(document(), history_stepped_)) {
+        // The keyframe is gone: the window closed itself.
+        keyframe_editing = false;
+        active_keyframe_editor = nullptr;
+        return;
+    }
+    keyframe_track_index[static_cast<std::size_t>(keyframe_editor_kind)] = editor->track_index();
+    keyframe_index = editor->keyframe_index();
 }
 
 }  // namespace velmar::gamedev::engine::gui

@@ -63,7 +63,9 @@ timeline_command_result editor_workspace::apply_property_editor_values(const pro
         current_texture_index = texture_index;
         app_.texture_builds().queue(texture_index, p.resources.textures[texture_index], app_.project_path(), true);
     }
+    property_editor_applying_ = true;
     refresh_after_edit();
+    property_editor_applying_ = false;
     if (r.ok && r.changed && outcome.sync_runtime) app_.sync_runtime(true);
 
     if (r.ok && kind == 0 && texture_editor != nullptr && texture_index < document().resources.textures.size()) {

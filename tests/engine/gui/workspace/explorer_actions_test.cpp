@@ -221,6 +221,11 @@ TEST(explorer_actions, placing_an_asset_names_the_track_after_it_and_opens_its_k
         r.app().set_current_scene(c.in_current_scene ? c.scene : other);
         const int rebuilds = r.runtime().rebuild_revision;
         int rebuilds_after = 0;
+        // The window as the placement left it: the undo in between closes it with its keyframe.
+        bool editing = false;
+        std::int32_t editor_kind = -1;
+        std::string editor_scene;
+        std::uint64_t editor_track = 0, editor_key = 0;
         expect_one_undoable_step(r, [&] {
             if (c.in_current_scene) {
                 r.w->place_object_in_current_scene(c.asset);
@@ -228,6 +233,11 @@ TEST(explorer_actions, placing_an_asset_names_the_track_after_it_and_opens_its_k
                 r.w->place_object(c.scene, c.asset);
             }
             rebuilds_after = r.runtime().rebuild_revision;
+            editing = r.w->keyframe_editing;
+            editor_kind = r.w->keyframe_editor_kind;
+            editor_scene = r.w->keyframe_scene_id;
+            editor_track = r.w->keyframe_track_index[2];
+            editor_key = r.w->keyframe_index;
         });
         const engine::scene_record& s = r.scene(c.scene);
         const engine::object_track& t = s.object_tracks.back();
@@ -249,12 +259,12 @@ TEST(explorer_actions, placing_an_asset_names_the_track_after_it_and_opens_its_k
         EXPECT_GT(rebuilds_after, rebuilds) << "the runtime is rebuilt at once";
         // "Add To Active Scene" leaves the selection and opens no keyframe window.
         EXPECT_EQ(r.app().current_scene(), c.scene);
-        EXPECT_EQ(r.w->keyframe_editing, !c.in_current_scene);
+        EXPECT_EQ(editing, !c.in_current_scene);
         if (!c.in_current_scene) {
-            EXPECT_EQ(r.w->keyframe_editor_kind, 2);
-            EXPECT_EQ(r.w->keyframe_scene_id, s.id);
-            EXPECT_EQ(r.w->keyframe_track_index[2], s.object_tracks.size() - 1);
-            EXPECT_EQ(r.w->keyframe_index, 0u);
+            EXPECT_EQ(editor_kind, 2);
+            EXPECT_EQ(editor_scene, s.id);
+            EXPECT_EQ(editor_track, s.object_tracks.size() - 1);
+            EXPECT_EQ(editor_key, 0u);
         }
     }
 

@@ -17,12 +17,15 @@
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_test_util.h"
+#include "platform/key_codes.h"
 #include "workspace_rig.h"
 
 namespace workspace_test {
 namespace {
 
 namespace tk = velmar::gamedev::gui;
+namespace key_code = velmar::gamedev::runtime::key_code;
 
 void type_into(tk::gui_input_box* box, const std::string& text) {
     box->set_text(text);
@@ -128,15 +131,167 @@ TEST(keyframe_windows, keystrokes_after_a_refused_time_are_written) {
         type_into(k.camera->scalar_inputs[0], "45");
         type_into(k.camera->time_input, "-2");
         type_into(k.camera->vector_inputs[0][0], "3");
+        EXPECT_EQ(k.camera->time_input->text, "-2");
+        EXPECT_EQ(k.camera->message_label->text(), "Keyframe time -2.000s must not be negative.");
+        EXPECT_TRUE(k.camera->message_label->visible);
     });
     const auto& keys = r.project().scenes[0].camera_tracks[0].keyframes;
     EXPECT_EQ(keys[0].time, 2.0);
     EXPECT_EQ(keys[0].fov, 45.0f);
     EXPECT_EQ(keys[0].position[0], 3.0f);
     EXPECT_EQ(keys[1].time, 5.0);
-    EXPECT_EQ(k.camera->time_input->text, "-2");
-    EXPECT_EQ(k.camera->message_label->text(), "Keyframe time -2.000s must not be negative.");
-    EXPECT_TRUE(k.camera->message_label->visible);
+    // The undo and redo in between leave the window showing the stored key.
+    EXPECT_EQ(k.camera->time_input->text, "2.000");
+    EXPECT_FALSE(k.camera->message_label->visible);
+}
+
+// The sample's Orbit Camera key at 4 s, its Time box typed over through the toolkit's keyboard records: the
+// partial "1" moves the key live, "12" is taken by another key, and Tab commits. The key is back at 4 s, the
+// project as the entry found it and the entry leaves no step; alone in its window's step or after an edit of
+// the same opening.
+TEST(keyframe_windows, a_time_refused_while_typing_leaves_the_key_where_the_entry_began) {
+    for (const bool fov_first : {false, true}) {
+        SCOPED_TRACE(fov_first ? "after a field of the same opening" : "alone");
+        rig r("ws-kf-typed-refusal", shipped_sample_project());
+        windows k(r);
+        gui_test::ui_driver ui(640, 480);
+        const auto frame_with = [&](std::uint16_t code) {
+            ui.tap(code);
+            ui.frame(k.manager);
+        };
+        const auto frame_typing = [&](const char* text) {
+            ui.type(text);
+            ui.frame(k.manager);
+        };
+        const auto key = [&] { return r.project().scenes[0].camera_tracks[0].keyframes[1]; };
+        r.w->open_camera_keyframe_editor("scene_1", 0, 1);
+        eg::KeyframeEditorBase& window = *k.camera;
+        ASSERT_EQ(window.time_input->text, "4.000");
+        if (fov_first) type_into(window.scalar_inputs[0], "48");
+        const std::string before = text_of(r.project());
+        const std::size_t steps = r.history().undo.size();
+        const bool unsaved = r.history().has_unsaved_changes();
+
+        window.time_input->gain_focus();
+        frame_with(key_code::end);
+        for (int i = 0; i < 5; ++i) frame_with(key_code::backspace);
+        frame_typing("1");
+        EXPECT_EQ(key().time, 1.0) << "an accepted time is applied as typed";
+        frame_typing("2");
+        EXPECT_EQ(window.time_input->text, "12");
+        EXPECT_EQ(window.message_label->text(), "Another keyframe already has time 12.000s.");
+        EXPECT_EQ(key().time, 4.0);
+        frame_with(key_code::tab);
+
+        EXPECT_EQ(text_of(r.project()), before);
+        EXPECT_EQ(r.history().undo.size(), steps);
+        EXPECT_EQ(r.history().has_unsaved_changes(), unsaved);
+        EXPECT_EQ(window.time_input->text, "4.000") << "the committed refusal shows the time kept";
+        EXPECT_TRUE(window.message_label->visible);
+        EXPECT_TRUE(window.vector_inputs[0][0]->focused) << "Tab went on";
+        // The window still points at its key.
+        type_into(window.scalar_inputs[1], "0.25");
+        EXPECT_EQ(key().time, 4.0);
+        EXPECT_EQ(key().near_z, 0.25f);
+        EXPECT_EQ(r.w->keyframe_index, 1u);
+    }
+}
+
+// A refused text ends nothing: typing on to a free time moves the key there, still live.
+TEST(keyframe_windows, typing_on_past_a_refused_time_moves_the_key) {
+    rig r("ws-kf-typed-on", shipped_sample_project());
+    windows k(r);
+    gui_test::ui_driver ui(640, 480);
+    r.w->open_camera_keyframe_editor("scene_1", 0, 1);
+    k.camera->time_input->gain_focus();
+    ui.tap(key_code::end);
+    ui.frame(k.manager);
+    for (int i = 0; i < 5; ++i) {
+        ui.tap(key_code::backspace);
+        ui.frame(k.manager);
+    }
+    for (const char* c : {"1", "2", ".", "5"}) {
+        ui.type(c);
+        ui.frame(k.manager);
+    }
+    ui.tap(key_code::tab);
+    ui.frame(k.manager);
+    const auto& keys = r.project().scenes[0].camera_tracks[0].keyframes;
+    EXPECT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[3].time, static_cast<double>(12.5f));
+    EXPECT_EQ(k.camera->time_input->text, "12.5");
+    EXPECT_FALSE(k.camera->message_label->visible);
+    EXPECT_EQ(r.history().undo.size(), 1u);
+    EXPECT_EQ(r.w->keyframe_index, 3u);
+}
+
+// An open window shows what the project holds after an undo, a redo (both over the box being typed in), a drag
+// of its key on the timeline (it follows the key; the focused box keeps its text) and an undo of that drag;
+// a deleted key closes it.
+TEST(keyframe_windows, an_open_window_shows_the_stored_keyframe_after_every_edit) {
+    struct window_case {
+        const char* name;
+        std::int32_t kind;
+        std::size_t track;
+        const char* row;
+        float time;
+        double (*position_x)(const engine::project&, std::size_t key);
+        void (*remove_first_key)(engine::project&);
+    };
+    const std::array<window_case, 3> cases = {{
+        {"camera", 0, 0, "s1/cam", 2.0f,
+         [](const engine::project& p, std::size_t i) { return double{p.scenes[0].camera_tracks[0].keyframes[i].position[0]}; },
+         [](engine::project& p) { auto& v = p.scenes[0].camera_tracks[0].keyframes.write(); v.erase(v.begin()); }},
+        {"light", 1, 0, "s1/lamp", 1.0f,
+         [](const engine::project& p, std::size_t i) { return double{p.scenes[0].light_tracks[0].keyframes[i].position[0]}; },
+         [](engine::project& p) { auto& v = p.scenes[0].light_tracks[0].keyframes.write(); v.erase(v.begin()); }},
+        {"object", 2, 1, "s1/ball", 0.0f,
+         [](const engine::project& p, std::size_t i) { return double{p.scenes[0].object_tracks[1].keyframes[i].position[0]}; },
+         [](engine::project& p) { auto& v = p.scenes[0].object_tracks[1].keyframes.write(); v.erase(v.begin()); }},
+    }};
+    for (const window_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig r("ws-kf-follow");
+        windows k(r);
+        const std::array<eg::KeyframeEditorBase*, 3> all = {k.camera.get(), k.light.get(), k.object.get()};
+        eg::KeyframeEditorBase& window = *all[static_cast<std::size_t>(c.kind)];
+        const std::array<void (eg::editor_workspace::*)(const std::string&, std::uint64_t, std::uint64_t), 3> open = {
+            &eg::editor_workspace::open_camera_keyframe_editor, &eg::editor_workspace::open_light_keyframe_editor,
+            &eg::editor_workspace::open_object_keyframe_editor};
+        (r.w->*open[static_cast<std::size_t>(c.kind)])("s1", c.track, 0);
+        tk::gui_input_box* x = window.vector_inputs[0][0];
+        ASSERT_EQ(x->text, "0.000");
+        x->gain_focus();
+        type_into(x, "5");
+        ASSERT_EQ(c.position_x(r.project(), 0), 5.0);
+
+        ASSERT_TRUE(r.w->undo());
+        EXPECT_EQ(x->text, "0.000");
+        ASSERT_TRUE(r.w->redo());
+        EXPECT_EQ(x->text, "5.000");
+
+        type_into(x, "6");
+        const float to = c.time + 0.5f;
+        r.widget.on_keyframe_move(r.row(c.row), c.time, to);
+        EXPECT_EQ(window.time_input->text, fmt::format("{:.3f}", to)) << "the window follows its dragged key";
+        EXPECT_EQ(x->text, "6") << "the box being typed in keeps its text";
+        type_into(window.vector_inputs[0][1], "2");
+        EXPECT_EQ(c.position_x(r.project(), 0), 6.0) << "and writes into it";
+        ASSERT_TRUE(r.w->undo());
+        ASSERT_TRUE(r.w->undo());
+        EXPECT_EQ(window.time_input->text, fmt::format("{:.3f}", c.time)) << "and back with the undo";
+        EXPECT_EQ(x->text, "6.000");
+        EXPECT_TRUE(window.panel()->visible);
+
+        r.history().execute_edit(r.project(), engine::timeline_change_kind::transform, "", [&](engine::project& p) {
+            c.remove_first_key(p);
+            return engine::timeline_command_result{true, true, {}, {}};
+        });
+        r.w->refresh_after_edit();
+        EXPECT_FALSE(window.panel()->visible);
+        EXPECT_FALSE(r.w->keyframe_editing);
+        EXPECT_EQ(r.w->active_keyframe_editor, nullptr);
+    }
 }
 
 TEST(keyframe_windows, the_editor_object_makes_three_hidden_windows_and_replaces_them_whole) {

@@ -336,6 +336,51 @@ void set_row(eg::property_editor_dialog& d, const std::string& name, float value
     ADD_FAILURE() << "no row " << name;
 }
 
+// What a parameter row shows: its slider's value, else its text read as a number.
+float shown_row(const eg::property_editor_dialog& d, const std::string& name) {
+    for (std::size_t i = 0; i < d.rows.size(); ++i) {
+        if (d.rows[i].name != name) continue;
+        const eg::property_editor_dialog::row_slot& slot = d.slots[i];
+        if (slot.slider != nullptr && slot.slider->visible) return slot.slider->value;
+        return std::stof(slot.field->text);
+    }
+    ADD_FAILURE() << "no row " << name;
+    return 0.0f;
+}
+
+// The inspector shows what the project holds after an undo, a redo and an edit made elsewhere; typing not yet
+// applied stays over an edit made elsewhere, not over an undo; a record that goes is said at once.
+TEST(property_apply, inspector_shows_the_stored_record_after_undo_redo_and_edits_elsewhere) {
+    inspector_rig a("ws-apply-shown");
+    a.w->inspector = a.d;
+    a.open(13, 0, 0, 0);  // the post key at 1 s
+    const auto& keys = a.project().scenes[0].postprocess_tracks[0].keyframes;
+    const float blur = shown_row(*a.d, "blur_level");
+    set_row(*a.d, "blur_level", 3.0f);
+    a.d->commit();
+    ASSERT_EQ(keys[0].blur_level, 3.0f);
+    ASSERT_TRUE(a.w->undo());
+    EXPECT_EQ(shown_row(*a.d, "blur_level"), blur);
+    ASSERT_TRUE(a.w->redo());
+    EXPECT_EQ(shown_row(*a.d, "blur_level"), 3.0f);
+
+    a.edit([](engine::project& p) { p.scenes[0].postprocess_tracks[0].keyframes.write()[0].bloom_intensity = 0.75f; });
+    EXPECT_EQ(shown_row(*a.d, "bloom_intensity"), 0.75f);
+    set_row(*a.d, "blur_level", 4.0f);
+    a.edit([](engine::project& p) { p.scenes[0].postprocess_tracks[0].keyframes.write()[0].bloom_intensity = 0.5f; });
+    EXPECT_EQ(shown_row(*a.d, "blur_level"), 4.0f) << "typed, not yet applied";
+    ASSERT_TRUE(a.w->undo());
+    EXPECT_EQ(shown_row(*a.d, "blur_level"), 3.0f) << "the stored value wins after an undo";
+    EXPECT_EQ(shown_row(*a.d, "bloom_intensity"), 0.75f);
+
+    a.edit([](engine::project& p) {
+        auto& track = p.scenes[0].postprocess_tracks[0].keyframes.write();
+        track.erase(track.begin());
+    });
+    EXPECT_EQ(a.d->notice->text(), "The inspected item no longer exists.");
+    a.w->inspector = nullptr;
+}
+
 TEST(property_apply, inspector_apply_keeps_what_changed_elsewhere_since_it_opened) {
     inspector_rig a("ws-apply-elsewhere");
     a.open(9, 1, 0);  // the music clip, 0 to 10 s into "s2"

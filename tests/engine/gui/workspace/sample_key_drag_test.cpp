@@ -1,27 +1,13 @@
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/project_validation/validated_project_file.h"
 #include "gui/gui_test_util.h"
 #include "workspace_rig.h"
 
 namespace workspace_test {
 namespace {
-
-namespace fs = std::filesystem;
-
-engine::project sample_project() {
-    const char* root = std::getenv("TINDREL_SOURCE_DIR");
-    const fs::path file = fs::path(root != nullptr ? root : ".") / "Resources" / "projects" / "sample_demo.qdy.txt";
-    engine::project p;
-    std::string error;
-    EXPECT_TRUE(engine::load_project_file(file, &p, &error)) << error;
-    return p;
-}
 
 std::vector<float> key_times_of(const eg::gui_timeline& t, const std::string& id) {
     for (const eg::timeline_entry& row : t.rows) {
@@ -33,7 +19,7 @@ std::vector<float> key_times_of(const eg::gui_timeline& t, const std::string& id
 // The editor on the shipped sample: a camera key pressed, dragged and released in the real widget becomes one
 // step; undo and redo give back both projects and both sets of rows.
 TEST(editor_end_to_end, dragging_a_camera_key_of_the_sample_is_one_undoable_step) {
-    rig r("ws-sample", sample_project());
+    rig r("ws-sample", shipped_sample_project());
     ASSERT_FALSE(r.project().scenes.empty());
     const std::string id = "scene_1/cam_1";
     gui_test::ui_driver ui(900, fit_widget_to_rows(r.widget, 36.0f));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project_file.h"
+#include "engine/project_validation/validated_project_file.h"
 #include "gui/gui_context_menu.h"
 #include "gui/gui_test_util.h"
 
@@ -209,6 +211,17 @@ inline engine::project small_project() {
 }
 
 inline std::string text_of(const engine::project& p) { return engine::write_project(p); }
+
+// The shipped sample project as the editor loads it.
+inline engine::project shipped_sample_project() {
+    const char* root = std::getenv("TINDREL_SOURCE_DIR");
+    const std::filesystem::path file =
+        std::filesystem::path(root != nullptr ? root : ".") / "Resources" / "projects" / "sample_demo.qdy.txt";
+    engine::project p;
+    std::string error;
+    EXPECT_TRUE(engine::load_project_file(file, &p, &error)) << error;
+    return p;
+}
 
 // Installs a new editor object of type W in the fixture's application and hands the application the project
 // with an empty history; the application owns the editor object.
