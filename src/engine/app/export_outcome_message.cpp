@@ -48,8 +48,9 @@ export_outcome_message demo_export_outcome(const demo_export::demo_export_status
                                            std::int32_t project_textures) {
     switch (status.state) {
     case demo_export::complete:
-        return {"EXPORT COMPLETE", fmt::format("Demo export completed successfully.\n\nWritten to the folder:\n{}\n\n{}",
-                                               status.bundle_path.string(), demo_contents(status.resource_counts, project_textures))};
+        return {"EXPORT COMPLETE",
+                fmt::format("Demo export completed successfully.\n\nWritten to the folder:\n{}\n\n{}",
+                            status.bundle_path.string(), demo_contents(status.resource_counts, project_textures))};
     case demo_export::cancelled:
         return {"EXPORT CANCELLED", "Demo export was cancelled and the incomplete output was removed."};
     default:

@@ -28,7 +28,8 @@ std::string counts_sentence(const missing_media_report& report) {
         text += fmt::format("{} texture(s) and {} audio file(s) could not be decoded. ", report.undecoded_textures,
                             report.undecoded_audio);
     if (report.missing_any()) return text + "Missing textures are displayed as magenta checkerboards.";
-    if (report.undecoded_textures > 0) return text + "Textures that do not decode are displayed as magenta checkerboards.";
+    if (report.undecoded_textures > 0)
+        return text + "Textures that do not decode are displayed as magenta checkerboards.";
     if (!text.empty()) text.pop_back();  // the space before a sentence that is not there
     return text;
 }
@@ -90,11 +91,11 @@ void scan_undecoded_media(const project& document, const std::filesystem::path& 
 std::string missing_media_message(const missing_media_report& report, const std::filesystem::path& project_file) {
     std::string examples;
     for (const std::string& example : report.examples) examples += "\n  " + example;
-    std::string text =
-        fmt::format("Loaded project:\n{}\n\n{}\n\nExamples:{}", project_file.string(), counts_sentence(report), examples);
+    std::string text = fmt::format("Loaded project:\n{}\n\n{}\n\nExamples:{}", project_file.string(),
+                                   counts_sentence(report), examples);
     if (report.missing_any())
-        text += "\n\nLoad the portable project file from the directory that contains its assets folder, or repair these "
-                "paths before evaluating rendering quality.";
+        text += "\n\nLoad the portable project file from the directory that contains its assets folder, or repair "
+                "these paths before evaluating rendering quality.";
     if (report.undecoded_any()) text += "\n\n" + undecoded_advice(report);
     return text;
 }

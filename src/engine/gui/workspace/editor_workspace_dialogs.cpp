@@ -405,12 +405,13 @@ void editor_workspace::route_picker_select(const fs::path& path) {
         case picker_request::app_icon:
         case picker_request::splash_image: {
             const bool icon = request == picker_request::app_icon;
-            std::string& target = icon ? pending_project_settings.app_icon_path : pending_project_settings.splash_image_path;
+            std::string& target =
+                icon ? pending_project_settings.app_icon_path : pending_project_settings.splash_image_path;
             file_picker_request = picker_request::project_file;
             // The runner shows the splash and the icon is an image too, but for an .icns, which no decoder here reads.
+            const char* unchanged = icon ? "The app icon was not changed." : "The splash image was not changed.";
             const bool refused = !(icon && is_icns(path)) &&
-                                 refuse_undecodable(path, runtime::image_file_decodes, "IMAGE NOT LOADED",
-                                                    icon ? "The app icon was not changed." : "The splash image was not changed.");
+                                 refuse_undecodable(path, runtime::image_file_decodes, "IMAGE NOT LOADED", unchanged);
             if (!refused) target = path.string();
             if (return_to_project_settings && settings_dialog != nullptr) {
                 settings_dialog->open(pending_project_settings);
@@ -458,7 +459,8 @@ void editor_workspace::route_picker_select(const fs::path& path) {
         case picker_request::audio_file: {
             file_picker_request = picker_request::project_file;
             // A file that does not decode would be a silent track: refused, with the decoder's reason.
-            if (refuse_undecodable(path, runtime::audio_file_decodes, "AUDIO NOT LOADED", "No track was added.")) return;
+            if (refuse_undecodable(path, runtime::audio_file_decodes, "AUDIO NOT LOADED", "No track was added."))
+                return;
             const std::uint64_t index = add_audio_from_file(path);
             current_audio_index = index;
             refresh_editors();
