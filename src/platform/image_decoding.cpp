@@ -44,6 +44,13 @@ bool read_file(const char* path, std::vector<std::uint8_t>& bytes, std::string& 
     return true;
 }
 
+// The file's image, or {null, 0, 0} with the reason.
+core::pixel_data decode_image_file(const char* utf8_path, std::string& reason) {
+    std::vector<std::uint8_t> bytes;
+    if (!read_file(utf8_path, bytes, reason)) return {};
+    return decode_image_rgba(bytes.data(), bytes.size(), &reason);
+}
+
 }  // namespace
 
 core::pixel_data decode_image_rgba(const std::uint8_t* data, std::size_t size, std::string* reason) {
@@ -73,14 +80,24 @@ core::pixel_data decode_image_rgba(const std::uint8_t* data, std::size_t size, s
 
 core::pixel_data load_image_rgba(const char* utf8_path) {
     if (utf8_path == nullptr || utf8_path[0] == '\0') return {};
-    std::vector<std::uint8_t> bytes;
     std::string reason;
-    core::pixel_data image;
-    if (read_file(utf8_path, bytes, reason)) image = decode_image_rgba(bytes.data(), bytes.size(), &reason);
+    const core::pixel_data image = decode_image_file(utf8_path, reason);
     if (image.pixels == nullptr)
         core::logger::instance().log(core::log_level::warning,
                                      fmt::format("[image] cannot decode '{}': {}", utf8_path, reason), false);
     return image;
+}
+
+bool image_file_decodes(const char* utf8_path, std::string* reason) {
+    std::string why = "no such file";
+    core::pixel_data image;
+    if (utf8_path != nullptr && utf8_path[0] != '\0') image = decode_image_file(utf8_path, why);
+    if (image.pixels == nullptr) {
+        if (reason != nullptr) *reason = why;
+        return false;
+    }
+    std::free(image.pixels);
+    return true;
 }
 
 }  // namespace velmar::gamedev::runtime

@@ -21,4 +21,8 @@ core::pixel_data decode_image_rgba(const std::uint8_t* data, std::size_t size, s
 // warning with the path and the reason.
 core::pixel_data load_image_rgba(const char* utf8_path);
 
+// Whether the file decodes as load_image_rgba would (the whole image, then released; nothing logged);
+// false with *reason (when given) saying why ("no such file" for a path that names no regular file).
+bool image_file_decodes(const char* utf8_path, std::string* reason = nullptr);
+
 }  // namespace velmar::gamedev::runtime

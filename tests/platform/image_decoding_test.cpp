@@ -91,6 +91,39 @@ TEST_F(ImageDecoding, FailuresGiveAnEmptyRecord) {
     EXPECT_EQ(none.pixels, nullptr);
 }
 
+// The check the pickers make before taking a file: a whole decode, with the reason a refusal shows.
+TEST_F(ImageDecoding, DecodesCheckAnswersWithTheDecodersReason) {
+    const fs::path good = dir / "good.png";
+    testing::write_test_png(good, 2, 1, 2, {9, 8, 7, 6, 5, 4});
+    const fs::path text = dir / "fake.png";
+    std::ofstream(text) << "these are words, not a picture";
+    const fs::path empty = dir / "empty.png";
+    std::ofstream(empty).close();
+    const fs::path huge = dir / "huge.png";
+    testing::write_test_png(huge, 20000, 1, 6, {});
+    struct row {
+        fs::path file;
+        bool decodes;
+        std::string reason;  // its start
+    } rows[] = {
+        {good, true, ""},
+        {text, false, "unknown or damaged image format"},
+        {empty, false, "empty file"},
+        {huge, false, "PNG header: image width exceeds"},
+        {dir / "missing.png", false, "no such file"},
+        {dir, false, "no such file"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.file.string());
+        std::string reason;
+        EXPECT_EQ(image_file_decodes(r.file.string().c_str(), &reason), r.decodes);
+        EXPECT_EQ(reason.rfind(r.reason, 0), 0u) << reason;
+        EXPECT_EQ(reason.empty(), r.decodes);
+    }
+    EXPECT_FALSE(image_file_decodes(nullptr));
+    EXPECT_FALSE(image_file_decodes(""));
+}
+
 struct decoded {
     core::pixel_data image;
     std::string reason;

@@ -25,12 +25,16 @@ std::string count_of(std::int32_t n, const char* one, const char* many) {
     return n == 1 ? fmt::format("1 {}", one) : fmt::format("{} {}", n, many);
 }
 
-// What the packager wrote, in words.
-std::string demo_contents(const demo_export::export_resource_counts& c) {
+// What the packager wrote, in words. Procedural textures need no file: they are told apart, so a project
+// of only procedural textures does not read as one without textures.
+std::string demo_contents(const demo_export::export_resource_counts& c, std::int32_t project_textures) {
     const std::string mix = c.mixes > 0 ? fmt::format("the soundtrack mixed to {}", c.mix_format.empty() ? "audio" : c.mix_format)
                                         : std::string("no soundtrack mix");
-    std::string text = fmt::format("The folder holds the runner and its demo.dat, with {}, {} and {}.",
-                                   count_of(c.textures, "texture", "textures"),
+    const std::int32_t procedural = project_textures - c.textures;
+    const std::string generated =
+        procedural > 0 ? ", " + count_of(procedural, "procedural texture", "procedural textures") : std::string();
+    std::string text = fmt::format("The folder holds the runner and its demo.dat, with {}{}, {} and {}.",
+                                   count_of(c.textures, "texture file", "texture files"), generated,
                                    count_of(c.audio, "audio file", "audio files"), mix);
     if (c.skipped_empty > 0)
         text += fmt::format(" {} named no file and {} left out.", count_of(c.skipped_empty, "entry", "entries"),
@@ -40,11 +44,13 @@ std::string demo_contents(const demo_export::export_resource_counts& c) {
 
 }  // namespace
 
-export_outcome_message demo_export_outcome(const demo_export::demo_export_status& status) {
+export_outcome_message demo_export_outcome(const demo_export::demo_export_status& status,
+                                           std::int32_t project_textures) {
     switch (status.state) {
     case demo_export::complete:
-        return {"EXPORT COMPLETE", fmt::format("Demo export completed successfully.\n\nWritten to the folder:\n{}\n\n{}",
-                                               status.bundle_path.string(), demo_contents(status.resource_counts))};
+        return {"EXPORT COMPLETE",
+                fmt::format("Demo export completed successfully.\n\nWritten to the folder:\n{}\n\n{}",
+                            status.bundle_path.string(), demo_contents(status.resource_counts, project_textures))};
     case demo_export::cancelled:
         return {"EXPORT CANCELLED", "Demo export was cancelled and the incomplete output was removed."};
     default:

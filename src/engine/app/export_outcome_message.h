@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/export/demo_export_job.h"
@@ -22,6 +23,9 @@ export_outcome_message video_export_outcome(const video_export::video_export_sta
                                             const video_export::options& started);
 
 // The message for a demo export in a final state (2 complete, 3 cancelled, anything else failed).
-export_outcome_message demo_export_outcome(const demo_export::demo_export_status& status);
+// project_textures: the textures of the project exported; those the packager did not count as files
+// are built from their settings and named as procedural.
+export_outcome_message demo_export_outcome(const demo_export::demo_export_status& status,
+                                           std::int32_t project_textures);
 
 }  // namespace velmar::gamedev::engine

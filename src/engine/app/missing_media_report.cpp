@@ -1,14 +1,9 @@
 #include "engine/app/missing_media_report.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include <fmt/format.h>
 
-#include "core/pixel_data.h"
 #include "engine/project/app_paths.h"
 #include "engine/project/project.h"
 #include "platform/audio_decoding.h"
@@ -23,18 +18,31 @@ std::string utf8_of(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-bool read_bytes(const std::string& utf8_path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(std::filesystem::path(reinterpret_cast<const char8_t*>(utf8_path.c_str())), std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// What the load could not find, and what it found but could not decode; each part only when it has files.
+std::string counts_sentence(const missing_media_report& report) {
+    std::string text;
+    if (report.missing_any())
+        text = fmt::format("{} texture(s), {} audio file(s), and {} presentation asset(s) could not be resolved. ",
+                           report.textures, report.audio, report.presentation);
+    if (report.undecoded_any())
+        text += fmt::format("{} texture(s) and {} audio file(s) could not be decoded. ", report.undecoded_textures,
+                            report.undecoded_audio);
+    if (report.missing_any()) return text + "Missing textures are displayed as magenta checkerboards.";
+    if (report.undecoded_textures > 0)
+        return text + "Textures that do not decode are displayed as magenta checkerboards.";
+    if (!text.empty()) text.pop_back();  // the space before a sentence that is not there
+    return text;
 }
 
-// Said beside the files that could not be resolved, only when some could not be decoded.
-std::string undecoded_sentence(const missing_media_report& report) {
-    if (report.undecoded_textures == 0 && report.undecoded_audio == 0) return {};
-    return fmt::format("{} texture(s) and {} audio file(s) could not be decoded. ", report.undecoded_textures,
-                       report.undecoded_audio);
+// A file that is there but unreadable is not mended by moving the project: it needs a format the decoders read.
+std::string undecoded_advice(const missing_media_report& report) {
+    const bool images = report.undecoded_textures > 0;
+    const bool sounds = report.undecoded_audio > 0;
+    return fmt::format("The files that could not be decoded exist but are not {} this tool can read: re-save {}, or "
+                       "replace them.",
+                       images && sounds ? "images or sounds" : (images ? "images" : "sounds"),
+                       images && sounds ? "the images as PNG or JPEG and the sounds as WAV, OGG or MP3"
+                                        : (images ? "them as PNG or JPEG" : "them as WAV, OGG or MP3"));
 }
 
 }  // namespace
@@ -67,15 +75,7 @@ void scan_undecoded_media(const project& document, const std::filesystem::path& 
             report.examples.push_back(fmt::format("{} (could not be decoded: {})", path, reason));
     };
     const auto image_decodes = [](const std::string& file, std::string& reason) {
-        std::vector<std::uint8_t> bytes;
-        if (!read_bytes(file, bytes)) {
-            reason = "cannot read the file";
-            return false;
-        }
-        core::pixel_data image = runtime::decode_image_rgba(bytes.data(), bytes.size(), &reason);
-        if (image.pixels == nullptr) return false;
-        std::free(image.pixels);
-        return true;
+        return runtime::image_file_decodes(file.c_str(), &reason);
     };
     const auto audio_decodes = [](const std::string& file, std::string& reason) {
         return runtime::audio_file_decodes(file.c_str(), &reason);
@@ -91,13 +91,13 @@ void scan_undecoded_media(const project& document, const std::filesystem::path& 
 std::string missing_media_message(const missing_media_report& report, const std::filesystem::path& project_file) {
     std::string examples;
     for (const std::string& example : report.examples) examples += "\n  " + example;
-    return fmt::format(
-        "Loaded project:\n{}\n\n{} texture(s), {} audio file(s), and {} presentation asset(s) could not be resolved. "
-        "{}Missing textures are displayed as magenta checkerboards.\n\nExamples:{}\n\nLoad the portable project file "
-        "from the directory that contains its assets folder, or repair these paths before evaluating rendering "
-        "quality.",
-        project_file.string(), report.textures, report.audio,
-        report.presentation, undecoded_sentence(report), examples);
+    std::string text = fmt::format("Loaded project:\n{}\n\n{}\n\nExamples:{}", project_file.string(),
+                                   counts_sentence(report), examples);
+    if (report.missing_any())
+        text += "\n\nLoad the portable project file from the directory that contains its assets folder, or repair "
+                "these paths before evaluating rendering quality.";
+    if (report.undecoded_any()) text += "\n\n" + undecoded_advice(report);
+    return text;
 }
 
 }  // namespace velmar::gamedev::engine

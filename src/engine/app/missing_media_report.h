@@ -19,9 +19,9 @@ struct missing_media_report {
     // At most 3, as written in the project, in the order found; an undecoded file with the decoder's reason.
     std::vector<std::string> examples;
 
-    bool any() const {
-        return textures > 0 || audio > 0 || presentation > 0 || undecoded_textures > 0 || undecoded_audio > 0;
-    }
+    bool missing_any() const { return textures > 0 || audio > 0 || presentation > 0; }
+    bool undecoded_any() const { return undecoded_textures > 0 || undecoded_audio > 0; }
+    bool any() const { return missing_any() || undecoded_any(); }
 };
 
 // Checks the app icon and splash image, every file texture ("texture.file" with a non-empty path)
@@ -33,7 +33,8 @@ missing_media_report scan_missing_media(const project& document, const std::file
 void scan_undecoded_media(const project& document, const std::filesystem::path& project_file,
                           missing_media_report& report);
 
-// The warning the editor shows after a load with missing media.
+// The warning the editor shows after a load with missing or undecodable media: the advice for missing files
+// only when some are missing, the advice for undecodable ones only when some do not decode.
 std::string missing_media_message(const missing_media_report& report, const std::filesystem::path& project_file);
 
 }  // namespace velmar::gamedev::engine

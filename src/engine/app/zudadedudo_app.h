@@ -360,6 +360,7 @@ private:
     std::unique_ptr<video_export::video_export_job> video_job_;
     std::unique_ptr<demo_export::demo_export_job> demo_job_;
     video_export::options last_video_options_;  // of the last export that started
+    std::int32_t last_demo_texture_count_ = 0;   // the project's textures when the last demo export started
     // ---- end of exports ----
 };
 

@@ -179,6 +179,7 @@ void ZudaDedudoApp::start_demo_export(fs::path export_path, demo_export::options
         show_export_message("EXPORT FAILED", error, false);
         return;
     }
+    last_demo_texture_count_ = static_cast<std::int32_t>(project_.resources.textures.size());
     if (editor_services_->has_dialog(editor_dialog::demo_export)) editor_services_->hide_dialog(editor_dialog::demo_export);
     show_export_progress("EXPORTING DEMO", "Preparing demo export", [this] {
         if (demo_job_) demo_job_->cancel();
@@ -187,7 +188,7 @@ void ZudaDedudoApp::start_demo_export(fs::path export_path, demo_export::options
 
 void ZudaDedudoApp::poll_demo_export() {
     if (const auto status = take_final_status(demo_job_, *editor_services_, demo_state_final)) {
-        end_export(demo_export_outcome(*status));
+        end_export(demo_export_outcome(*status, last_demo_texture_count_));
     }
 }
 

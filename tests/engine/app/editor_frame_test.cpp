@@ -219,9 +219,15 @@ TEST_F(EditorShellFrame, MediaThatDoNotDecodeAreReportedLikeMissingOnesAfterALoa
     const std::vector<std::string> calls = gui->take();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[2].rfind("message PROJECT MEDIA MISSING | Loaded project:\n", 0), 0u) << calls[2];
-    EXPECT_NE(calls[2].find("0 texture(s), 0 audio file(s), and 0 presentation asset(s) could not be resolved. "
-                            "1 texture(s) and 1 audio file(s) could not be decoded. Missing textures"),
+    // Nothing is missing: no count of unresolved files and no advice to repair paths.
+    EXPECT_NE(calls[2].find("Loaded project:\n" + e.app->project_path().string() +
+                            "\n\n1 texture(s) and 1 audio file(s) could not be decoded. Textures that do not decode "
+                            "are displayed as magenta checkerboards.\n\nExamples:"),
               std::string::npos)
+        << calls[2];
+    EXPECT_EQ(calls[2].find("repair these paths"), std::string::npos) << calls[2];
+    EXPECT_TRUE(calls[2].ends_with("exist but are not images or sounds this tool can read: re-save the images as PNG "
+                                   "or JPEG and the sounds as WAV, OGG or MP3, or replace them."))
         << calls[2];
     EXPECT_NE(calls[2].find("Examples:\n  " + not_image.string() + " (could not be decoded: "), std::string::npos)
         << calls[2];

@@ -445,6 +445,7 @@ TEST(ExportOutcomeMessage, DemoTextsByState) {
     struct row {
         std::int32_t state;
         demo_export::export_resource_counts counts;
+        std::int32_t project_textures;
         std::string error;
         export_outcome_message expected;
     };
@@ -459,19 +460,24 @@ TEST(ExportOutcomeMessage, DemoTextsByState) {
     one.textures = 1;
     one.audio = 2;
     one.skipped_empty = 1;
-    // What was written where, in words: never the packager's log line.
+    const std::string head = "Demo export completed successfully.\n\nWritten to the folder:\n/demos/Short\n\n";
+    // What was written where, in words: never the packager's log line. Texture files and procedural textures
+    // (which need no file) are counted apart.
     const std::vector<row> rows = {
-        {2, full, "", {"EXPORT COMPLETE", "Demo export completed successfully.\n\nWritten to the folder:\n/demos/Short\n\n"
-                                          "The folder holds the runner and its demo.dat, with 3 textures, 1 audio file and "
-                                          "the soundtrack mixed to MP3. 2 entries named no file and were left out."}},
-        {2, one, "", {"EXPORT COMPLETE", "Demo export completed successfully.\n\nWritten to the folder:\n/demos/Short\n\n"
-                                         "The folder holds the runner and its demo.dat, with 1 texture, 2 audio files and "
-                                         "no soundtrack mix. 1 entry named no file and was left out."}},
-        {2, {}, "", {"EXPORT COMPLETE", "Demo export completed successfully.\n\nWritten to the folder:\n/demos/Short\n\n"
-                                        "The folder holds the runner and its demo.dat, with no textures, no audio files and "
-                                        "no soundtrack mix."}},
-        {3, full, "", {"EXPORT CANCELLED", "Demo export was cancelled and the incomplete output was removed."}},
-        {4, full, "destination already exists: /demos/Short",
+        {2, full, 3, "", {"EXPORT COMPLETE", head + "The folder holds the runner and its demo.dat, with 3 texture files, "
+                                             "1 audio file and the soundtrack mixed to MP3. 2 entries named no file and "
+                                             "were left out."}},
+        {2, one, 1, "", {"EXPORT COMPLETE", head + "The folder holds the runner and its demo.dat, with 1 texture file, 2 "
+                                            "audio files and no soundtrack mix. 1 entry named no file and was left out."}},
+        {2, {}, 0, "", {"EXPORT COMPLETE", head + "The folder holds the runner and its demo.dat, with no texture files, no "
+                                           "audio files and no soundtrack mix."}},
+        {2, {}, 1, "", {"EXPORT COMPLETE", head + "The folder holds the runner and its demo.dat, with no texture files, 1 "
+                                           "procedural texture, no audio files and no soundtrack mix."}},
+        {2, full, 5, "", {"EXPORT COMPLETE", head + "The folder holds the runner and its demo.dat, with 3 texture files, "
+                                             "2 procedural textures, 1 audio file and the soundtrack mixed to MP3. 2 "
+                                             "entries named no file and were left out."}},
+        {3, full, 3, "", {"EXPORT CANCELLED", "Demo export was cancelled and the incomplete output was removed."}},
+        {4, full, 3, "destination already exists: /demos/Short",
          {"EXPORT FAILED", "Demo export failed.\n\ndestination already exists: /demos/Short\n\nSee "
                            "~/.quendry/zudadedudo.log for details."}},
     };
@@ -481,7 +487,8 @@ TEST(ExportOutcomeMessage, DemoTextsByState) {
         status.resource_counts = r.counts;
         status.error = r.error;
         status.bundle_path = "/demos/Short";
-        EXPECT_EQ(demo_export_outcome(status), r.expected) << r.state;
+        EXPECT_EQ(demo_export_outcome(status, r.project_textures), r.expected)
+            << r.state << " with " << r.project_textures << " textures";
     }
 }
 
@@ -491,6 +498,12 @@ TEST(DemoExportStart, WritesTheRenderSizeBeforeTheCopyAndReportsTheBundle) {
     e.app->project().settings.default_render_width = 1280;
     e.app->project().settings.default_render_height = 720;
     e.app->project().settings.default_output_aspect_ratio = 1.0f;
+    // A texture made from its settings: exported inside demo.dat, no file of its own.
+    texture_asset checker;
+    checker.id = "checker";
+    checker.name = "checker";
+    checker.params = {{"template_id", std::string("texture.procedural.checkerboard")}};
+    e.app->project().resources.textures.push_back(checker);
     demo_export::demo_export_status last;
     e.app->demo_export_job_setup = [&](demo_export::demo_export_job& job) {
         job.set_status_hook([&](const demo_export::demo_export_status& s) { last = s; });
@@ -512,10 +525,11 @@ TEST(DemoExportStart, WritesTheRenderSizeBeforeTheCopyAndReportsTheBundle) {
     EXPECT_EQ(last.bundle_path, folder);
     EXPECT_FALSE(last.resource_summary.empty());
     EXPECT_EQ(last.resource_counts.archives, 1);
-    EXPECT_EQ(after_progress(e.gui->take()),
-              ended_with("EXPORT COMPLETE", demo_export_outcome(last).text));
-    EXPECT_NE(demo_export_outcome(last).text.find(folder.string()), std::string::npos);
-    EXPECT_EQ(demo_export_outcome(last).text.find("copied="), std::string::npos);
+    const std::string shown = demo_export_outcome(last, 1).text;
+    EXPECT_EQ(after_progress(e.gui->take()), ended_with("EXPORT COMPLETE", shown));
+    EXPECT_NE(shown.find(folder.string()), std::string::npos);
+    EXPECT_NE(shown.find("with no texture files, 1 procedural texture, "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("copied="), std::string::npos);
 
     // The job's copy had the size: the exported project plays at 1920 x 1080.
     std::string error;

@@ -129,6 +129,52 @@ TEST_F(MissingMedia, FilesThatDoNotDecodeAreCountedBesideTheMissingOnesWithTheDe
               std::string::npos);
 }
 
+// Each kind of trouble gets its own advice and only its own: moving the project mends a missing file,
+// not one that is there but does not decode.
+TEST(MissingMediaMessage, AdviceFollowsWhatWentWrong) {
+    const std::string head = "Loaded project:\n/p/demo.qdy.txt\n\n";
+    const std::string repair = "\n\nLoad the portable project file from the directory that contains its assets "
+                               "folder, or repair these paths before evaluating rendering quality.";
+    const auto report = [](std::int32_t textures, std::int32_t presentation, std::int32_t undecoded_textures,
+                           std::int32_t undecoded_audio, std::vector<std::string> examples) {
+        missing_media_report r;
+        r.textures = textures;
+        r.presentation = presentation;
+        r.undecoded_textures = undecoded_textures;
+        r.undecoded_audio = undecoded_audio;
+        r.examples = std::move(examples);
+        return r;
+    };
+    const struct {
+        const char* name;
+        missing_media_report report;
+        std::string expected;
+    } rows[] = {
+        {"only missing", report(2, 1, 0, 0, {"assets/a.png", "assets/b.png"}),
+         head + "2 texture(s), 0 audio file(s), and 1 presentation asset(s) could not be resolved. Missing textures are "
+                "displayed as magenta checkerboards.\n\nExamples:\n  assets/a.png\n  assets/b.png" + repair},
+        {"only an undecodable image", report(0, 0, 1, 0, {"assets/fake.png (could not be decoded: why)"}),
+         head + "1 texture(s) and 0 audio file(s) could not be decoded. Textures that do not decode are displayed as "
+                "magenta checkerboards.\n\nExamples:\n  assets/fake.png (could not be decoded: why)\n\nThe files "
+                "that could not be decoded exist but are not images this tool can read: re-save them as PNG or JPEG, "
+                "or replace them."},
+        {"only undecodable sounds", report(0, 0, 0, 2, {"a.wav (could not be decoded: x)", "b.mp3 (could not be decoded: y)"}),
+         head + "0 texture(s) and 2 audio file(s) could not be decoded.\n\nExamples:\n  a.wav (could not be decoded: "
+                "x)\n  b.mp3 (could not be decoded: y)\n\nThe files that could not be decoded exist but are not "
+                "sounds this tool can read: re-save them as WAV, OGG or MP3, or replace them."},
+        {"both", report(1, 0, 1, 1, {"gone.png", "fake.png (could not be decoded: why)"}),
+         head + "1 texture(s), 0 audio file(s), and 0 presentation asset(s) could not be resolved. 1 texture(s) and 1 "
+                "audio file(s) could not be decoded. Missing textures are displayed as magenta checkerboards.\n\n"
+                "Examples:\n  gone.png\n  fake.png (could not be decoded: why)" + repair +
+                "\n\nThe files that could not be decoded exist but are not images or sounds this tool can read: "
+                "re-save the images as PNG or JPEG and the sounds as WAV, OGG or MP3, or replace them."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(missing_media_message(row.report, "/p/demo.qdy.txt"), row.expected);
+    }
+}
+
 TEST_F(MissingMedia, NothingMissingReportsNothing) {
     project p;
     p.settings.splash_image_path = "assets/present.png";

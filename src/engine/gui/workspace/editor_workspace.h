@@ -327,6 +327,10 @@ public:
     void route_picker_select(const std::filesystem::path& path);
     void route_picker_export(const std::filesystem::path& path);
     void route_picker_cancel();
+    // A picked file the decoders cannot read: shown on screen with their reason and what stayed as it was
+    // (unchanged); true when refused.
+    bool refuse_undecodable(const std::filesystem::path& path, bool (*decodes)(const char*, std::string*),
+                            const std::string& title, const std::string& unchanged);
     // The cleanup dialog's answer: what is still unused of the list goes, as one history step.
     void remove_unused_resources(const std::vector<project_validation::unused_resource>& list);
     // The project settings dialog's answer, as one history step.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
 #include "platform/audio_decoding.h"
+#include "platform/image_decoding.h"
 #include "platform/video_encoder_probe.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -92,6 +94,14 @@ bool chooses_file_to_use(std::int32_t request) {
         default:
             return false;
     }
+}
+
+// Icons may be macOS icon files, which are copied as they are.
+bool is_icns(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".icns";
 }
 
 std::int32_t take_request(std::int32_t& request) {
@@ -380,6 +390,15 @@ void editor_workspace::route_picker_save(const fs::path& path) {
     }
 }
 
+bool editor_workspace::refuse_undecodable(const fs::path& path, bool (*decodes)(const char*, std::string*),
+                                          const std::string& title, const std::string& unchanged) {
+    std::string reason;
+    if (decodes(path.string().c_str(), &reason)) return false;
+    show_message(title, fmt::format("{}\n\ncould not be decoded: {}. {}", path.string(), reason, unchanged));
+    bring_control_to_front(messages);
+    return true;
+}
+
 void editor_workspace::route_picker_select(const fs::path& path) {
     const std::int32_t request = file_picker_request;
     if (chooses_file_to_use(request)) remember_use_folder(path);
@@ -387,20 +406,29 @@ void editor_workspace::route_picker_select(const fs::path& path) {
     switch (request) {
         case picker_request::app_icon:
         case picker_request::splash_image: {
-            std::string& target = request == picker_request::app_icon ? pending_project_settings.app_icon_path
-                                                                      : pending_project_settings.splash_image_path;
-            target = path.string();
+            const bool icon = request == picker_request::app_icon;
+            std::string& target =
+                icon ? pending_project_settings.app_icon_path : pending_project_settings.splash_image_path;
             file_picker_request = picker_request::project_file;
+            // The runner shows the splash and the icon is an image too, but for an .icns, which no decoder here reads.
+            const char* unchanged = icon ? "The app icon was not changed." : "The splash image was not changed.";
+            const bool refused = !(icon && is_icns(path)) &&
+                                 refuse_undecodable(path, runtime::image_file_decodes, "IMAGE NOT LOADED", unchanged);
+            if (!refused) target = path.string();
             if (return_to_project_settings && settings_dialog != nullptr) {
                 settings_dialog->open(pending_project_settings);
                 bring_control_to_front(settings_dialog);
             }
             return_to_project_settings = false;
+            if (refused) bring_control_to_front(messages);
             return;
         }
         case picker_request::texture_file:
             file_picker_request = picker_request::project_file;
             if (texture_editor == nullptr) return;
+            if (refuse_undecodable(path, runtime::image_file_decodes, "TEXTURE NOT LOADED",
+                                   "The texture's file was not changed."))
+                return;
             if (toolkit::gui_input_box* box = texture_editor->source.path_field) {
                 box->set_text(path.string());
                 box->committed_text = path.string();
@@ -410,6 +438,9 @@ void editor_workspace::route_picker_select(const fs::path& path) {
             return;
         case picker_request::texture_asset: {
             file_picker_request = picker_request::project_file;
+            // A file that does not decode would be a magenta texture: refused, with the decoder's reason.
+            if (refuse_undecodable(path, runtime::image_file_decodes, "TEXTURE NOT LOADED", "No texture was added."))
+                return;
             const std::uint64_t index = add_texture_from_file(path);
             current_texture_index = index;
             if (texture_editor != nullptr) texture_editor->set_textures(document().resources.textures);
@@ -430,12 +461,8 @@ void editor_workspace::route_picker_select(const fs::path& path) {
         case picker_request::audio_file: {
             file_picker_request = picker_request::project_file;
             // A file that does not decode would be a silent track: refused, with the decoder's reason.
-            std::string reason;
-            if (!runtime::audio_file_decodes(path.string().c_str(), &reason)) {
-                show_message("AUDIO NOT LOADED",
-                             fmt::format("{}\n\ncould not be decoded: {}. No track was added.", path.string(), reason));
+            if (refuse_undecodable(path, runtime::audio_file_decodes, "AUDIO NOT LOADED", "No track was added."))
                 return;
-            }
             const std::uint64_t index = add_audio_from_file(path);
             current_audio_index = index;
             refresh_editors();

@@ -33,6 +33,7 @@
 #include "gui/gui_panel.h"
 #include "platform/font.h"
 #include "platform/key_codes.h"
+#include "platform/test_png_writer.h"
 #include "platform/test_wav_writer.h"
 #include "project_dialogs_rig.h"
 
@@ -92,6 +93,8 @@ TEST(ProjectDialogs, EveryPickerRequestIsRoutedToWhoAskedAndResetAfterwards) {
     const fs::path folder = r.fixture.home() / "picks";
     fs::create_directories(folder);
     velmar::gamedev::testing::write_test_wav(folder / "beat.wav", 44100, 2, std::vector<std::int16_t>(2000, 1000));
+    for (const char* image : {"icon.png", "splash.png", "wood.png", "stone.png"})
+        velmar::gamedev::testing::write_test_png(folder / image, 1, 1, 2, {200, 100, 50});
     // A project for the loader.
     {
         std::string error;
@@ -284,6 +287,89 @@ TEST(ProjectDialogs, AnAudioFileThatDoesNotDecodeIsRefusedWithTheReasonAndAddsNo
         EXPECT_EQ(r.w->messages->message_label->text(), file.string() + "\n\n" + c.reason);
         r.w->messages->close();
     }
+}
+
+// Every picker that takes an image into the project refuses one that does not decode, on screen with the
+// decoder's reason, and changes nothing: no texture, no path in a box, no history step.
+TEST(ProjectDialogs, AnImageThatDoesNotDecodeIsRefusedWithTheReasonAndChangesNothing) {
+    dialogs_rig r("image-refused");
+    r.make_editors();
+    const fs::path folder = r.fixture.home() / "picks";
+    fs::create_directories(folder);
+    const fs::path fake = folder / "fake.png";
+    std::ofstream(fake) << "these are words, not a picture";
+    velmar::gamedev::gui::gui_input_box* const texture_path = r.texture_editor->source.path_field;
+    ASSERT_NE(texture_path, nullptr);
+    texture_path->set_text("assets/kept.png");
+    texture_path->committed_text = "assets/kept.png";
+    const auto open_settings = [&r] {
+        r.w->settings_dialog->open(r.w->project_settings_values());
+        r.w->settings_dialog->icon_box->set_text("assets/kept_icon.png");
+        r.w->settings_dialog->splash_box->set_text("assets/kept_splash.png");
+    };
+    const auto texture_path_kept = [&] {
+        EXPECT_EQ(texture_path->text, "assets/kept.png");
+        EXPECT_EQ(texture_path->committed_text, "assets/kept.png");
+    };
+    const auto settings_kept = [&r] {
+        ASSERT_TRUE(r.w->settings_dialog->is_open()) << "the settings come back";
+        EXPECT_EQ(r.w->settings_dialog->icon_box->text, "assets/kept_icon.png");
+        EXPECT_EQ(r.w->settings_dialog->splash_box->text, "assets/kept_splash.png");
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        const char* title;
+        const char* unchanged;
+        std::function<void()> kept;
+    } cases[] = {
+        {"load texture asset", [&r] { r.w->open_file_request(4); }, "TEXTURE NOT LOADED", "No texture was added.",
+         [&r] { EXPECT_EQ(r.project().resources.textures.size(), 1u); }},
+        {"texture editor browse", [&r] { r.w->open_file_request(3); }, "TEXTURE NOT LOADED",
+         "The texture's file was not changed.", texture_path_kept},
+        {"inspector browse", [&r] { r.w->inspector->on_browse(); }, "TEXTURE NOT LOADED",
+         "The texture's file was not changed.", texture_path_kept},
+        {"app icon browse",
+         [&] {
+             open_settings();
+             r.w->settings_dialog->on_browse_icon();
+         },
+         "IMAGE NOT LOADED", "The app icon was not changed.", settings_kept},
+        {"splash browse",
+         [&] {
+             open_settings();
+             r.w->settings_dialog->on_browse_splash();
+         },
+         "IMAGE NOT LOADED", "The splash image was not changed.", settings_kept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = text_of(r.project());
+        c.open();
+        ASSERT_TRUE(r.w->file_picker->is_open());
+        r.w->file_picker->on_select(fake);
+        EXPECT_EQ(r.w->file_picker_request, 0);
+        EXPECT_EQ(text_of(r.project()), before);
+        EXPECT_FALSE(r.history().can_undo());
+        c.kept();
+        ASSERT_TRUE(r.w->messages->is_open());
+        EXPECT_EQ(r.w->messages->panel.title, c.title);
+        const std::string text = r.w->messages->message_label->text();
+        EXPECT_EQ(text.rfind(fake.string() + "\n\ncould not be decoded: unknown or damaged image format", 0), 0u) << text;
+        EXPECT_TRUE(text.ends_with(std::string(". ") + c.unchanged)) << text;
+        EXPECT_EQ(r.manager.controls.back().get(), r.w->messages) << "shown above what it refused";
+        r.w->messages->close();
+        r.w->settings_dialog->close();
+    }
+
+    // An icon in the macOS format has no decoder here: it is taken as it is.
+    const fs::path icns = folder / "app.icns";
+    std::ofstream(icns) << "icns";
+    open_settings();
+    r.w->settings_dialog->on_browse_icon();
+    r.w->file_picker->on_select(icns);
+    EXPECT_FALSE(r.w->messages->is_open());
+    EXPECT_EQ(r.w->settings_dialog->icon_box->text, icns.string());
 }
 
 TEST(ProjectDialogs, CancellingThePickerBringsBackTheDialogItReplacedWithItsValues) {
@@ -557,9 +643,11 @@ TEST(ProjectDialogs, CleanupOfTheLastTexturesLeavesTheSelectionAtZero) {
 TEST(ProjectDialogs, ProjectSettingsApplyIsOneUndoableStepAndAPickedSplashWaitsForApply) {
     dialogs_rig r("settings");
     const std::string before = text_of(r.project());
+    const fs::path splash = r.fixture.home() / "splash.png";
+    velmar::gamedev::testing::write_test_png(splash, 1, 1, 2, {200, 100, 50});
     r.w->settings_dialog->open(r.w->project_settings_values());
     r.w->settings_dialog->on_browse_splash();
-    r.w->file_picker->on_select("/art/splash.png");
+    r.w->file_picker->on_select(splash);
     ASSERT_TRUE(r.w->settings_dialog->is_open());
     EXPECT_EQ(r.project().settings.splash_image_path, "") << "picking alone changes nothing";
     // Cancelling the settings keeps the project as it was.
@@ -569,13 +657,13 @@ TEST(ProjectDialogs, ProjectSettingsApplyIsOneUndoableStepAndAPickedSplashWaitsF
 
     r.w->settings_dialog->open(r.w->project_settings_values());
     r.w->settings_dialog->on_browse_splash();
-    r.w->file_picker->on_select("/art/splash.png");
+    r.w->file_picker->on_select(splash);
     project_settings_values_with(r, [](eg::project_settings_dialog::values& v) {
         v.project_name = "Renamed";
         v.render_width = 854;
         v.render_height = 480;
     });
-    EXPECT_EQ(r.project().settings.splash_image_path, "/art/splash.png");
+    EXPECT_EQ(r.project().settings.splash_image_path, splash.string());
     EXPECT_EQ(r.project().name, "Renamed");
     EXPECT_EQ(r.project().settings.default_output_aspect_ratio, 854.0f / 480.0f);
     EXPECT_TRUE(r.history().has_unsaved_changes());

@@ -27,6 +27,7 @@
 #include "gui/gui_tree_view.h"
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
+#include "platform/test_png_writer.h"
 #include "project_dialogs_rig.h"
 
 namespace workspace_test {
@@ -577,7 +578,7 @@ TEST(ProjectFiles, PickersForFilesTheProjectUsesStartWhereTheUserLastChoseOne) {
     const fs::path sounds = home / "sounds";
     fs::create_directories(sounds);
     std::ofstream(sounds / "beat.wav") << "RIFF";
-    std::ofstream(sounds / "logo.png") << "png";
+    velmar::gamedev::testing::write_test_png(sounds / "logo.png", 1, 1, 2, {200, 100, 50});
 
     // Each opening of a picker for a file to use: what it shows.
     struct opening {
