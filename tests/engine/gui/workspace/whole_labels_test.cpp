@@ -68,6 +68,17 @@ bool overlap(const box& a, const box& b) {
 
 box box_of(const tk::gui_control& c) { return {c.x, c.y, c.x + c.w, c.y + c.h}; }
 
+std::string describe(const box& b) { return fmt::format("{},{} to {},{}", b.x0, b.y0, b.x1, b.y1); }
+
+std::string kind_of(const tk::gui_control& c) {
+    if (dynamic_cast<const tk::gui_label*>(&c)) return "label";
+    if (dynamic_cast<const tk::gui_panel*>(&c)) return "panel";
+    if (dynamic_cast<const tk::gui_slider*>(&c)) return "slider";
+    if (dynamic_cast<const tk::gui_checkbox*>(&c)) return "check box";
+    if (dynamic_cast<const tk::gui_button*>(&c)) return "button";
+    return "control";
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -86,7 +97,12 @@ struct caption {
     std::string text;
     box area;           // the control's whole box, its caption included
     bool label = false;  // a label: it must lie over no other control
+    bool draws = true;   // false for a control that only watches the pointer
 };
+
+bool inside(const box& inner, const box& outer) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
 
 // The findings, each said once however many windows show it.
 struct label_audit {
@@ -184,6 +200,7 @@ struct label_audit {
                 }
             } else {
                 check_caption(where, panel, c, cap);
+                cap.draws = c.hides_siblings_beneath();
             }
             shown.push_back(cap);
         }
@@ -198,10 +215,12 @@ struct label_audit {
             if (!a.label) continue;
             for (std::size_t j = 0; j < shown.size(); ++j) {
                 const caption& b = shown[j];
-                if (i == j || (b.label && j < i)) continue;
+                if (i == j || (b.label && j < i) || !b.draws) continue;
+                // A frame drawn before the label and around it is its backdrop.
+                if (j < i && inside(a.area, b.area)) continue;
                 if (overlap(a.area, b.area))
-                    find(where, fmt::format("[{}] label \"{}\" lies over {} \"{}\"", panel, a.text,
-                                            b.label ? "label" : "control", b.text));
+                    find(where, fmt::format("[{}] label \"{}\" ({}) lies over {} \"{}\" ({})", panel, a.text,
+                                            describe(a.area), kind_of(*b.control), b.text, describe(b.area)));
             }
         }
     }
@@ -254,6 +273,7 @@ struct sample_editor {
     // Every window the row opened closed again, back in the layout workspace.
     void close_all(const std::vector<const tk::gui_control*>& first) {
         if (w->mesh_editor != nullptr) {
+            w->mesh_editor->show_csg_tuning = false;
             for (tk::gui_panel* inner : {w->mesh_editor->csg_tuning.panel, w->mesh_editor->debug_triangle_dialog.panel})
                 if (inner != nullptr) inner->visible = false;
         }
@@ -291,6 +311,8 @@ TEST(EditorLabels, EveryLabelIsWholeAndCoversNoControl) {
     struct row {
         std::string name;
         std::function<void()> open;
+        // A window inside another that the row must show.
+        std::function<const tk::gui_panel*()> inner = nullptr;
     };
     std::vector<row> rows = {
         {"layout windows", [] {}},
@@ -326,15 +348,36 @@ TEST(EditorLabels, EveryLabelIsWholeAndCoversNoControl) {
     for (std::size_t i = 0; i < p.resources.object_assets.size(); ++i)
         rows.push_back({fmt::format("modeler on {}", p.resources.object_assets[i].id), [&w, i] { w.open_mesh_editor(i, true); }});
 
+    // The modeler's inspector on every operator of the sample's recipes, and on their operands.
+    for (std::size_t a = 0; a < p.resources.object_assets.size(); ++a) {
+        const engine::object_asset& asset = p.resources.object_assets[a];
+        const auto select = [&](const std::string& node) {
+            rows.push_back({fmt::format("modeler on {} {}", asset.id, node), [&w, a, node] {
+                                w.open_mesh_editor(a, true);
+                                w.mesh_editor->recipe_tree.on_node_selected(node);
+                            }});
+        };
+        for (std::size_t i = 0; i < asset.recipe.operators.size(); ++i) {
+            const std::string op = fmt::format("mesh/operators/{}", i);
+            select(op);
+            const auto& operands = asset.recipe.operators[i].operand_operators;
+            if (!asset.recipe.operators[i].secondary_mesh_id.empty() || !operands.empty()) select(op + "/source");
+            for (std::size_t j = 0; j < operands.size(); ++j) select(fmt::format("{}/source/operators/{}", op, j));
+        }
+    }
+
     // The modeler's own windows over the first mesh.
     rows.push_back({"modeler CSG tuning", [&w] {
                         w.open_mesh_editor(0, true);
+                        w.mesh_editor->show_csg_tuning = true;
                         w.mesh_editor->csg_tuning.panel->visible = true;
-                    }});
+                    },
+                    [&w] { return w.mesh_editor->csg_tuning.panel; }});
     rows.push_back({"modeler picked triangle", [&w] {
                         w.open_mesh_editor(0, true);
                         w.mesh_editor->debug_triangle_dialog.show(velmar::gamedev::renderer::csg::debug_triangle{});
-                    }});
+                    },
+                    [&w] { return w.mesh_editor->debug_triangle_dialog.panel; }});
 
     // The keyframe windows on the first key of each kind.
     const auto first_key = [&](int kind, const auto& open) {
@@ -414,6 +457,7 @@ TEST(EditorLabels, EveryLabelIsWholeAndCoversNoControl) {
         SCOPED_TRACE(r.name);
         r.open();
         e.frames();
+        if (r.inner) EXPECT_TRUE(r.inner()->visible) << "the row shows its window";
         const std::vector<tk::gui_panel*> panels = e.shown_panels();
         for (tk::gui_panel* panel : panels) audit.check_panel(r.name, *panel);
         e.close_all(first);
