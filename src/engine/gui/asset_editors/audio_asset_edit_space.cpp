@@ -3,10 +3,18 @@
 #include <algorithm>
 
 #include "engine/gui/components/control_placement.h"
+#include "gui/gui_label.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_slider.h"
 
 namespace velmar::gamedev::engine::gui {
+
+namespace {
+
+// The caption's column left of the position slider.
+constexpr float position_caption_w = 84.0f;
+
+}  // namespace
 
 const std::array<const char*, audio_asset_edit_space::band_count> equalizer_band_labels = {
     "32", "64", "125", "250", "500", "1k", "2k", "4k", "8k", "16k"};
@@ -15,8 +23,12 @@ void audio_asset_edit_space::build(toolkit::gui_panel& host, const editor_compon
     parent = &host;
     details.build(host, context);
     visualizer.build(host, context);
+    position_label = host.add_label(0.0f, 0.0f);
+    position_label->set_text("Position");
+    position_label->font = context.font;
+    position_label->draw_background = false;
+    position_label->padding_y = 9.0f;
     position_slider = host.add_slider(0.0f, 0.0f);
-    position_slider->label = "Position";
     position_slider->font = context.font;
     position_slider->value_box.font = context.font;
     position_slider->set_range(0.0f, 1.0f);
@@ -54,6 +66,7 @@ void audio_asset_edit_space::band_moved(std::size_t band, float gain) {
 void audio_asset_edit_space::set_visible(bool v) {
     details.set_visible(v);
     visualizer.set_visible(v);
+    show_control(position_label, v);
     show_control(position_slider, v);
     for (toolkit::gui_slider* s : eq_sliders) show_control(s, v);
 }
@@ -64,7 +77,8 @@ void audio_asset_edit_space::layout(float x, float y, float w, float h) {
     const float y2 = y + 42.0f + 148.0f + 18.0f;
     const float vis_h = std::max((h - (y2 - y) - 170.0f) * 0.45f, 140.0f);
     visualizer.layout({x, y2, width, vis_h});
-    place_control(parent, position_slider, x, y2 + vis_h + 12.0f, width, 34.0f);
+    place_control(parent, position_label, x, y2 + vis_h + 12.0f, position_caption_w, 34.0f);
+    place_control(parent, position_slider, x + position_caption_w, y2 + vis_h + 12.0f, width - position_caption_w, 34.0f);
     const float y4 = y2 + vis_h + 12.0f + 34.0f + 12.0f;
     const float eq_h = std::max(h - (y4 - y) - 12.0f, 112.0f);
     const float band_w = std::max(std::min((width - 72.0f) / 10.0f, 54.0f), 34.0f);
@@ -75,6 +89,7 @@ void audio_asset_edit_space::layout(float x, float y, float w, float h) {
 
 void audio_asset_edit_space::set_font(const core::font* font) {
     details.set_font(font);
+    if (position_label) position_label->font = font;
     for (toolkit::gui_slider* s : eq_sliders)
         if (s) {
             s->font = font;

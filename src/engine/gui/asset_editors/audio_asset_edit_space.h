@@ -9,13 +9,14 @@
 #include "engine/gui/components/editor_component_context.h"
 
 namespace velmar::gamedev::gui {
+class gui_label;
 class gui_slider;
 }
 
 namespace velmar::gamedev::engine::gui {
 
-// The audio editor's right-hand block: track details, the visualizer, a "Position" slider reported on
-// release, and a ten-band equalizer (-12..12 dB) reported on every change and on release.
+// The audio editor's right-hand block: track details, the visualizer, a slider captioned "Position" reported
+// on release, and a ten-band equalizer (-12..12 dB) reported on every change and on release.
 class audio_asset_edit_space : public asset_edit_space {
 public:
     static constexpr std::size_t band_count = 10;
@@ -28,6 +29,8 @@ public:
     toolkit::gui_panel* parent = nullptr;
     audio_track_details_component details;
     audio_visualizer_component visualizer;
+    // The slider's caption stands left of it: drawn by the slider, it would lie over the track.
+    toolkit::gui_label* position_label = nullptr;
     toolkit::gui_slider* position_slider = nullptr;
     std::array<toolkit::gui_slider*, band_count> eq_sliders{};
     std::array<float, band_count> equalizer_gains{};

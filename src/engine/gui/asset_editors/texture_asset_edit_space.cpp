@@ -21,7 +21,7 @@ void texture_asset_edit_space::set_visible(bool v) {
 
 void texture_asset_edit_space::layout(float x, float y, float w, float h) {
     place_control(parent, controls_panel, 0.0f, controls_top, controls_width, controls_height);
-    place_control(parent, name_label, 0.0f, controls_top - 32.0f, 80.0f, 18.0f);
+    place_control(parent, name_label, 0.0f, controls_top - 32.0f, 60.0f, 18.0f);
     if (name_label) name_label->set_text("Name");
     place_control(parent, name_field, 64.0f, controls_top - 36.0f, std::max(controls_width - 64.0f, 120.0f), 24.0f);
     const float block_w = std::max(w - 10.0f, 240.0f);

@@ -31,8 +31,9 @@ void texture_info_component::layout(const editor_rect& rect) {
     place_control(parent, panel, rect.x, rect.y, rect.w, rect.h);
     const float w = std::max(200.0f, rect.w - 20.0f);
     place_control(panel, title_label, 10.0f, 10.0f, w, 20.0f);
-    place_control(panel, status_label, 10.0f, 34.0f, w, 20.0f);
-    place_control(panel, details_label, 10.0f, 60.0f, w, 72.0f);
+    // Two lines: the seam summary and the build status under it.
+    place_control(panel, status_label, 10.0f, 32.0f, w, 34.0f);
+    place_control(panel, details_label, 10.0f, 68.0f, w, 72.0f);
 }
 
 void texture_info_component::set_visible(bool v) {

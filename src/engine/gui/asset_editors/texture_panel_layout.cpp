@@ -101,7 +101,8 @@ float layout_texture_editor_panels(const texture_panel_layout_request& r) {
         const texture_parameter_layout_entry& first = r.entries[cell.first];
         if (first.colour) {
             const auto colour_entry = [&](const texture_parameter_layout_entry& en, float ex) {
-                place(en.label, ex, y, hw, 16.0f);
+                // Six pixels of the gap after it: a caption as wide as its swatch is cut.
+                place(en.label, ex, y, hw + 6.0f, 16.0f);
                 show_control(en.label, showable && en.visible);
                 place(en.swatch, ex, y + 17.0f, hw, 24.0f);
                 show_control(en.swatch, showable && en.visible);

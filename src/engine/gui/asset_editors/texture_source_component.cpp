@@ -65,9 +65,10 @@ void texture_source_component::build(toolkit::gui_panel& host, const editor_comp
     browse_button->set_text("Browse");
     browse_button->font = font;
     browse_button->set_on_click([this] { fire(on_browse); });
-    width_label = label("Width", 90.0f);
+    // Beside their fields: the captions end where the fields start.
+    width_label = label("Width", 60.0f);
     width_field = field(100.0f, true);
-    height_label = label("Height", 90.0f);
+    height_label = label("Height", 60.0f);
     height_field = field(100.0f, true);
 }
 

@@ -78,19 +78,20 @@ project_settings_dialog::project_settings_dialog() : modal_dialog("PROJECT SETTI
     const char* rows[] = {"Project Name",      "App Icon (.icns/.png)", "Splash Image (.png/.jpg)",
                           "Render Resolution", "Graphics Backend",      "Default Shading",
                           "Shadow Map Quality"};
-    for (int i = 0; i < 7; ++i) add_fixed_label(20.0f, 44.0f + 34.0f * static_cast<float>(i), 150.0f, 18.0f, rows[i]);
-    name_box = add_fixed_input_box(180.0f, 42.0f, 340.0f, 24.0f);
-    icon_box = add_fixed_input_box(180.0f, 76.0f, 238.0f, 24.0f);
+    // The captions' column holds "Splash Image (.png/.jpg)" whole; the path boxes give way to it.
+    for (int i = 0; i < 7; ++i) add_fixed_label(20.0f, 44.0f + 34.0f * static_cast<float>(i), 176.0f, 18.0f, rows[i]);
+    name_box = add_fixed_input_box(200.0f, 42.0f, 320.0f, 24.0f);
+    icon_box = add_fixed_input_box(200.0f, 76.0f, 218.0f, 24.0f);
     add_fixed_button(428.0f, 76.0f, 92.0f, 28.0f, "Browse", [this] { call_copy(on_browse_icon); });
-    splash_box = add_fixed_input_box(180.0f, 110.0f, 238.0f, 24.0f);
+    splash_box = add_fixed_input_box(200.0f, 110.0f, 218.0f, 24.0f);
     add_fixed_button(428.0f, 110.0f, 92.0f, 28.0f, "Browse", [this] { call_copy(on_browse_splash); });
-    resolution_dropdown = add_fixed_dropdown(180.0f, 144.0f, 220.0f, 24.0f, resolution_options());
+    resolution_dropdown = add_fixed_dropdown(200.0f, 144.0f, 220.0f, 24.0f, resolution_options());
     backend_dropdown =
-        add_fixed_dropdown(180.0f, 178.0f, 220.0f, 24.0f, {"Auto / Platform Default", "Software", "Direct3D 11", "Metal"});
-    shading_dropdown = add_fixed_dropdown(180.0f, 212.0f, 220.0f, 24.0f, {"Lambert", "Gouraud", "Phong (V)", "Phong (P)"});
+        add_fixed_dropdown(200.0f, 178.0f, 220.0f, 24.0f, {"Auto / Platform Default", "Software", "Direct3D 11", "Metal"});
+    shading_dropdown = add_fixed_dropdown(200.0f, 212.0f, 220.0f, 24.0f, {"Lambert", "Gouraud", "Phong (V)", "Phong (P)"});
     quality_dropdown =
-        add_fixed_dropdown(180.0f, 246.0f, 220.0f, 24.0f, {"25%", "50%", "75%", "100%", "150%", "200%"});
-    cursor_checkbox = add_fixed_checkbox(180.0f, 278.0f, 300.0f, 26.0f, "Show Mouse Cursor in Runtime");
+        add_fixed_dropdown(200.0f, 246.0f, 220.0f, 24.0f, {"25%", "50%", "75%", "100%", "150%", "200%"});
+    cursor_checkbox = add_fixed_checkbox(200.0f, 278.0f, 300.0f, 26.0f, "Show Mouse Cursor in Runtime");
     status_label = add_fixed_label(20.0f, 318.0f, 500.0f, 18.0f, "");
     apply_button = add_fixed_button(340.0f, 342.0f, 90.0f, 28.0f, "Apply", [this] { commit(); });
     cancel_button = add_fixed_button(440.0f, 342.0f, 90.0f, 28.0f, "Cancel", [this] { close(); });

@@ -92,7 +92,7 @@ void property_editor_dialog::fill_layer() {
         texture_choices(labels, ids);
         set_primary_choices(labels, ids, layer.source_asset_id);
         env_label->set_text("Alpha Channel Source Texture");
-        env_label->set_size(190.0f, 18.0f);
+        env_label->set_size(210.0f, 18.0f);
         place_child(env_label, 20.0f, 162.0f);
         env_dropdown->set_size(300.0f, 24.0f);
         place_child(env_dropdown, 250.0f, 160.0f);
@@ -139,6 +139,7 @@ void property_editor_dialog::fill_layer() {
     place_child(secondary_dropdown, 170.0f, 160.0f + U);
     filter_label->set_text("Filter");
     filter_dropdown->set_selected_index(layer.filter_mode != 0 ? 1 : 0);
+    filter_label->set_size(106.0f, 18.0f);
     place_child(filter_label, 390.0f, 162.0f + U);
     place_child(filter_dropdown, 500.0f, 160.0f + U);
     show_field_row(filter_label, filter_dropdown, true);
@@ -161,6 +162,7 @@ void property_editor_dialog::fill_layer() {
     glow_row.label->set_text("Z Order");
     set_field(glow_row.field, fmt::format("{}", layer.z_order));
     glow_row.field->set_size(180.0f, 24.0f);
+    glow_row.label->set_size(106.0f, 18.0f);
     place_child(glow_row.label, 390.0f, 190.0f + U);
     place_child(glow_row.field, 500.0f, 188.0f + U);
     show_field_row(glow_row.label, glow_row.field, true);
@@ -229,10 +231,12 @@ void property_editor_dialog::fill_layer() {
                parameter_int(params, "effect_color_g", 180), parameter_int(params, "effect_color_b", 255));
     colour_group& key = colours[key_colour];
     key.label->set_text("Color");
+    key.label->set_size(56.0f, 18.0f);
     place_child(key.label, 220.0f, 502.0f + U);
     key.swatch->set_size(76.0f, 24.0f);
     place_child(key.swatch, 280.0f, 498.0f + U);
     show_field_row(key.label, key.swatch, true);
+    key_enabled_label->set_size(100.0f, 18.0f);
     place_child(key_enabled_label, 20.0f, 502.0f + U);
     place_child(key_checkbox, 125.0f, 498.0f + U);
     key_checkbox->set_checked(parameter_int(params, "alpha_key_enabled", 0) != 0);

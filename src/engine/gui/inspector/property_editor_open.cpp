@@ -198,7 +198,13 @@ void property_editor_dialog::reset_controls() {
     show_field_row(flags_label, flags_dropdown, false);
     show_field_row(filter_label, filter_dropdown, false);
     show_field_row(env_label, env_dropdown, false);
+    // Captions a kind narrowed for the fields beside them get their own width back.
     env_label->set_size(130.0f, 18.0f);
+    glow_row.label->set_size(130.0f, 18.0f);
+    filter_label->set_size(130.0f, 18.0f);
+    colours[key_colour].label->set_size(106.0f, 18.0f);
+    key_enabled_label->set_size(106.0f, 18.0f);
+    colours[fade_colour].label->set_size(118.0f, 18.0f);
     for (toolkit::gui_control* c : std::initializer_list<toolkit::gui_control*>{
              general_header, position_header, crop_header, key_header, effect_header, expanded_notice, general_button,
              expanded_button})
@@ -413,7 +419,7 @@ void property_editor_dialog::fill_target() {
             show_field_row(secondary_row.label, secondary_row.field, false);
             content->set_scrollable(false);
             show_interpolation_row(track.interpolation);
-            place_child(interpolation_dropdown, 135.0f, 170.0f);
+            place_child(interpolation_dropdown, 164.0f, 170.0f);
             interpolation_dropdown->set_size(150.0f, 24.0f);
             two_columns = true;
             row_offset = 5.0f;
@@ -432,6 +438,7 @@ void property_editor_dialog::fill_target() {
                        static_cast<std::int32_t>((key.fade_color >> 8) & 0xFFu),
                        static_cast<std::int32_t>((key.fade_color >> 16) & 0xFFu));
             fade.label->set_text("Fade Color");
+            fade.label->set_size(96.0f, 18.0f);
             place_child(fade.label, 305.0f, 332.0f);
             fade.swatch->set_size(100.0f, 24.0f);
             place_child(fade.swatch, 405.0f, 330.0f);

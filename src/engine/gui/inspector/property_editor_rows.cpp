@@ -21,7 +21,7 @@ namespace {
 struct row_geometry {
     float pitch = 32.0f;
     float label_x[2] = {20.0f, 300.0f};
-    float label_w[2] = {130.0f, 110.0f};
+    float label_w[2] = {130.0f, 124.0f};
     float field_x[2] = {160.0f, 430.0f};
     float text_w_two = 110.0f;
     float slider_w[2] = {220.0f, 190.0f};
@@ -39,11 +39,19 @@ row_geometry geometry_for(std::int32_t kind) {
         g.text_w_two = 132.0f;
     } else if (kind == 13) {
         g.label_x[1] = 305.0f;
-        g.label_w[0] = 110.0f;
+        g.label_w[0] = 140.0f;
         g.label_w[1] = 96.0f;
-        g.field_x[0] = 135.0f;
+        g.field_x[0] = 164.0f;
         g.field_x[1] = 405.0f;
         g.slider_w[0] = g.slider_w[1] = 140.0f;
+    } else if (kind == 14) {
+        // Captions as long as "Sky Cloud Dome Enabled" in both columns.
+        g.label_x[1] = 296.0f;
+        g.label_w[0] = g.label_w[1] = 170.0f;
+        g.field_x[0] = 192.0f;
+        g.field_x[1] = 468.0f;
+        g.text_w_two = 96.0f;
+        g.slider_w[0] = g.slider_w[1] = 96.0f;
     }
     return g;
 }
@@ -89,6 +97,14 @@ void property_editor_dialog::set_param_rows(const std::vector<editable_param>& l
         float field_x = g.field_x[column];
         float text_w = two_columns ? g.text_w_two : 160.0f;
         float slider_w = g.slider_w[column];
+        if (!two_columns && !layer) {
+            // One column: the captions reach nearly to the fields ("CAUSTICS INTENSITY").
+            label_w = 146.0f;
+            field_x = 170.0f;
+        } else if (two_columns && column == 0) {
+            // A slider of the first column ends before the second column's caption.
+            slider_w = std::min(slider_w, g.label_x[1] - field_x - 8.0f);
+        }
         bool show_text = !slider;
         bool show_slider = slider;
         if (layer_general && (row.name == "framebuffer_width" || row.name == "framebuffer_height")) {

@@ -12,6 +12,7 @@
 #include "gui/callback_copy.h"
 #include "gui/gui_button.h"
 #include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_slider.h"
 
@@ -81,9 +82,15 @@ void mesh_csg_tuning_component::build(toolkit::gui_panel& host) {
     });
     for (int i = 0; i < 4; ++i) {
         const float y = 18.0f + 48.0f * static_cast<float>(i);
-        toolkit::gui_slider* slider = panel->add_slider(10.0f, y);
+        toolkit::gui_label* caption = panel->add_label(10.0f, y - 2.0f);
+        caption->set_size(290.0f, 16.0f);
+        caption->set_text(k_rows[i].label);
+        caption->draw_background = false;
+        caption->padding_x = 2.0f;
+        caption->padding_y = 0.0f;
+        captions[static_cast<std::size_t>(i)] = caption;
+        toolkit::gui_slider* slider = panel->add_slider(10.0f, y + 14.0f);
         slider->set_size(220.0f, 28.0f);
-        slider->label = k_rows[i].label;
         slider->set_range(k_rows[i].slider_min, k_rows[i].slider_max);
         slider->set_on_change([this, i](float value) {
             if (i == k_depth_row) values.max_depth = depth_of_slider(value);
@@ -92,7 +99,7 @@ void mesh_csg_tuning_component::build(toolkit::gui_panel& host) {
             toolkit::fire_copy(on_change, values);
         });
         sliders[static_cast<std::size_t>(i)] = slider;
-        toolkit::gui_input_box* box = panel->add_input_box(236.0f, y);
+        toolkit::gui_input_box* box = panel->add_input_box(236.0f, y + 14.0f);
         box->set_size(74.0f, 24.0f);
         box->set_input_mode(1);
         box->set_on_commit([this](const std::string&) {

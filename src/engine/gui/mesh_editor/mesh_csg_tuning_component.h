@@ -10,6 +10,7 @@
 namespace velmar::gamedev::gui {
 class gui_button;
 class gui_input_box;
+class gui_label;
 class gui_panel;
 class gui_slider;
 }  // namespace velmar::gamedev::gui
@@ -27,6 +28,8 @@ struct mesh_csg_tuning_component {
     toolkit::gui_panel* parent = nullptr;
     toolkit::gui_panel* panel = nullptr;
     // eps, min_area, max_depth, cut_eps.
+    // Each row's caption above its slider and box: a slider's own caption would lie over its track.
+    std::array<toolkit::gui_label*, 4> captions{};
     std::array<toolkit::gui_slider*, 4> sliders{};
     std::array<toolkit::gui_input_box*, 4> value_boxes{};
     toolkit::gui_button* reset_button = nullptr;

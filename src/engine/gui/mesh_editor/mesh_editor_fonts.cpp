@@ -93,6 +93,7 @@ void MeshEditor::set_font(const core::font* value) {
             slider->value_box.font = value;
         }
         give({csg_tuning.value_boxes[i]}, value);
+        give({csg_tuning.captions[i]}, value);
     }
     give({csg_tuning.reset_button}, value);
 }

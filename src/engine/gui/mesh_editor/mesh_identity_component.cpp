@@ -40,10 +40,11 @@ void mesh_identity_component::build(toolkit::gui_panel& panel) {
 
 void mesh_identity_component::layout(toolkit::gui_panel& panel, float top, float width) {
     const float field_width = width - 64.0f;
-    place(panel, id_caption, 0.0f, top + 4.0f, 80.0f, 18.0f);
+    // The captions end where the fields start.
+    place(panel, id_caption, 0.0f, top + 4.0f, 60.0f, 18.0f);
     if (id_caption) id_caption->set_text("ID");
     place(panel, id_label, 64.0f, top + 4.0f, field_width, 18.0f);
-    place(panel, name_caption, 0.0f, top + 28.0f, 80.0f, 18.0f);
+    place(panel, name_caption, 0.0f, top + 28.0f, 60.0f, 18.0f);
     if (name_caption) name_caption->set_text("Name");
     place(panel, name_box, 64.0f, top + 24.0f, field_width, 24.0f);
 }

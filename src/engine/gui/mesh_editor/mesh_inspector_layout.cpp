@@ -29,7 +29,8 @@ enum operator_slot : std::size_t {
 };
 static_assert(k_row_sliders + 9 == 59, "the operator request holds 59 controls");
 
-constexpr float k_label_w = 90.0f, k_label_h = 18.0f, k_field_w = 260.0f, k_field_h = 24.0f;
+// The caption column holds a parameter's name whole ("horizontal_segments"); the fields end at 370 as before.
+constexpr float k_label_w = 148.0f, k_label_h = 18.0f, k_field_x = 160.0f, k_field_w = 210.0f, k_field_h = 24.0f;
 
 // Places the control and shows it when `shown`; a "kept" control keeps its own visibility when shown.
 void put(toolkit::gui_panel* window, toolkit::gui_control* c, float x, float y, float w, float h, bool shown,
@@ -49,7 +50,8 @@ void put_field(toolkit::gui_panel* window, toolkit::gui_control* c, float x, flo
 }
 
 void put_triple(toolkit::gui_panel* window, toolkit::gui_control* const* boxes, float y, bool shown, bool kept) {
-    for (int i = 0; i < 3; ++i) put(window, boxes[i], 110.0f + 86.0f * static_cast<float>(i), y, 78.0f, 24.0f, shown, kept);
+    for (int i = 0; i < 3; ++i)
+        put(window, boxes[i], k_field_x + 72.0f * static_cast<float>(i), y, 66.0f, 24.0f, shown, kept);
 }
 
 void layout_surface(const mesh_inspector_layout& r, float y0) {
@@ -58,7 +60,7 @@ void layout_surface(const mesh_inspector_layout& r, float y0) {
     for (int row = 0; row < 3; ++row) {
         const float dy = 32.0f * static_cast<float>(row);
         put_label(r.window, c[2 * row], 10.0f, y0 + dy, shown);
-        put_field(r.window, c[2 * row + 1], 110.0f, y0 + dy - 4.0f, shown);
+        put_field(r.window, c[2 * row + 1], k_field_x, y0 + dy - 4.0f, shown);
     }
     put_label(r.window, c[6], 10.0f, y0 + 96.0f, shown);
     put_triple(r.window, &c[7], y0 + 92.0f, shown, false);
@@ -71,14 +73,14 @@ void layout_primitive(const mesh_inspector_layout& r, float y0) {
     const bool primitive = r.editing && r.show_primitive;
     const bool operand = r.editing && r.show_operand;
     put_label(r.window, c[0], 10.0f, y0 + 160.0f, primitive);
-    put_field(r.window, c[1], 110.0f, y0 + 156.0f, primitive);
+    put_field(r.window, c[1], k_field_x, y0 + 156.0f, primitive);
     put_label(r.window, c[2], 10.0f, y0 + 160.0f, operand);
-    put_field(r.window, c[3], 110.0f, y0 + 156.0f, operand);
+    put_field(r.window, c[3], k_field_x, y0 + 156.0f, operand);
     for (std::size_t k = 0; k < 8; ++k) {
         const bool shown = (primitive || operand) && k < r.primitive_row_count;
         const float dy = 32.0f * static_cast<float>(k);
         put_label(r.window, c[4 + k], 10.0f, y0 + 192.0f + dy, shown);
-        put_field(r.window, c[12 + k], 110.0f, y0 + 188.0f + dy, shown);
+        put_field(r.window, c[12 + k], k_field_x, y0 + 188.0f + dy, shown);
     }
 }
 
@@ -91,19 +93,20 @@ void layout_operator(const mesh_inspector_layout& r, float y0) {
     put(w, c[k_down], 130.0f, y0 + 6.0f, 52.0f, 24.0f, op);
     put(w, c[k_enable], 190.0f, y0 + 6.0f, 110.0f, 24.0f, op);
     put_label(w, c[k_type_label], 10.0f, y0 + 38.0f, op);
-    put_field(w, c[k_type_dropdown], 110.0f, y0 + 34.0f, op, true);
-    put_field(w, c[k_impacted], 110.0f, y0 + 166.0f, op && r.transform_action);
+    put_field(w, c[k_type_dropdown], k_field_x, y0 + 34.0f, op, true);
+    put_field(w, c[k_impacted], k_field_x, y0 + 166.0f, op && r.transform_action);
 
     for (std::size_t j = 0; j < 9; ++j) {
-        float lx = 10.0f, ly = 0.0f, lw = 90.0f, fx = 110.0f, fw = 260.0f;
+        float lx = 10.0f, ly = 0.0f, lw = k_label_w, fx = k_field_x, fw = k_field_w;
         if (r.single_column) {
             ly = 70.0f + 32.0f * static_cast<float>(j);
         } else if (j < 5) {
+            // Two columns: captions such as "LOD Level (0-4)" whole, narrower number boxes.
             ly = 70.0f + 32.0f * static_cast<float>(j);
-            lw = 72.0f, fx = 86.0f, fw = 108.0f;
+            lw = 118.0f, fx = 132.0f, fw = 66.0f;
         } else {
             ly = 70.0f + 32.0f * static_cast<float>(j - 5);
-            lx = 220.0f, lw = 72.0f, fx = 296.0f, fw = 108.0f;
+            lx = 206.0f, lw = 118.0f, fx = 328.0f, fw = 66.0f;
         }
         put(w, c[k_row_labels + j], lx, y0 + ly, lw, 18.0f, r.editing, true);
         put(w, c[k_row_boxes + j], fx, y0 + ly - 4.0f, fw, 24.0f, r.editing, true);
@@ -113,24 +116,24 @@ void layout_operator(const mesh_inspector_layout& r, float y0) {
     const bool ms = r.material_selector;
     const auto at = [&](float selector, float other) { return y0 + (ms ? selector : other); };
     put_label(w, c[k_keep_label], 10.0f, at(70, 262), op, true);
-    put_field(w, c[k_keep_dropdown], 110.0f, at(66, 258), op, true);
+    put_field(w, c[k_keep_dropdown], k_field_x, at(66, 258), op, true);
     put_label(w, c[k_normals_label], 10.0f, at(102, 294), op, true);
-    put_field(w, c[k_normals_dropdown], 110.0f, at(98, 290), op, true);
+    put_field(w, c[k_normals_dropdown], k_field_x, at(98, 290), op, true);
     put_label(w, c[k_texture_label], 10.0f, at(70, 326), op, true);
-    put_field(w, c[k_texture_dropdown], 110.0f, at(66, 322), op, true);
+    put_field(w, c[k_texture_dropdown], k_field_x, at(66, 322), op, true);
     put_label(w, c[k_uv_mapping_label], 10.0f, at(102, 294), op, true);
-    put_field(w, c[k_uv_mapping_dropdown], 110.0f, at(98, 290), op, true);
+    put_field(w, c[k_uv_mapping_dropdown], k_field_x, at(98, 290), op, true);
     put_label(w, c[k_uv_axis_label], 10.0f, at(134, 326), op, true);
-    put_field(w, c[k_uv_axis_dropdown], 110.0f, at(130, 322), op, true);
+    put_field(w, c[k_uv_axis_dropdown], k_field_x, at(130, 322), op, true);
     put_label(w, c[k_size_label], 10.0f, at(166, 358), op, true);
     put_triple(w, &c[k_size_boxes], at(162, 354), op, true);
     put_label(w, c[k_shift_label], 10.0f, at(198, 390), op, true);
     put_triple(w, &c[k_shift_boxes], at(194, 386), op, true);
     put_label(w, c[k_color_label], 10.0f, at(230, 358), op, true);
     put_triple(w, &c[k_color_boxes], at(226, 354), op, true);
-    put(w, c[k_material_add], 110.0f, at(262, 386), 124.0f, 24.0f, op, true);
-    put(w, c[k_material_remove], 246.0f, at(262, 386), 124.0f, 24.0f, op, true);
-    put(w, c[k_clear_selection], 110.0f, at(294, 418), 260.0f, 24.0f, op, true);
+    put(w, c[k_material_add], k_field_x, at(262, 386), 99.0f, 24.0f, op, true);
+    put(w, c[k_material_remove], 271.0f, at(262, 386), 99.0f, 24.0f, op, true);
+    put(w, c[k_clear_selection], k_field_x, at(294, 418), k_field_w, 24.0f, op, true);
 }
 
 }  // namespace

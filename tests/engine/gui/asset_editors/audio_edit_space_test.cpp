@@ -50,8 +50,12 @@ TEST_F(edit_space_fixture, layout_narrow_and_short) {
     EXPECT_EQ(child_position(*space.visualizer.panel, space.visualizer.control), (std::pair<float, float>{10, 10}));
     EXPECT_EQ(space.visualizer.control->w, 270.0f);
     EXPECT_EQ(space.visualizer.control->h, 120.0f);
-    EXPECT_EQ(at(space.position_slider), (std::pair<float, float>{418, 368}));
-    EXPECT_EQ(space.position_slider->w, 290.0f);
+    // The caption left of the slider, both one row high.
+    EXPECT_EQ(at(space.position_label), (std::pair<float, float>{418, 368}));
+    EXPECT_EQ(space.position_label->w, 84.0f);
+    EXPECT_EQ(at(space.position_slider), (std::pair<float, float>{502, 368}));
+    EXPECT_EQ(space.position_slider->w, 206.0f);
+    EXPECT_EQ(space.position_label->h, 34.0f);
     EXPECT_EQ(space.position_slider->h, 34.0f);
     for (std::size_t i = 0; i < 10; ++i) {
         // Band width 34; the 412-pixel bank overflows and starts at x.
@@ -88,7 +92,8 @@ TEST_F(edit_space_fixture, layout_wide_centres_the_bank) {
 
 TEST_F(edit_space_fixture, built_controls) {
     EXPECT_EQ(space.parent, window);
-    EXPECT_EQ(space.position_slider->label, "Position");
+    EXPECT_EQ(space.position_label->text(), "Position");
+    EXPECT_EQ(space.position_slider->label, "") << "a caption of its own would lie over its track";
     EXPECT_EQ(space.position_slider->max_value, 1.0f);
     const char* bands[10] = {"32", "64", "125", "250", "500", "1k", "2k", "4k", "8k", "16k"};
     for (std::size_t i = 0; i < 10; ++i) {
@@ -191,6 +196,7 @@ TEST_F(edit_space_fixture, visibility_and_hide) {
     EXPECT_FALSE(space.details.panel->visible);
     EXPECT_FALSE(space.details.time_label->visible);
     EXPECT_FALSE(space.visualizer.control->visible);
+    EXPECT_FALSE(space.position_label->visible);
     EXPECT_FALSE(space.position_slider->visible);
     EXPECT_FALSE(space.eq_sliders[9]->visible);
     space.set_visible(true);

@@ -231,7 +231,10 @@ TEST_F(blocks_fixture, info_and_preview_blocks_lay_out_their_controls) {
     info.layout({418, 8, 500, 146});
     preview.layout({418, 166, 500, 400});
     EXPECT_EQ(child_position(*window, info.panel), (std::pair{418.0f, 8.0f}));
-    EXPECT_EQ(child_position(*info.panel, info.details_label), (std::pair{10.0f, 60.0f}));
+    // The status label above holds two lines: the seam summary and the build status.
+    EXPECT_EQ(child_position(*info.panel, info.status_label), (std::pair{10.0f, 32.0f}));
+    EXPECT_EQ(info.status_label->h, 34.0f);
+    EXPECT_EQ(child_position(*info.panel, info.details_label), (std::pair{10.0f, 68.0f}));
     EXPECT_EQ(info.details_label->w, 480.0f);
     EXPECT_EQ(info.details_label->h, 72.0f);
     EXPECT_EQ(info.panel->padding, 0.0f);

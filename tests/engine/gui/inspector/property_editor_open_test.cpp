@@ -144,14 +144,14 @@ TEST_F(InspectorOpen, FixedRowsOfTheKinds) {
     EXPECT_EQ(shown_rows().front(), "caustics_mix");
 
     open(13, 1, 0, 0);
-    EXPECT_EQ(at(d->interpolation_dropdown), std::make_pair(135.0f, 170.0f));
+    EXPECT_EQ(at(d->interpolation_dropdown), std::make_pair(164.0f, 170.0f));
     EXPECT_TRUE(d->colours[dialog::fade_colour].swatch->visible);
     EXPECT_EQ(at(d->colours[dialog::fade_colour].swatch), std::make_pair(405.0f, 330.0f));
     EXPECT_FALSE(d->content->scrollable);
     // Row geometry of post-processing: pitch 32, right column at 305 / 405.
     EXPECT_EQ(at(d->slots[1].label), std::make_pair(305.0f, 32.0f * 5.0f + 44.0f));
-    EXPECT_EQ(at(d->slots[2].slider), std::make_pair(135.0f, 32.0f * 5.0f + 44.0f + 32.0f - 2.0f));
-    EXPECT_EQ(d->slots[2].slider->w, 140.0f);
+    EXPECT_EQ(at(d->slots[2].slider), std::make_pair(164.0f, 32.0f * 5.0f + 44.0f + 32.0f - 2.0f));
+    EXPECT_EQ(d->slots[2].slider->w, 133.0f) << "it ends 8 before the right column's caption";
 
     project.scenes[1].settings_keyframes[0].values.sky_render_mode = "procedural_cached";
     open(14, 1, 0, 0);
@@ -160,7 +160,7 @@ TEST_F(InspectorOpen, FixedRowsOfTheKinds) {
     EXPECT_EQ(slot_of("fog_r")->field->text, "120");
     EXPECT_EQ(slot_of("fog_b")->field->text, "140");
     // Row 5 of two columns: line 2, right column.
-    EXPECT_EQ(at(d->slots[5].label), std::make_pair(300.0f, 32.0f * 4.0f + 44.0f + 64.0f));
+    EXPECT_EQ(at(d->slots[5].label), std::make_pair(296.0f, 32.0f * 4.0f + 44.0f + 64.0f));
 
     project.resources.object_assets.clear();
     open(4, 1, 0, 0);
@@ -346,13 +346,13 @@ TEST_F(InspectorOpen, RowGeometryByKind) {
     };
     const geometry_case cases[] = {
         // Two text columns, pitch 32 from 32 x 5 + 44: "clip_end_time" is row 1 (right), "gain" row 4 (left).
-        {9, 1, 1, 0, "clip_end_time", 300, 204, 110, 430, 110, false},
+        {9, 1, 1, 0, "clip_end_time", 300, 204, 124, 430, 110, false},
         {9, 1, 1, 0, "gain", 20, 268, 130, 160, 110, false},
         // One column of sliders from 32 x 12 + 44.
-        {15, 1, 1, 1, "env_mix", 20, 428, 130, 160, 220, true},
-        {15, 1, 1, 1, "caustics_mix", 20, 460, 130, 160, 220, true},
+        {15, 1, 1, 1, "env_mix", 20, 428, 146, 170, 220, true},
+        {15, 1, 1, 1, "caustics_mix", 20, 460, 146, 170, 220, true},
         // Audio keys: sliders in two columns; the right one is narrower.
-        {10, 1, 1, 1, "gain", 300, 204, 110, 430, 190, true},
+        {10, 1, 1, 1, "gain", 300, 204, 124, 430, 190, true},
         // The layer's general view: pitch 26 from 276, its own columns.
         {11, 1, 2, 0, "position_x", 20, 302, 118, 150, 220, true},
         {11, 1, 2, 0, "crop_u", 386, 302, 106, 500, 190, true},

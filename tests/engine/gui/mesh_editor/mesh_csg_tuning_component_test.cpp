@@ -9,6 +9,7 @@
 
 #include "engine/gui/mesh_editor/mesh_panel_rig.h"
 #include "gui/gui_button.h"
+#include "gui/gui_label.h"
 #include "gui/gui_slider.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -74,14 +75,18 @@ TEST_F(tuning_fixture, BuildMakesAHiddenWindow) {
                         {"Max Refine Depth", 1, 10, 114},
                         {"Cut Segment Epsilon", -6, -2, 162}};
     for (std::size_t i = 0; i < 4; ++i) {
+        // The caption above the slider and its box, drawn by a label of its own.
+        const toolkit::gui_label* caption = c.captions[i];
+        EXPECT_EQ(caption->text(), rows[i].label);
+        EXPECT_EQ(child_position(*c.panel, caption), (std::pair<float, float>{10.0f, rows[i].y - 2.0f}));
         const toolkit::gui_slider* s = c.sliders[i];
-        EXPECT_EQ(s->label, rows[i].label);
+        EXPECT_EQ(s->label, "");
         EXPECT_EQ((std::array<float, 2>{s->min_value, s->max_value}), (std::array<float, 2>{rows[i].min, rows[i].max}));
         EXPECT_TRUE(s->clamp_to_range);
-        EXPECT_EQ(child_position(*c.panel, s), (std::pair<float, float>{10.0f, rows[i].y}));
+        EXPECT_EQ(child_position(*c.panel, s), (std::pair<float, float>{10.0f, rows[i].y + 14.0f}));
         EXPECT_EQ((std::array<float, 2>{s->w, s->h}), (std::array<float, 2>{220.0f, 28.0f}));
         const toolkit::gui_input_box* b = c.value_boxes[i];
-        EXPECT_EQ(child_position(*c.panel, b), (std::pair<float, float>{236.0f, rows[i].y}));
+        EXPECT_EQ(child_position(*c.panel, b), (std::pair<float, float>{236.0f, rows[i].y + 14.0f}));
         EXPECT_EQ((std::array<float, 2>{b->w, b->h}), (std::array<float, 2>{74.0f, 24.0f}));
         EXPECT_EQ(b->input_mode, 1);
     }

@@ -66,7 +66,7 @@ TEST(MeshEditorLayout, TreeHeightFollowsTheRecipeAndTheWindow) {
     EXPECT_EQ(e.edit_space.lower_height, 620.0f - 356.0f - 12.0f);
     // The inspector rows start 18 below the lower panel's top: the source's texture row.
     EXPECT_EQ(child_position(*rig.window, e.surface_panel.texture_label), (xy{10.0f, 374.0f}));
-    EXPECT_EQ(child_position(*rig.window, e.surface_panel.texture_dropdown), (xy{110.0f, 370.0f}));
+    EXPECT_EQ(child_position(*rig.window, e.surface_panel.texture_dropdown), (xy{160.0f, 370.0f}));
     EXPECT_EQ(child_position(*rig.window, e.inspector_panels[0]), (xy{0.0f, 104.0f}));
     EXPECT_EQ(e.inspector_panels[0]->w, 390.0f);
     EXPECT_EQ(child_position(*rig.window, e.recipe_tree.tree), (xy{10.0f, 114.0f}));
@@ -98,16 +98,16 @@ TEST(MeshEditorLayout, InspectorRowsFollowTheSelectedNode) {
     EXPECT_TRUE(e.surface_panel.texture_dropdown->visible);
     EXPECT_TRUE(e.primitive_panel.primitive_dropdown->visible);
     EXPECT_FALSE(e.primitive_panel.operand_dropdown->visible);
-    EXPECT_EQ(at(e.primitive_panel.primitive_dropdown), (xy{110.0f, y0 + 156.0f}));
+    EXPECT_EQ(at(e.primitive_panel.primitive_dropdown), (xy{160.0f, y0 + 156.0f}));
     EXPECT_TRUE(e.primitive_panel.parameter_boxes[0]->visible);
-    EXPECT_EQ(at(e.primitive_panel.parameter_boxes[1]), (xy{110.0f, y0 + 188.0f + 32.0f}));
+    EXPECT_EQ(at(e.primitive_panel.parameter_boxes[1]), (xy{160.0f, y0 + 188.0f + 32.0f}));
     EXPECT_FALSE(e.operator_panel.delete_button->visible);
 
     // An operand source: the operand list in the primitive's place, the rows below it.
     e.recipe_tree.on_node_selected("mesh/operators/2/source");
     EXPECT_FALSE(e.primitive_panel.primitive_dropdown->visible);
     EXPECT_TRUE(e.primitive_panel.operand_dropdown->visible);
-    EXPECT_EQ(at(e.primitive_panel.operand_dropdown), (xy{110.0f, y0 + 156.0f}));
+    EXPECT_EQ(at(e.primitive_panel.operand_dropdown), (xy{160.0f, y0 + 156.0f}));
     EXPECT_TRUE(e.primitive_panel.parameter_labels[0]->visible);
     EXPECT_TRUE(e.surface_panel.texture_dropdown->visible);
 
@@ -116,9 +116,9 @@ TEST(MeshEditorLayout, InspectorRowsFollowTheSelectedNode) {
     EXPECT_TRUE(e.operator_panel.delete_button->visible);
     EXPECT_EQ(at(e.operator_panel.delete_button), (xy{10.0f, y0 + 6.0f}));
     EXPECT_EQ(at(e.operator_panel.row_labels[0]), (xy{10.0f, y0 + 70.0f}));
-    EXPECT_EQ(e.operator_panel.row_labels[0]->w, 72.0f);
-    EXPECT_EQ(at(e.operator_panel.row_boxes[0]), (xy{86.0f, y0 + 66.0f}));
-    EXPECT_EQ(at(e.operator_panel.row_boxes[6]), (xy{296.0f, y0 + 66.0f + 32.0f}));
+    EXPECT_EQ(e.operator_panel.row_labels[0]->w, 118.0f);
+    EXPECT_EQ(at(e.operator_panel.row_boxes[0]), (xy{132.0f, y0 + 66.0f}));
+    EXPECT_EQ(at(e.operator_panel.row_boxes[6]), (xy{328.0f, y0 + 66.0f + 32.0f}));
     EXPECT_FALSE(e.operator_panel.impacted_faces_button->visible);
     EXPECT_FALSE(e.surface_panel.texture_dropdown->visible);
     EXPECT_FALSE(e.primitive_panel.parameter_boxes[0]->visible);
@@ -126,10 +126,10 @@ TEST(MeshEditorLayout, InspectorRowsFollowTheSelectedNode) {
     // An edit_translate action: one column, and "Show Impacted Faces" at y0 + 166.
     e.recipe_tree.on_node_selected("mesh/operators/3/source/operators/0");
     EXPECT_EQ(at(e.operator_panel.row_labels[0]), (xy{10.0f, y0 + 70.0f}));
-    EXPECT_EQ(e.operator_panel.row_labels[0]->w, 90.0f);
-    EXPECT_EQ(at(e.operator_panel.row_sliders[2]), (xy{110.0f, y0 + 66.0f + 64.0f}));
+    EXPECT_EQ(e.operator_panel.row_labels[0]->w, 148.0f);
+    EXPECT_EQ(at(e.operator_panel.row_sliders[2]), (xy{160.0f, y0 + 66.0f + 64.0f}));
     EXPECT_TRUE(e.operator_panel.impacted_faces_button->visible);
-    EXPECT_EQ(at(e.operator_panel.impacted_faces_button), (xy{110.0f, y0 + 166.0f}));
+    EXPECT_EQ(at(e.operator_panel.impacted_faces_button), (xy{160.0f, y0 + 166.0f}));
 
     // The operator panel's own list and title never show in the window.
     EXPECT_FALSE(e.operator_panel.title_label->visible);

@@ -53,9 +53,9 @@ TEST_F(identity_fixture, BuildAndLayoutPlaceTheControls) {
     c.id_caption->set_text("changed");
     c.name_caption->set_text("");
     c.layout(*rig.window, 40.0f, 300.0f);
-    expect_places(*rig.window, {{"id caption", c.id_caption, 0, 44, 80, 18},
+    expect_places(*rig.window, {{"id caption", c.id_caption, 0, 44, 60, 18},
                                 {"id", c.id_label, 64, 44, 236, 18},
-                                {"name caption", c.name_caption, 0, 68, 80, 18},
+                                {"name caption", c.name_caption, 0, 68, 60, 18},
                                 {"name", c.name_box, 64, 64, 236, 24}});
     EXPECT_EQ(c.id_caption->text(), "ID");
     EXPECT_EQ(c.name_caption->text(), "Name");
