@@ -107,6 +107,8 @@ TEST_F(RunnerHeadless, PlaysALooseResourceFolderToItsEndAndExitsZero) {
     const fs::path project = demo / "Resources" / "projects" / "fixture_demo.qdy.txt";
     EXPECT_NE(run.output.find("Project loaded from " + project.string()), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    // The fixture asks for the software driver: whether a GPU exists is nothing to warn about.
+    EXPECT_EQ(run.output.find("no usable GPU device"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_empty(temporary_)) << "nothing is mounted without demo.dat";
 }
 

@@ -71,6 +71,8 @@ runner_config_outcome load_runner_config(const fs::path& base, core::runner_conf
                                   : selection.fallback ? core::log_level::warning
                                                        : core::log_level::info;
     log_line(level, fmt::format("Runner graphics backend: {}", selection.message));
+    // Automatic falls back to software without a word; only a GPU asked for by name is missed.
+    out.gpu_missing = selection.requested == renderer::dx11 && !available[1];
     if (!selection.ok) {
         out.failed = true;
         out.error = selection.message;

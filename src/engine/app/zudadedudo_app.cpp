@@ -213,7 +213,9 @@ void ZudaDedudoApp::on_init() {
     }
     if (runner()) {
         // Making a GPU device to learn whether there is one can take seconds: the status screen shows
-        // meanwhile, and the runner starts in the first frame that has the answer.
+        // meanwhile, and the runner starts in the first frame that has the answer. Whether a missing GPU
+        // is worth a warning is for the configuration to say.
+        runtime::set_gpu_probe_logs_failure(false);
         runtime::start_gpu_device_probe();
         gpu_probe_started_ = true;
         runner_start_pending_ = true;
@@ -338,6 +340,10 @@ void ZudaDedudoApp::start_runner() {
     const runner_config_outcome config =
         load_runner_config(resource_base(), &runner_config_, render_drivers_available());
     if (!config.session_log.empty()) log_path_ = config.session_log;
+    if (config.gpu_missing) {
+        const std::string reason = runtime::gpu_device_probe_failure();
+        if (!reason.empty()) runtime::log_gpu_probe_failure(reason);
+    }
     if (config.failed) {
         runner_.fail(config.error);
         report_runner_failure(config.report);

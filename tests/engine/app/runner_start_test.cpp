@@ -103,13 +103,18 @@ TEST_F(RunnerStart, GraphicsBackendSelection) {
         const char* what;
         int backend;
         int fallback;
+        bool gpu;
         bool failed;
+        bool gpu_missing;  // worth the probe's warning: the GPU was asked for by name and is not there
     };
     const row rows[] = {
-        {"software", renderer::software, 0, false},
-        {"GPU unavailable, fallback allowed", renderer::dx11, 0, false},
-        {"GPU unavailable, required", renderer::dx11, 1, true},
-        {"Metal on this platform, required", renderer::metal, 1, true},
+        {"software", renderer::software, 0, false, false, false},
+        {"automatic without a GPU", renderer::automatic, 0, false, false, false},
+        {"automatic with a GPU", renderer::automatic, 0, true, false, false},
+        {"GPU unavailable, fallback allowed", renderer::dx11, 0, false, false, true},
+        {"GPU unavailable, required", renderer::dx11, 1, false, true, true},
+        {"GPU available", renderer::dx11, 1, true, false, false},
+        {"Metal on this platform, required", renderer::metal, 1, false, true, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
