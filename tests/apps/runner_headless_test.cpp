@@ -151,9 +151,9 @@ TEST_F(RunnerHeadless, ADamagedArchiveExitsTwoAndLeavesNoMountBehind) {
 
     ASSERT_TRUE(run.finished) << run.output;
     EXPECT_EQ(run.exit_code, 2) << run.output;
-    EXPECT_NE(run.output.find("Runner resource archive mount failed: truncated resource data for: "),
-              std::string::npos)
+    EXPECT_EQ(run.errors.rfind("Runner resource archive mount failed: truncated resource data for: ", 0), 0u)
         << run.output;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "where nothing shows, it ends at once:\n" << run.errors;
     EXPECT_EQ(run.output.find("Project load started"), std::string::npos) << run.output;
     EXPECT_EQ(entries_named_like_a_mount(temporary_), std::vector<std::string>{});
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "core/resource_directory.h"
 #include "engine/app/window_host.h"
@@ -59,8 +60,8 @@ struct host_scope {
     host_scope& operator=(const host_scope&) = delete;
 };
 
-int play(int argc, const char** argv, std::int32_t mode, const editor_factory& make_editor) {
-    auto application = std::make_unique<engine::ZudaDedudoApp>(argc, argv, engine::zudadedudo_app_config{mode});
+int play(int argc, const char** argv, engine::zudadedudo_app_config config, const editor_factory& make_editor) {
+    auto application = std::make_unique<engine::ZudaDedudoApp>(argc, argv, std::move(config));
     if (make_editor) {
         application->set_editor_services(make_editor(*application));
         application->set_editor_start_waits_for_gpu_probe(true);
@@ -89,10 +90,10 @@ int play(int argc, const char** argv, std::int32_t mode, const editor_factory& m
 }
 
 // Plays, and turns an escaping exception into its message on the error stream and exit code 3.
-int play_reporting(int argc, const char** argv, std::int32_t mode, const editor_factory& make_editor,
+int play_reporting(int argc, const char** argv, engine::zudadedudo_app_config config, const editor_factory& make_editor,
                    const char* who) {
     try {
-        return play(argc, argv, mode, make_editor);
+        return play(argc, argv, std::move(config), make_editor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s stopped by an error: %s\n", who, e.what());
     } catch (...) {
@@ -115,14 +116,21 @@ int run(int argc, const char** argv) {
     engine::resource_archive::archive_mount mount;
     std::string error;
     if (!mount.mount(base, "demo.dat", &error)) {
-        std::fprintf(stderr, "Runner resource archive mount failed: %s\n", error.c_str());
+        const std::string reason = "Runner resource archive mount failed: " + error;
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        std::fflush(stderr);
+        // Started from a file manager, nobody reads the error stream: a window shows the reason until
+        // Escape. Where nothing can be shown, the runner ends at once.
+        if (!runtime::invisible_video_driver_requested()) {
+            play_reporting(argc, argv, engine::zudadedudo_app_config{engine::runner_mode, reason}, {}, "Runner");
+        }
         return 2;  // the mount object's destructor unmounts
     }
-    return play_reporting(argc, argv, engine::runner_mode, {}, "Runner");
+    return play_reporting(argc, argv, engine::zudadedudo_app_config{engine::runner_mode}, {}, "Runner");
 }
 
 int run_editor(int argc, const char** argv, const editor_factory& make_editor) {
-    return play_reporting(argc, argv, 0, make_editor, "Editor");
+    return play_reporting(argc, argv, engine::zudadedudo_app_config{0}, make_editor, "Editor");
 }
 
 }  // namespace velmar::gamedev::app
