@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <utility>
 
 #include "core/resource_directory.h"
 #include "engine/app/window_host.h"
@@ -60,8 +59,10 @@ struct host_scope {
     host_scope& operator=(const host_scope&) = delete;
 };
 
-int play(int argc, const char** argv, engine::zudadedudo_app_config config, const editor_factory& make_editor) {
-    auto application = std::make_unique<engine::ZudaDedudoApp>(argc, argv, std::move(config));
+int play(int argc, const char** argv, std::int32_t mode, const editor_factory& make_editor,
+         const std::string& start_failure) {
+    auto application = std::make_unique<engine::ZudaDedudoApp>(argc, argv, engine::zudadedudo_app_config{mode});
+    if (!start_failure.empty()) application->set_start_failure(start_failure);
     if (make_editor) {
         application->set_editor_services(make_editor(*application));
         application->set_editor_start_waits_for_gpu_probe(true);
@@ -90,10 +91,10 @@ int play(int argc, const char** argv, engine::zudadedudo_app_config config, cons
 }
 
 // Plays, and turns an escaping exception into its message on the error stream and exit code 3.
-int play_reporting(int argc, const char** argv, engine::zudadedudo_app_config config, const editor_factory& make_editor,
-                   const char* who) {
+int play_reporting(int argc, const char** argv, std::int32_t mode, const editor_factory& make_editor,
+                   const char* who, const std::string& start_failure = {}) {
     try {
-        return play(argc, argv, std::move(config), make_editor);
+        return play(argc, argv, mode, make_editor, start_failure);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s stopped by an error: %s\n", who, e.what());
     } catch (...) {
@@ -122,15 +123,15 @@ int run(int argc, const char** argv) {
         // Started from a file manager, nobody reads the error stream: a window shows the reason until
         // Escape. Where nothing can be shown, the runner ends at once.
         if (!runtime::invisible_video_driver_requested()) {
-            play_reporting(argc, argv, engine::zudadedudo_app_config{engine::runner_mode, reason}, {}, "Runner");
+            play_reporting(argc, argv, engine::runner_mode, {}, "Runner", reason);
         }
         return 2;  // the mount object's destructor unmounts
     }
-    return play_reporting(argc, argv, engine::zudadedudo_app_config{engine::runner_mode}, {}, "Runner");
+    return play_reporting(argc, argv, engine::runner_mode, {}, "Runner");
 }
 
 int run_editor(int argc, const char** argv, const editor_factory& make_editor) {
-    return play_reporting(argc, argv, engine::zudadedudo_app_config{0}, make_editor, "Editor");
+    return play_reporting(argc, argv, 0, make_editor, "Editor");
 }
 
 }  // namespace velmar::gamedev::app

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <utility>
 
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
@@ -62,7 +61,7 @@ fs::path resource_base() {
 }  // namespace
 
 ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app_config config)
-    : mode_(config.mode), host_(std::make_unique<runtime::window_host>()), start_failure_(std::move(config.start_failure)) {
+    : mode_(config.mode), host_(std::make_unique<runtime::window_host>()) {
     host_->window.title = runner() ? "RovoRozuda" : "Tindrel";
     host_->window.width = 1920;
     host_->window.height = 1080;

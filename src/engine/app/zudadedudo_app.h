@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -62,9 +63,6 @@ class runner_failure_text;
 // Which face the application shows: 1 the runner, anything else the editor.
 struct zudadedudo_app_config {
     std::int32_t mode = 1;
-    // The runner cannot start (its demo's archive did not unpack): this line, already on the error
-    // stream, is written on its status screen until Escape, and nothing is loaded.
-    std::string start_failure;
 };
 
 constexpr std::int32_t runner_mode = 1;
@@ -97,6 +95,9 @@ public:
     void start_runner();
     // True from the init hook until the runner has started (it waits for the GPU probe's answer).
     bool runner_starting() const { return runner_start_pending_; }
+    // The runner cannot start (its demo's archive did not unpack): `line`, already on the error stream,
+    // is written on its status screen until Escape, and nothing is loaded. Set before the init hook.
+    void set_start_failure(std::string line) { start_failure_ = std::move(line); }
     // The editor program: the init hook leaves the first project to the first frame with the GPU probe's
     // answer, so the window draws at once. Off (the init hook starts the project) unless set.
     void set_editor_start_waits_for_gpu_probe(bool waits) { editor_start_waits_for_gpu_probe_ = waits; }

@@ -242,7 +242,8 @@ TEST_F(RunnerFrame, AStartFailureIsWrittenOnTheStatusScreenUntilEscape) {
                                "projects/demo.qdy.txt";
     write_demo(fixture_demo(30.0));
     const char* argv[] = {"RovoRozuda"};
-    app = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{1, reason});
+    app = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{1});
+    app->set_start_failure(reason);
     ::testing::internal::CaptureStderr();
     app->host().on_init();
     for (int frame = 0; frame < 3; ++frame) app->host().on_frame();
