@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -59,6 +60,14 @@ std::string environment_text(const char* name) {
 }
 
 void log_error(const std::string& message) { core::logger::instance().log(core::log_level::error, message, true); }
+
+// Why no window could be shown: logged, and on the error stream where whoever started the program
+// looks for it.
+void report_start_failure(const std::string& message) {
+    log_error(message);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+}
 
 std::string sdl_reason() {
     const char* reason = SDL_GetError();
@@ -134,6 +143,8 @@ bool wait_for_event(double seconds) {
     }
 }
 
+bool invisible_video_driver_requested() { return driver_was_asked_for("dummy") || driver_was_asked_for("offscreen"); }
+
 bool window_shows_nothing() { return main_window != nullptr && invisible_driver() != nullptr; }
 
 void set_window_title(const std::string& title) {
@@ -159,16 +170,16 @@ int run_window_loop(int width, int height, const window_callbacks* callbacks) {
     // Closing the window is a request the application may decline, not a quit event of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log_error(fmt::format("[runtime] SDL video could not start: {}", sdl_reason()));
+        report_start_failure(fmt::format("[runtime] SDL video could not start: {}", sdl_reason()));
         free_framebuffer();
         active_window_callbacks = nullptr;
         return 1;
     }
     if (const char* invisible = unasked_invisible_driver()) {
-        log_error(fmt::format("no display: SDL found no usable display (DISPLAY {}, WAYLAND_DISPLAY {}) and fell "
-                              "back to its '{}' video driver, which shows nothing; set SDL_VIDEODRIVER={} to play "
-                              "without a window",
-                              environment_text("DISPLAY"), environment_text("WAYLAND_DISPLAY"), invisible, invisible));
+        report_start_failure(fmt::format("no display: SDL found no usable display (DISPLAY {}, WAYLAND_DISPLAY {}) "
+                                         "and fell back to its '{}' video driver, which shows nothing; set "
+                                         "SDL_VIDEODRIVER=dummy to play without a window",
+                                         environment_text("DISPLAY"), environment_text("WAYLAND_DISPLAY"), invisible));
         free_framebuffer();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         active_window_callbacks = nullptr;
@@ -184,14 +195,14 @@ int run_window_loop(int width, int height, const window_callbacks* callbacks) {
     main_window = SDL_CreateWindow(stored_title().c_str(), 0, 0, screen_w, screen_h,
                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (main_window == nullptr) {
-        log_error(fmt::format("[runtime] window creation failed: {}", sdl_reason()));
+        report_start_failure(fmt::format("[runtime] window creation failed: {}", sdl_reason()));
         free_framebuffer();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         active_window_callbacks = nullptr;
         return 1;
     }
     if (!create_presenter(main_window)) {
-        log_error(fmt::format("[runtime] presenter creation failed: {}", presenter.error));
+        report_start_failure(fmt::format("[runtime] presenter creation failed: {}", presenter.error));
         release_presenter();
         SDL_DestroyWindow(main_window);
         main_window = nullptr;

@@ -58,6 +58,9 @@ struct event_wait {
 };
 event_wait event_wait_for(const char* driver);
 
+// SDL_VIDEODRIVER asks for a video driver that shows nothing ("dummy" or "offscreen", in any case).
+bool invisible_video_driver_requested();
+
 // True while the loop's window is on a video driver that shows nothing (SDL's "dummy" or "offscreen"):
 // nobody can read what it draws nor press a key in it. False without a window.
 bool window_shows_nothing();
@@ -71,9 +74,10 @@ bool wait_for_event(double seconds);
 // manager or SIGINT, ends the loop before the frame hook), on_frame, present the framebuffer. A failed
 // present logs "[runtime] DX11 presentation failed result=0x........ device_reason=0x........" and ends
 // the loop. Returns 0 after an end of either kind, 1 when no window can be made, 2 when no presenter can
-// be made (both with SDL's reason logged). A window on SDL's "offscreen" or "dummy" driver counts as no
-// window ("no display: ..." logged, 1) unless SDL_VIDEODRIVER asked for that driver: SDL falls back to
-// it when DISPLAY names no server, and a demo played where nobody sees it is no success.
+// be made (both with SDL's reason logged and on the error stream). A window on SDL's "offscreen" or
+// "dummy" driver counts as no window ("no display: ...", suggesting SDL_VIDEODRIVER=dummy, 1) unless
+// SDL_VIDEODRIVER asked for that driver: SDL falls back to it when DISPLAY names no server, and a demo
+// played where nobody sees it is no success.
 int run_window_loop(int width, int height, const window_callbacks* callbacks);
 
 }  // namespace velmar::gamedev::runtime

@@ -60,23 +60,30 @@ struct run_result {
     double played_seconds = -1.0;  // from the "Project loaded from" line to the end; -1 without it
 };
 
-// Runs `program` in `directory` with SDL's dummy drivers and TMPDIR at `temporary`; standard output
+// What run_program changes in the test's environment: every variable named in `removed` or `set`
+// (its name up to '=') goes, then `set` is added.
+struct environment_change {
+    std::vector<std::string> set;
+    std::vector<std::string> removed;
+};
+
+// Runs `program` in `directory` with the test's environment changed by `change`; standard output
 // goes to `log`, standard error to `log` with ".err" added. Killed after `limit`. When
 // `interrupt_when` is given, the program gets SIGINT (a quit request, as a closed window) once
 // either holds that text.
-inline run_result run_headless(const fs::path& program, const fs::path& directory, const fs::path& temporary,
-                               const fs::path& log, std::chrono::seconds limit,
-                               const std::string& interrupt_when = {}) {
-    const std::vector<std::string> overrides = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                                "TMPDIR=" + temporary.string()};
+inline run_result run_program(const fs::path& program, const fs::path& directory, const environment_change& change,
+                              const fs::path& log, std::chrono::seconds limit, const std::string& interrupt_when = {}) {
+    std::vector<std::string> names = change.removed;
+    for (const std::string& entry : change.set) names.push_back(entry.substr(0, entry.find('=')));
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
-        const bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0 || text.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
-                              text.rfind("TMPDIR=", 0) == 0;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& n : names) replaced = replaced || n == name;
         if (!replaced) environment.push_back(text);
     }
-    environment.insert(environment.end(), overrides.begin(), overrides.end());
+    environment.insert(environment.end(), change.set.begin(), change.set.end());
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -140,6 +147,15 @@ inline run_result run_headless(const fs::path& program, const fs::path& director
     result.errors = read_file(error_log);
     result.output = read_file(log) + result.errors;
     return result;
+}
+
+// run_program with SDL's dummy drivers and TMPDIR at `temporary`.
+inline run_result run_headless(const fs::path& program, const fs::path& directory, const fs::path& temporary,
+                               const fs::path& log, std::chrono::seconds limit,
+                               const std::string& interrupt_when = {}) {
+    const environment_change change{
+        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TMPDIR=" + temporary.string()}, {}};
+    return run_program(program, directory, change, log, limit, interrupt_when);
 }
 
 inline std::vector<std::string> entries_named_like_a_mount(const fs::path& folder) {

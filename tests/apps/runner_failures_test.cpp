@@ -68,7 +68,8 @@ TEST(RunnerFailures, WithoutADisplayARunnerThatCannotPlayEndsAtOnceWithItsReason
         const char* what;
         const char* project;       // null: no project file
         bool resources;            // false: no Resources folder at all
-        std::string reason;        // the error stream's line, up to the end of what is known beforehand
+        std::string reason;        // the error stream's line, up to the end of what is known beforehand;
+                                   // "<folder>" stands for the runner's folder
     };
     const row rows[] = {
         {"a project that does not parse", "project {\n  name \"Broken\"\n  version 3\n  colour 3\n}\n", true,
@@ -76,7 +77,8 @@ TEST(RunnerFailures, WithoutADisplayARunnerThatCannotPlayEndsAtOnceWithItsReason
         {"the sample with bloom_threshold abc", sample.c_str(), true,
          "Project load failed: line 22: bloom_threshold expects a whole number, found 'abc'\n"},
         {"a missing project file", nullptr, true, "runner project file not found: "},
-        {"no Resources at all", nullptr, false, "Runner config load failed: could not open config file: "},
+        {"no Resources at all", nullptr, false,
+         "Runner found neither demo.dat nor Resources: looked for <folder>/demo.dat and <folder>/Resources\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -92,11 +94,33 @@ TEST(RunnerFailures, WithoutADisplayARunnerThatCannotPlayEndsAtOnceWithItsReason
             run_headless(folder / "RovoRozuda", folder, root / "tmp", root / "runner.log", time_limit);
         ASSERT_TRUE(run.finished) << "still waiting for Escape after " << time_limit.count() << " s:\n" << run.output;
         EXPECT_EQ(run.exit_code, 3) << run.output;
-        EXPECT_EQ(run.errors.rfind(r.reason, 0), 0u) << "error stream:\n" << run.errors << "\nall:\n" << run.output;
+        std::string reason = r.reason;
+        for (std::size_t at = reason.find("<folder>"); at != std::string::npos; at = reason.find("<folder>"))
+            reason.replace(at, 8, folder.string());
+        EXPECT_EQ(run.errors.rfind(reason, 0), 0u) << "error stream:\n" << run.errors << "\nall:\n" << run.output;
         EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line:\n" << run.errors;
         std::error_code ec;
         fs::remove_all(root, ec);
     }
+}
+
+// Started where there is no display and nobody asked for a driver that shows nothing, the runner says
+// so on the error stream and names the driver to ask for, as the README does.
+TEST(RunnerFailures, WithoutAnyDisplayTheErrorStreamSaysWhyAndSuggestsTheDummyDriver) {
+    const fs::path root = make_scratch_folder("tindrel-runner-no-display");
+    ASSERT_FALSE(root.empty());
+    const fs::path folder = runner_folder_with_project(root, nullptr);
+    const velmar::gamedev::testing::environment_change change{
+        {"SDL_AUDIODRIVER=dummy", "TMPDIR=" + (root / "tmp").string()}, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}};
+    const run_result run = velmar::gamedev::testing::run_program(folder / "RovoRozuda", folder, change,
+                                                                 root / "runner.log", time_limit);
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.errors.find("no display: "), std::string::npos) << "error stream:\n" << run.errors;
+    EXPECT_NE(run.errors.find("set SDL_VIDEODRIVER=dummy to play without a window\n"), std::string::npos)
+        << "error stream:\n" << run.errors;
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 }  // namespace

@@ -107,6 +107,8 @@ TEST_F(RunnerHeadless, PlaysALooseResourceFolderToItsEndAndExitsZero) {
     const fs::path project = demo / "Resources" / "projects" / "fixture_demo.qdy.txt";
     EXPECT_NE(run.output.find("Project loaded from " + project.string()), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    // The fixture asks for the software driver: whether a GPU exists is nothing to warn about.
+    EXPECT_EQ(run.output.find("no usable GPU device"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_empty(temporary_)) << "nothing is mounted without demo.dat";
 }
 
@@ -149,9 +151,9 @@ TEST_F(RunnerHeadless, ADamagedArchiveExitsTwoAndLeavesNoMountBehind) {
 
     ASSERT_TRUE(run.finished) << run.output;
     EXPECT_EQ(run.exit_code, 2) << run.output;
-    EXPECT_NE(run.output.find("Runner resource archive mount failed: truncated resource data for: "),
-              std::string::npos)
+    EXPECT_EQ(run.errors.rfind("Runner resource archive mount failed: truncated resource data for: ", 0), 0u)
         << run.output;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "where nothing shows, it ends at once:\n" << run.errors;
     EXPECT_EQ(run.output.find("Project load started"), std::string::npos) << run.output;
     EXPECT_EQ(entries_named_like_a_mount(temporary_), std::vector<std::string>{});
 }

@@ -416,13 +416,18 @@ TEST(WindowLoop, ADriverSdlFellBackToThatShowsNothingIsNoDisplay) {
     environment.set("DISPLAY", ":97531");
     hooks = loop_log{};
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const int result = run_window_loop(8, 6, &callbacks);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
     const std::string log = core::logger::strip_sgr(::testing::internal::GetCapturedStdout());
     EXPECT_EQ(result, 1);
     EXPECT_EQ(hooks.inits, 0);
     EXPECT_EQ(hooks.frames, 0);
     EXPECT_NE(log.find("[ERROR] no display: "), std::string::npos) << log;
     EXPECT_NE(log.find("DISPLAY ':97531'"), std::string::npos) << log;
+    // Whoever started the program reads the error stream, and is told the driver the README names.
+    EXPECT_NE(errors.find("no display: "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("set SDL_VIDEODRIVER=dummy to play without a window\n"), std::string::npos) << errors;
     EXPECT_EQ(main_window, nullptr);
     EXPECT_EQ(framebuffer.pixels, nullptr);
 

@@ -59,8 +59,10 @@ struct host_scope {
     host_scope& operator=(const host_scope&) = delete;
 };
 
-int play(int argc, const char** argv, std::int32_t mode, const editor_factory& make_editor) {
+int play(int argc, const char** argv, std::int32_t mode, const editor_factory& make_editor,
+         const std::string& start_failure) {
     auto application = std::make_unique<engine::ZudaDedudoApp>(argc, argv, engine::zudadedudo_app_config{mode});
+    if (!start_failure.empty()) application->set_start_failure(start_failure);
     if (make_editor) {
         application->set_editor_services(make_editor(*application));
         application->set_editor_start_waits_for_gpu_probe(true);
@@ -90,9 +92,9 @@ int play(int argc, const char** argv, std::int32_t mode, const editor_factory& m
 
 // Plays, and turns an escaping exception into its message on the error stream and exit code 3.
 int play_reporting(int argc, const char** argv, std::int32_t mode, const editor_factory& make_editor,
-                   const char* who) {
+                   const char* who, const std::string& start_failure = {}) {
     try {
-        return play(argc, argv, mode, make_editor);
+        return play(argc, argv, mode, make_editor, start_failure);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s stopped by an error: %s\n", who, e.what());
     } catch (...) {
@@ -115,7 +117,14 @@ int run(int argc, const char** argv) {
     engine::resource_archive::archive_mount mount;
     std::string error;
     if (!mount.mount(base, "demo.dat", &error)) {
-        std::fprintf(stderr, "Runner resource archive mount failed: %s\n", error.c_str());
+        const std::string reason = "Runner resource archive mount failed: " + error;
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        std::fflush(stderr);
+        // Started from a file manager, nobody reads the error stream: a window shows the reason until
+        // Escape. Where nothing can be shown, the runner ends at once.
+        if (!runtime::invisible_video_driver_requested()) {
+            play_reporting(argc, argv, engine::runner_mode, {}, "Runner", reason);
+        }
         return 2;  // the mount object's destructor unmounts
     }
     return play_reporting(argc, argv, engine::runner_mode, {}, "Runner");

@@ -29,8 +29,9 @@ std::filesystem::path archive_base(const std::filesystem::path& base);
 
 // The runner: mounts the exported demo's archive when there is one, plays it in a window and tears
 // everything down. Exit code 0; 1 when no window or presenter could be made (SDL's reason is
-// logged); 2 when the archive cannot be mounted; 3 when it could not play (the reason on the error
-// stream; where nothing is shown it ends at once) or an exception escapes (printed).
+// logged); 2 when the archive cannot be mounted (the reason on the error stream and, under a display,
+// on the status screen until Escape); 3 when it could not play (the reason on the error stream; where
+// nothing is shown it ends at once) or an exception escapes (printed).
 int run(int argc, const char** argv);
 
 // Makes the editor's GUI for the application (installed before the window opens).

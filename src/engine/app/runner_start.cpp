@@ -51,8 +51,17 @@ runner_config_outcome load_runner_config(const fs::path& base, core::runner_conf
     std::string error;
     const fs::path config_file = base / runner_config_relative_path();
     if (!core::read_runner_config(config_file, config, &error)) {
-        log_line(core::log_level::error, fmt::format("Runner config load failed: {}", error));
         out.failed = true;
+        std::error_code ec;
+        if (!fs::is_directory(base, ec)) {
+            // A runner copied away from its demo: the config file's name would not tell the user why.
+            out.error = "neither demo.dat nor Resources was found";
+            out.report = fmt::format("Runner found neither demo.dat nor Resources: looked for {} and {}",
+                                     (base.parent_path() / "demo.dat").string(), base.string());
+            log_line(core::log_level::error, out.report);
+            return out;
+        }
+        log_line(core::log_level::error, fmt::format("Runner config load failed: {}", error));
         out.error = error;
         out.report = fmt::format("Runner config load failed: {}: {}", error, config_file.string());
         return out;
@@ -71,6 +80,8 @@ runner_config_outcome load_runner_config(const fs::path& base, core::runner_conf
                                   : selection.fallback ? core::log_level::warning
                                                        : core::log_level::info;
     log_line(level, fmt::format("Runner graphics backend: {}", selection.message));
+    // Automatic falls back to software without a word; only a GPU asked for by name is missed.
+    out.gpu_missing = selection.requested == renderer::dx11 && !available[1];
     if (!selection.ok) {
         out.failed = true;
         out.error = selection.message;

@@ -19,11 +19,14 @@ struct runner_config_outcome {
     std::string error;
     std::string report;  // the failure in a line of its own, as whoever started the runner reads it
     std::filesystem::path session_log;  // set when log_to_file opened the session log
+    bool gpu_missing = false;  // the configuration names the GPU driver and there is no usable GPU
 };
 
 // Reads base/config/runner_config.qdy.txt into *config, installs its render back-end settings
 // process-wide, checks its graphics back end against `available` (software, GPU, Metal) and
 // finds the project: the configured one under `base`, else the first ".txt" of base/projects.
+// Where `base` is no folder at all, the report names the two places a demo's files were looked for:
+// "demo.dat" beside `base`, and `base` itself.
 runner_config_outcome load_runner_config(const std::filesystem::path& base, core::runner_config* config,
                                          const std::array<bool, 3>& available);
 

@@ -1,7 +1,9 @@
 #include "engine/app/runner_warm_up.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace velmar::gamedev::engine {
 
@@ -38,6 +40,24 @@ std::vector<double> runner_warm_up_frame_times(const project& p) {
         for (int k = 0; k < runner_warm_up_run; ++k) frames.push_back(t + k / 60.0);
     }
     return frames;
+}
+
+runner_warm_up_schedule::runner_warm_up_schedule(std::vector<double> frame_times, clock now)
+    : frames_(std::move(frame_times)), now_(std::move(now)) {
+    if (!now_) now_ = runner_steady_seconds;
+}
+
+bool runner_warm_up_schedule::draw_next(const std::function<void(double)>& draw) {
+    if (cut_short_ || next_ >= frames_.size()) return false;
+    const double start = now_();
+    draw(frames_[next_]);
+    ++next_;
+    if (now_() - start > runner_warm_up_slow_frame_seconds && next_ < frames_.size()) cut_short_ = true;
+    return true;
+}
+
+double runner_steady_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace velmar::gamedev::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/project/project.h"
@@ -25,5 +26,38 @@ std::vector<double> runner_warm_up_times(const project& p);
 // Every warm-up frame's time in drawing order: runner_warm_up_run frames at each of
 // runner_warm_up_times, a sixtieth of a second apart.
 std::vector<double> runner_warm_up_frame_times(const project& p);
+
+// A warm-up frame that took longer than this is the last one drawn ahead: at such a render size every
+// further frame would hold the load screen as long again (minutes at the largest sizes), and playing
+// that slowly gains nothing from a warm cache.
+constexpr double runner_warm_up_slow_frame_seconds = 0.5;
+
+// The warm-up frames drawn one a call, each timed: after one slower than runner_warm_up_slow_frame_seconds
+// none is left.
+class runner_warm_up_schedule {
+public:
+    // Seconds on a steady clock.
+    using clock = std::function<double()>;
+
+    runner_warm_up_schedule() = default;
+    runner_warm_up_schedule(std::vector<double> frame_times, clock now);
+
+    // Draws the next frame by calling `draw` with its time; false, drawing nothing, when none is left.
+    bool draw_next(const std::function<void(double)>& draw);
+    // Frames drawn, and how many there were to draw.
+    std::size_t drawn() const { return next_; }
+    std::size_t planned() const { return frames_.size(); }
+    // A slow frame ended the warm-up before its last frame.
+    bool cut_short() const { return cut_short_; }
+
+private:
+    std::vector<double> frames_;
+    clock now_;
+    std::size_t next_ = 0;
+    bool cut_short_ = false;
+};
+
+// The steady clock in seconds, the one the runner times its warm-up with.
+double runner_steady_seconds();
 
 }  // namespace velmar::gamedev::engine

@@ -206,6 +206,11 @@ void ZudaDedudoApp::shutdown() {
 
 void ZudaDedudoApp::on_init() {
     resize_framebuffer(1920, 1080, 0);
+    if (runner() && !start_failure_.empty()) {
+        runner_.fail(start_failure_);
+        runner_.report(start_failure_);
+        return;
+    }
     core::fill_gaussian_kernel_5x5();
     std::string error;
     if (!runtime_->templates.load_file(core::asset_templates_path(), &error)) {
@@ -213,7 +218,9 @@ void ZudaDedudoApp::on_init() {
     }
     if (runner()) {
         // Making a GPU device to learn whether there is one can take seconds: the status screen shows
-        // meanwhile, and the runner starts in the first frame that has the answer.
+        // meanwhile, and the runner starts in the first frame that has the answer. Whether a missing GPU
+        // is worth a warning is for the configuration to say.
+        runtime::set_gpu_probe_logs_failure(false);
         runtime::start_gpu_device_probe();
         gpu_probe_started_ = true;
         runner_start_pending_ = true;
@@ -338,6 +345,10 @@ void ZudaDedudoApp::start_runner() {
     const runner_config_outcome config =
         load_runner_config(resource_base(), &runner_config_, render_drivers_available());
     if (!config.session_log.empty()) log_path_ = config.session_log;
+    if (config.gpu_missing) {
+        const std::string reason = runtime::gpu_device_probe_failure();
+        if (!reason.empty()) runtime::log_gpu_probe_failure(reason);
+    }
     if (config.failed) {
         runner_.fail(config.error);
         report_runner_failure(config.report);
@@ -378,6 +389,13 @@ void ZudaDedudoApp::report_runner_failure(const std::string& line) {
 void ZudaDedudoApp::on_frame() {
     const float t = frame_seconds_since_first_frame();
     if (runner()) {
+        // Escape is answered before the frame's work: a step of a load at a large render size, or the
+        // frame itself, may take seconds.
+        if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) {
+            quit();
+            clear_frame_input();
+            return;
+        }
         start_runner_when_probed();
         runner_frame(runtime_->frame_controller ? runtime_->frame_controller->update(t) : 0.0f);
         return;
@@ -424,7 +442,6 @@ void ZudaDedudoApp::on_frame() {
 void ZudaDedudoApp::runner_frame(float end_time) {
     const bool busy = runtime_->loader && runtime_->loader->busy();
     if (busy || runner_.failed || runner_start_pending_) draw_runner_status();
-    if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape)) quit();
     // Where nothing is shown, nobody reads the reason or presses Escape: the error stream has it.
     if (runner_.failed && runtime::window_shows_nothing()) quit();
     const runner_playback_view view{runtime_->playback_state, runtime_->audio_running, runtime_->players_paused,
@@ -434,9 +451,9 @@ void ZudaDedudoApp::runner_frame(float end_time) {
 }
 
 void ZudaDedudoApp::draw_runner_status() {
-    // A failed load leaves the frame at the project's render size, however small: the reason is
-    // written on a frame of the window's first size, where it reads.
-    if (runner_.failed) runtime::resize_framebuffer(host_->window.width, host_->window.height);
+    // Laid out for the window's first size, whatever the render size: presented from a frame of
+    // 8192 x 8192 the bar was a line, and the reason on a frame of a few pixels could not be read.
+    runtime::resize_framebuffer(host_->window.width, host_->window.height);
     engine::draw_runner_status(&runtime::framebuffer, runner_.progress, splash_.get());
     if (!runner_.failed) return;
     if (!failure_text_) failure_text_ = std::make_unique<runner_failure_text>();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/app/preview_cache.h"
 #include "engine/app/preview_postprocess.h"
 #include "engine/app/runner_state.h"
+#include "engine/app/runner_warm_up.h"
 #include "engine/app/stats_pages.h"
 #include "engine/app/workspace_mode.h"
 #include "engine/editing/edit_history.h"
@@ -93,6 +95,9 @@ public:
     void start_runner();
     // True from the init hook until the runner has started (it waits for the GPU probe's answer).
     bool runner_starting() const { return runner_start_pending_; }
+    // The runner cannot start (its demo's archive did not unpack): `line`, already on the error stream,
+    // is written on its status screen until Escape, and nothing is loaded. Set before the init hook.
+    void set_start_failure(std::string line) { start_failure_ = std::move(line); }
     // The editor program: the init hook leaves the first project to the first frame with the GPU probe's
     // answer, so the window draws at once. Off (the init hook starts the project) unless set.
     void set_editor_start_waits_for_gpu_probe(bool waits) { editor_start_waits_for_gpu_probe_ = waits; }
@@ -101,10 +106,13 @@ public:
     void runner_frame(float end_time);
     void draw_runner_status();
     // While the load screen shows: each scene drawn at runner_warm_up_frame_times, one frame a call
-    // (so the window answers Escape between them), nothing of it kept but what the frames made
-    // (buffers, caches); the runtime's clock and statistics untouched. True while frames remain; the
-    // call after the last frame puts the runtime back and returns false.
+    // (so the window answers Escape between them) into the application's own render buffer, nothing of
+    // it kept but what the frames made (buffers, caches); the runtime's clock and statistics untouched.
+    // A slow frame is the last (runner_warm_up_schedule). True while frames remain; the call after the
+    // last frame puts the runtime back and returns false.
     bool draw_runner_warm_up_frame();
+    // What the warm-up times its frames with (tests make frames slow).
+    runner_warm_up_schedule::clock warm_up_clock = runner_steady_seconds;
 
     // Load events.
     void on_load_progress(const std::string& text, float fraction);
@@ -302,14 +310,14 @@ private:
     std::unique_ptr<runner_failure_text> failure_text_;
     // The warm-up under way: its frames, the next to draw, and what the frames must leave as they found it.
     struct warm_up_pass {
-        std::vector<double> frames;
-        std::size_t next = 0;
+        runner_warm_up_schedule frames;
         bool active = false;
         renderer::camera camera;
         float last_frame_time = 0.0f;
     };
     warm_up_pass warm_up_;
     bool runner_start_pending_ = false;
+    std::string start_failure_;
     bool editor_start_waits_for_gpu_probe_ = false;
     bool editor_start_pending_ = false;
     bool gpu_probe_started_ = false;

@@ -229,25 +229,31 @@ bool ZudaDedudoApp::draw_runner_warm_up_frame() {
     if (!runtime_ || !runtime_->host || !runtime_->ready) return false;
     playback::runtime_context& ctx = *runtime_;
     if (!warm_up_.active) {
-        warm_up_.frames = runner_warm_up_frame_times(project_);
-        warm_up_.next = 0;
+        warm_up_.frames = runner_warm_up_schedule(runner_warm_up_frame_times(project_), warm_up_clock);
         warm_up_.active = true;
         // A scene without a camera of its own takes the last frame's: the frames ahead must not move it.
         warm_up_.camera = ctx.camera;
         warm_up_.last_frame_time = ctx.last_frame_time;
     }
-    if (warm_up_.next < warm_up_.frames.size()) {
-        core::pixel_data* window = &runtime::framebuffer;
-        if (!core::has_pixels(window) || window->width != render_width_ || window->height != render_height_) {
+    const bool drew = warm_up_.frames.draw_next([this](double time) {
+        // The window's framebuffer keeps the load screen at the window's size: the frames go into the
+        // application's buffer at the render size.
+        core::pixel_data* target = framebuffer_.get();
+        if (!core::has_pixels(target) || target->width != render_width_ || target->height != render_height_) {
             resize_framebuffer(render_width_, render_height_, resolution_index_);
+            target = framebuffer_.get();
         }
-        playback::playback_frame_render_request request = frame_request(window, window);
+        playback::playback_frame_render_request request = frame_request(target, target);
         request.update_audio = false;
         // Frames a sixtieth of a second apart at each time, as playing draws them: effect pictures made
         // anew frame after frame fill the effect cache to where it starts handing its oldest pictures'
         // storage to new ones, so playing makes no large pictures of its own.
-        playback::render_playback_frame(static_cast<float>(warm_up_.frames[warm_up_.next]), request);
-        ++warm_up_.next;
+        playback::render_playback_frame(static_cast<float>(time), request);
+    });
+    if (drew) {
+        const std::size_t planned = std::max<std::size_t>(warm_up_.frames.planned(), 1);
+        runner_.progress = std::max(runner_.progress, 0.95f + 0.04f * static_cast<float>(warm_up_.frames.drawn()) /
+                                                                  static_cast<float>(planned));
         return true;
     }
     ctx.camera = warm_up_.camera;

@@ -281,11 +281,13 @@ namespace {
 
 std::atomic<int> availability_override{-1};
 std::atomic<bool> probe_held{false};
+std::atomic<bool> probe_logs_failure{true};
 
 // Never destroyed: the probe may still run while the process exits.
 struct probe_state {
     std::once_flag once;
     std::shared_future<bool> result;
+    std::string failure;  // written by the probe before its result is ready
 };
 
 probe_state& probe() {
@@ -298,8 +300,8 @@ bool probe_device() {
     std::string reason;
     const bool ok = device.create(&reason);
     if (!ok) {
-        core::logger::instance().log(core::log_level::warning, fmt::format("[gpu] no usable GPU device: {}", reason),
-                                     false);
+        probe().failure = reason;
+        if (probe_logs_failure.load()) log_gpu_probe_failure(reason);
     }
     return ok;
 }
@@ -311,6 +313,18 @@ void override_gpu_device_available(std::optional<bool> available) {
 }
 
 void hold_gpu_device_probe(bool held) { probe_held = held; }
+
+void set_gpu_probe_logs_failure(bool logs) { probe_logs_failure = logs; }
+
+std::string gpu_device_probe_failure() {
+    if (availability_override.load() >= 0 || !gpu_device_probe_ready()) return {};
+    return probe().failure;
+}
+
+void log_gpu_probe_failure(const std::string& reason) {
+    core::logger::instance().log(core::log_level::warning, fmt::format("[gpu] no usable GPU device: {}", reason),
+                                 false);
+}
 
 void start_gpu_device_probe() {
     if (availability_override.load() >= 0) return;

@@ -94,5 +94,13 @@ bool gpu_device_probe_ready();
 void override_gpu_device_available(std::optional<bool> available);
 // Tests: while held, gpu_device_probe_ready() answers false, as for a probe still running.
 void hold_gpu_device_probe(bool held);
+// Whether a failed probe logs its reason (it does unless told otherwise before it starts): the runner
+// logs it itself, only where its configuration asks for the GPU.
+void set_gpu_probe_logs_failure(bool logs);
+// Why the finished probe found no usable device; empty while it runs, when it found one or when its
+// answer is overridden. Starts the probe when needed.
+std::string gpu_device_probe_failure();
+// The probe's warning: "[gpu] no usable GPU device: <reason>".
+void log_gpu_probe_failure(const std::string& reason);
 
 }  // namespace velmar::gamedev::runtime

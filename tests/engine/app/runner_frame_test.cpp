@@ -139,11 +139,11 @@ protected:
         fs::remove_all(base, ec);
     }
 
-    void write_demo(const project& demo) {
+    void write_demo(const project& demo, int width = tiny_width, int height = tiny_height) {
         core::runner_config config;
         config.project = "projects/demo.qdy.txt";
-        config.render_width_override = tiny_width;
-        config.render_height_override = tiny_height;
+        config.render_width_override = width;
+        config.render_height_override = height;
         ASSERT_TRUE(core::write_runner_config(base / "config" / "runner_config.qdy.txt", config));
         std::string error;
         ASSERT_TRUE(save_project_file(demo, base / "projects" / "demo.qdy.txt", &error)) << error;
@@ -168,6 +168,17 @@ protected:
     }
 
     bool loading() { return app->runtime()->loader && app->runtime()->loader->busy(); }
+
+    playback::project_load_stage stage() { return loader().record().stage; }
+
+    // Frames until the load reaches `wanted`.
+    void load_until(playback::project_load_stage wanted) {
+        for (int i = 0; i < 200000 && loading() && stage() != wanted; ++i) {
+            app->host().on_frame();
+            if (stage() != wanted) std::this_thread::yield();
+        }
+        ASSERT_EQ(stage(), wanted);
+    }
 
     // Frames until the load ends; a texture task never blocks a frame, so this may take many.
     void load() {
@@ -222,6 +233,59 @@ TEST_F(RunnerFrame, FailedStartShowsTheEmptyBarAndTheReasonUntilEscapeQuits) {
 
     press_escape();
     EXPECT_FALSE(runtime::window_running);
+}
+
+// A demo whose archive did not unpack: the reason, already on the error stream, stays on the status
+// screen until Escape; nothing is loaded and the GPU is not probed.
+TEST_F(RunnerFrame, AStartFailureIsWrittenOnTheStatusScreenUntilEscape) {
+    const std::string reason = "Runner resource archive mount failed: resource archive integrity check failed for: "
+                               "projects/demo.qdy.txt";
+    write_demo(fixture_demo(30.0));
+    const char* argv[] = {"RovoRozuda"};
+    app = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{1});
+    app->set_start_failure(reason);
+    ::testing::internal::CaptureStderr();
+    app->host().on_init();
+    for (int frame = 0; frame < 3; ++frame) app->host().on_frame();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the caller has written it";
+    EXPECT_FALSE(app->runner_starting());
+    ASSERT_TRUE(app->runner_status().failed);
+    EXPECT_EQ(app->runner_status().failure_report, reason);
+    EXPECT_FALSE(loading()) << "nothing of the loose folder is loaded";
+    EXPECT_TRUE(app->runner_status().project_path.empty());
+    EXPECT_TRUE(runtime::window_running) << "the reason stays until Escape";
+
+    const core::pixel_data& screen = runtime::framebuffer;
+    ASSERT_EQ(screen.width, 1920);
+    ASSERT_EQ(screen.height, 1080);
+    EXPECT_EQ(rgba_at(screen, 700, 531), (std::vector<int>{255, 255, 255, 255})) << "the bar's outline";
+    expect_failure_written_under_the_bar(screen);
+
+    press_escape();
+    EXPECT_FALSE(runtime::window_running);
+}
+
+// At the largest render size the load screen is still drawn for the window: presented from a frame at
+// the render size its bar was a line of a few pixels.
+TEST_F(RunnerFrame, TheLoadScreenKeepsTheWindowsSizeAtTheLargestRenderSize) {
+    write_demo(fixture_demo(30.0), core::max_render_side, core::max_render_side);
+    start();
+    load_until(playback::project_load_stage::preparing_frames);
+    EXPECT_EQ(app->render_width(), core::max_render_side) << "the render size is the configuration's";
+    EXPECT_EQ(app->render_height(), core::max_render_side);
+
+    const core::pixel_data& screen = runtime::framebuffer;
+    ASSERT_EQ(screen.width, 1920);
+    ASSERT_EQ(screen.height, 1080);
+    const std::vector<int> white{255, 255, 255, 255};
+    EXPECT_EQ(rgba_at(screen, 700, 531), white) << "the bar's outline at the window's size";
+    EXPECT_EQ(rgba_at(screen, 1219, 548), white);
+    // Progress 0.95 fills truncate(516 x 0.95) = 490 columns from x 702.
+    EXPECT_EQ(rgba_at(screen, 702 + 490, 540), white);
+    EXPECT_EQ(rgba_at(screen, 702 + 491, 540), (std::vector<int>{24, 24, 32, 230}));
+
+    press_escape();
+    EXPECT_FALSE(runtime::window_running) << "Escape answered before any frame is drawn ahead";
 }
 
 TEST_F(RunnerFrame, LoadReportsEachStageThenPlaysTheScene) {
@@ -374,22 +438,39 @@ TEST_F(RunnerFrame, FailedLoadKeepsTheStatusScreenAndSaysWhyWithItsLine) {
 TEST_F(RunnerFrame, EscapeIsAnsweredWhileFramesAreDrawnAhead) {
     write_demo(fixture_demo(30.0));
     start();
-    const auto stage = [this] { return loader().record().stage; };
-    for (int i = 0; i < 200000 && loading() && stage() != playback::project_load_stage::preparing_frames; ++i) {
-        app->host().on_frame();
-        if (stage() != playback::project_load_stage::preparing_frames) std::this_thread::yield();
-    }
-    ASSERT_EQ(stage(), playback::project_load_stage::preparing_frames);
+    load_until(playback::project_load_stage::preparing_frames);
     const std::size_t frames = runner_warm_up_frame_times(app->project()).size();
     ASSERT_EQ(frames, 6u) << "three frames at the scene's start and three at its middle";
 
     app->host().on_frame();
     EXPECT_EQ(stage(), playback::project_load_stage::preparing_frames) << "every frame drawn in one step";
+    // Each frame ahead fills the bar a little further.
+    const float one_drawn = app->runner_status().progress;
+    EXPECT_GT(one_drawn, 0.95f);
     press_escape();
     EXPECT_FALSE(runtime::window_running) << "Escape waited for the frames ahead";
-    std::size_t steps = 2;
+    EXPECT_EQ(app->runner_status().progress, one_drawn) << "a frame was drawn ahead after Escape";
+    std::size_t steps = 1;
     for (; stage() == playback::project_load_stage::preparing_frames && steps < 100; ++steps) app->host().on_frame();
     EXPECT_EQ(steps, frames + 1) << "a step a frame, and one that puts the runtime back";
+}
+
+// A frame drawn ahead that takes long (the clock is the test's: a second a look) is the last one: at a
+// large render size the rest would hold the load screen for minutes.
+TEST_F(RunnerFrame, ASlowFrameEndsTheDrawingAhead) {
+    write_demo(fixture_demo(30.0));
+    start();
+    double now = 0.0;
+    app->warm_up_clock = [&now] { return now += 1.0; };
+    load_until(playback::project_load_stage::preparing_frames);
+    ASSERT_EQ(runner_warm_up_frame_times(app->project()).size(), 6u);
+
+    std::size_t steps = 0;
+    for (; stage() == playback::project_load_stage::preparing_frames && steps < 100; ++steps) app->host().on_frame();
+    EXPECT_EQ(steps, 2u) << "one frame, and the step that puts the runtime back";
+    load();
+    EXPECT_TRUE(app->runner_status().playback_started);
+    EXPECT_FALSE(app->runner_status().failed);
 }
 
 // The scene task runs on a worker: it may only evaluate. The runtime (its scene lists, state and

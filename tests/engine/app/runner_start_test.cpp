@@ -49,6 +49,18 @@ TEST_F(RunnerStart, MissingConfigFailsWithTheReadersReason) {
     EXPECT_TRUE(out.project.empty());
 }
 
+// A runner copied away from its demo has no resource folder at all: the report names where the demo's
+// files were looked for, not the configuration file inside a folder that is not there.
+TEST_F(RunnerStart, NoResourceFolderNamesBothPlacesLookedFor) {
+    core::runner_config config;
+    const runner_config_outcome out = load_runner_config(base / "Resources", &config, software_only);
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(out.error, "neither demo.dat nor Resources was found");
+    EXPECT_EQ(out.report, "Runner found neither demo.dat nor Resources: looked for " + (base / "demo.dat").string() +
+                              " and " + (base / "Resources").string());
+    EXPECT_TRUE(out.project.empty());
+}
+
 TEST_F(RunnerStart, ConfiguredProjectAndRenderSettingsAreTaken) {
     core::runner_config config;
     config.project = "projects/demo.qdy.txt";
@@ -103,13 +115,18 @@ TEST_F(RunnerStart, GraphicsBackendSelection) {
         const char* what;
         int backend;
         int fallback;
+        bool gpu;
         bool failed;
+        bool gpu_missing;  // worth the probe's warning: the GPU was asked for by name and is not there
     };
     const row rows[] = {
-        {"software", renderer::software, 0, false},
-        {"GPU unavailable, fallback allowed", renderer::dx11, 0, false},
-        {"GPU unavailable, required", renderer::dx11, 1, true},
-        {"Metal on this platform, required", renderer::metal, 1, true},
+        {"software", renderer::software, 0, false, false, false},
+        {"automatic without a GPU", renderer::automatic, 0, false, false, false},
+        {"automatic with a GPU", renderer::automatic, 0, true, false, false},
+        {"GPU unavailable, fallback allowed", renderer::dx11, 0, false, false, true},
+        {"GPU unavailable, required", renderer::dx11, 1, false, true, true},
+        {"GPU available", renderer::dx11, 1, true, false, false},
+        {"Metal on this platform, required", renderer::metal, 1, false, true, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -119,8 +136,10 @@ TEST_F(RunnerStart, GraphicsBackendSelection) {
         config.graphics.fallback = r.fallback;
         write_config(config);
         core::runner_config read;
-        const runner_config_outcome out = load_runner_config(base, &read, software_only);
+        const runner_config_outcome out =
+            load_runner_config(base, &read, r.gpu ? std::array<bool, 3>{true, true, false} : software_only);
         EXPECT_EQ(out.failed, r.failed);
+        EXPECT_EQ(out.gpu_missing, r.gpu_missing);
         if (r.failed) {
             EXPECT_NE(out.error.find("unavailable"), std::string::npos) << out.error;
             EXPECT_TRUE(out.project.empty());

@@ -86,5 +86,39 @@ TEST(RunnerWarmUpTimes, ManyScenesKeepTheFirstTimesUpToTheLimit) {
     for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], static_cast<double>(i)) << i;
 }
 
+// Each frame's drawing takes the seconds its row gives (on the test's clock): the frames drawn, in
+// order, and whether a slow one ended the warm-up early.
+TEST(RunnerWarmUpSchedule, AFrameOverTheLimitIsTheLastDrawn) {
+    const double limit = runner_warm_up_slow_frame_seconds;
+    const struct {
+        const char* name;
+        std::vector<double> seconds;  // per frame, in drawing order
+        std::vector<double> drawn;
+        bool cut_short;
+    } cases[] = {
+        {"every frame quick", {0.01, 0.01, limit - 0.01, 0.01}, {0, 1, 2, 3}, false},
+        {"the first frame slow", {limit + 0.01, 0.01, 0.01, 0.01}, {0}, true},
+        {"a slow frame on the way", {0.01, 4.0, 0.01, 0.01}, {0, 1}, true},
+        {"the last frame slow: nothing left to skip", {0.01, 0.01, 0.01, 9.0}, {0, 1, 2, 3}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double now = 100.0;
+        std::size_t frame = 0;
+        runner_warm_up_schedule schedule({0, 1, 2, 3}, [&now] { return now; });
+        std::vector<double> drawn;
+        while (schedule.draw_next([&](double time) {
+            drawn.push_back(time);
+            now += c.seconds[frame++];
+        })) {
+        }
+        EXPECT_EQ(drawn, c.drawn);
+        EXPECT_EQ(schedule.drawn(), c.drawn.size());
+        EXPECT_EQ(schedule.planned(), 4u);
+        EXPECT_EQ(schedule.cut_short(), c.cut_short);
+        EXPECT_FALSE(schedule.draw_next([](double) { ADD_FAILURE() << "drawn after the end"; }));
+    }
+}
+
 }  // namespace
 }  // namespace velmar::gamedev::engine
