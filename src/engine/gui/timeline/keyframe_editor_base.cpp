@@ -114,10 +114,14 @@ void KeyframeEditorBase::build_form() {
         return d;
     };
 
+    // The header lines stand at the top of their boxes: with a row label's inset the item line's
+    // descenders would fall under the time box below it.
     title_label = add_row_label(6.0f, "Edit Keyframe", true);
     title_label->set_size(cw, label_height);
-    item_label = add_row_label(24.0f, "Item: -", true);
+    title_label->padding_y = 0.0f;
+    item_label = add_row_label(22.0f, "Item: -", true);
     item_label->set_size(cw, label_height);
+    item_label->padding_y = 0.0f;
     float y = 42.0f;
     time_label = add_row_label(y, "Time (s)", true);
     time_input = add_input(control_x, y, control_w, true);

@@ -155,7 +155,7 @@ TEST(keyframe_forms, the_form_has_its_rows_sizes_and_tab_ring) {
         bool shown;
     };
     const std::vector<row> rows = {
-        {f->title_label, 6, "Edit Keyframe", true},     {f->item_label, 24, "Item: -", true},
+        {f->title_label, 6, "Edit Keyframe", true},     {f->item_label, 22, "Item: -", true},
         {f->time_label, 42, "Time (s)", true},          {f->interp_label, 68, "Interp", true},
         {f->light_type_label, 94, "Light Type", false}, {f->casts_shadows_label, 120, "Casts Shadows", false},
         {f->vector_labels[0], 146, "Position", true},   {f->vector_labels[1], 172, "Target", true},
@@ -554,6 +554,36 @@ TEST(keyframe_forms, the_refusal_is_shown_whole_below_the_last_row) {
     expect_message_in_view<eg::CameraKeyframeEditor>(360.0f, "Near");
     expect_message_in_view<eg::LightKeyframeEditor>(430.0f, "Shine");
     expect_message_in_view<eg::ObjectKeyframeEditor>(360.0f, "Rotation (YPR)");
+}
+
+// Every line a label draws, descent included, ends above the boxes of the rows below it: a long item
+// name's descenders are not hidden under the time box.
+template <typename Editor>
+void expect_lines_clear_of_the_rows_below(const char* name) {
+    SCOPED_TRACE(name);
+    const velmar::gamedev::core::font font =
+        velmar::gamedev::core::font::from_file(velmar::gamedev::core::bundled_font_path(), 13.0f);
+    form<Editor> f(430.0f, 430.0f);
+    f->set_font(&font);
+    f->load(f.project, "s1", 0, 0);
+    for (const tk::gui_panel::child& lc : f.panel->children) {
+        const auto* label = dynamic_cast<const tk::gui_label*>(lc.control.get());
+        if (!label || !label->visible || label->text().empty() || label == f->message_label) continue;
+        const float text_bottom = label->y + label->padding_y + std::max(12.0f, font.measure_text("Hg").h);
+        for (const tk::gui_panel::child& cc : f.panel->children) {
+            const tk::gui_control& c = *cc.control;
+            if (!c.visible || dynamic_cast<const tk::gui_label*>(&c) || &c == f.panel->header) continue;
+            const bool below = c.y > label->y, side_by_side = c.x < label->x + label->w && label->x < c.x + c.w;
+            if (below && side_by_side)
+                EXPECT_LE(text_bottom, c.y) << '"' << label->text() << "\" runs into the control at y " << c.y;
+        }
+    }
+}
+
+TEST(keyframe_forms, label_lines_end_above_the_rows_below_them) {
+    expect_lines_clear_of_the_rows_below<eg::CameraKeyframeEditor>("camera");
+    expect_lines_clear_of_the_rows_below<eg::LightKeyframeEditor>("light");
+    expect_lines_clear_of_the_rows_below<eg::ObjectKeyframeEditor>("object");
 }
 
 TEST(keyframe_forms, scenes_are_found_by_id_before_name) {
