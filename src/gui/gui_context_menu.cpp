@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/gui_manager.h"
 #include "gui/snapped_drawing.h"
 #include "gui/state_record.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_state.h"
 
 namespace velmar::gamedev::gui {
 
@@ -55,6 +58,15 @@ void gui_context_menu::draw(core::pixel_data* s, int highlighted) const {
 
 void gui_context_menu::update_and_draw(const frame_context& ctx) {
     if (!visible) return;
+    // Escape closes the menu and is taken, so no later key rule reads it as well.
+    if (ctx.keyboard) {
+        const auto escape = ctx.keyboard->keys.find(runtime::key_code::escape);
+        if (escape != ctx.keyboard->keys.end() && escape->second.pressed) {
+            visible = false;
+            consume_key(runtime::key_code::escape);
+            return;
+        }
+    }
     update_size();
     core::pixel_data* s = ctx.surface;
     if (s) {

@@ -6,6 +6,7 @@
 
 #include "core/line_drawing.h"
 #include "gui/gui_input_box.h"
+#include "gui/gui_manager.h"
 #include "gui/snapped_drawing.h"
 #include "gui/state_record.h"
 
@@ -290,7 +291,10 @@ void gui_dropdown::update_and_draw(const frame_context& ctx) {
             activate_item(chosen);
             return;
         }
-        if (key_pressed(kb, 53)) close_popup();
+        if (key_pressed(kb, 53)) {
+            close_popup();
+            consume_key(53);  // taken: the editor's Escape rule must not also ask to quit
+        }
     }
     draw_box(ctx.surface, hovered || open);
 }

@@ -21,6 +21,8 @@
 #include "engine/gui/inspector/property_editor_dialog.h"
 #include "engine/gui/workspace/picker_folders.h"
 #include "engine/project/app_paths.h"
+#include "gui/gui_context_menu.h"
+#include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
@@ -266,6 +268,36 @@ TEST(ProjectFiles, EscapeHidesCleanupClosesTheMessageOrAsksToQuitUnlessADialogTo
     EXPECT_EQ(r.w->messages->panel.title, "UNSAVED CHANGES");
     r.answer("Discard");
     EXPECT_FALSE(rt::window_running);
+}
+
+// Escape over an open context menu or list closes it and is taken: the editor does not also ask to quit.
+TEST(ProjectFiles, EscapeClosesAnOpenMenuWithoutAskingToQuit) {
+    namespace tk = velmar::gamedev::gui;
+    dialogs_rig r("escape-menus", valid_project());
+    running_loop loop;
+    tk::gui_context_menu* menu = r.manager.add_context_menu();
+    tk::gui_dropdown* list = r.manager.add<tk::gui_dropdown>();
+    list->set_options({"Layout", "Materials"});
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<bool()> is_open;
+    } cases[] = {
+        {"context menu", [&] { menu->open_at({{"Add Texture", true, {}}}, 40.0f, 40.0f); }, [&] { return menu->visible; }},
+        {"open list", [&] { list->open_popup(); }, [&] { return list->open; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        r.frame();
+        ASSERT_TRUE(c.is_open());
+        r.escape();
+        EXPECT_FALSE(c.is_open());
+        EXPECT_TRUE(r.manager.key_consumed(rt::key_code::escape));
+        r.w->handle_escape();
+        EXPECT_FALSE(r.w->messages->is_open()) << "no quit question";
+        EXPECT_TRUE(rt::window_running);
+    }
 }
 
 // Escape with the scene manager open closes it, as its Close button does, and asks nothing.
