@@ -574,8 +574,9 @@ void expect_lines_clear_of_the_rows_below(const char* name) {
             const tk::gui_control& c = *cc.control;
             if (!c.visible || dynamic_cast<const tk::gui_label*>(&c) || &c == f.panel->header) continue;
             const bool below = c.y > label->y, side_by_side = c.x < label->x + label->w && label->x < c.x + c.w;
-            if (below && side_by_side)
+            if (below && side_by_side) {
                 EXPECT_LE(text_bottom, c.y) << '"' << label->text() << "\" runs into the control at y " << c.y;
+            }
         }
     }
 }

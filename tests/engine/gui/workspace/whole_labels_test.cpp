@@ -457,7 +457,9 @@ TEST(EditorLabels, EveryLabelIsWholeAndCoversNoControl) {
         SCOPED_TRACE(r.name);
         r.open();
         e.frames();
-        if (r.inner) EXPECT_TRUE(r.inner()->visible) << "the row shows its window";
+        if (r.inner) {
+            EXPECT_TRUE(r.inner()->visible) << "the row shows its window";
+        }
         const std::vector<tk::gui_panel*> panels = e.shown_panels();
         for (tk::gui_panel* panel : panels) audit.check_panel(r.name, *panel);
         e.close_all(first);
