@@ -184,7 +184,7 @@ bool listed_file_kinds::lists(const std::string& file_name) const {
     return false;
 }
 
-void file_picker_dialog::open(int new_mode, const std::string& initial_folder, const std::string& file_name,
+void file_picker_dialog::open(int new_mode, const std::string& initial_folder, const std::string& name,
                               const std::string& title, file_kinds shown_kinds, std::string name_extension) {
     mode = new_mode;
     title_override = title;
@@ -213,7 +213,8 @@ void file_picker_dialog::open(int new_mode, const std::string& initial_folder, c
         log_line(core::log_level::info, "falling back to current path = " + fallback.string());
         navigate_to(fallback);
     }
-    file_name_box->set_text(file_name);
+    file_name_box->set_text(name);
+    file_name = name;
     file_name_box->gain_focus();
     hint_label->set_text(kinds.name.empty() ? hint : fmt::format("{} Listed: {}.", hint, kinds.name));
 }
@@ -328,6 +329,14 @@ void file_picker_dialog::navigate_to(const fs::path& path) {
 
 void file_picker_dialog::set_name_from(const fs::path& file) {
     file_name_box->set_text(shown(file.filename()));
+    file_name = file_name_box->text;
+}
+
+void file_picker_dialog::go_into_typed_folder(const fs::path& folder) {
+    navigate_to(folder);
+    if (current_folder != absolute_normal(folder)) return;  // not listed: the typed path stays to correct
+    // A save keeps the name it would write, as after a double-click; a load has nothing left to name.
+    file_name_box->set_text(mode == save_project || mode == export_demo ? file_name : std::string());
 }
 
 void file_picker_dialog::select_node(const tree_node& node) {
@@ -381,17 +390,21 @@ void file_picker_dialog::confirm() {
     }
     // Joined as paths join: a full path replaces the folder and ".." steps up as Up does.
     fs::path target = (folder / typed_name()).lexically_normal();
-    const bool names_file = target.has_filename();
     const bool writes = mode == save_project || mode == export_demo;
-    if (writes && !names_file) {
-        hint_label->set_text("A name is needed after the folder: " + shown(target));
-        return;
+    // A folder typed is gone into below, as a double-click goes: no extension or suffix turns it into a file.
+    std::error_code folder_ec;
+    if (!fs::is_directory(target, folder_ec)) {
+        const bool names_file = target.has_filename();
+        if (writes && !names_file) {
+            hint_label->set_text("A name is needed after the folder: " + shown(target));
+            return;
+        }
+        // The extension goes on before any check, so that the file asked about is the file written.
+        if (names_file && !extension.empty()) target.replace_extension(extension);
+        if (names_file && mode == save_project && kinds.saved_with_suffix && !kinds.suffixes.empty() &&
+            !kinds.lists(target.filename().string()))
+            target += kinds.suffixes.front();
     }
-    // The extension goes on before any check, so that the file asked about is the file written.
-    if (names_file && !extension.empty()) target.replace_extension(extension);
-    if (names_file && mode == save_project && kinds.saved_with_suffix && !kinds.suffixes.empty() &&
-        !kinds.lists(target.filename().string()))
-        target += kinds.suffixes.front();
 
     // A link on the way below the shown folder (or anywhere on a full path typed) leads elsewhere: say
     // where first. The shown folder and those above it are already in view.
@@ -429,14 +442,14 @@ void file_picker_dialog::confirm() {
     }
     const bool regular_file = !ec && fs::is_regular_file(st);
 
+    if (!ec && fs::is_directory(st)) {
+        go_into_typed_folder(target);
+        return;
+    }
     if (writes) {
         const fs::path parent = target.parent_path();
         if (!fs::is_directory(parent, ec)) {
             hint_label->set_text("Folder does not exist: " + shown(parent));
-            return;
-        }
-        if (mode == save_project && fs::is_directory(st)) {
-            hint_label->set_text(shown(target) + " is a folder: name a file to save.");
             return;
         }
         if (regular_file && armed_replace != target) {
@@ -491,6 +504,13 @@ bool file_picker_dialog::handle_keys(const toolkit::frame_context& ctx) {
 
 void file_picker_dialog::update_and_draw(const toolkit::frame_context& ctx) {
     modal_dialog::update_and_draw(ctx);
+    // Return in the name box answers as the confirm button does; after the panel, so the box has taken the
+    // frame's typing first.
+    if (is_open() && file_name_box->focused && ctx.keyboard &&
+        runtime::is_key_pressed(*ctx.keyboard, runtime::key_code::return_key)) {
+        toolkit::consume_key(runtime::key_code::return_key);
+        confirm();
+    }
     if (!pending_folder) return;
     const fs::path path = *pending_folder;
     pending_folder.reset();

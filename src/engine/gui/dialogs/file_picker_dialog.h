@@ -29,8 +29,9 @@ struct listed_file_kinds {
 
 // The editor's own file chooser: one folder at a time (a ".." entry, sub-folders, files; names starting
 // with '.' left out), a file name box and a confirm button whose meaning depends on the mode. A typed
-// name joins the shown folder as paths join (a full path replaces it, ".." steps up) and is checked as a
-// picked one is: a load needs an existing file, a save an existing folder to write into. Links show their
+// name joins the shown folder as paths join (a full path replaces it, ".." steps up); a folder so named is
+// shown as a double-click shows it, else the name is checked as a picked one is: a load needs an existing
+// file, a save an existing folder to write into. Return in the name box confirms. Links show their
 // targets and are followed or used only after a second request, and in save mode an existing file is
 // replaced only after a second confirm. File-system queries never throw out of it; problems go to the
 // hint line. The chosen path leaves through a callback.
@@ -81,6 +82,9 @@ public:
     std::string title_override;
     file_kinds kinds;
     std::string extension;
+    // The name the picker last put in the box (given at open, or a listed file's); a save keeps it when a
+    // typed folder is gone into.
+    std::string file_name;
     // Listed links by their path: what each points to, as written.
     std::unordered_map<std::string, std::filesystem::path> listed_links;
     // A request that waits for its second confirmation: the link to follow or use, the file to replace.
@@ -110,6 +114,7 @@ private:
     void select_node(const toolkit::gui_tree_view::tree_node& node);
     void activate_node(const toolkit::gui_tree_view::tree_node& node);
     void set_name_from(const std::filesystem::path& file);
+    void go_into_typed_folder(const std::filesystem::path& folder);
     void disarm();
     // The name the box stands for: the selected file's own bytes when the box shows its name.
     std::filesystem::path typed_name() const;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -167,7 +168,6 @@ TEST_F(picker_fixture, ConfirmRulesPerMode) {
         {0, "a.txt", "", s + "/a.txt exists. Confirm again to replace it."},
         {0, "out_link/x.qdy.txt", "", s + "/out_link is a link to ../outside. Confirm again to use it."},
         {1, "a.txt", "select " + s + "/a.txt", ""},
-        {1, "A", "", "Project file does not exist: " + s + "/A"},
         {1, "missing.qdy.txt", "", "Project file does not exist: " + s + "/missing.qdy.txt"},
         {1, "sub/x.txt", "select " + s + "/sub/x.txt", ""},
         {2, "missing.png", "", "File does not exist: " + s + "/missing.png"},
@@ -178,16 +178,15 @@ TEST_F(picker_fixture, ConfirmRulesPerMode) {
 }
 
 // A typed or pasted name joins the shown folder as paths join: a full path replaces the folder, ".." steps
-// up as Up does. The result is checked as a picked name is: a load needs an existing file, a save or an
-// export an existing folder to write into and a name in it; links on the way still ask first.
+// up as Up does. A name that is no folder is checked as a picked name is: a load needs an existing file, a
+// save or an export an existing folder to write into and a name in it; links on the way still ask first.
 TEST_F(picker_fixture, TypedPathsJoinTheShownFolder) {
     const std::string s = shown.string(), r = root.string();
     expect_confirms({
         {1, r + "/outside/secret.txt", "select " + r + "/outside/secret.txt", ""},
         {2, r + "//outside/./secret.txt", "select " + r + "/outside/secret.txt", ""},
         {1, r + "/outside/none.qdy.txt", "", "Project file does not exist: " + r + "/outside/none.qdy.txt"},
-        {1, r + "/outside", "", "Project file does not exist: " + r + "/outside"},
-        {1, r + "/outside/", "", "Project file does not exist: " + r + "/outside/"},
+        {1, r + "/missing/", "", "Project file does not exist: " + r + "/missing/"},
         {2, "../outside/secret.txt", "select " + r + "/outside/secret.txt", ""},
         {1, "sub/../a.txt", "select " + s + "/a.txt", ""},
         {2, "../missing.png", "", "File does not exist: " + r + "/missing.png"},
@@ -197,12 +196,9 @@ TEST_F(picker_fixture, TypedPathsJoinTheShownFolder) {
         {0, r + "/outside/secret.txt", "", r + "/outside/secret.txt exists. Confirm again to replace it."},
         {0, r + "/missing/new.qdy.txt", "", "Folder does not exist: " + r + "/missing"},
         {0, "nowhere/x.txt", "", "Folder does not exist: " + s + "/nowhere"},
-        {0, "..", "", "A name is needed after the folder: " + r + "/"},
-        {0, s + "/sub/", "", "A name is needed after the folder: " + s + "/sub/"},
-        {0, "A", "", s + "/A is a folder: name a file to save."},
         {3, r + "/outside/Demo", "export " + r + "/outside/Demo", ""},
         {3, r + "/missing/Demo", "", "Folder does not exist: " + r + "/missing"},
-        {3, "../", "", "A name is needed after the folder: " + r + "/"},
+        {3, "nowhere/", "", "A name is needed after the folder: " + s + "/nowhere/"},
     });
 
     // A link on a full path typed elsewhere asks first, as one in the shown folder does.
@@ -218,6 +214,83 @@ TEST_F(picker_fixture, TypedPathsJoinTheShownFolder) {
     dialog->selected_folder = shown / "sub";
     confirm_with(r + "/outside/clip.mov");
     EXPECT_EQ(calls, std::vector<std::string>{"export " + r + "/outside/clip.mp4"});
+}
+
+// A typed name that is a folder shows that folder as a double-click on it does, in every kind of picker:
+// nothing is chosen or refused, no extension or suffix is put on, and the name box empties for a load while
+// a save keeps the name it had.
+TEST_F(picker_fixture, TypedFoldersAreShownInEveryPicker) {
+    const std::string s = shown.string(), r = root.string();
+    struct picker {
+        const char* what;
+        int mode;
+        file_picker_dialog::file_kinds kinds;
+        std::string extension;
+    };
+    const std::vector<picker> pickers = {
+        {"save project", file_picker_dialog::save_project, {"project files (.qdy.txt)", {".qdy.txt"}, true, true}, ""},
+        {"save preset", file_picker_dialog::save_project, {"texture presets (.preset.txt)", {".preset.txt"}}, ""},
+        {"load project", file_picker_dialog::load_project, {"project files (.qdy.txt)", {".qdy.txt"}}, ""},
+        {"load mesh", file_picker_dialog::load_project,
+         {"meshes (.mesh.txt)", {".mesh.txt"}, true, false, "Mesh File"}, ""},
+        {"use file", file_picker_dialog::select_file, {}, ""},
+        {"export demo", file_picker_dialog::export_demo, {"folders only", {}, false}, ""},
+        {"video output", file_picker_dialog::export_demo, {"videos (.mp4)", {".mp4"}}, ".mp4"},
+    };
+    struct typed {
+        std::string name;
+        fs::path folder;
+    };
+    const std::vector<typed> names = {
+        {"..", root},
+        {"../", root},
+        {"sub", shown / "sub"},
+        {"sub/", shown / "sub"},
+        {"../outside", root / "outside"},
+        {r + "/outside", root / "outside"},
+        {r + "/outside/", root / "outside"},
+        {s + "/../outside", root / "outside"},
+        {s + "/sub/..", shown},
+    };
+    for (const picker& p : pickers) {
+        // What a double-click shows of each folder in this picker.
+        std::map<fs::path, std::vector<std::string>> listed;
+        for (const typed& t : names) {
+            dialog->open(p.mode, t.folder.string(), "", "", p.kinds, p.extension);
+            listed[t.folder] = labels();
+        }
+        const bool saves = p.mode == file_picker_dialog::save_project || p.mode == file_picker_dialog::export_demo;
+        for (const typed& t : names) {
+            SCOPED_TRACE(fmt::format("{}: {}", p.what, t.name));
+            calls.clear();
+            dialog->open(p.mode, s, "draft", "", p.kinds, p.extension);
+            EXPECT_EQ(confirm_with(t.name), "Selected folder: " + t.folder.string());
+            EXPECT_EQ(dialog->current_folder, t.folder);
+            EXPECT_EQ(labels(), listed[t.folder]);
+            EXPECT_EQ(dialog->file_name_box->text, saves ? "draft" : "");
+            EXPECT_TRUE(calls.empty());
+            EXPECT_TRUE(dialog->visible);
+        }
+    }
+    dialog->open(file_picker_dialog::select_file, s, "", "");
+    confirm_with("../outside");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"..", "secret.txt"}));
+
+    // The save goes on from the folder shown, under the name kept.
+    calls.clear();
+    dialog->open(file_picker_dialog::save_project, s, "draft", "", pickers[0].kinds);
+    confirm_with("..");
+    dialog->confirm();
+    EXPECT_EQ(calls, std::vector<std::string>{"save " + r + "/draft.qdy.txt"});
+
+    // A linked folder is followed after the second request, as in the list.
+    calls.clear();
+    dialog->open(file_picker_dialog::load_project, s, "", "");
+    EXPECT_EQ(confirm_with("out_link"), s + "/out_link is a link to ../outside. Confirm again to use it.");
+    EXPECT_EQ(dialog->current_folder, shown);
+    confirm_with("out_link");
+    EXPECT_EQ(dialog->current_folder, shown / "out_link");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"..", "secret.txt"}));
 }
 
 // A load whose kinds name what it picks says so in its label, hint and refusal; saves keep "File Name".
@@ -393,6 +466,13 @@ TEST_F(picker_fixture, FailedNavigationKeepsTheListing) {
     EXPECT_EQ(dialog->current_folder, shown);
     EXPECT_EQ(dialog->selected_folder, shown);
     EXPECT_EQ(labels(), before);
+    // Typed, such a folder leaves the name in the box to correct.
+    dialog->open(file_picker_dialog::save_project, shown.string(), "draft", "");
+    EXPECT_EQ(confirm_with("locked"), "Could not open folder: " + (shown / "locked").string());
+    EXPECT_EQ(dialog->current_folder, shown);
+    EXPECT_EQ(labels(), before);
+    EXPECT_EQ(dialog->file_name_box->text, "locked");
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(picker_fixture, InitialFolderFallbacksAndTheRoot) {
@@ -439,6 +519,23 @@ TEST_F(picker_fixture, EscapeCancelButtonAndHeaderCloseAllCancel) {
     frame();
     click(*dialog, *dialog->cancel_button);
     EXPECT_EQ(calls, std::vector<std::string>{"cancel"});
+}
+
+// Return in the name box answers as the confirm button does, with what was typed in the same frame.
+TEST_F(picker_fixture, ReturnInTheNameBoxConfirms) {
+    const auto return_key = velmar::gamedev::runtime::key_code::return_key;
+    dialog->open(file_picker_dialog::load_project, shown.string(), "", "");
+    frame();
+    ui.type("..");
+    ui.tap(return_key);
+    frame();
+    EXPECT_EQ(dialog->current_folder, root);
+    EXPECT_TRUE(manager.key_consumed(return_key)) << "the editor's own keys leave it alone";
+    ui.type("outside/secret.txt");
+    ui.tap(return_key);
+    frame();
+    EXPECT_EQ(calls, std::vector<std::string>{"select " + (root / "outside" / "secret.txt").string()});
+    EXPECT_FALSE(dialog->visible);
 }
 
 TEST_F(picker_fixture, CallbackMayReopenThePicker) {

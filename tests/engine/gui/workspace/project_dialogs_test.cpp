@@ -259,6 +259,42 @@ TEST(ProjectDialogs, AFullPathTypedIntoThePickerLoadsOrExportsThere) {
     r.escape();
 }
 
+// ".." typed into LOAD PROJECT steps up, by the Load button and by Return alike: the picker stays open on
+// the parent folder, and nothing is loaded or refused.
+TEST(ProjectDialogs, DotDotTypedIntoLoadProjectShowsTheParentFolder) {
+    dialogs_rig r("typed-parent", valid_project("Open"));
+    const fs::path start = r.fixture.home() / "shelf" / "inner";
+    fs::create_directories(start);
+    r.w->request_load_project();
+    eg::file_picker_dialog& picker = *r.w->file_picker;
+    ASSERT_TRUE(picker.is_open());
+    picker.navigate_to(start);
+    ASSERT_EQ(picker.file_name_box->text, "");
+    const auto expect_shown = [&](const fs::path& folder, const fs::path& child) {
+        EXPECT_TRUE(picker.is_open());
+        EXPECT_EQ(picker.current_folder, folder);
+        const auto& nodes = picker.folder_tree->nodes;
+        const bool lists_child =
+            std::any_of(nodes.begin(), nodes.end(), [&](const auto& n) { return n.id == "dir:" + child.string(); });
+        EXPECT_TRUE(lists_child) << "the folder it came from is listed";
+        EXPECT_EQ(picker.file_name_box->text, "");
+        EXPECT_FALSE(r.w->messages->is_open());
+        EXPECT_FALSE(r.runtime().loader->busy());
+        EXPECT_EQ(r.project().name, "Open");
+    };
+
+    r.ui.type("..");
+    r.click(picker, *picker.confirm_button);
+    expect_shown(start.parent_path(), start);
+
+    r.click(picker, *picker.file_name_box);
+    r.ui.type("..");
+    r.ui.tap(velmar::gamedev::runtime::key_code::return_key);
+    r.frame();
+    expect_shown(start.parent_path().parent_path(), start.parent_path());
+    r.escape();
+}
+
 TEST(ProjectDialogs, AnAudioFileThatDoesNotDecodeIsRefusedWithTheReasonAndAddsNoTrack) {
     dialogs_rig r("audio-refused");
     r.make_editors();
