@@ -229,7 +229,7 @@ bool file_picker_dialog::read_listing(const fs::path& folder, listing& out, std:
         out.nodes.push_back(make_node("parent:", normal_folder(folder.parent_path()), "..", 255, 214, 120));
     // Names alone: within one folder they sort as their paths do, at a fraction of the cost.
     std::vector<std::string> folders, files;
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    fs::directory_iterator it(folder, ec);  // an unreadable folder is an error, not an empty one
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::directory_entry& entry = *it;
         std::string name = entry.path().filename().string();
