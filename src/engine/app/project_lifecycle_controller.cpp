@@ -9,6 +9,7 @@
 #include "engine/editing/edit_history.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/format_enums.h"
+#include "engine/project/media_path_rebase.h"
 #include "engine/project/project.h"
 #include "engine/project/project_file.h"
 #include "engine/project_validation/validate_project.h"
@@ -25,15 +26,23 @@ project_lifecycle_controller::project_lifecycle_controller(const project_lifecyc
                                                            project_lifecycle_callbacks callbacks)
     : deps_(dependencies), callbacks_(std::move(callbacks)) {}
 
-bool project_lifecycle_controller::save_project(const std::filesystem::path& path, std::string* write_error) {
+bool project_lifecycle_controller::save_project(const std::filesystem::path& path, std::string* write_error,
+                                                std::size_t* rewritten_paths) {
     project& document = *deps_.project;
     callbacks_.sync_modeler_scene();
+
+    // Validation and the missing-media scan look at the paths as they will be written.
+    const std::filesystem::path old_file = deps_.project_path != nullptr ? *deps_.project_path : path;
+    const bool moves = old_file.lexically_normal() != path.lexically_normal();
+    std::vector<media_path_change> moved;
+    if (moves) moved = rebase_media_paths(document, old_file, path);
 
     project_validation::validation_context context;
     context.registry = deps_.templates;
     context.project_path = path;
     const std::vector<project_validation::issue> issues = project_validation::validate_project(document, context);
     if (!issues.empty()) {
+        restore_media_paths(document, moved);
         log_coloured(core::log_level::error,
                      fmt::format("Project save refused: {} validation error(s); {} was not written", issues.size(),
                                  path.string()));
@@ -47,12 +56,28 @@ bool project_lifecycle_controller::save_project(const std::filesystem::path& pat
     const bool ok = save_project_file(document, path, &error);
     if (ok) {
         if (deps_.project_path != nullptr) *deps_.project_path = path;
+        if (moves) {
+            // Undo and redo must give paths that reach their files from here too.
+            if (deps_.history != nullptr)
+                deps_.history->rewrite_snapshots([&](project& p) { rebase_media_paths(p, old_file, path); });
+            // The timeline audio resolves the project's paths from the runtime's project file.
+            if (deps_.runtime != nullptr) {
+                const std::u8string text = path.u8string();
+                deps_.runtime->project_path.assign(text.begin(), text.end());
+            }
+        }
         if (deps_.history != nullptr) deps_.history->mark_saved();
+        for (const media_path_change& c : moved)
+            log_coloured(core::log_level::info,
+                         fmt::format("Media path of {} rewritten for the new folder: '{}' -> '{}'", c.name,
+                                     c.old_text, c.new_text));
         log_coloured(core::log_level::info, fmt::format("Project saved to {}", path.string()));
     } else {
+        restore_media_paths(document, moved);
         log_coloured(core::log_level::error, fmt::format("Project save failed: {}", error));
         if (write_error != nullptr) *write_error = error;
     }
+    if (rewritten_paths != nullptr) *rewritten_paths = ok ? moved.size() : 0;
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -68,7 +69,11 @@ public:
     // again; missing media files are only logged. After a successful write, and only then, the project
     // path becomes `path` and the history is marked saved. Logs the outcome; a write that failed also
     // leaves its reason in *write_error (untouched otherwise).
-    bool save_project(const std::filesystem::path& path, std::string* write_error = nullptr);
+    // Saved into another folder, media paths that would no longer reach their files are rewritten so
+    // they do, in the project and every history snapshot alike (moving the file is no edit); nothing
+    // changes unless the file was written. *rewritten_paths receives how many the project had.
+    bool save_project(const std::filesystem::path& path, std::string* write_error = nullptr,
+                      std::size_t* rewritten_paths = nullptr);
     // Stops and rewinds playback, drops the main audio, empties the scene, the origin maps and
     // the resource manager, and resets the editor's selection and keyframe editing.
     void reset_runtime();

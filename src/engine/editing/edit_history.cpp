@@ -180,6 +180,18 @@ bool edit_history::withdraw_last(project& p) {
     return true;
 }
 
+void edit_history::rewrite_snapshots(const std::function<void(project&)>& rewrite) {
+    for (std::vector<entry>* list : {&undo, &redo}) {
+        for (entry& e : *list) {
+            count_out(e);
+            rewrite(e.state);
+            measure(e);
+            count_in(e);
+        }
+    }
+    enforce_budget();
+}
+
 void edit_history::clear() {
     undo.clear();
     redo.clear();

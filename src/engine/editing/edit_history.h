@@ -70,6 +70,11 @@ public:
     // stays as it is. False when there is no step.
     bool withdraw_last(project& p);
 
+    // Rewrites the snapshot of every step in both lists with `rewrite`, for a change that is no edit
+    // (the project file moved, so its relative paths name the same files differently): revisions,
+    // lists and the saved state stay; the byte accounting follows the new snapshots.
+    void rewrite_snapshots(const std::function<void(project&)>& rewrite);
+
     // Empties both lists; revisions back to 0; last_result the default.
     void clear();
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -141,6 +142,10 @@ const std::string* file_texture_path(const texture_asset& texture) {
     if (id_text == nullptr || *id_text != "texture.file") return nullptr;
     const parameter* path = find_parameter(texture.params, "path");
     return path ? std::get_if<std::string>(&path->value) : nullptr;
+}
+
+std::string* file_texture_path(texture_asset& texture) {
+    return const_cast<std::string*>(file_texture_path(std::as_const(texture)));
 }
 
 bool project_file_exists(const std::filesystem::path& project_file, std::string_view referenced) {

@@ -49,6 +49,7 @@ struct texture_asset;
 // The "path" parameter of a texture made from an image file (template "texture.file"); null for
 // any other texture or a path that is not text.
 const std::string* file_texture_path(const texture_asset& texture);
+std::string* file_texture_path(texture_asset& texture);
 
 // A path as written in the project resolves to an existing regular file.
 bool project_file_exists(const std::filesystem::path& project_file, std::string_view referenced);

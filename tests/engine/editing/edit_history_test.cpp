@@ -377,6 +377,58 @@ TEST(EditHistoryMemory, UndoAndRedoRecountWhatTheStepsHold) {
     EXPECT_EQ(h.bytes_held(), 0u);
 }
 
+// Rewriting the snapshots in place (the project file moved) is no step: revisions, lists and the saved
+// state stay, undo and redo hand out the rewritten projects, and the bytes follow what the snapshots hold
+// (their shared sound still counted once).
+TEST(EditHistoryMemory, RewrittenSnapshotsAreRecountedAndKeepTheirPlaces) {
+    project p = two_scenes();
+    audio_track music;
+    music.id = "music";
+    music.path = "theme.wav";
+    auto pcm = std::make_shared<runtime::pcm_clip>();
+    pcm->data.assign(1 << 20, 7);
+    music.decoded.clip = pcm;
+    pcm.reset();
+    p.scenes[0].audio_clips.push_back(music);
+
+    edit_history h;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(h.execute(p, trim_a(9 - i)).ok);
+    h.mark_saved();
+    ASSERT_TRUE(h.undo_last(p));
+    ASSERT_TRUE(h.undo_last(p));
+    const std::size_t held = h.bytes_held();
+    const std::uint64_t revision = h.revision;
+
+    const std::string long_path(100000, 'p');
+    int rewritten = 0;
+    h.rewrite_snapshots([&](project& q) {
+        q.scenes[0].audio_clips[0].path = long_path;
+        ++rewritten;
+    });
+    EXPECT_EQ(rewritten, 4) << "every step of both lists";
+    EXPECT_EQ(h.undo.size(), 2u);
+    EXPECT_EQ(h.redo.size(), 2u);
+    EXPECT_EQ(h.revision, revision);
+    EXPECT_TRUE(h.has_unsaved_changes()) << "the saved state is still two steps ahead";
+    EXPECT_GE(h.bytes_held(), held + 4 * long_path.size());
+    EXPECT_LT(h.bytes_held(), held + 5 * long_path.size()) << "the sound is not counted again";
+
+    ASSERT_TRUE(h.redo_last(p));
+    EXPECT_EQ(p.scenes[0].audio_clips[0].path, long_path);
+    EXPECT_EQ(p.scenes[0].end_time, 7.0);
+    ASSERT_TRUE(h.undo_last(p));
+    ASSERT_TRUE(h.undo_last(p));
+    EXPECT_EQ(p.scenes[0].audio_clips[0].path, long_path);
+    EXPECT_EQ(p.scenes[0].end_time, 9.0);
+    ASSERT_TRUE(h.redo_last(p));
+
+    // Back to the short path, the count is the one before to the byte.
+    h.rewrite_snapshots([](project& q) { std::string("theme.wav").swap(q.scenes[0].audio_clips[0].path); });
+    EXPECT_EQ(h.bytes_held(), held);
+    h.clear();
+    EXPECT_EQ(h.bytes_held(), 0u);
+}
+
 TEST(EditHistoryMemory, EstimateGrowsWithRecords) {
     project p = two_scenes();
     const std::size_t small = project_memory_bytes(p);

@@ -1,8 +1,11 @@
 // Saving, loading, starting anew and quitting from the editor: nothing unsaved is dropped without asking,
 // and a save that would write a project that cannot be loaded again writes nothing.
+#include <cstddef>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "core/logger.h"
 #include "core/resource_directory.h"
@@ -164,7 +167,8 @@ bool editor_workspace::save_project_as(const fs::path& path) {
     project_lifecycle_controller* lifecycle = app_.lifecycle();
     const std::uint64_t revision = app_.history().revision;
     std::string write_error;
-    const bool saved = lifecycle != nullptr && lifecycle->save_project(path, &write_error);
+    std::size_t rewritten = 0;
+    const bool saved = lifecycle != nullptr && lifecycle->save_project(path, &write_error, &rewritten);
     // The save-time sync may have added a step: the views follow it.
     if (app_.history().revision != revision) refresh_after_edit();
     app_.set_pending_edit(app_.history().has_unsaved_changes());
@@ -172,7 +176,10 @@ bool editor_workspace::save_project_as(const fs::path& path) {
         untitled_ = false;
         last_save_folder_ = last_project_folder_ = absolute_folder_of(path);
         remember_picker_folders();
-        show_status("Saved to ", path.string());
+        show_status(rewritten == 0 ? std::string("Saved to ")
+                                   : fmt::format("Saved ({} media path{} rewritten) to ", rewritten,
+                                                 rewritten == 1 ? "" : "s"),
+                    path.string());
         if (waiting) waiting();
     } else if (!write_error.empty()) {
         // Nothing was written: what waited for the save waits for the next try from the picker.

@@ -411,6 +411,45 @@ TEST(ProjectFiles, ASaveThatCannotWriteSaysWhyAndKeepsThePickersChoice) {
     EXPECT_EQ(r.w->status_line, "Saved to " + good.string());
 }
 
+// Saved from "UNSAVED CHANGES" on quitting, into another folder: a texture file beside the old project file is
+// still the project's, and the status line says its path was rewritten.
+TEST(ProjectFiles, SavedElsewhereFromTheQuestionTheTextureFileFollowsAndTheStatusLineSaysSo) {
+    engine::project p = valid_project();
+    engine::texture_asset logo;
+    logo.id = "logo";
+    logo.params = {{"template_id", std::string("texture.file")}, {"path", std::string("art/logo.png")}};
+    p.resources.textures = {logo};
+    p.scenes[0].texture_refs = {"logo"};
+    dialogs_rig r("save-elsewhere", p);
+    const fs::path home = r.fixture.home();
+    // The file texture's template is the full registry's.
+    std::string error;
+    const fs::path resources = fs::absolute(velmar::gamedev::runtime::default_resource_directory());
+    ASSERT_TRUE(r.runtime().templates.load_file(resources / "config" / "asset_templates.qdy.txt", &error)) << error;
+    const fs::path first = home / "work" / "first.qdy.txt";
+    fs::create_directories(first.parent_path() / "art");
+    velmar::gamedev::testing::write_test_png(first.parent_path() / "art" / "logo.png", 1, 1, 2, {200, 100, 50});
+    r.w->request_save_project();
+    pick_in(r, first.parent_path(), first.filename().string());
+    ASSERT_EQ(r.app().project_path(), first);
+    EXPECT_EQ(r.w->status_line, "Saved to " + first.string()) << "saved beside its file, nothing moves";
+
+    rename_first_scene(r, "Worth keeping");
+    const fs::path second = home / "elsewhere" / "second.qdy.txt";
+    fs::create_directories(second.parent_path());
+    running_loop loop;
+    r.w->request_quit();
+    r.answer("Save");
+    pick_in(r, second.parent_path(), second.filename().string());
+    EXPECT_EQ(r.w->status_line, "Saved (1 media path rewritten) to " + second.string());
+    EXPECT_FALSE(rt::window_running) << "the quit came after the save";
+    engine::project back;
+    ASSERT_TRUE(engine::read_project_file(second, &back, &error)) << error;
+    const engine::texture_asset* saved = back.resources.find_texture("logo");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(*engine::file_texture_path(*saved), (first.parent_path() / "art" / "logo.png").string());
+}
+
 // Quit, "UNSAVED CHANGES", Save into a folder that cannot be written: the editor says why it stays open,
 // and the quit still waits for a save that works.
 TEST(ProjectFiles, QuitWithASaveThatCannotWriteSaysWhyTheEditorStaysOpen) {
