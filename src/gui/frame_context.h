@@ -12,7 +12,8 @@ struct frame_context {
     float delta_time = 0.0f;
     // Null when this control gets no pointer this frame; positions in the control's own coordinates.
     const core::mouse_state* pointer = nullptr;
-    // Text-taking controls remove what they consume from its typed text.
+    // Null when this control gets no keys this frame (a modal window has them). Text-taking controls
+    // remove what they consume from its typed text.
     runtime::keyboard_state* keyboard = nullptr;
     // update_and_draw: framebuffer position of the surface's top-left corner. draw_overlay: the offset
     // from the control's coordinates to the surface's.

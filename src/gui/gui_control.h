@@ -28,6 +28,9 @@ public:
     virtual bool hides_siblings_beneath() const { return blocks_pointer(); }
     // True while a popup is open whose draw_overlay must run after every other control.
     virtual bool has_overlay() const { return false; }
+    // True while this control is an open modal window: the topmost one takes the keys from every other
+    // control (its pointer comes from being the topmost overlay).
+    virtual bool is_modal() const { return false; }
     virtual void draw_overlay(const frame_context&) {}
     // Writes everything this control's picture, and its update under unchanged input, depend on and
     // returns true: its panel may then keep the drawn picture while the record stays the same. False

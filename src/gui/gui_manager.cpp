@@ -14,6 +14,14 @@ namespace velmar::gamedev::gui {
 namespace {
 // The manager whose pass runs now (the GUI is main-thread only).
 gui_manager* running_manager = nullptr;
+
+// The last control in the list (the one drawn on top) that passes `test`, or null.
+template <typename Test>
+gui_control* topmost(const std::vector<std::unique_ptr<gui_control>>& controls, Test test) {
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+        if (test(**it)) return it->get();
+    return nullptr;
+}
 }  // namespace
 
 void consume_key(std::uint16_t code) {
@@ -76,10 +84,15 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
     consumed_keys.clear();
     gui_manager* const outer = running_manager;
     running_manager = this;
-    if (overlay_owner && !overlay_owner->has_overlay()) overlay_owner = nullptr;
+    // Of several open popups the topmost one owns the pointer: a message raised over an open dialog, not
+    // the dialog under it.
+    overlay_owner = topmost(controls, [](const gui_control& c) { return c.has_overlay(); });
     // A popup open as the pass starts takes this frame's pointer whole: the click that closes it, on an
     // item or outside, reaches no control under it, even once it has closed during the pass.
     gui_control* const popup_at_start = overlay_owner;
+    // The topmost open modal window takes the keys alone. One that opens during the pass gets them from the
+    // next, so the key that opened it does not also answer it.
+    gui_control* const keys_owner = topmost(controls, [](const gui_control& c) { return c.visible && c.is_modal(); });
 
     gui_control* hot = nullptr;
     if (!overlay_owner) {
@@ -114,6 +127,7 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
             local.pointer = control == overlay_owner ? ctx.pointer : nullptr;
         else if (hot)
             local.pointer = control == hot ? ctx.pointer : nullptr;
+        if (keys_owner ? control != keys_owner : control->is_modal()) local.keyboard = nullptr;
         if (control->fill_width && core::has_pixels(ctx.surface)) {
             const float sw = static_cast<float>(ctx.surface->width);
             control->w = std::max(0.0f, sw - std::max(0.0f, std::min(control->x, sw)));

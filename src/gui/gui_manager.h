@@ -16,7 +16,8 @@ class gui_context_menu;
 
 // Owns the top-level controls and runs them once per frame: picks the control that gets the pointer,
 // runs every control in list order (first drawn first), draws the one open popup last and raises
-// controls after the pass. A popup open when a pass starts gets the pointer alone for that whole pass.
+// controls after the pass. The topmost popup open when a pass starts gets the pointer alone for that
+// whole pass; the topmost open modal window gets the keys alone.
 // Main thread only; not copied.
 class gui_manager {
 public:

@@ -27,7 +27,7 @@ constexpr std::uint16_t a = 0, s = 1, d = 2, z = 6, c = 8, v = 9, r = 15, y = 16
                         backspace = 51, grave = 50, escape = 53, command = 55, shift = 56, option = 58, control = 59,
                         right_shift = 60, right_option = 61, right_control = 62, home = 115, page_up = 116,
                         forward_delete = 117, end = 119, page_down = 121, left = 123, right = 124, down = 125,
-                        up = 126, f1 = 122;
+                        up = 126, f1 = 122, keypad_enter = 76;
 }  // namespace key_code
 
 }  // namespace velmar::gamedev::runtime

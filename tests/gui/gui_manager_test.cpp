@@ -21,9 +21,11 @@ struct probe : gui::gui_control {
     std::string name;
     std::vector<std::string>* log = nullptr;
     bool got_pointer = false;
+    bool got_keys = false;
     float pointer_x = -1;
     bool capture = false;
     bool overlay = false;
+    bool modal = false;
     bool blocks = true;
     int layer_value = 0;
     std::function<void()> during_update;
@@ -31,11 +33,13 @@ struct probe : gui::gui_control {
 
     bool captures_input() const override { return capture; }
     bool has_overlay() const override { return overlay; }
+    bool is_modal() const override { return modal; }
     bool blocks_pointer() const override { return blocks; }
     int layer() const override { return layer_value; }
     void update_and_draw(const gui::frame_context& ctx) override {
         if (!visible) return;
         got_pointer = ctx.pointer != nullptr;
+        got_keys = ctx.keyboard != nullptr;
         pointer_x = ctx.pointer ? ctx.pointer->x : -1;
         if (log) log->push_back(name);
         if (during_update) during_update();
@@ -122,6 +126,54 @@ TEST_F(manager_fixture, OverlayOwnerAloneGetsThePointerAndDrawsLastWithCallersOr
     a->during_update = nullptr;
     ui.frame(manager);
     EXPECT_TRUE(b->got_pointer);
+}
+
+// Modal windows stacked (a message raised over an open dialog): the topmost takes the pointer and the
+// keys from the one under it and from everything else, and gives them back when it closes. A window that
+// opens during a pass takes nothing until the next, so the key that opened it does not also answer it.
+TEST_F(manager_fixture, TheTopmostModalWindowTakesThePointerAndTheKeys) {
+    probe* below = add("below", 0, 0, 200, 100);
+    probe* dialog = add("dialog", 0, 0, 200, 100);
+    probe* message = add("message", 50, 20, 100, 60);
+    const auto open = [](probe* p) { p->modal = p->overlay = p->capture = true; };
+    const auto close = [](probe* p) { p->modal = p->overlay = p->capture = false; };
+    open(dialog);
+    ui.move(10, 10);  // over the dialog, outside the message
+    ui.frame(manager);
+    EXPECT_TRUE(dialog->got_pointer && dialog->got_keys);
+    EXPECT_FALSE(below->got_pointer || below->got_keys);
+    // The message opens over the dialog that owned the pointer: the one on top wins, not the older one.
+    open(message);
+    for (int frame = 0; frame < 2; ++frame) {
+        ui.frame(manager);
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(manager.overlay_owner, message);
+        EXPECT_TRUE(message->got_pointer && message->got_keys);
+        EXPECT_FALSE(dialog->got_pointer || dialog->got_keys);
+        EXPECT_FALSE(below->got_pointer || below->got_keys);
+    }
+
+    // Closed during a pass: the dialog takes both again from the next one.
+    message->during_update = [&] { close(message); };
+    ui.frame(manager);
+    message->during_update = nullptr;
+    ui.frame(manager);
+    EXPECT_EQ(manager.overlay_owner, dialog);
+    EXPECT_TRUE(dialog->got_pointer && dialog->got_keys);
+    EXPECT_FALSE(below->got_keys);
+
+    // Opened during a pass by a control under it: no keys in that pass, then the keys alone.
+    close(dialog);
+    ui.frame(manager);
+    EXPECT_TRUE(below->got_keys && dialog->got_keys && message->got_keys) << "no modal window: keys for all";
+    below->during_update = [&] {
+        open(message);
+        below->during_update = nullptr;
+    };
+    ui.frame(manager);
+    EXPECT_FALSE(message->got_keys);
+    ui.frame(manager);
+    EXPECT_TRUE(message->got_keys && !below->got_keys && !dialog->got_keys);
 }
 
 // Real controls: a top-level dropdown's popup over part of a later button. A click on an item (press and

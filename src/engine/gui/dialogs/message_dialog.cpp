@@ -6,7 +6,10 @@
 #include "core/rect_drawing.h"
 #include "gui/gui_button.h"
 #include "gui/gui_label.h"
+#include "gui/gui_manager.h"
 #include "platform/image_decoding.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_state.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -18,11 +21,7 @@ message_dialog::message_dialog() : modal_dialog("MESSAGE", 680.0f, 260.0f, 245) 
     message_label->padding_y = 0.0f;
     message_label->wrap = true;
     message_label->line_spacing = 4.0f;
-    ok_button = add_fixed_button(0.0f, 0.0f, 120.0f, 32.0f, "OK", [this] {
-        const std::function<void()> copy = on_ok;
-        close();
-        if (copy) copy();
-    });
+    ok_button = add_fixed_button(0.0f, 0.0f, 120.0f, 32.0f, "OK", [this] { press_ok(); });
     cancel_button = add_fixed_button(0.0f, 0.0f, 120.0f, 32.0f, "CANCEL", [this] {
         const std::function<void()> copy = on_cancel;
         close();
@@ -33,6 +32,30 @@ message_dialog::message_dialog() : modal_dialog("MESSAGE", 680.0f, 260.0f, 245) 
         choice_buttons[i] = add_fixed_button(0.0f, 0.0f, 632.0f, 28.0f, "", [this, i] { press_choice(i); });
         choice_buttons[i]->visible = false;
     }
+}
+
+void message_dialog::press_ok() {
+    const std::function<void()> copy = on_ok;
+    close();
+    if (copy) copy();
+}
+
+bool message_dialog::handle_keys(const toolkit::frame_context& ctx) {
+    if (!ctx.keyboard) return false;
+    const runtime::keyboard_state& keys = *ctx.keyboard;
+    if (runtime::is_key_pressed(keys, runtime::key_code::escape)) {
+        // Taken, so the editor's own Escape rule does not act on it too.
+        toolkit::consume_key(runtime::key_code::escape);
+        close();
+        return true;
+    }
+    for (const std::uint16_t code : {runtime::key_code::return_key, runtime::key_code::keypad_enter}) {
+        if (!runtime::is_key_pressed(keys, code)) continue;
+        toolkit::consume_key(code);
+        press_ok();
+        return true;
+    }
+    return false;
 }
 
 void message_dialog::press_choice(std::size_t index) {

@@ -53,9 +53,12 @@ public:
 protected:
     void layout(float surface_w, float surface_h) override;
     void draw_over_panel(const toolkit::frame_context& ctx) override;
+    // Return answers as OK does; Escape closes as the close button does.
+    bool handle_keys(const toolkit::frame_context& ctx) override;
 
 private:
     void begin_show(const std::string& title, const std::string& text);
+    void press_ok();
     void press_choice(std::size_t index);
 };
 

@@ -30,8 +30,9 @@ enum class dialog_backdrop {
 };
 
 // The frame every modal editor dialog shares: a top-level control that, while open, covers the whole
-// surface, draws its backdrop, places its one panel and takes the pointer from everything else (it is
-// the manager's overlay owner). Closed, it draws nothing and takes nothing. Results leave only through
+// surface, draws its backdrop, places its one panel and, when it is the topmost one, takes the pointer
+// and the keys from everything else (a dialog shown over another takes them from that one until it
+// closes). Closed, it draws nothing and takes nothing. Results leave only through
 // callbacks, each called on a copy after the dialog has closed, so a callback may reopen it.
 class modal_dialog : public toolkit::gui_control {
 public:
@@ -45,6 +46,7 @@ public:
     bool captures_input() const override { return is_open(); }
     bool blocks_pointer() const override { return is_open(); }
     bool has_overlay() const override { return is_open(); }
+    bool is_modal() const override { return is_open(); }
     void update_and_draw(const toolkit::frame_context& ctx) override;
 
     virtual bool is_open() const { return visible; }

@@ -166,6 +166,36 @@ TEST_F(message_fixture, ConfirmCallbacksRunAfterClosingOnCopies) {
     EXPECT_EQ(oks, 1);
 }
 
+// Keys answer a confirmation: Return (either) as OK does, Escape as the close button does, calling
+// neither. The key is marked taken, so the editor's own rules after the GUI leave it alone.
+TEST_F(message_fixture, ReturnAnswersAsOkAndEscapeClosesAsTheCloseButton) {
+    const struct {
+        const char* name;
+        std::uint16_t key;
+        int oks;
+    } rows[] = {
+        {"return", runtime::key_code::return_key, 1},
+        {"keypad enter", runtime::key_code::keypad_enter, 1},
+        {"escape", runtime::key_code::escape, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int oks = 0, cancels = 0;
+        dialog->show_confirm("Q", "Sure?", "Yes", "No", [&] { ++oks; }, [&] { ++cancels; });
+        frame();
+        ui.tap(row.key);
+        frame();
+        EXPECT_FALSE(dialog->is_open());
+        EXPECT_EQ(oks, row.oks);
+        EXPECT_EQ(cancels, 0);
+        EXPECT_TRUE(manager.key_consumed(row.key));
+    }
+    // Closed, it answers no key.
+    ui.tap(runtime::key_code::escape);
+    frame();
+    EXPECT_FALSE(manager.key_consumed(runtime::key_code::escape));
+}
+
 TEST_F(message_fixture, NewShowDropsTheOpenConfirmationsCallbacks) {
     int calls = 0;
     dialog->show_confirm("Q", "Sure?", "Yes", "No", [&] { ++calls; }, [&] { ++calls; });

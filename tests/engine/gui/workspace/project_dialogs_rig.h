@@ -17,6 +17,7 @@
 #include "engine/playback/project_load_controller.h"
 #include "gui/gui_button.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
 #include "platform/font.h"
 #include "platform/key_codes.h"
@@ -80,16 +81,25 @@ struct dialogs_rig : rig {
         ui.tap(velmar::gamedev::runtime::key_code::escape);
         frame();
     }
-    // A left click on a child of a dialog's panel, after a frame that places it.
-    void click(const eg::modal_dialog& d, const velmar::gamedev::gui::gui_control& c) {
-        frame();
-        const float x = d.panel.x + c.x + c.w / 2.0f;
-        const float y = d.panel.y + c.y + c.h / 2.0f;
+    // A left click at (x, y): pressed in one frame, released in the next.
+    void click_at(float x, float y) {
         ui.move(x, y);
         ui.press(x, y);
         frame();
         ui.release(x, y);
         frame();
+    }
+    // A left click on a child of a dialog's panel, after a frame that places it.
+    void click(const eg::modal_dialog& d, const velmar::gamedev::gui::gui_control& c) {
+        frame();
+        click_at(d.panel.x + c.x + c.w / 2.0f, d.panel.y + c.y + c.h / 2.0f);
+    }
+    // A left click on the close button in a dialog's header, after a frame that places it.
+    void click_close_box(const eg::modal_dialog& d) {
+        frame();
+        const velmar::gamedev::gui::gui_menu_bar& header = *d.panel.header;
+        const auto& close = header.entries[static_cast<std::size_t>(d.panel.close_entry)];
+        click_at(d.panel.x + header.x + close.x + close.width / 2.0f, d.panel.y + header.y + header.h / 2.0f);
     }
     // The message dialog's button with this caption, clicked.
     void answer(const std::string& caption);
@@ -121,6 +131,16 @@ inline void dialogs_rig::answer(const std::string& caption) {
         }
     }
     ADD_FAILURE() << "no button " << caption;
+}
+
+// The `nth` button of the dialog's panel with this caption, or null.
+inline velmar::gamedev::gui::gui_button* button_captioned(const eg::modal_dialog& d, const std::string& caption,
+                                                          int nth = 0) {
+    for (const auto& c : d.panel.children) {
+        auto* b = dynamic_cast<velmar::gamedev::gui::gui_button*>(c.control.get());
+        if (b != nullptr && b->text == caption && nth-- == 0) return b;
+    }
+    return nullptr;
 }
 
 // The settings dialog's current values, changed by `change`, applied as the dialog's Apply hands them over.

@@ -408,6 +408,114 @@ TEST(ProjectDialogs, AnImageThatDoesNotDecodeIsRefusedWithTheReasonAndChangesNot
     EXPECT_EQ(r.w->settings_dialog->icon_box->text, icns.string());
 }
 
+// A message shown over an open dialog takes the pointer and the keys until it is closed, whichever way,
+// then gives them back to that dialog, still open with what was typed in it.
+TEST(ProjectDialogs, AMessageOverAnOpenDialogHoldsThePointerAndKeysUntilItCloses) {
+    namespace key = velmar::gamedev::runtime::key_code;
+    using velmar::gamedev::gui::gui_button;
+    using velmar::gamedev::gui::gui_input_box;
+    struct beneath {
+        const char* name;
+        int menu_command;  // opens the dialog as the File menu does
+        eg::modal_dialog* (*dialog)(dialogs_rig&);
+        gui_input_box* (*name_box)(dialogs_rig&);
+        const char* close_caption;
+        // Brings the message up over the open dialog; returns its title.
+        std::function<std::string(dialogs_rig&)> raise_message;
+        // The applied name where the project keeps it.
+        std::function<std::string(dialogs_rig&)> applied_name;
+    };
+    const beneath dialogs[] = {
+        {"project settings, a splash that does not decode", 3,
+         [](dialogs_rig& r) -> eg::modal_dialog* { return r.w->settings_dialog; },
+         [](dialogs_rig& r) { return r.w->settings_dialog->name_box; }, "Cancel",
+         [](dialogs_rig& r) {
+             const fs::path fake = r.fixture.home() / "fake.png";
+             std::ofstream(fake) << "these are words, not a picture";
+             gui_button* browse = button_captioned(*r.w->settings_dialog, "Browse", 1);
+             EXPECT_NE(browse, nullptr);
+             if (browse != nullptr) r.click(*r.w->settings_dialog, *browse);
+             EXPECT_TRUE(r.w->file_picker->is_open());
+             r.w->file_picker->file_name_box->set_text(fake.string());
+             r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
+             return std::string("IMAGE NOT LOADED");
+         },
+         [](dialogs_rig& r) { return r.project().name; }},
+        {"scene manager, a mesh build that failed meanwhile", 4,
+         [](dialogs_rig& r) -> eg::modal_dialog* { return r.w->scene_manager; },
+         [](dialogs_rig& r) { return r.w->scene_manager->name_box; }, "Close",
+         [](dialogs_rig& r) {
+             r.w->show_mesh_build_failure("The operand is empty.");
+             return std::string("MESH BUILD FAILED");
+         },
+         [](dialogs_rig& r) { return r.project().scenes[0].name; }},
+    };
+    const std::pair<const char*, std::function<void(dialogs_rig&)>> closers[] = {
+        {"OK", [](dialogs_rig& r) { r.click(*r.w->messages, *r.w->messages->ok_button); }},
+        {"close button", [](dialogs_rig& r) { r.click_close_box(*r.w->messages); }},
+        {"Return", [](dialogs_rig& r) {
+             r.ui.tap(key::return_key);
+             r.frame();
+         }},
+        {"Escape", [](dialogs_rig& r) { r.escape(); }},
+    };
+    // Each case in a rig of its own; a failed ASSERT ends only its case.
+    const auto check = [](const beneath& b, const std::function<void(dialogs_rig&)>& close_message) {
+        dialogs_rig r("message-over-dialog");
+        r.w->file_menu_command(b.menu_command);
+        eg::modal_dialog& dialog = *b.dialog(r);
+        gui_input_box& name = *b.name_box(r);
+        ASSERT_TRUE(dialog.is_open());
+        r.click(dialog, name);
+        r.ui.tap(key::end);
+        r.frame();
+        r.ui.type(" Renamed");
+        r.frame();
+        const std::string typed = name.text;
+        ASSERT_TRUE(typed.ends_with(" Renamed")) << typed;
+
+        const std::string title = b.raise_message(r);
+        r.frame();
+        EXPECT_EQ(r.w->messages->panel.title, title);
+        ASSERT_TRUE(r.w->messages->is_open());
+        ASSERT_TRUE(dialog.is_open());
+        // The dialog's own close button, outside the message and under its backdrop, and a key typed.
+        gui_button* dialog_close = button_captioned(dialog, b.close_caption);
+        ASSERT_NE(dialog_close, nullptr);
+        r.click(dialog, *dialog_close);
+        r.ui.type("x");
+        r.frame();
+        EXPECT_TRUE(dialog.is_open()) << "a click behind the message reached the dialog";
+        EXPECT_TRUE(r.w->messages->is_open());
+        EXPECT_EQ(name.text, typed);
+
+        close_message(r);
+        EXPECT_FALSE(r.w->messages->is_open());
+        ASSERT_TRUE(dialog.is_open()) << "closing the message closed the dialog under it";
+        EXPECT_EQ(name.text, typed);
+        EXPECT_FALSE(r.history().can_undo());
+
+        // The dialog answers again: a key into its name, then its Apply as one step.
+        r.click(dialog, name);
+        r.ui.tap(key::end);
+        r.frame();
+        r.ui.type("!");
+        r.frame();
+        EXPECT_EQ(name.text, typed + "!");
+        gui_button* apply = button_captioned(dialog, "Apply");
+        ASSERT_NE(apply, nullptr);
+        r.click(dialog, *apply);
+        EXPECT_EQ(b.applied_name(r), typed + "!");
+        EXPECT_EQ(r.history().undo.size(), 1u);
+    };
+    for (const beneath& b : dialogs) {
+        for (const auto& [how, close_message] : closers) {
+            SCOPED_TRACE(std::string(b.name) + ", closed by " + how);
+            check(b, close_message);
+        }
+    }
+}
+
 TEST(ProjectDialogs, CancellingThePickerBringsBackTheDialogItReplacedWithItsValues) {
     dialogs_rig r("cancel");
     r.make_editors();
