@@ -27,8 +27,6 @@ constexpr key_char top_row_keys[] = {{29, '0'}, {18, '1'}, {19, '2'}, {20, '3'},
 constexpr key_char keypad_keys[] = {{82, '0'}, {83, '1'}, {84, '2'}, {85, '3'}, {86, '4'},
                                     {87, '5'}, {88, '6'}, {89, '7'}, {91, '8'}, {92, '9'}};
 
-constexpr std::uint16_t keypad_enter = 76;
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 void fill_truncated(core::pixel_data* s, float x0, float y0, float x1, float y1, std::uint8_t r, std::uint8_t g,
@@ -243,7 +241,7 @@ void gui_input_box::apply_key(std::uint16_t code, bool shift) {
             update_scroll();
             break;
         case runtime::key_code::return_key:
-        case keypad_enter: commit_text(); break;
+        case runtime::key_code::keypad_enter: commit_text(); break;
         case runtime::key_code::home:
         case runtime::key_code::end:
             caret = selection_end = code == runtime::key_code::home ? 0 : text.size();

@@ -156,7 +156,7 @@ void gui_slider::update_and_draw(const frame_context& ctx) {
             end_value_entry(false);
         } else {
             value_box.update_and_draw(ctx);
-            if (key_pressed(ctx.keyboard, runtime::key_code::return_key) || key_pressed(ctx.keyboard, 76)) {
+            if (key_pressed(ctx.keyboard, runtime::key_code::return_key) || key_pressed(ctx.keyboard, runtime::key_code::keypad_enter)) {
                 end_value_entry(true);
             } else if (!value_box.focused) {
                 editing = false;

@@ -17,7 +17,6 @@ namespace {
 
 namespace key {
 using namespace runtime::key_code;
-constexpr std::uint16_t keypad_enter = 76;
 }  // namespace key
 
 constexpr float row_height = 18.0f;
