@@ -7,6 +7,7 @@
 #include "core/typed_number.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/gui/components/texture_color_swatch_control.h"
+#include "engine/project/framebuffer_layer.h"
 #include "gui/gui_button.h"
 #include "gui/gui_checkbox.h"
 #include "gui/gui_dropdown.h"
@@ -69,7 +70,8 @@ void set_field_text(toolkit::gui_input_box* box, const std::string& text) {
 
 }  // namespace
 
-void property_editor_dialog::set_param_rows(const std::vector<editable_param>& list, const parameter_list& values) {
+void property_editor_dialog::set_param_rows(const std::vector<editable_param>& list, const parameter_list& values,
+                                            const parameter_list* held) {
     if (&list != &rows) rows = list;
     for (row_slot& s : slots) {
         s.label->visible = s.field->visible = s.slider->visible = false;
@@ -130,7 +132,7 @@ void property_editor_dialog::set_param_rows(const std::vector<editable_param>& l
         const std::string text = inspector_value_text(value);
         s.filled = value;
         s.filled_text = text;
-        s.stored = find_parameter(values, row.name) != nullptr;
+        s.stored = find_parameter(held != nullptr ? *held : values, row.name) != nullptr;
         set_field_text(s.field, text);
         s.field->visible = show_text;
         s.field->set_size(text_w, 24.0f);
@@ -312,7 +314,15 @@ void property_editor_dialog::refresh_layer_sections() {
         if (textured || mesh) row_offset += 1.4f;
         if (fog || flare) row_offset += 1.2f;
     }
-    set_param_rows(effect_rows, effect_values);
+    // The rows of the layer's own effect that it does not hold show defaults; another effect's rows,
+    // chosen here, are all written.
+    const framebuffer_layer* layer = target_layer();
+    const bool own_effect =
+        layer != nullptr && definition != nullptr &&
+        playback::find_procedural_effect(playback::procedural_effect_registry(),
+                                         layer->effect_id.empty() ? std::string("effect.tunnel") : layer->effect_id) ==
+            definition;
+    set_param_rows(effect_rows, effect_values, own_effect ? target_layer_params() : nullptr);
     expanded_notice->set_text(effect_layer ? "Selected effect has no expanded parameters."
                                            : "Expanded parameters are available for procedural effect layers.");
     place_child(expanded_notice, 20.0f, 78.0f);
