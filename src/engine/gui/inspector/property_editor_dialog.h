@@ -191,6 +191,8 @@ public:
     // The GENERAL or EXPANDED tab of a layer, filled from the record as a window opened on it is.
     void show_layer_tab(bool expanded);
     void show_general_section(bool shown);
+    // Where the EXPANDED tab's parameter rows begin, below its header and its texture and colour lines.
+    float expanded_rows_top() const;
     void apply_focus_key();
 
     // Choices.
