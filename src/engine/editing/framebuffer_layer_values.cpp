@@ -157,9 +157,11 @@ void apply_framebuffer_layer_state_values(framebuffer_layer_state& state, const 
             set_parameter(record, "fit", normal_fit(*fit));
     }
 
-    // The effect's texture id names the layer's source, which the caller handles.
+    // The effect reads its texture from the state's own id where it holds one; else the id names the
+    // layer's source, which the caller handles.
     for (const parameter& p : shown) {
-        if (!p.name.starts_with("effect_") || p.name == "effect_texture_id") continue;
+        if (!p.name.starts_with("effect_")) continue;
+        if (p.name == "effect_texture_id" && is_numeric_or_absent(find_parameter(record, p.name))) continue;
         if (const auto* f = std::get_if<float>(&p.value); f != nullptr && !std::isfinite(*f)) continue;
         const parameter* entry = find_parameter(record, p.name);
         if (entry != nullptr && same_value(entry->value, p.value)) continue;

@@ -291,7 +291,10 @@ void write_layer(framebuffer_layer& layer, const values_t& v, double first_key, 
         const std::string effect = v.primary.empty() ? std::string("effect.tunnel") : v.primary;
         if (effect != layer.effect_id) erase_effect_parameters(layer.params);
         layer.effect_id = effect;
-        take_string(layer.source_asset_id, v.params, "effect_texture_id");
+        // A layer holding its own effect texture id takes the pick there, with its other parameters.
+        const parameter* own = find_parameter(layer.params, "effect_texture_id");
+        if (own == nullptr || !std::holds_alternative<std::string>(own->value))
+            take_string(layer.source_asset_id, v.params, "effect_texture_id");
     }
 
     const framebuffer_layer_state old_base = layer;

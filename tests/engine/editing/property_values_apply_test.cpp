@@ -719,6 +719,34 @@ TEST(property_values_apply, layer_source_by_type) {
     EXPECT_EQ(s1(p).framebuffer_layers[0].effect_id, "effect.tunnel");
 }
 
+// The effect reads its texture from the layer's (or key's) own id where it holds one, else from the source.
+TEST(property_values_apply, an_effect_texture_goes_where_the_effect_reads_it) {
+    project p = fixture();
+    framebuffer_layer& layer = s1(p).framebuffer_layers[0];
+    layer.source_asset_id = "tex_a";
+    set_parameter(layer.params, "effect_texture_id", std::string("tex_a"));
+    values v = at(11, 0, 0);
+    v.interpolation = layer.blend_mode;
+    v.primary = layer.effect_id;
+    v.params = {{"effect_texture_id", std::string("tex_b")}};
+    ASSERT_TRUE(apply_property_values(p, v).result.ok);
+    EXPECT_EQ(parameter_string(s1(p).framebuffer_layers[0].params, "effect_texture_id", ""), "tex_b");
+    EXPECT_EQ(s1(p).framebuffer_layers[0].source_asset_id, "tex_a") << "the source the effect does not read stays";
+
+    framebuffer_layer_keyframe& key = s1(p).framebuffer_layers[0].keyframes.write()[1];
+    set_parameter(key.state.params, "effect_texture_id", std::string("tex_a"));
+    values k = at(12, 0, 0, 1);
+    k.time = key.time;
+    k.interpolation = key.state.blend_mode;
+    k.params = {{"effect_texture_id", std::string("tex_c")}};
+    const double time = key.time;
+    ASSERT_TRUE(apply_property_values(p, k).result.ok);
+    const auto& keys = s1(p).framebuffer_layers[0].keyframes;
+    const auto written = std::find_if(keys.begin(), keys.end(), [&](const auto& w) { return w.time == time; });
+    ASSERT_NE(written, keys.end());
+    EXPECT_EQ(parameter_string(written->state.params, "effect_texture_id", ""), "tex_c");
+}
+
 TEST(property_values_apply, layer_default_size_follows_the_project_settings) {
     project p = fixture();
     p.settings.default_render_width = 800;

@@ -17,11 +17,14 @@ int position_of(const std::vector<std::string>& ids, const std::string& current)
     return it == ids.end() ? 0 : static_cast<int>(it - ids.begin());
 }
 
+// The parameter's text when the list holds it as text.
+const std::string* held_text(const parameter_list* params, std::string_view name) {
+    const parameter* p = params != nullptr ? find_parameter(*params, name) : nullptr;
+    return p != nullptr ? std::get_if<std::string>(&p->value) : nullptr;
+}
+
 std::string string_parameter(const parameter_list* params, std::string_view name) {
-    if (params == nullptr) return {};
-    const parameter* p = find_parameter(*params, name);
-    if (p == nullptr) return {};
-    const auto* s = std::get_if<std::string>(&p->value);
+    const std::string* s = held_text(params, name);
     return s != nullptr ? *s : std::string();
 }
 
@@ -101,7 +104,11 @@ void property_editor_dialog::configure_effect_asset_dropdown(const std::string& 
         current = string_parameter(layer != nullptr ? &layer->params : nullptr, "effect_mesh_id");
     } else {
         texture_choices(labels, asset_options);
-        if (layer != nullptr) current = layer->source_asset_id;
+        // As the effect reads it: the key's or the layer's own id where one is held, else the layer's source.
+        const std::string* own = held_text(target_layer_params(), "effect_texture_id");
+        if (own == nullptr && layer != nullptr) own = held_text(&layer->params, "effect_texture_id");
+        if (own != nullptr) current = *own;
+        else if (layer != nullptr) current = layer->source_asset_id;
     }
     env_dropdown->set_options(labels);
     env_dropdown->set_selected_index(position_of(asset_options, current));

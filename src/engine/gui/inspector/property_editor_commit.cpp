@@ -141,6 +141,23 @@ void property_editor_dialog::refresh(const project& p, bool stored_wins) {
     content->scroll_y = scroll;
 }
 
+void property_editor_dialog::show_layer_tab(bool expanded) {
+    // The tabs share controls, and a tab's rows hold what it was filled with: each switch fills the tab
+    // from the record, as opening does. A layer applies every edit at once, so nothing typed waits but
+    // a refused value, which the switch drops as reopening would.
+    const std::optional<target_ref> resolved =
+        document != nullptr ? resolve_property_target(*document, target) : std::nullopt;
+    if (!resolved) {
+        set_status("The inspected item no longer exists.");
+        return;
+    }
+    expanded_view = expanded;
+    target_ref at = *resolved;
+    at.focus_key.clear();
+    open(*document, std::move(at));
+    place_on_next_frame = false;
+}
+
 std::optional<std::size_t> property_editor_dialog::keyframe_at_time(const target_ref& at, double time) const {
     if (document == nullptr || at.scene_index >= document->scenes.size()) return std::nullopt;
     const scene_record& s = document->scenes[at.scene_index];

@@ -196,17 +196,11 @@ void property_editor_dialog::build() {
     general_button = content->add_button(20.0f, 10.0f);
     general_button->set_size(126.0f, 26.0f);
     general_button->set_text("GENERAL");
-    general_button->set_on_click([this] {
-        expanded_view = false;
-        refresh_layer_sections();
-    });
+    general_button->set_on_click([this] { show_layer_tab(false); });
     expanded_button = content->add_button(154.0f, 10.0f);
     expanded_button->set_size(126.0f, 26.0f);
     expanded_button->set_text("EXPANDED");
-    expanded_button->set_on_click([this] {
-        expanded_view = true;
-        refresh_layer_sections();
-    });
+    expanded_button->set_on_click([this] { show_layer_tab(true); });
     general_button->visible = expanded_button->visible = false;
 
     notice = make_label(panel, 20.0f, 558.0f, 460.0f, 18.0f, "");

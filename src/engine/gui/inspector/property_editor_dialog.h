@@ -178,14 +178,21 @@ public:
     enum colour_index { key_colour = 0, fog_colour = 1, effect_colour = 2, fade_colour = 3 };
 
     // Rows and their refreshes.
-    void set_param_rows(const std::vector<editable_param>& list, const parameter_list& values);
+    // With `held`, the record's own values: a row it does not hold shows its default from `values` and
+    // is not written while untouched.
+    void set_param_rows(const std::vector<editable_param>& list, const parameter_list& values,
+                        const parameter_list* held = nullptr);
     void refresh_texture_rows(const std::string& template_id, const parameter_list& values);
     void refresh_material_rows();
     void refresh_track_material_rows(int shader_index);
     void refresh_modifier_rows();
     void rebuild_effect_rows();
     void refresh_layer_sections();
+    // The GENERAL or EXPANDED tab of a layer, filled from the record as a window opened on it is.
+    void show_layer_tab(bool expanded);
     void show_general_section(bool shown);
+    // Where the EXPANDED tab's parameter rows begin, below its header and its texture and colour lines.
+    float expanded_rows_top() const;
     void apply_focus_key();
 
     // Choices.

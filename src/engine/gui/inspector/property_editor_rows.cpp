@@ -7,6 +7,7 @@
 #include "core/typed_number.h"
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/gui/components/texture_color_swatch_control.h"
+#include "engine/project/framebuffer_layer.h"
 #include "gui/gui_button.h"
 #include "gui/gui_checkbox.h"
 #include "gui/gui_dropdown.h"
@@ -27,9 +28,22 @@ struct row_geometry {
     float slider_w[2] = {220.0f, 190.0f};
 };
 
-row_geometry geometry_for(std::int32_t kind) {
+// A layer's EXPANDED tab: its lines start under the header, its captions hold the effects' long names
+// ("Effect Block Probability", "Effect Fog Flash Amount").
+constexpr float k_expanded_top = 78.0f;
+constexpr float k_expanded_caption_w = 164.0f;
+constexpr float k_expanded_control_x = 190.0f;
+
+row_geometry geometry_for(std::int32_t kind, bool expanded) {
     row_geometry g;
-    if (kind == 11 || kind == 12) {
+    if ((kind == 11 || kind == 12) && expanded) {
+        g.pitch = 26.0f;
+        g.label_x[1] = 410.0f;
+        g.label_w[0] = g.label_w[1] = k_expanded_caption_w;
+        g.field_x[0] = k_expanded_control_x;
+        g.field_x[1] = 580.0f;
+        g.text_w_two = 132.0f;
+    } else if (kind == 11 || kind == 12) {
         g.pitch = 26.0f;
         g.label_x[1] = 386.0f;
         g.label_w[0] = 118.0f;
@@ -69,7 +83,8 @@ void set_field_text(toolkit::gui_input_box* box, const std::string& text) {
 
 }  // namespace
 
-void property_editor_dialog::set_param_rows(const std::vector<editable_param>& list, const parameter_list& values) {
+void property_editor_dialog::set_param_rows(const std::vector<editable_param>& list, const parameter_list& values,
+                                            const parameter_list* held) {
     if (&list != &rows) rows = list;
     for (row_slot& s : slots) {
         s.label->visible = s.field->visible = s.slider->visible = false;
@@ -81,7 +96,7 @@ void property_editor_dialog::set_param_rows(const std::vector<editable_param>& l
     const bool layer = target.kind == 11 || target.kind == 12;
     const bool layer_general = layer && !expanded_view;
     const float shift = layer_general && texture_layer ? 28.0f : 0.0f;
-    const row_geometry g = geometry_for(target.kind);
+    const row_geometry g = geometry_for(target.kind, expanded_view);
     for (std::size_t i = 0; i < rows.size() && i < slots.size(); ++i) {
         const editable_param& row = rows[i];
         row_slot& s = slots[i];
@@ -90,7 +105,7 @@ void property_editor_dialog::set_param_rows(const std::vector<editable_param>& l
         const bool slider = inspector_param_has_slider(target.kind, row.name);
         const float fn = static_cast<float>(n);
         float ry = layer_general ? 276.0f + 26.0f * fn + shift
-                   : layer       ? 26.0f * row_offset + 78.0f + 26.0f * fn
+                   : layer       ? expanded_rows_top() + 26.0f * fn
                                  : 32.0f * row_offset + 44.0f + 32.0f * fn;
         float label_x = g.label_x[column];
         float label_w = g.label_w[column];
@@ -130,7 +145,7 @@ void property_editor_dialog::set_param_rows(const std::vector<editable_param>& l
         const std::string text = inspector_value_text(value);
         s.filled = value;
         s.filled_text = text;
-        s.stored = find_parameter(values, row.name) != nullptr;
+        s.stored = find_parameter(held != nullptr ? *held : values, row.name) != nullptr;
         set_field_text(s.field, text);
         s.field->visible = show_text;
         s.field->set_size(text_w, 24.0f);
@@ -276,33 +291,34 @@ void property_editor_dialog::refresh_layer_sections() {
     if (blobs) configure_blob_texture_dropdowns();
     if (glitch) configure_glitch_alpha_dropdown();
 
+    // The texture, mesh and colour lines, one under another below the header.
+    const auto place_line = [this](toolkit::gui_label* caption, toolkit::gui_control* control, float line) {
+        const float ly = k_expanded_top + 28.0f * line;
+        caption->set_size(k_expanded_caption_w, 18.0f);
+        place_child(caption, 20.0f, ly);
+        place_child(control, k_expanded_control_x, ly - 2.0f);
+    };
     env_label->set_text(mesh ? "Particle Mesh" : "Effect Texture");
-    env_label->set_size(130.0f, 18.0f);
-    place_child(env_label, 20.0f, 54.0f);
     env_dropdown->set_size(360.0f, 24.0f);
-    place_child(env_dropdown, 170.0f, 52.0f);
+    place_line(env_label, env_dropdown, 0.0f);
     show_field_row(env_label, env_dropdown, textured || mesh);
 
     colour_group& fog_group = colours[fog_colour];
     fog_group.label->set_text("Distance Fog Color");
-    place_child(fog_group.label, 20.0f, 82.0f);
     fog_group.swatch->set_size(120.0f, 24.0f);
-    place_child(fog_group.swatch, 170.0f, 80.0f);
+    place_line(fog_group.label, fog_group.swatch, 1.0f);
     show_field_row(fog_group.label, fog_group.swatch, fog);
     colour_group& particle = colours[effect_colour];
     particle.label->set_text("Particle Color");
-    place_child(particle.label, 20.0f, 54.0f);
     particle.swatch->set_size(120.0f, 24.0f);
-    place_child(particle.swatch, 170.0f, 52.0f);
+    place_line(particle.label, particle.swatch, 0.0f);
     show_field_row(particle.label, particle.swatch, flare);
 
     const char* const captions[4] = {"Path 1 Texture", "Path 2 Texture", "Path 3 Texture", "Environment"};
     for (std::size_t k = 0; k < 4; ++k) {
-        const float ty = (k == 0 && glitch) ? 82.0f : 54.0f + 28.0f * static_cast<float>(k);
         blob_labels[k]->set_text(k == 0 && glitch ? "Alpha Texture" : captions[k]);
-        place_child(blob_labels[k], 20.0f, ty);
         blob_dropdowns[k]->set_size(360.0f, 24.0f);
-        place_child(blob_dropdowns[k], 170.0f, ty - 2.0f);
+        place_line(blob_labels[k], blob_dropdowns[k], k == 0 && glitch ? 1.0f : static_cast<float>(k));
         show_field_row(blob_labels[k], blob_dropdowns[k], blobs || (k == 0 && glitch));
     }
 
@@ -312,11 +328,24 @@ void property_editor_dialog::refresh_layer_sections() {
         if (textured || mesh) row_offset += 1.4f;
         if (fog || flare) row_offset += 1.2f;
     }
-    set_param_rows(effect_rows, effect_values);
+    // The rows of the layer's own effect that it does not hold show defaults; another effect's rows,
+    // chosen here, are all written.
+    const framebuffer_layer* layer = target_layer();
+    const bool own_effect =
+        layer != nullptr && definition != nullptr &&
+        playback::find_procedural_effect(playback::procedural_effect_registry(),
+                                         layer->effect_id.empty() ? std::string("effect.tunnel") : layer->effect_id) ==
+            definition;
+    set_param_rows(effect_rows, effect_values, own_effect ? target_layer_params() : nullptr);
     expanded_notice->set_text(effect_layer ? "Selected effect has no expanded parameters."
                                            : "Expanded parameters are available for procedural effect layers.");
-    place_child(expanded_notice, 20.0f, 78.0f);
+    place_child(expanded_notice, 20.0f, expanded_rows_top());
     expanded_notice->visible = effect_rows.empty();
+}
+
+float property_editor_dialog::expanded_rows_top() const {
+    // The texture, mesh and colour lines (row_offset rows' worth) start on the header's first line.
+    return k_expanded_top + (row_offset > 0.0f ? 24.0f + 26.0f * row_offset : 0.0f);
 }
 
 void property_editor_dialog::show_general_section(bool shown) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 
 #include "engine/app/editor_app_fixture.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/effects/procedural_effect_registry.h"
 #include "engine/gui/dialogs/demo_export_dialog.h"
 #include "engine/gui/dialogs/file_picker_dialog.h"
 #include "engine/gui/dialogs/loading_project_dialog.h"
@@ -42,6 +44,7 @@
 #include "gui/gui_test_util.h"
 #include "platform/font.h"
 #include "renderer/geometry/csg_records.h"
+#include "property_window_pointer.h"
 
 namespace {
 
@@ -313,6 +316,11 @@ TEST(EditorLabels, EveryLabelIsWholeAndCoversNoControl) {
         std::function<void()> open;
         // A window inside another that the row must show.
         std::function<const tk::gui_panel*()> inner = nullptr;
+        // Run once the row's windows are closed: what it changed in the project undone.
+        std::function<void()> after = nullptr;
+        // The property window alone: the edits the row makes there refresh the statistics, whose project
+        // path is as long as the checkout's.
+        bool inspector_only = false;
     };
     std::vector<row> rows = {
         {"layout windows", [] {}},
@@ -440,6 +448,50 @@ TEST(EditorLabels, EveryLabelIsWholeAndCoversNoControl) {
             if (!scene.postprocess_tracks[i].keyframes.empty()) inspect(13, s, i, 0, "post-processing key");
         if (!scene.settings_keyframes.empty()) inspect(14, s, 0, 0, "scene settings key");
     }
+    // The layer window's tabs, clicked: GENERAL after a look at EXPANDED on every layer source and effect,
+    // and EXPANDED on every effect, chosen in the Effect list of the sample's first effect layer.
+    workspace_test::property_window_pointer pointer{e.ui, *w.inspector, [&e] { e.ui.frame(*e.w->manager); }};
+    std::optional<eg::property_editor_target_ref> effect_layer;
+    {
+        std::set<std::string> sources;
+        for (std::size_t s = 0; s < p.scenes.size(); ++s)
+            for (std::size_t i = 0; i < p.scenes[s].framebuffer_layers.size(); ++i) {
+                const engine::framebuffer_layer& layer = p.scenes[s].framebuffer_layers[i];
+                eg::property_editor_target_ref t;
+                t.kind = 11;
+                t.scene_index = s;
+                t.item_index = i;
+                const std::string source = fmt::format("layer {} {}", layer.source_type, layer.effect_id);
+                if (sources.insert(source).second)
+                    rows.push_back({source + " GENERAL after EXPANDED", [&w, &pointer, t] {
+                                        w.open_property_editor(t);
+                                        pointer.frame();
+                                        pointer.click_tab(true);
+                                        pointer.click_tab(false);
+                                    },
+                                    nullptr, nullptr, true});
+                if (!effect_layer && layer.source_type == engine::framebuffer_layer_source_type::procedural_effect)
+                    effect_layer = t;
+            }
+    }
+    ASSERT_TRUE(effect_layer);
+    std::size_t steps = 0;
+    for (const auto& definition : engine::playback::procedural_effect_registry())
+        rows.push_back({fmt::format("{} EXPANDED", definition.id),
+                        [&, at = *effect_layer, name = definition.name] {
+                            steps = e.fixture.app->history().undo.size();
+                            w.open_property_editor(at);
+                            pointer.frame();
+                            if (w.inspector->expanded_view) pointer.click_tab(false);
+                            pointer.pick(*w.inspector->primary_dropdown, name);
+                            pointer.click_tab(true);
+                        },
+                        nullptr,
+                        [&] {
+                            while (e.fixture.app->history().undo.size() > steps && w.undo()) {}
+                        },
+                        true});
+
     for (const char* needed : {"camera", "light", "object", "mesh", "texture", "audio clip", "post-processing key",
                                "scene settings key", "layer 0 ", "layer 1 "})
         EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(), [&](const std::string& k) { return k.rfind(needed, 0) == 0; }))
@@ -461,8 +513,10 @@ TEST(EditorLabels, EveryLabelIsWholeAndCoversNoControl) {
             EXPECT_TRUE(r.inner()->visible) << "the row shows its window";
         }
         const std::vector<tk::gui_panel*> panels = e.shown_panels();
-        for (tk::gui_panel* panel : panels) audit.check_panel(r.name, *panel);
+        for (tk::gui_panel* panel : panels)
+            if (!r.inspector_only || panel == &w.inspector->panel) audit.check_panel(r.name, *panel);
         e.close_all(first);
+        if (r.after) r.after();
     }
     std::string all;
     for (const std::string& f : audit.findings) all += f + "\n";
