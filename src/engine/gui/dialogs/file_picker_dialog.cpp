@@ -389,7 +389,17 @@ void file_picker_dialog::confirm() {
         return;
     }
     // Joined as paths join: a full path replaces the folder and ".." steps up as Up does.
-    fs::path target = (folder / typed_name()).lexically_normal();
+    const fs::path typed = typed_name();
+    fs::path target = (folder / typed).lexically_normal();
+    // A demo is written as a new folder: a bare name in its box names that folder, never one to go into
+    // (an earlier export of the same name would otherwise swallow the next one).
+    const bool names_new_folder = mode == export_demo && extension.empty() && typed.has_filename() &&
+                                  !typed.has_parent_path() && typed != "." && typed != "..";
+    if (std::error_code exists_ec; names_new_folder && fs::is_directory(fs::symlink_status(target, exists_ec))) {
+        hint_label->set_text(shown(target) + " already exists: the demo is written as a new folder, so choose "
+                                             "another name.");
+        return;
+    }
     const bool writes = mode == save_project || mode == export_demo;
     // A folder typed is gone into below, as a double-click goes: no extension or suffix turns it into a file.
     std::error_code folder_ec;

@@ -30,11 +30,11 @@ struct listed_file_kinds {
 // The editor's own file chooser: one folder at a time (a ".." entry, sub-folders, files; names starting
 // with '.' left out), a file name box and a confirm button whose meaning depends on the mode. A typed
 // name joins the shown folder as paths join (a full path replaces it, ".." steps up); a folder so named is
-// shown as a double-click shows it, else the name is checked as a picked one is: a load needs an existing
-// file, a save an existing folder to write into. Return in the name box confirms. Links show their
-// targets and are followed or used only after a second request, and in save mode an existing file is
-// replaced only after a second confirm. File-system queries never throw out of it; problems go to the
-// hint line. The chosen path leaves through a callback.
+// shown as a double-click shows it (but a demo's bare name is the new folder it writes), else the name is
+// checked as a picked one is: a load needs an existing file, a save an existing folder to write into.
+// Return in the name box confirms. Links show their targets and are followed or used only after a second
+// request, and in save mode an existing file is replaced only after a second confirm. File-system queries
+// never throw out of it; problems go to the hint line. The chosen path leaves through a callback.
 class file_picker_dialog : public modal_dialog {
 public:
     enum picker_mode : int { save_project = 0, load_project = 1, select_file = 2, export_demo = 3 };

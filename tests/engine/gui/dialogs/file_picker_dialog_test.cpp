@@ -260,7 +260,10 @@ TEST_F(picker_fixture, TypedFoldersAreShownInEveryPicker) {
             listed[t.folder] = labels();
         }
         const bool saves = p.mode == file_picker_dialog::save_project || p.mode == file_picker_dialog::export_demo;
+        const bool demo = p.mode == file_picker_dialog::export_demo && p.extension.empty();
         for (const typed& t : names) {
+            // A demo's bare name is the new folder to write, never one to go into (below).
+            if (demo && t.name == "sub") continue;
             SCOPED_TRACE(fmt::format("{}: {}", p.what, t.name));
             calls.clear();
             dialog->open(p.mode, s, "draft", "", p.kinds, p.extension);
@@ -272,6 +275,16 @@ TEST_F(picker_fixture, TypedFoldersAreShownInEveryPicker) {
             EXPECT_TRUE(dialog->visible);
         }
     }
+    // An earlier demo of the same name is not gone into (the next export would land inside it): the
+    // name kept from the opening is refused where it stands.
+    calls.clear();
+    dialog->open(file_picker_dialog::export_demo, s, "sub", "", pickers[5].kinds);
+    dialog->confirm();
+    EXPECT_EQ(dialog->hint_label->text(),
+              s + "/sub already exists: the demo is written as a new folder, so choose another name.");
+    EXPECT_EQ(dialog->current_folder, shown);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(dialog->visible);
     dialog->open(file_picker_dialog::select_file, s, "", "");
     confirm_with("../outside");
     EXPECT_EQ(labels(), (std::vector<std::string>{"..", "secret.txt"}));
