@@ -209,26 +209,20 @@ bool gui_dropdown::activate_item(int i) {
 
 void gui_dropdown::handle_search_keys(const runtime::keyboard_state& kb) {
     bool changed = false;
-    static constexpr int letters[] = {0, 11, 8, 2, 14, 3, 5, 4, 34, 38, 40, 37, 46,
-                                      45, 31, 35, 12, 15, 1, 17, 32, 9, 13, 7, 16, 6};
-    static constexpr int digits[] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
-    for (int code : letters)
-        if (key_pressed(kb, code)) {
-            search_text += letter_for_key(code, false);
+    // Key by key in the order they went down: an idle editor draws seldom, so one frame often holds
+    // several keys of a word, the same letter twice among them.
+    for (const runtime::key_press& press : kb.presses) {
+        const int code = press.code;
+        char c = letter_for_key(code, false);
+        if (c == 0) c = top_row_digit_for_key(code);
+        if (c == 0 && code == 49) c = ' ';
+        if (c != 0) {
+            search_text += c;
+            changed = true;
+        } else if (code == 51 && !search_text.empty()) {
+            search_text.pop_back();
             changed = true;
         }
-    for (int code : digits)
-        if (key_pressed(kb, code)) {
-            search_text += top_row_digit_for_key(code);
-            changed = true;
-        }
-    if (key_pressed(kb, 49)) {
-        search_text += ' ';
-        changed = true;
-    }
-    if (key_pressed(kb, 51) && !search_text.empty()) {
-        search_text.pop_back();
-        changed = true;
     }
     if (!changed) return;
     scroll = 0;

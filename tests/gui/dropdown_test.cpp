@@ -89,6 +89,52 @@ TEST_F(dropdown_fixture, ActivationRules) {
     EXPECT_EQ(calls, (std::vector<int>{0, 2, 4, 4})) << "an already checked radio item reports again";
 }
 
+// An idle editor draws seldom: a word typed at an ordinary pace reaches the list several keys a frame. The
+// search takes them in the order they went down, twice where a key went down twice.
+TEST_F(dropdown_fixture, SearchTakesTheKeysOfAFrameInTheOrderTyped) {
+    const std::vector<std::string> labels = {"3D Blobs", "Image Breakup", "Image Glitch", "Kaleidoscope", "Lens",
+                                             "Noise",    "Plasma",        "Ripple",       "Scanlines",    "Sphere",
+                                             "Tunnel",   "VHS",           "Wave"};
+    // Key codes by the character they type.
+    struct key {
+        enum : std::uint16_t { a = 0, s = 1, d = 2, g = 5, b = 11, e = 14, r = 15, three = 20, o = 31, u = 32,
+                               i = 34, p = 35, l = 37, k = 40, n = 45, m = 46, blank = 49, del = 51 };
+    };
+    struct typing {
+        const char* what;
+        std::vector<std::vector<std::uint16_t>> frames;  // the keys of each frame, in order
+        std::string search;
+        std::vector<int> found;
+    };
+    using k = key;
+    const std::vector<typing> cases = {
+        {"a few keys a frame", {{k::three, k::d, k::blank}, {k::b, k::l, k::o}, {k::b, k::s}}, "3d blobs", {0}},
+        {"a whole name in one frame, letters repeated",
+         {{k::i, k::m, k::a, k::g, k::e, k::blank, k::b, k::r, k::e, k::a, k::k, k::u, k::p}},
+         "image breakup",
+         {1}},
+        {"a key twice in one frame, then Delete", {{k::i, k::m, k::m}, {k::del, k::a}}, "ima", {1, 2}},
+        {"Delete between letters of one frame", {{k::l, k::e, k::n, k::del, k::n, k::s}}, "lens", {4}},
+    };
+    for (const typing& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.set_options(labels);
+        click(20, 15);
+        ASSERT_TRUE(d.open);
+        ASSERT_TRUE(d.has_search_row());
+        for (const std::vector<std::uint16_t>& keys : c.frames) {
+            for (const std::uint16_t code : keys) {
+                runtime::key_down(ui.keys, code, 0);
+                runtime::key_up(ui.keys, code, 0);
+            }
+            ui.frame_of(d);
+        }
+        EXPECT_EQ(d.search_text, c.search);
+        EXPECT_EQ(d.filtered, c.found);
+        d.close_popup();
+    }
+}
+
 TEST_F(dropdown_fixture, SearchRowAboveTwelveItemsAndKeys) {
     d.set_options(numbered(12));
     click(20, 15);

@@ -46,13 +46,6 @@ bool same_file(const fs::path& a, const fs::path& b) {
     return !ec && same;
 }
 
-bool same_project_file(const fs::path& a, const fs::path& b) {
-    std::error_code ec_a, ec_b;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec_a), ec_a);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec_b), ec_b);
-    return !ec_a && !ec_b && ca == cb;
-}
-
 // The text that reaches `file` from `new_file`: relative below the new file's folder, else absolute.
 std::string text_reaching(const fs::path& file, const fs::path& new_file) {
     std::error_code ec;
@@ -71,8 +64,9 @@ std::string text_reaching(const fs::path& file, const fs::path& new_file) {
 
 std::vector<media_path_change> rebase_media_paths(project& document, const fs::path& old_file,
                                                   const fs::path& new_file) {
+    // Path by path even when both names are one file: through a linked folder they need not reach the
+    // same media, since paths are joined as text.
     std::vector<media_path_change> changes;
-    if (same_project_file(old_file, new_file)) return changes;
     std::size_t field = 0;
     for_each_media_path(document, [&](std::string& text, auto&& name) {
         const std::size_t at = field++;

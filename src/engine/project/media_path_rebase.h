@@ -21,7 +21,7 @@ struct media_path_change {
 // audio, scene audio clips, splash image, app icon) that reaches a file from `old_file` but would
 // not reach that same file from `new_file` is rewritten so that it does: relative to the new file's
 // folder when the file lies in or below it, else absolute. Paths that still reach their file and
-// paths that reach nothing stay as written; the same file on both sides changes nothing.
+// paths that reach nothing stay as written, so the same name on both sides changes nothing.
 std::vector<media_path_change> rebase_media_paths(project& document, const std::filesystem::path& old_file,
                                                   const std::filesystem::path& new_file);
 

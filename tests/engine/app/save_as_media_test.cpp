@@ -156,6 +156,51 @@ TEST(SaveAsMedia, TheSampleSavedElsewhereWritesOnlyItsPathsAnewAndKeepsItsMediaT
     EXPECT_EQ(unreached_media(e.app->project(), copy), std::vector<std::string>{});
 }
 
+// Projects kept in a folder reached through a link, media one level up from the link. Loaded through the
+// link and saved to the same file by its real path: the paths that no longer reach their media from the real
+// path are rewritten, so it reloads from there with all of them; a save by the name it was loaded by writes the
+// same bytes.
+TEST(SaveAsMedia, TheSameFileSavedByItsRealPathThroughALinkedFolderKeepsItsMedia) {
+    program_editor e("save-as-linked");
+    const fs::path real = e.home() / "data" / "projects" / "2026";
+    const fs::path linked = e.home() / "projects_link";
+    const fs::path media = e.home() / "media";
+    fs::create_directories(real);
+    fs::create_directories(media);
+    fs::create_directory_symlink(real, linked);
+    fs::copy_file(e.projects / "textures" / "tindrel_logo.png", media / "tindrel_logo.png");
+    fs::copy_file(e.projects / "audio" / "sample_theme.wav", media / "sample_theme.wav");
+    int paths = 0;
+    std::string text = replaced(file_bytes(e.sample), "\"textures/tindrel_logo.png\"", "\"../media/tindrel_logo.png\"",
+                                paths);
+    text = replaced(text, "\"audio/sample_theme.wav\"", "\"../media/sample_theme.wav\"", paths);
+    ASSERT_EQ(paths, 5);
+    std::ofstream(real / "demo.qdy.txt", std::ios::binary) << text;
+
+    const fs::path through_link = linked / "demo.qdy.txt", by_real_path = real / "demo.qdy.txt";
+    e.load(through_link);
+    ASSERT_FALSE(e.runtime().loader->busy());
+    ASSERT_FALSE(e.media_reported_missing());
+    std::size_t rewritten = 99;
+    ASSERT_TRUE(e.save(through_link, &rewritten));
+    EXPECT_EQ(rewritten, 0u) << "by the name it was loaded by";
+    const std::string in_place = file_bytes(through_link);
+
+    ASSERT_TRUE(e.save(by_real_path, &rewritten));
+    EXPECT_EQ(rewritten, 5u);
+    EXPECT_EQ(e.app->project_path(), by_real_path);
+    EXPECT_EQ(unreached_media(e.app->project(), by_real_path), std::vector<std::string>{});
+    e.gui->take();
+    e.load(by_real_path);
+    ASSERT_FALSE(e.runtime().loader->busy());
+    EXPECT_FALSE(e.media_reported_missing());
+    EXPECT_EQ(unreached_media(e.app->project(), by_real_path), std::vector<std::string>{});
+    paths = 0;
+    const std::string absolute = "\"" + media.generic_string() + "/";
+    EXPECT_EQ(file_bytes(by_real_path), replaced(in_place, "\"../media/", absolute, paths));
+    EXPECT_EQ(paths, 5);
+}
+
 // A save that writes nothing changes nothing: the paths stay as they were, in the project and its history.
 TEST(SaveAsMedia, ASaveThatFailsLeavesThePathsAsTheyWere) {
     program_editor e("save-as-fails");

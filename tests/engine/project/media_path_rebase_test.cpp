@@ -105,6 +105,45 @@ TEST_F(MediaPathRebase, APathIsRewrittenOnlyWhereItWouldStopReachingItsFile) {
     }
 }
 
+// A folder reached through a link: paths are joined as text, so the same file by another name can reach other
+// media. Each path alone decides, in both directions; by the same name nothing changes.
+TEST_F(MediaPathRebase, TheSameFileByAnotherNameThroughALinkedFolderDecidesPathByPath) {
+    const fs::path real = root / "data/projects/2026", linked = root / "home/projects";
+    fs::create_directories(real / "textures");
+    fs::create_directories(root / "home/media");
+    fs::create_directories(root / "data/projects/media");
+    fs::create_directory_symlink(real, linked);
+    for (const char* file : {"home/media/logo.png", "data/projects/media/real.png", "data/projects/2026/textures/in.png"})
+        std::ofstream(root / file) << file;
+    const fs::path link_name = linked / "demo.qdy.txt", real_name = real / "demo.qdy.txt";
+    struct row {
+        const char* what;
+        fs::path from, to;
+        std::string written;
+        std::string expected;  // empty: unchanged
+    };
+    const std::vector<row> rows = {
+        {"loaded through the link, saved by its real path", link_name, real_name, "../media/logo.png",
+         (root / "home/media/logo.png").generic_string()},
+        {"loaded by its real path, saved through the link", real_name, link_name, "../media/real.png",
+         (root / "data/projects/media/real.png").generic_string()},
+        {"below the project's folder, reached by both names", link_name, real_name, "textures/in.png", ""},
+        {"saved by the name it was loaded by", link_name, link_name, "../media/logo.png", ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        project p;
+        p.resources.textures = {texture_of("logo", "texture.file", r.written)};
+        const std::vector<media_path_change> changes = rebase_media_paths(p, r.from, r.to);
+        const std::string now = *file_texture_path(p.resources.textures[0]);
+        EXPECT_EQ(now, r.expected.empty() ? r.written : r.expected);
+        EXPECT_EQ(changes.size(), r.expected.empty() ? 0u : 1u);
+        EXPECT_TRUE(fs::equivalent(core::resolve_project_resource_path(r.to, now),
+                                   core::resolve_project_resource_path(r.from, r.written)))
+            << "the text reaches from the new name the file it reached from the old one";
+    }
+}
+
 // Every field that names a media file moves; a procedural texture's "path" is no file and stays. Restoring
 // gives back the project as it was, and so does moving it back beside its media.
 TEST_F(MediaPathRebase, EveryMediaFieldMovesAndComesBack) {

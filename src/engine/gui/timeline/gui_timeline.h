@@ -62,8 +62,10 @@ public:
     // While the inline numeric edit is open it takes the keyboard: true then.
     bool handle_numeric_edit_keys(const frame_context& ctx);
     void begin_numeric_edit(const entry& row, float key_time, const std::string& property, float value);
-    // Appends the character of the first digit, minus or point key pressed this frame; true when one was.
-    bool type_numeric_key(const runtime::keyboard_state& keyboard, std::string& text);
+    // Closes the inline numeric edit, if open, sending nothing.
+    void end_numeric_edit() { close_numeric_edit(); }
+    // Appends the digit, minus (only first) or point (only one) of a key; other keys add nothing.
+    static void type_numeric_key(std::uint16_t code, std::string& text);
 
     static std::string row_key(const entry& row) { return timeline_row_key(row); }
     static std::string label_key(const entry& row) { return timeline_label_key(row); }
@@ -162,6 +164,8 @@ private:
     // First line of any type whose band holds py, or visible_.size().
     std::uint64_t line_at(float py) const;
     void close_numeric_edit();
+    // Return: the typed number goes to the row it was opened on, if still selected; the edit closes.
+    void commit_numeric_edit();
     // Pointer handling of update_and_draw; false ends the frame early (no scroll clamp).
     bool handle_pointer(const frame_context& ctx);
     void handle_key_commands(const runtime::keyboard_state& keyboard);

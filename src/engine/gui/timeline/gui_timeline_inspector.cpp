@@ -269,24 +269,31 @@ bool gui_timeline::handle_numeric_edit_keys(const frame_context& ctx) {
         return false;
     }
     if (!ctx.keyboard) return true;
-    const runtime::keyboard_state& kb = *ctx.keyboard;
-    const auto pressed = [&kb](std::uint16_t code) { return runtime::is_key_pressed(kb, code); };
-    if (pressed(53)) {
-        close_numeric_edit();
-        focus::consume_key(53);  // the editor's own Escape rule leaves this one alone
-        return true;
+    // Key by key in the order they went down: a number and its Return often arrive within one frame.
+    for (const runtime::key_press& press : ctx.keyboard->presses) {
+        const std::uint16_t code = press.code;
+        if (code == 53) {
+            close_numeric_edit();
+            focus::consume_key(53);  // the editor's own Escape rule leaves this one alone
+            return true;
+        }
+        if (code == 36 || code == 76) {
+            focus::consume_key(code);
+            commit_numeric_edit();
+            return true;
+        }
+        if (code == 51) {
+            if (!numeric_edit_text.empty()) numeric_edit_text.pop_back();
+        } else if (code == 117) {
+            numeric_edit_text.clear();
+        } else {
+            type_numeric_key(code, numeric_edit_text);
+        }
     }
-    if (pressed(51) && !numeric_edit_text.empty()) {
-        numeric_edit_text.pop_back();
-        return true;
-    }
-    if (pressed(117)) {
-        numeric_edit_text.clear();
-        return true;
-    }
-    if (type_numeric_key(kb, numeric_edit_text)) return true;
-    if (!pressed(36) && !pressed(76)) return true;
-    focus::consume_key(pressed(36) ? 36 : 76);
+    return true;
+}
+
+void gui_timeline::commit_numeric_edit() {
     const entry* selected = selected_entry();
     if (selected && row_key(*selected) == numeric_edit_row_key && on_numeric_value_edit) {
         const entry row = *selected;
@@ -294,33 +301,23 @@ bool gui_timeline::handle_numeric_edit_keys(const frame_context& ctx) {
         const inspector_edit e = parse_numeric_inspector_edit(&row, numeric_edit_key_time, numeric_edit_text);
         close_numeric_edit();
         if (e.ok && e.property == property) fire_copy(on_numeric_value_edit, row, e.key_time, e.property, e.number);
-        return true;
+        return;
     }
     close_numeric_edit();
-    return true;
 }
 
-bool gui_timeline::type_numeric_key(const runtime::keyboard_state& kb, std::string& text) {
+void gui_timeline::type_numeric_key(std::uint16_t code, std::string& text) {
     static constexpr std::uint16_t digits[10] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
     static constexpr std::uint16_t keypad[10] = {82, 83, 84, 85, 86, 87, 88, 89, 91, 92};
-    const auto pressed = [&kb](std::uint16_t code) { return runtime::is_key_pressed(kb, code); };
     for (const auto& codes : {digits, keypad})
         for (int i = 0; i < 10; ++i)
-            if (pressed(codes[i])) {
+            if (code == codes[i]) {
                 text.push_back(static_cast<char>('0' + i));
-                return true;
+                return;
             }
-    if (pressed(27) || pressed(78)) {
-        if (!text.empty()) return false;
-        text.push_back('-');
-        return true;
-    }
-    if (pressed(47) || pressed(65)) {
-        if (text.find('.') != std::string::npos) return false;
-        text.push_back('.');
-        return true;
-    }
-    return false;
+    // A minus only first, one point only.
+    if ((code == 27 || code == 78) && text.empty()) text.push_back('-');
+    if ((code == 47 || code == 65) && text.find('.') == std::string::npos) text.push_back('.');
 }
 
 }  // namespace velmar::gamedev::engine::gui

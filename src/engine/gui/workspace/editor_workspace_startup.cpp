@@ -1,6 +1,7 @@
 // The editor's start-up: fonts, the GUI manager and every control made once, in a fixed order.
 #include <memory>
 
+#include "engine/gui/timeline/gui_timeline.h"
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "gui/gui_manager.h"
@@ -77,6 +78,10 @@ void editor_workspace::project_replaced() {
     if (audio_editor != nullptr) audio_editor->end_editing();
     current_texture_index = 0;
     current_audio_index = 0;
+    // So do the properties window and the timeline's value edit: what is typed into them after the
+    // replacement would land in whatever record of the new project has the same ids.
+    property_editor_hide();
+    if (timeline != nullptr) timeline->end_numeric_edit();
     // What the status line said (a save) was about the project before.
     show_status("", "");
 }

@@ -314,4 +314,36 @@ TEST(timeline_values, the_numeric_field_steps_and_edits_inline) {
     velmar::gamedev::gui::drop_keyboard_focus(&box);
 }
 
+// An idle editor draws seldom: a number and its Return often reach the edit in one frame. Its keys are
+// taken in the order they went down, each one, repeats included.
+TEST(timeline_values, the_numeric_edit_takes_the_keys_of_a_frame_in_the_order_typed) {
+    value_rig r("transform.x");
+    struct typing {
+        const char* what;
+        std::vector<std::uint16_t> keys;  // all in one frame
+        strings sent;
+        std::string still_typed;  // when the edit stays open
+    };
+    const std::vector<typing> cases = {
+        {"a number and Return", {117, 18, 19, 47, 23, 36}, {"number s1/obj/transform.x 1.000 transform.x 12.500"}, ""},
+        {"a digit twice, Backspace, keypad Enter", {117, 27, 18, 18, 51, 19, 76},
+         {"number s1/obj/transform.x 1.000 transform.x -12.000"}, ""},
+        {"Escape after digits sends nothing", {117, 18, 53}, {}, ""},
+        {"without Return the text waits", {117, 20, 20, 47, 47, 21}, {}, "33.4"},
+    };
+    for (const typing& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.t.begin_numeric_edit(r.t.rows[0], 1.0f, "transform.x", 0.5f);
+        for (const std::uint16_t code : c.keys) {
+            velmar::gamedev::runtime::key_down(r.ui.keys, code, 0);
+            velmar::gamedev::runtime::key_up(r.ui.keys, code, 0);
+        }
+        r.frame();
+        EXPECT_EQ(r.take_log(), c.sent);
+        EXPECT_EQ(r.t.numeric_edit_active, !c.still_typed.empty());
+        if (r.t.numeric_edit_active) EXPECT_EQ(r.t.numeric_edit_text, c.still_typed);
+        r.t.end_numeric_edit();
+    }
+}
+
 }  // namespace

@@ -7,10 +7,13 @@
 #include "engine/app/stats_pages.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/asset_editors/texture_info_component.h"
+#include "engine/gui/inspector/property_editor_dialog.h"
+#include "gui/gui_input_box.h"
 #include "engine/project/app_paths.h"
 #include "gui/gui_label.h"
 #include "engine/project/project_file.h"
 #include "project_dialogs_rig.h"
+#include "property_window_pointer.h"
 
 namespace workspace_test {
 namespace {
@@ -124,6 +127,70 @@ TEST(ProjectReplacement, NewAndLoadLeaveNoTextAboutTheProjectBefore) {
             EXPECT_EQ(l->text().find("Old project's"), std::string::npos) << l->text();
             EXPECT_EQ(l->text().find("checkerboard"), std::string::npos) << l->text();
         }
+    }
+}
+
+// One image layer, "fb_layer_1" in "scene_1", under the given name.
+engine::project with_layer(const std::string& project_name, const std::string& layer_name) {
+    engine::project p = valid_project(project_name);
+    engine::framebuffer_layer layer;
+    layer.id = "fb_layer_1";
+    layer.name = layer_name;
+    layer.source_asset_id = "tex_a";
+    layer.z_order = 3;
+    p.scenes[0].framebuffer_layers = {layer};
+    return p;
+}
+
+// The layer's Properties window and the timeline's value edit of the old project were left open: they are
+// gone after New and after Load, and what the user types next reaches no record of the new project, though
+// its layer has the same ids.
+TEST(ProjectReplacement, NewAndLoadCloseThePropertiesWindowAndTheTimelinesValueEdit) {
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "load" : "new");
+        dialogs_rig r(load ? "replace-props-load" : "replace-props-new", with_layer("Old", "Image Layer"));
+        auto* d = r.manager.add<eg::property_editor_dialog>();
+        d->set_font(&ui_font());
+        d->on_apply = [&](const eg::property_editor_values& v) { r.w->apply_property_editor_values(v); };
+        r.w->inspector = d;
+        property_window_pointer pointer{r.ui, *d, [&] { r.frame(); }};
+        eg::property_editor_target_ref layer;
+        layer.kind = 11;
+        d->open(r.project(), layer);
+        r.frame();
+        ASSERT_TRUE(d->visible);
+        ASSERT_EQ(d->name_row.field->text, "Image Layer");
+        r.w->rebuild_timeline_entries();
+        r.widget.begin_numeric_edit(r.row("scene_1/fb_layer_1"), 0.0f, "position_x", 0.0f);
+        ASSERT_TRUE(r.widget.numeric_edit_active);
+
+        if (load) {
+            const fs::path file = save(r, with_layer("Next", "Logo"), "next.qdy.txt");
+            r.w->load_project_from(file);
+            r.finish_load();
+            ASSERT_EQ(r.project().name, "Next");
+        } else {
+            r.w->request_new_project();
+            ASSERT_TRUE(r.history().undo.empty());
+            r.project() = with_layer("Untitled", "Logo");
+        }
+        EXPECT_FALSE(d->visible);
+        EXPECT_FALSE(r.widget.numeric_edit_active);
+
+        // Where the name box was: a click, " B" typed at its end, Tab.
+        const std::string before = text_of(r.project());
+        pointer.click(*d->name_row.field);
+        r.ui.tap(velmar::gamedev::runtime::key_code::end);
+        r.frame();
+        r.ui.type(" B");
+        r.frame();
+        r.ui.tap(velmar::gamedev::runtime::key_code::tab);
+        r.frame();
+        r.frame();
+        EXPECT_EQ(r.project().scenes[0].framebuffer_layers[0].name, "Logo");
+        EXPECT_EQ(text_of(r.project()), before);
+        EXPECT_TRUE(r.history().undo.empty());
+        r.w->inspector = nullptr;
     }
 }
 

@@ -59,7 +59,10 @@ struct recording_workspace : eg::editor_workspace {
         calls.push_back(fmt::format("manager {}", selected));
     }
     bool has_property_editor() const override { return property_editor; }
-    void property_editor_hide() override { calls.push_back("hide inspector"); }
+    void property_editor_hide() override {
+        calls.push_back("hide inspector");
+        eg::editor_workspace::property_editor_hide();
+    }
     void property_editor_open(const engine::project&, const eg::property_editor_target_ref& t) override {
         calls.push_back(fmt::format("property {} {} {} {}", t.kind, t.scene_index, t.item_index, t.sub_index));
         property_focus_key = t.focus_key;
