@@ -341,7 +341,9 @@ TEST(timeline_values, the_numeric_edit_takes_the_keys_of_a_frame_in_the_order_ty
         r.frame();
         EXPECT_EQ(r.take_log(), c.sent);
         EXPECT_EQ(r.t.numeric_edit_active, !c.still_typed.empty());
-        if (r.t.numeric_edit_active) EXPECT_EQ(r.t.numeric_edit_text, c.still_typed);
+        if (r.t.numeric_edit_active) {
+            EXPECT_EQ(r.t.numeric_edit_text, c.still_typed);
+        }
         r.t.end_numeric_edit();
     }
 }
