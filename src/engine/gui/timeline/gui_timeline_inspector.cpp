@@ -9,6 +9,7 @@
 #include "engine/gui/timeline/gui_timeline.h"
 #include "engine/gui/timeline/timeline_inspector.h"
 #include "engine/gui/timeline/timeline_inspector_controls.h"
+#include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
 #include "gui/keyboard_focus.h"
 #include "gui/snapped_drawing.h"
@@ -307,14 +308,12 @@ void gui_timeline::commit_numeric_edit() {
 }
 
 void gui_timeline::type_numeric_key(std::uint16_t code, std::string& text) {
-    static constexpr std::uint16_t digits[10] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
-    static constexpr std::uint16_t keypad[10] = {82, 83, 84, 85, 86, 87, 88, 89, 91, 92};
-    for (const auto& codes : {digits, keypad})
-        for (int i = 0; i < 10; ++i)
-            if (code == codes[i]) {
-                text.push_back(static_cast<char>('0' + i));
-                return;
-            }
+    char digit = ::velmar::gamedev::gui::top_row_digit_for_key(code);
+    if (digit == 0) digit = ::velmar::gamedev::gui::keypad_digit_for_key(code);
+    if (digit != 0) {
+        text.push_back(digit);
+        return;
+    }
     // A minus only first, one point only.
     if ((code == 27 || code == 78) && text.empty()) text.push_back('-');
     if ((code == 47 || code == 65) && text.find('.') == std::string::npos) text.push_back('.');
