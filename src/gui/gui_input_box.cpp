@@ -269,8 +269,25 @@ void gui_input_box::take_typed_keys(const frame_context& ctx) {
     for (; focused && inserted < typed.size(); ++inserted) insert_char(typed[inserted]);
 }
 
+void gui_input_box::leave_for_press(runtime::keyboard_state* keys) {
+    if (focused && keys && had_keys_) {
+        frame_context ctx;
+        ctx.keyboard = keys;
+        take_typed_keys(ctx);
+    }
+    lose_focus();
+}
+
+bool gui_input_box::shown_at(float px, float py) const {
+    return drawn_ && visible && contains(px - screen_x_ + x, py - screen_y_ + y);
+}
+
 void gui_input_box::update_and_draw(const frame_context& ctx) {
+    drawn_ = visible;
     if (!visible) return;
+    screen_x_ = ctx.origin_x + x;
+    screen_y_ = ctx.origin_y + y;
+    had_keys_ = ctx.keyboard != nullptr;
     const core::mouse_state* p = ctx.pointer;
     if (p) hovered = contains(p->x, p->y);
     if (p && p->pressed[0]) {

@@ -34,6 +34,11 @@ public:
     void gain_focus();
     // Loses the focus (committing when it had it), ends selecting, collapses the selection, scroll 0.
     void lose_focus();
+    // A press elsewhere, before any control sees it: the frame's keys typed before it still belong to the
+    // box when it had the keys, then it loses the focus (committing).
+    void leave_for_press(runtime::keyboard_state* keys);
+    // Whether a screen point lies on the box as last drawn.
+    bool shown_at(float screen_x, float screen_y) const;
 
     // Index nearest to a pointer x in the box's coordinates.
     std::size_t index_at(float px);
@@ -51,6 +56,9 @@ public:
     bool hovered = false;
     std::function<void(const std::string&)> on_change;
     std::function<void(const std::string&)> on_commit;
+    // Runs once a press elsewhere has taken the focus away before the pass (leave_focus_for_press), when
+    // the box is done: an owner's work that must not run inside the box's own calls.
+    std::function<void()> on_left_by_press;
     std::string committed_text;
     float scroll = 0.0f;
     // Place in the panel's Tab order; negative comes after all others.
@@ -74,6 +82,11 @@ private:
 
     // Prefix widths of the text, recomputed in one pass when the text or the font changes.
     const std::vector<float>& prefixes();
+    // Screen place of the last drawing, and whether that update had the keys.
+    float screen_x_ = 0.0f, screen_y_ = 0.0f;
+    bool drawn_ = false;
+    bool had_keys_ = false;
+
     std::vector<float> prefix_;
     std::string prefix_text_;
     const core::font* prefix_font_ = nullptr;

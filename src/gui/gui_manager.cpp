@@ -28,6 +28,8 @@ void consume_key(std::uint16_t code) {
     if (running_manager && !running_manager->key_consumed(code)) running_manager->consumed_keys.push_back(code);
 }
 
+bool key_consumed_in_pass(std::uint16_t code) { return running_manager && running_manager->key_consumed(code); }
+
 bool gui_manager::key_consumed(std::uint16_t code) const {
     return std::find(consumed_keys.begin(), consumed_keys.end(), code) != consumed_keys.end();
 }
@@ -111,6 +113,10 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
             }
         }
     }
+
+    // A press elsewhere commits the focused box before any control acts on the press; what its commit opens
+    // takes the pointer from the next pass, so this press does not also answer it.
+    if (ctx.pointer && ctx.pointer->pressed[0]) leave_focus_for_press(ctx.pointer->x, ctx.pointer->y, ctx.keyboard);
 
     // Controls appended by callbacks during the pass wait for the next one; the list is not reordered
     // while the pass runs (moves are deferred), so indices stay valid.

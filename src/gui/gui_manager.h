@@ -69,5 +69,7 @@ private:
 // Records that the calling control acted on `code` in the pass of the manager now running; nothing
 // outside a pass.
 void consume_key(std::uint16_t code);
+// Whether a control already acted on `code` in the pass now running.
+bool key_consumed_in_pass(std::uint16_t code);
 
 }  // namespace velmar::gamedev::gui

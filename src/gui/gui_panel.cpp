@@ -12,12 +12,14 @@
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_slider.h"
 #include "gui/gui_tree_view.h"
 #include "gui/keyboard_focus.h"
 #include "gui/snapped_drawing.h"
 #include "gui/surface_row_bands.h"
+#include "platform/key_codes.h"
 
 namespace velmar::gamedev::gui {
 
@@ -421,8 +423,8 @@ void gui_panel::move_tab_focus(bool shift) {
 // Tab moves the focus within the panel that holds it; with no focus anywhere the topmost panel with boxes
 // takes it (after the pass, see keyboard_focus.h).
 void gui_panel::handle_tab(const runtime::keyboard_state& kb) {
-    auto it = kb.keys.find(48);
-    if (it == kb.keys.end() || !it->second.pressed) return;
+    auto it = kb.keys.find(runtime::key_code::tab);
+    if (it == kb.keys.end() || !it->second.pressed || key_consumed_in_pass(runtime::key_code::tab)) return;
     bool has_boxes = false;
     bool holds_focus = false;
     gui_input_box* focused = focused_input_box();

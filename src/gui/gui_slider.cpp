@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/typed_number.h"
+#include "gui/gui_manager.h"
 #include "gui/snapped_drawing.h"
 #include "gui/state_record.h"
 #include "platform/key_codes.h"
@@ -30,6 +31,8 @@ gui_slider::gui_slider() {
     value_box.set_input_mode(1);
     value_box.visible = false;
     value_box.set_on_commit([this](const std::string&) { end_value_entry(true); });
+    // Committed before the pass by a press elsewhere: the pressed control must see the callbacks' work.
+    value_box.on_left_by_press = [this] { run_pending_callbacks(); };
 }
 
 std::string gui_slider::format_value(float v) {
@@ -156,7 +159,11 @@ void gui_slider::update_and_draw(const frame_context& ctx) {
             end_value_entry(false);
         } else {
             value_box.update_and_draw(ctx);
-            if (key_pressed(ctx.keyboard, runtime::key_code::return_key) || key_pressed(ctx.keyboard, runtime::key_code::keypad_enter)) {
+            const bool tab = key_pressed(ctx.keyboard, runtime::key_code::tab);
+            if (key_pressed(ctx.keyboard, runtime::key_code::return_key) ||
+                key_pressed(ctx.keyboard, runtime::key_code::keypad_enter) || tab) {
+                // Tab leaves the field as Return does; the focus then rests, as after Return.
+                if (tab && editing) consume_key(runtime::key_code::tab);
                 end_value_entry(true);
             } else if (!value_box.focused) {
                 editing = false;

@@ -1,5 +1,7 @@
 #include "gui/keyboard_focus.h"
 
+#include <functional>
+
 #include "gui/gui_input_box.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_tree_view.h"
@@ -26,6 +28,15 @@ void take_keyboard_focus(gui_input_box* box) {
 
 void drop_keyboard_focus(gui_input_box* box) {
     if (focused == box) focused = nullptr;
+}
+
+void leave_focus_for_press(float screen_x, float screen_y, runtime::keyboard_state* keys) {
+    gui_input_box* box = focused;
+    if (!box || box->shown_at(screen_x, screen_y)) return;
+    // A copy: the owner's work may destroy the box.
+    const std::function<void()> after = box->on_left_by_press;
+    box->leave_for_press(keys);
+    if (after) after();
 }
 
 gui_tree_view* focused_tree_view() { return focused_view; }

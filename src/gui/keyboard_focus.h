@@ -1,5 +1,9 @@
 #pragma once
 
+namespace velmar::gamedev::runtime {
+struct keyboard_state;
+}
+
 namespace velmar::gamedev::gui {
 
 class gui_input_box;
@@ -15,6 +19,10 @@ bool has_keyboard_focus();
 void take_keyboard_focus(gui_input_box* box);
 // Forgets `box` as the focused one (it lost focus or is being destroyed).
 void drop_keyboard_focus(gui_input_box* box);
+// A left press at a screen point, before any control sees it: unless it lands on the focused box, the box
+// takes the frame's keys typed so far and loses the focus, committing, and its owner's deferred work runs;
+// so the control pressed acts on what was typed, wherever it lies.
+void leave_focus_for_press(float screen_x, float screen_y, runtime::keyboard_state* keys);
 
 // The tree view whose arrow keys are live, or null.
 gui_tree_view* focused_tree_view();

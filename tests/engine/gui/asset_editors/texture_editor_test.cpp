@@ -5,6 +5,7 @@
 
 #include "engine/gui/asset_editors/texture_editor.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -331,6 +332,63 @@ TEST_F(editor_fixture, slider_drag_modifies_and_its_release_applies_once) {
     EXPECT_TRUE(same_float(find(v.params, "post_rotate_angle"), 22.5f));
     EXPECT_EQ(*find(v.params, "post_warp_mode"), (P{"post_warp_mode", 0}));
     EXPECT_EQ(log_lines.back(), "[materials] auto-apply name=Alpha template=texture.procedural.plasma");
+}
+
+// A number typed into a row's box: Tab applies it as Return does, and so does a press in another window (the
+// main menu switching the mode closes the editor), before that window acts; Escape drops it.
+TEST_F(editor_fixture, a_number_typed_into_a_slider_applies_on_tab_and_before_a_press_elsewhere_acts) {
+    gui::gui_panel* other = manager.add_panel();  // stands for the main menu, drawn above the editor
+    other->x = 1000, other->y = 600;
+    other->set_size(180, 90);
+    gui::gui_button* mode = other->add_button(10, 40);
+    mode->set_size(100, 28);
+    mode->set_on_click([&] {
+        calls.push_back(fmt::format("mode after {} applies", applies.size()));
+        window->visible = false;
+    });
+    open({plasma("a", "Alpha")}, 0);
+    const std::size_t row = row_of("scale_x");
+    gui::gui_slider* slider = editor.parameters.sliders[row];
+    const auto type_value = [&](const std::string& typed) {
+        ui.frame(manager);
+        const auto [x, y] = screen_position({slider, window});
+        ui.move(x + 14.0f, y + slider->h / 2);
+        ui.press(x + 14.0f, y + slider->h / 2);
+        ui.mouse.double_clicked[0] = true;
+        ui.frame(manager);
+        ui.release(x + 14.0f, y + slider->h / 2);
+        ui.frame(manager);
+        ASSERT_TRUE(slider->editing);
+        for (int i = 0; i < 6; ++i) {
+            ui.tap(velmar::gamedev::runtime::key_code::backspace);
+            ui.frame(manager);
+        }
+        ui.type(typed);
+        ui.frame(manager);
+    };
+    const auto typed_scale = [&](std::size_t apply) {
+        const P* p = find(applies.at(apply).params, "scale_x");
+        return p ? std::get<float>(p->value) : -1.0f;
+    };
+
+    type_value("0.1");
+    ui.tap(velmar::gamedev::runtime::key_code::tab);
+    ui.frame(manager);
+    EXPECT_FALSE(slider->editing);
+    ASSERT_EQ(applies.size(), 1u);
+    EXPECT_EQ(typed_scale(0), 0.1f);
+
+    type_value("0.12");
+    ui.tap(velmar::gamedev::runtime::key_code::escape);
+    ui.frame(manager);
+    EXPECT_EQ(applies.size(), 1u) << "Escape drops the entry";
+
+    type_value("0.05");
+    click_centre(ui, manager, mode, other);
+    EXPECT_FALSE(window->visible);
+    ASSERT_EQ(applies.size(), 2u);
+    EXPECT_EQ(typed_scale(1), 0.05f);
+    EXPECT_EQ(calls.back(), "mode after 2 applies");
 }
 
 TEST_F(editor_fixture, template_change_rebuilds_rows_and_applies_once) {

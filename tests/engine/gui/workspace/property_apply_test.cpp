@@ -17,6 +17,7 @@
 #include "engine/gui/inspector/property_editor_dialog.h"
 #include "engine/project/property_target.h"
 #include "engine/project_validation/validate_project.h"
+#include "gui/gui_button.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
@@ -736,6 +737,103 @@ TEST(property_apply, texture_apply_without_a_texture_editor_still_queues) {
     const auto stored = a.runtime().resource_manager.find_texture_with_revision("tex_a");
     ASSERT_NE(stored.texture, nullptr);
     EXPECT_EQ(stored.texture->width, 32);
+}
+
+// A number typed into a slider's box, as the user types it through the real window: Tab and a press on Apply or
+// Close apply it first, so Apply writes the value typed and "Applied." is true, and the layer window (whose
+// edits apply as made) keeps it when closed; Escape drops it. Each apply is one step that Undo takes back.
+struct typing_rig : inspector_rig {
+    gui_test::ui_driver ui{1280, 800};
+    explicit typing_rig(const std::string& name) : inspector_rig(name) { w->inspector = d; }
+    ~typing_rig() { w->inspector = nullptr; }
+    void frame() { ui.frame(manager); }
+    void click(float x, float y) {
+        ui.move(x, y);
+        ui.press(x, y);
+        frame();
+        ui.release(x, y);
+        frame();
+        frame();
+    }
+    void click(const tk::gui_control& c) { click(d->panel.x + c.x + c.w / 2, d->panel.y + c.y + c.h / 2); }
+    void tap(std::uint16_t code) {
+        ui.tap(code);
+        frame();
+    }
+    // A double click on the row's slider, its text erased and `typed` typed.
+    void type_into_row(const std::string& row, const std::string& typed) {
+        tk::gui_slider* slider = nullptr;
+        for (std::size_t i = 0; i < d->rows.size(); ++i)
+            if (d->rows[i].name == row) slider = d->slots[i].slider;
+        ASSERT_TRUE(slider != nullptr && slider->visible) << row;
+        const float x = d->panel.x + d->content->x + slider->x + 20, y = d->panel.y + d->content->y + slider->y + slider->h / 2;
+        ui.move(x, y);
+        ui.press(x, y);
+        ui.mouse.double_clicked[0] = true;
+        frame();
+        ui.release(x, y);
+        frame();
+        ASSERT_TRUE(slider->editing) << row;
+        for (int i = 0; i < 8; ++i) tap(velmar::gamedev::runtime::key_code::backspace);
+        ui.type(typed);
+        frame();
+        ASSERT_EQ(slider->value_box.text, typed);
+    }
+};
+
+TEST(property_apply, a_number_typed_into_a_slider_is_applied_on_tab_apply_and_close_and_dropped_on_escape) {
+    namespace key = velmar::gamedev::runtime::key_code;
+    typing_rig a("ws-apply-typed-slider");
+    const auto bloom = [&] { return a.project().scenes[0].postprocess_tracks[0].keyframes[0].bloom_intensity; };
+    const float before = bloom();
+    ASSERT_NE(before, 1.5f);
+    struct row {
+        const char* what;
+        bool tab;
+    };
+    for (const row& r : {row{"Tab, then Apply", true}, row{"Apply alone", false}}) {
+        SCOPED_TRACE(r.what);
+        a.open(13, 0, 0, 0);  // the post key at 1 s
+        a.frame();
+        a.type_into_row("bloom_intensity", "1.5");
+        const std::size_t steps = a.history().undo.size();
+        if (r.tab) a.tap(key::tab);
+        EXPECT_EQ(a.history().undo.size(), steps) << "the key window waits for Apply";
+        a.click(*a.d->apply_button);
+        EXPECT_EQ(a.d->notice->text(), "Applied.");
+        EXPECT_EQ(bloom(), 1.5f);
+        EXPECT_EQ(a.history().undo.size(), steps + 1);
+        ASSERT_TRUE(a.w->undo());
+        EXPECT_EQ(bloom(), before);
+        a.d->close();
+    }
+
+    const std::size_t fx = a.project().scenes[0].framebuffer_layers.size() - 1;
+    const auto layer = [&]() -> const engine::framebuffer_layer& { return a.project().scenes[0].framebuffer_layers[fx]; };
+    ASSERT_EQ(layer().id, "fx");
+    for (const row& r : {row{"Tab, then Close", true}, row{"Close alone", false}}) {
+        SCOPED_TRACE(r.what);
+        a.open(11, 0, fx);
+        a.frame();
+        a.type_into_row("rotation_degrees", "10");
+        expect_one_undoable_step(a, [&] {
+            if (r.tab) a.tap(key::tab);  // applies, as the window's edits do when made
+            a.click(*a.d->close_button);
+        });
+        EXPECT_FALSE(a.d->visible);
+        EXPECT_EQ(layer().rotation_degrees, 10.0f);
+        ASSERT_TRUE(a.w->undo());
+        EXPECT_EQ(layer().rotation_degrees, 0.0f);
+    }
+
+    a.open(11, 0, fx);
+    a.frame();
+    const std::string text = engine::write_project(a.project());
+    a.type_into_row("rotation_degrees", "10");
+    a.tap(key::escape);
+    a.click(*a.d->close_button);
+    EXPECT_FALSE(a.d->visible);
+    EXPECT_EQ(engine::write_project(a.project()), text) << "Escape dropped the entry";
 }
 
 }  // namespace

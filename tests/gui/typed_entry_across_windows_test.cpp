@@ -1,0 +1,173 @@
+// A typed entry left for another control, as in the editor's windows: the value typed into a slider's box or
+// a text box reaches its owner before the control pressed acts, wherever that control lies; Tab leaves a
+// slider's box as Return does; Escape alone drops the entry.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/gui_button.h"
+#include "gui/gui_input_box.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_panel.h"
+#include "gui/gui_slider.h"
+#include "gui/gui_test_util.h"
+#include "gui/keyboard_focus.h"
+
+namespace {
+
+using namespace gui_test;
+namespace key = runtime::key_code;
+
+// Window A holds a scrolled content panel with a slider (0..2, at 0.5) and a name box, and its own Apply
+// button outside the content; window B, drawn above it, holds a button that hides A (a mode switch) and a
+// box of its own, so it would take a stray Tab.
+struct window_fixture : ::testing::Test {
+    gui::gui_manager manager;
+    ui_driver ui{640, 300};
+    gui::gui_panel* a = nullptr;
+    gui::gui_panel* content = nullptr;
+    gui::gui_slider* slider = nullptr;
+    gui::gui_input_box* name = nullptr;
+    gui::gui_button* apply = nullptr;
+    gui::gui_panel* b = nullptr;
+    gui::gui_button* mode = nullptr;
+    gui::gui_input_box* other_box = nullptr;
+    std::vector<std::string> log;
+
+    void SetUp() override {
+        a = manager.add_panel();
+        a->x = 10, a->y = 10;
+        a->set_size(300, 260);
+        content = a->add_panel(8, 34);
+        content->set_size(284, 160);
+        content->set_header_visible(false);
+        content->set_scrollable(true);
+        slider = content->add_slider(10, 10);
+        slider->set_size(200, 30);
+        slider->set_range(0.0f, 2.0f);
+        slider->set_value(0.5f);
+        slider->on_change = [this](float v) { log.push_back("change " + gui::gui_slider::format_value(v)); };
+        slider->on_release = [this](float v) { log.push_back("release " + gui::gui_slider::format_value(v)); };
+        name = content->add_input_box(10, 60);
+        name->set_size(180, 24);
+        name->set_text("Layer");
+        name->on_commit = [this](const std::string& t) { log.push_back("name " + t); };
+        apply = a->add_button(200, 220);
+        apply->set_size(72, 28);
+        apply->set_on_click([this] { log.push_back("apply " + gui::gui_slider::format_value(slider->value)); });
+        a->set_child_fixed(apply, true);
+
+        b = manager.add_panel();
+        b->x = 330, b->y = 10;
+        b->set_size(280, 200);
+        mode = b->add_button(20, 40);
+        mode->set_size(100, 28);
+        mode->set_on_click([this] {
+            log.push_back("mode " + gui::gui_slider::format_value(slider->value));
+            a->visible = false;
+        });
+        other_box = b->add_input_box(20, 90);
+        other_box->set_size(150, 24);
+        ui.move(620, 290);
+        ui.frame(manager);  // places every child
+    }
+    void TearDown() override { gui::take_keyboard_focus(nullptr); }
+
+    // Screen point at the middle of a child of A's content, of A, or of B.
+    float content_x(const gui::gui_control& c) const { return a->x + content->x + c.x + c.w / 2; }
+    float content_y(const gui::gui_control& c) const { return a->y + content->y + c.y + c.h / 2; }
+    void click(float x, float y) {
+        ui.press(x, y);
+        ui.frame(manager);
+        ui.release(x, y);
+        ui.frame(manager);
+    }
+    void click_apply() { click(a->x + apply->x + 30, a->y + apply->y + 14); }
+    void click_mode() { click(b->x + mode->x + 30, b->y + mode->y + 14); }
+    void tap(std::uint16_t code) {
+        ui.tap(code);
+        ui.frame(manager);
+    }
+    // Double click on the slider, then its text replaced by `typed`.
+    void type_into_slider(const std::string& typed) {
+        const float x = a->x + content->x + slider->x + 40, y = content_y(*slider);
+        ui.press(x, y);
+        ui.mouse.double_clicked[0] = true;
+        ui.frame(manager);
+        ui.release(x, y);
+        ui.frame(manager);
+        ASSERT_TRUE(slider->editing);
+        for (int i = 0; i < 4; ++i) tap(key::backspace);
+        ui.type(typed);
+        ui.frame(manager);
+        ASSERT_EQ(slider->value_box.text, typed);
+    }
+};
+
+TEST_F(window_fixture, ANumberTypedIntoASliderIsAppliedBeforeTheNextControlActs) {
+    struct row {
+        const char* what;
+        std::function<void()> leave;
+        std::vector<std::string> expected;
+    };
+    const std::vector<row> rows = {
+        {"Tab", [this] { tap(key::tab); }, {"change 1.50", "release 1.50"}},
+        {"Apply, outside the content panel", [this] { click_apply(); }, {"change 1.50", "release 1.50", "apply 1.50"}},
+        {"another window's button that hides this one", [this] { click_mode(); },
+         {"change 1.50", "release 1.50", "mode 1.50"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        a->visible = true;
+        slider->set_value(0.5f);
+        log.clear();
+        type_into_slider("1.5");
+        EXPECT_TRUE(log.empty());
+        r.leave();
+        EXPECT_FALSE(slider->editing);
+        EXPECT_FLOAT_EQ(slider->value, 1.5f);
+        EXPECT_EQ(log, r.expected);
+        EXPECT_EQ(gui::focused_input_box(), nullptr) << "the Tab that ended the entry moved no other focus";
+    }
+}
+
+TEST_F(window_fixture, EscapeDropsTheEntryAndATextWithoutANumberShowsTheValueAgain) {
+    type_into_slider("1.5");
+    tap(key::escape);
+    EXPECT_FALSE(slider->editing);
+    click_apply();
+    EXPECT_EQ(log, std::vector<std::string>{"apply 0.50"});
+
+    log.clear();
+    type_into_slider("-");
+    tap(key::tab);
+    EXPECT_TRUE(slider->editing) << "the entry stays open";
+    EXPECT_EQ(slider->value_box.text, "0.50");
+    click_apply();
+    EXPECT_FALSE(slider->editing);
+    EXPECT_EQ(log, std::vector<std::string>{"apply 0.50"});
+}
+
+// A text box commits on a press in another window too, before that window's button acts; the keys typed in
+// the frame of the press still belong to it. A press on the box itself keeps it open.
+TEST_F(window_fixture, ATextBoxCommitsBeforeAButtonOfAnotherWindowActs) {
+    const float x = content_x(*name), y = content_y(*name);
+    click(x, y);
+    ASSERT_TRUE(name->focused);
+    tap(key::end);
+    ui.type(" B");
+    ui.frame(manager);
+    click(x + 20, y);
+    EXPECT_TRUE(name->focused);
+    EXPECT_TRUE(log.empty());
+    ui.type("2");
+    click_mode();
+    EXPECT_FALSE(name->focused);
+    EXPECT_EQ(name->text, "Layer B2");
+    EXPECT_EQ(log, (std::vector<std::string>{"name Layer B2", "mode 0.50"}));
+}
+
+}  // namespace
