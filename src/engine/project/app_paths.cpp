@@ -106,6 +106,12 @@ fs::path resolve_project_resource_path(const fs::path& project_file, std::string
         candidate = normalised(resources_folder / p.filename());
         if (!p.filename().empty() && exists_quietly(candidate)) return candidate;
     }
+    if (!project_file.empty()) {
+        // As the system opens it: through a linked project folder ".." leads out of the link's target,
+        // which the textual form above does not see.
+        const fs::path as_opened = join(project_file.parent_path(), generic);
+        if (exists_quietly(as_opened)) return as_opened;
+    }
     return normalised(join(current_directory_or_empty(), generic));
 }
 

@@ -49,7 +49,12 @@ bool same_file(const fs::path& a, const fs::path& b) {
 // The text that reaches `file` from `new_file`: relative below the new file's folder, else absolute.
 std::string text_reaching(const fs::path& file, const fs::path& new_file) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(file, ec).lexically_normal();
+    fs::path absolute = fs::absolute(file, ec).lexically_normal();
+    // A file reached through a linked folder and ".." is elsewhere than its textual form says.
+    if (!same_file(absolute, file)) {
+        const fs::path real = fs::canonical(file, ec);
+        if (!ec) absolute = real;
+    }
     const fs::path folder = fs::absolute(new_file, ec).parent_path().lexically_normal();
     const fs::path relative = absolute.lexically_relative(folder);
     if (!relative.empty() && *relative.begin() != "..") {

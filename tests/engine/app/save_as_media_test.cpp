@@ -156,28 +156,34 @@ TEST(SaveAsMedia, TheSampleSavedElsewhereWritesOnlyItsPathsAnewAndKeepsItsMediaT
     EXPECT_EQ(unreached_media(e.app->project(), copy), std::vector<std::string>{});
 }
 
+// Projects kept in data/projects/2026, reached through the link projects_link, with the sample in it as
+// demo.qdy.txt whose five media paths read "../media/..." and its media in `media`.
+struct linked_projects {
+    fs::path real, linked, media;
+    std::string text;  // the project file as written
+    linked_projects(program_editor& e, const fs::path& media_folder)
+        : real(e.home() / "data" / "projects" / "2026"), linked(e.home() / "projects_link"), media(media_folder) {
+        fs::create_directories(real);
+        fs::create_directories(media);
+        fs::create_directory_symlink(real, linked);
+        fs::copy_file(e.projects / "textures" / "tindrel_logo.png", media / "tindrel_logo.png");
+        fs::copy_file(e.projects / "audio" / "sample_theme.wav", media / "sample_theme.wav");
+        int paths = 0;
+        text = replaced(file_bytes(e.sample), "\"textures/tindrel_logo.png\"", "\"../media/tindrel_logo.png\"", paths);
+        text = replaced(text, "\"audio/sample_theme.wav\"", "\"../media/sample_theme.wav\"", paths);
+        EXPECT_EQ(paths, 5);
+        std::ofstream(real / "demo.qdy.txt", std::ios::binary) << text;
+    }
+};
+
 // Projects kept in a folder reached through a link, media one level up from the link. Loaded through the
 // link and saved to the same file by its real path: the paths that no longer reach their media from the real
 // path are rewritten, so it reloads from there with all of them; a save by the name it was loaded by writes the
 // same bytes.
 TEST(SaveAsMedia, TheSameFileSavedByItsRealPathThroughALinkedFolderKeepsItsMedia) {
     program_editor e("save-as-linked");
-    const fs::path real = e.home() / "data" / "projects" / "2026";
-    const fs::path linked = e.home() / "projects_link";
-    const fs::path media = e.home() / "media";
-    fs::create_directories(real);
-    fs::create_directories(media);
-    fs::create_directory_symlink(real, linked);
-    fs::copy_file(e.projects / "textures" / "tindrel_logo.png", media / "tindrel_logo.png");
-    fs::copy_file(e.projects / "audio" / "sample_theme.wav", media / "sample_theme.wav");
-    int paths = 0;
-    std::string text = replaced(file_bytes(e.sample), "\"textures/tindrel_logo.png\"", "\"../media/tindrel_logo.png\"",
-                                paths);
-    text = replaced(text, "\"audio/sample_theme.wav\"", "\"../media/sample_theme.wav\"", paths);
-    ASSERT_EQ(paths, 5);
-    std::ofstream(real / "demo.qdy.txt", std::ios::binary) << text;
-
-    const fs::path through_link = linked / "demo.qdy.txt", by_real_path = real / "demo.qdy.txt";
+    const linked_projects l(e, e.home() / "media");
+    const fs::path through_link = l.linked / "demo.qdy.txt", by_real_path = l.real / "demo.qdy.txt";
     e.load(through_link);
     ASSERT_FALSE(e.runtime().loader->busy());
     ASSERT_FALSE(e.media_reported_missing());
@@ -195,9 +201,36 @@ TEST(SaveAsMedia, TheSameFileSavedByItsRealPathThroughALinkedFolderKeepsItsMedia
     ASSERT_FALSE(e.runtime().loader->busy());
     EXPECT_FALSE(e.media_reported_missing());
     EXPECT_EQ(unreached_media(e.app->project(), by_real_path), std::vector<std::string>{});
-    paths = 0;
-    const std::string absolute = "\"" + media.generic_string() + "/";
+    int paths = 0;
+    const std::string absolute = "\"" + l.media.generic_string() + "/";
     EXPECT_EQ(file_bytes(by_real_path), replaced(in_place, "\"../media/", absolute, paths));
+    EXPECT_EQ(paths, 5);
+}
+
+// Projects kept in a real folder with their media one level up, reached through a link: "../media/..." reaches
+// the media as the system opens it, so the load reports nothing missing, and a save into another folder rewrites
+// the paths to reach the same files from there.
+TEST(SaveAsMedia, MediaBesideALinkedProjectFoldersTargetAreFoundAndFollowASaveElsewhere) {
+    program_editor e("save-as-link-target");
+    const linked_projects l(e, e.home() / "data" / "projects" / "media");
+    const fs::path through_link = l.linked / "demo.qdy.txt";
+    e.load(through_link);
+    ASSERT_FALSE(e.runtime().loader->busy());
+    EXPECT_FALSE(e.media_reported_missing());
+    EXPECT_EQ(unreached_media(e.app->project(), through_link), std::vector<std::string>{});
+
+    const fs::path copy = e.user_projects / "s0.qdy.txt";
+    std::size_t rewritten = 0;
+    ASSERT_TRUE(e.save(copy, &rewritten));
+    EXPECT_EQ(rewritten, 5u);
+    e.gui->take();
+    e.load(copy);
+    ASSERT_FALSE(e.runtime().loader->busy());
+    EXPECT_FALSE(e.media_reported_missing());
+    EXPECT_EQ(unreached_media(e.app->project(), copy), std::vector<std::string>{});
+    int paths = 0;
+    const std::string absolute = "\"" + fs::canonical(l.media).generic_string() + "/";
+    EXPECT_EQ(file_bytes(copy), replaced(l.text, "\"../media/", absolute, paths));
     EXPECT_EQ(paths, 5);
 }
 

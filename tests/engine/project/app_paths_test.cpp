@@ -96,6 +96,30 @@ TEST_F(AppPaths, RelativePathsPreferTheProjectFolder) {
     EXPECT_EQ(resolve_project_resource_path(project, ""), fs::path());
 }
 
+// A project folder reached through a link: ".." read as text leads beside the link, read by the system beside
+// its target. What the text reaches anywhere wins; the system's reading comes before "missing".
+TEST_F(AppPaths, DotDotFromALinkedProjectFolderIsReadAsTheSystemOpensItOnlyWhenTheTextReachesNothing) {
+    fs::create_directories(root / "data/projects/2026");
+    fs::create_directories(root / "home");
+    fs::create_directory_symlink(root / "data/projects/2026", root / "home/projects_link");
+    for (const char* dir : {"data/projects/media", "home/media", "media"}) fs::create_directories(root / dir);
+    touch("data/projects/media/logo.png");
+    touch("data/projects/media/both.png");
+    touch("home/media/both.png");
+    touch("data/projects/media/shared.png");
+    touch("media/shared.png");  // "../media/shared.png" from the resource directory
+    const fs::path project = root / "home/projects_link/demo.qdy.txt";
+    ASSERT_TRUE(engine::project_file_exists(project, R"(..\media\logo.png)"));
+    EXPECT_TRUE(fs::equivalent(resolve_project_resource_path(project, "../media/logo.png"),
+                               root / "data/projects/media/logo.png"));
+    EXPECT_EQ(resolve_project_resource_path(project, "../media/both.png"), root / "home/media/both.png");
+    EXPECT_EQ(resolve_project_resource_path(project, "../media/shared.png"), root / "media/shared.png")
+        << "found today in the resource directory, found there still";
+    EXPECT_FALSE(engine::project_file_exists(project, "../media/gone.png"));
+    EXPECT_EQ(resolve_project_resource_path(project, "../media/gone.png"), root / "media/gone.png")
+        << "missing: the working directory's reading, as before";
+}
+
 TEST_F(AppPaths, ResourceFolderWords) {
     EXPECT_EQ(find_resource_folder("ResBase"), root / "resbase");
     EXPECT_EQ(find_resource_folder("Resources"), root / "res");

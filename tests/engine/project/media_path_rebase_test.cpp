@@ -105,8 +105,9 @@ TEST_F(MediaPathRebase, APathIsRewrittenOnlyWhereItWouldStopReachingItsFile) {
     }
 }
 
-// A folder reached through a link: paths are joined as text, so the same file by another name can reach other
-// media. Each path alone decides, in both directions; by the same name nothing changes.
+// A folder reached through a link: a path is looked up joined as text first, then as the system opens it, so the
+// same file by another name can reach other media. Each path alone decides, in both directions; by the same name
+// nothing changes.
 TEST_F(MediaPathRebase, TheSameFileByAnotherNameThroughALinkedFolderDecidesPathByPath) {
     const fs::path real = root / "data/projects/2026", linked = root / "home/projects";
     fs::create_directories(real / "textures");
@@ -125,8 +126,12 @@ TEST_F(MediaPathRebase, TheSameFileByAnotherNameThroughALinkedFolderDecidesPathB
     const std::vector<row> rows = {
         {"loaded through the link, saved by its real path", link_name, real_name, "../media/logo.png",
          (root / "home/media/logo.png").generic_string()},
-        {"loaded by its real path, saved through the link", real_name, link_name, "../media/real.png",
-         (root / "data/projects/media/real.png").generic_string()},
+        {"loaded by its real path, saved through the link, where the system still reaches it", real_name, link_name,
+         "../media/real.png", ""},
+        {"loaded through the link, beside the link's target, saved elsewhere", link_name, root / "away/s0.qdy.txt",
+         "../media/real.png", (root / "data/projects/media/real.png").generic_string()},
+        {"loaded through the link, beside the link's target, saved by its real path", link_name, real_name,
+         "../media/real.png", ""},
         {"below the project's folder, reached by both names", link_name, real_name, "textures/in.png", ""},
         {"saved by the name it was loaded by", link_name, link_name, "../media/logo.png", ""},
     };
