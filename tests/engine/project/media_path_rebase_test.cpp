@@ -129,7 +129,7 @@ TEST_F(MediaPathRebase, TheSameFileByAnotherNameThroughALinkedFolderDecidesPathB
         {"loaded by its real path, saved through the link, where the system still reaches it", real_name, link_name,
          "../media/real.png", ""},
         {"loaded through the link, beside the link's target, saved elsewhere", link_name, root / "away/s0.qdy.txt",
-         "../media/real.png", (root / "data/projects/media/real.png").generic_string()},
+         "../media/real.png", fs::canonical(root / "data/projects/media/real.png").generic_string()},
         {"loaded through the link, beside the link's target, saved by its real path", link_name, real_name,
          "../media/real.png", ""},
         {"below the project's folder, reached by both names", link_name, real_name, "textures/in.png", ""},
