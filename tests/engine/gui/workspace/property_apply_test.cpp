@@ -23,6 +23,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_slider.h"
+#include "property_window_pointer.h"
 #include "workspace_rig.h"
 
 namespace workspace_test {
@@ -746,16 +747,9 @@ struct typing_rig : inspector_rig {
     gui_test::ui_driver ui{1280, 800};
     explicit typing_rig(const std::string& name) : inspector_rig(name) { w->inspector = d; }
     ~typing_rig() { w->inspector = nullptr; }
+    workspace_test::property_window_pointer pointer{ui, *d, [this] { frame(); }};
     void frame() { ui.frame(manager); }
-    void click(float x, float y) {
-        ui.move(x, y);
-        ui.press(x, y);
-        frame();
-        ui.release(x, y);
-        frame();
-        frame();
-    }
-    void click(const tk::gui_control& c) { click(d->panel.x + c.x + c.w / 2, d->panel.y + c.y + c.h / 2); }
+    void click(const tk::gui_control& c) { pointer.click_window_control(c); }
     void tap(std::uint16_t code) {
         ui.tap(code);
         frame();

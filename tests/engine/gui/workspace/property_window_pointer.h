@@ -24,14 +24,19 @@ struct property_window_pointer {
     // A left click at a point of a control of the content (from its top left): pressed in one frame,
     // released in the next; the one after shows what it did.
     void click_at(const velmar::gamedev::gui::gui_control& c, float dx, float dy) {
-        const float x = d.panel.x + d.content->x + c.x + dx;
-        const float y = d.panel.y + d.content->y + c.y + dy;
+        click_screen(d.panel.x + d.content->x + c.x + dx, d.panel.y + d.content->y + c.y + dy);
+    }
+    void click_screen(float x, float y) {
         ui.move(x, y);
         ui.press(x, y);
         frame();
         ui.release(x, y);
         frame();
         frame();
+    }
+    // A click on a control of the window itself, outside the content (Apply, Close).
+    void click_window_control(const velmar::gamedev::gui::gui_control& c) {
+        click_screen(d.panel.x + c.x + c.w / 2.0f, d.panel.y + c.y + c.h / 2.0f);
     }
     void click(const velmar::gamedev::gui::gui_control& c) { click_at(c, c.w / 2.0f, c.h / 2.0f); }
     void click_tab(bool expanded) { click(expanded ? *d.expanded_button : *d.general_button); }
