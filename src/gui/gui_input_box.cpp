@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/gui_manager.h"
 #include "gui/keyboard_focus.h"
 #include "gui/snapped_drawing.h"
 #include "gui/state_record.h"
@@ -114,6 +115,18 @@ void gui_input_box::lose_focus() {
     selecting = false;
     collapse_selection();
     scroll = 0.0f;
+}
+
+void gui_input_box::drop_entry() {
+    const bool reverted = text != committed_text;
+    text = committed_text;
+    focused = false;
+    drop_keyboard_focus(this);
+    selecting = false;
+    caret = text.size();
+    collapse_selection();
+    scroll = 0.0f;
+    if (reverted) changed();
 }
 
 void gui_input_box::commit_text() {
@@ -242,6 +255,12 @@ void gui_input_box::apply_key(std::uint16_t code, bool shift) {
             break;
         case runtime::key_code::return_key:
         case runtime::key_code::keypad_enter: commit_text(); break;
+        case runtime::key_code::escape:
+            // Taken here: an Escape meant for the typing must not also reach the editor's quit question.
+            consume_key(runtime::key_code::escape);
+            drop_entry();
+            escaped_ = true;
+            break;
         case runtime::key_code::home:
         case runtime::key_code::end:
             caret = selection_end = code == runtime::key_code::home ? 0 : text.size();
@@ -276,6 +295,15 @@ void gui_input_box::leave_for_press(runtime::keyboard_state* keys) {
         take_typed_keys(ctx);
     }
     lose_focus();
+    run_escape_hook();
+}
+
+void gui_input_box::run_escape_hook() {
+    if (!escaped_) return;
+    escaped_ = false;
+    // A copy, last: the owner may hide or destroy the box.
+    const std::function<void()> hook = on_escape;
+    if (hook) hook();
 }
 
 bool gui_input_box::shown_at(float px, float py) const {
@@ -324,6 +352,7 @@ void gui_input_box::update_and_draw(const frame_context& ctx) {
     }
     take_typed_keys(ctx);
     draw_field(ctx.surface);
+    run_escape_hook();
 }
 
 void gui_input_box::draw_field(core::pixel_data* s) {

@@ -39,6 +39,9 @@ public:
     void leave_for_press(runtime::keyboard_state* keys);
     // Whether a screen point lies on the box as last drawn.
     bool shown_at(float screen_x, float screen_y) const;
+    // Drops what was typed since the last commit: the committed text shows again and the focus goes,
+    // committing nothing.
+    void drop_entry();
 
     // Index nearest to a pointer x in the box's coordinates.
     std::size_t index_at(float px);
@@ -59,6 +62,12 @@ public:
     // Runs once a press elsewhere has taken the focus away before the pass (leave_focus_for_press), when
     // the box is done: an owner's work that must not run inside the box's own calls.
     std::function<void()> on_left_by_press;
+    // Runs after Escape dropped the entry (the key is taken, so no rule after the pass acts on it): a
+    // dialog that closes on Escape closes here.
+    std::function<void()> on_escape;
+    // Whether a press at this screen point means no to what is typed (a dialog's Cancel or close button,
+    // where the box's commit is the dialog's OK): such a press drops the entry instead of committing it.
+    std::function<bool(float, float)> cancelled_by_press_at;
     std::string committed_text;
     float scroll = 0.0f;
     // Place in the panel's Tab order; negative comes after all others.
@@ -86,6 +95,9 @@ private:
     float screen_x_ = 0.0f, screen_y_ = 0.0f;
     bool drawn_ = false;
     bool had_keys_ = false;
+    // Escape dropped the entry during this update; on_escape runs once the box is done.
+    bool escaped_ = false;
+    void run_escape_hook();
 
     std::vector<float> prefix_;
     std::string prefix_text_;

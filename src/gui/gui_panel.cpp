@@ -651,6 +651,7 @@ bool gui_panel::record_child(state_record& out, const child& c) const {
 }
 
 void gui_panel::update_and_draw(const frame_context& ctx) {
+    shown_ = visible;
     if (!visible) return;
     ensure_header_menu();
     header->visible = header_visible;
@@ -692,6 +693,8 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     v = compute_viewport();
     clamp_scroll(v);
     if (ctx.keyboard) handle_tab(*ctx.keyboard);
+    screen_x_ = ctx.origin_x + x;
+    screen_y_ = ctx.origin_y + y;
 
     if (!core::has_pixels(buffer.get())) {
         drawn_valid_ = false;
@@ -834,6 +837,28 @@ void gui_panel::draw_overlay(const frame_context& ctx) {
     o.origin_x = ctx.origin_x + x;
     o.origin_y = ctx.origin_y + y;
     child_overlay_owner->draw_overlay(o);
+}
+
+bool gui_panel::child_shown_at(const gui_control* control, float sx, float sy) const {
+    if (!visible || !shown_ || !control || !control->visible) return false;
+    const bool child = std::any_of(children.begin(), children.end(),
+                                   [control](const struct child& c) { return c.control.get() == control; });
+    return child && control->contains(sx - screen_x_, sy - screen_y_);
+}
+
+bool gui_panel::close_button_shown_at(float sx, float sy) const {
+    if (!header || !header->visible || close_entry < 0 || close_entry >= static_cast<int>(header->entries.size()) ||
+        !child_shown_at(header, sx, sy))
+        return false;
+    const gui_menu_bar::entry& e = header->entries[static_cast<std::size_t>(close_entry)];
+    const float lx = sx - screen_x_;
+    return e.x <= lx && lx <= e.x + e.width;
+}
+
+void gui_panel::cancel_drops_entry(gui_input_box& box, const gui_control* cancel) {
+    box.cancelled_by_press_at = [this, cancel](float sx, float sy) {
+        return close_button_shown_at(sx, sy) || (cancel && child_shown_at(cancel, sx, sy));
+    };
 }
 
 }  // namespace velmar::gamedev::gui

@@ -80,6 +80,14 @@ public:
     // Moves the keyboard focus to the next (previous with shift) of this panel's visible input boxes.
     void move_tab_focus(bool shift);
 
+    // Whether a screen point lies on `control`, one of the children, or on the header's close button, as
+    // the panel last drew them.
+    bool child_shown_at(const gui_control* control, float screen_x, float screen_y) const;
+    bool close_button_shown_at(float screen_x, float screen_y) const;
+    // For a dialog whose OK is the commit of `box` (a child): a press on the close button or on `cancel`
+    // drops what the box holds typed instead of committing it.
+    void cancel_drops_entry(gui_input_box& box, const gui_control* cancel);
+
     // Viewport of the current geometry.
     struct viewport {
         float view_w = 0.0f, view_h = 0.0f;
@@ -149,6 +157,9 @@ private:
     bool record_child(state_record& out, const child& c) const;
 
     bool running_children_ = false;
+    // Where the children were last drawn on the screen; false once an update found the panel hidden.
+    float screen_x_ = 0.0f, screen_y_ = 0.0f;
+    bool shown_ = false;
     // The child a press began on; compared only, never followed.
     gui_control* press_owner_ = nullptr;
     std::vector<gui_control*> pending_child_front_;

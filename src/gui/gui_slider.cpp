@@ -156,6 +156,8 @@ void gui_slider::update_and_draw(const frame_context& ctx) {
         draw_slider(ctx.surface, true);
         layout_value_box();
         if (key_pressed(ctx.keyboard, runtime::key_code::escape)) {
+            // Taken: it drops the entry and must not also reach the editor's quit question.
+            consume_key(runtime::key_code::escape);
             end_value_entry(false);
         } else {
             value_box.update_and_draw(ctx);

@@ -4,6 +4,7 @@
 
 #include "gui/gui_input_box.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_slider.h"
 #include "gui/gui_tree_view.h"
 
 namespace velmar::gamedev::gui {
@@ -33,10 +34,35 @@ void drop_keyboard_focus(gui_input_box* box) {
 void leave_focus_for_press(float screen_x, float screen_y, runtime::keyboard_state* keys) {
     gui_input_box* box = focused;
     if (!box || box->shown_at(screen_x, screen_y)) return;
+    // Cancel or close of a dialog whose OK is the box's commit: what was typed is not applied.
+    if (box->cancelled_by_press_at && box->cancelled_by_press_at(screen_x, screen_y)) {
+        box->drop_entry();
+        return;
+    }
     // A copy: the owner's work may destroy the box.
     const std::function<void()> after = box->on_left_by_press;
     box->leave_for_press(keys);
     if (after) after();
+}
+
+namespace {
+bool holds(const gui_panel& panel, const gui_input_box* box) {
+    for (const gui_panel::child& c : panel.children) {
+        const gui_control* control = c.control.get();
+        if (control == box) return true;
+        if (const auto* slider = dynamic_cast<const gui_slider*>(control); slider && &slider->value_box == box)
+            return true;
+        if (const auto* inner = dynamic_cast<const gui_panel*>(control); inner && holds(*inner, box)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void release_focus_inside(const gui_panel& panel) {
+    gui_input_box* box = focused;
+    if (!box || !holds(panel, box)) return;
+    box->committed_text = box->text;
+    box->lose_focus();
 }
 
 gui_tree_view* focused_tree_view() { return focused_view; }

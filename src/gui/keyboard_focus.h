@@ -21,8 +21,14 @@ void take_keyboard_focus(gui_input_box* box);
 void drop_keyboard_focus(gui_input_box* box);
 // A left press at a screen point, before any control sees it: unless it lands on the focused box, the box
 // takes the frame's keys typed so far and loses the focus, committing, and its owner's deferred work runs;
-// so the control pressed acts on what was typed, wherever it lies.
+// so the control pressed acts on what was typed, wherever it lies. A press the box's owner counts as a no
+// (its cancelled_by_press_at) drops what was typed instead.
 void leave_focus_for_press(float screen_x, float screen_y, runtime::keyboard_state* keys);
+
+// For a window that hides itself: a box of `panel` (at any depth, a slider's entry included) that holds the
+// focus lets it go without committing, its text left as it is; a hidden box never sees the press that would
+// unfocus it, and must neither keep the keys nor commit later.
+void release_focus_inside(const gui_panel& panel);
 
 // The tree view whose arrow keys are live, or null.
 gui_tree_view* focused_tree_view();

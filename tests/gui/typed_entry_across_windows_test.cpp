@@ -1,6 +1,7 @@
 // A typed entry left for another control, as in the editor's windows: the value typed into a slider's box or
 // a text box reaches its owner before the control pressed acts, wherever that control lies; Tab leaves a
-// slider's box as Return does; Escape alone drops the entry.
+// slider's box as Return does; Escape drops the entry and is taken there. In a dialog whose OK is its box's
+// commit, Cancel, the close button and Escape apply nothing typed.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "gui/gui_button.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_slider.h"
 #include "gui/gui_test_util.h"
@@ -21,12 +23,28 @@ namespace {
 using namespace gui_test;
 namespace key = runtime::key_code;
 
+// A manager driven frame by frame: clicks and key taps as the user makes them, and no focus left behind.
+struct frames_fixture : ::testing::Test {
+    gui::gui_manager manager;
+    ui_driver ui{640, 300};
+
+    void TearDown() override { gui::take_keyboard_focus(nullptr); }
+    void click(float x, float y) {
+        ui.press(x, y);
+        ui.frame(manager);
+        ui.release(x, y);
+        ui.frame(manager);
+    }
+    void tap(std::uint16_t code) {
+        ui.tap(code);
+        ui.frame(manager);
+    }
+};
+
 // Window A holds a scrolled content panel with a slider (0..2, at 0.5) and a name box, and its own Apply
 // button outside the content; window B, drawn above it, holds a button that hides A (a mode switch) and a
 // box of its own, so it would take a stray Tab.
-struct window_fixture : ::testing::Test {
-    gui::gui_manager manager;
-    ui_driver ui{640, 300};
+struct window_fixture : frames_fixture {
     gui::gui_panel* a = nullptr;
     gui::gui_panel* content = nullptr;
     gui::gui_slider* slider = nullptr;
@@ -74,23 +92,11 @@ struct window_fixture : ::testing::Test {
         ui.move(620, 290);
         ui.frame(manager);  // places every child
     }
-    void TearDown() override { gui::take_keyboard_focus(nullptr); }
-
     // Screen point at the middle of a child of A's content, of A, or of B.
     float content_x(const gui::gui_control& c) const { return a->x + content->x + c.x + c.w / 2; }
     float content_y(const gui::gui_control& c) const { return a->y + content->y + c.y + c.h / 2; }
-    void click(float x, float y) {
-        ui.press(x, y);
-        ui.frame(manager);
-        ui.release(x, y);
-        ui.frame(manager);
-    }
     void click_apply() { click(a->x + apply->x + 30, a->y + apply->y + 14); }
     void click_mode() { click(b->x + mode->x + 30, b->y + mode->y + 14); }
-    void tap(std::uint16_t code) {
-        ui.tap(code);
-        ui.frame(manager);
-    }
     // Double click on the slider, then its text replaced by `typed`.
     void type_into_slider(const std::string& typed) {
         const float x = a->x + content->x + slider->x + 40, y = content_y(*slider);
@@ -168,6 +174,151 @@ TEST_F(window_fixture, ATextBoxCommitsBeforeAButtonOfAnotherWindowActs) {
     EXPECT_FALSE(name->focused);
     EXPECT_EQ(name->text, "Layer B2");
     EXPECT_EQ(log, (std::vector<std::string>{"name Layer B2", "mode 0.50"}));
+}
+
+// Escape in an open entry is the entry's: it drops what was typed and is taken, so no rule after the pass (the
+// editor's quit question) sees it; an Escape with no entry open is nobody's. Before a press in the same frame,
+// Escape still drops.
+TEST_F(window_fixture, EscapeInAnEntryDropsWhatWasTypedAndIsTakenThere) {
+    type_into_slider("1.5");
+    tap(key::escape);
+    EXPECT_FALSE(slider->editing);
+    EXPECT_TRUE(manager.key_consumed(key::escape)) << "slider entry";
+    EXPECT_EQ(gui::focused_input_box(), nullptr);
+
+    const float x = content_x(*name), y = content_y(*name);
+    click(x, y);
+    tap(key::end);
+    ui.type(" B");
+    ui.frame(manager);
+    ASSERT_EQ(name->text, "Layer B");
+    tap(key::escape);
+    EXPECT_TRUE(manager.key_consumed(key::escape)) << "text box";
+    EXPECT_EQ(name->text, "Layer");
+    EXPECT_FALSE(name->focused);
+    EXPECT_EQ(gui::focused_input_box(), nullptr);
+    click_mode();
+    EXPECT_EQ(log, std::vector<std::string>{"mode 0.50"}) << "nothing typed was applied";
+
+    a->visible = true;
+    ui.frame(manager);
+    log.clear();
+    tap(key::escape);
+    EXPECT_FALSE(manager.key_consumed(key::escape)) << "no entry open";
+
+    // Escape and a press on Apply within one frame: the entry is dropped before Apply acts.
+    type_into_slider("1.5");
+    ui.tap(key::escape);
+    click_apply();
+    click(x, y);
+    ui.type("X");
+    ui.tap(key::escape);
+    click_mode();
+    EXPECT_EQ(log, (std::vector<std::string>{"apply 0.50", "mode 0.50"}));
+    EXPECT_EQ(name->text, "Layer");
+}
+
+// A dialog whose OK is its name box's commit (a rename): Cancel, the close button and Escape close it with
+// nothing applied; Apply and Return apply what was typed; any other press commits first, as everywhere.
+struct ok_dialog_fixture : frames_fixture {
+    gui::gui_panel* dialog = nullptr;
+    gui::gui_input_box* box = nullptr;
+    gui::gui_button* apply = nullptr;
+    gui::gui_button* cancel = nullptr;
+    gui::gui_panel* other = nullptr;
+    gui::gui_button* elsewhere = nullptr;
+    std::vector<std::string> log;
+
+    void submit() {
+        log.push_back("applied " + box->text);
+        dialog->visible = false;
+        gui::release_focus_inside(*dialog);
+    }
+    void SetUp() override {
+        other = manager.add_panel();
+        other->x = 360, other->y = 10;
+        other->set_size(200, 120);
+        elsewhere = other->add_button(20, 40);
+        elsewhere->set_size(100, 28);
+        elsewhere->set_on_click([this] { log.push_back("elsewhere"); });
+
+        dialog = manager.add_panel();
+        dialog->x = 20, dialog->y = 20;
+        dialog->set_size(320, 150);
+        dialog->set_scrollable(false);
+        dialog->set_on_close([this] {
+            log.push_back("closed");
+            dialog->visible = false;
+        });
+        box = dialog->add_input_box(10, 10);
+        box->set_size(200, 24);
+        box->on_commit = [this](const std::string&) { submit(); };
+        apply = dialog->add_button(120, 70);
+        apply->set_size(80, 28);
+        apply->set_on_click([this] { submit(); });
+        cancel = dialog->add_button(210, 70);
+        cancel->set_size(80, 28);
+        cancel->set_on_click([this] {
+            log.push_back("cancelled");
+            dialog->visible = false;
+        });
+        dialog->cancel_drops_entry(*box, cancel);
+        box->on_escape = [this] {
+            log.push_back("escaped");
+            dialog->visible = false;
+        };
+        ui.move(630, 290);
+    }
+    void click_child(gui::gui_panel& p, const gui::gui_control& c) { click(p.x + c.x + c.w / 2, p.y + c.y + c.h / 2); }
+    void click_close() {
+        const gui::gui_menu_bar& header = *dialog->header;
+        const auto& close = header.entries[static_cast<std::size_t>(dialog->close_entry)];
+        click(dialog->x + close.x + close.width / 2, dialog->y + header.y + header.h / 2);
+    }
+    // The dialog opened on "props" with " Z" typed after it.
+    void open_and_type() {
+        dialog->visible = true;
+        box->set_text("props");
+        box->gain_focus();
+        ui.frame(manager);
+        ui.type(" Z");
+        ui.frame(manager);
+        ASSERT_EQ(box->text, "props Z");
+        log.clear();
+    }
+};
+
+TEST_F(ok_dialog_fixture, CancelCloseAndEscapeApplyNothingTypedWhileApplyReturnAndOtherPressesDo) {
+    struct row {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    };
+    const std::vector<row> rows = {
+        {"Cancel", [this] { click_child(*dialog, *cancel); }, {"cancelled"}},
+        {"close button", [this] { click_close(); }, {"closed"}},
+        {"Escape",
+         [this] {
+             tap(key::escape);
+             EXPECT_TRUE(manager.key_consumed(key::escape));
+         },
+         {"escaped"}},
+        {"Apply", [this] { click_child(*dialog, *apply); }, {"applied props Z"}},
+        {"Return", [this] { tap(key::return_key); }, {"applied props Z"}},
+        {"a press in another window", [this] { click_child(*other, *elsewhere); }, {"applied props Z", "elsewhere"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        open_and_type();
+        r.act();
+        EXPECT_FALSE(dialog->visible);
+        EXPECT_EQ(log, r.expected);
+        EXPECT_EQ(gui::focused_input_box(), nullptr);
+        // The hidden box commits nothing later.
+        log.clear();
+        click_child(*other, *elsewhere);
+        EXPECT_EQ(log, std::vector<std::string>{"elsewhere"});
+    }
 }
 
 }  // namespace

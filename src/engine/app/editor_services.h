@@ -113,6 +113,9 @@ public:
     virtual void draw_gui(core::pixel_data* /*surface*/, float /*frame_seconds*/) {}
     // An open popup, or a control that blocks the pointer under it, keeps Space from the transport.
     virtual bool gui_holds_pointer(const core::mouse_state* /*pointer*/) const { return false; }
+    // A text box with the keyboard focus (or a slider's open entry) takes the keys typed: Space types there
+    // and does not play.
+    virtual bool gui_takes_typing() const { return false; }
     // Whether the statistics are refreshed every frame (the panel shows or stats are logged).
     virtual bool stats_refresh_each_frame() const { return false; }
     // The 13-point interface font (the layer overlay's captions); null without one.

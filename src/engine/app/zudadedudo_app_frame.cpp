@@ -162,12 +162,12 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
         return;
     }
 
-    // Editor: F1, Space (unless a popup or a pointer-blocking control holds the pointer), the panel
-    // layout and the GUI pass.
+    // Editor: F1, Space (unless a popup or a pointer-blocking control holds the pointer, or a box takes the
+    // typing), the panel layout and the GUI pass.
     editor_services& editor = *editor_services_;
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::f1)) editor.toggle_layout_windows();
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::space) && !editor.gui_holds_pointer(&core::mouse) &&
-        runtime_->transport) {
+        !editor.gui_takes_typing() && runtime_->transport) {
         const playback_state state = runtime_->playback_state;
         if (state == playback_state::playing) {
             runtime_->transport->set_state(playback_state::paused, false);

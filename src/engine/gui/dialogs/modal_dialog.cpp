@@ -11,6 +11,7 @@
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
+#include "gui/keyboard_focus.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
 #include "gui/gui_menu_bar.h"
@@ -41,6 +42,7 @@ void modal_dialog::open_frame() {
 void modal_dialog::close_frame() {
     visible = false;
     panel.visible = false;
+    toolkit::release_focus_inside(panel);
 }
 
 void modal_dialog::set_font(const core::font* value) {

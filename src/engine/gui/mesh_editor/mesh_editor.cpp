@@ -135,14 +135,15 @@ void MeshEditor::build_list_preview() {
 
 void MeshEditor::build_group_dialog() {
     group_dialog = manager.add_panel();
-    group_dialog->set_size(440.0f, 150.0f);
-    group_dialog->set_min_size(440.0f, 150.0f);
+    // Tall enough for the buttons below the box and the error line, with the header and padding.
+    group_dialog->set_size(440.0f, 180.0f);
+    group_dialog->set_min_size(440.0f, 180.0f);
     group_dialog->x = 520.0f;
     group_dialog->y = 280.0f;
     group_dialog->set_scrollable(false);
     group_dialog->background = {12, 12, 18, 250};
     group_dialog->border_color = {140, 140, 170, 255};
-    group_dialog->set_on_close([this] { group_dialog->visible = false; });
+    group_dialog->set_on_close([this] { close_group_dialog(); });
     group_name_caption = add_plain_label(*group_dialog, 18.0f, 42.0f, 100.0f, 24.0f, "Name");
     group_name_box = group_dialog->add_input_box(112.0f, 40.0f);
     group_name_box->set_size(304.0f, 26.0f);
@@ -152,7 +153,10 @@ void MeshEditor::build_group_dialog() {
     group_apply_button = add_text_button(*group_dialog, 236.0f, 105.0f, 86.0f, 28.0f, "Apply");
     group_apply_button->set_on_click([this] { submit_group_name(); });
     group_cancel_button = add_text_button(*group_dialog, 330.0f, 105.0f, 86.0f, 28.0f, "Cancel");
-    group_cancel_button->set_on_click([this] { group_dialog->visible = false; });
+    group_cancel_button->set_on_click([this] { close_group_dialog(); });
+    // The box's commit is Apply: Cancel, the close button and Escape must not apply what was typed.
+    group_dialog->cancel_drops_entry(*group_name_box, group_cancel_button);
+    group_name_box->on_escape = [this] { close_group_dialog(); };
     group_dialog->visible = false;
 }
 

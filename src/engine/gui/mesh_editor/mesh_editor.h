@@ -306,6 +306,8 @@ private:
     void open_group_dialog(const std::string& title, const std::string& text,
                            std::function<void(const std::string&)> action);
     void submit_group_name();
+    // Hidden, its box letting the keys go without committing.
+    void close_group_dialog();
 
     // The object list's entry menus. Each action finds its object again by the id captured when the
     // menu opened (a group by its path); one that has left the list meanwhile is logged and left alone.

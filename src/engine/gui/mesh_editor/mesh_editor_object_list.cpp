@@ -10,6 +10,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
+#include "gui/keyboard_focus.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -95,12 +96,20 @@ void MeshEditor::submit_group_name() {
     const std::string name = trim_blanks(group_name_box->text);
     if (name.empty() || name.find_first_of("/\\") != std::string::npos) {
         if (group_error_label) group_error_label->set_text("Enter one non-empty group name without / or \\.");
+        // Back to the name, so that it can be mended or Escape can close the dialog.
+        if (group_dialog && group_dialog->visible && !group_name_box->focused) group_name_box->gain_focus();
         return;
     }
     std::function<void(const std::string&)> action = std::move(on_group_name_accepted);
     on_group_name_accepted = nullptr;
-    if (group_dialog) group_dialog->visible = false;
+    close_group_dialog();
     if (action) action(name);
+}
+
+void MeshEditor::close_group_dialog() {
+    if (!group_dialog) return;
+    group_dialog->visible = false;
+    toolkit::release_focus_inside(*group_dialog);
 }
 
 }  // namespace velmar::gamedev::engine::gui

@@ -379,15 +379,24 @@ public:
     bool save_project_as(const std::filesystem::path& path);
     // Starts the runtime's loader on the file, when there is one.
     void load_project_from(const std::filesystem::path& path);
-    // The FILE commands: each asks "UNSAVED CHANGES" (Save, Discard, Cancel) first where work would be lost.
+    // The FILE commands: each asks "UNSAVED CHANGES" (Save, Discard and ..., Cancel) first where work would
+    // be lost.
     void request_new_project();
     void request_load_project();
     void request_save_project();
     void request_quit();
+    // What waits on the unsaved changes, in the question's words: the question names it and its Discard
+    // button says what it does, so neither reads as being about a field.
+    struct unsaved_question {
+        std::string question;
+        std::string discard;
+        // After a save that could not write: what waits for the save.
+        std::string held_back;
+    };
     // Runs `proceed` now when nothing is unsaved (or no message dialog can ask), else after Discard, or
     // after Save once the file chosen in the picker was written; Cancel, a cancelled picker or a refused
-    // save run nothing. `held_back` says, after a save that could not write, what waits for the save.
-    void ask_unsaved_changes_then(std::function<void()> proceed, std::string held_back = std::string());
+    // save run nothing.
+    void ask_unsaved_changes_then(std::function<void()> proceed, unsaved_question asked);
     // A save that could not write: the message says what and why; its OK opens the picker again on the
     // chosen folder (or the nearest one that exists) and name, with `waiting` (what waited for the save)
     // waiting for the next save from it. Closing the message otherwise gives the save up.
@@ -435,6 +444,7 @@ public:
     void start_editor() override;
     void draw_gui(core::pixel_data* surface, float frame_seconds) override;
     bool gui_holds_pointer(const core::mouse_state* pointer) const override;
+    bool gui_takes_typing() const override;
     const core::font* interface_font() const override { return ui_font.get(); }
     void project_replaced() override;
     // A failed load keeps the loading dialog up until the user closes it.

@@ -5,6 +5,7 @@
 #include "engine/gui/workspace/editor_workspace.h"
 #include "gui/frame_context.h"
 #include "gui/gui_manager.h"
+#include "gui/keyboard_focus.h"
 #include "platform/keyboard_state.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -24,6 +25,8 @@ bool editor_workspace::gui_holds_pointer(const core::mouse_state* pointer) const
     if (manager->overlay_owner != nullptr) return true;
     return pointer != nullptr && manager->blocks_pointer_at(pointer->x, pointer->y);
 }
+
+bool editor_workspace::gui_takes_typing() const { return toolkit::has_keyboard_focus(); }
 
 void editor_workspace::set_loading_failed(bool failed) {
     if (loading_dialog != nullptr) loading_dialog->failed = failed;

@@ -216,7 +216,7 @@ void editor_workspace::load_project_from(const fs::path& path) {
     if (ctx != nullptr && ctx->loader) ctx->loader->start(path);
 }
 
-void editor_workspace::ask_unsaved_changes_then(std::function<void()> proceed, std::string held_back) {
+void editor_workspace::ask_unsaved_changes_then(std::function<void()> proceed, unsaved_question asked) {
     if (!app_.history().has_unsaved_changes() || messages == nullptr) {
         proceed();
         return;
@@ -224,17 +224,14 @@ void editor_workspace::ask_unsaved_changes_then(std::function<void()> proceed, s
     editor_workspace* const w = this;
     // Save goes through the picker like FILE "Save Project": a new project has no file of its own yet, and
     // the picker asks before it replaces a file.
-    message_dialog::choice save{"Save", [w, proceed, held_back] {
+    message_dialog::choice save{"Save", [w, proceed, held_back = asked.held_back] {
                                     w->request_save_project();
                                     if (w->file_picker == nullptr) return;
                                     w->after_project_save_ = proceed;
                                     w->after_project_save_held_back_ = held_back;
                                 }};
-    message_dialog::choice discard{"Discard", proceed};
-    messages->show_choices("UNSAVED CHANGES",
-                           "The project has changes that are not saved.\n\nSave them first, discard them, or "
-                           "cancel?",
-                           "Cancel", {save, discard});
+    message_dialog::choice discard{asked.discard, proceed};
+    messages->show_choices("UNSAVED CHANGES", asked.question, "Cancel", {save, discard});
     bring_control_to_front(messages);
 }
 
@@ -247,7 +244,8 @@ void editor_workspace::request_new_project() {
             w->untitled_path_ = w->app().project_path();
             w->refresh_after_edit();
         },
-        "The new project waits until this one is saved.");
+        {"New project with unsaved changes: save them first, discard them and start the new project, or cancel?",
+         "Discard and start new", "The new project waits until this one is saved."});
 }
 
 void editor_workspace::request_load_project() {
@@ -257,7 +255,8 @@ void editor_workspace::request_load_project() {
             if (w->file_picker == nullptr) return;
             open_project_picker(*w, file_picker_dialog::load_project, w->proposed_load_folder(), "", "LOAD PROJECT");
         },
-        "Loading another project waits until this one is saved.");
+        {"Load another project with unsaved changes: save them first, discard them and load, or cancel?",
+         "Discard and load", "Loading another project waits until this one is saved."});
 }
 
 void editor_workspace::request_save_project() {
@@ -271,7 +270,9 @@ void editor_workspace::request_save_project() {
 
 void editor_workspace::request_quit() {
     ask_unsaved_changes_then([w = this] { w->app().quit(); },
-                             "The editor stays open until the project is saved, so the changes are not lost.");
+                             {"Quit with unsaved changes: save them first, discard them and quit, or cancel?",
+                              "Discard and quit",
+                              "The editor stays open until the project is saved, so the changes are not lost."});
 }
 
 bool editor_workspace::window_close_requested() {

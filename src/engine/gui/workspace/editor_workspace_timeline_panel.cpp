@@ -17,6 +17,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
+#include "gui/keyboard_focus.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -99,6 +100,9 @@ void editor_workspace::setup_timeline_panel(toolkit::gui_manager& manager, const
     goto_input->font = ui_font;
     goto_input->set_input_mode(1);
     goto_input->set_on_commit([this](const std::string& text) { go_to_time(text); });
+    // Its commit is the jump: the close button and Escape leave the playhead where it is.
+    go.cancel_drops_entry(*goto_input, nullptr);
+    goto_input->on_escape = [this] { hide_goto_panel(); };
     toolkit::gui_button* ok = go.add_button(300.0f, 38.0f);
     ok->set_size(76.0f, 30.0f);
     ok->font = ui_font;
@@ -143,12 +147,8 @@ void editor_workspace::open_goto_time_panel() {
 void editor_workspace::hide_goto_panel() {
     if (!goto_panel) return;
     goto_panel->set_visible(false);
-    // A hidden box never sees the click that would unfocus it: it must not keep the keyboard (and keep
-    // every shortcut off). What it holds is not a choice the user made, so nothing commits.
-    if (goto_input && goto_input->focused) {
-        goto_input->committed_text = goto_input->text;
-        goto_input->lose_focus();
-    }
+    // Its box must not keep the keyboard (and every shortcut off); what it holds is no choice made.
+    toolkit::release_focus_inside(*goto_panel);
 }
 
 bool editor_workspace::go_to_time(const std::string& text) {

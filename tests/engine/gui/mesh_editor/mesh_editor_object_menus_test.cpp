@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_panel.h"
+#include "gui/keyboard_focus.h"
+#include "gui/gui_menu_bar.h"
 #include "gui/gui_tree_view.h"
 #include "platform/key_codes.h"
 
@@ -406,6 +409,83 @@ TEST(MeshEditorObjectMenus, PointerScriptThroughTheListAndItsMenu) {
     ui.frame(rig.manager);
     EXPECT_FALSE(e.group_dialog->visible);
     EXPECT_EQ(rig.calls, strings{"group 1 Props/Barrels"});
+}
+
+// The group dialog's box commits as its Apply: Cancel, the header's close button and Escape close it with
+// nothing applied, while Apply and Return apply the name typed. Both buttons show whole inside the frame.
+TEST(MeshEditorObjectMenus, GroupDialogsCancelCloseAndEscapeApplyNothingTyped) {
+    menu_rig rig;
+    MeshEditor& e = *rig.editor;
+    editor_test::ui_driver ui(1920, 1080);
+    e.set_objects({grouped("a", "", "Anvil"), grouped("b", "props", "Barrel")});
+    e.show_list();
+    ui.frame(rig.manager);
+    toolkit::gui_panel& dialog = *e.group_dialog;
+    const auto frame = [&] { ui.frame(rig.manager); };
+    const auto click_button = [&](const toolkit::gui_control& b) {
+        editor_test::click(ui, rig.manager, dialog.x + b.x + b.w / 2, dialog.y + b.y + b.h / 2);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* call;  // for the rename; the move's call follows
+    } cases[] = {
+        {"Cancel", [&] { click_button(*e.group_cancel_button); }, nullptr},
+        {"close button",
+         [&] {
+             const toolkit::gui_menu_bar& header = *dialog.header;
+             const auto& close = header.entries[static_cast<std::size_t>(dialog.close_entry)];
+             editor_test::click(ui, rig.manager, dialog.x + close.x + close.width / 2, dialog.y + header.y + header.h / 2);
+         },
+         nullptr},
+        {"Escape",
+         [&] {
+             ui.tap(runtime::key_code::escape);
+             frame();
+             EXPECT_TRUE(rig.manager.key_consumed(runtime::key_code::escape));
+         },
+         nullptr},
+        {"Apply", [&] { click_button(*e.group_apply_button); }, "Z"},
+        {"Return",
+         [&] {
+             ui.tap(runtime::key_code::return_key);
+             frame();
+         },
+         "Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool rename : {true, false}) {
+            SCOPED_TRACE(rename ? "Rename Group" : "Move to New Group");
+            rig.calls.clear();
+            rig.right_click(rename ? "group/props" : "object/0");
+            rig.pick(rename ? "Rename Group..." : "Move to New Group...");
+            ASSERT_TRUE(dialog.visible);
+            frame();
+            ASSERT_TRUE(e.group_name_box->focused);
+            ui.type(" Z");
+            frame();
+            c.act();
+            EXPECT_FALSE(dialog.visible);
+            EXPECT_FALSE(toolkit::has_keyboard_focus());
+            strings expected;
+            if (c.call) expected.push_back(rename ? "rename props props Z" : "group 0 Group 1 Z");
+            EXPECT_EQ(rig.calls, expected);
+        }
+    }
+
+    // Both buttons lie whole inside the frame (its one-pixel edge included).
+    rig.right_click("group/props");
+    rig.pick("Rename Group...");
+    frame();
+    for (const toolkit::gui_button* b : {e.group_apply_button, e.group_cancel_button}) {
+        SCOPED_TRACE(b->text);
+        EXPECT_GE(b->x, 1.0f);
+        EXPECT_GE(b->y, dialog.content_top);
+        EXPECT_LE(b->x + b->w, dialog.w - 1.0f);
+        EXPECT_LE(b->y + b->h, dialog.h - 1.0f);
+    }
+    EXPECT_LE(dialog.y + dialog.h, 1080.0f);
 }
 
 }  // namespace

@@ -27,6 +27,10 @@
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_tree_view.h"
+#include "gui/gui_button.h"
+#include "gui/keyboard_focus.h"
+#include "gui/gui_panel.h"
+#include "gui/gui_slider.h"
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
 #include "platform/test_png_writer.h"
@@ -146,7 +150,7 @@ TEST(ProjectFiles, NewLoadAndQuitAskFirstOnlyWhileChangesAreUnsaved) {
 
     // Discard goes ahead.
     r.w->request_new_project();
-    r.answer("Discard");
+    r.answer("Discard and start new");
     EXPECT_EQ(r.project().scenes[0].name, "Scene 1");
     EXPECT_FALSE(r.history().has_unsaved_changes());
 
@@ -154,7 +158,7 @@ TEST(ProjectFiles, NewLoadAndQuitAskFirstOnlyWhileChangesAreUnsaved) {
     rename_first_scene(r, "Unsaved again");
     r.w->request_load_project();
     EXPECT_FALSE(r.w->file_picker->is_open());
-    r.answer("Discard");
+    r.answer("Discard and load");
     pick_project_file(r, file);
     r.finish_load();
     EXPECT_EQ(r.project().name, "Kept");
@@ -168,7 +172,7 @@ TEST(ProjectFiles, NewLoadAndQuitAskFirstOnlyWhileChangesAreUnsaved) {
     r.answer("Cancel");
     EXPECT_TRUE(rt::window_running);
     r.w->request_quit();
-    r.answer("Discard");
+    r.answer("Discard and quit");
     EXPECT_FALSE(rt::window_running);
 }
 
@@ -238,7 +242,7 @@ TEST(ProjectFiles, AWindowCloseRequestAsksWhileChangesAreUnsaved) {
     running_loop loop;
     EXPECT_FALSE(r.app().host().on_close_request());
     EXPECT_EQ(r.w->messages->panel.title, "UNSAVED CHANGES");
-    r.answer("Discard");
+    r.answer("Discard and quit");
     EXPECT_FALSE(rt::window_running);
 }
 
@@ -266,7 +270,7 @@ TEST(ProjectFiles, EscapeHidesCleanupClosesTheMessageOrAsksToQuitUnlessADialogTo
     rename_first_scene(r, "Unsaved");
     r.w->handle_escape();
     EXPECT_EQ(r.w->messages->panel.title, "UNSAVED CHANGES");
-    r.answer("Discard");
+    r.answer("Discard and quit");
     EXPECT_FALSE(rt::window_running);
 }
 
@@ -298,6 +302,142 @@ TEST(ProjectFiles, EscapeClosesAnOpenMenuWithoutAskingToQuit) {
         EXPECT_FALSE(r.w->messages->is_open()) << "no quit question";
         EXPECT_TRUE(rt::window_running);
     }
+}
+
+// Escape meant for a typed value: an open slider entry or a focused text box takes it and drops what was typed,
+// so with unsaved changes no question opens under the user's hand; the next Escape, which nothing takes, asks
+// a question that says quit, and a third closes it.
+TEST(ProjectFiles, EscapeInATypedValueDropsItAndOnlyTheNextOneAsksToQuit) {
+    namespace tk = velmar::gamedev::gui;
+    dialogs_rig r("escape-typed", valid_project());
+    running_loop loop;
+    rename_first_scene(r, "Unsaved");
+    tk::gui_panel* window = r.manager.add_panel();
+    window->x = 40, window->y = 40;
+    window->set_size(400, 200);
+    tk::gui_slider* scale = window->add_slider(10, 10);
+    scale->set_size(300, 30);
+    scale->set_range(0.0f, 10.0f);
+    scale->set_value(1.0f);
+    tk::gui_input_box* name = window->add_input_box(10, 60);
+    name->set_size(200, 24);
+    name->set_text("Tunnel");
+    r.frame();
+    const struct {
+        const char* what;
+        std::function<void()> type;
+        std::function<bool()> dropped;
+    } cases[] = {
+        {"slider entry",
+         [&] {
+             const float x = window->x + scale->x + 40, y = window->y + scale->y + 15;
+             r.ui.press(x, y);
+             r.ui.mouse.double_clicked[0] = true;
+             r.frame();
+             r.ui.release(x, y);
+             r.frame();
+             ASSERT_TRUE(scale->editing);
+             r.ui.type("5");
+             r.frame();
+         },
+         [&] { return !scale->editing && scale->value == 1.0f; }},
+        {"text box",
+         [&] {
+             r.click_at(window->x + name->x + 100, window->y + name->y + 12);
+             ASSERT_TRUE(name->focused);
+             r.ui.type(" x");
+             r.frame();
+             ASSERT_EQ(name->text, "Tunnel x");
+         },
+         [&] { return !name->focused && name->text == "Tunnel" && !tk::has_keyboard_focus(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.type();
+        r.escape();
+        EXPECT_TRUE(c.dropped());
+        EXPECT_TRUE(r.manager.key_consumed(rt::key_code::escape));
+        r.w->handle_escape();
+        EXPECT_FALSE(r.w->messages->is_open()) << "no question under the typing";
+        EXPECT_TRUE(rt::window_running);
+    }
+    EXPECT_EQ(r.project().scenes[0].name, "Unsaved");
+
+    r.escape();
+    EXPECT_FALSE(r.manager.key_consumed(rt::key_code::escape));
+    r.w->handle_escape();
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_EQ(r.w->messages->panel.title, "UNSAVED CHANGES");
+    EXPECT_EQ(r.w->messages->message_label->text(),
+              "Quit with unsaved changes: save them first, discard them and quit, or cancel?");
+    r.w->handle_escape();
+    EXPECT_FALSE(r.w->messages->is_open());
+    EXPECT_TRUE(rt::window_running);
+    EXPECT_EQ(r.project().scenes[0].name, "Unsaved");
+}
+
+// The question before a quit, a new project or a load names that action, and its Discard says what it does.
+TEST(ProjectFiles, TheUnsavedChangesQuestionNamesTheActionItHoldsBack) {
+    const struct {
+        const char* what;
+        std::function<void(eg::editor_workspace&)> ask;
+        const char* question;
+        const char* discard;
+    } cases[] = {
+        {"quit", [](eg::editor_workspace& w) { w.request_quit(); },
+         "Quit with unsaved changes: save them first, discard them and quit, or cancel?", "Discard and quit"},
+        {"new", [](eg::editor_workspace& w) { w.request_new_project(); },
+         "New project with unsaved changes: save them first, discard them and start the new project, or cancel?",
+         "Discard and start new"},
+        {"load", [](eg::editor_workspace& w) { w.request_load_project(); },
+         "Load another project with unsaved changes: save them first, discard them and load, or cancel?",
+         "Discard and load"},
+    };
+    dialogs_rig r("question-words", valid_project());
+    running_loop loop;
+    rename_first_scene(r, "Unsaved");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.ask(*r.w);
+        ASSERT_TRUE(r.w->messages->is_open());
+        EXPECT_EQ(r.w->messages->panel.title, "UNSAVED CHANGES");
+        EXPECT_EQ(r.w->messages->message_label->text(), c.question);
+        std::vector<std::string> captions;
+        for (const auto* b : r.w->messages->choice_buttons)
+            if (b != nullptr && b->visible) captions.push_back(b->text);
+        EXPECT_EQ(captions, (std::vector<std::string>{"Save", c.discard}));
+        EXPECT_EQ(r.w->messages->ok_button->text, "Cancel");
+        r.answer("Cancel");
+        EXPECT_TRUE(rt::window_running);
+        EXPECT_EQ(r.project().scenes[0].name, "Unsaved");
+    }
+}
+
+// Space typed into a focused box is typing: the editor's Space rule plays and pauses only when no box has the
+// keys.
+TEST(ProjectFiles, SpaceTypedIntoAFocusedBoxDoesNotPlay) {
+    namespace tk = velmar::gamedev::gui;
+    dialogs_rig r("space-typed", valid_project());
+    running_loop loop;
+    tk::gui_panel* window = r.manager.add_panel();
+    tk::gui_input_box* name = window->add_input_box(10, 40);
+    r.frame();
+    ASSERT_TRUE(r.runtime().transport);
+    const auto space_frame = [&] {
+        rt::key_down(rt::keyboard, rt::key_code::space, 0);
+        r.app().run_timeline_effect(0.0f, true);
+        rt::key_up(rt::keyboard, rt::key_code::space, 0);
+        rt::clear_keyboard_frame(rt::keyboard);
+    };
+    ASSERT_EQ(r.runtime().playback_state, engine::playback_state::stopped);
+    name->gain_focus();
+    space_frame();
+    EXPECT_EQ(r.runtime().playback_state, engine::playback_state::stopped) << "typed, not played";
+    tk::take_keyboard_focus(nullptr);
+    space_frame();
+    EXPECT_EQ(r.runtime().playback_state, engine::playback_state::playing);
+    space_frame();
+    EXPECT_EQ(r.runtime().playback_state, engine::playback_state::paused);
 }
 
 // Escape with the scene manager open closes it, as its Close button does, and asks nothing.
@@ -534,7 +674,7 @@ TEST(ProjectFiles, PickersProposeTheUsersFoldersAndListTheKindsTheyOpen) {
 
     // Load opens where the user last saved, with no name; it lists project files only.
     r.w->request_load_project();
-    r.answer("Discard");
+    r.answer("Discard and load");
     EXPECT_EQ(r.w->file_picker->current_folder, work);
     EXPECT_EQ(r.w->file_picker->file_name_box->text, "");
     EXPECT_EQ(listed(r), (std::vector<std::string>{"..", "sub/", "first.qdy.txt", "other.QDY.TXT"}));

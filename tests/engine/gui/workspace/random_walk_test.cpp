@@ -744,7 +744,7 @@ struct walker {
             r.w->load_project_from(file);
             r.finish_load();
         }
-        if (r.w->messages->is_open()) r.answer("Discard");
+        if (r.w->messages->is_open()) r.answer("Discard and start new");
         if (r.history().can_undo()) return fail("the project was not replaced: its steps can still be undone");
         project_start = text_of(r.project());
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -237,6 +238,57 @@ TEST(timeline_panel, the_go_to_box_through_keys_and_buttons) {
     t.ui.frame(t.manager);
     EXPECT_FLOAT_EQ(t.r.runtime().position, 7.5f);
     EXPECT_FALSE(t.r.w->goto_panel->visible);
+}
+
+// The box's commit is the jump: a time typed and then the panel's close button or Escape leaves the playhead
+// where it was; a press anywhere else commits first, as everywhere.
+TEST(timeline_panel, the_go_to_boxs_close_button_and_escape_leave_the_playhead) {
+    panel_rig t("ws-goto-cancel");
+    const auto frame = [&] { t.ui.frame(t.manager); };
+    const auto click = [&](float x, float y) {
+        t.ui.move(x, y);
+        t.ui.press(x, y);
+        frame();
+        t.ui.release(x, y);
+        frame();
+    };
+    const tk::gui_panel& go = *t.r.w->goto_panel;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        float position;
+    } cases[] = {
+        {"close button",
+         [&] {
+             const tk::gui_menu_bar& header = *go.header;
+             const auto& close = header.entries[static_cast<std::size_t>(go.close_entry)];
+             click(go.x + close.x + close.width / 2, go.y + header.y + header.h / 2);
+         },
+         2.0f},
+        {"Escape",
+         [&] {
+             t.ui.tap(key::escape);
+             frame();
+             EXPECT_TRUE(t.manager.key_consumed(key::escape));
+         },
+         2.0f},
+        {"a press elsewhere", [&] { click(1500.0f, 60.0f); }, 9.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.r.runtime().position = 2.0f;
+        t.r.w->open_goto_time_panel();
+        frame();
+        t.ui.tap(key::end);
+        for (int i = 0; i < 5; ++i) t.ui.tap(key::backspace);
+        t.ui.type("9");
+        frame();
+        ASSERT_EQ(t.r.w->goto_input->text, "9");
+        c.act();
+        EXPECT_FLOAT_EQ(t.r.runtime().position, c.position);
+        EXPECT_FALSE(go.visible);
+        EXPECT_FALSE(tk::has_keyboard_focus());
+    }
 }
 
 TEST(timeline_panel, zoom_steps_by_a_fifth_and_stops_at_one) {
