@@ -446,13 +446,13 @@ TEST(ProjectFiles, EscapeClosesTheOpenDialogWithoutAskingToQuit) {
     struct dialog_case {
         const char* name;
         int file_menu_item;
-        std::function<bool(const eg::editor_workspace&)> open;
+        std::function<const eg::modal_dialog&(const eg::editor_workspace&)> dialog;
     };
     const std::vector<dialog_case> cases{
-        {"project settings", 3, [](const eg::editor_workspace& w) { return w.settings_dialog->is_open(); }},
-        {"scene manager", 4, [](const eg::editor_workspace& w) { return w.scene_manager->is_open(); }},
-        {"demo export", 5, [](const eg::editor_workspace& w) { return w.demo_dialog->is_open(); }},
-        {"video export", 6, [](const eg::editor_workspace& w) { return w.video_dialog->is_open(); }},
+        {"project settings", 3, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.settings_dialog; }},
+        {"scene manager", 4, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.scene_manager; }},
+        {"demo export", 5, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.demo_dialog; }},
+        {"video export", 6, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.video_dialog; }},
     };
     for (const dialog_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,11 +460,19 @@ TEST(ProjectFiles, EscapeClosesTheOpenDialogWithoutAskingToQuit) {
         running_loop loop;
         r.w->file_menu_command(c.file_menu_item);
         r.frame();
-        ASSERT_TRUE(c.open(*r.w));
+        const eg::modal_dialog& dialog = c.dialog(*r.w);
+        ASSERT_TRUE(dialog.is_open());
+        // A box of the dialog clicked into first: once hidden, it keeps no keys.
+        for (const auto& child : dialog.panel.children)
+            if (auto* box = dynamic_cast<velmar::gamedev::gui::gui_input_box*>(child.control.get()); box && box->visible) {
+                box->gain_focus();
+                break;
+            }
         r.escape();
         EXPECT_TRUE(r.manager.key_consumed(rt::key_code::escape));
+        EXPECT_FALSE(velmar::gamedev::gui::has_keyboard_focus());
         r.w->handle_escape();
-        EXPECT_FALSE(c.open(*r.w));
+        EXPECT_FALSE(dialog.is_open());
         EXPECT_FALSE(r.w->messages->is_open()) << "no quit question";
         EXPECT_TRUE(rt::window_running);
     }
