@@ -120,12 +120,9 @@ void gui_input_box::lose_focus() {
 void gui_input_box::drop_entry() {
     const bool reverted = text != committed_text;
     text = committed_text;
-    focused = false;
-    drop_keyboard_focus(this);
-    selecting = false;
     caret = text.size();
-    collapse_selection();
-    scroll = 0.0f;
+    focused = false;  // so losing the focus commits nothing
+    lose_focus();
     if (reverted) changed();
 }
 
