@@ -123,7 +123,12 @@ void gui_input_box::drop_entry() {
     caret = text.size();
     focused = false;  // so losing the focus commits nothing
     lose_focus();
-    if (reverted) changed();
+    if (on_drop) {
+        const std::function<void()> callback = on_drop;
+        callback();
+    } else if (reverted) {
+        changed();
+    }
 }
 
 void gui_input_box::commit_text() {
@@ -275,14 +280,34 @@ void gui_input_box::take_typed_keys(const frame_context& ctx) {
     // included. Characters come only from text events, so a shortcut such as Ctrl+A types nothing.
     std::string typed;
     typed.swap(kb.text_input);
+    run_keys(typed, kb.presses.data(), kb.presses.size());
+}
+
+void gui_input_box::run_keys(const std::string& typed, const runtime::key_press* presses, std::size_t count) {
     std::size_t inserted = 0;
-    for (const runtime::key_press& press : kb.presses) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const runtime::key_press& press = presses[i];
         for (const std::size_t upto = std::min(press.text_before, typed.size()); inserted < upto; ++inserted)
             insert_char(typed[inserted]);
         apply_key(press.code, (press.modifiers & runtime::modifier_bit::shift) != 0);
         if (!focused) break;
     }
     for (; focused && inserted < typed.size(); ++inserted) insert_char(typed[inserted]);
+}
+
+void gui_input_box::take_keys_before_tab(runtime::keyboard_state& kb) {
+    if (!focused || read_only) return;
+    std::size_t tab = 0;
+    while (tab < kb.presses.size() && kb.presses[tab].code != runtime::key_code::tab) ++tab;
+    if (tab == kb.presses.size()) return;
+    // Taken out before the box acts: its callbacks may run a frame of their own.
+    const std::size_t text_end = std::min(kb.presses[tab].text_before, kb.text_input.size());
+    const std::string typed = kb.text_input.substr(0, text_end);
+    const std::vector<runtime::key_press> before(kb.presses.begin(), kb.presses.begin() + static_cast<std::ptrdiff_t>(tab));
+    kb.text_input.erase(0, text_end);
+    kb.presses.erase(kb.presses.begin(), kb.presses.begin() + static_cast<std::ptrdiff_t>(tab));
+    for (runtime::key_press& press : kb.presses) press.text_before = press.text_before > text_end ? press.text_before - text_end : 0;
+    run_keys(typed, before.data(), before.size());
 }
 
 void gui_input_box::leave_for_press(runtime::keyboard_state* keys) {

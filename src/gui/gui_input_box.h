@@ -37,6 +37,9 @@ public:
     // A press elsewhere, before any control sees it: the frame's keys typed before it still belong to the
     // box when it had the keys, then it loses the focus (committing).
     void leave_for_press(runtime::keyboard_state* keys);
+    // Tab pressed while the box has the keys: what the frame typed before that Tab is the box's and leaves the
+    // frame, so the box the Tab moves to takes only what came after it.
+    void take_keys_before_tab(runtime::keyboard_state& keys);
     // Whether a screen point lies on the box as last drawn.
     bool shown_at(float screen_x, float screen_y) const;
     // Drops what was typed since the last commit: the committed text shows again and the focus goes,
@@ -62,6 +65,10 @@ public:
     // Runs once a press elsewhere has taken the focus away before the pass (leave_focus_for_press), when
     // the box is done: an owner's work that must not run inside the box's own calls.
     std::function<void()> on_left_by_press;
+    // Runs when an entry is dropped (Escape, or a press that means no), in place of on_change: an owner that
+    // wrote every edit as typed puts back what the entry wrote, rather than taking the text shown again as
+    // one more edit. Without it on_change runs when the text went back.
+    std::function<void()> on_drop;
     // Runs after Escape dropped the entry (the key is taken, so no rule after the pass acts on it): a
     // dialog that closes on Escape closes here.
     std::function<void()> on_escape;
@@ -82,6 +89,8 @@ private:
     void apply_key(std::uint16_t code, bool shift);
     // The frame's typed text and editing keys, in the order they arrived.
     void take_typed_keys(const frame_context& ctx);
+    // Typed text and key-downs, each key after the characters typed before it.
+    void run_keys(const std::string& typed, const runtime::key_press* presses, std::size_t count);
     void delete_selection();
     void collapse_selection();
     std::size_t limited(std::size_t i) const;

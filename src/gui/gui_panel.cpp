@@ -396,7 +396,7 @@ void gui_panel::scroll_bar_input(const core::mouse_state& p, const viewport& v, 
     }
 }
 
-void gui_panel::move_tab_focus(bool shift) {
+void gui_panel::move_tab_focus(bool shift, runtime::keyboard_state* keys) {
     std::vector<gui_input_box*> boxes;
     for (child& c : children)
         if (c.control->visible)
@@ -416,13 +416,15 @@ void gui_panel::move_tab_focus(bool shift) {
             break;
         }
     const int next = shift ? (i < 1 ? n : i) - 1 : (i >= 0 ? (i + 1) % n : 0);
+    // Characters typed before the Tab in this frame belong to the box it leaves.
+    if (i >= 0 && keys) boxes[i]->take_keys_before_tab(*keys);
     for (gui_input_box* box : boxes) box->lose_focus();
     boxes[next]->gain_focus();
 }
 
 // Tab moves the focus within the panel that holds it; with no focus anywhere the topmost panel with boxes
 // takes it (after the pass, see keyboard_focus.h).
-void gui_panel::handle_tab(const runtime::keyboard_state& kb) {
+void gui_panel::handle_tab(runtime::keyboard_state& kb) {
     auto it = kb.keys.find(runtime::key_code::tab);
     if (it == kb.keys.end() || !it->second.pressed || key_consumed_in_pass(runtime::key_code::tab)) return;
     bool has_boxes = false;
@@ -436,7 +438,7 @@ void gui_panel::handle_tab(const runtime::keyboard_state& kb) {
             }
     if (!has_boxes) return;
     if (holds_focus)
-        move_tab_focus(it->second.shift);
+        move_tab_focus(it->second.shift, &kb);
     else if (!focused)
         offer_tab_target(this, it->second.shift);
 }

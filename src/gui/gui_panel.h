@@ -77,8 +77,9 @@ public:
     // Moves the child to the end of the list; while the children run, after they have.
     void bring_child_to_front(gui_control* control);
 
-    // Moves the keyboard focus to the next (previous with shift) of this panel's visible input boxes.
-    void move_tab_focus(bool shift);
+    // Moves the keyboard focus to the next (previous with shift) of this panel's visible input boxes; with the
+    // frame's keys, the box it leaves first takes what was typed before the Tab.
+    void move_tab_focus(bool shift, runtime::keyboard_state* keys = nullptr);
 
     // Whether a screen point lies on `control`, one of the children, or on the header's close button, as
     // the panel last drew them.
@@ -145,7 +146,7 @@ private:
     // popup_open: a child's popup had the pointer as the frame began, so a press starts nothing here.
     void move_and_resize(const core::mouse_state& p, const viewport& v, bool popup_open);
     void scroll_bar_input(const core::mouse_state& p, const viewport& v, bool popup_open);
-    void handle_tab(const runtime::keyboard_state& kb);
+    void handle_tab(runtime::keyboard_state& kb);
     void draw_chrome();
     void draw_scroll_bars(const viewport& v);
     void draw_grips(int bw, int bh);

@@ -336,6 +336,30 @@ TEST_F(panel_fixture, TabOrderTable) {
     EXPECT_EQ(gui::focused_input_box(), bn) << "Shift+Tab without focus takes the last";
 }
 
+// One frame may hold a whole burst of typing: what came before a Tab stays in the box it leaves (committed
+// there), what came after goes to the box it moves to.
+TEST_F(panel_fixture, KeysTypedBeforeATabInOneFrameStayInTheBoxItLeaves) {
+    panel->set_size(300, 200);
+    gui::gui_input_box* a = panel->add_input_box(0, 0);
+    gui::gui_input_box* b = panel->add_input_box(0, 40);
+    a->set_text("1");
+    b->set_text("x");
+    std::vector<std::string> commits;
+    a->on_commit = [&](const std::string& s) { commits.push_back(s); };
+    a->gain_focus();
+    ui.type("0.2");
+    ui.tap(51);  // Backspace
+    ui.type("25");
+    ui.tap(48);
+    ui.type("7");
+    ui.frame(manager);
+    EXPECT_EQ(a->text, "10.25");
+    EXPECT_EQ(commits, std::vector<std::string>{"10.25"});
+    EXPECT_TRUE(b->focused);
+    EXPECT_EQ(b->text, "x7") << "only what came after the Tab, the Backspace before it not again";
+    gui::drop_keyboard_focus(b);
+}
+
 TEST_F(panel_fixture, TabStaysInThePanelHoldingTheFocus) {
     gui::gui_input_box* a1 = panel->add_input_box(0, 0);
     gui::gui_panel* top = manager.add_panel();

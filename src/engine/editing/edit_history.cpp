@@ -180,6 +180,30 @@ bool edit_history::withdraw_last(project& p) {
     return true;
 }
 
+edit_history::mark edit_history::mark_here() const {
+    mark m;
+    m.revision = revision;
+    if (!undo.empty() && undo.back().revision_after == revision) {
+        m.ends_a_step = true;
+        m.step_begins = undo.back().revision_before;
+    }
+    return m;
+}
+
+bool edit_history::take_back_since(project& p, const mark& m, project before, std::string_view merge_key) {
+    // Revisions are never given out twice, so an unmoved one means an unchanged project.
+    if (revision == m.revision) return true;
+    if (undo.empty() || !redo.empty()) return false;
+    entry& last = undo.back();
+    if (last.merge_key.empty() || last.merge_key != merge_key || last.revision_after != revision) return false;
+    if (last.revision_before == m.revision) return withdraw_last(p);
+    if (!m.ends_a_step || last.revision_before != m.step_begins) return false;
+    p = std::move(before);
+    revision = m.revision;
+    last.revision_after = m.revision;
+    return true;
+}
+
 void edit_history::rewrite_snapshots(const std::function<void(project&)>& rewrite) {
     for (std::vector<entry>* list : {&undo, &redo}) {
         for (entry& e : *list) {

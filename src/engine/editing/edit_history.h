@@ -70,6 +70,19 @@ public:
     // stays as it is. False when there is no step.
     bool withdraw_last(project& p);
 
+    // Where the history stands, so that what one run of merged edits changes after it can be taken back.
+    struct mark {
+        std::uint64_t revision = 0;
+        bool ends_a_step = false;  // the newest undo step ends at `revision`
+        std::uint64_t step_begins = 0;  // and began here
+    };
+    mark mark_here() const;
+    // Takes back all that edits of `merge_key` changed since `m`, for an entry that puts back everything it
+    // wrote: the project becomes `before` (as it stood at the mark) and the revision the mark's; a step those
+    // edits began is gone, one they folded into ends where it ended at the mark; the redo list stays as it is.
+    // False, with nothing changed, when anything else moved the history since the mark.
+    bool take_back_since(project& p, const mark& m, project before, std::string_view merge_key);
+
     // Rewrites the snapshot of every step in both lists with `rewrite`, for a change that is no edit
     // (the project file moved, so its relative paths name the same files differently): revisions,
     // lists and the saved state stay; the byte accounting follows the new snapshots.

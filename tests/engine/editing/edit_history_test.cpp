@@ -2,6 +2,7 @@
 
 #include "engine/editing/project_memory.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -244,6 +245,69 @@ TEST(EditHistoryDirectEdits, SameMergeKeyFoldsIntoOneStep) {
     EXPECT_EQ(g.undo.size(), 2u);
     ASSERT_TRUE(g.undo_last(q));
     EXPECT_FALSE(g.has_unsaved_changes());
+}
+
+// An entry typed into a window that writes as typed, then dropped: what its edits wrote goes, exactly, and the
+// history stands as at the mark, whether the edits began a step or folded into the window's earlier one.
+TEST(EditHistoryDirectEdits, TakingBackAnEntryLeavesTheHistoryAsAtTheMark) {
+    const auto edit = [](edit_history& h, project& p, const char* key, const char* name) {
+        h.execute_edit(p, timeline_change_kind::transform, key, [name](project& q) { return rename_b(q, name); });
+    };
+    struct take_back_case {
+        const char* what;
+        std::function<void(edit_history&, project&)> before_mark;
+        std::function<void(edit_history&, project&)> entry;
+        bool taken;
+        std::size_t steps_after;  // undo steps after a take-back
+        const char* undone;  // scene b's name after one more undo; null: nothing to undo
+    };
+    const std::vector<take_back_case> cases{
+        {"began a step", {}, [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); edit(h, p, "k", "B2"); }, true,
+         0, nullptr},
+        {"folded into the window's step", [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); },
+         [&](edit_history& h, project& p) { edit(h, p, "k", "B2"); edit(h, p, "k", "B3"); }, true, 1, "B"},
+        {"began a step after a save", [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); h.mark_saved(); },
+         [&](edit_history& h, project& p) { edit(h, p, "k", "B2"); }, true, 1, "B"},
+        {"changed nothing", [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); },
+         [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); }, true, 1, "B"},
+        {"another window edited since", {},
+         [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); edit(h, p, "j", "B2"); }, false, 0, nullptr},
+        {"another key's edits", [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); },
+         [&](edit_history& h, project& p) { edit(h, p, "j", "B2"); }, false, 0, nullptr},
+        {"an undo since", [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); },
+         [&](edit_history& h, project& p) { h.undo_last(p); }, false, 0, nullptr},
+    };
+    for (const take_back_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project p = two_scenes();
+        edit_history h;
+        if (c.before_mark) c.before_mark(h, p);
+        const edit_history::mark m = h.mark_here();
+        const project at_mark = p;
+        const bool unsaved = h.has_unsaved_changes();
+        c.entry(h, p);
+        const std::string entered = text_of(p);
+        const std::uint64_t revision = h.revision;
+        const std::size_t steps = h.undo.size();
+
+        ASSERT_EQ(h.take_back_since(p, m, at_mark, "k"), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(text_of(p), entered) << "refused: nothing moves";
+            EXPECT_EQ(h.revision, revision);
+            EXPECT_EQ(h.undo.size(), steps);
+            continue;
+        }
+        EXPECT_EQ(text_of(p), text_of(at_mark));
+        EXPECT_EQ(h.revision, m.revision);
+        EXPECT_EQ(h.has_unsaved_changes(), unsaved);
+        EXPECT_EQ(h.undo.size(), c.steps_after);
+        if (!c.undone) continue;
+        ASSERT_TRUE(h.undo_last(p));
+        EXPECT_EQ(p.scenes[1].name, c.undone);
+        ASSERT_TRUE(h.redo_last(p));
+        EXPECT_EQ(text_of(p), text_of(at_mark)) << "the step redoes to where it stood at the mark";
+        EXPECT_EQ(h.revision, m.revision);
+    }
 }
 
 TEST(EditHistoryDirectEdits, AnEditRunningACommandIsStillOneStep) {

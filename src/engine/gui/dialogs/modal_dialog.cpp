@@ -113,7 +113,8 @@ void modal_dialog::update_and_draw(const toolkit::frame_context& ctx) {
         draw_backdrop(ctx.surface);
         layout(w, h);
     }
-    if (handle_keys(ctx)) return;
+    // An open list or menu inside is the innermost thing open: the frame's keys (Escape, Return) are its.
+    if (!panel.has_overlay() && handle_keys(ctx)) return;
     panel.update_and_draw(ctx);
     if (is_open() && has_surface) draw_over_panel(ctx);
 }

@@ -70,7 +70,8 @@ protected:
     virtual void layout(float surface_w, float surface_h);
     // Drawn over the panel after it, while the dialog is still open.
     virtual void draw_over_panel(const toolkit::frame_context&) {}
-    // Runs before the panel: true ends the frame (the dialog acted on a key and closed).
+    // Runs before the panel, unless a list or menu is open inside it: true ends the frame (the dialog acted
+    // on a key and closed).
     virtual bool handle_keys(const toolkit::frame_context&) { return false; }
     // Escape pressed this frame: marked taken, so the editor asks no quit question over the dialog, and the
     // dialog closed as its Cancel or Close button closes it. For handle_keys.

@@ -186,6 +186,12 @@ void KeyframeEditorBase::wire_inputs() {
         box->next_tab = tab_list[(i + 1) % n];
         box->previous_tab = tab_list[(i + n - 1) % n];
         box->on_change = [edited](const std::string&) { edited(); };
+        box->on_drop = [this, box, edited] {
+            if (box == time_input) time_entry_start_.reset();
+            if (!on_put_back) return edited();
+            const auto callback = on_put_back;
+            callback(box);
+        };
     }
     if (time_input) time_input->on_commit = [this](const std::string&) { end_time_entry(); };
     for (toolkit::gui_dropdown* d : {interp_dropdown, light_type_dropdown, casts_shadows_dropdown})
@@ -272,6 +278,12 @@ void KeyframeEditorBase::finish_load() {
     remember_baseline();
     panel_->reset_scroll();
     panel_->set_visible(true);
+}
+
+const toolkit::gui_input_box* KeyframeEditorBase::typing_box() const {
+    for (const toolkit::gui_input_box* box : tab_list)
+        if (box->focused && box->text != box->committed_text) return box;
+    return nullptr;
 }
 
 bool KeyframeEditorBase::shown() const { return panel_ && panel_->visible; }

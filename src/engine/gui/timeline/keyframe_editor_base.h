@@ -88,8 +88,14 @@ public:
     bool time_entry_began() const { return time_entry_began_; }
     bool time_entry_put_back() const { return time_entry_put_back_; }
 
+    // The form's box being typed in: it holds the keyboard focus and text it has not committed.
+    const toolkit::gui_input_box* typing_box() const;
+
     std::function<void()> on_close;
     std::function<void()> on_edit;
+    // A box's entry was dropped (Escape): the owner puts back what the entry wrote. Without one, the text the
+    // box shows again is written as any edit is.
+    std::function<void(const toolkit::gui_input_box*)> on_put_back;
 
     // The form, built once; null without a panel.
     toolkit::gui_label* title_label = nullptr;

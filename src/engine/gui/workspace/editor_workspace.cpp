@@ -15,6 +15,7 @@
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/timeline/timeline_entries_builder.h"
 #include "engine/gui/workspace/edit_times.h"
+#include "engine/gui/workspace/keyframe_entry_start.h"
 #include "engine/gui/workspace/picker_folders.h"
 #include "engine/meshes/mesh_preview_build_job.h"
 #include "engine/playback/runtime_context.h"

@@ -74,6 +74,7 @@ class resource_cleanup_dialog;
 class scene_manager_dialog;
 class video_export_dialog;
 class KeyframeEditorBase;
+struct keyframe_entry_start;
 class MeshEditor;
 class ObjectExplorer;
 class TextureEditor;
@@ -730,6 +731,12 @@ private:
     void refresh_property_editor();
     // A refused time in the window's Time box put the key back: the step its entry began goes with it.
     void withdraw_put_back_time_entry(const std::string& merge_key);
+    // The merge key of the open keyframe window's steps.
+    std::string keyframe_merge_key() const;
+    // A box's entry in the keyframe window was dropped: the project, its history and its unsaved state go back
+    // to where the entry found them. When anything else moved the history since, what the box shows again is
+    // written as any edit is.
+    void put_back_keyframe_entry(const toolkit::gui_input_box* box);
     void install_timeline_handlers();
     bool move_modifier_key(const entry& row, float from, float to);
     bool delete_modifier_at(const entry& row, float t);
@@ -744,6 +751,8 @@ private:
     std::uint64_t keyframe_window_openings_ = 0;
     // The history's revision when the window's current Time box entry began.
     std::uint64_t time_entry_revision_ = 0;
+    // Where the entry of the box being typed in the keyframe window began; null between entries.
+    std::unique_ptr<keyframe_entry_start> keyframe_entry_;
     bool keyframe_window_applying_ = false;
     bool property_editor_applying_ = false;
     // Set while the refresh after an undo or redo runs.

@@ -8,9 +8,11 @@
 #include "engine/gui/timeline/light_keyframe_editor.h"
 #include "engine/gui/timeline/object_keyframe_editor.h"
 #include "engine/gui/workspace/editor_workspace.h"
+#include "engine/gui/workspace/keyframe_entry_start.h"
 #include "engine/gui/workspace/row_key_lookups.h"
 #include "engine/project/project.h"
 #include "engine/project/project_file.h"
+#include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
 
@@ -45,6 +47,11 @@ struct keyframe_window_look {
 constexpr std::array<keyframe_window_look, 3> keyframe_window_looks = {
     {{"CAMERA KEYFRAME", 360.0f}, {"LIGHT KEYFRAME", 430.0f}, {"OBJECT KEYFRAME", 360.0f}}};
 
+// Whether the entry that began at `start` is still the box's current one: same box, no commit, same opening.
+bool entry_goes_on(const keyframe_entry_start* start, const toolkit::gui_input_box& box, std::uint64_t opening) {
+    return start && start->box == &box && start->committed_text == box.committed_text && start->opening == opening;
+}
+
 }  // namespace
 
 void editor_workspace::setup_keyframe_editors(toolkit::gui_manager& manager, const core::font* font) {
@@ -68,6 +75,7 @@ void editor_workspace::setup_keyframe_editors(toolkit::gui_manager& manager, con
             if (active_keyframe_editor == old) {
                 active_keyframe_editor = nullptr;
                 keyframe_editing = false;
+                keyframe_entry_.reset();
             }
         }
         keyframe_editors[kind] = editor.get();
@@ -83,6 +91,7 @@ void editor_workspace::reset_editing_state() {
         if (editor && editor->panel()) editor->panel()->set_visible(false);
     active_keyframe_editor = nullptr;
     keyframe_editing = false;
+    keyframe_entry_.reset();
     keyframe_editor_kind = 0;
     keyframe_scene_id.clear();
     keyframe_track_index = {};
@@ -173,9 +182,11 @@ void editor_workspace::connect_keyframe_editors() {
     for (KeyframeEditorBase* editor : keyframe_editors) {
         if (!editor) continue;
         editor->on_edit = [this] { apply_keyframe_editor(); };
+        editor->on_put_back = [this](const toolkit::gui_input_box* box) { put_back_keyframe_entry(box); };
         editor->on_close = [this] {
             keyframe_editing = false;
             active_keyframe_editor = nullptr;
+            keyframe_entry_.reset();
         };
         editor->wire_inputs();
     }
@@ -194,6 +205,7 @@ void editor_workspace::open_keyframe_editor(std::int32_t kind, const std::string
         if (other && other != editor && other->panel()) other->panel()->set_visible(false);
     active_keyframe_editor = editor;
     ++keyframe_window_openings_;
+    keyframe_entry_.reset();
     editor->load(app_.project(), scene_id, track_index, key_index);
     editor->bring_to_front();
 }
@@ -216,7 +228,13 @@ void editor_workspace::open_object_keyframe_editor(const std::string& scene_id, 
 bool editor_workspace::apply_keyframe_editor() {
     KeyframeEditorBase* editor = active_keyframe_editor;
     if (!editor) return false;
-    const std::string merge_key = fmt::format("keyframe window {}", keyframe_window_openings_);
+    const std::string merge_key = keyframe_merge_key();
+    if (const toolkit::gui_input_box* box = editor->typing_box();
+        box && !entry_goes_on(keyframe_entry_.get(), *box, keyframe_window_openings_)) {
+        // A new entry: where it begins is kept, so that dropping it can put back exactly what it writes.
+        keyframe_entry_ = std::make_unique<keyframe_entry_start>(keyframe_entry_start{
+            box, box->committed_text, keyframe_window_openings_, app_.history().mark_here(), app_.project()});
+    }
     const std::uint64_t revision_before = app_.history().revision;
     const timeline_command_result r =
         app_.history().execute_edit(app_.project(), timeline_change_kind::transform, merge_key, [editor](project& p) {
@@ -239,6 +257,27 @@ bool editor_workspace::apply_keyframe_editor() {
     refresh_after_edit();
     keyframe_window_applying_ = false;
     return true;
+}
+
+std::string editor_workspace::keyframe_merge_key() const {
+    return fmt::format("keyframe window {}", keyframe_window_openings_);
+}
+
+void editor_workspace::put_back_keyframe_entry(const toolkit::gui_input_box* box) {
+    const std::unique_ptr<keyframe_entry_start> start = std::move(keyframe_entry_);
+    if (!active_keyframe_editor) return;
+    edit_history& history = app_.history();
+    const std::uint64_t revision = history.revision;
+    // The text shown again may be a rounded form of the stored value: the project itself goes back.
+    if (entry_goes_on(start.get(), *box, keyframe_window_openings_) &&
+        history.take_back_since(app_.project(), start->history, std::move(start->before), keyframe_merge_key())) {
+        if (history.revision != revision)
+            refresh_after_edit();
+        else
+            refresh_keyframe_window();
+        return;
+    }
+    apply_keyframe_editor();
 }
 
 void editor_workspace::withdraw_put_back_time_entry(const std::string& merge_key) {

@@ -11,6 +11,7 @@
 
 #include "engine/app/project_lifecycle_controller.h"
 #include "engine/gui/timeline/camera_keyframe_editor.h"
+#include "engine/gui/timeline/keyframe_angles.h"
 #include "engine/gui/timeline/light_keyframe_editor.h"
 #include "engine/gui/timeline/object_keyframe_editor.h"
 #include "gui/gui_input_box.h"
@@ -194,6 +195,92 @@ TEST(keyframe_windows, a_time_refused_while_typing_leaves_the_key_where_the_entr
         EXPECT_EQ(key().time, 4.0);
         EXPECT_EQ(key().near_z, 0.25f);
         EXPECT_EQ(r.w->keyframe_index, 1u);
+    }
+}
+
+// Escape in a box of a keyframe window drops the typing and puts the key back as it was stored before the
+// box's entry began: the same bits (not the rounded degrees or time the box shows), no step left behind that
+// does nothing, the unsaved state as it was; Return writes what was typed. The sample's Ring key at 6 s
+// (yaw stored as 3.14159, shown "180.000") and its Orbit Camera key moved to 2.0125 s (shown "2.013").
+TEST(keyframe_windows, escape_puts_back_the_stored_key_and_return_writes_the_typing) {
+    enum class window { camera, object };
+    struct entry_case {
+        const char* what;
+        window kind;
+        bool earlier_edit;  // a field of the same opening written first: the entry folds into its step
+        std::vector<std::uint16_t> keys_after_typing;  // before the Escape
+    };
+    const std::vector<entry_case> cases{
+        {"ring yaw", window::object, false, {}},
+        {"ring yaw after a field of the same opening", window::object, true, {}},
+        {"ring yaw typed back to its text", window::object, false, {key_code::backspace}},
+        {"camera time", window::camera, false, {}},
+        {"camera time after a field of the same opening", window::camera, true, {}},
+    };
+    for (const bool escape : {true, false}) {
+        for (const entry_case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (escape ? ", Escape" : ", Return"));
+            engine::project sample = shipped_sample_project();
+            sample.scenes[0].camera_tracks[0].keyframes.write()[1].time = static_cast<double>(2.0125f);
+            rig r("ws-kf-escape", std::move(sample));
+            windows k(r);
+            gui_test::ui_driver ui(640, 480);
+            const auto frame_with = [&](std::uint16_t code) {
+                ui.tap(code);
+                ui.frame(k.manager);
+            };
+            eg::KeyframeEditorBase* window = nullptr;
+            tk::gui_input_box* box = nullptr;
+            if (c.kind == window::object) {
+                r.w->open_object_keyframe_editor("scene_1", 1, 1);
+                window = k.object.get();
+                box = window->vector_inputs[2][0];
+                ASSERT_EQ(box->text, "180.000");
+            } else {
+                r.w->open_camera_keyframe_editor("scene_1", 0, 1);
+                window = k.camera.get();
+                box = window->time_input;
+                ASSERT_EQ(box->text, "2.013");
+            }
+            const std::string opened = text_of(r.project());
+            if (c.earlier_edit) type_into(window->vector_inputs[0][0], "0.25");
+            const std::string before = text_of(r.project());
+            const std::size_t steps = r.history().undo.size();
+            const bool unsaved = r.history().has_unsaved_changes();
+
+            box->gain_focus();
+            frame_with(key_code::end);
+            ui.type(c.kind == window::object ? "5" : "9");
+            ui.frame(k.manager);
+            ASSERT_NE(text_of(r.project()), before) << "written as typed";
+            for (const std::uint16_t code : c.keys_after_typing) frame_with(code);
+            frame_with(escape ? key_code::escape : key_code::return_key);
+
+            const auto& ring = r.project().scenes[0].object_tracks[1].keyframes[1];
+            const auto& camera_keys = r.project().scenes[0].camera_tracks[0].keyframes;
+            if (!escape) {
+                if (c.kind == window::object)
+                    EXPECT_EQ(ring.rotation[1], eg::to_radians(c.keys_after_typing.empty() ? 180.0005f : 180.0f));
+                else
+                    EXPECT_EQ(camera_keys[1].time, static_cast<double>(2.0139f));
+                EXPECT_EQ(r.history().undo.size(), c.earlier_edit ? steps : steps + 1);
+                EXPECT_TRUE(r.history().has_unsaved_changes());
+                continue;
+            }
+            EXPECT_EQ(text_of(r.project()), before);
+            EXPECT_EQ(ring.rotation[1], 3.14159f);
+            EXPECT_EQ(camera_keys[1].time, static_cast<double>(2.0125f));
+            EXPECT_EQ(r.history().undo.size(), steps) << "no step that does nothing";
+            EXPECT_EQ(r.history().has_unsaved_changes(), unsaved);
+            EXPECT_EQ(box->text, c.kind == window::object ? "180.000" : "2.013");
+            EXPECT_FALSE(box->focused);
+            // The window still writes the fields typed next, and the next undo undoes what it did before.
+            type_into(window->vector_inputs[1][1], "2");
+            EXPECT_EQ(r.history().undo.size(), c.earlier_edit ? steps : steps + 1);
+            ASSERT_TRUE(r.w->undo());
+            EXPECT_EQ(text_of(r.project()), opened);
+            EXPECT_FALSE(r.w->undo());
+        }
     }
 }
 

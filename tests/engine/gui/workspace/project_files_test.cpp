@@ -442,19 +442,21 @@ TEST(ProjectFiles, SpaceTypedIntoAFocusedBoxDoesNotPlay) {
 
 // Escape with the scene manager open closes it, as its Close button does, and asks nothing.
 // Escape over a dialog with a Cancel or Close closes it as that button does, and asks no quit question.
+// The dialogs of the FILE menu that close on Escape, by their item.
+struct file_menu_dialog {
+    const char* name;
+    int file_menu_item;
+    const eg::modal_dialog& (*dialog)(const eg::editor_workspace&);
+};
+const file_menu_dialog file_menu_dialogs[] = {
+    {"project settings", 3, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.settings_dialog; }},
+    {"scene manager", 4, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.scene_manager; }},
+    {"demo export", 5, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.demo_dialog; }},
+    {"video export", 6, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.video_dialog; }},
+};
+
 TEST(ProjectFiles, EscapeClosesTheOpenDialogWithoutAskingToQuit) {
-    struct dialog_case {
-        const char* name;
-        int file_menu_item;
-        std::function<const eg::modal_dialog&(const eg::editor_workspace&)> dialog;
-    };
-    const std::vector<dialog_case> cases{
-        {"project settings", 3, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.settings_dialog; }},
-        {"scene manager", 4, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.scene_manager; }},
-        {"demo export", 5, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.demo_dialog; }},
-        {"video export", 6, [](const eg::editor_workspace& w) -> const eg::modal_dialog& { return *w.video_dialog; }},
-    };
-    for (const dialog_case& c : cases) {
+    for (const file_menu_dialog& c : file_menu_dialogs) {
         SCOPED_TRACE(c.name);
         dialogs_rig r(std::string("escape-") + std::to_string(c.file_menu_item), valid_project());
         running_loop loop;
@@ -475,6 +477,58 @@ TEST(ProjectFiles, EscapeClosesTheOpenDialogWithoutAskingToQuit) {
         EXPECT_FALSE(dialog.is_open());
         EXPECT_FALSE(r.w->messages->is_open()) << "no quit question";
         EXPECT_TRUE(rt::window_running);
+    }
+}
+
+// Escape with a list open in a dialog closes that list alone: the dialog stays with what was typed in it and
+// asks nothing. The next Escape closes the dialog, applying nothing.
+TEST(ProjectFiles, EscapeWithAListOpenInADialogClosesOnlyTheList) {
+    namespace tk = velmar::gamedev::gui;
+    for (const file_menu_dialog& c : file_menu_dialogs) {
+        SCOPED_TRACE(c.name);
+        dialogs_rig r(std::string("list-escape-") + std::to_string(c.file_menu_item), valid_project());
+        running_loop loop;
+        const std::string before = text_of(r.project());
+        r.w->file_menu_command(c.file_menu_item);
+        r.frame();
+        const eg::modal_dialog& dialog = c.dialog(*r.w);
+        ASSERT_TRUE(dialog.is_open());
+        tk::gui_input_box* box = nullptr;
+        std::vector<tk::gui_dropdown*> lists;
+        for (const auto& child : dialog.panel.children) {
+            if (!child.control->visible || !child.control->enabled) continue;
+            if (auto* b = dynamic_cast<tk::gui_input_box*>(child.control.get()); b && !box && !b->read_only) box = b;
+            if (auto* d = dynamic_cast<tk::gui_dropdown*>(child.control.get())) lists.push_back(d);
+        }
+        ASSERT_FALSE(lists.empty());
+        std::string typed;
+        if (box != nullptr) {
+            r.click(dialog, *box);
+            r.ui.tap(rt::key_code::end);
+            r.ui.type(" D");
+            r.frame();
+            typed = box->text;
+            ASSERT_EQ(typed.substr(typed.size() - 2), " D");
+        }
+        for (tk::gui_dropdown* list : lists) {
+            r.click(dialog, *list);
+            ASSERT_TRUE(list->open);
+            r.escape();
+            EXPECT_TRUE(r.manager.key_consumed(rt::key_code::escape));
+            r.w->handle_escape();
+            EXPECT_FALSE(list->open);
+            EXPECT_TRUE(dialog.is_open()) << "only the list closed";
+            EXPECT_FALSE(r.w->messages->is_open()) << "no quit question";
+            if (box != nullptr) {
+                EXPECT_EQ(box->text, typed);
+            }
+        }
+        r.escape();
+        r.w->handle_escape();
+        EXPECT_FALSE(dialog.is_open());
+        EXPECT_FALSE(r.w->messages->is_open());
+        EXPECT_TRUE(rt::window_running);
+        EXPECT_EQ(text_of(r.project()), before) << "the dialog applied nothing";
     }
 }
 
