@@ -281,6 +281,8 @@ void gui_input_box::take_typed_keys(const frame_context& ctx) {
     std::string typed;
     typed.swap(kb.text_input);
     run_keys(typed, kb.presses.data(), kb.presses.size());
+    // Taken as the text is: a box that gets the focus later in the frame must not run them again.
+    kb.presses.clear();
 }
 
 void gui_input_box::run_keys(const std::string& typed, const runtime::key_press* presses, std::size_t count) {

@@ -87,7 +87,7 @@ private:
     void insert_char(char c);
     // One key-down event: the editing keys (deletes, caret moves, Return); other keys do nothing.
     void apply_key(std::uint16_t code, bool shift);
-    // The frame's typed text and editing keys, in the order they arrived.
+    // The frame's typed text and editing keys, in the order they arrived; they leave the frame.
     void take_typed_keys(const frame_context& ctx);
     // Typed text and key-downs, each key after the characters typed before it.
     void run_keys(const std::string& typed, const runtime::key_press* presses, std::size_t count);

@@ -360,6 +360,33 @@ TEST_F(panel_fixture, KeysTypedBeforeATabInOneFrameStayInTheBoxItLeaves) {
     gui::drop_keyboard_focus(b);
 }
 
+// The same for a press on another box: the frame's keys belong to the box that had them; none runs again in the box
+// the press focuses.
+TEST_F(panel_fixture, KeysTypedInTheFrameOfAPressOnAnotherBoxActOnlyInTheFirst) {
+    panel->set_size(300, 200);
+    gui::gui_input_box* a = panel->add_input_box(0, 0);
+    gui::gui_input_box* b = panel->add_input_box(0, 40);
+    a->set_size(200, 24);
+    b->set_size(200, 24);
+    a->set_text("1");
+    b->set_text("keep");
+    ui.frame(manager);
+    a->gain_focus();
+    ui.type("23");
+    ui.tap(51);  // Backspace
+    const float bx = panel->x + b->x + 100.0f, by = panel->y + b->y + 12.0f;
+    ui.move(bx, by);
+    ui.press(bx, by);
+    ui.frame(manager);
+    ui.release(bx, by);
+    ui.frame(manager);
+    EXPECT_EQ(a->text, "12");
+    EXPECT_EQ(a->committed_text, "12");
+    EXPECT_TRUE(b->focused);
+    EXPECT_EQ(b->text, "keep") << "the Backspace acted once, in the box that had the keys";
+    gui::drop_keyboard_focus(b);
+}
+
 TEST_F(panel_fixture, TabStaysInThePanelHoldingTheFocus) {
     gui::gui_input_box* a1 = panel->add_input_box(0, 0);
     gui::gui_panel* top = manager.add_panel();
