@@ -302,13 +302,15 @@ void gui_input_box::take_keys_before_tab(runtime::keyboard_state& kb) {
     std::size_t tab = 0;
     while (tab < kb.presses.size() && kb.presses[tab].code != runtime::key_code::tab) ++tab;
     if (tab == kb.presses.size()) return;
-    // Taken out before the box acts: its callbacks may run a frame of their own.
+    // Out of the frame before the box acts on them: its callbacks may look at the frame's keys.
     const std::size_t text_end = std::min(kb.presses[tab].text_before, kb.text_input.size());
     const std::string typed = kb.text_input.substr(0, text_end);
-    const std::vector<runtime::key_press> before(kb.presses.begin(), kb.presses.begin() + static_cast<std::ptrdiff_t>(tab));
+    const auto tab_at = kb.presses.begin() + static_cast<std::ptrdiff_t>(tab);
+    const std::vector<runtime::key_press> before(kb.presses.begin(), tab_at);
     kb.text_input.erase(0, text_end);
-    kb.presses.erase(kb.presses.begin(), kb.presses.begin() + static_cast<std::ptrdiff_t>(tab));
-    for (runtime::key_press& press : kb.presses) press.text_before = press.text_before > text_end ? press.text_before - text_end : 0;
+    kb.presses.erase(kb.presses.begin(), tab_at);
+    for (runtime::key_press& press : kb.presses)
+        press.text_before = press.text_before > text_end ? press.text_before - text_end : 0;
     run_keys(typed, before.data(), before.size());
 }
 
