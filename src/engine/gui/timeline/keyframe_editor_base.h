@@ -83,9 +83,7 @@ public:
     double keyframe_time() const { return keyframe_time_; }
     std::uint64_t track_index() const { return track_index_; }
     std::uint64_t keyframe_index() const { return keyframe_index_; }
-    // Whether the last apply began an entry of the Time box, and whether it put the key back where the
-    // entry began.
-    bool time_entry_began() const { return time_entry_began_; }
+    // Whether the last apply put the key back where the Time box's entry began.
     bool time_entry_put_back() const { return time_entry_put_back_; }
 
     // The form's box being typed in: it holds the keyboard focus and text it has not committed.
@@ -209,11 +207,8 @@ protected:
         const std::optional<std::size_t> ki = find_loaded_keyframe(track.keyframes.get());
         if (!ki) return lost();
         auto k = track.keyframes[*ki];
-        time_entry_began_ = time_entry_put_back_ = false;
-        if (!time_entry_start_ && time_box_edited()) {
-            time_entry_start_ = k.time;
-            time_entry_began_ = true;
-        }
+        time_entry_put_back_ = false;
+        if (!time_entry_start_ && time_box_edited()) time_entry_start_ = k.time;
         std::optional<std::string> refused_time;
         if (const std::optional<double> t = changed_time(k.time)) {
             refused_time = time_refusal(track.keyframes.get(), *ki, *t);
@@ -312,7 +307,6 @@ private:
     std::vector<std::int64_t> track_keys_;
     // The key's time when the Time box's current entry (its edits up to their commit) began.
     std::optional<double> time_entry_start_;
-    bool time_entry_began_ = false;
     bool time_entry_put_back_ = false;
 };
 

@@ -729,8 +729,9 @@ private:
     void refresh_keyframe_window();
     // A visible property editor shows its record as the project now holds it (not during its own apply).
     void refresh_property_editor();
-    // A refused time in the window's Time box put the key back: the step its entry began goes with it.
-    void withdraw_put_back_time_entry(const std::string& merge_key);
+    // A refused time in the window's Time box put the key back: the step its entry began (at that revision)
+    // goes with it.
+    void withdraw_put_back_time_entry(const std::string& merge_key, std::uint64_t entry_began_at);
     // The merge key of the open keyframe window's steps.
     std::string keyframe_merge_key() const;
     // A box's entry in the keyframe window was dropped: the project, its history and its unsaved state go back
@@ -749,8 +750,6 @@ private:
     ZudaDedudoApp& app_;
     // Each opening of a keyframe window starts a new merge key, so its keystrokes fold into one step.
     std::uint64_t keyframe_window_openings_ = 0;
-    // The history's revision when the window's current Time box entry began.
-    std::uint64_t time_entry_revision_ = 0;
     // Where the entry of the box being typed in the keyframe window began; null between entries.
     std::unique_ptr<keyframe_entry_start> keyframe_entry_;
     bool keyframe_window_applying_ = false;

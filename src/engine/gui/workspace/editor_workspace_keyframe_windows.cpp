@@ -235,7 +235,6 @@ bool editor_workspace::apply_keyframe_editor() {
         keyframe_entry_ = std::make_unique<keyframe_entry_start>(keyframe_entry_start{
             box, box->committed_text, keyframe_window_openings_, app_.history().mark_here(), app_.project()});
     }
-    const std::uint64_t revision_before = app_.history().revision;
     const timeline_command_result r =
         app_.history().execute_edit(app_.project(), timeline_change_kind::transform, merge_key, [editor](project& p) {
             timeline_command_result out;
@@ -249,9 +248,9 @@ bool editor_workspace::apply_keyframe_editor() {
         keyframe_editing = false;
         active_keyframe_editor = nullptr;
     }
-    if (editor->time_entry_began()) time_entry_revision_ = revision_before;
     if (!r.ok || !r.changed) return false;
-    if (editor->time_entry_put_back()) withdraw_put_back_time_entry(merge_key);
+    if (editor->time_entry_put_back() && keyframe_entry_ && keyframe_entry_->box == editor->time_input)
+        withdraw_put_back_time_entry(merge_key, keyframe_entry_->history.revision);
     keyframe_index = editor->keyframe_index();
     keyframe_window_applying_ = true;
     refresh_after_edit();
@@ -280,12 +279,12 @@ void editor_workspace::put_back_keyframe_entry(const toolkit::gui_input_box* box
     apply_keyframe_editor();
 }
 
-void editor_workspace::withdraw_put_back_time_entry(const std::string& merge_key) {
+void editor_workspace::withdraw_put_back_time_entry(const std::string& merge_key, std::uint64_t entry_began_at) {
     edit_history& history = app_.history();
     if (history.undo.empty() || !history.redo.empty()) return;
     const edit_history::entry& last = history.undo.back();
     // Only a step the entry began, and only when it now changes nothing at all.
-    if (last.merge_key != merge_key || last.revision_before != time_entry_revision_ || last.revision_after != history.revision)
+    if (last.merge_key != merge_key || last.revision_before != entry_began_at || last.revision_after != history.revision)
         return;
     if (write_project(last.state) != write_project(app_.project())) return;
     history.withdraw_last(app_.project());
