@@ -132,6 +132,7 @@ void gui_input_box::drop_entry() {
 }
 
 void gui_input_box::commit_text() {
+    ++commit_count;
     if (input_mode == 0) {
         std::size_t begin = 0, end = text.size();
         while (begin < end && is_blank(text[begin])) ++begin;
@@ -258,6 +259,8 @@ void gui_input_box::apply_key(std::uint16_t code, bool shift) {
         case runtime::key_code::return_key:
         case runtime::key_code::keypad_enter: commit_text(); break;
         case runtime::key_code::escape:
+            // An open menu or list is closed by it first; the typing stays.
+            if (popup_takes_escape()) break;
             // Taken here: an Escape meant for the typing must not also reach the editor's quit question.
             consume_key(runtime::key_code::escape);
             drop_entry();

@@ -76,6 +76,8 @@ public:
     // where the box's commit is the dialog's OK): such a press drops the entry instead of committing it.
     std::function<bool(float, float)> cancelled_by_press_at;
     std::string committed_text;
+    // Every commit counts, the text changed or not: an owner's record of one entry ends with it.
+    std::uint64_t commit_count = 0;
     float scroll = 0.0f;
     // Place in the panel's Tab order; negative comes after all others.
     int tab_index = -1;

@@ -30,6 +30,8 @@ void consume_key(std::uint16_t code) {
 
 bool key_consumed_in_pass(std::uint16_t code) { return running_manager && running_manager->key_consumed(code); }
 
+bool popup_takes_escape() { return running_manager && running_manager->popup_has_keys; }
+
 bool gui_manager::key_consumed(std::uint16_t code) const {
     return std::find(consumed_keys.begin(), consumed_keys.end(), code) != consumed_keys.end();
 }
@@ -91,10 +93,11 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
     overlay_owner = topmost(controls, [](const gui_control& c) { return c.has_overlay(); });
     // A popup open as the pass starts takes this frame's pointer whole: the click that closes it, on an
     // item or outside, reaches no control under it, even once it has closed during the pass.
-    gui_control* const popup_at_start = overlay_owner;
+    popup_at_start = overlay_owner;
     // The topmost open modal window takes the keys alone. One that opens during the pass gets them from the
     // next, so the key that opened it does not also answer it.
     gui_control* const keys_owner = topmost(controls, [](const gui_control& c) { return c.visible && c.is_modal(); });
+    popup_has_keys = popup_at_start && (!keys_owner || keys_owner == popup_at_start);
 
     gui_control* hot = nullptr;
     if (!overlay_owner) {
@@ -152,6 +155,8 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
     if (overlay_owner && overlay_owner->has_overlay()) overlay_owner->draw_overlay(ctx);
     if (last_front) pending_front.push_back(last_front);
     apply_pending_tab();
+    popup_at_start = nullptr;
+    popup_has_keys = false;
     running_manager = outer;
     dispatching = false;
 

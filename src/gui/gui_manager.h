@@ -61,6 +61,10 @@ public:
     // Keys that controls acted on during the current or last pass, so key rules that run after the GUI
     // leave them alone; cleared when a pass starts.
     std::vector<std::uint16_t> consumed_keys;
+    // The menu or list open as the current pass began; null when none.
+    gui_control* popup_at_start = nullptr;
+    // Whether that menu or list gets the pass's keys (no modal window above it takes them).
+    bool popup_has_keys = false;
 
 private:
     void move_now(gui_control* control);
@@ -71,5 +75,8 @@ private:
 void consume_key(std::uint16_t code);
 // Whether a control already acted on `code` in the pass now running.
 bool key_consumed_in_pass(std::uint16_t code);
+// Whether a menu or list was open as the pass now running began: the innermost open thing, it takes the
+// frame's Escape, and a box being typed in leaves that Escape to it.
+bool popup_takes_escape();
 
 }  // namespace velmar::gamedev::gui

@@ -155,7 +155,7 @@ void gui_slider::update_and_draw(const frame_context& ctx) {
     if (editing) {
         draw_slider(ctx.surface, true);
         layout_value_box();
-        if (key_pressed(ctx.keyboard, runtime::key_code::escape)) {
+        if (key_pressed(ctx.keyboard, runtime::key_code::escape) && !popup_takes_escape()) {
             // Taken: it drops the entry and must not also reach the editor's quit question.
             consume_key(runtime::key_code::escape);
             end_value_entry(false);

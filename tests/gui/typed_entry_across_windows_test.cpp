@@ -1,7 +1,7 @@
 // A typed entry left for another control, as in the editor's windows: the value typed into a slider's box or
 // a text box reaches its owner before the control pressed acts, wherever that control lies; Tab leaves a
-// slider's box as Return does; Escape drops the entry and is taken there. In a dialog whose OK is its box's
-// commit, Cancel, the close button and Escape apply nothing typed.
+// slider's box as Return does; Escape drops the entry and is taken there, unless a menu is open: that closes
+// first. In a dialog whose OK is its box's commit, Cancel, the close button and Escape apply nothing typed.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/gui_button.h"
+#include "gui/gui_context_menu.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_menu_bar.h"
@@ -216,6 +217,40 @@ TEST_F(window_fixture, EscapeInAnEntryDropsWhatWasTypedAndIsTakenThere) {
     click_mode();
     EXPECT_EQ(log, (std::vector<std::string>{"apply 0.50", "mode 0.50"}));
     EXPECT_EQ(name->text, "Layer");
+}
+
+// A menu opened over a typed entry (a right-click elsewhere keeps the box's focus): one Escape closes the
+// menu alone and the typing stays; the next Escape drops the typing.
+TEST_F(window_fixture, AnOpenMenuTakesEscapeBeforeTheEntryUnderIt) {
+    gui::gui_context_menu* menu = manager.add_context_menu();
+    const auto open_menu = [&] {
+        menu->open_at({{"Delete Key", true, [this] { log.push_back("menu"); }}}, 420, 240);
+        ui.frame(manager);
+        ASSERT_TRUE(menu->visible);
+    };
+    click(content_x(*name), content_y(*name));
+    tap(key::end);
+    ui.type(" B");
+    ui.frame(manager);
+    open_menu();
+    tap(key::escape);
+    EXPECT_FALSE(menu->visible);
+    EXPECT_TRUE(manager.key_consumed(key::escape));
+    EXPECT_TRUE(name->focused) << "the typing stays";
+    EXPECT_EQ(name->text, "Layer B");
+    tap(key::escape);
+    EXPECT_EQ(name->text, "Layer");
+    EXPECT_FALSE(name->focused);
+
+    type_into_slider("1.5");
+    open_menu();
+    tap(key::escape);
+    EXPECT_FALSE(menu->visible);
+    EXPECT_TRUE(slider->editing) << "the slider's entry stays";
+    EXPECT_EQ(slider->value_box.text, "1.5");
+    tap(key::escape);
+    EXPECT_FALSE(slider->editing);
+    EXPECT_TRUE(log.empty()) << "nothing was chosen or applied";
 }
 
 // A dialog whose OK is its name box's commit (a rename): Cancel, the close button and Escape close it with

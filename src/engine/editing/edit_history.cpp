@@ -39,6 +39,7 @@ timeline_command_result edit_history::execute(project& p, const timeline_command
         p = std::move(before);
         return r;
     }
+    ++moves_;
     entry e;
     e.command = command;
     e.state = std::move(before);
@@ -79,6 +80,7 @@ timeline_command_result edit_history::execute_edit(project& p, timeline_change_k
         return r;
     }
     if (!r.changed) return r;
+    ++moves_;
 
     if (!merge_key.empty() && redo.empty() && !undo.empty()) {
         entry& last = undo.back();
@@ -140,16 +142,24 @@ void edit_history::swap_state(project& p, entry& e) {
 }
 
 void edit_history::record(entry e) {
+    drop_emptied_redo();
     measure(e);
     count_in(e);
     undo.push_back(std::move(e));
-    for (const entry& r : redo) count_out(r);
+    emptied_redo_ = std::move(redo);
     redo.clear();
     enforce_budget();
 }
 
+void edit_history::drop_emptied_redo() {
+    for (const entry& r : emptied_redo_) count_out(r);
+    emptied_redo_.clear();
+}
+
 bool edit_history::undo_last(project& p) {
     if (undo.empty()) return false;
+    ++moves_;
+    drop_emptied_redo();
     entry e = std::move(undo.back());
     undo.pop_back();
     swap_state(p, e);
@@ -161,6 +171,8 @@ bool edit_history::undo_last(project& p) {
 
 bool edit_history::redo_last(project& p) {
     if (redo.empty()) return false;
+    ++moves_;
+    drop_emptied_redo();
     entry e = std::move(redo.back());
     redo.pop_back();
     swap_state(p, e);
@@ -172,11 +184,18 @@ bool edit_history::redo_last(project& p) {
 
 bool edit_history::withdraw_last(project& p) {
     if (undo.empty()) return false;
+    ++moves_;
     entry e = std::move(undo.back());
     undo.pop_back();
     count_out(e);
     p = std::move(e.state);
     revision = e.revision_before;
+    if (redo.empty()) {
+        redo = std::move(emptied_redo_);
+        emptied_redo_.clear();
+    } else {
+        drop_emptied_redo();
+    }
     return true;
 }
 
@@ -198,6 +217,7 @@ bool edit_history::take_back_since(project& p, const mark& m, project before, st
     if (last.merge_key.empty() || last.merge_key != merge_key || last.revision_after != revision) return false;
     if (last.revision_before == m.revision) return withdraw_last(p);
     if (!m.ends_a_step || last.revision_before != m.step_begins) return false;
+    ++moves_;
     p = std::move(before);
     revision = m.revision;
     last.revision_after = m.revision;
@@ -205,6 +225,8 @@ bool edit_history::take_back_since(project& p, const mark& m, project before, st
 }
 
 void edit_history::rewrite_snapshots(const std::function<void(project&)>& rewrite) {
+    ++moves_;
+    drop_emptied_redo();
     for (std::vector<entry>* list : {&undo, &redo}) {
         for (entry& e : *list) {
             count_out(e);
@@ -217,6 +239,8 @@ void edit_history::rewrite_snapshots(const std::function<void(project&)>& rewrit
 }
 
 void edit_history::clear() {
+    ++moves_;
+    emptied_redo_.clear();
     undo.clear();
     redo.clear();
     revision = 0;
@@ -234,6 +258,7 @@ void edit_history::set_byte_budget(std::size_t bytes) {
 }
 
 void edit_history::enforce_budget() {
+    if (bytes_held() > byte_budget_) drop_emptied_redo();
     std::size_t drop = 0;
     while (bytes_held() > byte_budget_ && undo.size() - drop > 1) {
         count_out(undo[drop]);

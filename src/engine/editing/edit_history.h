@@ -67,7 +67,7 @@ public:
     bool redo_last(project& p);
     // Takes the newest step back as if it had never been made, for an edit that put back all it did:
     // the project becomes the snapshot before the step and the revision the one before it; the redo list
-    // stays as it is. False when there is no step.
+    // is the one the step emptied when it was made, or stays as it is. False when there is no step.
     bool withdraw_last(project& p);
 
     // Where the history stands, so that what one run of merged edits changes after it can be taken back.
@@ -90,6 +90,10 @@ public:
 
     // Empties both lists; revisions back to 0; last_result the default.
     void clear();
+
+    // Counts every change of the project, the lists or their snapshots made through the history, so that
+    // an owner can tell that nothing but its own last write happened since (a revision can come back).
+    std::uint64_t moves() const { return moves_; }
 
     bool has_unsaved_changes() const { return revision != saved_revision; }
     // After a successful save of the project as it stands.
@@ -118,8 +122,13 @@ private:
     void count_out(const entry& e);
     void swap_state(project& p, entry& e);
     void enforce_budget();
+    void drop_emptied_redo();
 
-    std::uint64_t issued_revisions_ = 0;  // the largest revision given out since clear
+    std::uint64_t issued_revisions_ = 0;
+    std::uint64_t moves_ = 0;
+    // The redo list the newest undo step emptied when it was recorded, kept (and counted) until anything
+    // but folding into that step happens, so withdrawing the step gives it back.
+    std::vector<entry> emptied_redo_;  // the largest revision given out since clear
     std::size_t byte_budget_ = default_byte_budget;
     std::size_t own_bytes_ = 0;
     std::size_t shared_bytes_ = 0;

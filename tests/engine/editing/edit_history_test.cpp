@@ -310,6 +310,70 @@ TEST(EditHistoryDirectEdits, TakingBackAnEntryLeavesTheHistoryAsAtTheMark) {
     }
 }
 
+// A step withdrawn as if never made gives back the redo list it emptied (an entry dropped after an undo leaves
+// the undone step redoable); only while nothing but folding into that step happened since. Every change of the
+// project or the lists moves the history; an edit that fails or changes nothing does not.
+TEST(EditHistoryDirectEdits, WithdrawingAStepGivesBackTheRedoListItEmptied) {
+    const auto edit = [](edit_history& h, project& p, const char* key, const char* name) {
+        return h.execute_edit(p, timeline_change_kind::transform, key, [name](project& q) { return rename_b(q, name); });
+    };
+    struct withdraw_case {
+        const char* what;
+        std::function<void(edit_history&, project&)> after_step;
+        std::size_t redo_after;
+    };
+    const std::vector<withdraw_case> cases{
+        {"right after the step", {}, 1},
+        {"after folding into it", [&](edit_history& h, project& p) { edit(h, p, "k", "B3"); }, 1},
+        {"after another step", [&](edit_history& h, project& p) { edit(h, p, "j", "B4"); }, 0},
+        {"after an undo and a redo", [&](edit_history& h, project& p) { h.undo_last(p); h.redo_last(p); }, 0},
+    };
+    for (const withdraw_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project p = two_scenes();
+        edit_history h;
+        edit(h, p, "u", "B1");
+        ASSERT_TRUE(h.undo_last(p));
+        const std::string undone = text_of(p);
+        edit(h, p, "k", "B2");
+        ASSERT_TRUE(h.redo.empty());
+        if (c.after_step) c.after_step(h, p);
+        const std::size_t bytes = h.bytes_held();
+        ASSERT_TRUE(h.withdraw_last(p));
+        EXPECT_EQ(h.redo.size(), c.redo_after);
+        EXPECT_LE(h.bytes_held(), bytes);
+        if (c.redo_after == 0) continue;
+        EXPECT_EQ(text_of(p), undone);
+        ASSERT_TRUE(h.redo_last(p));
+        EXPECT_EQ(p.scenes[1].name, "B1");
+    }
+
+    project p = two_scenes();
+    edit_history h;
+    std::uint64_t moves = h.moves();
+    const auto moved = [&] {
+        const bool m = h.moves() != moves;
+        moves = h.moves();
+        return m;
+    };
+    edit(h, p, "k", "B");
+    EXPECT_FALSE(moved()) << "an edit that changes nothing";
+    h.execute_edit(p, timeline_change_kind::transform, "k", [](project&) { return timeline_command_result{false, false, {}, "no"}; });
+    EXPECT_FALSE(moved()) << "a failed edit";
+    edit(h, p, "k", "B1");
+    EXPECT_TRUE(moved());
+    edit(h, p, "k", "B2");
+    EXPECT_TRUE(moved()) << "folded";
+    h.undo_last(p);
+    EXPECT_TRUE(moved());
+    h.redo_last(p);
+    EXPECT_TRUE(moved());
+    h.withdraw_last(p);
+    EXPECT_TRUE(moved());
+    h.execute(p, trim_a(9));
+    EXPECT_TRUE(moved());
+}
+
 TEST(EditHistoryDirectEdits, AnEditRunningACommandIsStillOneStep) {
     project p = two_scenes();
     edit_history h;

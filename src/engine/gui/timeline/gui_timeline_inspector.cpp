@@ -274,6 +274,7 @@ bool gui_timeline::handle_numeric_edit_keys(const frame_context& ctx) {
     for (const runtime::key_press& press : ctx.keyboard->presses) {
         const std::uint16_t code = press.code;
         if (code == 53) {
+            if (focus::popup_takes_escape()) continue;  // an open menu closes first; the typing stays
             close_numeric_edit();
             focus::consume_key(53);  // the editor's own Escape rule leaves this one alone
             return true;

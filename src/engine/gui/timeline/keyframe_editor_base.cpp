@@ -185,7 +185,11 @@ void KeyframeEditorBase::wire_inputs() {
         box->tab_index = static_cast<int>(i);
         box->next_tab = tab_list[(i + 1) % n];
         box->previous_tab = tab_list[(i + n - 1) % n];
-        box->on_change = [edited](const std::string&) { edited(); };
+        box->on_change = [this, box, edited](const std::string&) {
+            typed_box_ = box;
+            edited();
+            typed_box_ = nullptr;
+        };
         box->on_drop = [this, box, edited] {
             if (box == time_input) time_entry_start_.reset();
             if (!on_put_back) return edited();
@@ -280,10 +284,9 @@ void KeyframeEditorBase::finish_load() {
     panel_->set_visible(true);
 }
 
-const toolkit::gui_input_box* KeyframeEditorBase::typing_box() const {
-    for (const toolkit::gui_input_box* box : tab_list)
-        if (box->focused && box->text != box->committed_text) return box;
-    return nullptr;
+void KeyframeEditorBase::take_text_as_stored(const toolkit::gui_input_box* box) {
+    for (std::size_t i = 0; i < tab_list.size() && i < baseline_texts_.size(); ++i)
+        if (tab_list[i] == box) baseline_texts_[i] = box->text;
 }
 
 bool KeyframeEditorBase::shown() const { return panel_ && panel_->visible; }

@@ -86,8 +86,10 @@ public:
     // Whether the last apply put the key back where the Time box's entry began.
     bool time_entry_put_back() const { return time_entry_put_back_; }
 
-    // The form's box being typed in: it holds the keyboard focus and text it has not committed.
-    const toolkit::gui_input_box* typing_box() const;
+    // While on_edit runs for a box's keystroke, that box; null for any other edit.
+    const toolkit::gui_input_box* typed_box() const { return typed_box_; }
+    // The box's text now stands for the stored value (its typing was taken back): later edits compare with it.
+    void take_text_as_stored(const toolkit::gui_input_box* box);
 
     std::function<void()> on_close;
     std::function<void()> on_edit;
@@ -308,6 +310,7 @@ private:
     // The key's time when the Time box's current entry (its edits up to their commit) began.
     std::optional<double> time_entry_start_;
     bool time_entry_put_back_ = false;
+    const toolkit::gui_input_box* typed_box_ = nullptr;
 };
 
 }  // namespace velmar::gamedev::engine::gui

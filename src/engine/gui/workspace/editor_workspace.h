@@ -735,9 +735,12 @@ private:
     // The merge key of the open keyframe window's steps.
     std::string keyframe_merge_key() const;
     // A box's entry in the keyframe window was dropped: the project, its history and its unsaved state go back
-    // to where the entry found them. When anything else moved the history since, what the box shows again is
-    // written as any edit is.
+    // to where the entry found them. When the entry already ended (anything else moved the history since),
+    // nothing is written and the window shows what is stored.
     void put_back_keyframe_entry(const toolkit::gui_input_box* box);
+    // The box's current entry shows its first text again: what the entry wrote is taken back as on a drop,
+    // and the entry goes on from there. False, with nothing changed, when the history refuses.
+    bool take_back_keyframe_entry(const toolkit::gui_input_box& box);
     void install_timeline_handlers();
     bool move_modifier_key(const entry& row, float from, float to);
     bool delete_modifier_at(const entry& row, float t);

@@ -47,9 +47,12 @@ struct keyframe_window_look {
 constexpr std::array<keyframe_window_look, 3> keyframe_window_looks = {
     {{"CAMERA KEYFRAME", 360.0f}, {"LIGHT KEYFRAME", 430.0f}, {"OBJECT KEYFRAME", 360.0f}}};
 
-// Whether the entry that began at `start` is still the box's current one: same box, no commit, same opening.
-bool entry_goes_on(const keyframe_entry_start* start, const toolkit::gui_input_box& box, std::uint64_t opening) {
-    return start && start->box == &box && start->committed_text == box.committed_text && start->opening == opening;
+// Whether the entry that began at `start` is still the box's current one: same box and opening, no commit
+// since, and nothing but the entry's own writes moved the history.
+bool entry_goes_on(const keyframe_entry_start* start, const toolkit::gui_input_box& box, std::uint64_t opening,
+                   const edit_history& history) {
+    return start && start->box == &box && start->box_commits == box.commit_count && start->opening == opening &&
+           start->history_moves == history.moves();
 }
 
 }  // namespace
@@ -229,14 +232,20 @@ bool editor_workspace::apply_keyframe_editor() {
     KeyframeEditorBase* editor = active_keyframe_editor;
     if (!editor) return false;
     const std::string merge_key = keyframe_merge_key();
-    if (const toolkit::gui_input_box* box = editor->typing_box();
-        box && !entry_goes_on(keyframe_entry_.get(), *box, keyframe_window_openings_)) {
-        // A new entry: where it begins is kept, so that dropping it can put back exactly what it writes.
-        keyframe_entry_ = std::make_unique<keyframe_entry_start>(keyframe_entry_start{
-            box, box->committed_text, keyframe_window_openings_, app_.history().mark_here(), app_.project()});
+    edit_history& history = app_.history();
+    const toolkit::gui_input_box* typed = editor->typed_box();
+    if (typed) {
+        if (!entry_goes_on(keyframe_entry_.get(), *typed, keyframe_window_openings_, history)) {
+            // A new entry: where it begins is kept, so that dropping it can put back exactly what it writes.
+            keyframe_entry_ = std::make_unique<keyframe_entry_start>(
+                keyframe_entry_start{typed, typed->commit_count, keyframe_window_openings_, typed->committed_text,
+                                     history.moves(), history.mark_here(), app_.project()});
+        }
+        // Typed back to what it showed: the key holds its stored bits again, not the text's rounded value.
+        if (typed->text == keyframe_entry_->start_text && take_back_keyframe_entry(*typed)) return false;
     }
     const timeline_command_result r =
-        app_.history().execute_edit(app_.project(), timeline_change_kind::transform, merge_key, [editor](project& p) {
+        history.execute_edit(app_.project(), timeline_change_kind::transform, merge_key, [editor](project& p) {
             timeline_command_result out;
             out.ok = editor->apply(p);
             out.changed = out.ok && editor->last_apply_changed();
@@ -251,6 +260,8 @@ bool editor_workspace::apply_keyframe_editor() {
     if (!r.ok || !r.changed) return false;
     if (editor->time_entry_put_back() && keyframe_entry_ && keyframe_entry_->box == editor->time_input)
         withdraw_put_back_time_entry(merge_key, keyframe_entry_->history.revision);
+    // The entry's own writes: they do not end it.
+    if (typed && keyframe_entry_) keyframe_entry_->history_moves = history.moves();
     keyframe_index = editor->keyframe_index();
     keyframe_window_applying_ = true;
     refresh_after_edit();
@@ -262,21 +273,34 @@ std::string editor_workspace::keyframe_merge_key() const {
     return fmt::format("keyframe window {}", keyframe_window_openings_);
 }
 
+bool editor_workspace::take_back_keyframe_entry(const toolkit::gui_input_box& box) {
+    keyframe_entry_start& entry = *keyframe_entry_;
+    edit_history& history = app_.history();
+    const std::uint64_t revision = history.revision;
+    if (!history.take_back_since(app_.project(), entry.history, entry.before, keyframe_merge_key())) return false;
+    entry.history_moves = history.moves();
+    if (history.revision != revision)
+        refresh_after_edit();
+    else
+        refresh_keyframe_window();
+    if (active_keyframe_editor) active_keyframe_editor->take_text_as_stored(&box);
+    return true;
+}
+
 void editor_workspace::put_back_keyframe_entry(const toolkit::gui_input_box* box) {
     const std::unique_ptr<keyframe_entry_start> start = std::move(keyframe_entry_);
     if (!active_keyframe_editor) return;
     edit_history& history = app_.history();
     const std::uint64_t revision = history.revision;
     // The text shown again may be a rounded form of the stored value: the project itself goes back.
-    if (entry_goes_on(start.get(), *box, keyframe_window_openings_) &&
-        history.take_back_since(app_.project(), start->history, std::move(start->before), keyframe_merge_key())) {
-        if (history.revision != revision)
-            refresh_after_edit();
-        else
-            refresh_keyframe_window();
+    if (box && entry_goes_on(start.get(), *box, keyframe_window_openings_, history) &&
+        history.take_back_since(app_.project(), start->history, std::move(start->before), keyframe_merge_key()) &&
+        history.revision != revision) {
+        refresh_after_edit();
         return;
     }
-    apply_keyframe_editor();
+    // Nothing of this entry is left to take back: the window shows what is stored, and nothing is written.
+    refresh_keyframe_window();
 }
 
 void editor_workspace::withdraw_put_back_time_entry(const std::string& merge_key, std::uint64_t entry_began_at) {

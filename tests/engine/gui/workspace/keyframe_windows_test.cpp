@@ -9,16 +9,21 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/app/project_lifecycle_controller.h"
 #include "engine/gui/timeline/camera_keyframe_editor.h"
 #include "engine/gui/timeline/keyframe_angles.h"
 #include "engine/gui/timeline/light_keyframe_editor.h"
 #include "engine/gui/timeline/object_keyframe_editor.h"
+#include "gui/gui_context_menu.h"
+#include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_test_util.h"
+#include "gui/keyboard_focus.h"
 #include "platform/key_codes.h"
 #include "workspace_rig.h"
 
@@ -28,8 +33,10 @@ namespace {
 namespace tk = velmar::gamedev::gui;
 namespace key_code = velmar::gamedev::runtime::key_code;
 
+// The box's text typed over, as keystrokes leave it: changed, not yet committed.
 void type_into(tk::gui_input_box* box, const std::string& text) {
-    box->set_text(text);
+    box->text = text;
+    box->caret = box->selection_anchor = box->selection_end = text.size();
     if (box->on_change) box->on_change(box->text);
 }
 
@@ -258,13 +265,20 @@ TEST(keyframe_windows, escape_puts_back_the_stored_key_and_return_writes_the_typ
 
             const auto& ring = r.project().scenes[0].object_tracks[1].keyframes[1];
             const auto& camera_keys = r.project().scenes[0].camera_tracks[0].keyframes;
-            if (!escape) {
+            if (!escape && c.keys_after_typing.empty()) {
                 if (c.kind == window::object)
-                    EXPECT_EQ(ring.rotation[1], eg::to_radians(c.keys_after_typing.empty() ? 180.0005f : 180.0f));
+                    EXPECT_EQ(ring.rotation[1], eg::to_radians(180.0005f));
                 else
                     EXPECT_EQ(camera_keys[1].time, static_cast<double>(2.0139f));
                 EXPECT_EQ(r.history().undo.size(), c.earlier_edit ? steps : steps + 1);
                 EXPECT_TRUE(r.history().has_unsaved_changes());
+                continue;
+            }
+            if (!escape) {
+                // Typed back to the text it showed: the key keeps its stored bits, and nothing is left to undo.
+                EXPECT_EQ(text_of(r.project()), before);
+                EXPECT_EQ(r.history().undo.size(), steps);
+                EXPECT_EQ(r.history().has_unsaved_changes(), unsaved);
                 continue;
             }
             EXPECT_EQ(text_of(r.project()), before);
@@ -282,6 +296,192 @@ TEST(keyframe_windows, escape_puts_back_the_stored_key_and_return_writes_the_typ
             EXPECT_FALSE(r.w->undo());
         }
     }
+}
+
+// Keys reaching the windows frame by frame, as the user types them.
+struct typist {
+    windows& k;
+    gui_test::ui_driver ui{640, 480};
+
+    void key(std::uint16_t code) {
+        ui.tap(code);
+        ui.frame(k.manager);
+    }
+    void type(const std::string& text) {
+        ui.type(text);
+        ui.frame(k.manager);
+    }
+    // The box clicked, End, then the text typed.
+    void into(tk::gui_input_box* box, const std::string& text) {
+        box->gain_focus();
+        key(key_code::end);
+        if (!text.empty()) type(text);
+    }
+    // A press outside the window (the toolbar, a list): the focused box commits before anything acts.
+    static void press_elsewhere() {
+        if (tk::gui_input_box* box = tk::focused_input_box()) box->lose_focus();
+    }
+    static void choose(tk::gui_dropdown* list, int index) {
+        press_elsewhere();
+        list->set_selected_index(index);
+        if (list->on_change) list->on_change(index);
+    }
+    ~typist() { tk::take_keyboard_focus(nullptr); }
+};
+
+// Escape takes back only what the box's current typing wrote. An earlier typing of the same box that ended
+// on its own text or with Return is over, and what came after it stays: a list choice, an undo (and its
+// redo), another box's value.
+TEST(keyframe_windows, escape_takes_back_only_the_current_typing) {
+    enum class window { camera, light, object };
+    struct choice_case {
+        const char* what;
+        window kind;
+        std::uint64_t track, key;
+        int choice;
+    };
+    const std::vector<choice_case> choices{
+        {"object key, Interp smoothstep", window::object, 1, 1, 5},
+        {"camera key, Interp step", window::camera, 0, 1, 0},
+        {"light key, Casts Shadows on", window::light, 1, 0, 1},
+    };
+    for (const choice_case& c : choices) {
+        SCOPED_TRACE(c.what);
+        rig r("ws-kf-escape-choice", shipped_sample_project());
+        windows k(r);
+        typist t{k};
+        eg::KeyframeEditorBase* w = c.kind == window::object ? static_cast<eg::KeyframeEditorBase*>(k.object.get())
+                                    : c.kind == window::camera ? static_cast<eg::KeyframeEditorBase*>(k.camera.get())
+                                                               : static_cast<eg::KeyframeEditorBase*>(k.light.get());
+        if (c.kind == window::object) r.w->open_object_keyframe_editor("scene_1", c.track, c.key);
+        if (c.kind == window::camera) r.w->open_camera_keyframe_editor("scene_1", c.track, c.key);
+        if (c.kind == window::light) r.w->open_light_keyframe_editor("scene_1", c.track, c.key);
+        const std::string sample = text_of(r.project());
+        tk::gui_input_box* y = w->vector_inputs[0][1];
+        t.into(y, "5");
+        t.key(key_code::backspace);
+        t.choose(c.kind == window::light ? w->casts_shadows_dropdown : w->interp_dropdown, c.choice);
+        const std::string chosen = text_of(r.project());
+        ASSERT_NE(chosen, sample);
+        t.into(y, "7");
+        ASSERT_NE(text_of(r.project()), chosen) << "written as typed";
+        t.key(key_code::escape);
+        EXPECT_EQ(text_of(r.project()), chosen) << "the choice stays";
+        EXPECT_TRUE(r.history().has_unsaved_changes());
+        ASSERT_TRUE(r.w->undo());
+        EXPECT_EQ(text_of(r.project()), sample) << "one undo takes the choice back";
+        EXPECT_FALSE(r.w->undo());
+    }
+
+    // Position X 9 with Return, Position Y 5 and Backspace, Undo, Position Y 7 and Escape: the undone value
+    // stays undone and can still be redone.
+    rig r("ws-kf-escape-undone", shipped_sample_project());
+    windows k(r);
+    typist t{k};
+    r.w->open_object_keyframe_editor("scene_1", 1, 1);
+    const std::string sample = text_of(r.project());
+    t.into(k.object->vector_inputs[0][0], "9");
+    t.key(key_code::return_key);
+    const std::string typed_x = text_of(r.project());
+    t.into(k.object->vector_inputs[0][1], "5");
+    t.key(key_code::backspace);
+    EXPECT_EQ(text_of(r.project()), typed_x);
+    typist::press_elsewhere();
+    ASSERT_TRUE(r.w->undo());
+    ASSERT_EQ(text_of(r.project()), sample);
+    t.into(k.object->vector_inputs[0][1], "7");
+    t.key(key_code::escape);
+    EXPECT_EQ(text_of(r.project()), sample);
+    EXPECT_EQ(k.object->vector_inputs[0][0]->text, "0.000");
+    EXPECT_FALSE(r.history().has_unsaved_changes());
+    ASSERT_TRUE(r.w->redo()) << "the undone step can still be redone";
+    EXPECT_EQ(text_of(r.project()), typed_x);
+}
+
+// A typing that shows its first text again holds the key's stored bits, not the text's rounded value: ended
+// there by Return, Tab, a press elsewhere or Escape, it leaves the project, the history and the unsaved
+// state as they were. Typed back to a text an earlier Return wrote, the key holds what that Return wrote.
+TEST(keyframe_windows, typing_erased_back_to_the_shown_text_writes_nothing) {
+    enum class ending { return_key, tab, press, escape };
+    struct box_case {
+        const char* what;
+        bool camera;
+        std::size_t row, column;
+        const char* shown;
+    };
+    const std::vector<box_case> boxes{
+        {"ring rotation", false, 2, 0, "180.000"},
+        {"orbit camera position y", true, 0, 1, "3.000"},
+    };
+    for (const box_case& b : boxes) {
+        for (const ending e : {ending::return_key, ending::tab, ending::press, ending::escape}) {
+            SCOPED_TRACE(fmt::format("{}, ending {}", b.what, static_cast<int>(e)));
+            rig r("ws-kf-typed-back", shipped_sample_project());
+            windows k(r);
+            typist t{k};
+            if (b.camera)
+                r.w->open_camera_keyframe_editor("scene_1", 0, 1);
+            else
+                r.w->open_object_keyframe_editor("scene_1", 1, 1);
+            eg::KeyframeEditorBase& w = b.camera ? static_cast<eg::KeyframeEditorBase&>(*k.camera) : *k.object;
+            tk::gui_input_box* box = w.vector_inputs[b.row][b.column];
+            ASSERT_EQ(box->text, b.shown);
+            const std::string sample = text_of(r.project());
+            t.into(box, "5");
+            ASSERT_NE(text_of(r.project()), sample);
+            t.key(key_code::backspace);
+            EXPECT_EQ(text_of(r.project()), sample) << "the stored bits while the box shows its text again";
+            if (e == ending::return_key) t.key(key_code::return_key);
+            if (e == ending::tab) t.key(key_code::tab);
+            if (e == ending::press) typist::press_elsewhere();
+            if (e == ending::escape) t.key(key_code::escape);
+            EXPECT_EQ(text_of(r.project()), sample);
+            EXPECT_TRUE(r.history().undo.empty()) << "no step that does nothing";
+            EXPECT_FALSE(r.history().has_unsaved_changes());
+            EXPECT_EQ(box->text, b.shown);
+        }
+    }
+
+    // "180.0005" written with Return, then Backspace and 5 again: the bits that Return wrote, one step.
+    rig r("ws-kf-typed-back-after-return", shipped_sample_project());
+    windows k(r);
+    typist t{k};
+    r.w->open_object_keyframe_editor("scene_1", 1, 1);
+    tk::gui_input_box* yaw = k.object->vector_inputs[2][0];
+    t.into(yaw, "5");
+    t.key(key_code::return_key);
+    const std::string returned = text_of(r.project());
+    t.key(key_code::backspace);
+    EXPECT_NE(text_of(r.project()), returned);
+    t.type("5");
+    EXPECT_EQ(text_of(r.project()), returned);
+    t.key(key_code::return_key);
+    EXPECT_EQ(r.project().scenes[0].object_tracks[1].keyframes[1].rotation[1], eg::to_radians(180.0005f));
+    EXPECT_EQ(r.history().undo.size(), 1u);
+}
+
+// With a menu open over the window (a right-click on a timeline row keeps the box's typing), one Escape closes
+// the menu alone: the typed value stays written, and the box goes on taking keys.
+TEST(keyframe_windows, escape_with_a_menu_open_closes_only_the_menu) {
+    rig r("ws-kf-escape-menu", shipped_sample_project());
+    windows k(r);
+    typist t{k};
+    tk::gui_context_menu* menu = k.manager.add_context_menu();
+    r.w->open_object_keyframe_editor("scene_1", 1, 1);
+    tk::gui_input_box* yaw = k.object->vector_inputs[2][0];
+    t.into(yaw, "7");
+    const std::string typed = text_of(r.project());
+    menu->open_at({{"Delete Keyframe", true, {}}}, 400, 300);
+    t.ui.frame(k.manager);
+    ASSERT_TRUE(menu->visible);
+    t.key(key_code::escape);
+    EXPECT_FALSE(menu->visible);
+    EXPECT_EQ(text_of(r.project()), typed) << "the typing stays written";
+    EXPECT_TRUE(yaw->focused);
+    EXPECT_EQ(yaw->text, "180.0007");
+    t.key(key_code::return_key);
+    EXPECT_EQ(r.project().scenes[0].object_tracks[1].keyframes[1].rotation[1], eg::to_radians(180.0007f));
+    EXPECT_EQ(r.history().undo.size(), 1u);
 }
 
 // A refused text ends nothing: typing on to a free time moves the key there, still live.

@@ -1,8 +1,9 @@
 // A seeded random walk through the editor, driven headless as the user would drive it: timeline drags and
 // keys, creations and deletions, inspector, scene manager and settings applies with and without changes,
-// keyframe windows, the modeler's panels, undo, redo, New and Load. After every step the project still
-// validates (or the step changed nothing), an apply with nothing typed changes nothing, a save loads again
-// to the same bytes, and undoing every step of a project gives back the bytes it started from.
+// keyframe windows typed in key by key, the modeler's panels, undo, redo, New and Load. After every step the
+// project still validates (or the step changed nothing), an apply with nothing typed changes nothing, a save
+// loads again to the same bytes, and undoing every step of a project gives back the bytes it started from;
+// Escape in a keyframe window gives back the project and history as its typing found them.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <random>
 #include <string>
@@ -41,6 +43,8 @@
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_slider.h"
+#include "gui/keyboard_focus.h"
+#include "platform/key_codes.h"
 #include "project_dialogs_rig.h"
 
 namespace workspace_test {
@@ -51,6 +55,7 @@ namespace pv = velmar::gamedev::engine::project_validation;
 namespace tk = velmar::gamedev::gui;
 namespace core = velmar::gamedev::core;
 using target_ref = eg::property_editor_target_ref;
+namespace key_code = velmar::gamedev::runtime::key_code;
 
 std::uint64_t env_number(const char* name, std::uint64_t fallback) {
     const char* text = std::getenv(name);
@@ -176,6 +181,8 @@ struct walker {
 
     walker(dialogs_rig& rig, std::uint64_t s) : r(rig), seed(s), rng(s) {
         r.w->setup_keyframe_editors(r.manager, &ui_font());
+        // Within the frame the rig draws, so they are typed in as shown.
+        for (eg::KeyframeEditorBase* window : r.w->keyframe_editors) window->panel()->x = 840.0f;
         // The workspace's own modeler, wired as the editor wires it.
         r.w->ui_font = std::make_unique<core::font>(core::font::from_file(core::bundled_font_path(), 13.0f));
         r.w->manager = std::make_unique<tk::gui_manager>();
@@ -490,19 +497,117 @@ struct walker {
         if (window == nullptr) return;
         expect_unchanged_by([&] { r.w->apply_keyframe_editor(); });
         if (failed || !chance(0.7)) return;
-        std::vector<tk::gui_input_box*> inputs;
-        for (const auto& row : window->vector_inputs)
-            for (tk::gui_input_box* in : row)
-                if (in != nullptr && in->visible) inputs.push_back(in);
-        for (tk::gui_input_box* in : window->scalar_inputs)
-            if (in != nullptr && in->visible) inputs.push_back(in);
-        if (window->time_input != nullptr) inputs.push_back(window->time_input);
-        if (inputs.empty()) return;
-        tk::gui_input_box* in = inputs[pick(inputs.size())];
-        const std::string text = typed_number();
-        op += fmt::format(", typed {}", text);
-        in->set_text(text);
-        if (in->on_change) in->on_change(in->text);
+        type_in_keyframe_window(*window);
+    }
+
+    // The project and its history as they stand, to compare with a later moment.
+    struct editing_state {
+        std::string project;
+        std::string history;
+        bool unsaved = false;
+        bool operator==(const editing_state&) const = default;
+    };
+    editing_state editing_now() const {
+        const engine::edit_history& h = r.history();
+        std::string steps = fmt::format("revision {} undo", h.revision);
+        for (const engine::edit_history::entry& e : h.undo) steps += fmt::format(" {}-{}", e.revision_before, e.revision_after);
+        steps += " redo";
+        for (const engine::edit_history::entry& e : h.redo) steps += fmt::format(" {}-{}", e.revision_before, e.revision_after);
+        return {text_of(r.project()), steps, h.has_unsaved_changes()};
+    }
+    void expect_state(const editing_state& expected, const char* what) {
+        const editing_state now = editing_now();
+        if (now.project != expected.project)
+            return fail(fmt::format("{}: the project is not as the typing found it\n{}", what,
+                                    first_difference(expected.project, now.project)));
+        if (now.history != expected.history)
+            return fail(fmt::format("{}: the history is not as the typing found it: {} / {}", what, expected.history,
+                                    now.history));
+        if (now.unsaved != expected.unsaved) fail(fmt::format("{}: the unsaved state changed", what));
+    }
+    void key_frame(std::uint16_t code) {
+        r.ui.tap(code);
+        r.frame();
+    }
+
+    // A keyframe window typed in as a user does, frame by frame: boxes clicked, characters typed and erased,
+    // Return, Tab, a list choice, Undo and Redo, Escape, in random order. A box's typing begins at its first
+    // keystroke that changes its text and ends at its commit and at anything else that writes or moves the
+    // history. While the box shows again the text it showed when its typing began, and after every Escape,
+    // the project, the history and the unsaved state are as they were just before that typing began.
+    void type_in_keyframe_window(eg::KeyframeEditorBase& window) {
+        std::vector<tk::gui_input_box*> boxes;
+        for (tk::gui_input_box* b : window.tab_list)
+            if (b->visible) boxes.push_back(b);
+        std::vector<tk::gui_dropdown*> lists;
+        for (tk::gui_dropdown* d : {window.interp_dropdown, window.light_type_dropdown, window.casts_shadows_dropdown})
+            if (d != nullptr && d->visible) lists.push_back(d);
+        if (boxes.empty()) return;
+        const auto press_elsewhere = [] {
+            if (tk::gui_input_box* b = tk::focused_input_box()) b->lose_focus();
+        };
+        std::optional<editing_state> began;  // just before the focused box's current typing began
+        std::string began_text;  // what that box showed then
+        const std::size_t actions = 1 + pick(16);
+        for (std::size_t a = 0; a < actions && !failed; ++a) {
+            if (r.w->active_keyframe_editor != &window || !window.panel()->visible) break;
+            tk::gui_input_box* box = tk::focused_input_box();
+            if (std::find(boxes.begin(), boxes.end(), box) == boxes.end()) box = nullptr;
+            const std::size_t action = box == nullptr ? 0 : pick(12);
+            if (action == 0) {
+                op += ", box clicked";
+                began.reset();
+                boxes[pick(boxes.size())]->gain_focus();
+                if (chance(0.7)) key_frame(chance(0.8) ? key_code::end : key_code::home);
+            } else if (action <= 5) {
+                const editing_state before = editing_now();
+                const std::string text = box->text;
+                if (action == 5) {
+                    op += ", backspace";
+                    key_frame(key_code::backspace);
+                } else {
+                    const std::string typed = action == 4 ? typed_number() : std::string(1, "0123456789.-"[pick(12)]);
+                    op += ", typed " + typed;
+                    r.ui.type(typed);
+                    r.frame();
+                }
+                if (box->text != text && !began) {
+                    began = before;
+                    began_text = text;
+                }
+                if (began && box->text == began_text) expect_state(*began, "typed back to the text it showed");
+            } else if (action == 6) {
+                op += ", return";
+                key_frame(key_code::return_key);
+                began.reset();
+            } else if (action == 7) {
+                op += ", tab";
+                key_frame(key_code::tab);
+                began.reset();
+            } else if (action == 8) {
+                if (lists.empty()) continue;
+                tk::gui_dropdown* list = lists[pick(lists.size())];
+                const int index = static_cast<int>(pick(list->items.size()));
+                op += fmt::format(", list choice {}", index);
+                press_elsewhere();
+                began.reset();
+                list->set_selected_index(index);
+                if (list->on_change) list->on_change(index);
+            } else if (action == 9) {
+                op += chance(0.6) ? ", undo" : ", redo";
+                press_elsewhere();
+                began.reset();
+                if (op.ends_with("undo")) r.w->undo();
+                else r.w->redo();
+            } else {
+                op += ", escape";
+                const editing_state expected = began ? *began : editing_now();
+                key_frame(key_code::escape);
+                expect_state(expected, "Escape");
+                began.reset();
+            }
+        }
+        press_elsewhere();
     }
     // The texture editor's commit: nothing typed, then a size typed.
     void texture_editor() {
