@@ -560,22 +560,30 @@ struct walker {
                 boxes[pick(boxes.size())]->gain_focus();
                 if (chance(0.7)) key_frame(chance(0.8) ? key_code::end : key_code::home);
             } else if (action <= 5) {
-                const editing_state before = editing_now();
-                const std::string text = box->text;
-                if (action == 5) {
-                    op += ", backspace";
-                    key_frame(key_code::backspace);
-                } else {
-                    const std::string typed = action == 4 ? typed_number() : std::string(1, "0123456789.-"[pick(12)]);
-                    op += ", typed " + typed;
-                    r.ui.type(typed);
-                    r.frame();
-                }
-                if (box->text != text && !began) {
-                    began = before;
-                    began_text = text;
-                }
-                if (began && box->text == began_text) expect_state(*began, "typed back to the text it showed");
+                // A keystroke; a character is often erased right after, as a user corrects a slip.
+                const auto keystroke = [&](bool erase) {
+                    const editing_state before = editing_now();
+                    const std::string text = box->text;
+                    if (erase) {
+                        op += ", backspace";
+                        key_frame(key_code::backspace);
+                    } else {
+                        const std::string typed =
+                            action == 4 ? typed_number() : std::string(1, "0123456789.-"[pick(12)]);
+                        op += ", typed " + typed;
+                        r.ui.type(typed);
+                        r.frame();
+                        if (typed[0] >= '0' && typed[0] <= '9' && box->focused && box->text == text)
+                            return fail("a digit typed into the focused box did not reach it");
+                    }
+                    if (box->text != text && !began) {
+                        began = before;
+                        began_text = text;
+                    }
+                    if (began && box->text == began_text) expect_state(*began, "typed back to the text it showed");
+                };
+                keystroke(action == 5);
+                if (action != 5 && !failed && box->focused && chance(0.4)) keystroke(true);
             } else if (action == 6) {
                 op += ", return";
                 key_frame(key_code::return_key);
