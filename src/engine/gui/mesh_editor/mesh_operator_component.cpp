@@ -41,17 +41,20 @@ bool read_typed_float(const toolkit::gui_input_box* box, const std::string& show
 
 // Typed colour channels, clamped, each into its parameter.
 void write_typed_channels(parameter_list& params, const std::array<toolkit::gui_input_box*, 3>& boxes,
-                          const std::array<std::string, 3>& shown, const char* const* names) {
+                          std::array<std::string, 3>& shown, const char* const* names) {
     for (std::size_t i = 0; i < 3; ++i) {
         std::int32_t value = 0;
-        if (box_typed(boxes[i], shown[i]) && core::parse_int32(boxes[i]->text, value))
-            set_parameter_int(params, names[i], std::clamp(value, 0, 255));
+        if (!box_typed(boxes[i], shown[i]) || !core::parse_int32(boxes[i]->text, value)) continue;
+        set_parameter_int(params, names[i], std::clamp(value, 0, 255));
+        box_written(boxes[i], shown[i]);
     }
 }
 
-// The list moved off the position it was shown at.
-bool picked(const toolkit::gui_dropdown* dropdown, int shown_index) {
-    return dropdown && dropdown->selected_index != shown_index;
+// The list moved off the position it was shown at; the record moves on to it, as it is written.
+bool picked(const toolkit::gui_dropdown* dropdown, int& shown_index) {
+    if (!dropdown || dropdown->selected_index == shown_index) return false;
+    shown_index = dropdown->selected_index;
+    return true;
 }
 
 void show(toolkit::gui_control* control, bool visible) {
@@ -375,7 +378,7 @@ void mesh_operator_component::show_operator(const mesh_recipe_operator* op, bool
     }
 }
 
-void mesh_operator_component::apply_to_operator(mesh_recipe_operator& op) const {
+void mesh_operator_component::apply_to_operator(mesh_recipe_operator& op) {
     const std::string_view type = op.type;
     parameter_list& params = op.params;
     const std::vector<std::string> names = operator_parameter_names(type);
@@ -405,8 +408,12 @@ void mesh_operator_component::apply_to_operator(mesh_recipe_operator& op) const 
         if (all_zero)
             for (std::size_t j = 3; j < 6; ++j) written[j] = false;
     }
-    for (std::size_t j = 0; j < rows; ++j)
-        if (written[j]) set_parameter_float(params, names[j], values[j]);
+    for (std::size_t j = 0; j < rows; ++j) {
+        if (!written[j]) continue;
+        set_parameter_float(params, names[j], values[j]);
+        if (operator_slider_spec_for(type, static_cast<int>(j)).slider) shown_slider_positions[j] = values[j];
+        else box_written(row_boxes[j], shown_row_texts[j]);
+    }
 
     const bool slice = type == "slice";
     if (slice && picked(keep_side_dropdown, shown_keep_side_index))
@@ -425,12 +432,14 @@ void mesh_operator_component::apply_to_operator(mesh_recipe_operator& op) const 
         else remove_parameter(params, name);
         // The older name of the cut texture goes once another is picked.
         if (slice) remove_parameter(params, "cut_material");
+        shown_texture_id = texture;
+        shown_texture_index = texture_dropdown->selected_index;
     }
     write_typed_channels(params, color_boxes, shown_color_texts, slice ? k_cut_color_names : k_color_names);
     if (slice) return;
     if (picked(uv_mapping_dropdown, shown_uv_mapping_index)) {
-        set_parameter_string(params, "uv_mapping",
-                             uv_mapping_to_store(uv_mapping_dropdown->selected_index, shown_uv_mapping));
+        shown_uv_mapping = uv_mapping_to_store(uv_mapping_dropdown->selected_index, shown_uv_mapping);
+        set_parameter_string(params, "uv_mapping", shown_uv_mapping);
     }
     if (picked(uv_axis_dropdown, shown_uv_axis_index)) {
         static const char* const axes[3] = {"x", "y", "z"};
@@ -438,10 +447,14 @@ void mesh_operator_component::apply_to_operator(mesh_recipe_operator& op) const 
     }
     for (std::size_t i = 0; i < 3; ++i) {
         float v = 0.0f;
-        if (read_typed_float(texture_size_boxes[i], shown_size_texts[i], v))
+        if (read_typed_float(texture_size_boxes[i], shown_size_texts[i], v)) {
             set_parameter_float(params, k_size_names[i], at_least_floor(v));
-        if (read_typed_float(texture_shift_boxes[i], shown_shift_texts[i], v))
+            box_written(texture_size_boxes[i], shown_size_texts[i]);
+        }
+        if (read_typed_float(texture_shift_boxes[i], shown_shift_texts[i], v)) {
             set_parameter_float(params, k_shift_names[i], v);
+            box_written(texture_shift_boxes[i], shown_shift_texts[i]);
+        }
     }
 }
 

@@ -111,8 +111,9 @@ struct mesh_operator_component {
     void show_operator(const mesh_recipe_operator* op, bool show_controls, const std::vector<std::string>& type_ids);
     void hide_parameter_rows();
     void set_impacted_faces_shown(bool shown);
-    // Writes what the user changed into the operator; untouched values keep their stored bits.
-    void apply_to_operator(mesh_recipe_operator& op) const;
+    // Writes what the user changed into the operator; untouched values keep their stored bits. What is
+    // written becomes what the panel shows.
+    void apply_to_operator(mesh_recipe_operator& op);
 
     void set_on_select_operator(std::function<void(std::size_t)> callback);
     void set_on_add_operator(std::function<void()> callback);

@@ -217,7 +217,7 @@ std::string mesh_primitive_component::read_parameters(parameter_list& params) {
     }
     for (const auto& [i, value] : typed) {
         set_parameter(params, parameter_specs[i].name, value);
-        shown_texts[i] = parameter_boxes[i]->text;
+        box_written(parameter_boxes[i], shown_texts[i]);
     }
     return {};
 }

@@ -141,30 +141,35 @@ void mesh_surface_component::show_parameters(const parameter_list& params) {
     }
 }
 
-void mesh_surface_component::apply_to_parameters(parameter_list& params) const {
+void mesh_surface_component::apply_to_parameters(parameter_list& params) {
     const std::string texture = chosen_texture_id();
     if (texture != shown_texture_id) {
         if (!texture.empty()) set_parameter_string(params, "texture", texture);
         else remove_parameter(params, "texture");
+        shown_texture_id = texture;
+        shown_texture_index = texture_dropdown->selected_index;
     }
     if (uv_mapping_dropdown && uv_mapping_dropdown->selected_index != uv_mapping_index(shown_uv_mapping)) {
-        const int picked = uv_mapping_dropdown->selected_index;
-        set_parameter_string(params, "uv_mapping", uv_mapping_to_store(picked, shown_uv_mapping));
+        shown_uv_mapping = uv_mapping_to_store(uv_mapping_dropdown->selected_index, shown_uv_mapping);
+        set_parameter_string(params, "uv_mapping", shown_uv_mapping);
     }
     if (uv_axis_dropdown && uv_axis_dropdown->selected_index != shown_uv_axis_index) {
         static const char* const axes[3] = {"x", "y", "z"};
-        set_parameter_string(params, "uv_axis", axes[std::clamp(uv_axis_dropdown->selected_index, 0, 2)]);
+        shown_uv_axis_index = uv_axis_dropdown->selected_index;
+        set_parameter_string(params, "uv_axis", axes[std::clamp(shown_uv_axis_index, 0, 2)]);
     }
     for (std::size_t i = 0; i < 3; ++i) {
         const toolkit::gui_input_box* box = texture_size_boxes[i];
         float size = 0.0f;
         if (box_typed(box, shown_size_texts[i]) && core::parse_finite_float(box->text, size)) {
             set_parameter_float(params, k_size_names[i], at_least_floor(size));
+            box_written(box, shown_size_texts[i]);
         }
         const toolkit::gui_input_box* channel_box = base_color_boxes[i];
         std::int32_t channel = 0;
         if (box_typed(channel_box, shown_color_texts[i]) && core::parse_int32(channel_box->text, channel)) {
             set_parameter_int(params, k_color_names[i], std::clamp(channel, 0, 255));
+            box_written(channel_box, shown_color_texts[i]);
         }
     }
 }

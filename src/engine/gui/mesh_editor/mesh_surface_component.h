@@ -75,8 +75,8 @@ struct mesh_surface_component {
     // Shows the list's surface parameters; no callback, no visibility change.
     void show_parameters(const parameter_list& params);
     // Writes what the user changed into the list; untouched values keep their stored bits, unreadable
-    // typed values leave theirs as they were.
-    void apply_to_parameters(parameter_list& params) const;
+    // typed values leave theirs as they were. What is written becomes what the panel shows.
+    void apply_to_parameters(parameter_list& params);
     void set_on_change(std::function<void()> callback);
 };
 

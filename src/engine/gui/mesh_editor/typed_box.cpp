@@ -13,4 +13,8 @@ bool box_typed(const toolkit::gui_input_box* box, const std::string& shown) {
     return box && !box->text.empty() && box->text != shown;
 }
 
+void box_written(const toolkit::gui_input_box* box, std::string& shown) {
+    if (box) shown = box->text;
+}
+
 }  // namespace velmar::gamedev::engine::gui

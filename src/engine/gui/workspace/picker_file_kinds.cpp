@@ -37,24 +37,24 @@ const file_kinds& demo_export_file_kinds() {
 
 const file_kinds& texture_preset_file_kinds() {
     static const file_kinds kinds{
-        "texture presets (.qdy_texture_preset.txt)", {".qdy_texture_preset.txt"}, true, false, "Preset File"};
+        "texture presets (.qdy_texture_preset.txt)", {".qdy_texture_preset.txt"}, true, true, "Preset File"};
     return kinds;
 }
 
 const file_kinds& color_preset_file_kinds() {
     static const file_kinds kinds{
-        "colour presets (.qdy_color_preset.txt)", {".qdy_color_preset.txt"}, true, false, "Preset File"};
+        "colour presets (.qdy_color_preset.txt)", {".qdy_color_preset.txt"}, true, true, "Preset File"};
     return kinds;
 }
 
 const file_kinds& mesh_file_kinds() {
-    static const file_kinds kinds{"meshes (.qdmesh.txt)", {".qdmesh.txt"}, true, false, "Mesh File"};
+    static const file_kinds kinds{"meshes (.qdmesh.txt)", {".qdmesh.txt"}, true, true, "Mesh File"};
     return kinds;
 }
 
 const file_kinds& mesh_group_file_kinds() {
     static const file_kinds kinds{
-        "mesh groups (.qdmeshgroup.txt)", {".qdmeshgroup.txt"}, true, false, "Mesh File"};
+        "mesh groups (.qdmeshgroup.txt)", {".qdmeshgroup.txt"}, true, true, "Mesh File"};
     return kinds;
 }
 

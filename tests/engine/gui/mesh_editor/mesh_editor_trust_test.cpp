@@ -3,16 +3,22 @@
 // ends its editing without an apply.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "core/typed_number.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/mesh_editor/mesh_editor_rig.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_slider.h"
 
 namespace velmar::gamedev::engine::gui {
 namespace {
@@ -46,14 +52,20 @@ std::vector<texture_asset> textures(std::initializer_list<const char*> ids) {
     return out;
 }
 
+// A recipe object of one primitive.
+object_asset recipe_object(const char* id, const char* name, const char* primitive) {
+    object_asset o;
+    o.id = id;
+    o.name = name;
+    o.source_kind = object_source_kind::recipe;
+    o.recipe.source.primitive = primitive;
+    return o;
+}
+
 // A cube whose every value shows rounded or has no row: four-digit boxes, axis scales, a surface without
 // colours or projection, a translate of many digits and CSG tolerances outside the window's ranges.
 object_asset precise_cube() {
-    object_asset o;
-    o.id = "mesh_1";
-    o.name = "Precise";
-    o.source_kind = object_source_kind::recipe;
-    o.recipe.source.primitive = "cube";
+    object_asset o = recipe_object("mesh_1", "Precise", "cube");
     o.recipe.source.params = {{"size", 0.123456789f},  {"segments_x", 2.6f},    {"axis_scale_x", 1.5f},
                               {"axis_scale_y", 2.0f},   {"axis_scale_z", 0.25f}};
     o.params = {{"texture_size_x", 0.987654321f}};
@@ -98,6 +110,93 @@ TEST(MeshEditorTrust, ACommitWritesOnlyWhatTheUserChanged) {
     EXPECT_EQ(parameter_float(typed.recipe.source.params, "size", 0.0f), 1234.5f);
     EXPECT_EQ(parameter_float(typed.recipe.source.params, "axis_scale_z", 0.0f), 0.25f);
     EXPECT_EQ(typed.params, (parameter_list{{"texture_size_x", 0.987654321f}, {"base_color_g", 64}}));
+}
+
+// A bent ring as the sample has it: a surface with no colour or sizes, a bend along X and a material selector.
+object_asset bent_ring() {
+    object_asset o = recipe_object("mesh_2", "Bent Ring", "torus");
+    o.params = {{"uv_mapping", std::string("cylindrical")}};
+    o.recipe.operators = {make_op("op_1", "bend", {{"direction_x", 1.0f}, {"strength", 25.0f}}),
+                          make_op("op_2", "material_selector", {{"triangles", std::string("0 1")}})};
+    return o;
+}
+
+void type_and_return(toolkit::gui_input_box* box, const std::string& text) {
+    box->text = text;
+    box->caret = text.size();
+    box->commit_text();
+}
+
+// Every value typed and committed is written, the one the box first showed too: after a commit the panel's
+// record of what it shows is what it wrote, so the box and the object never disagree.
+TEST(MeshEditorTrust, EachCommittedValueIsWrittenAlsoWhenItIsTheOneFirstShown) {
+    using commit_fn = std::function<void(MeshEditor&, const std::string&)>;
+    using value = decltype(parameter::value);
+    const auto box = [](toolkit::gui_input_box* (*find)(MeshEditor&)) {
+        return commit_fn([find](MeshEditor& e, const std::string& text) { type_and_return(find(e), text); });
+    };
+    const auto slider = [](std::size_t row) {
+        return commit_fn([row](MeshEditor& e, const std::string& text) {
+            toolkit::gui_slider* s = e.operator_panel.row_sliders[row];
+            float position = 0.0f;
+            ASSERT_TRUE(core::parse_finite_float(text, position));
+            s->set_value(position);
+            s->on_release(s->value);
+        });
+    };
+    const auto list = [](toolkit::gui_dropdown* (*find)(MeshEditor&)) {
+        return commit_fn([find](MeshEditor& e, const std::string& text) {
+            std::int32_t index = 0;
+            ASSERT_TRUE(core::parse_int32(text, index));
+            find(e)->set_selected_index(index);
+            find(e)->on_change(index);
+        });
+    };
+    struct step_case {
+        const char* what;
+        int operator_index;  // -1: the object's own surface
+        commit_fn commit;
+        const char* name;
+        std::vector<std::pair<std::string, value>> steps;  // committed, then the value the object holds
+    };
+    const std::vector<step_case> cases = {
+        {"bend Direction X", 0, box([](MeshEditor& e) { return e.operator_panel.row_boxes[3]; }), "direction_x",
+         {{"0.5", 0.5f}, {"1", 1.0f}}},
+        {"bend Strength", 0, slider(6), "strength", {{"40", 40.0f}, {"25", 25.0f}}},
+        {"Base Color R", -1, box([](MeshEditor& e) { return e.surface_panel.base_color_boxes[0]; }), "base_color_r",
+         {{"100", 100}, {"255", 255}}},
+        {"Texture Size Y", -1, box([](MeshEditor& e) { return e.surface_panel.texture_size_boxes[1]; }),
+         "texture_size_y", {{"16", 16.0f}, {"5", 5.0f}, {"16", 16.0f}}},
+        {"UV Axis", -1, list([](MeshEditor& e) { return e.surface_panel.uv_axis_dropdown; }), "uv_axis",
+         {{"0", std::string("x")}, {"1", std::string("y")}}},
+        {"UV Mapping", -1, list([](MeshEditor& e) { return e.surface_panel.uv_mapping_dropdown; }), "uv_mapping",
+         {{"2", std::string("planar")}, {"3", std::string("cylindrical")}}},
+        {"selector Color R", 1, box([](MeshEditor& e) { return e.operator_panel.color_boxes[0]; }), "color_r",
+         {{"100", 100}, {"255", 255}}},
+        {"selector Size Y", 1, box([](MeshEditor& e) { return e.operator_panel.texture_size_boxes[1]; }),
+         "texture_size_y", {{"16", 16.0f}, {"5", 5.0f}, {"16", 16.0f}}},
+        {"selector UV Axis", 1, list([](MeshEditor& e) { return e.operator_panel.uv_axis_dropdown; }), "uv_axis",
+         {{"2", std::string("z")}, {"1", std::string("y")}}},
+    };
+    for (const step_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor_rig rig(true);
+        MeshEditor& e = *rig.editor;
+        rig.open({bent_ring()}, 0);
+        e.recipe_tree.on_node_selected(c.operator_index < 0 ? std::string("mesh/source")
+                                                            : fmt::format("mesh/operators/{}", c.operator_index));
+        for (const auto& [committed, held] : c.steps) {
+            c.commit(e, committed);
+            ASSERT_FALSE(rig.applies.empty()) << committed;
+            const object_asset& applied = rig.applies.back().object;
+            const parameter_list& params =
+                c.operator_index < 0 ? applied.params
+                                     : applied.recipe.operators[static_cast<std::size_t>(c.operator_index)].params;
+            const parameter* written = find_parameter(params, c.name);
+            ASSERT_NE(written, nullptr) << committed;
+            EXPECT_EQ(written->value, held) << committed;
+        }
+    }
 }
 
 // The texture a panel shows is held by its id: a list that changes under it (a texture deleted before it,

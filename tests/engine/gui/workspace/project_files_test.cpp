@@ -1007,6 +1007,74 @@ TEST(ProjectFiles, PresetAndMeshPickersStartInTheUsersFolders) {
     expect_kind_starts_in("presets/meshes", data / "presets/meshes");
 }
 
+// A preset or mesh saved under a bare name gets its kind's suffix, as a project does, so its Load picker
+// lists it and the message names the file written; a name that has the suffix is kept as typed, and a file
+// saved earlier without one still loads when its name is typed.
+TEST(ProjectFiles, PresetsAndMeshesSavedUnderABareNameGetTheirKindsSuffix) {
+    dialogs_rig r("preset-suffix", valid_project());
+    r.make_editors();
+    const fs::path folder = r.fixture.home() / "mine";
+    fs::create_directories(folder);
+    const auto status = [&] { return r.texture_editor->edit_space.info.status_label->text(); };
+    struct row {
+        std::int32_t save;
+        std::int32_t load;
+        std::string typed;
+        std::string written;
+        // What the save says (texture editor) or does (mesh saves, recorded), with {} for the file's name.
+        std::string saved;
+        std::string loaded;
+    };
+    const std::vector<row> rows = {
+        {6, 5, "check_orange", "check_orange.qdy_texture_preset.txt", "Saved texture preset: {}",
+         "Loaded texture preset: {}"},
+        {6, 5, "kept.qdy_texture_preset.txt", "kept.qdy_texture_preset.txt", "Saved texture preset: {}",
+         "Loaded texture preset: {}"},
+        {8, 7, "mycolor", "mycolor.qdy_color_preset.txt", "Saved color preset: {}", "Loaded color preset: {}"},
+        {12, 10, "ring", "ring.qdmesh.txt", "save mesh {} false", "load mesh {} false"},
+        {12, 10, "Ring.QDMESH.TXT", "Ring.QDMESH.TXT", "save mesh {} false", "load mesh {} false"},
+        {13, 11, "props", "props.qdmeshgroup.txt", "save mesh {} true", "load mesh {} true"},
+    };
+    for (const row& k : rows) {
+        SCOPED_TRACE(k.typed);
+        const bool mesh = k.save >= 12;
+        r.w->open_file_request(k.save);
+        pick_in(r, folder, k.typed);
+        EXPECT_FALSE(r.w->file_picker->is_open());
+        const std::string saved = fmt::format(fmt::runtime(k.saved), k.written);
+        if (mesh) {
+            EXPECT_TRUE(r.took(saved));
+            // The rig records mesh saves without writing: the file stands in for the one written.
+            std::ofstream(folder / k.written) << "x";
+        } else {
+            EXPECT_EQ(status(), saved);
+            EXPECT_TRUE(fs::is_regular_file(folder / k.written));
+        }
+        if (k.typed != k.written) {
+            EXPECT_FALSE(fs::exists(folder / k.typed));
+        }
+
+        r.w->open_file_request(k.load);
+        r.w->file_picker->navigate_to(folder);
+        const std::vector<std::string> shown = listed(r);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), k.written), shown.end()) << "not listed by its Load picker";
+        r.escape();
+
+        // Saved before under the bare name: typed, it loads.
+        const std::string old_name = "old_" + k.typed;
+        fs::copy_file(folder / k.written, folder / old_name);
+        r.w->open_file_request(k.load);
+        pick_in(r, folder, old_name);
+        EXPECT_FALSE(r.w->file_picker->is_open());
+        const std::string loaded = fmt::format(fmt::runtime(k.loaded), old_name);
+        if (mesh) {
+            EXPECT_TRUE(r.took(loaded));
+        } else {
+            EXPECT_EQ(status(), loaded);
+        }
+    }
+}
+
 // After the sample is loaded from the program's own resources, the exports propose the user's projects
 // folder (the next build may replace the program's resources), then the folder last exported to; a folder
 // the user exported or saved to inside the program's resources is not proposed again.

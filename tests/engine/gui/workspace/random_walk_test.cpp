@@ -26,6 +26,7 @@
 
 #include <fmt/format.h>
 
+#include "core/typed_number.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/dialogs/project_settings_dialog.h"
 #include "engine/gui/dialogs/scene_manager_dialog.h"
@@ -685,6 +686,27 @@ struct walker {
         panel.parameter_boxes[b]->set_text(text);
         return true;
     }
+    // The text a surface box first showed, typed back over a committed value and committed: it is written
+    // too, so the object holds what the box shows.
+    void surface_typed_back(tk::gui_input_box& box, const std::string& first) {
+        eg::MeshEditor& m = modeler();
+        eg::mesh_surface_component& surface = m.surface_panel;
+        op += " then " + first;
+        box.set_text(first);
+        surface.on_change();
+        if (!m.read_only_reason.empty()) return;
+        const engine::parameter_list& params = m.working_object.params;
+        for (std::size_t i = 0; i < 3; ++i) {
+            std::int32_t channel = 0;
+            float size = 0.0f;
+            if (&box == surface.base_color_boxes[i] && core::parse_int32(first, channel) &&
+                engine::parameter_int(params, fmt::format("base_color_{}", "rgb"[i]), 255) != channel)
+                fail("a base colour typed back to what its box first showed was not written");
+            if (&box == surface.texture_size_boxes[i] && core::parse_finite_float(first, size) &&
+                engine::parameter_float(params, fmt::format("texture_size_{}", "xyz"[i]), 1.0f) != size)
+                fail("a texture size typed back to what its box first showed was not written");
+        }
+    }
     // One change typed or picked in the open object's panels, committed.
     void modeler_change() {
         eg::MeshEditor& m = modeler();
@@ -726,7 +748,14 @@ struct walker {
                 } else {
                     std::vector<tk::gui_input_box*> boxes = visible(surface.base_color_boxes);
                     for (tk::gui_input_box* b : visible(surface.texture_size_boxes)) boxes.push_back(b);
-                    if (!type_into(boxes)) break;
+                    if (boxes.empty()) break;
+                    tk::gui_input_box* box = boxes[pick(boxes.size())];
+                    const std::string first = box->text;
+                    type_into({box});
+                    const bool typed_other = box->text != first;
+                    surface.on_change();
+                    if (typed_other && chance(0.5)) surface_typed_back(*box, first);
+                    break;
                 }
                 surface.on_change();
                 break;
