@@ -177,7 +177,8 @@ bool bind_property_target(const project& p, target_ref& t) {
             t.keyframe_identity = key.identity.value();
         };
         if (t.kind == 10) keep_key(s.audio_clips[i].control_keyframes[k]);
-        if (t.kind == 12 && k < s.framebuffer_layers[i].keyframes.size()) keep_key(s.framebuffer_layers[i].keyframes[k]);
+        if (t.kind == 12 && k < s.framebuffer_layers[i].keyframes.size())
+            keep_key(s.framebuffer_layers[i].keyframes[k]);
         if (t.kind == 13) keep_key(s.postprocess_tracks[i].keyframes[k]);
         if (t.kind == 14) keep_key(s.settings_keyframes[k]);
         if (t.kind == 15) keep_key(s.object_tracks[i].material_keyframes[k]);

@@ -182,7 +182,8 @@ protected:
         if (!shown()) return false;
         const scene_record* s = find_scene_for_keyframe_editor(p, scene_id_);
         const std::optional<std::size_t> ti = s ? find_track(s->*tracks_of, prefix) : std::nullopt;
-        const std::optional<std::size_t> ki = ti ? find_loaded_keyframe((s->*tracks_of)[*ti].keyframes.get()) : std::nullopt;
+        const std::optional<std::size_t> ki =
+            ti ? find_loaded_keyframe((s->*tracks_of)[*ti].keyframes.get()) : std::nullopt;
         if (!ki) return lost();
         reload(stored_wins, [&] { load(p, scene_id_, *ti, *ki); });
         return shown();
