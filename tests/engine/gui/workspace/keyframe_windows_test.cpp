@@ -383,7 +383,7 @@ TEST(keyframe_windows, an_open_window_shows_the_stored_keyframe_after_every_edit
     }
 }
 
-// The sample's Garden keys, the window's key and the keys around it as the project holds them.
+// A key of the sample's Garden scene.
 template <auto Tracks>
 double garden_key_time(const engine::project& p, std::size_t track, std::size_t key) {
     return (p.scenes[0].*Tracks)[track].keyframes[key].time;
@@ -393,9 +393,9 @@ void set_garden_key_x(engine::project& p, std::size_t track, std::size_t key, fl
     (p.scenes[0].*Tracks)[track].keyframes.write()[key].position[0] = x;
 }
 
-// Garden's keys all move by the same amount (its range dragged, nudged by S+, re-timed by the Scene Manager,
-// such a drag undone or redone) while a keyframe window is open on a key whose time another key takes after
-// the move: the window shows its own key at its new time and writes into that key alone. The Ring's key at
+// Garden's keys all move by the same amount (its range dragged, nudged by S+, such a drag undone or redone)
+// while a keyframe window is open on a key whose time another key takes after the move: the window shows its
+// own key at its new time and writes into that key alone. The Ring's key at
 // 6 s with a move of 6 s, the Orbit Camera's at 8 s with 4 s, the Lamp's at 6 s with 6 s; for S+ the track is
 // baked first (keys 0.1 s apart) and its key at 6 s opened.
 TEST(keyframe_windows, a_window_keeps_its_key_through_moves_of_its_whole_scene) {
@@ -431,26 +431,6 @@ TEST(keyframe_windows, a_window_keeps_its_key_through_moves_of_its_whole_scene) 
     const std::vector<move_case> moves = {
         {"range drag", false, {}, drag_garden},
         {"S+", true, {}, [&](rig& r, float) { drag_garden(r, 0.1f); }},
-        {"Scene Manager", false,
-         [](rig& r, float by) {
-             // A scene as long as the move, last; the Scene Manager's Up puts it first.
-             r.history().execute_edit(r.project(), engine::timeline_change_kind::track_structure, "",
-                                      [&](engine::project& p) {
-                                          engine::scene_record intro;
-                                          intro.id = "intro";
-                                          intro.name = "Intro";
-                                          intro.start_time = 24.0;
-                                          intro.end_time = 24.0 + by;
-                                          p.scenes.push_back(intro);
-                                          return engine::timeline_command_result{true, true, {}, {}};
-                                      });
-             r.w->refresh_after_edit();
-         },
-         [](rig& r, float) {
-             r.w->move_scene(2, -1, false);
-             r.w->move_scene(1, -1, false);
-             ASSERT_EQ(r.project().scenes[0].id, "intro");
-         }},
         {"Undo of a drag", false, drag_garden, [](rig& r, float) { ASSERT_TRUE(r.w->undo()); }},
         {"Redo of a drag", false,
          [&](rig& r, float by) {

@@ -540,16 +540,17 @@ struct walker {
                 return std::nullopt;
             };
             const auto keys = [](const auto& record) -> const auto& { return record.keyframes; };
+            const auto control_keys = [](const auto& clip) -> const auto& { return clip.control_keyframes; };
+            const auto material_keys = [](const auto& track) -> const auto& { return track.material_keyframes; };
             switch (h.list) {
                 case 0: return in(scene.camera_tracks, "camera", keys);
                 case 1: return in(scene.light_tracks, "light", keys);
                 case 2: return in(scene.object_tracks, "object", keys);
-                case 10: return in(scene.audio_clips, nullptr, [](const auto& c) -> const auto& { return c.control_keyframes; });
+                case 10: return in(scene.audio_clips, nullptr, control_keys);
                 case 12: return in(scene.framebuffer_layers, nullptr, keys);
                 case 13: return in(scene.postprocess_tracks, nullptr, keys);
                 case 14: return listed(scene.settings_keyframes);
-                case 15:
-                    return in(scene.object_tracks, nullptr, [](const auto& t) -> const auto& { return t.material_keyframes; });
+                case 15: return in(scene.object_tracks, nullptr, material_keys);
                 default: return std::nullopt;
             }
         }
