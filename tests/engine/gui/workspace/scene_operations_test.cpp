@@ -135,10 +135,10 @@ TEST(editor_scenes, a_refused_scene_move_shows_its_reason) {
         m.move(r);
         EXPECT_EQ(text_of(r.project()), before);
         EXPECT_TRUE(r.history().undo.empty());
-        ASSERT_EQ(r.w->dialogs.size(), 1u);
-        EXPECT_EQ(r.w->dialogs[0].rfind("message SCENE NOT CHANGED: Moving scene 'Tunnel' would place a key at -", 0), 0u)
-            << r.w->dialogs[0];
-        EXPECT_NE(r.w->dialogs[0].find("before the timeline starts"), std::string::npos);
+        EXPECT_EQ(r.w->dialogs.size(), 1u);
+        const std::string shown = r.w->dialogs.empty() ? std::string() : r.w->dialogs.front();
+        EXPECT_EQ(shown.rfind("message SCENE NOT CHANGED: Moving scene 'Tunnel' would place a key at -", 0), 0u) << shown;
+        EXPECT_NE(shown.find("before the timeline starts"), std::string::npos);
     }
 }
 
