@@ -65,8 +65,8 @@ public:
     // when that typing began, and committing the refused text shows that time again.
     virtual bool apply(project& p) = 0;
     // Shows the keyframe as the project now holds it, found again by its ids wherever its time went, or hides
-    // as apply does when it is gone. With `stored_wins` false the
-    // box holding the keyboard focus keeps what is typed in it. False when the window is hidden now.
+    // as apply does when it is gone. With `stored_wins` false the box holding the keyboard focus keeps what is
+    // typed in it. False when the window is hidden now.
     virtual bool refresh(const project& p, bool stored_wins) = 0;
 
     void set_font(const core::font* f);
@@ -300,6 +300,7 @@ private:
     bool last_apply_changed_ = false;
     std::vector<std::string> baseline_texts_;
     std::array<int, 3> baseline_selections_{};
+    // The loaded key itself, found by it wherever its time goes.
     std::uint64_t keyframe_identity_ = 0;
     // The key's time when the Time box's current entry (its edits up to their commit) began.
     std::optional<double> time_entry_start_;
