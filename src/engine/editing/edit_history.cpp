@@ -2,6 +2,7 @@
 
 #include "engine/editing/apply_timeline_command.h"
 #include "engine/editing/project_memory.h"
+#include "engine/project/distinct_key_identities.h"
 
 #include <utility>
 
@@ -27,6 +28,8 @@ timeline_command_result edit_history::execute(project& p, const timeline_command
         last_result = apply_timeline_command(p, command);
         return last_result;
     }
+    // Each step starts from, and keeps as its snapshot, lists whose keys are told apart.
+    make_key_identities_distinct(p);
     project before = p;
     timeline_command_result r;
     {
@@ -58,6 +61,7 @@ timeline_command_result edit_history::execute_edit(project& p, timeline_change_k
         r.change_kind = r.ok ? kind : timeline_change_kind::none;
         return r;
     }
+    make_key_identities_distinct(p);
     project before = p;
     timeline_command_result r;
     {

@@ -98,6 +98,8 @@ timeline_command_result create_key(timeline_command_result& r, std::vector<Track
         return r = succeeded();
     }
     auto key = new_key_values(track, time);
+    // A new key, not the neighbour whose values it starts from.
+    key.identity = keyframe_identity();
     key.time = time;
     key.active = active;
     track.keyframes.push_back(std::move(key));

@@ -35,6 +35,8 @@ material_keyframe make_material_keyframe_at(const object_track& track, double t)
     material_keyframe k;
     if (!track.material_keyframes.empty()) {
         k = track.material_keyframes[nearest_material_keyframe_index(track, t)];
+        // A new key, not the neighbour whose values it starts from.
+        k.identity = keyframe_identity();
     } else {
         static_cast<material_fields&>(k) = static_cast<const material_fields&>(track);
         if (k.shader_id.empty()) k.shader_id = "default";

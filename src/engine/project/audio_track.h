@@ -2,6 +2,7 @@
 
 #include "core/cow_vector.h"
 #include "core/decoded_audio.h"
+#include "engine/project/keyframe_identity.h"
 
 #include <ostream>
 #include <string>
@@ -25,6 +26,7 @@ struct audio_mix {
 struct audio_control_keyframe : audio_mix {
     double time = 0.0;  // seconds from the scene's start
     bool active = true;
+    keyframe_identity identity;
 
     friend bool operator==(const audio_control_keyframe&, const audio_control_keyframe&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
+#include "engine/project/keyframe_identity.h"
 #include "engine/project/light_state.h"
 #include "engine/project/modifier.h"
 
@@ -22,6 +23,7 @@ struct camera_keyframe {
     float fov = 60.0f;   // degrees
     float near_z = 0.1f;
     bool active = true;
+    keyframe_identity identity;
 
     friend bool operator==(const camera_keyframe&, const camera_keyframe&) = default;
 };
@@ -43,6 +45,7 @@ enum : std::int32_t { point = 0, directional = 1, spotlight = 2 };
 struct light_keyframe : light_state {
     double time = 0.0;
     bool active = true;
+    keyframe_identity identity;
 
     friend bool operator==(const light_keyframe&, const light_keyframe&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
+#include "engine/project/keyframe_identity.h"
 #include "engine/project/modifier.h"
 #include "engine/project/parameter.h"
 
@@ -37,6 +38,7 @@ struct framebuffer_layer_keyframe {
     double time = 0.0;
     framebuffer_layer_state state;
     bool active = true;
+    keyframe_identity identity;
 
     friend bool operator==(const framebuffer_layer_keyframe&, const framebuffer_layer_keyframe&) = default;
 };

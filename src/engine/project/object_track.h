@@ -2,6 +2,7 @@
 
 #include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
+#include "engine/project/keyframe_identity.h"
 #include "engine/project/modifier.h"
 #include "engine/project/object_transform.h"
 
@@ -40,6 +41,7 @@ struct material_fields {
 struct material_keyframe : material_fields {
     double time = 0.0;
     bool active = true;
+    keyframe_identity identity;
 
     friend bool operator==(const material_keyframe&, const material_keyframe&) = default;
 };
@@ -47,6 +49,7 @@ struct material_keyframe : material_fields {
 struct object_keyframe : object_transform {
     double time = 0.0;
     bool active = true;
+    keyframe_identity identity;
 
     friend bool operator==(const object_keyframe&, const object_keyframe&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include "core/cow_vector.h"
 #include "engine/project/format_enums.h"
+#include "engine/project/keyframe_identity.h"
 #include "engine/project/postprocess_values.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace velmar::gamedev::engine {
 struct postprocess_keyframe : postprocess_values {
     double time = 0.0;
     bool active = true;
+    keyframe_identity identity;
 
     friend bool operator==(const postprocess_keyframe&, const postprocess_keyframe&) = default;
 };

@@ -30,7 +30,8 @@ struct property_editor_target_ref {
     std::string item_id{};      // texture, asset, track, clip or layer id
     std::string modifier_id{};  // kinds 5..8
     bool has_keyframe = false;
-    double keyframe_time = 0.0;  // kinds 10, 12..15: matched to the microsecond
+    double keyframe_time = 0.0;  // kinds 10, 12..15: where the key was last found
+    std::uint64_t keyframe_identity = 0;  // and the key itself, found wherever its time goes
 };
 
 // What the property inspector hands back on Apply (and on every edit of a

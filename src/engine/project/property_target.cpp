@@ -1,5 +1,6 @@
 #include "engine/project/property_target.h"
 
+#include "engine/project/keyframe_identity.h"
 #include "engine/project/keyframe_time_key.h"
 #include "engine/project/project.h"
 #include "engine/project/record_ids.h"
@@ -53,11 +54,14 @@ bool resolve_item(const std::vector<Record>& list, target_ref& t) {
     return true;
 }
 
+// The key itself wherever its time went; a target bound without one goes by time.
 template <typename Keyframe>
 bool resolve_keyframe(const std::vector<Keyframe>& keys, target_ref& t) {
-    const index at = find_keyframe_by_time_key(keys, t.keyframe_time, t.sub_index);
+    const index at = t.keyframe_identity != 0 ? find_keyframe_by_identity(keys, t.keyframe_identity, t.keyframe_time)
+                                              : find_keyframe_by_time_key(keys, t.keyframe_time, t.sub_index);
     if (!at) return false;
     t.sub_index = *at;
+    t.keyframe_time = keys[*at].time;
     return true;
 }
 
@@ -148,6 +152,7 @@ bool bind_property_target(const project& p, target_ref& t) {
     t.modifier_id.clear();
     t.has_keyframe = false;
     t.keyframe_time = 0.0;
+    t.keyframe_identity = 0;
     if (!property_target_exists(p, t)) return false;
     if (t.kind == 0) t.item_id = p.resources.textures[t.item_index].id;
     if (t.kind == 1) t.item_id = p.resources.object_assets[t.item_index].id;
@@ -166,16 +171,17 @@ bool bind_property_target(const project& p, target_ref& t) {
             default: break;
         }
         if (t.kind >= 5 && t.kind <= 8) t.modifier_id = (*modifiers_of(s, t.kind, i))[k].id;
-        const auto keep_time = [&t](double time) {
+        const auto keep_key = [&t](const auto& key) {
             t.has_keyframe = true;
-            t.keyframe_time = time;
+            t.keyframe_time = key.time;
+            t.keyframe_identity = key.identity.value();
         };
-        if (t.kind == 10) keep_time(s.audio_clips[i].control_keyframes[k].time);
+        if (t.kind == 10) keep_key(s.audio_clips[i].control_keyframes[k]);
         if (t.kind == 12 && k < s.framebuffer_layers[i].keyframes.size())
-            keep_time(s.framebuffer_layers[i].keyframes[k].time);
-        if (t.kind == 13) keep_time(s.postprocess_tracks[i].keyframes[k].time);
-        if (t.kind == 14) keep_time(s.settings_keyframes[k].time);
-        if (t.kind == 15) keep_time(s.object_tracks[i].material_keyframes[k].time);
+            keep_key(s.framebuffer_layers[i].keyframes[k]);
+        if (t.kind == 13) keep_key(s.postprocess_tracks[i].keyframes[k]);
+        if (t.kind == 14) keep_key(s.settings_keyframes[k]);
+        if (t.kind == 15) keep_key(s.object_tracks[i].material_keyframes[k]);
     }
     t.bound = true;
     return true;

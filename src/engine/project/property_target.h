@@ -14,8 +14,8 @@ struct project;
 bool property_target_exists(const project& p, const gui::property_editor_target_ref& target);
 
 // Records the ids behind the target's positions (scene by effective id,
-// record and modifier by id, keyframe by time). False, with the target left
-// unbound, when the positions name nothing.
+// record and modifier by id, keyframe by its identity and time). False, with
+// the target left unbound, when the positions name nothing.
 bool bind_property_target(const project& p, gui::property_editor_target_ref& target);
 
 // The target with the current positions of its record. A bound target is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/project/keyframe_identity.h"
 #include "engine/project/scene_settings.h"
 
 #include <ostream>
@@ -11,6 +12,7 @@ struct scene_settings_keyframe {
     double time = 0.0;
     scene_settings values;
     bool active = true;
+    keyframe_identity identity;
 
     friend bool operator==(const scene_settings_keyframe&, const scene_settings_keyframe&) = default;
 };

@@ -105,12 +105,15 @@ TEST(KeyframeCommands, MessagesAndRefusals) {
 
 TEST(KeyframeCommands, CreateCopiesTheNearestKeyTheFirstOnATie) {
     project p = keyed_project();
+    const std::uint64_t first = p.scenes[0].camera_tracks[0].keyframes[0].identity.value();
     const timeline_command_result r = run(p, make_create_keyframe_command(ref("s", "cam", tk::camera), 2.0));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.change_kind, timeline_change_kind::transform);
     const auto& keys = p.scenes[0].camera_tracks[0].keyframes;
     EXPECT_EQ(times(keys), (std::vector<double>{1.0, 2.0, 3.0}));
     EXPECT_EQ(keys[1].position[0], 10.0f) << "equally near 1 and 3: the first in the list wins";
+    EXPECT_EQ(keys[0].identity.value(), first);
+    EXPECT_NE(keys[1].identity.value(), first) << "a new key, not the one whose values it took";
     EXPECT_TRUE(keys[1].active);
     EXPECT_EQ(p.scenes[0].camera_tracks[0].interpolation, interpolation_mode::linear) << "step becomes linear";
 }

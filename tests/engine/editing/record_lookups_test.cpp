@@ -99,6 +99,7 @@ TEST(record_lookups, scenes_material_keys_and_modifier_keys) {
     EXPECT_EQ(copied.glow_strength, 5.0f);
     EXPECT_EQ(copied.time, 4.5);
     EXPECT_TRUE(copied.active);
+    EXPECT_NE(copied.identity.value(), track.material_keyframes[2].identity.value()) << "another key than its source";
 
     std::vector<modifier> mods(2);
     mods[1].id = "named";

@@ -166,10 +166,14 @@ TEST(PropertyTarget, ResortedKeyframesAndUndoneDeletionsAreFoundAgain) {
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->sub_index, 0u);
 
-    // Within a microsecond is the same keyframe; beyond it is not.
-    keys[0].time = 3.0000004;
-    EXPECT_TRUE(engine::resolve_property_target(p, t).has_value());
+    // The key itself wherever its time goes; once it is removed, another key at its time is not it.
     keys[0].time = 3.000002;
+    found = engine::resolve_property_target(p, t);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->sub_index, 0u);
+    EXPECT_EQ(found->keyframe_time, 3.000002);
+    keys.erase(keys.begin());
+    keys[0].time = 3.0;
     EXPECT_FALSE(engine::resolve_property_target(p, t).has_value());
 
     // A deletion and its undo: the restored project holds the record again.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/project/keyframe_identity.h"
 #include "engine/project/keyframe_time_key.h"
 #include "engine/project/project.h"
 #include "engine/project/record_ids.h"
@@ -44,7 +45,7 @@ void set_input_number(toolkit::gui_input_box* input, float value);
 int keyframe_interpolation_index(std::int32_t mode);
 
 // The floating form shared by the camera, light and object keyframe windows. It fills a panel it does not
-// own, keeps to the keyframe it loaded (scene id, track id, time to the microsecond) and writes back only
+// own, keeps to the keyframe it loaded (scene id, track id, the key's identity) and writes back only
 // the inputs whose text changed since the last load or apply, so untouched values keep their stored bits.
 class KeyframeEditorBase {
 public:
@@ -63,9 +64,9 @@ public:
     // typed in (its text not yet committed), a refused time also puts the key back at the time it had
     // when that typing began, and committing the refused text shows that time again.
     virtual bool apply(project& p) = 0;
-    // Shows the keyframe as the project now holds it, found again by its ids (or, when its time changed
-    // under the window, where it went), or hides as apply does when it is gone. With `stored_wins` false the
-    // box holding the keyboard focus keeps what is typed in it. False when the window is hidden now.
+    // Shows the keyframe as the project now holds it, found again by its ids wherever its time went, or hides
+    // as apply does when it is gone. With `stored_wins` false the box holding the keyboard focus keeps what is
+    // typed in it. False when the window is hidden now.
     virtual bool refresh(const project& p, bool stored_wins) = 0;
 
     void set_font(const core::font* f);
@@ -172,7 +173,7 @@ protected:
         const Track& track = (*tracks)[track_index_];
         const auto* k = &track.keyframes[keyframe_index_];
         load_common(track.name, effective_item_id(track.id, prefix, track_index_), k->time, track.interpolation);
-        track_keys_ = keyframe_time_keys(track.keyframes.get());
+        keyframe_identity_ = k->identity.value();
         return k;
     }
 
@@ -183,12 +184,8 @@ protected:
         if (!shown()) return false;
         const scene_record* s = find_scene_for_keyframe_editor(p, scene_id_);
         const std::optional<std::size_t> ti = s ? find_track(s->*tracks_of, prefix) : std::nullopt;
-        std::optional<std::size_t> ki;
-        if (ti) {
-            const auto& keyframes = (s->*tracks_of)[*ti].keyframes.get();
-            ki = find_loaded_keyframe(keyframes);
-            if (!ki) ki = follow_keyframe(track_keys_, keyframe_time_keys(keyframes), keyframe_time_key(keyframe_time_));
-        }
+        const std::optional<std::size_t> ki =
+            ti ? find_loaded_keyframe((s->*tracks_of)[*ti].keyframes.get()) : std::nullopt;
         if (!ki) return lost();
         reload(stored_wins, [&] { load(p, scene_id_, *ti, *ki); });
         return shown();
@@ -231,7 +228,6 @@ protected:
         if (mode) track.interpolation = *mode;
         track.keyframes[*ki] = k;
         written(*ti, k.time, sort_following(track.keyframes.write(), *ki), refused_time);
-        track_keys_ = keyframe_time_keys(track.keyframes.get());
         return true;
     }
 
@@ -244,9 +240,10 @@ protected:
         return std::nullopt;
     }
 
+    // The loaded key wherever its time went; none when it is gone.
     template <typename Keyframe>
     std::optional<std::size_t> find_loaded_keyframe(const std::vector<Keyframe>& keyframes) const {
-        return find_keyframe_by_time_key(keyframes, keyframe_time_, static_cast<std::size_t>(keyframe_index_));
+        return find_keyframe_by_identity(keyframes, keyframe_identity_, keyframe_time_);
     }
 
     // Stable sort by time, NaN last; where `follow` went.
@@ -305,8 +302,8 @@ private:
     bool last_apply_changed_ = false;
     std::vector<std::string> baseline_texts_;
     std::array<int, 3> baseline_selections_{};
-    // The track's keyframe times as last loaded or written, to follow the keyframe when its time changes.
-    std::vector<std::int64_t> track_keys_;
+    // The loaded key itself, found by it wherever its time goes.
+    std::uint64_t keyframe_identity_ = 0;
     // The key's time when the Time box's current entry (its edits up to their commit) began.
     std::optional<double> time_entry_start_;
     bool time_entry_put_back_ = false;

@@ -244,6 +244,7 @@ void editor_workspace::install_timeline_handlers() {
         const timeline_command_result result =
             w->execute_scene_command(make_trim_scene_command(row.scene_id, new_start, new_end));
         if (result.ok) w->refresh_after_edit();
+        else w->show_scene_refusal(result);
     };
     t.on_audio_clip_range_change = [w](const entry& r, float start, float end) {
         const entry row = r;
@@ -267,9 +268,7 @@ void editor_workspace::install_timeline_handlers() {
         const std::string scene_key = key;
         const timeline_command_result result =
             w->execute_scene_command(make_reorder_scene_command(scene_key, index, keep_times ? 1 : 0));
-        if (!result.ok) return;
-        w->select_scene_by_id(scene_key);
-        w->app().sync_runtime(true);
+        w->finish_scene_command(result, scene_key);
     };
     t.on_track_reorder = [w](const entry& r, std::uint64_t index) {
         const entry row = r;

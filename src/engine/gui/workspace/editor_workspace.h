@@ -719,6 +719,8 @@ private:
     timeline_command_result execute(const timeline_command& command);
     // The common ending of the scene commands: the scene current by id, then a full runtime rebuild.
     void finish_scene_command(const timeline_command_result& r, const std::string& scene_id);
+    // A refused scene command's reason, in a message.
+    void show_scene_refusal(const timeline_command_result& r);
     // The current scene found again by its id after the project changed under it.
     void follow_current_scene();
     void remember_current_scene();

@@ -10,6 +10,7 @@
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/gui/workspace/keyframe_entry_start.h"
 #include "engine/gui/workspace/row_key_lookups.h"
+#include "engine/project/distinct_key_identities.h"
 #include "engine/project/project.h"
 #include "engine/project/project_file.h"
 #include "gui/gui_input_box.h"
@@ -209,6 +210,8 @@ void editor_workspace::open_keyframe_editor(std::int32_t kind, const std::string
     active_keyframe_editor = editor;
     ++keyframe_window_openings_;
     keyframe_entry_.reset();
+    // The window holds its key by identity: one that another key of its list shares would name both.
+    make_key_identities_distinct(app_.project());
     editor->load(app_.project(), scene_id, track_index, key_index);
     editor->bring_to_front();
 }

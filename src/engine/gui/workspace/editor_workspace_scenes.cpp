@@ -57,9 +57,16 @@ void editor_workspace::select_scene_by_id(const std::string& id) {
 }
 
 void editor_workspace::finish_scene_command(const timeline_command_result& r, const std::string& scene_id) {
-    if (!r.ok) return;
+    if (!r.ok) return show_scene_refusal(r);
     select_scene_by_id(scene_id);
+    // The scene's keys may have moved under an open window or the inspector.
+    refresh_keyframe_window();
+    refresh_property_editor();
     app_.sync_runtime(true);
+}
+
+void editor_workspace::show_scene_refusal(const timeline_command_result& r) {
+    if (!r.ok && !r.message.empty()) show_message("SCENE NOT CHANGED", r.message);
 }
 
 timeline_command_result editor_workspace::execute_scene_command(const timeline_command& command,
@@ -128,7 +135,8 @@ timeline_command_result editor_workspace::update_scene(std::uint64_t index, cons
     if (out_set) set_by_user.push_back({id, true});
     const timeline_command_result r =
         execute_scene_command(make_update_scene_command(id, std::move(scene)), set_by_user);
-    finish_scene_command(r, id);
+    // A refusal is the scene manager's to show, beside what the user typed.
+    if (r.ok) finish_scene_command(r, id);
     return r;
 }
 

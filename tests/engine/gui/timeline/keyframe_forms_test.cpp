@@ -14,6 +14,7 @@
 #include "engine/gui/timeline/camera_keyframe_editor.h"
 #include "engine/gui/timeline/light_keyframe_editor.h"
 #include "engine/gui/timeline/object_keyframe_editor.h"
+#include "engine/project/distinct_key_identities.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
@@ -95,6 +96,8 @@ engine::project fixture() {
     cam.keyframes[0].fov = 90.0f;
     other.camera_tracks.push_back(cam);
     p.scenes.push_back(other);
+    // Each key its own, as in a project read from a file and in the editor before a window opens.
+    engine::make_key_identities_distinct(p);
     return p;
 }
 

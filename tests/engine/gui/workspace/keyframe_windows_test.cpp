@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "engine/app/project_lifecycle_controller.h"
+#include "engine/project/keyframe_time_key.h"
 #include "engine/gui/timeline/camera_keyframe_editor.h"
 #include "engine/gui/timeline/keyframe_angles.h"
 #include "engine/gui/timeline/light_keyframe_editor.h"
@@ -578,6 +580,104 @@ TEST(keyframe_windows, an_open_window_shows_the_stored_keyframe_after_every_edit
         EXPECT_FALSE(window.panel()->visible);
         EXPECT_FALSE(r.w->keyframe_editing);
         EXPECT_EQ(r.w->active_keyframe_editor, nullptr);
+    }
+}
+
+// A key of the sample's Garden scene.
+template <auto Tracks>
+double garden_key_time(const engine::project& p, std::size_t track, std::size_t key) {
+    return (p.scenes[0].*Tracks)[track].keyframes[key].time;
+}
+template <auto Tracks>
+void set_garden_key_x(engine::project& p, std::size_t track, std::size_t key, float x) {
+    (p.scenes[0].*Tracks)[track].keyframes.write()[key].position[0] = x;
+}
+
+// Garden's keys all move by the same amount (its range dragged, nudged by S+, such a drag undone or redone)
+// while a keyframe window is open on a key whose time another key takes after the move: the window shows its
+// own key at its new time and writes into that key alone. The Ring's key at
+// 6 s with a move of 6 s, the Orbit Camera's at 8 s with 4 s, the Lamp's at 6 s with 6 s; for S+ the track is
+// baked first (keys 0.1 s apart) and its key at 6 s opened.
+TEST(keyframe_windows, a_window_keeps_its_key_through_moves_of_its_whole_scene) {
+    struct window_case {
+        const char* name;
+        std::size_t kind;  // camera, light, object
+        std::size_t track;
+        std::size_t key;
+        float shift;
+        engine::timeline_target_kind target;
+        double (*time_of)(const engine::project&, std::size_t track, std::size_t key);
+        void (*set_x)(engine::project&, std::size_t track, std::size_t key, float x);
+    };
+    const std::array<window_case, 3> windows_cases = {{
+        {"Ring", 2, 1, 1, 6.0f, engine::timeline_target_kind::object,
+         garden_key_time<&engine::scene_record::object_tracks>, set_garden_key_x<&engine::scene_record::object_tracks>},
+        {"Orbit Camera", 0, 0, 2, 4.0f, engine::timeline_target_kind::camera,
+         garden_key_time<&engine::scene_record::camera_tracks>, set_garden_key_x<&engine::scene_record::camera_tracks>},
+        {"Lamp", 1, 1, 1, 6.0f, engine::timeline_target_kind::light,
+         garden_key_time<&engine::scene_record::light_tracks>, set_garden_key_x<&engine::scene_record::light_tracks>},
+    }};
+    // Garden's range dragged by `by` seconds, as the body drag and the strip's S+ and S- hand it over.
+    const auto drag_garden = [](rig& r, float by) {
+        const eg::timeline_entry range = r.row("scene_1/scene_range");
+        r.widget.on_scene_range_change(range, range.start_time + by, range.end_time + by);
+    };
+    struct move_case {
+        const char* name;
+        bool baked;
+        std::function<void(rig&, float)> before_open;
+        std::function<void(rig&, float)> after_open;
+    };
+    const std::vector<move_case> moves = {
+        {"range drag", false, {}, drag_garden},
+        {"S+", true, {}, [&](rig& r, float) { drag_garden(r, 0.1f); }},
+        {"Undo of a drag", false, drag_garden, [](rig& r, float) { ASSERT_TRUE(r.w->undo()); }},
+        {"Redo of a drag", false,
+         [&](rig& r, float by) {
+             drag_garden(r, by);
+             ASSERT_TRUE(r.w->undo());
+         },
+         [](rig& r, float) { ASSERT_TRUE(r.w->redo()); }},
+    };
+    for (const window_case& c : windows_cases) {
+        for (const move_case& m : moves) {
+            SCOPED_TRACE(std::string(c.name) + ", " + m.name);
+            rig r("ws-kf-scene-moves", shipped_sample_project());
+            windows k(r);
+            const std::array<eg::KeyframeEditorBase*, 3> all = {k.camera.get(), k.light.get(), k.object.get()};
+            eg::KeyframeEditorBase& window = *all[c.kind];
+            std::size_t key = c.key;
+            float shift = c.shift;
+            if (m.baked) {
+                const std::string id = c.kind == 0   ? r.project().scenes[0].camera_tracks[c.track].id
+                                       : c.kind == 1 ? r.project().scenes[0].light_tracks[c.track].id
+                                                     : r.project().scenes[0].object_tracks[c.track].id;
+                ASSERT_TRUE(r.history()
+                                .execute(r.project(), engine::make_bake_channel_command({"scene_1", id, c.target}, 0.0,
+                                                                                         12.0, 0.1, true))
+                                .ok);
+                r.w->refresh_after_edit();
+                key = 60;
+                shift = 0.1f;
+                ASSERT_EQ(engine::keyframe_time_key(c.time_of(r.project(), c.track, key)), 6000000);
+            }
+            if (m.before_open) m.before_open(r, shift);
+            const std::array<void (eg::editor_workspace::*)(const std::string&, std::uint64_t, std::uint64_t), 3> open = {
+                &eg::editor_workspace::open_camera_keyframe_editor, &eg::editor_workspace::open_light_keyframe_editor,
+                &eg::editor_workspace::open_object_keyframe_editor};
+            (r.w->*open[c.kind])("scene_1", c.track, key);
+            const std::int64_t opened_at = engine::keyframe_time_key(c.time_of(r.project(), c.track, key));
+            m.after_open(r, shift);
+            // Every move keeps the keys in order: the opened key keeps its place, and another now has its time.
+            ASSERT_NE(engine::keyframe_time_key(c.time_of(r.project(), c.track, key)), opened_at);
+
+            ASSERT_TRUE(window.panel()->visible);
+            EXPECT_EQ(window.time_input->text, fmt::format("{:.3f}", c.time_of(r.project(), c.track, key)));
+            engine::project expected = r.project();
+            c.set_x(expected, c.track, key, 2.5f);
+            type_into(window.vector_inputs[0][0], "2.5");
+            EXPECT_EQ(text_of(r.project()), text_of(expected)) << "written into the opened key alone";
+        }
     }
 }
 

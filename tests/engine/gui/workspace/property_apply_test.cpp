@@ -74,7 +74,7 @@ values bound(const engine::project& p, std::int32_t kind, std::size_t scene, std
 }
 
 struct apply_rig : rig {
-    explicit apply_rig(const std::string& name) : rig(name, apply_project()) {}
+    explicit apply_rig(const std::string& name, engine::project p = apply_project()) : rig(name, std::move(p)) {}
     engine::timeline_command_result apply(const values& v) { return w->apply_property_editor_values(v); }
 };
 
@@ -218,7 +218,8 @@ struct inspector_rig : apply_rig {
     eg::property_editor_dialog* d = manager.add<eg::property_editor_dialog>();
     std::vector<std::string> messages;
 
-    explicit inspector_rig(const std::string& name) : apply_rig(name) {
+    explicit inspector_rig(const std::string& name, engine::project p = apply_project())
+        : apply_rig(name, std::move(p)) {
         // As the editor wires its inspector: a refusal goes back to the dialog.
         d->on_apply = [this](const values& v) {
             const engine::timeline_command_result r = w->apply_property_editor_values(v);
@@ -381,6 +382,82 @@ TEST(property_apply, inspector_shows_the_stored_record_after_undo_redo_and_edits
     });
     EXPECT_EQ(a.d->notice->text(), "The inspected item no longer exists.");
     a.w->inspector = nullptr;
+}
+
+// The inspector stays on the key it opened while that key's time changes under it, and writes the row typed
+// next into that key alone: the sample's Logo key at 2 s and Grade key at 10.5 s dragged half a second later
+// with the next key then dragged onto the time they left, moved there by the inspector's own Time and put
+// back by an Undo, or moved with all of Garden by the Scene Manager putting a scene first that is as long as
+// the gap to the key before (2 and 10.5 s), so that key takes the time.
+TEST(property_apply, inspector_keeps_its_key_when_the_key_moves) {
+    struct key_case {
+        const char* name;
+        std::int32_t kind;
+        std::size_t item;
+        const char* row;
+        double time;
+        std::function<void(eg::property_editor_dialog&)> type;
+        std::function<void(engine::project&, std::size_t scene, std::size_t key)> typed;
+    };
+    enum class move { drag, own_time_undone, scene_manager };
+    const std::vector<key_case> keys = {
+        {"Logo", 12, 1, "scene_1/fb_layer_2", 2.0,
+         [](eg::property_editor_dialog& d) { d.glow_row.field->set_text("7"); },
+         [](engine::project& p, std::size_t scene, std::size_t key) {
+             p.scenes[scene].framebuffer_layers[1].keyframes.write()[key].state.z_order = 7;
+         }},
+        {"Grade", 13, 0, "scene_1/postprocess_1", 10.5,
+         [](eg::property_editor_dialog& d) { set_row(d, "bloom_intensity", 0.9f); },
+         [](engine::project& p, std::size_t scene, std::size_t key) {
+             p.scenes[scene].postprocess_tracks[0].keyframes.write()[key].bloom_intensity = 0.9f;
+         }},
+    };
+    for (const key_case& c : keys) {
+        for (const move m : {move::drag, move::own_time_undone, move::scene_manager}) {
+            SCOPED_TRACE(std::string(c.name) + (m == move::drag              ? ", dragged"
+                                                : m == move::own_time_undone ? ", own time undone"
+                                                                             : ", Scene Manager"));
+            inspector_rig a("ws-apply-moved-key", shipped_sample_project());
+            a.w->inspector = a.d;
+            a.open(c.kind, 0, c.item, 1);
+            ASSERT_EQ(a.d->id_row.field->text, fmt::format("{:.3f}", c.time));
+            std::size_t key = 1;
+            if (m == move::scene_manager) {
+                a.edit([&](engine::project& p) {
+                    engine::scene_record intro;
+                    intro.id = "intro";
+                    intro.name = "Intro";
+                    intro.start_time = p.scenes.back().end_time;
+                    intro.end_time = intro.start_time + c.time;
+                    p.scenes.push_back(intro);
+                });
+                // Up, as often as it takes to stand first.
+                for (std::size_t at = a.project().scenes.size() - 1; at > 0; --at) a.w->move_scene(at, -1, false);
+                ASSERT_EQ(a.project().scenes[0].id, "intro");
+                ASSERT_EQ(a.project().scenes[1].id, "scene_1");
+                EXPECT_EQ(a.d->id_row.field->text, fmt::format("{:.3f}", 2.0 * c.time));
+            } else if (m == move::drag) {
+                const float next = c.kind == 12 ? 10.0f : 12.0f;
+                a.widget.on_keyframe_move(a.row(c.row), static_cast<float>(c.time), static_cast<float>(c.time) + 0.5f);
+                a.widget.on_keyframe_move(a.row(c.row), next, static_cast<float>(c.time));
+                key = 2;  // the neighbour now stands before it
+                EXPECT_EQ(a.d->id_row.field->text, fmt::format("{:.3f}", c.time + 0.5));
+            } else {
+                a.d->id_row.field->set_text(fmt::format("{}", c.time + 0.5));
+                a.d->commit();
+                ASSERT_TRUE(a.w->undo());
+                EXPECT_EQ(a.d->id_row.field->text, fmt::format("{:.3f}", c.time));
+            }
+            engine::project expected = a.project();
+            c.typed(expected, m == move::scene_manager ? 1 : 0, key);
+            c.type(*a.d);
+            a.d->commit();
+            EXPECT_EQ(a.d->notice->text(), "Applied.");
+            EXPECT_EQ(text_of(a.project()), text_of(expected)) << "written into the opened key alone";
+            EXPECT_TRUE(a.messages.empty());
+            a.w->inspector = nullptr;
+        }
+    }
 }
 
 TEST(property_apply, inspector_apply_keeps_what_changed_elsewhere_since_it_opened) {

@@ -2,8 +2,9 @@
 // keys, creations and deletions, inspector, scene manager and settings applies with and without changes,
 // keyframe windows typed in key by key, the modeler's panels, undo, redo, New and Load. After every step the
 // project still validates (or the step changed nothing), an apply with nothing typed changes nothing, a save
-// loads again to the same bytes, and undoing every step of a project gives back the bytes it started from;
-// Escape in a keyframe window gives back the project and history as its typing found them.
+// loads again to the same bytes, undoing every step of a project gives back the bytes it started from, and an
+// open keyframe window or the inspector on a key stays on the key it opened until that key is gone; Escape in
+// a keyframe window gives back the project and history as its typing found them.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
@@ -18,10 +19,12 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -179,6 +182,17 @@ struct walker {
     std::string op;             // what the current step does
     std::string project_start;  // the bytes the current project started from
     bool failed = false;
+    // The key an open keyframe window and the inspector opened: its scene and record (effective ids for a
+    // window, the target's ids for the inspector), its list (window kind 0..2, or the inspector's kind) and
+    // its identity.
+    struct held_key {
+        std::string scene_id;
+        std::string item_id;
+        std::int32_t list = 0;
+        std::uint64_t identity = 0;
+    };
+    std::optional<held_key> window_key;
+    std::optional<held_key> inspector_key;
 
     walker(dialogs_rig& rig, std::uint64_t s) : r(rig), seed(s), rng(s) {
         r.w->setup_keyframe_editors(r.manager, &ui_font());
@@ -618,6 +632,104 @@ struct walker {
         }
         press_elsewhere();
     }
+    // ---- The key a window or the inspector holds ----
+
+    using key_list = std::vector<std::pair<std::uint64_t, double>>;  // identity and time, in list order
+    template <typename Keys>
+    static key_list listed(const Keys& keys) {
+        key_list out;
+        for (const auto& k : keys) out.emplace_back(k.identity.value(), k.time);
+        return out;
+    }
+    // The keys of the list the held key lives in; none when its scene or record is gone.
+    std::optional<key_list> keys_holding(const held_key& h) const {
+        const engine::project& p = r.project();
+        for (std::size_t s = 0; s < p.scenes.size(); ++s) {
+            const engine::scene_record& scene = p.scenes[s];
+            if (engine::effective_scene_id(scene.id, s) != h.scene_id) continue;
+            const auto in = [&h](const auto& records, const char* prefix, auto keys_of) -> std::optional<key_list> {
+                for (std::size_t i = 0; i < records.size(); ++i)
+                    if ((prefix ? engine::effective_item_id(records[i].id, prefix, i) : records[i].id) == h.item_id)
+                        return listed(keys_of(records[i]));
+                return std::nullopt;
+            };
+            const auto keys = [](const auto& record) -> const auto& { return record.keyframes; };
+            const auto control_keys = [](const auto& clip) -> const auto& { return clip.control_keyframes; };
+            const auto material_keys = [](const auto& track) -> const auto& { return track.material_keyframes; };
+            switch (h.list) {
+                case 0: return in(scene.camera_tracks, "camera", keys);
+                case 1: return in(scene.light_tracks, "light", keys);
+                case 2: return in(scene.object_tracks, "object", keys);
+                case 10: return in(scene.audio_clips, nullptr, control_keys);
+                case 12: return in(scene.framebuffer_layers, nullptr, keys);
+                case 13: return in(scene.postprocess_tracks, nullptr, keys);
+                case 14: return listed(scene.settings_keyframes);
+                case 15: return in(scene.object_tracks, nullptr, material_keys);
+                default: return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    // Where the held key stands in its list now; fails when two keys of the list claim to be it.
+    std::optional<std::size_t> held_key_at(const held_key& h) {
+        const std::optional<key_list> keys = keys_holding(h);
+        if (!keys) return std::nullopt;
+        std::optional<std::size_t> at;
+        for (std::size_t i = 0; i < keys->size(); ++i) {
+            if ((*keys)[i].first != h.identity) continue;
+            if (at) fail("two keys of one list are the same key");
+            at = i;
+        }
+        return at;
+    }
+    void hold_window_key() {
+        window_key.reset();
+        const eg::KeyframeEditorBase* window = r.w->active_keyframe_editor;
+        if (window == nullptr || !window->panel()->visible) return;
+        held_key h{window->scene_id(), window->track_id(), r.w->keyframe_editor_kind, 0};
+        const std::optional<key_list> keys = keys_holding(h);
+        if (!keys || window->keyframe_index() >= keys->size()) return fail("an open keyframe window shows no key");
+        h.identity = (*keys)[window->keyframe_index()].first;
+        window_key = h;
+    }
+    void hold_inspector_key() {
+        inspector_key.reset();
+        const eg::property_editor_dialog& d = *r.w->inspector;
+        const target_ref& t = d.target;
+        if (!d.visible || !d.target_found || !t.bound || !t.has_keyframe || !engine::is_keyframe_target_kind(t.kind))
+            return;
+        held_key h{t.scene_id, t.item_id, t.kind, 0};
+        const std::optional<key_list> keys = keys_holding(h);
+        if (!keys || t.sub_index >= keys->size()) return;
+        h.identity = (*keys)[t.sub_index].first;
+        inspector_key = h;
+    }
+    // A window stays on its key wherever its time went and closes once it is gone; the inspector finds its key
+    // the same way and nothing once it is gone.
+    void check_held_keys() {
+        const eg::KeyframeEditorBase* window = r.w->active_keyframe_editor;
+        if (window_key && (window == nullptr || !window->panel()->visible || window->scene_id() != window_key->scene_id ||
+                           window->track_id() != window_key->item_id || r.w->keyframe_editor_kind != window_key->list))
+            window_key.reset();
+        if (window_key) {
+            const std::optional<std::size_t> at = held_key_at(*window_key);
+            if (!at) return fail("an open keyframe window stays on a key that is gone");
+            if (window->keyframe_index() != *at || window->keyframe_time() != (*keys_holding(*window_key))[*at].second)
+                return fail(fmt::format("the keyframe window left its key: it holds key {} at {}s, its key is key {}",
+                                        window->keyframe_index(), window->keyframe_time(), *at));
+        }
+        const eg::property_editor_dialog& d = *r.w->inspector;
+        if (inspector_key && (!d.visible || d.target.kind != inspector_key->list ||
+                              d.target.scene_id != inspector_key->scene_id || d.target.item_id != inspector_key->item_id))
+            inspector_key.reset();
+        if (inspector_key) {
+            const std::optional<std::size_t> at = held_key_at(*inspector_key);
+            const std::optional<target_ref> found = engine::resolve_property_target(r.project(), d.target);
+            if (!at && found) return fail("the inspector finds a key where its key is gone");
+            if (at && (!found || found->sub_index != *at)) return fail("the inspector left its key");
+        }
+    }
+
     // The texture editor's commit: nothing typed, then a size typed.
     void texture_editor() {
         const engine::project& p = r.project();
@@ -906,10 +1018,16 @@ struct walker {
         else if (choice < 54) creation();
         else if (choice < 58) layer_action();
         else if (choice < 62) deletion();
-        else if (choice < 72) inspector();
+        else if (choice < 72) {
+            inspector();
+            hold_inspector_key();
+        }
         else if (choice < 78) scene_manager();
         else if (choice < 81) settings();
-        else if (choice < 85) keyframe_window();
+        else if (choice < 85) {
+            keyframe_window();
+            hold_window_key();
+        }
         else if (choice < 87) {
             if (walked("texture_editor")) texture_editor();
         }
@@ -918,6 +1036,7 @@ struct walker {
         else replace_project();
         // The editors follow the project, as the next frame has them do.
         r.w->eg::editor_workspace::refresh_editors();
+        if (!failed) check_held_keys();
         if (choice >= 105) return;
         if (failed) return;
         if (valid_before) {

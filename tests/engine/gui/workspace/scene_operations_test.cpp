@@ -116,6 +116,32 @@ TEST(editor_scenes, move_within_the_list_keeps_the_scene_current) {
     EXPECT_EQ(r.app().current_scene(), 1u);
 }
 
+// A scene move that would put the sample's Tunnel keys before 0 s (Garden moved down by the scene header's
+// menu or the Scene Manager, Tunnel's range dragged to the start) changes nothing and says why on screen.
+TEST(editor_scenes, a_refused_scene_move_shows_its_reason) {
+    struct refused_move {
+        const char* name;
+        void (*move)(rig&);
+    };
+    const std::vector<refused_move> moves = {
+        {"Move Scene Down", [](rig& r) { r.w->move_scene(0, 1, false); }},
+        {"range drag", [](rig& r) { r.widget.on_scene_range_change(r.row("scene_2/scene_range"), 0.0f, 12.0f); }},
+    };
+    for (const refused_move& m : moves) {
+        SCOPED_TRACE(m.name);
+        rig r("ws-move-scene-refused", shipped_sample_project());
+        r.w->record_dialogs = true;
+        const std::string before = text_of(r.project());
+        m.move(r);
+        EXPECT_EQ(text_of(r.project()), before);
+        EXPECT_TRUE(r.history().undo.empty());
+        EXPECT_EQ(r.w->dialogs.size(), 1u);
+        const std::string shown = r.w->dialogs.empty() ? std::string() : r.w->dialogs.front();
+        EXPECT_EQ(shown.rfind("message SCENE NOT CHANGED: Moving scene 'Tunnel' would place a key at -", 0), 0u) << shown;
+        EXPECT_NE(shown.find("before the timeline starts"), std::string::npos);
+    }
+}
+
 TEST(editor_scenes, selection_by_index_and_id) {
     rig r("ws-select", three_scenes());
     r.w->manager_visible = true;
