@@ -10,6 +10,7 @@
 #include "engine/editing/apply_timeline_command.h"
 #include "engine/editing/command_builders.h"
 #include "engine/editing/edit_history.h"
+#include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/workspace/edit_times.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
@@ -62,7 +63,14 @@ void editor_workspace::finish_scene_command(const timeline_command_result& r, co
     // The scene's keys may have moved under an open window or the inspector.
     refresh_keyframe_window();
     refresh_property_editor();
+    // The rebuild ends keyframe editing: a window whose key the command only moved opens on it again.
+    const KeyframeEditorBase* window = keyframe_editing ? active_keyframe_editor : nullptr;
+    const std::int32_t kind = keyframe_editor_kind;
+    const std::string window_scene = keyframe_scene_id;
+    const std::uint64_t track = window ? window->track_index() : 0;
+    const std::uint64_t key = window ? window->keyframe_index() : 0;
     app_.sync_runtime(true);
+    if (window && !keyframe_editing) open_keyframe_editor(kind, window_scene, track, key);
 }
 
 void editor_workspace::show_scene_refusal(const timeline_command_result& r) {

@@ -598,6 +598,25 @@ void set_garden_key_x(engine::project& p, std::size_t track, std::size_t key, fl
 // own key at its new time and writes into that key alone. The Ring's key at
 // 6 s with a move of 6 s, the Orbit Camera's at 8 s with 4 s, the Lamp's at 6 s with 6 s; for S+ the track is
 // baked first (keys 0.1 s apart) and its key at 6 s opened.
+// Move Scene Down (the scene header's, or the Scene Manager's Down) rebuilds the whole runtime, which ends
+// keyframe editing: a window whose key the move only shifted opens on it again, and writes into it.
+TEST(keyframe_windows, a_window_opens_again_on_its_key_after_its_scene_moves_down) {
+    rig r("ws-kf-scene-down");
+    windows k(r);
+    r.w->open_camera_keyframe_editor("s1", 0, 0);
+    ASSERT_EQ(k.camera->time_input->text, "2.000");
+    r.w->move_scene(0, 1, false);
+    ASSERT_EQ(r.project().scenes[1].id, "s1");
+    const auto& keys = r.project().scenes[1].camera_tracks[0].keyframes;
+    ASSERT_EQ(keys[0].time, 12.0);
+    EXPECT_TRUE(k.camera->panel()->visible);
+    EXPECT_EQ(r.w->active_keyframe_editor, k.camera.get());
+    EXPECT_EQ(k.camera->time_input->text, "12.000");
+    type_into(k.camera->scalar_inputs[0], "33");
+    EXPECT_EQ(keys[0].fov, 33.0f);
+    EXPECT_NE(keys[1].fov, 33.0f);
+}
+
 TEST(keyframe_windows, a_window_keeps_its_key_through_moves_of_its_whole_scene) {
     struct window_case {
         const char* name;
