@@ -434,13 +434,7 @@ struct walker {
     }
     // A row's slider entry opened with a double click, as the user opens it; false when it did not open.
     bool open_slider_entry(eg::property_editor_dialog& d, tk::gui_slider& slider) {
-        const float x = d.panel.x + d.content->x + slider.x + 20, y = d.panel.y + d.content->y + slider.y + slider.h / 2;
-        r.ui.move(x, y);
-        r.ui.press(x, y);
-        r.ui.mouse.double_clicked[0] = true;
-        r.frame();
-        r.ui.release(x, y);
-        r.frame();
+        r.click_at(d.panel.x + d.content->x + slider.x + 20, d.panel.y + d.content->y + slider.y + slider.h / 2, true);
         return slider.editing;
     }
     // A row's slider entry, sometimes first given a number with three decimals (two show), then opened again
