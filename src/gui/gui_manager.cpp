@@ -106,11 +106,18 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
     gui_control* const popup_at_start = overlay_owner;
     // The topmost open modal window takes the keys alone. One that opens during the pass gets them from the
     // next, so the key that opened it does not also answer it; one that a key opened waits until the
-    // keyboard rests for a frame, so keys typed on in that burst (the rest of a fast entry) do not answer it
-    // either. Those keys are taken: no rule after the pass acts on them.
+    // keyboard has rested for two frames (one may fall between two fast keys), so keys typed on in that
+    // burst (the rest of a fast entry) do not answer it either. Those keys are taken: no rule after the pass
+    // acts on them. The editor draws its settling frames before it waits for input, so an answer typed once
+    // the window shows always finds the rest.
     gui_control* const keys_owner = topmost(controls, is_open_modal);
     const bool keys_moved = keys_move(ctx.keyboard);
-    if (opened_by_typing_ != keys_owner || !keys_moved) opened_by_typing_ = nullptr;
+    if (opened_by_typing_ != keys_owner)
+        opened_by_typing_ = nullptr;
+    else if (keys_moved)
+        resting_passes_ = 0;
+    else if (++resting_passes_ >= 2)
+        opened_by_typing_ = nullptr;
     const bool typing_goes_on = opened_by_typing_ != nullptr;
     if (typing_goes_on)
         for (const runtime::key_press& press : ctx.keyboard->presses) consume_key(press.code);
@@ -173,7 +180,10 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
     apply_pending_tab();
     if (keys_moved) {
         gui_control* const now_owner = topmost(controls, is_open_modal);
-        if (now_owner != nullptr && now_owner != keys_owner) opened_by_typing_ = now_owner;
+        if (now_owner != nullptr && now_owner != keys_owner) {
+            opened_by_typing_ = now_owner;
+            resting_passes_ = 0;
+        }
     }
     running_manager = outer;
     dispatching = false;

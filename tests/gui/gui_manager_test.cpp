@@ -177,8 +177,9 @@ TEST_F(manager_fixture, TheTopmostModalWindowTakesThePointerAndTheKeys) {
 }
 
 // A modal window that a key opened (Return committing a box whose refusal shows a message) gets no keys while
-// the typing goes on without a frame's rest: a burst's next keys, Return included, are taken and answer
-// nothing. After a frame with no key it takes the keys. A window opened with no key moving gets them at once.
+// the typing goes on: a burst's next keys, Return included, are taken and answer nothing, also after a
+// single frame without a key (one may fall between two fast keys). After two such frames it takes the keys. A
+// window opened with no key moving gets them at once.
 TEST_F(manager_fixture, AModalWindowAKeyOpenedWaitsUntilTheKeyboardRests) {
     namespace key = runtime::key_code;
     probe* below = add("below", 0, 0, 200, 100);
@@ -201,7 +202,13 @@ TEST_F(manager_fixture, AModalWindowAKeyOpenedWaitsUntilTheKeyboardRests) {
     ui.type("4");
     ui.frame(manager);
     EXPECT_FALSE(message->got_keys) << "typed text goes on with the burst";
-    ui.frame(manager);  // the keyboard rests
+    ui.frame(manager);
+    ui.tap(key::escape);
+    ui.frame(manager);
+    EXPECT_FALSE(message->got_keys) << "one frame between two keys";
+    EXPECT_TRUE(manager.key_consumed(key::escape));
+    ui.frame(manager);
+    ui.frame(manager);  // the keyboard has rested
     EXPECT_TRUE(message->got_keys);
     ui.tap(key::return_key);
     ui.frame(manager);
