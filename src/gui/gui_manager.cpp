@@ -8,6 +8,7 @@
 #include "gui/gui_panel.h"
 #include "gui/gui_toggle_button.h"
 #include "gui/keyboard_focus.h"
+#include "platform/keyboard_state.h"
 
 namespace velmar::gamedev::gui {
 
@@ -22,6 +23,17 @@ gui_control* topmost(const std::vector<std::unique_ptr<gui_control>>& controls, 
         if (test(**it)) return it->get();
     return nullptr;
 }
+
+// A key went down or up, or text was typed, since the last frame clear.
+bool keys_move(const runtime::keyboard_state* keys) {
+    if (keys == nullptr) return false;
+    if (!keys->text_input.empty() || !keys->presses.empty()) return true;
+    for (const auto& entry : keys->keys)
+        if (entry.second.pressed || entry.second.released) return true;
+    return false;
+}
+
+bool is_open_modal(const gui_control& c) { return c.visible && c.is_modal(); }
 }  // namespace
 
 void consume_key(std::uint16_t code) {
@@ -95,9 +107,23 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
     // item or outside, reaches no control under it, even once it has closed during the pass.
     popup_at_start = overlay_owner;
     // The topmost open modal window takes the keys alone. One that opens during the pass gets them from the
-    // next, so the key that opened it does not also answer it.
-    gui_control* const keys_owner = topmost(controls, [](const gui_control& c) { return c.visible && c.is_modal(); });
-    popup_has_keys = popup_at_start && (!keys_owner || keys_owner == popup_at_start);
+    // next, so the key that opened it does not also answer it; one that a key opened waits until the
+    // keyboard has rested for two frames (one may fall between two fast keys), so keys typed on in that
+    // burst (the rest of a fast entry) do not answer it either. Those keys are taken: no rule after the pass
+    // acts on them. The editor draws its settling frames before it waits for input, so an answer typed once
+    // the window shows always finds the rest.
+    gui_control* const keys_owner = topmost(controls, is_open_modal);
+    const bool keys_moved = keys_move(ctx.keyboard);
+    if (opened_by_typing_ != keys_owner)
+        opened_by_typing_ = nullptr;
+    else if (keys_moved)
+        resting_passes_ = 0;
+    else if (++resting_passes_ >= 2)
+        opened_by_typing_ = nullptr;
+    const bool typing_goes_on = opened_by_typing_ != nullptr;
+    popup_has_keys = popup_at_start && !typing_goes_on && (!keys_owner || keys_owner == popup_at_start);
+    if (typing_goes_on)
+        for (const runtime::key_press& press : ctx.keyboard->presses) consume_key(press.code);
 
     gui_control* hot = nullptr;
     if (!overlay_owner) {
@@ -136,7 +162,7 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
             local.pointer = control == overlay_owner ? ctx.pointer : nullptr;
         else if (hot)
             local.pointer = control == hot ? ctx.pointer : nullptr;
-        if (keys_owner ? control != keys_owner : control->is_modal()) local.keyboard = nullptr;
+        if (typing_goes_on || (keys_owner ? control != keys_owner : control->is_modal())) local.keyboard = nullptr;
         if (control->fill_width && core::has_pixels(ctx.surface)) {
             const float sw = static_cast<float>(ctx.surface->width);
             control->w = std::max(0.0f, sw - std::max(0.0f, std::min(control->x, sw)));
@@ -155,6 +181,13 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
     if (overlay_owner && overlay_owner->has_overlay()) overlay_owner->draw_overlay(ctx);
     if (last_front) pending_front.push_back(last_front);
     apply_pending_tab();
+    if (keys_moved) {
+        gui_control* const now_owner = topmost(controls, is_open_modal);
+        if (now_owner != nullptr && now_owner != keys_owner) {
+            opened_by_typing_ = now_owner;
+            resting_passes_ = 0;
+        }
+    }
     popup_at_start = nullptr;
     popup_has_keys = false;
     running_manager = outer;

@@ -17,7 +17,9 @@ class gui_context_menu;
 // Owns the top-level controls and runs them once per frame: picks the control that gets the pointer,
 // runs every control in list order (first drawn first), draws the one open popup last and raises
 // controls after the pass. The topmost popup open when a pass starts gets the pointer alone for that
-// whole pass; the topmost open modal window gets the keys alone.
+// whole pass; the topmost open modal window gets the keys alone. A modal window that a key opened (a
+// refusal raised by Return or Tab in a box) gets no keys until the keyboard has rested for two frames:
+// keys typed on without a break were meant for the typing, not as its answer.
 // Main thread only; not copied.
 class gui_manager {
 public:
@@ -68,6 +70,11 @@ public:
 
 private:
     void move_now(gui_control* control);
+
+    // The modal window a key opened while the typing goes on, and the passes since its last key; null and 0
+    // otherwise.
+    gui_control* opened_by_typing_ = nullptr;
+    int resting_passes_ = 0;
 };
 
 // Records that the calling control acted on `code` in the pass of the manager now running; nothing

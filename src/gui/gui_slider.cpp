@@ -93,13 +93,14 @@ void gui_slider::open_value_entry() {
     dragging = false;
     editing = true;
     layout_value_box();
-    value_box.set_text(format_value(value));
+    opened_text_ = format_value(value);
+    value_box.set_text(opened_text_);
     value_box.gain_focus();
 }
 
 void gui_slider::end_value_entry(bool apply) {
     if (!editing) return;
-    if (apply) {
+    if (apply && value_box.text != opened_text_) {
         float typed = 0.0f;
         if (core::read_leading_float(value_box.text, typed) == core::typed_number_status::none) {
             value_box.set_text(format_value(value));

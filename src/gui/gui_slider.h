@@ -29,7 +29,7 @@ public:
     // Places the value box over the value area; it is visible exactly while editing.
     void layout_value_box();
     // Closes the typed entry, applying the box's number when `apply`. A text without a number is replaced
-    // by the shown value and the entry stays open.
+    // by the shown value and the entry stays open; the text the entry opened with applies nothing.
     void end_value_entry(bool apply);
 
     // "%.0f" for |v| >= 100 or within 0.005 of a whole number, else "%.2f"; independent of the locale.
@@ -72,6 +72,8 @@ private:
     float change_value_ = 0.0f;
     bool release_pending_ = false;
     float release_value_ = 0.0f;
+    // The rounded text the entry showed when it opened: confirmed as it is, the value keeps its bits.
+    std::string opened_text_;
 };
 
 }  // namespace velmar::gamedev::gui

@@ -176,6 +176,54 @@ TEST_F(manager_fixture, TheTopmostModalWindowTakesThePointerAndTheKeys) {
     EXPECT_TRUE(message->got_keys && !below->got_keys && !dialog->got_keys);
 }
 
+// A modal window that a key opened (Return committing a box whose refusal shows a message) gets no keys while
+// the typing goes on: a burst's next keys, Return included, are taken and answer nothing, also after a
+// single frame without a key (one may fall between two fast keys). After two such frames it takes the keys. A
+// window opened with no key moving gets them at once.
+TEST_F(manager_fixture, AModalWindowAKeyOpenedWaitsUntilTheKeyboardRests) {
+    namespace key = runtime::key_code;
+    probe* below = add("below", 0, 0, 200, 100);
+    probe* message = add("message", 50, 20, 100, 60);
+    const auto opens_message = [&] {
+        message->modal = message->overlay = message->capture = true;
+        below->during_update = nullptr;
+    };
+    below->during_update = opens_message;
+    ui.tap(key::return_key);
+    ui.frame(manager);
+    ASSERT_TRUE(message->modal);
+    EXPECT_FALSE(message->got_keys);
+    for (const std::uint16_t code : {key::backspace, key::return_key}) {
+        ui.tap(code);
+        ui.frame(manager);
+        EXPECT_FALSE(message->got_keys || below->got_keys) << code;
+        EXPECT_TRUE(manager.key_consumed(code)) << "taken, so no rule after the pass acts on " << code;
+    }
+    ui.type("4");
+    ui.frame(manager);
+    EXPECT_FALSE(message->got_keys) << "typed text goes on with the burst";
+    ui.frame(manager);
+    ui.tap(key::escape);
+    ui.frame(manager);
+    EXPECT_FALSE(message->got_keys) << "one frame between two keys";
+    EXPECT_TRUE(manager.key_consumed(key::escape));
+    ui.frame(manager);
+    ui.frame(manager);  // the keyboard has rested
+    EXPECT_TRUE(message->got_keys);
+    ui.tap(key::return_key);
+    ui.frame(manager);
+    EXPECT_TRUE(message->got_keys);
+    EXPECT_FALSE(manager.key_consumed(key::return_key));
+
+    // Opened by a press with no key moving: the next frame's key is the window's.
+    message->modal = message->overlay = message->capture = false;
+    below->during_update = opens_message;
+    ui.frame(manager);
+    ui.tap(key::return_key);
+    ui.frame(manager);
+    EXPECT_TRUE(message->got_keys);
+}
+
 // Real controls: a top-level dropdown's popup over part of a later button. A click on an item (press and
 // release in one frame, as a quick click arrives) picks the item and presses nothing under it; a click
 // beside the open list only closes it.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "gui/gui_panel.h"
 #include "gui/gui_test_util.h"
 #include "gui/keyboard_focus.h"
@@ -172,7 +174,7 @@ TEST_F(slider_fixture, presses_that_start_no_drag) {
     EXPECT_TRUE(releases.empty());
 }
 
-TEST_F(slider_fixture, double_click_opens_the_entry_and_return_applies_the_shown_text) {
+TEST_F(slider_fixture, double_click_opens_the_entry_showing_the_value_and_return_closes_it) {
     slider.set_value(0.123456f);
     double_click(30, 15);
     ASSERT_TRUE(slider.editing);
@@ -194,9 +196,51 @@ TEST_F(slider_fixture, double_click_opens_the_entry_and_return_applies_the_shown
     EXPECT_FALSE(slider.value_box.visible);
     EXPECT_FALSE(slider.value_box.focused);
     EXPECT_EQ(gui::focused_input_box(), nullptr);
-    EXPECT_FLOAT_EQ(slider.value, 0.12f);
-    EXPECT_EQ(changes, std::vector<float>{slider.value});
-    EXPECT_EQ(releases, std::vector<float>{slider.value});
+    EXPECT_EQ(slider.value, 0.123456f) << "the shown text confirmed keeps the value";
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(releases.empty());
+}
+
+// Confirmed with the rounded text it opened with, however it is confirmed and even when typed back to it, an
+// entry leaves the value's bits and reports nothing; one digit more is a typed value.
+TEST_F(slider_fixture, an_entry_confirmed_with_its_opening_text_changes_nothing) {
+    slider.set_range(-1000, 1000);
+    struct row {
+        float value;
+        std::uint16_t key;
+        const char* retyped;  // erased and typed again before the key, or null
+    };
+    const row rows[] = {
+        {123.45f, runtime::key_code::return_key, nullptr},  {123.45f, runtime::key_code::tab, nullptr},
+        {3.2913346f, runtime::key_code::keypad_enter, nullptr}, {0.5507246f, runtime::key_code::return_key, "0.55"},
+        {-7.254f, runtime::key_code::tab, "-7.25"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(fmt::format("{} key {}", r.value, r.key));
+        slider.set_value(r.value);
+        double_click(30, 15);
+        ASSERT_TRUE(slider.editing);
+        if (r.retyped != nullptr) {
+            erase(static_cast<int>(slider.value_box.text.size()));
+            ui.type(r.retyped);
+            frame();
+            ASSERT_EQ(slider.value_box.text, r.retyped);
+        }
+        ui.tap(r.key);
+        frame();
+        EXPECT_FALSE(slider.editing);
+        EXPECT_EQ(slider.value, r.value);
+        EXPECT_TRUE(changes.empty());
+        EXPECT_TRUE(releases.empty());
+    }
+    slider.set_value(123.45f);
+    double_click(30, 15);
+    ui.type("0");  // "1230"
+    ui.tap(runtime::key_code::return_key);
+    frame();
+    EXPECT_EQ(slider.value, 1000.0f);
+    EXPECT_EQ(changes, std::vector<float>{1000.0f});
+    EXPECT_EQ(releases, std::vector<float>{1000.0f});
 }
 
 TEST_F(slider_fixture, typed_number_applies_once_through_box_and_slider_in_one_frame) {
@@ -216,7 +260,7 @@ TEST_F(slider_fixture, typed_number_applies_once_through_box_and_slider_in_one_f
     EXPECT_EQ(releases, std::vector<float>{0.75f});
 }
 
-TEST_F(slider_fixture, emptied_entry_then_return_restores_the_text_and_applies_it) {
+TEST_F(slider_fixture, emptied_entry_then_return_restores_the_text_and_applies_nothing) {
     slider.set_value(0.5f);
     double_click(30, 15);
     erase(4);
@@ -226,7 +270,7 @@ TEST_F(slider_fixture, emptied_entry_then_return_restores_the_text_and_applies_i
     EXPECT_EQ(slider.value_box.text, "0.50");
     EXPECT_EQ(slider.value, 0.5f);
     EXPECT_TRUE(changes.empty());
-    EXPECT_EQ(releases, std::vector<float>{0.5f});
+    EXPECT_TRUE(releases.empty());
 }
 
 TEST_F(slider_fixture, press_elsewhere_closes_the_entry) {

@@ -180,7 +180,9 @@ void write_audio_clip(audio_track& clip, const values_t& v) {
     clip.source_audio_id = v.primary;
     clip.path = v.secondary;
     clip.clip_start_time = std::max(take_narrowed(clip.clip_start_time, params, "clip_start_time"), 0.0);
-    clip.clip_end_time = std::max(take_narrowed(clip.clip_end_time, params, "clip_end_time"), clip.clip_start_time);
+    // An end of 0 is open: a later start leaves it open, bits and all.
+    const double end = take_narrowed(clip.clip_end_time, params, "clip_end_time");
+    clip.clip_end_time = end == 0.0 ? end : std::max(end, clip.clip_start_time);
     write_audio_mix(clip, params);
     clip.playback_speed = std::max(take_narrowed(clip.playback_speed, params, "playback_speed"), 0.001);
     take_flag(clip.loop, params, "loop");

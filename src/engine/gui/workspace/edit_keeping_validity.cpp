@@ -1,5 +1,6 @@
 #include "engine/gui/workspace/edit_keeping_validity.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/project/project.h"
@@ -14,10 +15,14 @@ timeline_command_result execute_edit_keeping_validity(edit_history& history, pro
     return history.execute_edit(p, kind, merge_key, [&](project& q) {
         timeline_command_result r = edit(q);
         if (!r.ok || !r.changed || !valid_before) return r;
-        const std::vector<project_validation::issue> issues = project_validation::validate_project(q);
+        std::vector<project_validation::issue> issues = project_validation::validate_project(q);
         if (issues.empty()) return r;
+        // A texture used for several cube faces fails once per face with the same line: said once.
+        std::vector<project_validation::issue> once;
+        for (project_validation::issue& i : issues)
+            if (std::find(once.begin(), once.end(), i) == once.end()) once.push_back(std::move(i));
         return timeline_command_result{false, false, timeline_change_kind::none,
-                                       project_validation::format_issues(issues)};
+                                       project_validation::format_issues(once)};
     });
 }
 

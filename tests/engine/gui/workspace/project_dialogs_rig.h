@@ -81,10 +81,11 @@ struct dialogs_rig : rig {
         ui.tap(velmar::gamedev::runtime::key_code::escape);
         frame();
     }
-    // A left click at (x, y): pressed in one frame, released in the next.
-    void click_at(float x, float y) {
+    // A left click at (x, y): pressed in one frame, released in the next; `twice` makes it a double click.
+    void click_at(float x, float y, bool twice = false) {
         ui.move(x, y);
         ui.press(x, y);
+        if (twice) ui.mouse.double_clicked[0] = true;
         frame();
         ui.release(x, y);
         frame();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -831,12 +832,15 @@ struct typing_rig : inspector_rig {
         ui.tap(code);
         frame();
     }
-    // A double click on the row's slider, its text erased and `typed` typed.
-    void type_into_row(const std::string& row, const std::string& typed) {
+    // The row's slider with its entry opened by a double click; null (a failure added) when it did not open.
+    tk::gui_slider* open_row_entry(const std::string& row) {
         tk::gui_slider* slider = nullptr;
         for (std::size_t i = 0; i < d->rows.size(); ++i)
             if (d->rows[i].name == row) slider = d->slots[i].slider;
-        ASSERT_TRUE(slider != nullptr && slider->visible) << row;
+        if (slider == nullptr || !slider->visible) {
+            ADD_FAILURE() << "no slider " << row;
+            return nullptr;
+        }
         const float x = d->panel.x + d->content->x + slider->x + 20, y = d->panel.y + d->content->y + slider->y + slider->h / 2;
         ui.move(x, y);
         ui.press(x, y);
@@ -844,7 +848,16 @@ struct typing_rig : inspector_rig {
         frame();
         ui.release(x, y);
         frame();
-        ASSERT_TRUE(slider->editing) << row;
+        if (!slider->editing) {
+            ADD_FAILURE() << "no entry opened on " << row;
+            return nullptr;
+        }
+        return slider;
+    }
+    // A double click on the row's slider, its text erased and `typed` typed.
+    void type_into_row(const std::string& row, const std::string& typed) {
+        tk::gui_slider* slider = open_row_entry(row);
+        ASSERT_NE(slider, nullptr);
         for (int i = 0; i < 8; ++i) tap(velmar::gamedev::runtime::key_code::backspace);
         ui.type(typed);
         frame();
@@ -905,6 +918,67 @@ TEST(property_apply, a_number_typed_into_a_slider_is_applied_on_tab_apply_and_cl
     a.click(*a.d->close_button);
     EXPECT_FALSE(a.d->visible);
     EXPECT_EQ(engine::write_project(a.project()), text) << "Escape dropped the entry";
+}
+
+// A slider's entry opened and confirmed with the rounded text it shows (Return or Tab, and Apply where the
+// window waits for it) writes nothing: the layer's rotation, the post key's blur and the material key's bump
+// mix keep their bits, with no step.
+TEST(property_apply, a_slider_entry_confirmed_unchanged_keeps_the_stored_value) {
+    namespace key = velmar::gamedev::runtime::key_code;
+    typing_rig a("ws-apply-slider-unchanged");
+    const std::size_t fx = a.project().scenes[0].framebuffer_layers.size() - 1;
+    a.edit([&](engine::project& p) {
+        engine::scene_record& s = p.scenes[0];
+        s.framebuffer_layers[fx].rotation_degrees = 123.45f;
+        for (engine::framebuffer_layer_keyframe& k : s.framebuffer_layers[fx].keyframes.write())
+            k.state.rotation_degrees = 123.45f;
+        s.postprocess_tracks[0].keyframes[0].blur_level = 3.2913346f;
+        s.object_tracks[0].material_keyframes[0].shader_id = "bump";
+        s.object_tracks[0].material_keyframes[0].bump_mix = 0.5507246f;
+    });
+    struct row {
+        inspector_target at;
+        const char* name;
+        std::uint16_t confirm;
+        bool apply;  // the window waits for Apply
+    };
+    const row rows[] = {
+        {{11, 0, fx, 0}, "rotation_degrees", key::return_key, false},
+        {{11, 0, fx, 0}, "rotation_degrees", key::tab, false},
+        {{13, 0, 0, 0}, "blur_level", key::return_key, true},
+        {{13, 0, 0, 0}, "blur_level", key::tab, true},
+        {{15, 0, 0, 0}, "bump_mix", key::return_key, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(fmt::format("{} {} key {}", r.at.kind, r.name, r.confirm));
+        a.open(r.at.kind, r.at.scene, r.at.item, r.at.sub);
+        a.frame();
+        const std::string before = text_of(a.project());
+        const std::size_t steps = a.history().undo.size();
+        tk::gui_slider* slider = a.open_row_entry(r.name);
+        ASSERT_NE(slider, nullptr);
+        a.tap(r.confirm);
+        EXPECT_FALSE(slider->editing);
+        if (r.apply) a.click(*a.d->apply_button);
+        EXPECT_EQ(text_of(a.project()), before);
+        EXPECT_EQ(a.history().undo.size(), steps);
+        a.d->close();
+    }
+    EXPECT_TRUE(a.messages.empty());
+}
+
+// Audio Clip Properties: a start typed past an open end (0) leaves the end as stored.
+TEST(property_apply, a_start_typed_into_an_audio_clip_leaves_its_open_end_as_stored) {
+    inspector_rig a("ws-apply-clip-open-end");
+    a.edit([](engine::project& p) { p.scenes[1].audio_clips[0].clip_end_time = 0.0; });
+    a.open(9, 1, 0);
+    set_row(*a.d, "clip_start_time", 0.1f);
+    expect_one_undoable_step(a, [&] { a.d->commit(); });
+    const engine::audio_track& clip = a.project().scenes[1].audio_clips[0];
+    EXPECT_EQ(clip.clip_start_time, static_cast<double>(0.1f));
+    EXPECT_EQ(clip.clip_end_time, 0.0);
+    EXPECT_FALSE(std::signbit(clip.clip_end_time));
+    EXPECT_TRUE(a.messages.empty());
 }
 
 }  // namespace

@@ -436,6 +436,7 @@ struct walker {
         op = fmt::format("inspector on kind {} ({}, {}, {})", t.kind, t.scene_index, t.item_index, t.sub_index);
         d.open(r.project(), t);
         expect_unchanged_by([&] { d.commit(); });
+        if (!failed && chance(0.3)) slider_entry(d);
         if (failed || !chance(0.6)) return;
         // Something typed: the name or a row, with good and out-of-range numbers.
         std::vector<tk::gui_input_box*> fields;
@@ -452,6 +453,42 @@ struct walker {
             field->set_text(text);
         }
         d.commit();
+    }
+    // A row's slider entry opened with a double click, as the user opens it; false when it did not open.
+    bool open_slider_entry(eg::property_editor_dialog& d, tk::gui_slider& slider) {
+        r.click_at(d.panel.x + d.content->x + slider.x + 20, d.panel.y + d.content->y + slider.y + slider.h / 2, true);
+        return slider.editing;
+    }
+    // A row's slider entry, sometimes first given a number with three decimals (two show), then opened again
+    // and confirmed with the text it shows (Return or Tab) and applied.
+    void slider_entry(eg::property_editor_dialog& d) {
+        r.manager.bring_to_front(&d);
+        r.frame();  // places the window
+        std::vector<tk::gui_slider*> sliders;
+        for (const auto& slot : d.slots)
+            if (slot.slider != nullptr && slot.slider->visible && slot.slider->y + slot.slider->h <= d.content->h)
+                sliders.push_back(slot.slider);
+        if (sliders.empty() || d.content->scroll_y != 0.0f) return;
+        tk::gui_slider& slider = *sliders[pick(sliders.size())];
+        namespace key = velmar::gamedev::runtime::key_code;
+        if (chance(0.5) && open_slider_entry(d, slider)) {
+            const std::string typed =
+                fmt::format("{:.3f}", slider.min_value + between(0.0, 1.0) * (slider.max_value - slider.min_value));
+            op += ", a slider entry typed " + typed;
+            slider.value_box.text = typed;
+            r.ui.tap(key::return_key);
+            r.frame();
+            d.commit();
+        }
+        expect_unchanged_by([&] {
+            if (!open_slider_entry(d, slider)) return;
+            const bool tab = chance(0.5);
+            op += fmt::format(", a slider entry showing {} confirmed with {}", tk::gui_slider::format_value(slider.value),
+                              tab ? "Tab" : "Return");
+            r.ui.tap(tab ? key::tab : key::return_key);
+            r.frame();
+            d.commit();
+        });
     }
     void scene_manager() {
         if (r.project().scenes.empty()) return;

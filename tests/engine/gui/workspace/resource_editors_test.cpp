@@ -1,11 +1,13 @@
 // The texture, mesh and audio editors made by the workspace: every callback reaching its operation, the
 // file requests, the open commands, the applies to the record an editor opened and the shared pixels.
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -736,6 +738,50 @@ TEST(ResourceEditors, TextureApplyThatWouldBreakTheProjectIsRefused) {
     EXPECT_NE(r.w->messages->message_label->text().find("exceeds"), std::string::npos)
         << r.w->messages->message_label->text();
     EXPECT_EQ(r.texture().source.width_field->text, "64");
+}
+
+// The sample's cubemap face texture (Checker, 128 x 128, all six faces) typed fast into Width and Height:
+// "256", Tab, three Backspaces, "64", Return, however the keys fall into frames. The Tab's refusal stays
+// on screen with its reason said once, none of the keys typed on answers it, and nothing is written; a
+// Return after the keyboard rested closes it.
+TEST(ResourceEditors, ARefusalRaisedByFastTypingStaysUntilAnswered) {
+    namespace key = velmar::gamedev::runtime::key_code;
+    constexpr std::uint16_t key_2 = 19, key_4 = 21, key_5 = 23, key_6 = 22;
+    const std::vector<std::pair<std::uint16_t, const char*>> typed = {
+        {key_2, "2"},         {key_5, "5"},         {key_6, "6"},     {key::tab, ""}, {key::backspace, ""},
+        {key::backspace, ""}, {key::backspace, ""}, {key_6, "6"},     {key_4, "4"},   {key::return_key, ""}};
+    for (const std::size_t keys_per_frame : {typed.size(), std::size_t{4}, std::size_t{3}, std::size_t{1}}) {
+        SCOPED_TRACE(fmt::format("{} keys a frame", keys_per_frame));
+        editors_rig r("editors-fast-refusal", shipped_sample_project());
+        r.w->real_open = true;
+        const auto& textures = r.project().resources.textures;
+        const auto face = std::find_if(textures.begin(), textures.end(), [](const auto& t) { return t.id == "texture_2"; });
+        ASSERT_NE(face, textures.end());
+        r.w->open_texture_editor(static_cast<std::uint64_t>(face - textures.begin()));
+        gui_test::ui_driver ui{1920, 1080};
+        ui.frame(*r.w->manager);
+        const std::string before = text_of(r.project());
+        toolkit::gui_input_box* width = r.texture().source.width_field;
+        ASSERT_EQ(width->text, "128");
+        width->gain_focus();
+        width->text.clear();
+        width->caret = 0;
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            ui.type(typed[i].second);
+            ui.tap(typed[i].first);
+            if ((i + 1) % keys_per_frame == 0 || i + 1 == typed.size()) ui.frame(*r.w->manager);
+        }
+        for (int i = 0; i < 2; ++i) ui.frame(*r.w->manager);
+        ASSERT_TRUE(r.w->messages->is_open());
+        const std::string shown = r.w->messages->message_label->text();
+        EXPECT_EQ(shown, "Scene 'Outro' settings cubemap face 'texture_2' must be square [scene: scene_3; channel: "
+                         "scene.sky_cubemap_texture_ids]");
+        EXPECT_EQ(width->text, "128");
+        EXPECT_EQ(text_of(r.project()), before);
+        ui.tap(key::return_key);
+        ui.frame(*r.w->manager);
+        EXPECT_FALSE(r.w->messages->is_open());
+    }
 }
 
 TEST(ResourceEditors, UndoAndRedoRebuildTheTexturesTheyChangeAndTheOpenEditorShowsTheRecord) {
