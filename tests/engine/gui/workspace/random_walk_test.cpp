@@ -601,8 +601,13 @@ struct walker {
         std::optional<editing_state> began;  // just before the focused box's current typing began
         std::string began_text;  // what that box showed then
         const std::size_t actions = 1 + pick(16);
+        const auto modal_open = [&] {
+            return std::any_of(r.manager.controls.begin(), r.manager.controls.end(),
+                               [](const auto& c) { return c->visible && c->is_modal(); });
+        };
         for (std::size_t a = 0; a < actions && !failed; ++a) {
-            if (r.w->active_keyframe_editor != &window || !window.panel()->visible) break;
+            // A message an action raised takes the keys: the typing ends there, as the user reads it.
+            if (r.w->active_keyframe_editor != &window || !window.panel()->visible || modal_open()) break;
             tk::gui_input_box* box = tk::focused_input_box();
             if (std::find(boxes.begin(), boxes.end(), box) == boxes.end()) box = nullptr;
             const std::size_t action = box == nullptr ? 0 : pick(12);
