@@ -34,7 +34,12 @@ project keyed_project(int objects, int keys) {
         const double t0 = sc.start_time;
         camera_track cam;
         cam.id = "cam";
-        for (int k = 0; k < keys; ++k) cam.keyframes.push_back({.time = t0 + 0.1 * k, .fov = 40.0f + k});
+        for (int k = 0; k < keys; ++k) {
+            camera_keyframe key;
+            key.time = t0 + 0.1 * k;
+            key.fov = 40.0f + k;
+            cam.keyframes.push_back(key);
+        }
         sc.camera_tracks.push_back(cam);
         for (int o = 0; o < objects; ++o) {
             object_track t;
@@ -79,7 +84,12 @@ TEST(SharedSnapshots, EditsNeverReachTheSnapshotsTakenBeforeThem) {
     };
     const std::vector<edit_case> edits = {
         {"key written in place", [](project& p) { p.scenes[0].object_tracks[1].keyframes[3].position[1] = 7.0f; }},
-        {"key appended", [](project& p) { p.scenes[0].camera_tracks[0].keyframes.push_back({.time = 9.5}); }},
+        {"key appended",
+         [](project& p) {
+             camera_keyframe key;
+             key.time = 9.5;
+             p.scenes[0].camera_tracks[0].keyframes.push_back(key);
+         }},
         {"key erased", [](project& p) {
              auto& keys = p.scenes[1].object_tracks[0].keyframes;
              keys.erase(std::as_const(keys).begin() + 2);

@@ -523,7 +523,11 @@ TEST_F(GpuLayerBatch, EngineCompositorSendsEachRunOfSupportedLayersAsOneBatch) {
         layer.blend_mode = mode;
         layer.opacity = 0.8f;
         // The compositor draws keyframed layers only.
-        layer.keyframes.push_back({0.0, static_cast<const engine::framebuffer_layer_state&>(layer), true});
+        engine::framebuffer_layer_keyframe key;
+        key.time = 0.0;
+        key.state = static_cast<const engine::framebuffer_layer_state&>(layer);
+        key.active = true;
+        layer.keyframes.push_back(key);
         scene.framebuffer_layers.push_back(std::move(layer));
     };
     add(image_layer("picture", {{"fit", std::string("stretch")}}), 1, 0);
