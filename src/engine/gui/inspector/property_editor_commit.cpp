@@ -132,7 +132,16 @@ void property_editor_dialog::refresh(const project& p, bool stored_wins) {
     // takes the rest from the record as it is then) and untouched controls follow the record.
     const bool refill = stored_wins ? !reads || !same_values(typed, *now)
                                     : reads && same_values(typed, *untouched) && !same_values(*now, *untouched);
-    if (!refill) return;
+    if (!refill) {
+        // The key moved under typing not yet applied (a drag, a scene move): an untouched Time shows where it is.
+        if (reads && resolved->has_keyframe && typed.time == untouched->time && now->time != untouched->time) {
+            set_field(id_row.field, fmt::format("{:.3f}", now->time));
+            time_filled = now->time;
+            time_filled_text = id_row.field->text;
+            untouched->time = now->time;
+        }
+        return;
+    }
     target_ref at = *resolved;
     at.focus_key.clear();
     const float scroll = content->scroll_y;

@@ -461,6 +461,24 @@ TEST(property_apply, inspector_keeps_its_key_when_the_key_moves) {
     }
 }
 
+// A key dragged while a value typed into its inspector waits for Apply: the Time shows where the key went, the
+// typed value stays, and Apply writes it into that key at its new time.
+TEST(property_apply, inspector_shows_the_new_time_of_a_key_dragged_under_typing) {
+    inspector_rig a("ws-apply-dragged-under-typing", shipped_sample_project());
+    a.w->inspector = a.d;
+    a.open(13, 0, 0, 1);
+    ASSERT_EQ(a.d->id_row.field->text, "10.500");
+    set_row(*a.d, "bloom_intensity", 0.9f);
+    a.widget.on_keyframe_move(a.row("scene_1/postprocess_1"), 10.5f, 11.0f);
+    EXPECT_EQ(a.d->id_row.field->text, "11.000");
+    a.d->commit();
+    EXPECT_EQ(a.d->notice->text(), "Applied.");
+    const auto& key = a.project().scenes[0].postprocess_tracks[0].keyframes[1];
+    EXPECT_EQ(key.time, 11.0);
+    EXPECT_EQ(key.bloom_intensity, 0.9f);
+    a.w->inspector = nullptr;
+}
+
 TEST(property_apply, inspector_apply_keeps_what_changed_elsewhere_since_it_opened) {
     inspector_rig a("ws-apply-elsewhere");
     a.open(9, 1, 0);  // the music clip, 0 to 10 s into "s2"
