@@ -105,7 +105,7 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
     overlay_owner = topmost(controls, [](const gui_control& c) { return c.has_overlay(); });
     // A popup open as the pass starts takes this frame's pointer whole: the click that closes it, on an
     // item or outside, reaches no control under it, even once it has closed during the pass.
-    popup_at_start = overlay_owner;
+    gui_control* const popup_at_start = overlay_owner;
     // The topmost open modal window takes the keys alone. One that opens during the pass gets them from the
     // next, so the key that opened it does not also answer it; one that a key opened waits until the
     // keyboard has rested for two frames (one may fall between two fast keys), so keys typed on in that
@@ -188,7 +188,6 @@ void gui_manager::update_and_draw(const frame_context& ctx) {
             resting_passes_ = 0;
         }
     }
-    popup_at_start = nullptr;
     popup_has_keys = false;
     running_manager = outer;
     dispatching = false;

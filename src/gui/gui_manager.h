@@ -63,9 +63,8 @@ public:
     // Keys that controls acted on during the current or last pass, so key rules that run after the GUI
     // leave them alone; cleared when a pass starts.
     std::vector<std::uint16_t> consumed_keys;
-    // The menu or list open as the current pass began; null when none.
-    gui_control* popup_at_start = nullptr;
-    // Whether that menu or list gets the pass's keys (no modal window above it takes them).
+    // Whether a menu or list open as the current pass began gets the pass's keys (no modal window above it
+    // takes them).
     bool popup_has_keys = false;
 
 private:
