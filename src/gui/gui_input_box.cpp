@@ -131,6 +131,19 @@ void gui_input_box::drop_entry() {
     }
 }
 
+void gui_input_box::take_back_typing() {
+    text = committed_text;
+    caret = text.size();
+    collapse_selection();
+    update_scroll();
+    if (on_drop) {
+        const std::function<void()> callback = on_drop;
+        callback();
+    } else {
+        changed();
+    }
+}
+
 void gui_input_box::commit_text() {
     ++commit_count;
     if (input_mode == 0) {
@@ -263,6 +276,12 @@ void gui_input_box::apply_key(std::uint16_t code, bool shift) {
             if (popup_takes_escape()) break;
             // Taken here: an Escape meant for the typing must not also reach the editor's quit question.
             consume_key(runtime::key_code::escape);
+            // The first takes back the typing and the box keeps the keyboard, as after Return: a key typed
+            // next still edits the box. One with nothing to take back lets the keyboard go.
+            if (text != committed_text) {
+                take_back_typing();
+                break;
+            }
             drop_entry();
             escaped_ = true;
             break;

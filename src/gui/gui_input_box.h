@@ -45,6 +45,8 @@ public:
     // Drops what was typed since the last commit: the committed text shows again and the focus goes,
     // committing nothing.
     void drop_entry();
+    // The same, keeping the focus (a first Escape): the committed text shows again with the caret at its end.
+    void take_back_typing();
 
     // Index nearest to a pointer x in the box's coordinates.
     std::size_t index_at(float px);
@@ -65,12 +67,12 @@ public:
     // Runs once a press elsewhere has taken the focus away before the pass (leave_focus_for_press), when
     // the box is done: an owner's work that must not run inside the box's own calls.
     std::function<void()> on_left_by_press;
-    // Runs when an entry is dropped (Escape, or a press that means no), in place of on_change: an owner that
-    // wrote every edit as typed puts back what the entry wrote, rather than taking the text shown again as
-    // one more edit. Without it on_change runs when the text went back.
+    // Runs when an entry is dropped or its typing taken back (Escape, or a press that means no), in place of
+    // on_change: an owner that wrote every edit as typed puts back what the entry wrote, rather than taking the
+    // text shown again as one more edit. Without it on_change runs when the text went back.
     std::function<void()> on_drop;
-    // Runs after Escape dropped the entry (the key is taken, so no rule after the pass acts on it): a
-    // dialog that closes on Escape closes here.
+    // Runs after an Escape with no typing to take back let the keyboard go (the key is taken, so no rule after
+    // the pass acts on it): a dialog that closes on Escape closes here.
     std::function<void()> on_escape;
     // Whether a press at this screen point means no to what is typed (a dialog's Cancel or close button,
     // where the box's commit is the dialog's OK): such a press drops the entry instead of committing it.

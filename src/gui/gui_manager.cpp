@@ -96,6 +96,53 @@ void gui_manager::bring_to_front(gui_control* control) {
 }
 
 void gui_manager::update_and_draw(const frame_context& ctx) {
+    if (ctx.keyboard != nullptr && ctx.keyboard->presses.size() > 1)
+        run_key_by_key(ctx);
+    else
+        run_pass(ctx);
+}
+
+void gui_manager::run_key_by_key(const frame_context& ctx) {
+    const runtime::keyboard_state& frame_keys = *ctx.keyboard;
+    const std::size_t count = frame_keys.presses.size();
+    // A press or release of this frame happens with its last key: keys typed in the frame of a click came
+    // before it. Before that the buttons are as the frame found them.
+    if (ctx.pointer != nullptr) {
+        pointer_before_ = *ctx.pointer;
+        for (int b = 0; b < 3; ++b) {
+            pointer_before_.down[b] = !ctx.pointer->pressed[b] && (ctx.pointer->released[b] || ctx.pointer->down[b]);
+            pointer_before_.pressed[b] = pointer_before_.released[b] = pointer_before_.double_clicked[b] = false;
+        }
+        pointer_before_.dx = pointer_before_.dy = 0.0f;
+        pointer_before_.wheel_x = pointer_before_.wheel_y = 0.0f;
+    }
+    core::pixel_data* unseen = nullptr;
+    if (core::has_pixels(ctx.surface)) {
+        if (unseen_surface_->width != ctx.surface->width || unseen_surface_->height != ctx.surface->height)
+            unseen_surface_ = core::owned_pixels(ctx.surface->width, ctx.surface->height);
+        unseen = unseen_surface_.get();
+    }
+    burst_consumed_.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool last = i + 1 == count;
+        runtime::key_press_alone(frame_keys, i, one_key_);
+        frame_context step = ctx;
+        step.keyboard = &one_key_;
+        if (!last) {
+            step.delta_time = 0.0f;
+            if (ctx.pointer != nullptr) step.pointer = &pointer_before_;
+            if (ctx.surface != nullptr) step.surface = unseen;
+        }
+        run_pass(step);
+        for (const std::uint16_t code : consumed_keys)
+            if (std::find(burst_consumed_.begin(), burst_consumed_.end(), code) == burst_consumed_.end())
+                burst_consumed_.push_back(code);
+    }
+    // Rules after the pass see what any key of the burst was taken for.
+    consumed_keys = burst_consumed_;
+}
+
+void gui_manager::run_pass(const frame_context& ctx) {
     dispatching = true;
     consumed_keys.clear();
     gui_manager* const outer = running_manager;

@@ -5,7 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/mouse_state.h"
+#include "core/owned_pixels.h"
 #include "gui/gui_control.h"
+#include "platform/keyboard_state.h"
 
 namespace velmar::gamedev::gui {
 
@@ -19,8 +22,10 @@ class gui_context_menu;
 // controls after the pass. The topmost popup open when a pass starts gets the pointer alone for that
 // whole pass; the topmost open modal window gets the keys alone. A modal window that a key opened (a
 // refusal raised by Return or Tab in a box) gets no keys until the keyboard has rested for two frames:
-// keys typed on without a break were meant for the typing, not as its answer.
-// Main thread only; not copied.
+// keys typed on without a break were meant for the typing, not as its answer. Several keys in one frame
+// (a fast typist on a slow frame) run one pass each, in the order pressed, so each key acts on whatever holds
+// the keyboard after the one before it: a Tab has moved the focus, a refusal has opened, before the next key
+// is read. Main thread only; not copied.
 class gui_manager {
 public:
     gui_manager() = default;
@@ -69,11 +74,20 @@ public:
 
 private:
     void move_now(gui_control* control);
+    void run_pass(const frame_context& ctx);
+    // One pass per key-down of the frame; the pointer's edges and the picture go with the last one.
+    void run_key_by_key(const frame_context& ctx);
 
     // The modal window a key opened while the typing goes on, and the passes since its last key; null and 0
     // otherwise.
     gui_control* opened_by_typing_ = nullptr;
     int resting_passes_ = 0;
+    // Kept between bursts: the record one key sees, the pointer without its edges, and a surface the passes
+    // before the last draw into.
+    runtime::keyboard_state one_key_;
+    core::mouse_state pointer_before_;
+    core::owned_pixels unseen_surface_;
+    std::vector<std::uint16_t> burst_consumed_;
 };
 
 // Records that the calling control acted on `code` in the pass of the manager now running; nothing

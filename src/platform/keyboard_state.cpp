@@ -1,5 +1,9 @@
 #include "platform/keyboard_state.h"
 
+#include <algorithm>
+
+#include "platform/key_codes.h"
+
 namespace velmar::gamedev::runtime {
 
 keyboard_state keyboard;
@@ -40,7 +44,7 @@ void key_up(keyboard_state& state, std::uint16_t code, int modifiers) {
     key_state& key = state.keys[code];
     key.released = key.released || key.down;
     key.down = false;
-    set_modifiers(key, modifiers);
+    if (!key.pressed) set_modifiers(key, modifiers);
 }
 
 void append_typed_text(keyboard_state& state, std::string_view utf8) {
@@ -48,6 +52,47 @@ void append_typed_text(keyboard_state& state, std::string_view utf8) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 32 && byte <= 126) state.text_input.push_back(c);
     }
+}
+
+void key_press_alone(const keyboard_state& frame, std::size_t index, keyboard_state& out) {
+    const std::size_t count = frame.presses.size();
+    if (index >= count) return;
+    const key_press& press = frame.presses[index];
+    const bool last = index + 1 == count;
+    out.keys = frame.keys;
+    for (auto& [code, key] : out.keys) {
+        key.pressed = false;
+        if (!last) key.released = false;
+    }
+    // The modifier keys as the press found them: one held counts as its left key unless the right one is down.
+    constexpr struct {
+        int bit;
+        std::uint16_t left, right;
+    } modifier_keys[] = {{modifier_bit::shift, key_code::shift, key_code::right_shift},
+                         {modifier_bit::control, key_code::control, key_code::right_control},
+                         {modifier_bit::alt, key_code::option, key_code::right_option},
+                         {modifier_bit::command, key_code::command, key_code::command}};
+    for (const auto& m : modifier_keys) {
+        const bool held = (press.modifiers & m.bit) != 0;
+        const auto right = out.keys.find(m.right);
+        const bool right_down = right != out.keys.end() && right->second.down;
+        if (!held) {
+            if (const auto left = out.keys.find(m.left); left != out.keys.end()) left->second.down = false;
+            if (right != out.keys.end()) right->second.down = false;
+        } else if (!right_down) {
+            out.keys[m.left].down = true;
+        }
+    }
+    key_state& key = out.keys[press.code];
+    key.pressed = true;
+    if (!last) key.down = true;
+    set_modifiers(key, press.modifiers);
+    const std::size_t size = frame.text_input.size();
+    const std::size_t begin = index == 0 ? 0 : std::min(press.text_before, size);
+    const std::size_t end = last ? size : std::max(begin, std::min(frame.presses[index + 1].text_before, size));
+    out.text_input.assign(frame.text_input, begin, end - begin);
+    out.presses.assign(1, press);
+    out.presses[0].text_before = std::min(press.text_before, size) - begin;
 }
 
 void clear_keyboard_frame(keyboard_state& state) {

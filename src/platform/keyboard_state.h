@@ -53,13 +53,21 @@ bool is_key_pressed(const keyboard_state& state, std::uint16_t code);
 
 // A key went down (auto-repeat included: pressed is set only when it was up, while every down event is
 // appended to presses) or up (released only when it was down). Both edges last until the frame clear, so
-// a tap within one poll shows as pressed and released. modifiers holds modifier_bit values.
+// a tap within one poll shows as pressed and released. modifiers holds modifier_bit values; a key that went
+// down in this frame keeps those of its press when it goes up, so a chord released within one poll still
+// reads as the chord.
 void key_down(keyboard_state& state, std::uint16_t code, int modifiers);
 void key_up(keyboard_state& state, std::uint16_t code, int modifiers);
 
 // Appends the characters 32..126 of typed text; every other byte (control characters, UTF-8 sequences
 // of accented letters) is left out.
 void append_typed_text(keyboard_state& state, std::string_view utf8);
+
+// The frame's record as its key-down `index` found it, for a reader that takes a burst of keys one at a
+// time: that key alone is pressed, with the modifiers held at its press (the modifier keys down to match);
+// the text is what was typed from the frame's start (first key) or from that key up to the next one; key
+// releases go with the last key. `out` is overwritten.
+void key_press_alone(const keyboard_state& frame, std::size_t index, keyboard_state& out);
 
 // End of frame: clears pressed and released of every key, the typed text and the presses; down and
 // modifiers stay.

@@ -196,6 +196,9 @@ TEST_F(window_fixture, EscapeInAnEntryDropsWhatWasTypedAndIsTakenThere) {
     tap(key::escape);
     EXPECT_TRUE(manager.key_consumed(key::escape)) << "text box";
     EXPECT_EQ(name->text, "Layer");
+    EXPECT_TRUE(name->focused) << "the first Escape takes back the typing; the box keeps the keyboard";
+    tap(key::escape);
+    EXPECT_TRUE(manager.key_consumed(key::escape)) << "the second lets it go";
     EXPECT_FALSE(name->focused);
     EXPECT_EQ(gui::focused_input_box(), nullptr);
     click_mode();
@@ -220,7 +223,7 @@ TEST_F(window_fixture, EscapeInAnEntryDropsWhatWasTypedAndIsTakenThere) {
 }
 
 // A menu opened over a typed entry (a right-click elsewhere keeps the box's focus): one Escape closes the
-// menu alone and the typing stays; the next Escape drops the typing.
+// menu alone and the typing stays; the next Escape takes back the typing and one more lets the box go.
 TEST_F(window_fixture, AnOpenMenuTakesEscapeBeforeTheEntryUnderIt) {
     gui::gui_context_menu* menu = manager.add_context_menu();
     const auto open_menu = [&] {
@@ -240,6 +243,8 @@ TEST_F(window_fixture, AnOpenMenuTakesEscapeBeforeTheEntryUnderIt) {
     EXPECT_EQ(name->text, "Layer B");
     tap(key::escape);
     EXPECT_EQ(name->text, "Layer");
+    EXPECT_TRUE(name->focused);
+    tap(key::escape);
     EXPECT_FALSE(name->focused);
 
     type_into_slider("1.5");
@@ -332,8 +337,13 @@ TEST_F(ok_dialog_fixture, CancelCloseAndEscapeApplyNothingTypedWhileApplyReturnA
     const std::vector<row> rows = {
         {"Cancel", [this] { click_child(*dialog, *cancel); }, {"cancelled"}},
         {"close button", [this] { click_close(); }, {"closed"}},
-        {"Escape",
+        {"Escape twice",
          [this] {
+             tap(key::escape);
+             EXPECT_TRUE(manager.key_consumed(key::escape));
+             EXPECT_TRUE(dialog->visible && box->focused) << "the first takes back the typing";
+             EXPECT_EQ(box->text, "props");
+             EXPECT_TRUE(log.empty());
              tap(key::escape);
              EXPECT_TRUE(manager.key_consumed(key::escape));
          },
