@@ -289,7 +289,8 @@ TEST(keyframe_windows, escape_puts_back_the_stored_key_and_return_writes_the_typ
             EXPECT_EQ(r.history().undo.size(), steps) << "no step that does nothing";
             EXPECT_EQ(r.history().has_unsaved_changes(), unsaved);
             EXPECT_EQ(box->text, c.kind == window::object ? "180.000" : "2.013");
-            EXPECT_FALSE(box->focused);
+            // With typing to take back the box keeps the keyboard, as after Return; typed back, Escape lets it go.
+            EXPECT_EQ(box->focused, c.keys_after_typing.empty());
             // The window still writes the fields typed next, and the next undo undoes what it did before.
             type_into(window->vector_inputs[1][1], "2");
             EXPECT_EQ(r.history().undo.size(), c.earlier_edit ? steps : steps + 1);
@@ -398,6 +399,77 @@ TEST(keyframe_windows, escape_takes_back_only_the_current_typing) {
     EXPECT_FALSE(r.history().has_unsaved_changes());
     ASSERT_TRUE(r.w->redo()) << "the undone step can still be redone";
     EXPECT_EQ(text_of(r.project()), typed_x);
+}
+
+// Keys typed faster than the frames come act as typed one a frame: each Tab moves the focus before the next
+// digit, so each digit lands in its own box; Escape takes back the typing and the box keeps the keyboard, so
+// the Backspace after it edits the box (no shortcut of the timeline sees it) and the key stays.
+TEST(keyframe_windows, keys_within_one_frame_act_as_typed_one_a_frame) {
+    struct pace_case {
+        const char* script;
+        bool from_x;  // Position X focused first; otherwise nothing is
+    };
+    const std::vector<pace_case> cases{{"1 T 2 T 3 R", true}, {"T 9 E B", false}, {"9 T 9 T 9 E R", true}};
+    struct outcome {
+        std::string project;
+        std::vector<std::string> texts;
+        bool focus = false;
+        std::size_t keys = 0;
+        std::string time_shown;  // as the window opened
+        std::vector<std::string> position_shown;
+        std::vector<float> position;
+        bool operator==(const outcome&) const = default;
+    };
+    for (const pace_case& c : cases) {
+        std::vector<outcome> outcomes;
+        for (const bool one_frame : {false, true}) {
+            SCOPED_TRACE(std::string(c.script) + (one_frame ? ", one frame" : ", one a frame"));
+            rig r("ws-kf-pace", shipped_sample_project());
+            windows k(r);
+            typist t{k};
+            const auto key_count = [&] { return r.project().scenes[0].camera_tracks[0].keyframes.size(); };
+            std::size_t at = 0;
+            while (at < key_count() && r.project().scenes[0].camera_tracks[0].keyframes[at].time != 8.0) ++at;
+            ASSERT_LT(at, key_count());
+            r.w->open_camera_keyframe_editor("scene_1", 0, at);
+            t.ui.frame(k.manager);
+            eg::CameraKeyframeEditor& w = *k.camera;
+            const std::string time_shown = w.time_input->text;
+            std::vector<std::string> position_shown;
+            for (tk::gui_input_box* box : w.vector_inputs[0]) position_shown.push_back(box->text);
+            if (c.from_x) t.into(w.vector_inputs[0][0], "");
+            for (const char ch : std::string(c.script)) {
+                if (ch == ' ') continue;
+                const std::uint16_t code = ch == 'T' ? key_code::tab : ch == 'R' ? key_code::return_key
+                                           : ch == 'E' ? key_code::escape : ch == 'B' ? key_code::backspace : 18;
+                t.ui.tap(code);
+                if (ch >= '0' && ch <= '9') t.ui.type(std::string(1, ch));
+                if (!one_frame) t.ui.frame(k.manager);
+            }
+            if (one_frame) t.ui.frame(k.manager);
+            outcome o{text_of(r.project()), {}, tk::has_keyboard_focus(), key_count(), time_shown, position_shown, {}};
+            const auto& key = r.project().scenes[0].camera_tracks[0].keyframes[at];
+            o.position.assign(std::begin(key.position), std::end(key.position));
+            o.texts.push_back(w.time_input->text);
+            for (tk::gui_input_box* box : w.vector_inputs[0]) o.texts.push_back(box->text);
+            outcomes.push_back(o);
+        }
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+        const outcome& o = outcomes[1];
+        // Each box holds what it showed with its own digit typed on (or, taken back by Escape, what it showed).
+        const auto typed_on = [&](std::size_t i, const char* digit) { return std::stof(o.position_shown[i] + digit); };
+        if (std::string(c.script).starts_with("1 T 2 T 3")) {
+            EXPECT_EQ(o.position, (std::vector<float>{typed_on(0, "1"), typed_on(1, "2"), typed_on(2, "3")}));
+        } else if (std::string(c.script) == "T 9 E B") {
+            EXPECT_TRUE(o.focus) << "the box keeps the keyboard after Escape";
+            EXPECT_EQ(o.texts[0], o.time_shown.substr(0, o.time_shown.size() - 1)) << "the Backspace edited the Time box";
+        } else {
+            EXPECT_EQ(o.position, (std::vector<float>{typed_on(0, "9"), typed_on(1, "9"), typed_on(2, "")}));
+        }
+        EXPECT_EQ(outcomes[1].keys, outcomes[0].keys);
+    }
 }
 
 // A typing that shows its first text again holds the key's stored bits, not the text's rounded value: ended

@@ -67,9 +67,10 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback) {
     return std::strtoull(text, nullptr, 10);
 }
 
-// The operations left out of the default walk, each named for the fault it still finds (none now: every
-// operation holds). A gate is a name here and a walked("name") where the operation is drawn.
-const std::vector<std::string_view> walk_gates = {};
+// The operations left out of the default walk, each named for the fault it still finds: keys typed within one
+// frame into a slider's entry or the scene manager can still leave another project than typed one a frame. A
+// gate is a name here and a walked("name") where the operation is drawn.
+const std::vector<std::string_view> walk_gates = {"slider_entry_paces", "scene_manager_paces"};
 
 // The gates TINDREL_WALK_PENDING opens: "all" or "1" for every one, or a comma list of names.
 std::vector<std::string> open_gates() {
@@ -437,6 +438,7 @@ struct walker {
         d.open(r.project(), t);
         expect_unchanged_by([&] { d.commit(); });
         if (!failed && chance(0.3)) slider_entry(d);
+        if (!failed && walked("slider_entry_paces") && chance(0.15)) slider_entry_at_two_paces(d);
         if (failed || !chance(0.6)) return;
         // Something typed: the name or a row, with good and out-of-range numbers.
         std::vector<tk::gui_input_box*> fields;
@@ -497,6 +499,7 @@ struct walker {
         op = fmt::format("scene manager on scene {}", s);
         m.set_project(r.project(), s);
         expect_unchanged_by([&] { m.commit(); });
+        if (!failed && walked("scene_manager_paces") && chance(0.2)) return scene_manager_at_two_paces();
         if (failed || !chance(0.6)) return;
         m.set_project(r.project(), s);
         tk::gui_input_box* boxes[] = {m.name_box, m.time_of_day_box, m.exposure_box, m.end_box, m.start_box,
@@ -549,6 +552,7 @@ struct walker {
         if (window == nullptr) return;
         expect_unchanged_by([&] { r.w->apply_keyframe_editor(); });
         if (failed || !chance(0.7)) return;
+        if (chance(0.3)) return keyframe_window_at_two_paces(kind, scene_id, t, k);
         type_in_keyframe_window(*window);
     }
 
@@ -787,6 +791,206 @@ struct walker {
         op += fmt::format(", width {}", v.width);
         r.w->apply_texture_editor_values(v);
         answer_any_question();
+    }
+
+    // ---- The same keys at two paces ----
+
+    // One keystroke as the platform records it: its key-down with the modifiers held, and the text it typed.
+    struct stroke {
+        std::uint16_t code = 0;
+        std::string text;
+        int modifiers = 0;
+    };
+    // Keys a user types into boxes: digits, a point, a minus, Backspace, caret keys, Tab, Shift+Tab, Return and
+    // Escape.
+    std::vector<stroke> typed_strokes() {
+        static constexpr std::uint16_t digit_codes[] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
+        constexpr int shift = velmar::gamedev::runtime::modifier_bit::shift;
+        std::vector<stroke> keys;
+        const std::size_t count = 2 + pick(12);
+        for (std::size_t i = 0; i < count; ++i) {
+            switch (pick(13)) {
+                case 0: keys.push_back({key_code::backspace, ""}); break;
+                case 1: keys.push_back({key_code::tab, ""}); break;
+                case 2: keys.push_back({key_code::tab, "", shift}); break;
+                case 3: keys.push_back({key_code::return_key, ""}); break;
+                case 4: keys.push_back({key_code::escape, ""}); break;
+                case 5: keys.push_back({chance(0.5) ? key_code::end : key_code::home, ""}); break;
+                case 6: keys.push_back({47, "."}); break;
+                case 7: keys.push_back({27, "-"}); break;
+                default: {
+                    const std::size_t d = pick(10);
+                    keys.push_back({digit_codes[d], std::string(1, static_cast<char>('0' + d))});
+                }
+            }
+        }
+        return keys;
+    }
+    static std::string described(const std::vector<stroke>& keys) {
+        std::string out;
+        for (const stroke& s : keys) {
+            out += out.empty() ? "" : " ";
+            if (!s.text.empty()) out += s.text;
+            else if (s.code == key_code::tab) out += s.modifiers != 0 ? "Shift+Tab" : "Tab";
+            else if (s.code == key_code::return_key) out += "Return";
+            else if (s.code == key_code::escape) out += "Escape";
+            else if (s.code == key_code::backspace) out += "Backspace";
+            else out += s.code == key_code::end ? "End" : "Home";
+        }
+        return out;
+    }
+    // The key-down (Shift's first for a chord) and its text into this frame's record.
+    void press(const stroke& s) {
+        namespace rt = velmar::gamedev::runtime;
+        if (s.modifiers != 0) {
+            rt::key_down(r.ui.keys, key_code::shift, s.modifiers);
+            r.ui.taps.push_back(key_code::shift);
+        }
+        rt::key_down(r.ui.keys, s.code, s.modifiers);
+        r.ui.taps.push_back(s.code);
+        r.ui.type(s.text);
+    }
+    std::size_t open_modals() const {
+        return static_cast<std::size_t>(std::count_if(r.manager.controls.begin(), r.manager.controls.end(),
+                                                      [](const auto& c) { return c->visible && c->is_modal(); }));
+    }
+    static std::string boxes_shown(const std::vector<tk::gui_input_box*>& boxes) {
+        std::string out;
+        for (const tk::gui_input_box* b : boxes) out += fmt::format("[{}{}] ", b->text, b->focused ? "|" : "");
+        return out;
+    }
+
+    // What the keys left: the boxes as `shown` reports them, the project and history, and those once the
+    // window applied what it holds.
+    struct typing_outcome {
+        std::string shown;
+        editing_state typed;
+        editing_state applied;
+        bool operator==(const typing_outcome&) const = default;
+    };
+    // The keys typed one a frame, then from the same start all within one frame (a fast typist on a slow
+    // frame): the same texts, focus, project and history, unless a key opened a window (its rule takes the rest
+    // of a burst). `begin` opens the window from the project and focuses a box (false: nothing to type into);
+    // `apply` applies what the window holds, as its OK does. The walk goes on from the project and history
+    // as they stood, with nothing focused.
+    void keys_at_two_paces(const std::vector<stroke>& keys, const std::function<bool()>& begin,
+                           const std::function<std::string()>& shown, const std::function<void()>& apply) {
+        op += ", typed at two paces: " + described(keys);
+        if (tk::gui_input_box* b = tk::focused_input_box()) b->lose_focus();
+        const engine::project start = r.project();
+        engine::edit_history kept = std::move(r.history());
+        std::optional<typing_outcome> apart;
+        for (const bool one_frame : {false, true}) {
+            r.project() = start;
+            r.history().clear();
+            if (!begin()) break;
+            const std::size_t modals = open_modals();
+            if (one_frame) {
+                for (const stroke& s : keys) press(s);
+                r.frame();
+            } else {
+                for (const stroke& s : keys) {
+                    press(s);
+                    r.frame();
+                }
+            }
+            const bool opened = open_modals() > modals;
+            typing_outcome now{shown(), editing_now(), {}};
+            if (tk::gui_input_box* b = tk::focused_input_box()) {
+                b->committed_text = b->text;
+                b->lose_focus();
+            }
+            if (r.w->messages->is_open()) r.w->messages->close();
+            apply();
+            now.applied = editing_now();
+            if (r.w->messages->is_open()) r.w->messages->close();
+            if (opened) break;
+            if (!one_frame) {
+                apart = now;
+            } else if (now.shown != apart->shown) {
+                fail(fmt::format("typed within one frame the boxes show {}, one a frame {}", now.shown, apart->shown));
+            } else {
+                expect_state(apart->typed, "typed within one frame, against one a frame");
+                if (!failed) expect_state(apart->applied, "applied after typing within one frame, against one a frame");
+            }
+        }
+        r.project() = start;
+        r.history() = std::move(kept);
+    }
+
+    std::vector<tk::gui_input_box*> visible_boxes(const eg::KeyframeEditorBase& window) const {
+        std::vector<tk::gui_input_box*> boxes;
+        for (tk::gui_input_box* b : window.tab_list)
+            if (b->visible) boxes.push_back(b);
+        return boxes;
+    }
+    // A keyframe window opened on its key, a box focused and keys typed at two paces; the window is opened
+    // again on the key as it stands.
+    void keyframe_window_at_two_paces(std::size_t kind, const std::string& scene_id, std::size_t track,
+                                      std::size_t key) {
+        const std::size_t box = pick(16);
+        const auto open = [&] {
+            if (kind == 0) r.w->open_camera_keyframe_editor(scene_id, track, key);
+            else if (kind == 1) r.w->open_light_keyframe_editor(scene_id, track, key);
+            else r.w->open_object_keyframe_editor(scene_id, track, key);
+            eg::KeyframeEditorBase* window = r.w->active_keyframe_editor;
+            if (window == nullptr || !window->panel()->visible) return false;
+            r.frame();
+            const std::vector<tk::gui_input_box*> boxes = visible_boxes(*window);
+            if (boxes.empty()) return false;
+            boxes[box % boxes.size()]->gain_focus();
+            return true;
+        };
+        const auto shown = [&] {
+            const eg::KeyframeEditorBase* window = r.w->active_keyframe_editor;
+            if (window == nullptr || !window->panel()->visible) return std::string("closed");
+            return boxes_shown(visible_boxes(*window));
+        };
+        keys_at_two_paces(typed_strokes(), open, shown, [&] {
+            if (r.w->active_keyframe_editor != nullptr) r.w->apply_keyframe_editor();
+        });
+        if (open() && tk::focused_input_box() != nullptr) tk::focused_input_box()->lose_focus();
+    }
+    // A slider entry of the inspector opened with a double click, keys typed at two paces, then OK.
+    void slider_entry_at_two_paces(eg::property_editor_dialog& d) {
+        const target_ref t = d.target;
+        const std::size_t which = pick(16);
+        tk::gui_slider* slider = nullptr;
+        const auto open = [&] {
+            d.open(r.project(), t);
+            r.manager.bring_to_front(&d);
+            r.frame();
+            std::vector<tk::gui_slider*> sliders;
+            for (const auto& slot : d.slots)
+                if (slot.slider != nullptr && slot.slider->visible && slot.slider->y + slot.slider->h <= d.content->h)
+                    sliders.push_back(slot.slider);
+            if (sliders.empty() || d.content->scroll_y != 0.0f) return false;
+            slider = sliders[which % sliders.size()];
+            return open_slider_entry(d, *slider);
+        };
+        const auto shown = [&] {
+            return fmt::format("{} {} {}", tk::gui_slider::format_value(slider->value), slider->editing ? "editing" : "",
+                               boxes_shown({&slider->value_box}));
+        };
+        keys_at_two_paces(typed_strokes(), open, shown, [&] { d.commit(); });
+        d.open(r.project(), t);
+    }
+    // The scene manager opened, one of its boxes focused, keys typed at two paces, then Apply.
+    void scene_manager_at_two_paces() {
+        eg::scene_manager_dialog& m = *r.w->scene_manager;
+        const std::vector<tk::gui_input_box*> boxes = {m.name_box, m.time_of_day_box, m.exposure_box,
+                                                        m.end_box,  m.start_box,       m.transition_in_box};
+        const std::size_t box = pick(walked("scene_manager_times") ? boxes.size() : 3);
+        const auto open = [&] {
+            if (m.is_open()) m.close();
+            r.w->open_scene_manager();
+            r.frame();
+            if (!m.is_open()) return false;
+            boxes[box]->gain_focus();
+            return true;
+        };
+        keys_at_two_paces(typed_strokes(), open, [&] { return boxes_shown(boxes); }, [&] { m.commit(); });
+        if (m.is_open()) m.close();
     }
 
     // ---- The modeler ----
