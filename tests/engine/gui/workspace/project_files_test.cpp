@@ -327,6 +327,7 @@ TEST(ProjectFiles, EscapeInATypedValueDropsItAndOnlyTheNextOneAsksToQuit) {
         const char* what;
         std::function<void()> type;
         std::function<bool()> dropped;
+        int escapes;  // a box's first Escape takes back the typing and keeps the keyboard; the next lets it go
     } cases[] = {
         {"slider entry",
          [&] {
@@ -340,7 +341,7 @@ TEST(ProjectFiles, EscapeInATypedValueDropsItAndOnlyTheNextOneAsksToQuit) {
              r.ui.type("5");
              r.frame();
          },
-         [&] { return !scale->editing && scale->value == 1.0f; }},
+         [&] { return !scale->editing && scale->value == 1.0f; }, 1},
         {"text box",
          [&] {
              r.click_at(window->x + name->x + 100, window->y + name->y + 12);
@@ -349,17 +350,19 @@ TEST(ProjectFiles, EscapeInATypedValueDropsItAndOnlyTheNextOneAsksToQuit) {
              r.frame();
              ASSERT_EQ(name->text, "Tunnel x");
          },
-         [&] { return !name->focused && name->text == "Tunnel" && !tk::has_keyboard_focus(); }},
+         [&] { return !name->focused && name->text == "Tunnel" && !tk::has_keyboard_focus(); }, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.type();
-        r.escape();
+        for (int e = 0; e < c.escapes; ++e) {
+            r.escape();
+            EXPECT_TRUE(r.manager.key_consumed(rt::key_code::escape));
+            r.w->handle_escape();
+            EXPECT_FALSE(r.w->messages->is_open()) << "no question under the typing";
+            EXPECT_TRUE(rt::window_running);
+        }
         EXPECT_TRUE(c.dropped());
-        EXPECT_TRUE(r.manager.key_consumed(rt::key_code::escape));
-        r.w->handle_escape();
-        EXPECT_FALSE(r.w->messages->is_open()) << "no question under the typing";
-        EXPECT_TRUE(rt::window_running);
     }
     EXPECT_EQ(r.project().scenes[0].name, "Unsaved");
 

@@ -265,8 +265,12 @@ TEST(timeline_panel, the_go_to_boxs_close_button_and_escape_leave_the_playhead) 
              click(go.x + close.x + close.width / 2, go.y + header.y + header.h / 2);
          },
          2.0f},
-        {"Escape",
+        {"Escape twice",
          [&] {
+             t.ui.tap(key::escape);
+             frame();
+             EXPECT_TRUE(t.manager.key_consumed(key::escape));
+             EXPECT_TRUE(go.visible && tk::has_keyboard_focus()) << "the first takes back the typing";
              t.ui.tap(key::escape);
              frame();
              EXPECT_TRUE(t.manager.key_consumed(key::escape));
