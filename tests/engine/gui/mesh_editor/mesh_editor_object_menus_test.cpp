@@ -438,8 +438,13 @@ TEST(MeshEditorObjectMenus, GroupDialogsCancelCloseAndEscapeApplyNothingTyped) {
              editor_test::click(ui, rig.manager, dialog.x + close.x + close.width / 2, dialog.y + header.y + header.h / 2);
          },
          nullptr},
-        {"Escape",
+        {"Escape twice",
          [&] {
+             // The first takes back the typing and the box keeps the keyboard; the second closes the dialog.
+             ui.tap(runtime::key_code::escape);
+             frame();
+             EXPECT_TRUE(rig.manager.key_consumed(runtime::key_code::escape));
+             EXPECT_TRUE(dialog.visible && toolkit::has_keyboard_focus());
              ui.tap(runtime::key_code::escape);
              frame();
              EXPECT_TRUE(rig.manager.key_consumed(runtime::key_code::escape));
