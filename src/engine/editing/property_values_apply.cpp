@@ -195,9 +195,8 @@ std::optional<std::string> clip_range_refusal(const audio_track& clip, const aud
     const double start = clip.clip_start_time, end = clip.clip_end_time;
     if (start == was.clip_start_time && end == was.clip_end_time) return std::nullopt;
     if (end == 0.0 || end > start) return std::nullopt;
-    return fmt::format("Audio clip '{}' must end after its start: End {:.3f}s is not after Start {:.3f}s (an End "
-                       "of 0 plays to the scene's end)",
-                       clip.name, end, start);
+    // Short enough for the window's status line.
+    return fmt::format("End {:g}s must be after Start {:g}s, or 0 for no end", end, start);
 }
 
 void write_postprocess_key(postprocess_keyframe& k, const parameter_list& params) {

@@ -368,19 +368,18 @@ TEST(property_values_apply, a_clip_end_not_after_its_start_is_refused_and_the_op
         std::string refusal;  // empty: applied
         double end;           // stored after an apply
     };
-    const std::string reason = "Audio clip 'Music' must end after its start: End {} is not after Start {} (an End "
-                               "of 0 plays to the scene's end)";
+    const std::string reason = "End {}s must be after Start {}s, or 0 for no end";
     const std::vector<row> rows = {
         {"a start past the stored end", 8.0, {{"clip_start_time", 15.0f}},
-         fmt::format(fmt::runtime(reason), "8.000s", "15.000s"), 0.0},
+         fmt::format(fmt::runtime(reason), "8", "15"), 0.0},
         {"a start at the stored end", 8.0, {{"clip_start_time", 8.0f}},
-         fmt::format(fmt::runtime(reason), "8.000s", "8.000s"), 0.0},
+         fmt::format(fmt::runtime(reason), "8", "8"), 0.0},
         {"an end typed before the start", 8.0, {{"clip_end_time", 0.5f}},
-         fmt::format(fmt::runtime(reason), "0.500s", "1.000s"), 0.0},
+         fmt::format(fmt::runtime(reason), "0.5", "1"), 0.0},
         {"an end below 0", 8.0, {{"clip_end_time", -3.0f}},
-         fmt::format(fmt::runtime(reason), "-3.000s", "1.000s"), 0.0},
+         fmt::format(fmt::runtime(reason), "-3", "1"), 0.0},
         {"both typed, the end first", 8.0, {{"clip_start_time", 6.0f}, {"clip_end_time", 4.0f}},
-         fmt::format(fmt::runtime(reason), "4.000s", "6.000s"), 0.0},
+         fmt::format(fmt::runtime(reason), "4", "6"), 0.0},
         {"an open end stays open under a later start", 0.0, {{"clip_start_time", 5.0f}}, "", 0.0},
         {"the open end typed", 8.0, {{"clip_end_time", 0.0f}}, "", 0.0},
         {"an end after the start", 8.0, {{"clip_start_time", 3.0f}, {"clip_end_time", 9.0f}}, "", 9.0},

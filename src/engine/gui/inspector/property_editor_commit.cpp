@@ -383,6 +383,8 @@ void property_editor_dialog::commit() {
         return;
     }
     const std::uint64_t opened = generation;
+    const bool live = kind == 11 || kind == 12;
+    const std::optional<values> stored_before = live ? std::nullopt : reading_of_record(*resolved);
     apply_refused = false;
     if (on_apply) {
         const std::function<void(const values&)> callback = on_apply;
@@ -397,9 +399,11 @@ void property_editor_dialog::commit() {
     if (untouched) {
         if (const std::optional<values> after = reading_of_record(target)) untouched = settled(*after, v, typed, *untouched);
     }
-    // An Apply leaves the window showing what is stored: a value the apply clamped is not left looking
-    // applied. A layer applies every edit as it is made and keeps its typing.
-    if (kind == 11 || kind == 12 || document == nullptr) return;
+    // An Apply that stored something leaves the window showing what is stored: a value the apply clamped
+    // is not left looking applied. A layer applies every edit as it is made and keeps its typing.
+    if (!stored_before) return;
+    const std::optional<values> stored = reading_of_record(target);
+    if (!stored || same_values(*stored, *stored_before)) return;
     refresh(*document, true);
     set_status("Applied.");
 }

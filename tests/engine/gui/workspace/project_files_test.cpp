@@ -59,6 +59,13 @@ void pick_project_file(dialogs_rig& r, const fs::path& file) {
     r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
 }
 
+// The picker's replace question answered with the button so captioned, after a frame that shows it.
+void answer_picker(dialogs_rig& r, const std::string& caption) {
+    eg::message_dialog& q = r.w->file_picker->replace_question;
+    ASSERT_TRUE(q.is_open());
+    r.click(q, caption == "Replace" ? *q.ok_button : *q.cancel_button);
+}
+
 // The application's window loop flag, set as a running loop has it and put back afterwards.
 struct running_loop {
     running_loop() { rt::window_running = true; }
@@ -93,8 +100,8 @@ TEST(ProjectFiles, SaveThroughThePickerWritesTheWritersBytesAndOnlyThenMovesPath
     const fs::path elsewhere = r.fixture.home() / "work" / "other.qdy.txt";
     r.w->request_save_project();
     pick_project_file(r, file);
-    // Replacing a file asks a second time.
-    r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
+    // Replacing a file asks first.
+    answer_picker(r, "Replace");
     EXPECT_EQ(file_bytes(file), good) << "an invalid save leaves the file byte for byte";
     ASSERT_TRUE(r.w->messages->is_open());
     EXPECT_EQ(r.w->messages->panel.title, "PROJECT VALIDATION ISSUES");
@@ -190,7 +197,7 @@ TEST(ProjectFiles, SaveInTheQuestionSavesFirstAndGoesAheadOnlyWhenTheSaveSucceed
     EXPECT_EQ(r.w->file_picker->file_name_box->text, "first.qdy.txt");
     EXPECT_EQ(r.project().scenes[0].name, "Worth keeping") << "nothing goes ahead before the save";
     pick_project_file(r, file);
-    r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);  // replacing asks twice
+    answer_picker(r, "Replace");  // replacing asks first
     engine::project back;
     std::string error;
     ASSERT_TRUE(engine::read_project_file(file, &back, &error)) << error;
@@ -207,7 +214,7 @@ TEST(ProjectFiles, SaveInTheQuestionSavesFirstAndGoesAheadOnlyWhenTheSaveSucceed
     r.w->request_quit();
     r.answer("Save");
     pick_project_file(r, file);
-    r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
+    answer_picker(r, "Replace");
     EXPECT_TRUE(rt::window_running) << "no quit after a refused save";
     EXPECT_EQ(r.w->messages->panel.title, "PROJECT VALIDATION ISSUES");
     EXPECT_EQ(file_bytes(file), kept);
@@ -542,13 +549,6 @@ void pick_in(dialogs_rig& r, const fs::path& folder, const std::string& name) {
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The picker's replace question answered with the button so captioned, after a frame that shows it.
-void answer_picker(dialogs_rig& r, const std::string& caption) {
-    eg::message_dialog& q = r.w->file_picker->replace_question;
-    ASSERT_TRUE(q.is_open());
-    r.click(q, caption == "Replace" ? *q.ok_button : *q.cancel_button);
-}
 
 std::vector<std::string> listed(const dialogs_rig& r) {
     std::vector<std::string> out;

@@ -1016,7 +1016,7 @@ TEST(property_apply, an_audio_clip_end_not_after_its_start_is_refused_and_an_app
         const std::size_t steps = a.history().undo.size();
         set_row(*a.d, r.name, r.typed);
         a.d->commit();
-        EXPECT_NE(a.d->notice->text().find("Audio clip 'Music' must end after its start"), std::string::npos)
+        EXPECT_NE(a.d->notice->text().find("s must be after Start "), std::string::npos)
             << a.d->notice->text();
         EXPECT_EQ(text_of(a.project()), before);
         EXPECT_EQ(a.history().undo.size(), steps);
