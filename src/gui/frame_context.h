@@ -10,6 +10,9 @@ namespace velmar::gamedev::gui {
 struct frame_context {
     core::pixel_data* surface = nullptr;
     float delta_time = 0.0f;
+    // Seconds on the clock the pointer's presses are timed by, as the frame starts: a pause between acts is
+    // measured with it (frames stop while the editor waits for input).
+    double now = 0.0;
     // Null when this control gets no pointer this frame; positions in the control's own coordinates.
     const core::mouse_state* pointer = nullptr;
     // Null when this control gets no keys this frame (a modal window has them). Text-taking controls

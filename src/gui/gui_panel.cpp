@@ -706,6 +706,7 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     frame_context child_ctx;
     child_ctx.surface = buffer.get();
     child_ctx.delta_time = ctx.delta_time;
+    child_ctx.now = ctx.now;
     child_ctx.keyboard = ctx.keyboard;
     child_ctx.origin_x = ctx.origin_x + x;
     child_ctx.origin_y = ctx.origin_y + y;
@@ -815,6 +816,7 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         frame_context o;
         o.surface = ctx.surface;
         o.delta_time = ctx.delta_time;
+        o.now = ctx.now;
         o.keyboard = ctx.keyboard;
         o.pointer = ctx.pointer ? &local_pointer : nullptr;
         o.origin_x = x;
@@ -829,6 +831,7 @@ void gui_panel::draw_overlay(const frame_context& ctx) {
     frame_context o;
     o.surface = ctx.surface;
     o.delta_time = ctx.delta_time;
+    o.now = ctx.now;
     o.keyboard = ctx.keyboard;
     if (ctx.pointer) {
         local = *ctx.pointer;

@@ -40,6 +40,7 @@ struct ui_driver {
         gui::frame_context ctx;
         ctx.surface = surface.get();
         ctx.delta_time = 1.0f / 60.0f;
+        ctx.now = clock;
         ctx.pointer = &mouse;
         ctx.keyboard = &keys;
         return ctx;

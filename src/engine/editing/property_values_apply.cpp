@@ -180,13 +180,23 @@ void write_audio_clip(audio_track& clip, const values_t& v) {
     clip.source_audio_id = v.primary;
     clip.path = v.secondary;
     clip.clip_start_time = std::max(take_narrowed(clip.clip_start_time, params, "clip_start_time"), 0.0);
-    // An end of 0 is open: a later start leaves it open, bits and all.
-    const double end = take_narrowed(clip.clip_end_time, params, "clip_end_time");
-    clip.clip_end_time = end == 0.0 ? end : std::max(end, clip.clip_start_time);
+    // An end of 0 is open: a later start leaves it open, bits and all. Any other end not after the start
+    // is refused by the caller, never raised (the evaluator would read it as open).
+    clip.clip_end_time = take_narrowed(clip.clip_end_time, params, "clip_end_time");
     write_audio_mix(clip, params);
     clip.playback_speed = std::max(take_narrowed(clip.playback_speed, params, "playback_speed"), 0.001);
     take_flag(clip.loop, params, "loop");
     take_flag(clip.enabled, params, "enabled");
+}
+
+// An end at or before the start would play the clip to the scene's end, the opposite of what was typed.
+// Only a range the apply changes is judged: a rename keeps whatever the file held.
+std::optional<std::string> clip_range_refusal(const audio_track& clip, const audio_track& was) {
+    const double start = clip.clip_start_time, end = clip.clip_end_time;
+    if (start == was.clip_start_time && end == was.clip_end_time) return std::nullopt;
+    if (end == 0.0 || end > start) return std::nullopt;
+    // Short enough for the window's status line.
+    return fmt::format("End {:g}s must be after Start {:g}s, or 0 for no end", end, start);
 }
 
 void write_postprocess_key(postprocess_keyframe& k, const parameter_list& params) {
@@ -417,6 +427,8 @@ timeline_command_result apply_kind(apply_context& c) {
             audio_track clip = s.audio_clips[i];
             write_audio_clip(clip, v);
             if (clip == s.audio_clips[i]) return done(false);
+            if (std::optional<std::string> refusal = clip_range_refusal(clip, s.audio_clips[i]))
+                return refused(std::move(*refusal));
             // The automation keys go with the clip's start.
             if (std::optional<std::string> refusal =
                     move_clip_keys(clip, clip.clip_start_time - s.audio_clips[i].clip_start_time))

@@ -301,11 +301,11 @@ TEST(property_values_apply, audio_clip_values_and_their_32_bit_rows) {
         std::function<void(const audio_track&)> check;
     };
     const std::vector<row> rows = {
-        {"an end before the new start becomes the start, speed 0 the least speed",
-         {{"clip_start_time", 5.0f}, {"clip_end_time", 3.0f}, {"playback_speed", 0.0f}},
+        {"a later start keeps the end, speed 0 the least speed",
+         {{"clip_start_time", 5.0f}, {"playback_speed", 0.0f}},
          [](const audio_track& c) {
              EXPECT_EQ(c.clip_start_time, 5.0);
-             EXPECT_EQ(c.clip_end_time, 5.0);
+             EXPECT_EQ(c.clip_end_time, 8.0);
              EXPECT_EQ(c.playback_speed, 0.001);
              ASSERT_EQ(c.control_keyframes.size(), 2u);
              EXPECT_NEAR(c.control_keyframes[0].time, 5.0, 1e-9) << "the keys move with the start";
@@ -356,6 +356,61 @@ TEST(property_values_apply, audio_clip_values_and_their_32_bit_rows) {
         EXPECT_EQ(clip.path, "theme.wav");
         r.check(clip);
     }
+}
+
+// An end at or before the start would make the clip open (it would play to the scene's end): refused with
+// its reason and nothing written. The open end 0 stays open under a new start, and may be typed.
+TEST(property_values_apply, a_clip_end_not_after_its_start_is_refused_and_the_open_end_kept) {
+    struct row {
+        const char* what;
+        double stored_end;
+        parameter_list params;
+        std::string refusal;  // empty: applied
+        double end;           // stored after an apply
+    };
+    const std::string reason = "End {}s must be after Start {}s, or 0 for no end";
+    const std::vector<row> rows = {
+        {"a start past the stored end", 8.0, {{"clip_start_time", 15.0f}},
+         fmt::format(fmt::runtime(reason), "8", "15"), 0.0},
+        {"a start at the stored end", 8.0, {{"clip_start_time", 8.0f}},
+         fmt::format(fmt::runtime(reason), "8", "8"), 0.0},
+        {"an end typed before the start", 8.0, {{"clip_end_time", 0.5f}},
+         fmt::format(fmt::runtime(reason), "0.5", "1"), 0.0},
+        {"an end below 0", 8.0, {{"clip_end_time", -3.0f}},
+         fmt::format(fmt::runtime(reason), "-3", "1"), 0.0},
+        {"both typed, the end first", 8.0, {{"clip_start_time", 6.0f}, {"clip_end_time", 4.0f}},
+         fmt::format(fmt::runtime(reason), "4", "6"), 0.0},
+        {"an open end stays open under a later start", 0.0, {{"clip_start_time", 5.0f}}, "", 0.0},
+        {"the open end typed", 8.0, {{"clip_end_time", 0.0f}}, "", 0.0},
+        {"an end after the start", 8.0, {{"clip_start_time", 3.0f}, {"clip_end_time", 9.0f}}, "", 9.0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        project p = fixture();
+        s1(p).audio_clips[0].clip_start_time = 1.0;
+        s1(p).audio_clips[0].clip_end_time = r.stored_end;
+        s1(p).audio_clips[0].name = "Music";
+        const std::string before = text_of(p);
+        values v = at(9, 0, 0);
+        v.name = "Music";
+        v.params = r.params;
+        const property_apply_outcome out = apply_property_values(p, v);
+        EXPECT_EQ(out.result.ok, r.refusal.empty());
+        EXPECT_EQ(out.result.message, r.refusal);
+        if (!r.refusal.empty()) {
+            EXPECT_EQ(text_of(p), before);
+            continue;
+        }
+        EXPECT_EQ(s1(p).audio_clips[0].clip_end_time, r.end);
+    }
+    // A range a file holds already is not judged when only something else changes.
+    project p = fixture();
+    s1(p).audio_clips[0].clip_end_time = 0.5;
+    values v = at(9, 0, 0);
+    v.name = "Renamed";
+    const property_apply_outcome out = apply_property_values(p, v);
+    EXPECT_TRUE(out.result.ok) << out.result.message;
+    EXPECT_EQ(s1(p).audio_clips[0].name, "Renamed");
 }
 
 TEST(property_values_apply, a_clip_start_that_would_move_a_key_before_the_scene_is_refused) {

@@ -167,7 +167,6 @@ file_picker_dialog::file_picker_dialog() : modal_dialog("SAVE PROJECT", 700.0f, 
 void file_picker_dialog::disarm() {
     armed_follow.clear();
     armed_link.clear();
-    armed_replace.clear();
 }
 
 bool listed_file_kinds::lists(const std::string& file_name) const {
@@ -190,6 +189,7 @@ void file_picker_dialog::open(int new_mode, const std::string& initial_folder, c
     title_override = title;
     kinds = std::move(shown_kinds);
     extension = std::move(name_extension);
+    replace_question.close();
     open_frame();
     pending_folder.reset();
     selected_file.clear();
@@ -220,6 +220,7 @@ void file_picker_dialog::open(int new_mode, const std::string& initial_folder, c
 }
 
 void file_picker_dialog::close() {
+    replace_question.close();
     close_frame();
     file_name_box->lose_focus();
 }
@@ -411,9 +412,17 @@ void file_picker_dialog::confirm() {
         }
         // The extension goes on before any check, so that the file asked about is the file written.
         if (names_file && !extension.empty()) target.replace_extension(extension);
-        if (names_file && mode == save_project && kinds.saved_with_suffix && !kinds.suffixes.empty() &&
-            !kinds.lists(target.filename().string()))
-            target += kinds.suffixes.front();
+        if (names_file && kinds.saved_with_suffix && !kinds.suffixes.empty() &&
+            !kinds.lists(target.filename().string())) {
+            fs::path suffixed = target;
+            suffixed += kinds.suffixes.front();
+            // A load finds what a save of the same name wrote; a file of the bare name is taken only
+            // when there is none.
+            std::error_code exists_ec;
+            if (mode == save_project ||
+                (!writes && fs::symlink_status(suffixed, exists_ec).type() != fs::file_type::not_found))
+                target = std::move(suffixed);
+        }
     }
 
     // A link on the way below the shown folder (or anywhere on a full path typed) leads elsewhere: say
@@ -462,15 +471,11 @@ void file_picker_dialog::confirm() {
             hint_label->set_text("Folder does not exist: " + shown(parent));
             return;
         }
-        if (regular_file && armed_replace != target) {
-            armed_replace = target;
-            hint_label->set_text(shown(target) + " exists. Confirm again to replace it.");
+        if (regular_file) {
+            ask_to_replace(target);
             return;
         }
-        const auto copy = mode == save_project ? on_save : on_export;
-        disarm();
-        close();
-        if (copy) copy(target);
+        write_to(target);
         return;
     }
     if (!regular_file) {
@@ -482,6 +487,33 @@ void file_picker_dialog::confirm() {
     disarm();
     close();
     copy(target);
+}
+
+void file_picker_dialog::ask_to_replace(const fs::path& target) {
+    replace_question.show_confirm("REPLACE FILE",
+                                  fmt::format("The file already exists:\n\n{}\n\nReplace it?", shown(target)),
+                                  "Replace", "Cancel", [this, target] { write_to(target); }, {});
+    replace_gate.shut(frame_now_);
+    typing_when_asked_ = file_name_box->focused;
+}
+
+void file_picker_dialog::write_to(const fs::path& target) {
+    const auto copy = mode == save_project ? on_save : on_export;
+    disarm();
+    close();
+    if (copy) copy(target);
+}
+
+void file_picker_dialog::draw_question(const toolkit::frame_context& ctx) {
+    if (replace_question.font != font) replace_question.set_font(font);
+    toolkit::frame_context asked = ctx;
+    if (!replace_gate.lets_through(ctx)) {
+        asked.pointer = nullptr;
+        asked.keyboard = nullptr;
+    }
+    replace_question.update_and_draw(asked);
+    // Cancelled (its button, Escape): the name goes on being typed where it was, whatever press came between.
+    if (!replace_question.is_open() && is_open() && typing_when_asked_) file_name_box->gain_focus();
 }
 
 void file_picker_dialog::layout(float surface_w, float surface_h) {
@@ -513,13 +545,28 @@ bool file_picker_dialog::handle_keys(const toolkit::frame_context& ctx) {
 }
 
 void file_picker_dialog::update_and_draw(const toolkit::frame_context& ctx) {
+    frame_now_ = ctx.now;
+    if (replace_question.is_open()) {
+        // The picker stays as it was under its question, which takes the pointer and the keys.
+        toolkit::frame_context under = ctx;
+        under.pointer = nullptr;
+        under.keyboard = nullptr;
+        modal_dialog::update_and_draw(under);
+        if (is_open()) draw_question(ctx);
+        return;
+    }
     modal_dialog::update_and_draw(ctx);
     // Return in the name box answers as the confirm button does; after the panel, so the box has taken the
     // frame's typing first.
-    if (is_open() && file_name_box->focused && ctx.keyboard &&
+    if (is_open() && !replace_question.is_open() && file_name_box->focused && ctx.keyboard &&
         runtime::is_key_pressed(*ctx.keyboard, runtime::key_code::return_key)) {
         toolkit::consume_key(runtime::key_code::return_key);
         confirm();
+    }
+    // Asked in this frame: the question shows at once, and this frame's keys and clicks are not its answer.
+    if (replace_question.is_open()) {
+        draw_question(ctx);
+        return;
     }
     if (!pending_folder) return;
     const fs::path path = *pending_folder;

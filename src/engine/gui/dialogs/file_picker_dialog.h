@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/gui/dialogs/deliberate_answer_gate.h"
+#include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/dialogs/modal_dialog.h"
 #include "gui/gui_tree_view.h"
 
@@ -31,10 +33,12 @@ struct listed_file_kinds {
 // with '.' left out), a file name box and a confirm button whose meaning depends on the mode. A typed
 // name joins the shown folder as paths join (a full path replaces it, ".." steps up); a folder so named is
 // shown as a double-click shows it (but a demo's bare name is the new folder it writes), else the name is
-// checked as a picked one is: a load needs an existing file, a save an existing folder to write into.
-// Return in the name box confirms. Links show their targets and are followed or used only after a second
-// request, and in save mode an existing file is replaced only after a second confirm. File-system queries
-// never throw out of it; problems go to the hint line. The chosen path leaves through a callback.
+// checked as a picked one is: a load needs an existing file (a name without the kinds' suffix finds the
+// file saved under it with the suffix), a save an existing folder to write into. Return in the name box
+// confirms. Links show their targets and are followed or used only after a second request. In save mode
+// an existing file is replaced only on Replace in a question of its own over the picker, which no key or
+// click begun before it showed can answer; Cancel leaves the picker as it was. File-system queries never
+// throw out of it; problems go to the hint line. The chosen path leaves through a callback.
 class file_picker_dialog : public modal_dialog {
 public:
     enum picker_mode : int { save_project = 0, load_project = 1, select_file = 2, export_demo = 3 };
@@ -50,7 +54,7 @@ public:
     // Lists current_folder again; the listing changes only when the whole folder could be read.
     void list_folder();
     void confirm();
-    // Hides without any callback; the name box commits and loses the focus.
+    // Hides without any callback (its question too); the name box commits and loses the focus.
     void close();
 
     void set_on_save(std::function<void(const std::filesystem::path&)> f) { on_save = std::move(f); }
@@ -87,10 +91,12 @@ public:
     std::string file_name;
     // Listed links by their path: what each points to, as written.
     std::unordered_map<std::string, std::filesystem::path> listed_links;
-    // A request that waits for its second confirmation: the link to follow or use, the file to replace.
+    // A request that waits for its second confirmation: the link to follow or use.
     std::filesystem::path armed_follow;
     std::filesystem::path armed_link;
-    std::filesystem::path armed_replace;
+    // "REPLACE FILE": the file named, Replace and Cancel; drawn over the picker while open.
+    message_dialog replace_question;
+    deliberate_answer_gate replace_gate;
 
     // Node ids and their paths: "parent:", "dir:" or "file:" and the path's exact bytes.
     static bool is_parent_id(const std::string& id);
@@ -115,9 +121,17 @@ private:
     void activate_node(const toolkit::gui_tree_view::tree_node& node);
     void set_name_from(const std::filesystem::path& file);
     void go_into_typed_folder(const std::filesystem::path& folder);
+    void ask_to_replace(const std::filesystem::path& target);
+    // Hands a path to write over to whoever asked, closing the picker.
+    void write_to(const std::filesystem::path& target);
+    // The question over the picker this frame, its keys and pointer held back while the gate is shut.
+    void draw_question(const toolkit::frame_context& ctx);
     void disarm();
     // The name the box stands for: the selected file's own bytes when the box shows its name.
     std::filesystem::path typed_name() const;
+    // The clock of the frame now running (or the last one), for the question's gate.
+    double frame_now_ = 0.0;
+    bool typing_when_asked_ = false;
 };
 
 // The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.

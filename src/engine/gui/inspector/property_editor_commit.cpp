@@ -383,6 +383,8 @@ void property_editor_dialog::commit() {
         return;
     }
     const std::uint64_t opened = generation;
+    const bool live = kind == 11 || kind == 12;
+    const std::optional<values> stored_before = live ? std::nullopt : reading_of_record(*resolved);
     apply_refused = false;
     if (on_apply) {
         const std::function<void(const values&)> callback = on_apply;
@@ -392,11 +394,18 @@ void property_editor_dialog::commit() {
     if (apply_refused) return;         // its reason shows; the typed values stay to be corrected
     set_status("Applied.");
     follow_target_after_apply(*resolved, v);
-    // The controls keep showing what was typed: what the apply stored as sent counts as shown from now
-    // on; what it refused or clamped still counts as typed.
+    // What the apply stored as sent counts as shown from now on; what it clamped still counts as typed,
+    // until the refill below shows the record.
     if (untouched) {
         if (const std::optional<values> after = reading_of_record(target)) untouched = settled(*after, v, typed, *untouched);
     }
+    // An Apply that stored something leaves the window showing what is stored: a value the apply clamped
+    // is not left looking applied. A layer applies every edit as it is made and keeps its typing.
+    if (!stored_before) return;
+    const std::optional<values> stored = reading_of_record(target);
+    if (!stored || same_values(*stored, *stored_before)) return;
+    refresh(*document, true);
+    set_status("Applied.");
 }
 
 void property_editor_dialog::follow_target_after_apply(const target_ref& resolved, const values& sent) {

@@ -1,5 +1,7 @@
 // The editor's part of every frame: the GUI pass and what it tells the application about the pointer
 // and the keys.
+#include <chrono>
+
 #include "core/mouse_state.h"
 #include "engine/gui/dialogs/loading_project_dialog.h"
 #include "engine/gui/workspace/editor_workspace.h"
@@ -15,6 +17,8 @@ void editor_workspace::draw_gui(core::pixel_data* surface, float frame_seconds) 
     toolkit::frame_context ctx;
     ctx.surface = surface;
     ctx.delta_time = frame_seconds;
+    // The clock the window loop times the pointer's presses by.
+    ctx.now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     ctx.pointer = &core::mouse;
     ctx.keyboard = &runtime::keyboard;
     manager->update_and_draw(ctx);

@@ -86,6 +86,16 @@ struct picker_fixture : dialog_fixture {
             EXPECT_EQ(dialog->visible, w.call.empty());
         }
     }
+    // A frame that shows the picker's question after a pause, then a click on its button so captioned.
+    void answer_replace(const std::string& caption) {
+        ASSERT_TRUE(dialog->replace_question.is_open());
+        frame();
+        engine_gui::message_dialog& q = dialog->replace_question;
+        for (gui::gui_button* b : {q.ok_button, q.cancel_button}) {
+            if (b->text == caption) return click(q, *b);
+        }
+        ADD_FAILURE() << "no button " << caption;
+    }
     // The frame position of tree row i.
     float row_x() const { return dialog->panel.x + dialog->folder_tree->x + 100.0f; }
     float row_y(int i) const { return dialog->panel.y + dialog->folder_tree->y + 22.0f * static_cast<float>(i) + 11.0f; }
@@ -165,7 +175,7 @@ TEST_F(picker_fixture, ConfirmRulesPerMode) {
         {0, "sub/new.txt", "save " + s + "/sub/new.txt", ""},
         {0, "sub/../n.txt", "save " + s + "/n.txt", ""},
         {0, "", "", "File name is required."},
-        {0, "a.txt", "", s + "/a.txt exists. Confirm again to replace it."},
+        {0, "a.txt", "", ""},  // asked first, in a question of its own
         {0, "out_link/x.qdy.txt", "", s + "/out_link is a link to ../outside. Confirm again to use it."},
         {1, "a.txt", "select " + s + "/a.txt", ""},
         {1, "missing.qdy.txt", "", "Project file does not exist: " + s + "/missing.qdy.txt"},
@@ -173,7 +183,7 @@ TEST_F(picker_fixture, ConfirmRulesPerMode) {
         {2, "missing.png", "", "File does not exist: " + s + "/missing.png"},
         {2, "file_link", "", s + "/file_link is a link to ../outside/secret.txt. Confirm again to use it."},
         {3, "bundle", "export " + s + "/bundle", ""},
-        {3, "a.txt", "", s + "/a.txt exists. Confirm again to replace it."},
+        {3, "a.txt", "", ""},
     });
 }
 
@@ -193,7 +203,7 @@ TEST_F(picker_fixture, TypedPathsJoinTheShownFolder) {
         {0, r + "/outside/new.qdy.txt", "save " + r + "/outside/new.qdy.txt", ""},
         {0, "../outside/x", "save " + r + "/outside/x", ""},
         {0, "sub/../../x", "save " + r + "/x", ""},
-        {0, r + "/outside/secret.txt", "", r + "/outside/secret.txt exists. Confirm again to replace it."},
+        {0, r + "/outside/secret.txt", "", ""},
         {0, r + "/missing/new.qdy.txt", "", "Folder does not exist: " + r + "/missing"},
         {0, "nowhere/x.txt", "", "Folder does not exist: " + s + "/nowhere"},
         {3, r + "/outside/Demo", "export " + r + "/outside/Demo", ""},
@@ -338,9 +348,11 @@ TEST_F(picker_fixture, ASaveGetsTheKindsSuffixWhenTheNameHasNone) {
         {0, true, "walk1.QDY.TXT", "save " + s + "/walk1.QDY.TXT", ""},
         {0, true, "walk1.txt", "save " + s + "/walk1.txt.qdy.txt", ""},
         {0, true, "sub/walk1", "save " + s + "/sub/walk1.qdy.txt", ""},
-        {0, true, "walk", "", s + "/walk.qdy.txt exists. Confirm again to replace it."},
+        {0, true, "walk", "", ""},  // asked about under the name written
         {0, false, "walk1", "save " + s + "/walk1", ""},
-        {1, true, "walk", "", "Project file does not exist: " + s + "/walk"},
+        {1, true, "walk", "select " + s + "/walk.qdy.txt", ""},
+        {1, true, "walk.qdy", "", "Project file does not exist: " + s + "/walk.qdy"},
+        {1, false, "walk", "", "Project file does not exist: " + s + "/walk"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -354,21 +366,31 @@ TEST_F(picker_fixture, ASaveGetsTheKindsSuffixWhenTheNameHasNone) {
         }
         EXPECT_EQ(calls, r.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.call});
     }
-    // The second confirm replaces the file asked about.
+    // The question names the file written, and Replace writes that one.
     calls.clear();
     dialog->open(0, s, "", "", projects);
     confirm_with("walk");
-    confirm_with("walk");
+    ASSERT_TRUE(dialog->replace_question.is_open());
+    EXPECT_NE(dialog->replace_question.message_label->text().find(s + "/walk.qdy.txt"), std::string::npos);
+    answer_replace("Replace");
     EXPECT_EQ(calls, std::vector<std::string>{"save " + s + "/walk.qdy.txt"});
+    // A bare name that is also a file of its own: the load takes what a save of that name wrote.
+    std::ofstream(shown / "walk") << "x";
+    calls.clear();
+    dialog->open(1, s, "", "", projects);
+    confirm_with("walk");
+    EXPECT_EQ(calls, std::vector<std::string>{"select " + s + "/walk.qdy.txt"});
+    fs::remove(shown / "walk");
 }
 
-TEST_F(picker_fixture, SecondConfirmReplacesOrFollowsTheLink) {
+TEST_F(picker_fixture, ReplaceAnswersTheQuestionOrTheSecondConfirmFollowsTheLink) {
     dialog->open(0, shown.string(), "", "");
     confirm_with("a.txt");
     EXPECT_TRUE(calls.empty());
+    answer_replace("Cancel");
     confirm_with("b.txt");  // another file asks again
     EXPECT_TRUE(calls.empty());
-    confirm_with("b.txt");
+    answer_replace("Replace");
     EXPECT_EQ(calls, std::vector<std::string>{"save " + (shown / "b.txt").string()});
 
     // An export over an existing file (a video, a bundle name taken) asks the same way.
@@ -377,7 +399,7 @@ TEST_F(picker_fixture, SecondConfirmReplacesOrFollowsTheLink) {
     confirm_with("a.txt");
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(dialog->visible);
-    confirm_with("a.txt");
+    answer_replace("Replace");
     EXPECT_EQ(calls, std::vector<std::string>{"export " + (shown / "a.txt").string()});
 
     calls.clear();
@@ -391,10 +413,140 @@ TEST_F(picker_fixture, SecondConfirmReplacesOrFollowsTheLink) {
     dialog->open(0, shown.string(), "", "");
     confirm_with("file_link");
     EXPECT_NE(dialog->hint_label->text().find("is a link to"), std::string::npos);
+    EXPECT_FALSE(dialog->replace_question.is_open());
     confirm_with("file_link");
-    EXPECT_NE(dialog->hint_label->text().find("exists. Confirm again"), std::string::npos);
-    confirm_with("file_link");
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(dialog->replace_question.is_open());
+    answer_replace("Replace");
     EXPECT_EQ(calls, std::vector<std::string>{"save " + (shown / "file_link").string()});
+}
+
+// Replacing a file is asked in a question of its own over the picker, which no key or click begun before
+// it showed answers: the second Return of a burst, the second click of a double-click (even one landing
+// on Replace), a press held from before. One act after a pause answers it; Cancel leaves the picker as it was.
+TEST_F(picker_fixture, ReplacingIsAskedAndOnlyAnActAfterThePauseAnswers) {
+    const auto return_key = velmar::gamedev::runtime::key_code::return_key;
+    engine_gui::message_dialog& question = dialog->replace_question;
+    double t = 100.0;
+    // One frame at t + dt seconds; `act` sets up its input.
+    const auto frame_after = [&](double dt, const std::function<void()>& act = {}) {
+        t += dt;
+        ui.clock = t;
+        if (act) act();
+        frame();
+    };
+    const auto centre_x = [](const engine_gui::modal_dialog& d, const gui::gui_control& c) {
+        return d.panel.x + c.x + c.w / 2.0f;
+    };
+    const auto centre_y = [](const engine_gui::modal_dialog& d, const gui::gui_control& c) {
+        return d.panel.y + c.y + c.h / 2.0f;
+    };
+    // The picker on "a.txt", placed.
+    const auto open_on_a = [&] {
+        calls.clear();
+        dialog->open(file_picker_dialog::save_project, shown.string(), "a.txt", "");
+        frame_after(1.0);
+    };
+    const auto tap_return = [&] { ui.tap(return_key); };
+
+    struct burst {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<burst> bursts = {
+        {"Return Return 30 ms apart", [&] { frame_after(0.0, tap_return); frame_after(0.03, tap_return); }},
+        {"Return Return 60 ms apart",
+         [&] {
+             frame_after(0.0, tap_return);
+             frame_after(0.02);
+             frame_after(0.02);
+             frame_after(0.02, tap_return);
+         }},
+        {"Return Return 120 ms apart, frames between",
+         [&] {
+             frame_after(0.0, tap_return);
+             for (int i = 0; i < 5; ++i) frame_after(0.02);
+             frame_after(0.02, tap_return);
+             frame_after(0.02);
+         }},
+        {"a burst of Returns, each within the interval of the last",
+         [&] {
+             for (int i = 0; i < 6; ++i) frame_after(i == 0 ? 0.0 : 0.25, tap_return);
+         }},
+        {"a double-click on Save, the second click landing on Replace",
+         [&] {
+             const float x = centre_x(*dialog, *dialog->confirm_button), y = centre_y(*dialog, *dialog->confirm_button);
+             frame_after(0.0, [&] { ui.move(x, y); ui.press(x, y); });
+             frame_after(0.01, [&] { ui.release(x, y); });
+             ASSERT_TRUE(question.is_open());
+             const float rx = centre_x(question, *question.ok_button), ry = centre_y(question, *question.ok_button);
+             frame_after(0.07, [&] { ui.move(rx, ry); ui.press(rx, ry); });
+             frame_after(0.01, [&] { ui.release(rx, ry); });
+         }},
+        {"a press held from before the question, released on Replace a second later",
+         [&] {
+             // Pressed on the name box, so it keeps the typing that the Return confirms.
+             const float bx = centre_x(*dialog, *dialog->file_name_box), by = centre_y(*dialog, *dialog->file_name_box);
+             frame_after(0.0, [&] { ui.move(bx, by); ui.press(bx, by); tap_return(); });
+             ASSERT_TRUE(question.is_open());
+             const float rx = centre_x(question, *question.ok_button), ry = centre_y(question, *question.ok_button);
+             for (int i = 0; i < 10; ++i) frame_after(0.1, [&] { ui.move(rx, ry); });
+             frame_after(0.1, [&] { ui.release(rx, ry); });
+         }},
+    };
+    for (const burst& b : bursts) {
+        SCOPED_TRACE(b.what);
+        open_on_a();
+        b.run();
+        EXPECT_TRUE(calls.empty()) << "answered by an act begun before the question was seen";
+        EXPECT_TRUE(dialog->visible);
+        ASSERT_TRUE(question.is_open());
+        EXPECT_EQ(question.panel.title, "REPLACE FILE");
+        EXPECT_EQ(question.message_label->text(),
+                  "The file already exists:\n\n" + (shown / "a.txt").string() + "\n\nReplace it?");
+        EXPECT_EQ(question.ok_button->text, "Replace");
+        EXPECT_EQ(question.cancel_button->text, "Cancel");
+        // One Return after a pause is the answer.
+        frame_after(0.4, tap_return);
+        EXPECT_EQ(calls, std::vector<std::string>{"save " + (shown / "a.txt").string()});
+        EXPECT_FALSE(dialog->visible);
+        EXPECT_FALSE(question.is_open());
+    }
+
+    // A click after the pause answers too; the picker under the question takes nothing meanwhile.
+    open_on_a();
+    frame_after(0.0, tap_return);
+    frame_after(0.5);
+    const float rx = centre_x(question, *question.ok_button), ry = centre_y(question, *question.ok_button);
+    frame_after(0.01, [&] { ui.move(rx, ry); ui.press(rx, ry); });
+    frame_after(0.01, [&] { ui.release(rx, ry); });
+    EXPECT_EQ(calls, std::vector<std::string>{"save " + (shown / "a.txt").string()});
+
+    // Cancel, or Escape, leaves the picker as it was: its folder, name, hint and the name box's focus.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        open_on_a();
+        const std::string hint = dialog->hint_label->text();
+        frame_after(0.0, tap_return);
+        frame_after(0.5);
+        if (escape) {
+            frame_after(0.01, [&] { ui.tap(velmar::gamedev::runtime::key_code::escape); });
+        } else {
+            const float cx = centre_x(question, *question.cancel_button), cy = centre_y(question, *question.cancel_button);
+            frame_after(0.01, [&] { ui.move(cx, cy); ui.press(cx, cy); });
+            frame_after(0.01, [&] { ui.release(cx, cy); });
+        }
+        EXPECT_FALSE(question.is_open());
+        EXPECT_TRUE(dialog->visible);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(dialog->current_folder, shown);
+        EXPECT_EQ(dialog->file_name_box->text, "a.txt");
+        EXPECT_EQ(dialog->hint_label->text(), hint);
+        EXPECT_TRUE(dialog->file_name_box->focused);
+        // Typing goes on in the name box; closing the picker closes nothing else.
+        frame_after(0.5, [&] { ui.type("x"); });
+        EXPECT_EQ(dialog->file_name_box->text, "a.txtx");
+    }
 }
 
 TEST_F(picker_fixture, NameThatIsNotUtf8IsShownReplacedAndHandedBackExactly) {

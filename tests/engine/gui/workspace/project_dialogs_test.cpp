@@ -644,10 +644,11 @@ TEST(ProjectDialogs, AVideoOutputOverAnExistingFileIsAskedAboutUnderTheWrittenNa
         picker.confirm();
         if (c.asked) {
             EXPECT_TRUE(picker.is_open()) << "the replace question comes first";
-            EXPECT_NE(picker.hint_label->text().find("clip.mp4 exists"), std::string::npos)
-                << picker.hint_label->text();
+            ASSERT_TRUE(picker.replace_question.is_open());
+            EXPECT_NE(picker.replace_question.message_label->text().find("clip.mp4"), std::string::npos)
+                << picker.replace_question.message_label->text();
             EXPECT_FALSE(r.w->video_dialog->is_open());
-            picker.confirm();
+            r.click(picker.replace_question, *picker.replace_question.ok_button);
         }
         EXPECT_FALSE(picker.is_open());
         const fs::path written = folder / c.written;

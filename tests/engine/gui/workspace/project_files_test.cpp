@@ -59,6 +59,13 @@ void pick_project_file(dialogs_rig& r, const fs::path& file) {
     r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
 }
 
+// The picker's replace question answered with the button so captioned, after a frame that shows it.
+void answer_picker(dialogs_rig& r, const std::string& caption) {
+    eg::message_dialog& q = r.w->file_picker->replace_question;
+    ASSERT_TRUE(q.is_open());
+    r.click(q, caption == "Replace" ? *q.ok_button : *q.cancel_button);
+}
+
 // The application's window loop flag, set as a running loop has it and put back afterwards.
 struct running_loop {
     running_loop() { rt::window_running = true; }
@@ -93,8 +100,8 @@ TEST(ProjectFiles, SaveThroughThePickerWritesTheWritersBytesAndOnlyThenMovesPath
     const fs::path elsewhere = r.fixture.home() / "work" / "other.qdy.txt";
     r.w->request_save_project();
     pick_project_file(r, file);
-    // Replacing a file asks a second time.
-    r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
+    // Replacing a file asks first.
+    answer_picker(r, "Replace");
     EXPECT_EQ(file_bytes(file), good) << "an invalid save leaves the file byte for byte";
     ASSERT_TRUE(r.w->messages->is_open());
     EXPECT_EQ(r.w->messages->panel.title, "PROJECT VALIDATION ISSUES");
@@ -190,7 +197,7 @@ TEST(ProjectFiles, SaveInTheQuestionSavesFirstAndGoesAheadOnlyWhenTheSaveSucceed
     EXPECT_EQ(r.w->file_picker->file_name_box->text, "first.qdy.txt");
     EXPECT_EQ(r.project().scenes[0].name, "Worth keeping") << "nothing goes ahead before the save";
     pick_project_file(r, file);
-    r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);  // replacing asks twice
+    answer_picker(r, "Replace");  // replacing asks first
     engine::project back;
     std::string error;
     ASSERT_TRUE(engine::read_project_file(file, &back, &error)) << error;
@@ -207,7 +214,7 @@ TEST(ProjectFiles, SaveInTheQuestionSavesFirstAndGoesAheadOnlyWhenTheSaveSucceed
     r.w->request_quit();
     r.answer("Save");
     pick_project_file(r, file);
-    r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
+    answer_picker(r, "Replace");
     EXPECT_TRUE(rt::window_running) << "no quit after a refused save";
     EXPECT_EQ(r.w->messages->panel.title, "PROJECT VALIDATION ISSUES");
     EXPECT_EQ(file_bytes(file), kept);
@@ -834,13 +841,62 @@ TEST(ProjectFiles, ASaveNamedWithoutTheExtensionGetsItAndAsksBeforeReplacing) {
     r.w->request_save_project();
     pick_in(r, work, "walk1");
     ASSERT_TRUE(r.w->file_picker->is_open()) << "replacing asks first";
-    EXPECT_EQ(r.w->file_picker->hint_label->text(),
-              (work / "walk1.qdy.txt").string() + " exists. Confirm again to replace it.");
+    ASSERT_TRUE(r.w->file_picker->replace_question.is_open());
+    EXPECT_TRUE(has(r.w->file_picker->replace_question.message_label->text(), (work / "walk1.qdy.txt").string()));
     EXPECT_EQ(file_bytes(work / "walk1.qdy.txt"), first);
-    r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
+    answer_picker(r, "Replace");
     EXPECT_FALSE(r.w->file_picker->is_open());
     EXPECT_EQ(file_bytes(work / "walk1.qdy.txt"), engine::write_project(r.project()));
     EXPECT_FALSE(fs::exists(work / "walk1"));
+}
+
+// Every picker that writes a file asks before replacing one, in its own question: Cancel keeps the file and
+// the picker as they were, Replace writes.
+TEST(ProjectFiles, EveryPickerThatWritesAsksBeforeReplacingAFile) {
+    dialogs_rig r("replace-asked", valid_project());
+    r.make_editors();
+    const fs::path folder = r.fixture.home() / "mine";
+    fs::create_directories(folder);
+    struct row {
+        const char* what;
+        std::function<void()> open;
+        std::string typed;
+        std::string file;
+        std::string recorded;  // the rig's record of a write it does not make; empty: the file is written
+    };
+    const std::vector<row> rows = {
+        {"Save Project", [&] { r.w->request_save_project(); }, "other30", "other30.qdy.txt", ""},
+        {"Save Texture Preset", [&] { r.w->open_file_request(6); }, "check_orange",
+         "check_orange.qdy_texture_preset.txt", ""},
+        {"Save Color Preset", [&] { r.w->open_file_request(8); }, "mine", "mine.qdy_color_preset.txt", ""},
+        {"Save Mesh...", [&] { r.w->open_file_request(12); }, "keep", "keep.qdmesh.txt", "save mesh keep.qdmesh.txt false"},
+        {"Save Mesh Group...", [&] { r.w->open_file_request(13); }, "props", "props.qdmeshgroup.txt",
+         "save mesh props.qdmeshgroup.txt true"},
+    };
+    for (const row& k : rows) {
+        SCOPED_TRACE(k.what);
+        const fs::path file = folder / k.file;
+        std::ofstream(file) << "another file";
+        k.open();
+        pick_in(r, folder, k.typed);
+        ASSERT_TRUE(r.w->file_picker->replace_question.is_open());
+        EXPECT_EQ(r.w->file_picker->replace_question.panel.title, "REPLACE FILE");
+        answer_picker(r, "Cancel");
+        EXPECT_TRUE(r.w->file_picker->is_open());
+        EXPECT_EQ(r.w->file_picker->file_name_box->text, k.typed);
+        EXPECT_EQ(file_bytes(file), "another file");
+        EXPECT_FALSE(r.took_prefix("save mesh"));
+
+        r.click(*r.w->file_picker, *r.w->file_picker->confirm_button);
+        answer_picker(r, "Replace");
+        EXPECT_FALSE(r.w->file_picker->is_open());
+        if (k.recorded.empty()) {
+            EXPECT_NE(file_bytes(file), "another file");
+        } else {
+            EXPECT_TRUE(r.took(k.recorded));
+        }
+        r.w->calls.clear();
+    }
 }
 
 // The pickers for files the project uses (audio, textures, the icon and splash) start where the user last
@@ -1061,7 +1117,15 @@ TEST(ProjectFiles, PresetsAndMeshesSavedUnderABareNameGetTheirKindsSuffix) {
         r.w->file_picker->navigate_to(folder);
         const std::vector<std::string> shown = listed(r);
         EXPECT_NE(std::find(shown.begin(), shown.end(), k.written), shown.end()) << "not listed by its Load picker";
-        r.escape();
+        // Typed by the bare name it was saved under, it loads.
+        pick_in(r, folder, k.typed);
+        EXPECT_FALSE(r.w->file_picker->is_open()) << r.w->file_picker->hint_label->text();
+        const std::string loaded_bare = fmt::format(fmt::runtime(k.loaded), k.written);
+        if (mesh) {
+            EXPECT_TRUE(r.took(loaded_bare));
+        } else {
+            EXPECT_EQ(status(), loaded_bare);
+        }
 
         // Saved before under the bare name: typed, it loads.
         const std::string old_name = "old_" + k.typed;

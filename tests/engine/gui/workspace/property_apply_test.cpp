@@ -999,5 +999,45 @@ TEST(property_apply, a_start_typed_into_an_audio_clip_leaves_its_open_end_as_sto
     EXPECT_TRUE(a.messages.empty());
 }
 
+// Audio Clip Properties: an End at or before the Start (a Start typed past the stored End, an End typed
+// before the Start) is refused with its reason, nothing written and the typing kept; the clip would
+// otherwise play to the scene's end. After an Apply that goes through, the window shows what is stored.
+TEST(property_apply, an_audio_clip_end_not_after_its_start_is_refused_and_an_apply_shows_what_is_stored) {
+    inspector_rig a("ws-apply-clip-range");
+    a.edit([](engine::project& p) { p.scenes[1].audio_clips[0].clip_start_time = 2.0; });
+    struct row {
+        const char* name;
+        float typed;
+    };
+    for (const row r : {row{"clip_start_time", 15.0f}, row{"clip_end_time", 1.0f}, row{"clip_end_time", 2.0f}}) {
+        SCOPED_TRACE(fmt::format("{} {}", r.name, r.typed));
+        a.open(9, 1, 0);
+        const std::string before = text_of(a.project());
+        const std::size_t steps = a.history().undo.size();
+        set_row(*a.d, r.name, r.typed);
+        a.d->commit();
+        EXPECT_NE(a.d->notice->text().find("s must be after Start "), std::string::npos)
+            << a.d->notice->text();
+        EXPECT_EQ(text_of(a.project()), before);
+        EXPECT_EQ(a.history().undo.size(), steps);
+        EXPECT_EQ(shown_row(*a.d, r.name), r.typed) << "the typed value stays to be corrected";
+    }
+    a.messages.clear();
+
+    // Clamped by the apply (a start before 0, no speed): the window shows the stored values, not the typed.
+    a.open(9, 1, 0);
+    set_row(*a.d, "clip_start_time", -4.0f);
+    set_row(*a.d, "playback_speed", 0.0f);
+    expect_one_undoable_step(a, [&] { a.d->commit(); });
+    EXPECT_EQ(a.d->notice->text(), "Applied.");
+    const engine::audio_track& clip = a.project().scenes[1].audio_clips[0];
+    EXPECT_EQ(clip.clip_start_time, 0.0);
+    EXPECT_EQ(clip.clip_end_time, 10.0);
+    EXPECT_EQ(shown_row(*a.d, "clip_start_time"), 0.0f);
+    EXPECT_EQ(shown_row(*a.d, "clip_end_time"), 10.0f);
+    EXPECT_NEAR(shown_row(*a.d, "playback_speed"), 0.001f, 1e-6f);
+    EXPECT_TRUE(a.messages.empty());
+}
+
 }  // namespace
 }  // namespace workspace_test
