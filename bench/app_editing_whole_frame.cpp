@@ -8,7 +8,7 @@
 //
 // Also the processor time of an idle editor over 10 s of wall time after its first picture (the frames that
 // draw it are counted apart), with the loop waiting for input and (sleeps=0) drawing and rendering the
-// preview every pass as it did before it could wait.
+// preview every pass as it did before it could wait; and the work of idle frames in each mode.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -23,6 +23,7 @@
 #include "app_editing_bench.h"
 #include "core/hardware_threads.h"
 #include "core/mouse_state.h"
+#include "engine/app/workspace_mode.h"
 #include "engine/gui/explorer/object_explorer.h"
 #include "engine/gui/timeline/timeline_visible_rows.h"
 #include "engine/playback/playback_transport.h"
@@ -342,5 +343,81 @@ BENCHMARK(idle_editor_10s)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
+
+// The object of the project whose mesh has the most triangles.
+std::uint64_t largest_mesh(const project& p) {
+    std::uint64_t best = 0;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < p.resources.object_assets.size(); ++i) {
+        const std::size_t n = p.resources.object_assets[i].evaluated_mesh->triangles.size();
+        if (n > most) {
+            most = n;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Idle frames in each mode (0 Layout, 1 Materials, 2 Modeler, 3 Composer), on the sample paused (project=1,
+// with the texture editor on its first texture, its largest mesh open in the modeler, the audio editor on
+// its first track) or a new empty project (project=0, the mode chosen from the menu). Once the editor
+// rests, each iteration is one pass of the window loop it wakes into with nothing new (the wait left out):
+// `drew` counts the passes that drew. Then 10 s in the loop as it runs, waits included: `core_percent`,
+// `frames`.
+void idle_frames_per_mode(benchmark::State& state) {
+    const bool sample = state.range(0) == 1;
+    const auto mode = static_cast<workspace_mode>(state.range(1));
+    looping_editor l;
+    if (!sample) l.e.app->new_project();
+    engine::gui::editor_workspace& w = *l.e.workspace;
+    if (sample && mode == workspace_mode::materials)
+        w.open_texture_editor(0);
+    else if (sample && mode == workspace_mode::modeler)
+        w.open_mesh_editor(largest_mesh(l.e.app->project()), true);
+    else if (sample && mode == workspace_mode::composer)
+        w.open_audio_editor(0, true, false);
+    else if (mode != workspace_mode::layout)
+        l.e.app->request_workspace_switch(mode);
+    // Through the loop until the editor rests, the builds running on their threads meanwhile.
+    const clock_type::time_point start = clock_type::now();
+    l.keep_running = [&] {
+        return l.e.app->idle_wait_seconds() <= 0.0 && clock_type::now() < start + std::chrono::seconds(60);
+    };
+    if (l.run(false) != 0) {
+        state.SkipWithError("no window or presenter");
+        return;
+    }
+    if (l.e.app->idle_wait_seconds() <= 0.0 || l.e.app->workspace() != mode) {
+        state.SkipWithError("the editor never came to rest in the mode");
+        return;
+    }
+    const std::uint64_t rested = l.e.app->rested_frames();
+    std::uint64_t passes = 0;
+    l.keep_running = [&] {
+        if (!state.KeepRunning()) return false;
+        ++passes;
+        return true;
+    };
+    if (l.run(false) != 0) {
+        state.SkipWithError("no window or presenter");
+        return;
+    }
+    state.counters["drew"] = static_cast<double>(passes - (l.e.app->rested_frames() - rested));
+
+    std::uint64_t frames = 0;
+    l.after_frame = [&] { ++frames; };
+    const clock_type::time_point idle_start = clock_type::now();
+    const double idle_cpu_start = process_cpu_seconds();
+    l.keep_running = [&] { return clock_type::now() < idle_start + std::chrono::seconds(10); };
+    l.run(true);
+    const double wall = std::chrono::duration<double>(clock_type::now() - idle_start).count();
+    state.counters["core_percent"] = 100.0 * (process_cpu_seconds() - idle_cpu_start) / std::max(wall, 1e-9);
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(idle_frames_per_mode)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->ArgNames({"project", "mode"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -29,6 +29,10 @@ void editor_idle_policy::note(const editor_frame_activity& frame) {
     if (quiet_frames_ >= settle_frames) ++idle_frames_;
 }
 
+bool editor_idle_policy::rests(const editor_frame_activity& frame) const {
+    return wait_seconds() > 0.0 && !frame.input && !frame.button_held && !frame.busy;
+}
+
 double editor_idle_policy::wait_seconds() const { return quiet_frames_ >= settle_frames ? longest_wait_seconds : 0.0; }
 
 }  // namespace velmar::gamedev::engine

@@ -32,6 +32,9 @@ public:
     void note(const editor_frame_activity& frame);
     // 0 while something changes or settles; else how long the loop may wait for input.
     double wait_seconds() const;
+    // A frame the loop may have waited for, with no input and nothing busy before it: the window still
+    // holds the picture of the last frame drawn, so this one draws nothing.
+    bool rests(const editor_frame_activity& frame) const;
     // Frames after which the loop was allowed to wait.
     std::uint64_t idle_frames() const { return idle_frames_; }
 

@@ -130,7 +130,8 @@ public:
     // ---- The modeler's background mesh build ----
     // Once per editor frame: the running build's progress, or its answer handed to the modeler.
     virtual void poll_mesh_build_job() {}
-    // Whether the editor has work that goes on without input (a background build): the frames go on.
+    // Whether the editor has work that goes on without input (a background build, a sound preview
+    // playing): the frames go on, and the loop sleeps only once it ends.
     virtual bool works_in_background() const { return false; }
     // ---- end of the modeler's background mesh build ----
 

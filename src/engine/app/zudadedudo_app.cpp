@@ -92,7 +92,10 @@ ZudaDedudoApp::ZudaDedudoApp(int /*argc*/, const char** /*argv*/, zudadedudo_app
     host_->on_frame = [this] { on_frame(); };
     host_->idle_wait = [this] { return idle_wait_seconds(); };
     // The editor asks before unsaved work is lost; the runner just closes.
-    host_->on_close_request = [this] { return runner() || editor_services_->window_close_requested(); };
+    host_->on_close_request = [this] {
+        outside_change_ = true;
+        return runner() || editor_services_->window_close_requested();
+    };
     host_->on_shutdown = [this] { shutdown(); };
 
     // The runtime builds its loader through the hook; the staged loader is the one the application uses.
@@ -411,10 +414,20 @@ void ZudaDedudoApp::on_frame() {
             return;
         }
     }
+    // A frame the loop woke into with nothing new (no input, nothing busy or due before or after the
+    // polls, the same window) draws nothing: the window keeps the last picture.
+    editor_frame_activity before = frame_input(runtime::keyboard, core::mouse);
+    before.busy = editor_busy() || outside_change_;
+    outside_change_ = false;
     if (!(runtime_->loader && runtime_->loader->busy())) process_deferred_updates();
     editor_services_->poll_mesh_build_job();
     poll_video_export();
     poll_demo_export();
+    before.busy = before.busy || editor_busy();
+    const core::pixel_data& window = runtime::framebuffer;
+    resting_ = idle_.rests(before) && window.pixels == drawn_pixels_ && window.width == drawn_width_ &&
+               window.height == drawn_height_;
+    if (resting_) ++rested_frames_;
     if (runtime_->frame_controller) {
         const float end = runtime_->frame_controller->update(t);
         // The timeline callbacks do not run while a project loads: keep the frame drawn.

@@ -195,6 +195,8 @@ public:
     const editor_idle_policy& idle_policy() const { return idle_; }
     // Frames whose preview was the kept picture, not a new render.
     std::uint64_t preview_reuses() const { return preview_reuses_; }
+    // Editor frames that drew nothing: the loop woke with nothing new to show.
+    std::uint64_t rested_frames() const { return rested_frames_; }
     // --- end of playback frame ---
 
     // Deferred-update requests raised by the runtime's callbacks.
@@ -338,6 +340,14 @@ private:
     preview_cache preview_cache_;
     std::uint64_t preview_generation_ = 0;
     std::uint64_t preview_reuses_ = 0;
+    // This frame draws nothing (editor_idle_policy::rests); the window's pixels the last drawn frame
+    // filled; a change that reached the editor between frames (a close request asks a question).
+    bool resting_ = false;
+    std::uint64_t rested_frames_ = 0;
+    const std::uint8_t* drawn_pixels_ = nullptr;
+    int drawn_width_ = 0;
+    int drawn_height_ = 0;
+    bool outside_change_ = false;
     // Whether anything changes this frame without input: playing, loading, building, exporting, updates due.
     bool editor_busy() const;
     playback::bloom_postprocess_buffers preview_post_buffers_;

@@ -74,6 +74,7 @@ float ZudaDedudoApp::frame_seconds_since_first_frame() {
 }
 
 void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
+    if (resting_ && !force && !runner()) return;
     const std::int64_t entry = steady_ns();
     const float delta =
         previous_frame_stamp_ns_ != 0 ? static_cast<float>(static_cast<double>(entry - previous_frame_stamp_ns_) / 1e9)
@@ -82,6 +83,9 @@ void ZudaDedudoApp::run_timeline_effect(float t, bool force) {
     const double sample_time = static_cast<double>(runtime_->wall_seconds);
 
     core::pixel_data* window = &runtime::framebuffer;
+    drawn_pixels_ = window->pixels;
+    drawn_width_ = window->width;
+    drawn_height_ = window->height;
     core::pixel_data* scratch = runner() ? window : framebuffer_.get();
     if (!core::has_pixels(scratch) || scratch->width != render_width_ || scratch->height != render_height_) {
         resize_framebuffer(render_width_, render_height_, resolution_index_);
@@ -201,8 +205,7 @@ bool ZudaDedudoApp::editor_busy() const {
     return rt.playback_state == playback_state::playing || (rt.loader && rt.loader->busy()) || video_job_ ||
            demo_job_ || (texture_builds_ && texture_builds_->busy()) || runtime_sync_pending ||
            timeline_rebuild_pending || editor_refresh_pending || stats_refresh_pending || pending_edit_ ||
-           deferred_workspace_switch_ || workspace_mode_ != workspace_mode::layout ||
-           editor_services_->works_in_background();
+           deferred_workspace_switch_ || editor_services_->works_in_background();
 }
 
 double ZudaDedudoApp::idle_wait_seconds() const { return runner() ? 0.0 : idle_.wait_seconds(); }

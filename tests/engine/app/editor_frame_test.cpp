@@ -416,9 +416,12 @@ TEST_F(EditorShellFrame, AKeptPreviewShowsTheBytesOfARender) {
     ASSERT_NE(std::vector<std::uint8_t>(rendered.begin(), rendered.begin() + 4),
               std::vector<std::uint8_t>(rendered.end() - 4, rendered.end()))
         << "the sky's top and bottom differ";
+    float pointer_x = 10.0f;
     for (const bool render_again : {false, false, true}) {
         std::fill(window.pixels, window.pixels + rendered.size(), std::uint8_t{0x5a});  // the GUI's drawing
         if (render_again) e.app->note_preview_change();
+        // A pointer move: a frame with nothing new would draw nothing and leave the window as it is.
+        core::mouse_move_to(core::mouse, pointer_x += 1.0f, 10.0f);
         const std::uint64_t reuses = e.app->preview_reuses();
         e.app->on_frame();
         EXPECT_EQ(e.app->preview_reuses(), reuses + (render_again ? 0 : 1));

@@ -638,7 +638,8 @@ public:
     void start_mesh_build_job();
     // Once per editor frame: progress, or the finished build's answer to the mesh editor.
     void poll_mesh_build_job() override;
-    bool works_in_background() const override { return mesh_build_job != nullptr || pending_mesh_build.pending; }
+    // A mesh build, or the composer's sound preview playing (its position and visualizer move).
+    bool works_in_background() const override;
     // A project change and shutdown: the waiting request dropped, a running build stopped and joined.
     void stop_mesh_builds();
     // The build's stage and percentage in the modeler's status line (not the modal loading dialog, which

@@ -24,6 +24,11 @@ void editor_workspace::draw_gui(core::pixel_data* surface, float frame_seconds) 
     manager->update_and_draw(ctx);
 }
 
+bool editor_workspace::works_in_background() const {
+    const bool previewing = preview_state == 1 && preview_player != nullptr && preview_player->playing;
+    return mesh_build_job != nullptr || pending_mesh_build.pending || previewing;
+}
+
 bool editor_workspace::gui_holds_pointer(const core::mouse_state* pointer) const {
     if (!manager) return false;
     if (manager->overlay_owner != nullptr) return true;

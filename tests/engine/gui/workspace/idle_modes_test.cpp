@@ -1,0 +1,182 @@
+// An editor left alone rests in every mode and with every editor window open: once the last change has
+// settled, the loop may wait for input and a frame it wakes into draws nothing (the window keeps the
+// picture of the last frame drawn), while input still draws at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/mouse_state.h"
+#include "engine/app/editor_app_fixture.h"
+#include "engine/app/window_host.h"
+#include "engine/app/zudadedudo_app.h"
+#include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/workspace/editor_workspace.h"
+#include "engine/playback/project_load_controller.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/project/project.h"
+#include "gui/gui_panel.h"
+#include "platform/window_loop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace engine = velmar::gamedev::engine;
+namespace eg = velmar::gamedev::engine::gui;
+namespace core = velmar::gamedev::core;
+namespace runtime = velmar::gamedev::runtime;
+
+fs::path resources_folder() {
+    const char* root = std::getenv("TINDREL_SOURCE_DIR");
+    return fs::path(root != nullptr ? root : ".") / "Resources";
+}
+
+// The real editor started in the application at 1920 x 1080, with the sample loaded or its new project.
+struct idle_editor {
+    engine::testing::editor_app_fixture fixture{"idle-modes"};
+    eg::editor_workspace* w = nullptr;
+
+    explicit idle_editor(bool sample) {
+        runtime::resize_framebuffer(1920, 1080);
+        core::mouse = core::mouse_state{};
+        core::mouse_move_to(core::mouse, 960.0f, 540.0f);
+        auto editor = std::make_unique<eg::editor_workspace>(*fixture.app);
+        w = editor.get();
+        fixture.app->set_editor_services(std::move(editor));
+        fixture.app->on_init();
+        std::string error;
+        EXPECT_TRUE(fixture.runtime().templates.load_file(resources_folder() / "config" / "asset_templates.qdy.txt",
+                                                           &error))
+            << error;
+        if (!sample) return;
+        w->load_project_from(resources_folder() / "projects" / "sample_demo.qdy.txt");
+        for (int i = 0; i < 20000 && fixture.runtime().loader->busy(); ++i) {
+            fixture.runtime().loader->process_step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(fixture.runtime().loader->busy());
+    }
+    ~idle_editor() { runtime::resize_framebuffer(0, 0); }
+
+    engine::ZudaDedudoApp& app() { return *fixture.app; }
+    const engine::project& project() { return fixture.app->project(); }
+
+    // Frames until the loop may wait, background builds given time to end; false when it never may.
+    bool settle() {
+        for (int i = 0; i < 3000; ++i) {
+            app().on_frame();
+            if (app().idle_wait_seconds() > 0.0) return true;
+            if (w->works_in_background()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    std::vector<std::uint8_t> window() const {
+        const core::pixel_data& f = runtime::framebuffer;
+        return {f.pixels, f.pixels + static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * 4};
+    }
+    // Every byte of the window is the one the test wrote there.
+    bool window_is(std::uint8_t b) const {
+        const std::vector<std::uint8_t> shown = window();
+        return std::all_of(shown.begin(), shown.end(), [b](std::uint8_t x) { return x == b; });
+    }
+};
+
+// The object whose mesh has the most triangles.
+std::uint64_t largest_mesh(const engine::project& p) {
+    std::uint64_t best = 0;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < p.resources.object_assets.size(); ++i) {
+        const std::size_t n = p.resources.object_assets[i].evaluated_mesh->triangles.size();
+        if (n > most) {
+            most = n;
+            best = i;
+        }
+    }
+    return best;
+}
+
+struct idle_case {
+    const char* name;
+    bool sample;
+    std::function<void(idle_editor&)> open;
+};
+
+TEST(IdleEditor, EveryModeAndEditorWindowRestsAndAFrameWithNothingNewDrawsNothing) {
+    const auto mode = [](engine::workspace_mode m) {
+        return [m](idle_editor& e) {
+            e.app().request_workspace_switch(m);
+            e.app().on_frame();
+        };
+    };
+    const std::vector<idle_case> cases{
+        {"layout, new project", false, [](idle_editor&) {}},
+        {"modeler, new project", false, mode(engine::workspace_mode::modeler)},
+        {"materials, new project", false, mode(engine::workspace_mode::materials)},
+        {"composer, new project", false, mode(engine::workspace_mode::composer)},
+        {"layout, sample", true, [](idle_editor&) {}},
+        {"modeler, sample's object list", true, mode(engine::workspace_mode::modeler)},
+        {"modeler, sample's largest mesh open", true,
+         [](idle_editor& e) { e.w->open_mesh_editor(largest_mesh(e.project()), true); }},
+        {"materials, texture editor", true, [](idle_editor& e) { e.w->open_texture_editor(0); }},
+        {"materials, colour picker", true,
+         [](idle_editor& e) {
+             e.w->open_texture_editor(0);
+             eg::TextureEditor& t = *e.w->texture_editor;
+             t.color_popup.set_color("Colour", 0.3f, 0.5f, 0.7f);
+             t.color_popup.show_at(600.0f, 300.0f);
+             ASSERT_TRUE(t.color_popup.panel != nullptr && t.color_popup.panel->visible) << "no colour picker";
+         }},
+        {"composer, audio editor", true, [](idle_editor& e) { e.w->open_audio_editor(0, true, true); }},
+    };
+    for (const idle_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        idle_editor e(c.sample);
+        ASSERT_TRUE(e.settle()) << "the start-up never settled";
+        c.open(e);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(e.settle()) << "the loop never may wait";
+        EXPECT_LE(e.app().idle_wait_seconds(), engine::editor_idle_policy::longest_wait_seconds);
+        const std::size_t bytes = e.window().size();
+
+        // The loop wakes with nothing new: nothing is drawn, and it may wait again.
+        std::fill(runtime::framebuffer.pixels, runtime::framebuffer.pixels + bytes, std::uint8_t{0x5a});
+        const std::uint64_t rested = e.app().rested_frames();
+        e.app().on_frame();
+        EXPECT_EQ(e.app().rested_frames(), rested + 1);
+        EXPECT_TRUE(e.window_is(0x5a)) << "an idle frame drew";
+        EXPECT_GT(e.app().idle_wait_seconds(), 0.0);
+
+        // Input draws at once.
+        core::mouse_move_to(core::mouse, 961.0f, 540.0f);
+        e.app().on_frame();
+        EXPECT_EQ(e.app().idle_wait_seconds(), 0.0);
+        EXPECT_FALSE(e.window_is(0x5a)) << "input did not draw";
+        core::mouse_move_to(core::mouse, 960.0f, 540.0f);
+    }
+}
+
+// A close request reaches the editor between frames, outside the input records: the question it asks is
+// drawn by the next frame, not kept waiting for input.
+TEST(IdleEditor, AQuestionAskedBetweenFramesIsDrawnAtOnce) {
+    idle_editor e(true);
+    ASSERT_TRUE(e.settle());
+    e.app().history().execute_edit(e.app().project(), engine::timeline_change_kind::none, {}, [](engine::project& p) {
+        p.settings.bloom_intensity = 0.25f;
+        return engine::timeline_command_result{true, true, engine::timeline_change_kind::none, {}};
+    });
+    ASSERT_TRUE(e.settle());
+    const std::vector<std::uint8_t> before = e.window();
+    EXPECT_FALSE(e.app().host().on_close_request()) << "unsaved work: the editor asks first";
+    e.app().on_frame();
+    EXPECT_FALSE(e.window() == before) << "the question was not drawn";
+}
+
+}  // namespace
