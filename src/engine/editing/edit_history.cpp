@@ -3,6 +3,7 @@
 #include "engine/editing/apply_timeline_command.h"
 #include "engine/editing/project_memory.h"
 #include "engine/project/distinct_key_identities.h"
+#include "engine/project/stored_bits.h"
 
 #include <utility>
 
@@ -77,7 +78,9 @@ timeline_command_result edit_history::execute_edit(project& p, timeline_change_k
         guard.armed = false;
     }
     r.change_kind = r.ok ? kind : timeline_change_kind::none;
-    if (!r.ok) r.changed = false;
+    // What the edit says it did counts for nothing: it changed the project exactly when it changed a
+    // stored bit (-0 written over 0 does, 50 over 50 does not).
+    r.changed = r.ok && !same_stored_bits(before, p);
     last_result = r;
     if (!r.ok) {
         p = std::move(before);
@@ -91,6 +94,11 @@ timeline_command_result edit_history::execute_edit(project& p, timeline_change_k
         // Folding into a saved state would make the save unreachable by undo.
         if (last.merge_key == merge_key && last.revision_after == revision && saved_revision != revision &&
             last.change_kind == kind) {
+            // Folded back to where the step began: the step changes nothing and goes.
+            if (same_stored_bits(last.state, p)) {
+                withdraw_last(p);
+                return r;
+            }
             // The step's snapshot is the project before it, which folding leaves alone.
             revision = fresh_revision();
             last.revision_after = revision;
@@ -209,6 +217,7 @@ edit_history::mark edit_history::mark_here() const {
     if (!undo.empty() && undo.back().revision_after == revision) {
         m.ends_a_step = true;
         m.step_begins = undo.back().revision_before;
+        m.step_kind = undo.back().change_kind;
     }
     return m;
 }
@@ -216,6 +225,22 @@ edit_history::mark edit_history::mark_here() const {
 bool edit_history::take_back_since(project& p, const mark& m, project before, std::string_view merge_key) {
     // Revisions are never given out twice, so an unmoved one means an unchanged project.
     if (revision == m.revision) return true;
+    if (m.ends_a_step && revision == m.step_begins && (redo.empty() || redo.back().revision_after != m.revision)) {
+        // Those edits folded the step the mark ended back to where it began, and so withdrew it (an undo
+        // would have left it to redo): it is made again, as it stood at the mark (the project now is its
+        // snapshot, bit for bit).
+        ++moves_;
+        entry e;
+        e.state = std::move(p);
+        e.revision_before = m.step_begins;
+        e.revision_after = m.revision;
+        e.change_kind = m.step_kind;
+        e.merge_key = std::string(merge_key);
+        record(std::move(e));
+        p = std::move(before);
+        revision = m.revision;
+        return true;
+    }
     if (undo.empty() || !redo.empty()) return false;
     entry& last = undo.back();
     if (last.merge_key.empty() || last.merge_key != merge_key || last.revision_after != revision) return false;

@@ -53,10 +53,11 @@ public:
     // applies the command: the edit is the step.
     timeline_command_result execute(project& p, const timeline_command& command);
 
-    // A direct edit as one step: `edit` changes the project and says whether it applied
-    // and whether it changed anything. A failure restores the project; an unchanged success
+    // A direct edit as one step: `edit` changes the project and says whether it applied. A
+    // failure restores the project; a success that changes no stored bit (see same_stored_bits)
     // adds no step. Consecutive steps with the same non-empty merge key fold into one (one
-    // keyframe window, one inspector target), unless the project was saved in between.
+    // keyframe window, one inspector target), unless the project was saved in between; a fold
+    // that leaves the project as the step found it withdraws the step.
     using edit_function = std::function<timeline_command_result(project&)>;
     timeline_command_result execute_edit(project& p, timeline_change_kind kind, std::string_view merge_key,
                                          const edit_function& edit);
@@ -75,11 +76,13 @@ public:
         std::uint64_t revision = 0;
         bool ends_a_step = false;  // the newest undo step ends at `revision`
         std::uint64_t step_begins = 0;  // and began here
+        timeline_change_kind step_kind = timeline_change_kind::none;
     };
     mark mark_here() const;
     // Takes back all that edits of `merge_key` changed since `m`, for an entry that puts back everything it
     // wrote: the project becomes `before` (as it stood at the mark) and the revision the mark's; a step those
-    // edits began is gone, one they folded into ends where it ended at the mark; the redo list stays as it is.
+    // edits began is gone, one they folded into ends where it ended at the mark (made again when they folded it
+    // back to its beginning, which withdrew it); the redo list stays as it is.
     // False, with nothing changed, when anything else moved the history since the mark.
     bool take_back_since(project& p, const mark& m, project before, std::string_view merge_key);
 

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/same_bits.h"
 #include "engine/editing/apply_timeline_command.h"
 #include "engine/editing/clip_key_shift.h"
 #include "engine/editing/command_builders.h"
@@ -95,7 +96,7 @@ float narrowed(double v) {
 }
 double take_narrowed(double stored, const parameter_list& params, std::string_view name) {
     const std::optional<float> shown = shown_float(params, name);
-    if (!shown || *shown == narrowed(stored)) return stored;
+    if (!shown || core::same_bits(*shown, narrowed(stored))) return stored;
     return static_cast<double>(*shown);
 }
 
@@ -343,14 +344,15 @@ timeline_command_result refused(std::string message) {
     return {false, false, timeline_change_kind::none, std::move(message)};
 }
 
-// Writes a copy of the record, then puts it back when anything changed.
+// Writes a copy of the record and puts it back, saying whether it compares other than before. Put back
+// also when it compares equal: a -0 written over 0 is still a change of what is stored.
 template <typename Record, typename Write>
 timeline_command_result edit_record(Record& record, Write&& write) {
     Record copy = record;
     write(copy);
-    if (copy == record) return done(false);
+    const bool changed = !(copy == record);
     record = std::move(copy);
-    return done(true);
+    return done(changed);
 }
 
 // A keyframe kind that lives in a list of the scene: the time rule, the refusal of a taken time,

@@ -1,5 +1,7 @@
 #include "engine/project/format_values.h"
 
+#include "core/same_bits.h"
+
 #include "engine/project/format_tokenizer.h"
 
 #include <fmt/format.h>
@@ -35,11 +37,7 @@ double strtod_c(const std::string& s, std::size_t* used, bool* out_of_range) {
     return v;
 }
 
-template <typename T>
-bool same_bits(T a, T b) {
-    if (std::isnan(a) && std::isnan(b)) return true;
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using core::same_bits;
 
 double read_back(const std::string& text) {
     std::size_t used = 0;

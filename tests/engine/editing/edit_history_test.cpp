@@ -247,6 +247,56 @@ TEST(EditHistoryDirectEdits, SameMergeKeyFoldsIntoOneStep) {
     EXPECT_FALSE(g.has_unsaved_changes());
 }
 
+// An edit changes the project exactly when it changes a stored bit, whatever it says of itself: -0 written over
+// 0 is a step, the same bits written again are none (nothing unsaved), and edits of one merge key that fold
+// back to the bits their step began with withdraw it, giving back the redo list it emptied.
+TEST(EditHistoryDirectEdits, AnEditChangesTheProjectExactlyWhenItChangesAStoredBit) {
+    const auto write_fog = [](edit_history& h, project& p, const char* key, float v, bool says_changed) {
+        return h.execute_edit(p, timeline_change_kind::value, key, [v, says_changed](project& q) {
+            q.scenes[0].settings.fog_start = v;
+            return timeline_command_result{true, says_changed, timeline_change_kind::none, {}};
+        });
+    };
+    struct bits_case {
+        const char* what;
+        float written;
+        bool says_changed;
+        bool changed;
+    };
+    const std::vector<bits_case> cases{
+        {"-0 over 0, said to change nothing", -0.0f, false, true},
+        {"0 over 0, said to change", 0.0f, true, false},
+        {"a new value", 2.0f, true, true},
+    };
+    for (const bits_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project p = two_scenes();
+        p.scenes[0].settings.fog_start = 0.0f;
+        const std::string before = text_of(p);
+        edit_history h;
+        const timeline_command_result r = write_fog(h, p, "", c.written, c.says_changed);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.changed, c.changed);
+        EXPECT_EQ(h.undo.size(), c.changed ? 1u : 0u);
+        EXPECT_EQ(h.has_unsaved_changes(), c.changed);
+        EXPECT_EQ(text_of(p) != before, c.changed);
+    }
+
+    project p = two_scenes();
+    p.scenes[0].settings.fog_start = 0.0f;
+    edit_history h;
+    write_fog(h, p, "", 1.0f, true);
+    ASSERT_TRUE(h.undo_last(p));
+    const std::string start = text_of(p);
+    write_fog(h, p, "k", 5.0f, true);
+    EXPECT_FALSE(h.can_redo());
+    write_fog(h, p, "k", 0.0f, true);
+    EXPECT_EQ(text_of(p), start);
+    EXPECT_TRUE(h.undo.empty()) << "folded back: no step";
+    EXPECT_FALSE(h.has_unsaved_changes());
+    EXPECT_TRUE(h.can_redo()) << "the redo list the withdrawn step emptied is back";
+}
+
 // An entry typed into a window that writes as typed, then dropped: what its edits wrote goes, exactly, and the
 // history stands as at the mark, whether the edits began a step or folded into the window's earlier one.
 TEST(EditHistoryDirectEdits, TakingBackAnEntryLeavesTheHistoryAsAtTheMark) {
@@ -270,6 +320,8 @@ TEST(EditHistoryDirectEdits, TakingBackAnEntryLeavesTheHistoryAsAtTheMark) {
          [&](edit_history& h, project& p) { edit(h, p, "k", "B2"); }, true, 1, "B"},
         {"changed nothing", [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); },
          [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); }, true, 1, "B"},
+        {"folded the window's step back to where it began", [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); },
+         [&](edit_history& h, project& p) { edit(h, p, "k", "B"); }, true, 1, "B"},
         {"another window edited since", {},
          [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); edit(h, p, "j", "B2"); }, false, 0, nullptr},
         {"another key's edits", [&](edit_history& h, project& p) { edit(h, p, "k", "B1"); },

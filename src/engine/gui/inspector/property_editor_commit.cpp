@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "core/same_bits.h"
 #include "core/typed_number.h"
 #include "engine/project/keyframe_time_key.h"
 #include "engine/project/project.h"
 #include "engine/project/property_target.h"
+#include "gui/gui_button.h"
 #include "gui/gui_checkbox.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
@@ -40,8 +42,9 @@ property_editor_values changes_over(const property_editor_values& now, const pro
                                     const property_editor_values& typed) {
     property_editor_values v = now;
     v.target = typed.target;
+    // Changed means other bits: -0 typed where 0 showed is a change.
     const auto take = [](auto& out, const auto& was, const auto& t) {
-        if (!(t == was)) out = t;
+        if (!core::same_bits(t, was)) out = t;
     };
     take(v.id, shown.id, typed.id);
     take(v.name, shown.name, typed.name);
@@ -64,7 +67,7 @@ property_editor_values changes_over(const property_editor_values& now, const pro
     });
     for (const parameter& p : typed.params) {
         const parameter* was = find_parameter(shown.params, p.name);
-        const bool changed = was == nullptr || !(was->value == p.value);
+        const bool changed = was == nullptr || !core::same_bits(was->value, p.value);
         auto at = std::find_if(v.params.begin(), v.params.end(), [&](const parameter& q) { return q.name == p.name; });
         if (changed) {
             if (at != v.params.end()) *at = p;
@@ -119,10 +122,7 @@ void property_editor_dialog::refresh(const project& p, bool stored_wins) {
     if (!visible || !target_found) return;
     document = &p;
     const std::optional<target_ref> resolved = resolve_property_target(p, target);
-    if (!resolved) {
-        set_status("The inspected item no longer exists.");
-        return;
-    }
+    if (!resolved) return show_record_gone();
     const std::optional<values> now = reading_of_record(*resolved);
     if (!now || !untouched) return;
     values typed;
@@ -156,10 +156,7 @@ void property_editor_dialog::show_layer_tab(bool expanded) {
     // a refused value, which the switch drops as reopening would.
     const std::optional<target_ref> resolved =
         document != nullptr ? resolve_property_target(*document, target) : std::nullopt;
-    if (!resolved) {
-        set_status("The inspected item no longer exists.");
-        return;
-    }
+    if (!resolved) return show_record_gone();
     expanded_view = expanded;
     target_ref at = *resolved;
     at.focus_key.clear();
@@ -344,13 +341,24 @@ std::optional<property_editor_dialog::values> property_editor_dialog::reading_of
     return v;
 }
 
-void property_editor_dialog::commit() {
-    const std::optional<target_ref> resolved =
-        document != nullptr ? resolve_property_target(*document, target) : std::nullopt;
-    if (!resolved) {
-        set_status("The inspected item no longer exists.");
-        return;
+void property_editor_dialog::show_record_gone() {
+    if (target_found) {
+        // Emptied as opening a target that is gone empties it; a focused row loses the focus unapplied.
+        ++generation;
+        reset_controls();
+        target_found = false;
+        clear_fixed_fields();
+        apply_button->visible = false;
+        finish_open();
     }
+    set_status("The inspected item no longer exists.");
+}
+
+void property_editor_dialog::commit() {
+    // A record found gone stays gone for this opening, also once an undo brings it back.
+    const std::optional<target_ref> resolved =
+        document != nullptr && target_found ? resolve_property_target(*document, target) : std::nullopt;
+    if (!resolved) return show_record_gone();
     values typed;
     typed.target = *resolved;
     if (const std::optional<std::string> error = read_controls(typed)) {

@@ -190,6 +190,8 @@ public:
     void refresh_layer_sections();
     // The GENERAL or EXPANDED tab of a layer, filled from the record as a window opened on it is.
     void show_layer_tab(bool expanded);
+    // The record is gone: the form empties (dropping its typing) and writes nothing until opened again.
+    void show_record_gone();
     void show_general_section(bool shown);
     // Where the EXPANDED tab's parameter rows begin, below its header and its texture and colour lines.
     float expanded_rows_top() const;

@@ -263,7 +263,6 @@ project_settings_dialog::values editor_workspace::project_settings_values() {
 void editor_workspace::apply_project_settings(const project_settings_dialog::values& v) {
     const timeline_command_result r =
         app_.history().execute_edit(document(), timeline_change_kind::value, {}, [&v](project& p) {
-            const project before_settings_of = p;  // compared below: an apply that changes nothing adds no step
             project_settings& s = p.settings;
             p.name = v.project_name;
             s.app_icon_path = v.app_icon_path;
@@ -281,19 +280,8 @@ void editor_workspace::apply_project_settings(const project_settings_dialog::val
             s.default_shading_model = v.default_shading;
             s.shadow_map_scale = v.shadow_map_quality;
             s.show_mouse_cursor = v.show_mouse_cursor;
-            const project_settings& o = before_settings_of.settings;
-            const bool same = before_settings_of.name == p.name && o.app_icon_path == s.app_icon_path &&
-                              o.splash_image_path == s.splash_image_path &&
-                              o.default_render_width == s.default_render_width &&
-                              o.default_render_height == s.default_render_height &&
-                              o.default_output_aspect_ratio == s.default_output_aspect_ratio &&
-                              o.graphics_backend == s.graphics_backend &&
-                              o.graphics_backend_windows == s.graphics_backend_windows &&
-                              o.graphics_backend_macos == s.graphics_backend_macos &&
-                              o.graphics_backend_fallback == s.graphics_backend_fallback &&
-                              o.default_shading_model == s.default_shading_model &&
-                              o.shadow_map_scale == s.shadow_map_scale && o.show_mouse_cursor == s.show_mouse_cursor;
-            return timeline_command_result{true, !same, timeline_change_kind::none, {}};
+            // An apply that changes no stored bit adds no step: the history tells.
+            return timeline_command_result{true, true, timeline_change_kind::none, {}};
         });
     if (r.changed) app_.apply_graphics_backend();
     app_.set_pending_edit(app_.history().has_unsaved_changes());

@@ -293,14 +293,13 @@ bool write_scene_choice(scene_settings& v, const std::string& property, const st
 
 // Writes one keyframe found by `find` (project -> keyframe or null) through `write` (keyframe -> known
 // property) as one history step. No keyframe or an unknown property submits nothing; a value that leaves
-// the keyframe as it was succeeds without a step, so its stored bits stay.
+// the keyframe's stored bits as they were succeeds without a step (the history tells).
 template <typename Find, typename Write>
 bool edit_keyframe(ZudaDedudoApp& app, timeline_change_kind kind, Find find, Write write) {
     const auto* key = find(app.project());
     if (key == nullptr) return false;
     auto edited = *key;
     if (!write(edited)) return false;
-    if (edited == *key) return true;
     const timeline_command_result r =
         app.history().execute_edit(app.project(), kind, {}, [&find, &edited, kind](project& p) {
             auto* live = find(p);

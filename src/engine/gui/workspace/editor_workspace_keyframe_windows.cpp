@@ -12,7 +12,7 @@
 #include "engine/gui/workspace/row_key_lookups.h"
 #include "engine/project/distinct_key_identities.h"
 #include "engine/project/project.h"
-#include "engine/project/project_file.h"
+#include "engine/project/stored_bits.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
@@ -261,6 +261,11 @@ bool editor_workspace::apply_keyframe_editor() {
         active_keyframe_editor = nullptr;
     }
     if (!r.ok || !r.changed) return false;
+    // Typed to another text for the bits the entry began with (50 where 50.000 showed): as if typed back. A
+    // refused time stays typed on its message line instead.
+    if (typed && keyframe_entry_ && editor->last_error().empty() &&
+        same_stored_bits(app_.project(), keyframe_entry_->before) && take_back_keyframe_entry(*typed))
+        return false;
     if (editor->time_entry_put_back() && keyframe_entry_ && keyframe_entry_->box == editor->time_input)
         withdraw_put_back_time_entry(merge_key, keyframe_entry_->history.revision);
     // The entry's own writes: they do not end it.
@@ -313,7 +318,7 @@ void editor_workspace::withdraw_put_back_time_entry(const std::string& merge_key
     // Only a step the entry began, and only when it now changes nothing at all.
     if (last.merge_key != merge_key || last.revision_before != entry_began_at || last.revision_after != history.revision)
         return;
-    if (write_project(last.state) != write_project(app_.project())) return;
+    if (!same_stored_bits(last.state, app_.project())) return;
     history.withdraw_last(app_.project());
 }
 

@@ -234,7 +234,7 @@ TEST_F(InspectorCommit, KeepsToItsRecordWhileTheProjectChanges) {
     EXPECT_EQ(d->notice->text(), "Another keyframe already has time 5.000s.");
     EXPECT_EQ(applied.size(), 1u);
 
-    // A deletion, then its undo.
+    // A deletion, then its undo: nothing is written until the dialog is opened again.
     open(9, 1, 1, 0);
     const engine::project before = project;
     project.scenes[1].audio_clips.erase(project.scenes[1].audio_clips.begin() + 1);
@@ -242,7 +242,10 @@ TEST_F(InspectorCommit, KeepsToItsRecordWhileTheProjectChanges) {
     EXPECT_EQ(d->notice->text(), "The inspected item no longer exists.");
     EXPECT_EQ(applied.size(), 1u);
     project.scenes[1].audio_clips.insert(project.scenes[1].audio_clips.begin(), before.scenes[1].audio_clips[1]);
-    d->commit();  // back, at another position
+    d->commit();
+    EXPECT_EQ(applied.size(), 1u);
+    open(9, 1, 0, 0);  // back, at another position
+    d->commit();
     ASSERT_EQ(applied.size(), 2u);
     EXPECT_EQ(applied[1].target.item_index, 0u);
     EXPECT_EQ(applied[1].id, "clip_b");

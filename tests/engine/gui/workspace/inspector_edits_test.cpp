@@ -293,16 +293,22 @@ TEST(inspector_values, the_key_tolerance_is_strict_on_material_and_automation_ro
     EXPECT_EQ(keys[1].pan, 0.25f);
 }
 
-TEST(inspector_values, a_value_that_changes_nothing_adds_no_step_and_keeps_the_stored_bits) {
+// A value changes the key exactly when it changes a stored bit: the stored 0.5 again is no step, 0 over -0 and
+// -0 over 0 are one each.
+TEST(inspector_values, a_value_changes_the_key_exactly_when_it_changes_a_stored_bit) {
     rig r("ws-inspector-same", value_project());
     r.w->real_inspector = true;
     r.project().scenes[0].settings_keyframes[1].values.fog_start = -0.0f;
     const std::string before = text_of(r.project());
     EXPECT_TRUE(r.w->set_inspector_number_at(row_of(r, "material"), 3.0f, "material.env_mix", 0.5f));
-    EXPECT_TRUE(r.w->set_inspector_number_at(row_of(r, "scene"), 5.0f, "scene.fog_start", 0.0f));
-    EXPECT_TRUE(std::signbit(set(r.project()).fog_start));
     EXPECT_TRUE(r.history().undo.empty());
     EXPECT_EQ(text_of(r.project()), before);
+    EXPECT_TRUE(r.w->set_inspector_number_at(row_of(r, "scene"), 5.0f, "scene.fog_start", 0.0f));
+    EXPECT_FALSE(std::signbit(set(r.project()).fog_start));
+    EXPECT_EQ(r.history().undo.size(), 1u);
+    EXPECT_TRUE(r.w->set_inspector_number_at(row_of(r, "scene"), 5.0f, "scene.fog_start", -0.0f));
+    EXPECT_TRUE(std::signbit(set(r.project()).fog_start));
+    EXPECT_EQ(r.history().undo.size(), 2u);
 }
 
 struct flag_case {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -532,6 +533,58 @@ TEST(keyframe_windows, typing_erased_back_to_the_shown_text_writes_nothing) {
     t.key(key_code::return_key);
     EXPECT_EQ(r.project().scenes[0].object_tracks[1].keyframes[1].rotation[1], eg::to_radians(180.0005f));
     EXPECT_EQ(r.history().undo.size(), 1u);
+}
+
+// A write changes the project exactly when it changes a stored bit. "-" typed before a zero writes -0, a step
+// of its own that Backspace and Escape take back; FOV typed over to 50 where 50.000 showed, and a light's type
+// chosen away and back, leave no step and nothing unsaved.
+TEST(keyframe_windows, a_write_changes_the_project_exactly_when_it_changes_a_stored_bit) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Backspace");
+        rig r("ws-kf-minus-zero", shipped_sample_project());
+        windows k(r);
+        typist t{k};
+        r.w->open_camera_keyframe_editor("scene_1", 0, 0);
+        const std::string sample = text_of(r.project());
+        tk::gui_input_box* roll = k.camera->vector_inputs[2][2];
+        ASSERT_EQ(roll->text, "0.000");
+        roll->gain_focus();
+        t.key(key_code::home);
+        t.type("-");
+        const float written = r.project().scenes[0].camera_tracks[0].keyframes[0].roll;
+        EXPECT_TRUE(written == 0.0f && std::signbit(written)) << "-0 is stored";
+        EXPECT_EQ(r.history().undo.size(), 1u);
+        EXPECT_TRUE(r.history().has_unsaved_changes());
+        t.key(escape ? key_code::escape : key_code::backspace);
+        EXPECT_EQ(text_of(r.project()), sample);
+        EXPECT_TRUE(r.history().undo.empty());
+        EXPECT_FALSE(r.history().has_unsaved_changes());
+    }
+
+    rig r("ws-kf-same-bits", shipped_sample_project());
+    windows k(r);
+    typist t{k};
+    r.w->open_camera_keyframe_editor("scene_1", 0, 1);
+    const std::string sample = text_of(r.project());
+    tk::gui_input_box* fov = k.camera->scalar_inputs[0];
+    ASSERT_EQ(fov->text, "50.000");
+    t.into(fov, "");
+    for (int i = 0; i < 6; ++i) t.key(key_code::backspace);
+    t.type("5");
+    ASSERT_NE(text_of(r.project()), sample);
+    t.type("0");
+    t.key(key_code::return_key);
+    EXPECT_EQ(text_of(r.project()), sample);
+    EXPECT_TRUE(r.history().undo.empty()) << "no step that does nothing";
+    EXPECT_FALSE(r.history().has_unsaved_changes());
+
+    r.w->open_light_keyframe_editor("scene_1", 0, 0);  // a directional light
+    t.choose(k.light->light_type_dropdown, 0);
+    ASSERT_NE(text_of(r.project()), sample);
+    t.choose(k.light->light_type_dropdown, 1);
+    EXPECT_EQ(text_of(r.project()), sample);
+    EXPECT_TRUE(r.history().undo.empty()) << "no step that does nothing";
+    EXPECT_FALSE(r.history().has_unsaved_changes());
 }
 
 // With a menu open over the window (a right-click on a timeline row keeps the box's typing), one Escape closes

@@ -24,6 +24,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_slider.h"
+#include "gui/keyboard_focus.h"
 #include "property_window_pointer.h"
 #include "workspace_rig.h"
 
@@ -303,8 +304,9 @@ TEST(property_apply, inspector_refuses_a_deleted_record_and_finds_it_after_undo)
     EXPECT_EQ(a.d->notice->text(), "The inspected item no longer exists.");
     EXPECT_EQ(text_of(a.project()), without);
 
-    // The deletion undone: the key is there again and takes the apply.
+    // The deletion undone and the inspector opened again: the key is there again and takes the apply.
     ASSERT_TRUE(a.w->undo());
+    a.open(10, 1, 0, 1);
     a.d->id_row.field->set_text("7");
     expect_one_undoable_step(a, [&] { a.d->commit(); });
     EXPECT_EQ(a.project().scenes[1].audio_clips[0].control_keyframes[1].time, 7.0);
@@ -322,6 +324,38 @@ TEST(property_apply, inspector_refuses_a_deleted_record_and_finds_it_after_undo)
     expect_one_undoable_step(a, [&] { a.d->commit(); });
     EXPECT_EQ(a.project().scenes[1].audio_clips[1].name, "Renamed");
     EXPECT_EQ(a.project().scenes[1].audio_clips[0].name, "");
+}
+
+// A record that goes under typing not yet applied: the inspector empties at once (the typing dropped) and
+// writes nothing, also once an undo brings the record back, until it is opened again; its apply then is a new
+// step, which leaves nothing to redo.
+TEST(property_apply, inspector_drops_the_typing_of_a_record_that_goes_and_writes_nothing_until_opened_again) {
+    inspector_rig a("ws-apply-gone-typing");
+    a.w->inspector = a.d;
+    a.open(10, 1, 0, 1);  // the music clip's automation key at 6 s
+    const std::string sample = text_of(a.project());
+    tk::gui_input_box* time = a.d->id_row.field;
+    time->gain_focus();
+    time->set_text("7");
+    a.edit([](engine::project& p) { p.scenes[1].audio_clips.clear(); });
+    EXPECT_EQ(a.d->notice->text(), "The inspected item no longer exists.");
+    EXPECT_NE(time->text, "7") << "the typing is dropped";
+    EXPECT_FALSE(time->focused);
+
+    ASSERT_TRUE(a.w->undo());
+    ASSERT_EQ(text_of(a.project()), sample);
+    time->set_text("7");
+    a.d->commit();
+    EXPECT_EQ(text_of(a.project()), sample) << "nothing is written until the inspector opens again";
+    EXPECT_EQ(a.d->notice->text(), "The inspected item no longer exists.");
+    EXPECT_TRUE(a.history().can_redo());
+
+    a.open(10, 1, 0, 1);
+    time->set_text("7");
+    a.d->commit();
+    EXPECT_EQ(a.project().scenes[1].audio_clips[0].control_keyframes[1].time, 7.0);
+    EXPECT_FALSE(a.history().can_redo()) << "a new step leaves nothing to redo";
+    tk::take_keyboard_focus(nullptr);
 }
 
 // A parameter row changed as the user changes it: its slider moved, or its text typed.

@@ -4,7 +4,8 @@
 // project still validates (or the step changed nothing), an apply with nothing typed changes nothing, a save
 // loads again to the same bytes, undoing every step of a project gives back the bytes it started from, and an
 // open keyframe window or the inspector on a key stays on the key it opened until that key is gone; Escape in
-// a keyframe window gives back the project and history as its typing found them.
+// a keyframe window gives back the project and history as its typing found them; a new history step leaves
+// nothing to redo that was there before it.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
@@ -617,8 +618,7 @@ struct walker {
             const std::size_t action = box == nullptr ? 0 : pick(12);
             if (action == 0) {
                 op += ", box clicked";
-                began.reset();
-                boxes[pick(boxes.size())]->gain_focus();
+                if (!press_on_box(*boxes[pick(boxes.size())])) began.reset();
                 if (chance(0.7)) key_frame(chance(0.8) ? key_code::end : key_code::home);
             } else if (action <= 5) {
                 // A keystroke; a character is often erased right after, as a user corrects a slip.
@@ -678,6 +678,39 @@ struct walker {
         }
         press_elsewhere();
     }
+    // A press on a box, as the user's click: inside the focused box it only moves the caret and the typing
+    // goes on (true); on another box the focused one commits and the typing there ends.
+    static bool press_on_box(tk::gui_input_box& box) {
+        if (box.focused) return true;
+        box.gain_focus();
+        return false;
+    }
+
+    // ---- The history's steps ----
+
+    // Every step of both lists by the revisions it spans, to tell the steps a walk step made.
+    using step_spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    step_spans history_steps() const {
+        step_spans out;
+        const engine::edit_history& h = r.history();
+        for (const auto* list : {&h.undo, &h.redo})
+            for (const engine::edit_history::entry& e : *list) out.emplace_back(e.revision_before, e.revision_after);
+        return out;
+    }
+    // A step made since `before` empties the Redo list: what was there to redo before it is gone once it
+    // is the newest step.
+    void check_new_step_left_no_redo(const step_spans& before) {
+        const engine::edit_history& h = r.history();
+        if (h.undo.empty() || h.redo.empty()) return;
+        const auto known = [&before](const engine::edit_history::entry& e) {
+            return std::find(before.begin(), before.end(), std::make_pair(e.revision_before, e.revision_after)) !=
+                   before.end();
+        };
+        if (known(h.undo.back())) return;
+        for (const engine::edit_history::entry& e : h.redo)
+            if (known(e)) return fail("a new step left a step to redo that was there before it");
+    }
+
     // ---- The key a window or the inspector holds ----
 
     using key_list = std::vector<std::pair<std::uint64_t, double>>;  // identity and time, in list order
@@ -1251,6 +1284,7 @@ struct walker {
 
     void run_step() {
         const std::string before = text_of(r.project());
+        const step_spans steps_before = history_steps();
         const bool valid_before = pv::validate_project(r.project()).empty();
         op = "nothing";
         if (r.w->messages->is_open()) r.w->messages->close();
@@ -1283,6 +1317,7 @@ struct walker {
         // The editors follow the project, as the next frame has them do.
         r.w->eg::editor_workspace::refresh_editors();
         if (!failed) check_held_keys();
+        if (!failed) check_new_step_left_no_redo(steps_before);
         if (choice >= 105) return;
         if (failed) return;
         if (valid_before) {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/project/project.h"
+
+namespace velmar::gamedev::engine {
+
+// Whether the two hold the same stored bits: a save writes the same text for both, so -0 and 0 differ and
+// what only runs (decoded sound, built meshes, key identities) counts for nothing.
+bool same_stored_bits(const project& a, const project& b);
+
+}  // namespace velmar::gamedev::engine
