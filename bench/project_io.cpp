@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/project/project_file.h"
+#include "engine/project/stored_bits.h"
 #include "engine/project_validation/validated_project_file.h"
 #include "renderer/geometry/mesh_primitives.h"
 
@@ -98,5 +99,15 @@ void BM_WriteLargeProject(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_WriteLargeProject)->Unit(benchmark::kMillisecond);
+
+// What every edit pays to learn whether it changed a stored bit: one key changed beside the shared
+// 100k-vertex snapshot.
+void BM_SameStoredBitsAfterOneKeyEdit(benchmark::State& state) {
+    const project before = large_project();
+    project after = before;
+    after.scenes[1].camera_tracks[0].keyframes[500].position[1] = -0.0f;
+    for (auto _ : state) benchmark::DoNotOptimize(same_stored_bits(before, after));
+}
+BENCHMARK(BM_SameStoredBitsAfterOneKeyEdit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
