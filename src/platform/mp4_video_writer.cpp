@@ -203,7 +203,7 @@ struct mp4_video_writer::state {
     int send_audio_frame(std::vector<ffmpeg::packet_ptr>* kept);
     int drain_audio(std::vector<ffmpeg::packet_ptr>* kept);
     int mux_audio_track(bool wait);
-    int commit();
+    int commit(const std::atomic<bool>* cancel);
 };
 
 int mp4_video_writer::state::open_streams(const options& o) {
@@ -426,7 +426,7 @@ int mp4_video_writer::state::mux_audio_track(bool wait) {
 }
 
 // Drains the encoders, closes the container and puts the file in place.
-int mp4_video_writer::state::commit() {
+int mp4_video_writer::state::commit(const std::atomic<bool>* cancel) {
     int result = mux_audio_track(true);
     if (result >= 0) result = ffmpeg::encode_and_write(video.get(), out.get(), video_stream, nullptr, packet.get());
     if (result >= 0 && audio && !audio_finished) result = drain_audio(nullptr);
@@ -442,6 +442,8 @@ int mp4_video_writer::state::commit() {
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return AVERROR(EIO);
+    // The last moment a cancel can keep the target as it was.
+    if (cancel != nullptr && cancel->load()) return AVERROR_EXIT;
     if (::rename(temp.c_str(), target.c_str()) != 0) return AVERROR(errno);
     temp.clear();
     return 0;
@@ -584,14 +586,14 @@ bool mp4_video_writer::finish_audio(std::string* error) {
     return true;
 }
 
-bool mp4_video_writer::finalize(std::string* error) {
+bool mp4_video_writer::finalize(std::string* error, const std::atomic<bool>* cancel) {
     std::lock_guard lock(state_->mutex);
     state& s = *state_;
     if (!s.open || !s.out) {
         if (error != nullptr) *error = not_open;
         return false;
     }
-    const int result = s.commit();
+    const int result = s.commit(cancel);
     s.reset();  // removes the temporary when the commit did not put it in place
     if (result < 0) {
         format_hresult_error(error, finalize_failed, result);

@@ -2,6 +2,7 @@
 
 #include "platform/video_export_options.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,7 +49,9 @@ public:
     // the very file those two make. A failure of that encoding is reported by the next
     // append_video_frame or finalize.
     bool encode_audio_track(std::vector<float> samples, std::string* error = nullptr);
-    bool finalize(std::string* error = nullptr);
+    // With cancel, a cancel set before the file would go in place discards it instead (false,
+    // the target untouched): closing the container may take long enough to be cancelled.
+    bool finalize(std::string* error = nullptr, const std::atomic<bool>* cancel = nullptr);
     void discard();
 
 private:

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -451,6 +452,23 @@ TEST_F(Mp4VideoWriter, DiscardedDestroyedAndFailedExportsKeepTheOldFile) {
             }
         }
         expect_untouched(destroyed ? "destroyed while the track is encoded" : "discarded, then destroyed");
+    }
+
+    // A cancel seen by finalize keeps the file out; without one the same call puts it in place.
+    reset_folder();
+    {
+        mp4_video_writer w;
+        begin(w);
+        std::atomic<bool> cancel{true};
+        std::string error;
+        EXPECT_FALSE(w.finalize(&error, &cancel));
+        expect_untouched("cancelled while finalized");
+        EXPECT_FALSE(w.finalize(&error));
+        EXPECT_EQ(error, "Video writer is not open.");
+        begin(w);
+        cancel = false;
+        EXPECT_TRUE(w.finalize(&error, &cancel)) << error;
+        EXPECT_NE(read_file(target), "old movie");
     }
 
     // The final rename cannot replace a folder: finalize fails and removes its temporary.

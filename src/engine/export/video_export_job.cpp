@@ -79,6 +79,14 @@ fs::path asset_templates_file() {
     return configured;
 }
 
+// Drops a movie that will not be finished: the writer's file and the folders made for it, each
+// only while empty.
+void discard_movie(runtime::mp4_video_writer& writer, const std::vector<fs::path>& made_folders) {
+    writer.discard();
+    std::error_code ec;
+    for (const fs::path& folder : made_folders) fs::remove(folder, ec);
+}
+
 // The thread's pool override for a scope; the export thread starts without one.
 struct scoped_pool_override {
     explicit scoped_pool_override(core::worker_pool* pool) { core::worker_pool::set_override_pool(pool); }
@@ -337,12 +345,12 @@ void video_export_job::encode_movie(encode_run& run) {
     runtime::mp4_video_writer writer;
     writer.set_converter_threads(run.converter_threads);
     try {
-        if (!encode_frames(run, writer) && !cancel_requested.load()) writer.discard();
+        if (!encode_frames(run, writer) && !cancel_requested.load()) discard_movie(writer, run.made_folders);
     } catch (const std::exception& e) {
-        writer.discard();
+        discard_movie(writer, run.made_folders);
         fail(*e.what() != '\0' ? e.what() : "Video export stopped by an unexpected error.");
     } catch (...) {
-        writer.discard();
+        discard_movie(writer, run.made_folders);
         fail("Video export stopped by an unexpected error.");
     }
     queue.stop();
@@ -353,12 +361,12 @@ bool video_export_job::encode_frames(encode_run& run, runtime::mp4_video_writer&
     options& o = run.o;
     const auto cancelled = [&] {
         if (!cancel_requested.load()) return false;
-        writer.discard();
+        discard_movie(writer, run.made_folders);
         set_status(video_export_state::cancelled, 0.0f, "Video export cancelled", 0, 0);
         return true;
     };
     const auto failed = [&](std::string detail) {
-        writer.discard();
+        discard_movie(writer, run.made_folders);
         fail(std::move(detail));
         return false;
     };
@@ -376,6 +384,11 @@ bool video_export_job::encode_frames(encode_run& run, runtime::mp4_video_writer&
 
     if (o.output_path.has_parent_path()) {
         std::error_code ec;
+        for (fs::path folder = o.output_path.parent_path();
+             !folder.empty() && fs::symlink_status(folder, ec).type() == fs::file_type::not_found;
+             folder = folder.parent_path()) {
+            run.made_folders.push_back(folder);
+        }
         fs::create_directories(o.output_path.parent_path(), ec);
         if (ec) return failed("Could not create the video output folder: " + ec.message());
     }
@@ -391,14 +404,18 @@ bool video_export_job::encode_frames(encode_run& run, runtime::mp4_video_writer&
         if (cancelled()) return false;
         if (i == n) {
             set_status(finalising, 0.96f, "Finalizing movie container", n, n);
-            if (!writer.finalize(&detail)) return failed(detail);
+            // A cancel while the container closes still keeps the movie out.
+            if (!writer.finalize(&detail, &cancel_requested)) {
+                if (cancelled()) return false;
+                return failed(detail);
+            }
             set_status(complete, 1.0f, "Video export complete", n, n);
             return true;
         }
         const core::pixel_data* frame = queue.wait_filled();
         if (frame == nullptr) {
             // Stopped by the renderer: a cancel, or a failure it reports itself.
-            if (!cancelled()) writer.discard();
+            if (!cancelled()) discard_movie(writer, run.made_folders);
             return false;
         }
         if (frame_hook_) frame_hook_(i, *frame);

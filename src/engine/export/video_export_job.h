@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/pixel_data.h"
 #include "engine/export/video_export_status.h"
@@ -75,6 +76,9 @@ private:
         std::uint64_t frames = 0;
         export_frame_queue* queue = nullptr;
         int converter_threads = 1;
+        // The folders made for the movie, deepest first: an export that ends without one
+        // removes them again while they are empty.
+        std::vector<std::filesystem::path> made_folders;
     };
 
     void run(project p, std::filesystem::path project_path, options o);

@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -53,6 +56,15 @@ std::string describe(const std::vector<video_export_status>& list) {
                            s.error);
     }
     return out;
+}
+
+// Everything under a folder, relative to it and sorted, for messages that show what was left.
+std::vector<std::string> left_under(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+        entries.push_back(e.path().lexically_relative(folder).string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 // Every status change of a job, in order.
@@ -141,6 +153,7 @@ TEST(VideoExportJob, CancellationAtEachPoint) {
         {"Encoding project audio", "Encoding project audio"},
         {"Rendering and encoding frame 2 of 5", "Rendering and encoding frame 2 of 5"},
         {"Rendering and encoding frame 5 of 5", "Rendering and encoding frame 5 of 5"},
+        {"Finalizing movie container", "Finalizing movie container"},
     };
     for (const row& r : rows) {
         std::ofstream(movie) << "the previous movie";
@@ -162,7 +175,7 @@ TEST(VideoExportJob, CancellationAtEachPoint) {
         // The previous file is untouched and nothing else is left beside it.
         std::ifstream in(movie);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the previous movie") << r.trigger;
-        EXPECT_EQ(folder_entries(dir.path).size(), 2u) << r.trigger;  // tone.wav and movie.mp4
+        EXPECT_EQ(left_under(dir.path), (std::vector<std::string>{"movie.mp4", "tone.wav"})) << r.trigger;
         if (std::string(r.trigger).find("frame 2") != std::string::npos) {
             EXPECT_EQ(frames, 2u);
         }
@@ -364,16 +377,27 @@ TEST(VideoExportJob, AThreadThatCannotStartFailsTheJob) {
 
 TEST(VideoExportJob, DestroyedWhileRunning) {
     scratch_folder dir("tindrel_video_job_destroy");
-    const fs::path movie = dir.path / "movie.mp4";
-    auto job = std::make_unique<video_export_job>();
-    std::promise<void> second_frame;
-    job->set_frame_hook([&](std::uint64_t i, const core::pixel_data&) {
-        if (i == 1) second_frame.set_value();
-    });
-    ASSERT_TRUE(job->start(layered_project(2.0), dir.path / "demo.qdy.txt", tiny_options(movie, 16, 16)));
-    second_frame.get_future().wait();
-    job.reset();  // cancels and joins
-    EXPECT_TRUE(folder_entries(dir.path).empty());
+    write_tone(dir.path / "tone.wav");
+    // The job is destroyed while its run stands at the status: the run waits there until the
+    // destroy has begun. The movie goes into folders the run makes.
+    const char* const points[] = {
+        "Loading project resources for export", "Rendering project audio mix", "Encoding project audio",
+        "Rendering and encoding frame 2 of 20", "Finalizing movie container",
+    };
+    for (const char* point : points) {
+        auto job = std::make_unique<video_export_job>();
+        std::promise<void> reached;
+        job->set_status_hook([&, raw = job.get()](const video_export_status& s) {
+            if (s.message != point) return;
+            reached.set_value();
+            while (!raw->cancel_requested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        ASSERT_TRUE(job->start(layered_project(2.0, "tone.wav"), dir.path / "demo.qdy.txt",
+                               tiny_options(dir.path / "new" / "sub" / "movie.mp4", 16, 16)));
+        reached.get_future().wait();
+        job.reset();  // cancels and joins
+        EXPECT_EQ(left_under(dir.path), std::vector<std::string>{"tone.wav"}) << point;
+    }
 }
 
 // Counts every call; answers as the CPU would be asked to.
