@@ -67,10 +67,9 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback) {
     return std::strtoull(text, nullptr, 10);
 }
 
-// The operations left out of the default walk, each named for the fault it still finds: keys typed within one
-// frame into a slider's entry or the scene manager can still leave another project than typed one a frame. A
-// gate is a name here and a walked("name") where the operation is drawn.
-const std::vector<std::string_view> walk_gates = {"slider_entry_paces", "scene_manager_paces"};
+// The operations left out of the default walk, each named for the fault it still finds (none now: every
+// operation holds). A gate is a name here and a walked("name") where the operation is drawn.
+const std::vector<std::string_view> walk_gates = {};
 
 // The gates TINDREL_WALK_PENDING opens: "all" or "1" for every one, or a comma list of names.
 std::vector<std::string> open_gates() {
@@ -438,7 +437,7 @@ struct walker {
         d.open(r.project(), t);
         expect_unchanged_by([&] { d.commit(); });
         if (!failed && chance(0.3)) slider_entry(d);
-        if (!failed && walked("slider_entry_paces") && chance(0.15)) slider_entry_at_two_paces(d);
+        if (!failed && chance(0.15)) slider_entry_at_two_paces(d);
         if (failed || !chance(0.6)) return;
         // Something typed: the name or a row, with good and out-of-range numbers.
         std::vector<tk::gui_input_box*> fields;
@@ -499,7 +498,7 @@ struct walker {
         op = fmt::format("scene manager on scene {}", s);
         m.set_project(r.project(), s);
         expect_unchanged_by([&] { m.commit(); });
-        if (!failed && walked("scene_manager_paces") && chance(0.2)) return scene_manager_at_two_paces();
+        if (!failed && chance(0.2)) return scene_manager_at_two_paces();
         if (failed || !chance(0.6)) return;
         m.set_project(r.project(), s);
         tk::gui_input_box* boxes[] = {m.name_box, m.time_of_day_box, m.exposure_box, m.end_box, m.start_box,
@@ -571,8 +570,8 @@ struct walker {
         for (const engine::edit_history::entry& e : h.redo) steps += fmt::format(" {}-{}", e.revision_before, e.revision_after);
         return {text_of(r.project()), steps, h.has_unsaved_changes()};
     }
-    void expect_state(const editing_state& expected, const char* what) {
-        const editing_state now = editing_now();
+    void expect_state(const editing_state& expected, const char* what) { expect_state(expected, editing_now(), what); }
+    void expect_state(const editing_state& expected, const editing_state& now, const char* what) {
         if (now.project != expected.project)
             return fail(fmt::format("{}: the project is not as the typing found it\n{}", what,
                                     first_difference(expected.project, now.project)));
@@ -910,8 +909,9 @@ struct walker {
             } else if (now.shown != apart->shown) {
                 fail(fmt::format("typed within one frame the boxes show {}, one a frame {}", now.shown, apart->shown));
             } else {
-                expect_state(apart->typed, "typed within one frame, against one a frame");
-                if (!failed) expect_state(apart->applied, "applied after typing within one frame, against one a frame");
+                expect_state(apart->typed, now.typed, "typed within one frame, against one a frame");
+                if (!failed)
+                    expect_state(apart->applied, now.applied, "applied after typing within one frame, against one a frame");
             }
         }
         r.project() = start;
