@@ -869,10 +869,11 @@ struct walker {
     };
     // The keys typed one a frame, then from the same start all within one frame (a fast typist on a slow
     // frame): the same texts, focus, project and history, unless a key opened a window (its rule takes the rest
-    // of a burst). `begin` opens the window from the project and focuses a box (false: nothing to type into);
-    // `apply` applies what the window holds, as its OK does. The walk goes on from the project and history
-    // as they stood, with nothing focused.
-    void keys_at_two_paces(const std::vector<stroke>& keys, const std::function<bool()>& begin,
+    // of a burst). A key that closes the window (Escape in the scene manager) ends the keys at both paces: those
+    // after it reach the windows beneath, which keep what the first pace typed into them. `begin` opens the
+    // window from the project and focuses a box (false: nothing to type into); `apply` applies what the window
+    // holds, as its OK does. The walk goes on from the project and history as they stood, with nothing focused.
+    void keys_at_two_paces(std::vector<stroke> keys, const std::function<bool()>& begin,
                            const std::function<std::string()>& shown, const std::function<void()>& apply) {
         op += ", typed at two paces: " + described(keys);
         if (tk::gui_input_box* b = tk::focused_input_box()) b->lose_focus();
@@ -888,9 +889,13 @@ struct walker {
                 for (const stroke& s : keys) press(s);
                 r.frame();
             } else {
-                for (const stroke& s : keys) {
-                    press(s);
+                for (std::size_t i = 0; i < keys.size(); ++i) {
+                    press(keys[i]);
                     r.frame();
+                    if (open_modals() < modals) {
+                        if (i + 1 < keys.size()) op += fmt::format(" (the window closed at key {})", i + 1);
+                        keys.resize(i + 1);
+                    }
                 }
             }
             const bool opened = open_modals() > modals;
