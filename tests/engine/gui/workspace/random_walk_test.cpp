@@ -68,10 +68,9 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback) {
     return std::strtoull(text, nullptr, 10);
 }
 
-// The operations left out of the default walk, each named for the fault it still finds: keys typed within one
-// frame into a slider's entry or the scene manager can still leave another project than typed one a frame. A
-// gate is a name here and a walked("name") where the operation is drawn.
-const std::vector<std::string_view> walk_gates = {"slider_entry_paces", "scene_manager_paces"};
+// The operations left out of the default walk, each named for the fault it still finds (none now: every
+// operation holds). A gate is a name here and a walked("name") where the operation is drawn.
+const std::vector<std::string_view> walk_gates = {};
 
 // The gates TINDREL_WALK_PENDING opens: "all" or "1" for every one, or a comma list of names.
 std::vector<std::string> open_gates() {
@@ -439,7 +438,7 @@ struct walker {
         d.open(r.project(), t);
         expect_unchanged_by([&] { d.commit(); });
         if (!failed && chance(0.3)) slider_entry(d);
-        if (!failed && walked("slider_entry_paces") && chance(0.15)) slider_entry_at_two_paces(d);
+        if (!failed && chance(0.15)) slider_entry_at_two_paces(d);
         if (failed || !chance(0.6)) return;
         // Something typed: the name or a row, with good and out-of-range numbers.
         std::vector<tk::gui_input_box*> fields;
@@ -500,7 +499,7 @@ struct walker {
         op = fmt::format("scene manager on scene {}", s);
         m.set_project(r.project(), s);
         expect_unchanged_by([&] { m.commit(); });
-        if (!failed && walked("scene_manager_paces") && chance(0.2)) return scene_manager_at_two_paces();
+        if (!failed && chance(0.2)) return scene_manager_at_two_paces();
         if (failed || !chance(0.6)) return;
         m.set_project(r.project(), s);
         tk::gui_input_box* boxes[] = {m.name_box, m.time_of_day_box, m.exposure_box, m.end_box, m.start_box,
@@ -572,8 +571,8 @@ struct walker {
         for (const engine::edit_history::entry& e : h.redo) steps += fmt::format(" {}-{}", e.revision_before, e.revision_after);
         return {text_of(r.project()), steps, h.has_unsaved_changes()};
     }
-    void expect_state(const editing_state& expected, const char* what) {
-        const editing_state now = editing_now();
+    void expect_state(const editing_state& expected, const char* what) { expect_state(expected, editing_now(), what); }
+    void expect_state(const editing_state& expected, const editing_state& now, const char* what) {
         if (now.project != expected.project)
             return fail(fmt::format("{}: the project is not as the typing found it\n{}", what,
                                     first_difference(expected.project, now.project)));
@@ -903,10 +902,11 @@ struct walker {
     };
     // The keys typed one a frame, then from the same start all within one frame (a fast typist on a slow
     // frame): the same texts, focus, project and history, unless a key opened a window (its rule takes the rest
-    // of a burst). `begin` opens the window from the project and focuses a box (false: nothing to type into);
-    // `apply` applies what the window holds, as its OK does. The walk goes on from the project and history
-    // as they stood, with nothing focused.
-    void keys_at_two_paces(const std::vector<stroke>& keys, const std::function<bool()>& begin,
+    // of a burst). A key that closes the window (Escape in the scene manager) ends the keys at both paces: those
+    // after it reach the windows beneath, which keep what the first pace typed into them. `begin` opens the
+    // window from the project and focuses a box (false: nothing to type into); `apply` applies what the window
+    // holds, as its OK does. The walk goes on from the project and history as they stood, with nothing focused.
+    void keys_at_two_paces(std::vector<stroke> keys, const std::function<bool()>& begin,
                            const std::function<std::string()>& shown, const std::function<void()>& apply) {
         op += ", typed at two paces: " + described(keys);
         if (tk::gui_input_box* b = tk::focused_input_box()) b->lose_focus();
@@ -922,9 +922,13 @@ struct walker {
                 for (const stroke& s : keys) press(s);
                 r.frame();
             } else {
-                for (const stroke& s : keys) {
-                    press(s);
+                for (std::size_t i = 0; i < keys.size(); ++i) {
+                    press(keys[i]);
                     r.frame();
+                    if (open_modals() < modals) {
+                        if (i + 1 < keys.size()) op += fmt::format(" (the window closed at key {})", i + 1);
+                        keys.resize(i + 1);
+                    }
                 }
             }
             const bool opened = open_modals() > modals;
@@ -943,8 +947,9 @@ struct walker {
             } else if (now.shown != apart->shown) {
                 fail(fmt::format("typed within one frame the boxes show {}, one a frame {}", now.shown, apart->shown));
             } else {
-                expect_state(apart->typed, "typed within one frame, against one a frame");
-                if (!failed) expect_state(apart->applied, "applied after typing within one frame, against one a frame");
+                expect_state(apart->typed, now.typed, "typed within one frame, against one a frame");
+                if (!failed)
+                    expect_state(apart->applied, now.applied, "applied after typing within one frame, against one a frame");
             }
         }
         r.project() = start;
