@@ -409,8 +409,14 @@ TEST(keyframe_windows, keys_within_one_frame_act_as_typed_one_a_frame) {
     struct pace_case {
         const char* script;
         bool from_x;  // Position X focused first; otherwise nothing is
+        bool odd_time = false;  // the key first moved to a time its three decimals round
     };
-    const std::vector<pace_case> cases{{"1 T 2 T 3 R", true}, {"T 9 E B", false}, {"9 T 9 T 9 E R", true}};
+    const std::vector<pace_case> cases{{"1 T 2 T 3 R", true},
+                                       {"T 9 E B", false},
+                                       {"9 T 9 T 9 E R", true},
+                                       {"T 9 H 8 B E T", false, true},
+                                       {"T 9 - . E", false, true},
+                                       {"T S 9 H 8 B E T 9 - . E", false, true}};
     struct outcome {
         std::string project;
         std::vector<std::string> texts;
@@ -419,6 +425,7 @@ TEST(keyframe_windows, keys_within_one_frame_act_as_typed_one_a_frame) {
         std::string time_shown;  // as the window opened
         std::vector<std::string> position_shown;
         std::vector<float> position;
+        double time = 0.0;
         bool operator==(const outcome&) const = default;
     };
     for (const pace_case& c : cases) {
@@ -432,6 +439,7 @@ TEST(keyframe_windows, keys_within_one_frame_act_as_typed_one_a_frame) {
             std::size_t at = 0;
             while (at < key_count() && r.project().scenes[0].camera_tracks[0].keyframes[at].time != 8.0) ++at;
             ASSERT_LT(at, key_count());
+            if (c.odd_time) r.project().scenes[0].camera_tracks[0].keyframes[at].time = 8.0000123;
             r.w->open_camera_keyframe_editor("scene_1", 0, at);
             t.ui.frame(k.manager);
             eg::CameraKeyframeEditor& w = *k.camera;
@@ -442,15 +450,18 @@ TEST(keyframe_windows, keys_within_one_frame_act_as_typed_one_a_frame) {
             for (const char ch : std::string(c.script)) {
                 if (ch == ' ') continue;
                 const std::uint16_t code = ch == 'T' ? key_code::tab : ch == 'R' ? key_code::return_key
-                                           : ch == 'E' ? key_code::escape : ch == 'B' ? key_code::backspace : 18;
-                t.ui.tap(code);
-                if (ch >= '0' && ch <= '9') t.ui.type(std::string(1, ch));
+                                           : ch == 'E' ? key_code::escape : ch == 'B' ? key_code::backspace
+                                           : ch == 'H' ? key_code::home : ch == 'S' ? key_code::tab
+                                           : ch == '-' ? 27 : ch == '.' ? 47 : 18;
+                t.ui.tap(code, ch == 'S');
+                if ((ch >= '0' && ch <= '9') || ch == '-' || ch == '.') t.ui.type(std::string(1, ch));
                 if (!one_frame) t.ui.frame(k.manager);
             }
             if (one_frame) t.ui.frame(k.manager);
             outcome o{text_of(r.project()), {}, tk::has_keyboard_focus(), key_count(), time_shown, position_shown, {}};
             const auto& key = r.project().scenes[0].camera_tracks[0].keyframes[at];
             o.position.assign(std::begin(key.position), std::end(key.position));
+            o.time = key.time;
             o.texts.push_back(w.time_input->text);
             for (tk::gui_input_box* box : w.vector_inputs[0]) o.texts.push_back(box->text);
             outcomes.push_back(o);
@@ -463,6 +474,8 @@ TEST(keyframe_windows, keys_within_one_frame_act_as_typed_one_a_frame) {
         const auto typed_on = [&](std::size_t i, const char* digit) { return std::stof(o.position_shown[i] + digit); };
         if (std::string(c.script).starts_with("1 T 2 T 3")) {
             EXPECT_EQ(o.position, (std::vector<float>{typed_on(0, "1"), typed_on(1, "2"), typed_on(2, "3")}));
+        } else if (c.odd_time) {
+            EXPECT_EQ(o.time, 8.0000123) << "taken back by Escape, the time keeps its stored bits";
         } else if (std::string(c.script) == "T 9 E B") {
             EXPECT_TRUE(o.focus) << "the box keeps the keyboard after Escape";
             EXPECT_EQ(o.texts[0], o.time_shown.substr(0, o.time_shown.size() - 1)) << "the Backspace edited the Time box";

@@ -911,12 +911,16 @@ struct walker {
         op += ", typed at two paces: " + described(keys);
         if (tk::gui_input_box* b = tk::focused_input_box()) b->lose_focus();
         const engine::project start = r.project();
+        // An apply may move the editor to the scene it moved: each pace starts on the same scene.
+        const std::size_t scene = r.app().current_scene();
         engine::edit_history kept = std::move(r.history());
         std::optional<typing_outcome> apart;
         for (const bool one_frame : {false, true}) {
             r.project() = start;
             r.history().clear();
+            r.app().set_current_scene(scene);
             if (!begin()) break;
+            if (!one_frame) op += ", from " + shown();
             const std::size_t modals = open_modals();
             if (one_frame) {
                 for (const stroke& s : keys) press(s);
@@ -953,6 +957,7 @@ struct walker {
             }
         }
         r.project() = start;
+        r.app().set_current_scene(scene);
         r.history() = std::move(kept);
     }
 
