@@ -33,6 +33,18 @@ function(tindrel_library name dir)
   endif()
 endfunction()
 
+# tindrel_capped_tests(<library name> <gtest filter>): test_<name>'s cases the filter picks, once
+# more under each instruction-set cap below the widest (TINDREL_MAX_ISA), so every picture is
+# checked on the paths an older processor runs.
+function(tindrel_capped_tests name filter)
+  foreach(cap avx2 sse2)
+    add_test(NAME ${name}_isa_${cap} COMMAND test_${name} --gtest_filter=${filter})
+    set_tests_properties(${name}_isa_${cap} PROPERTIES
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      ENVIRONMENT "TINDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;TINDREL_ALLOW_SOFTWARE_GL=1;TINDREL_MAX_ISA=${cap}")
+  endforeach()
+endfunction()
+
 # tindrel_benchmark(<file stem> DEPS ...): bench/<stem>.cpp into bench_<stem>.
 function(tindrel_benchmark stem)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

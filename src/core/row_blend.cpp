@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/isa_cap.h"
 #include "core/pixel_blend.h"
 
 // The blend of one pixel, in 32-bit lanes (one pixel a lane), exactly as blend_over_integer does it:
@@ -381,6 +382,7 @@ std::atomic<blend_path>& current() {
 
 bool blend_path_supported(blend_path path) {
     if (path == blend_path::sse2) return true;  // x86-64 baseline
+    if (!isa_allowed(path == blend_path::avx2 ? isa_level::avx2 : isa_level::avx512)) return false;
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") == 0) return false;
     return path == blend_path::avx2 ||

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/isa_cap.h"
 #include "core/row_blend.h"
 #include "renderer/vector_pow.h"
 
@@ -23,6 +24,7 @@ std::atomic<vector_path>& current() {
 
 bool vector_path_supported(vector_path path) {
     if (path == vector_path::sse) return true;  // x86-64 baseline
+    if (!core::isa_allowed(core::isa_level::avx2)) return false;
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") == 0) return false;
     return path == vector_path::avx2 || vector_pow_usable();
@@ -40,6 +42,14 @@ bool force_vector_path(vector_path path) {
         core::force_blend_path(core::blend_path::avx2);
     }
     return true;
+}
+
+const char* vector_path_name(vector_path path) {
+    switch (path) {
+        case vector_path::avx512: return "avx512";
+        case vector_path::avx2: return "avx2";
+        default: return "sse";
+    }
 }
 
 }  // namespace velmar::gamedev::renderer

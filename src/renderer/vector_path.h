@@ -13,5 +13,7 @@ vector_path active_vector_path();
 // chain's and row blends' kernels) on the same width. False, and no change, when the processor
 // lacks it.
 bool force_vector_path(vector_path path);
+// "sse", "avx2" or "avx512" (benchmarks name the path they ran).
+const char* vector_path_name(vector_path path);
 
 }  // namespace velmar::gamedev::renderer

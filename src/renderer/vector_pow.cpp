@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/isa_cap.h"
+
 namespace velmar::gamedev::renderer {
 
 void pow_one_by_one(const float* base, const float* exponent, float* out, unsigned lanes);
@@ -18,6 +20,7 @@ namespace {
 using pow8_fn = void (*)(const float*, const float*, float*, unsigned, int);
 
 bool processor_has(pow_kernel kernel) {
+    if (!core::isa_allowed(kernel == pow_kernel::avx2 ? core::isa_level::avx2 : core::isa_level::avx512)) return false;
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return false;
     return kernel == pow_kernel::avx2 || (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&

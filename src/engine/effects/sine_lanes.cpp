@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/isa_cap.h"
 #include "renderer/vector_path.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -149,6 +150,7 @@ SINE4_TARGET void sine_row_avx2(const float* in, float* out, int count) { SINE_R
 #undef SINE_ROW_BODY
 
 bool processor_has(sine_kernel kernel) {
+    if (!core::isa_allowed(kernel == sine_kernel::avx2 ? core::isa_level::avx2 : core::isa_level::avx512)) return false;
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return false;
     return kernel == sine_kernel::avx2 || (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/isa_cap.h"
 #include "effect_render_util.h"
 #include "engine/effects/sine_lanes.h"
 #include "engine/effects/centred_axes.h"
@@ -82,6 +83,19 @@ TEST(SineLanes, EveryKernelGivesTheLibrarysBits) {
                 ++wrong;
             }
         }
+    }
+}
+
+TEST(SineLanes, KernelsStayUnderTheCapTheProgramStartedWith) {
+    // The test programs also run under TINDREL_MAX_ISA=avx2 and =sse2 (CTest).
+    const core::isa_level cap = core::max_isa_level();
+    if (cap < core::isa_level::avx2) {
+        EXPECT_FALSE(sine_kernel_usable(sine_kernel::avx2));
+        EXPECT_EQ(active_sine_kernel(), sine_kernel::library);
+    }
+    if (cap < core::isa_level::avx512) {
+        EXPECT_FALSE(sine_kernel_usable(sine_kernel::avx512));
+        EXPECT_NE(active_sine_kernel(), sine_kernel::avx512);
     }
 }
 
