@@ -63,6 +63,7 @@ void MeshEditor::load_working_copy(const mesh_opening_record& record) {
         preview->highlight_triangles.clear();
         preview->clear_selection();
     }
+    preview_panel.show_unbuilt();
 
     refreshing_panels = true;
     if (identity.id_label) identity.id_label->set_text(working_object.id.empty() ? "<auto>" : working_object.id);

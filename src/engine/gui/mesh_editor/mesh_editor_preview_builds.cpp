@@ -33,6 +33,7 @@ void MeshEditor::refresh_preview(bool commit) {
     csg_tuning.set_values(working_object.csg_tuning);
     if (working_object.source_kind == object_source_kind::recipe && working_object.recipe.source.primitive.empty())
         working_object.recipe.source.primitive = "cube";
+    recipe_tree.show_name_and_source(working_object);
     log(k_debug, fmt::format("[modeler] preview refresh object_index={} commit={} node={}", object_index, commit,
                              selected_node));
     if (commit) unapplied_edit = true;

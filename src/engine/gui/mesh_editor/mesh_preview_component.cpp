@@ -336,6 +336,19 @@ void mesh_preview_component::update_status() {
                                        ambiguous_count, selected, element_word(element_mode())));
 }
 
+void mesh_preview_component::show_unbuilt() {
+    vertex_count = triangle_count = ambiguous_count = 0;
+    if (hint_label) hint_label->set_text("");
+    if (preview) {
+        preview->clear_selection();
+        preview->set_element_ids({}, {}, {}, {});
+        preview->set_mesh(nullptr);
+        preview->csg_debug_copy = {};
+    }
+    // After the preview's own status updates, which would show the counts of nothing.
+    if (status_label) status_label->set_text("Waiting for the mesh build");
+}
+
 void mesh_preview_component::show_result(const object_asset& object, bool was_built, int display_mode, bool lighting,
                                          int csg_filter) {
     const renderer::mesh& mesh = object.evaluated_mesh.get();

@@ -36,6 +36,9 @@ struct mesh_preview_component : mesh_preview_toolbar {
     void set_on_transform_commit(std::function<void(const mesh_preview::transform_commit&)> callback);
     // Shows a freshly built object: status figures, element ids, the mesh, display settings, CSG data.
     void show_result(const object_asset& object, bool was_built, int display_mode, bool lighting, int csg_filter);
+    // Another object opened, its build not shown yet: nothing of the mesh before stays on show, counted or
+    // selectable.
+    void show_unbuilt();
     void update_status();
     void populate_selection_modes();
     void set_selection_mode(int mode);

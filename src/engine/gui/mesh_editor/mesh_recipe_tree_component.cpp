@@ -121,6 +121,13 @@ void mesh_recipe_tree_component::set_recipe(const object_asset& object, const st
     tree->selected_id = selected_id;
 }
 
+void mesh_recipe_tree_component::show_name_and_source(const object_asset& object) {
+    if (!tree || tree->nodes.empty() || tree->nodes[0].children.empty()) return;
+    tree_node& root = tree->nodes[0];
+    root.detail = object.name;
+    root.children[0].detail = source_detail(object);
+}
+
 void mesh_recipe_tree_component::show_context_menu(std::vector<toolkit::gui_context_menu::item> items, float x,
                                                    float y) {
     if (!context_menu || items.empty()) return;

@@ -32,6 +32,9 @@ struct mesh_recipe_tree_component {
     void set_on_node_context_menu(std::function<void(const toolkit::gui_tree_view::tree_node&, float, float)> callback);
     // Rebuilds the whole tree for the object and selects the node.
     void set_recipe(const object_asset& object, const std::string& selected_id);
+    // The object's name and source written into the rows that show them (a rename, a primitive picked);
+    // the rest of the tree, its selection and its clicks stay as they are.
+    void show_name_and_source(const object_asset& object);
     // Shows the items at (x, y) in front of everything; an empty list shows nothing.
     void show_context_menu(std::vector<toolkit::gui_context_menu::item> items, float x, float y);
 };

@@ -634,6 +634,8 @@ public:
     };
     mesh_build_request pending_mesh_build;
     std::unique_ptr<assets::mesh_preview_build_job> mesh_build_job;
+    // The request the running job builds, kept to ask for it again when a runtime reset stops the job.
+    mesh_build_request running_mesh_build;
     // Starts the waiting request, if any, on a new job; a refused start fails the request at once.
     void start_mesh_build_job();
     // Once per editor frame: progress, or the finished build's answer to the mesh editor.
@@ -642,6 +644,10 @@ public:
     bool works_in_background() const override;
     // A project change and shutdown: the waiting request dropped, a running build stopped and joined.
     void stop_mesh_builds();
+    // A runtime reset (the running build reads the runtime's resources, which the rebuild replaces): a
+    // running build stopped and joined, its request waiting again unless a newer one waits; the poll
+    // starts it when no project load runs.
+    void hold_mesh_builds();
     // The build's stage and percentage in the modeler's status line (not the modal loading dialog, which
     // would swallow a slider's release); a failure in the message dialog as "MESH BUILD FAILED".
     void show_mesh_build_progress(const std::string& stage, float progress);

@@ -72,7 +72,10 @@ void editor_workspace::add_audio_clip_to_scene(std::uint64_t audio_index, std::u
     const audio_track& audio = p.resources.audio_tracks[audio_index];
     const scene_record& scene = p.scenes[scene_index];
     const scene_span span = span_of(scene);
-    const double local = place_in(span, time);
+    // A time outside the scene (the playhead in another one) places the clip at the scene's start: clamped
+    // to the scene's end it would start where the scene stops and never play.
+    const double t = sane_time(time);
+    const double local = t >= span.lo && t < span.lo + span.length ? place_in(span, t) : 0.0;
     const double remaining = std::max(span.length - local, 0.0);
     const double source = std::isnan(audio.decoded.duration) ? 0.0 : std::max(audio.decoded.duration, 0.0);
     double length = 0.0;
@@ -91,6 +94,9 @@ void editor_workspace::add_audio_clip_to_scene(std::uint64_t audio_index, std::u
     clip.clip_start_time = local;
     clip.clip_end_time = local + std::max(length, 0.001);
     const std::string clip_id = clip.id;
+    const std::string placed_name = clip.name;
+    const double placed_length = clip.clip_end_time - clip.clip_start_time;
+    const std::string scene_label = scene.name.empty() ? effective_scene_id(scene.id, scene_index) : scene.name;
     const std::string scene_id = effective_scene_id(scene.id, scene_index);
     if (!execute(make_create_audio_clip_command(scene_id, std::move(clip))).ok) return;
 
@@ -107,6 +113,9 @@ void editor_workspace::add_audio_clip_to_scene(std::uint64_t audio_index, std::u
         }
     }
     if (audio_editor != nullptr) audio_editor->set_status("Placed in scene");
+    const double lo = span.lo;
+    show_status("", fmt::format("Placed '{}' in {} at {:.2f}-{:.2f}s", placed_name, scene_label, lo + local,
+                                lo + local + placed_length));
 }
 
 bool editor_workspace::add_timeline_clip(bool material, std::uint64_t scene_index, const std::string& target_id,

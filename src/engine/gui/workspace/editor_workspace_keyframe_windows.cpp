@@ -100,8 +100,8 @@ void editor_workspace::reset_editing_state() {
     keyframe_scene_id.clear();
     keyframe_track_index = {};
     keyframe_index = 0;
-    // A build of the project that was there (against its resources) has nobody left to answer.
-    stop_mesh_builds();
+    // The runtime's resources go: a running build stops, and the modeler's request waits for the rebuild.
+    hold_mesh_builds();
 }
 
 void editor_workspace::edit_keyframe_at(const entry& row, float t, const std::string& focus_key) {

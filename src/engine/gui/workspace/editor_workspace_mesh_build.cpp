@@ -9,6 +9,7 @@
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/meshes/mesh_preview_build_job.h"
+#include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
 #include "gui/gui_label.h"
@@ -50,6 +51,7 @@ void editor_workspace::start_mesh_build_job() {
     const std::uint64_t token = pending_mesh_build.token;
     object_asset asset = std::move(pending_mesh_build.asset);
     pending_mesh_build = mesh_build_request{};
+    running_mesh_build = {token, asset, true};
     // A start only follows a finished build: the old job, and any answer it still holds, go.
     mesh_build_job = std::make_unique<assets::mesh_preview_build_job>();
     std::string error;
@@ -58,13 +60,19 @@ void editor_workspace::start_mesh_build_job() {
         return;
     }
     mesh_build_job.reset();
+    running_mesh_build = mesh_build_request{};
     answer_mesh_build(token, object_asset{}, false);
     show_mesh_build_failure(error);
 }
 
 void editor_workspace::poll_mesh_build_job() {
     ++mesh_poll_frames;
-    if (!mesh_build_job) return;
+    if (!mesh_build_job) {
+        // A request held over a runtime reset starts once the runtime is built again.
+        const playback::runtime_context* ctx = app_.runtime();
+        if (ctx != nullptr && !(ctx->loader && ctx->loader->busy())) start_mesh_build_job();
+        return;
+    }
     assets::mesh_preview_build_state state = assets::preview_idle;
     std::uint64_t token = 0;
     float progress = 0.0f;
@@ -94,6 +102,7 @@ void editor_workspace::poll_mesh_build_job() {
         }
     }
     mesh_build_job.reset();
+    running_mesh_build = mesh_build_request{};
     // Superseded: the newer request starts and this answer is dropped unseen.
     if (pending_mesh_build.pending && pending_mesh_build.token > token) {
         start_mesh_build_job();
@@ -108,11 +117,18 @@ void editor_workspace::poll_mesh_build_job() {
 }
 
 void editor_workspace::stop_mesh_builds() {
+    hold_mesh_builds();
     pending_mesh_build = mesh_build_request{};
+}
+
+void editor_workspace::hold_mesh_builds() {
     if (!mesh_build_job) return;
     mesh_build_job->stop();
     mesh_build_job->join();
     mesh_build_job.reset();
+    // Nobody has seen its answer: unless a newer request waits, it is asked for again.
+    if (!pending_mesh_build.pending) pending_mesh_build = std::move(running_mesh_build);
+    running_mesh_build = mesh_build_request{};
 }
 
 void editor_workspace::show_mesh_build_progress(const std::string& stage, float progress) {

@@ -70,6 +70,8 @@ void editor_workspace::start_editor() {
 void editor_workspace::project_replaced() {
     // Nothing the modeler holds belongs to the new project, whatever ids it shares with the old one.
     if (mesh_editor != nullptr) mesh_editor->end_editing();
+    // A build of the project that was there (against its resources) has nobody left to answer.
+    stop_mesh_builds();
     remember_current_scene();
     refresh_scene_manager();
     // Ids repeat between projects ("texture_1"): an open record of the old project must not be edited

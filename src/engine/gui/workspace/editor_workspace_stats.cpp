@@ -70,7 +70,12 @@ void editor_workspace::setup_stats_panel(toolkit::gui_manager& m, const core::fo
 
 void editor_workspace::refresh_stats_panel() {
     if (stats_label == nullptr) return;
-    const stats_sources sources = app_.statistics();
+    stats_sources sources = app_.statistics();
+    // A project without a file of its own sits at a path in the program's Resources it is never saved to.
+    if (untitled_ && app_.project_path() == untitled_path_) {
+        const std::string& name = document().name;
+        sources.project_path = fmt::format("{} (not saved yet)", name.empty() ? "untitled" : name);
+    }
     const std::string summary = build_stats_summary(sources);
     const std::string frame = build_frame_perf_report(sources);
     const std::string parameters = build_parameters_report(sources);

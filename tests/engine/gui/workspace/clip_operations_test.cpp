@@ -31,7 +31,8 @@ TEST(editor_clips, audio_clips_are_placed_in_the_scene_with_their_length) {
         {4.0, 18.0, 8.0, 10.0},   // the rest of the scene
         {4.0, 13.0, 3.0, 7.0},    // the sound's length
         {0.0, 13.0, 3.0, 10.0},   // not decoded: the rest of the scene
-        {0.0, 25.0, 10.0, 20.0},  // at the very end: ten seconds
+        {0.0, 25.0, 0.0, 10.0},   // past the scene: at its start, for the whole scene
+        {4.0, 20.0, 0.0, 4.0},    // at the scene's end: at its start
         {4.0, 2.0, 0.0, 4.0},     // before the scene: at its start
     };
     for (const placement& c : cases) {

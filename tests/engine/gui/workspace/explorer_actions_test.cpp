@@ -1,5 +1,6 @@
 // The object explorer's scene and layer actions on a two-scene project: the project after each action, that
 // it is one undo step, and what each asks of the views and the runtime.
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/project/new_records.h"
 #include "engine/timeline/framebuffer_layer_evaluation.h"
+#include "engine/timeline/timeline_evaluation.h"
 #include "explorer_fixture_project.h"
 #include "gui/gui_manager.h"
 #include "project_dialogs_rig.h"
@@ -298,6 +300,44 @@ TEST(explorer_actions, audio_goes_to_the_playback_time_or_the_scene_start) {
     r.expect_nothing([&] { r.w->add_audio_at_scene_start(0, 3); });
     r.project().scenes.clear();
     r.expect_nothing([&] { r.w->add_audio_at_playback_time(0); });
+}
+
+// A clip added to a scene starts inside it: at the playhead when the playhead is in that scene, else at the
+// scene's start; it plays there through the evaluation the preview and the exports use, and the status line
+// says where it went.
+TEST(explorer_actions, audio_added_to_a_scene_starts_inside_it_and_plays_there) {
+    struct placement {
+        const char* what;
+        std::uint64_t scene;
+        float playhead;
+        double start;        // scene-relative
+        std::string status;  // the status line
+    } cases[] = {
+        {"playhead in a later scene", 0, 15.04f, 0.0, "Placed 'Outro Clip' in One at 0.00-10.00s"},
+        {"playhead at the scene's end", 0, 10.0f, 0.0, "Placed 'Outro Clip' in One at 0.00-10.00s"},
+        {"playhead in an earlier scene", 1, 4.0f, 0.0, "Placed 'Outro Clip' in Two at 10.00-20.00s"},
+        {"playhead in the scene", 1, 13.0f, 3.0, "Placed 'Outro Clip' in Two at 13.00-20.00s"},
+    };
+    for (const placement& c : cases) {
+        SCOPED_TRACE(c.what);
+        explorer_rig r("explorer-audio-inside");
+        r.app().set_current_scene(c.scene);
+        r.runtime().position = c.playhead;
+        expect_one_undoable_step(r, [&] { r.w->add_audio_at_playback_time(2); });
+        const engine::audio_track& clip = r.scene(c.scene).audio_clips.back();
+        EXPECT_EQ(clip.source_audio_id, "audio_3");
+        EXPECT_EQ(clip.clip_start_time, c.start);
+        EXPECT_EQ(r.w->status_line, c.status);
+
+        // Half a second after its start the clip is among those that sound, half a second into its source.
+        const double at = r.scene(c.scene).start_time + c.start + 0.5;
+        const engine::playback::evaluated_scene_state state =
+            engine::playback::evaluate_timeline(r.project(), at, engine::playback::scene_evaluation_defaults{});
+        const auto sounding = std::find_if(state.audio_clips.begin(), state.audio_clips.end(),
+                                           [&](const engine::playback::evaluated_audio_clip& a) { return a.id == clip.id; });
+        ASSERT_NE(sounding, state.audio_clips.end()) << "silent at " << at << " s";
+        EXPECT_NEAR(sounding->position, 0.5, 1e-9);
+    }
 }
 
 // ---- Track removal ----

@@ -15,6 +15,7 @@
 #include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_tree_view.h"
 #include "platform/font.h"
 #include "workspace_rig.h"
 
@@ -285,6 +286,60 @@ TEST(ModelerSettling, RowsShowTheRuntimesTemplateValuesAndWriteNothing) {
     r.modeler().show_list();
     EXPECT_EQ(engine::write_project(r.project()), before);
     EXPECT_TRUE(r.history().undo.empty());
+}
+
+// New Mesh after editing another mesh: the views, the counts and what can be selected are the new mesh's
+// from the start, nothing until its build is shown; a runtime rebuild that stops that build asks for it
+// again, and its answer shows the new mesh.
+TEST(ModelerSettling, NewMeshShowsOnlyItsOwnBuildEvenWhenARuntimeRebuildStopsIt) {
+    settling_rig r("modeler-new-mesh");
+    r.open();
+    eg::mesh_preview& preview = *r.modeler().preview_panel.preview;
+    ASSERT_NE(preview.shown_mesh, nullptr);
+    preview.select_element(eg::mesh_preview::selection_op::replace, {eg::mesh_preview::element_kind::face, 0, 0});
+    ASSERT_EQ(preview.selection.size(), 1u);
+
+    r.w->new_mesh();
+    const std::string new_id = r.project().resources.object_assets.back().id;
+    ASSERT_EQ(r.modeler().working_object.id, new_id);
+    EXPECT_EQ(preview.shown_mesh, nullptr) << "the mesh edited before is not shown";
+    EXPECT_TRUE(preview.selection.empty());
+    EXPECT_EQ(r.modeler().preview_panel.triangle_count, 0u);
+    preview.box_select(3, 0.0f, 0.0f, 4000.0f, 4000.0f, eg::mesh_preview::selection_op::replace);
+    EXPECT_TRUE(preview.selection.empty()) << "nothing to select before the first build is shown";
+
+    // The rebuild the new mesh asked for stops the running build (it reads the runtime's resources).
+    r.fixture.app->process_deferred_updates();
+    r.w->poll_mesh_build_job();
+    ASSERT_TRUE(r.w->mesh_build_job) << "the stopped build is asked for again";
+    r.answer_newest(true);
+    EXPECT_EQ(r.modeler().newest_build, eg::MeshEditor::build_state::succeeded);
+    ASSERT_NE(preview.shown_mesh, nullptr);
+    EXPECT_EQ(r.modeler().preview_panel.triangle_count, 1u);
+    EXPECT_EQ(r.modeler().working_object.id, new_id);
+    EXPECT_TRUE(r.w->messages.empty());
+}
+
+// The recipe tree names the object and its source as edited: a primitive picked and a rename show at once,
+// before any operator is added, and the tree keeps its selection.
+TEST(ModelerSettling, TheRecipeTreeShowsARenameAndAPrimitivePickedAtOnce) {
+    settling_rig r("modeler-tree-names");
+    r.open();
+    const velmar::gamedev::gui::gui_tree_view& tree = *r.modeler().recipe_tree.tree;
+    ASSERT_FALSE(tree.nodes.empty());
+    ASSERT_FALSE(tree.nodes[0].children.empty());
+    EXPECT_EQ(tree.nodes[0].detail, "Cube");
+    EXPECT_EQ(tree.nodes[0].children[0].detail, "cube");
+    const std::string selected = tree.selected_id;
+
+    r.modeler().primitive_panel.on_primitive_changed("sphere");
+    EXPECT_EQ(tree.nodes[0].children[0].detail, "sphere");
+    r.rename("Ball");
+    EXPECT_EQ(tree.nodes[0].detail, "Ball");
+    EXPECT_EQ(tree.selected_id, selected);
+    r.answer_newest(true);
+    EXPECT_EQ(r.mesh().name, "Ball");
+    EXPECT_EQ(r.mesh().recipe.source.primitive, "sphere");
 }
 
 // New and Load end the modeler's editing without an apply, even when the new project has an object of the

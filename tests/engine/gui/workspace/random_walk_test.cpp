@@ -45,6 +45,7 @@
 #include "engine/project/record_ids.h"
 #include "engine/project_validation/validate_project.h"
 #include "engine/project_validation/validated_project_file.h"
+#include "engine/timeline/scene_evaluation.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_slider.h"
@@ -333,7 +334,7 @@ struct walker {
     }
     void creation() {
         const std::size_t s = pick(scene_count());
-        switch (pick(8)) {
+        switch (pick(9)) {
             case 0: op = fmt::format("add camera to scene {}", s); r.w->add_camera(s); break;
             case 1: op = fmt::format("add light to scene {}", s); r.w->add_light(s); break;
             case 2: op = fmt::format("add object to scene {}", s); r.w->add_object(s); break;
@@ -341,8 +342,38 @@ struct walker {
             case 4: op = "add texture"; r.w->add_texture(); break;
             case 5: op = "add mesh"; r.w->add_mesh(); break;
             case 6: op = fmt::format("add texture layer to scene {}", s); r.w->add_texture_layer(s, 0); break;
-            default: op = fmt::format("add procedural layer to scene {}", s); r.w->add_procedural_layer(s, 1); break;
+            case 7: op = fmt::format("add procedural layer to scene {}", s); r.w->add_procedural_layer(s, 1); break;
+            default: add_sound_to_active_scene(s); break;
         }
+    }
+    // A sound added to the active scene with the playhead anywhere on the timeline (in that scene, another,
+    // or past them all): its clip starts inside that scene and sounds there.
+    void add_sound_to_active_scene(std::size_t s) {
+        const engine::project& p = r.project();
+        if (p.scenes.empty() || p.resources.audio_tracks.empty()) return;
+        const std::size_t a = pick(p.resources.audio_tracks.size());
+        const float playhead = static_cast<float>(between(0.0, 40.0));
+        op = fmt::format("add sound {} to active scene {} at playhead {}", a, s, playhead);
+        r.app().set_current_scene(s);
+        const float was = r.runtime().position;
+        r.runtime().position = playhead;
+        const std::size_t clips = p.scenes[s].audio_clips.size();
+        r.w->add_audio_at_playback_time(a);
+        r.runtime().position = was;
+        const engine::scene_record& scene = r.project().scenes[s];
+        if (scene.audio_clips.size() != clips + 1) return;
+        const engine::audio_track& clip = scene.audio_clips.back();
+        const double length = scene.end_time - scene.start_time;
+        if (!(length > 0.0)) return;
+        if (!(clip.clip_start_time >= 0.0 && clip.clip_start_time < length))
+            return fail(fmt::format("the clip starts at {} s in a scene of {} s", clip.clip_start_time, length));
+        // The scene's own evaluation, as the timeline's runs it for the scene it shows.
+        const double at = scene.start_time + clip.clip_start_time;
+        const engine::playback::evaluated_scene_state state =
+            engine::playback::evaluate_scene(r.project(), s, at, engine::playback::scene_evaluation_defaults{});
+        const bool sounds = std::any_of(state.audio_clips.begin(), state.audio_clips.end(),
+                                        [&](const engine::playback::evaluated_audio_clip& c) { return c.id == clip.id; });
+        if (!sounds) fail(fmt::format("the clip placed at {} s does not sound there", at));
     }
     void layer_action() {
         if (r.project().scenes.empty()) return;
@@ -1212,8 +1243,15 @@ struct walker {
         const std::size_t i = pick(assets.size());
         op = fmt::format("modeler on object {} ({})", i, assets[i].id);
         r.w->open_mesh_editor(i, false);
+        // The runtime rebuild an edit asks for may come while the opening's build runs.
+        if (chance(0.3)) {
+            op += ", runtime rebuilt";
+            r.app().sync_runtime(true);
+        }
         finish_builds();
         if (failed || !m.object_open) return;
+        check_modeler_shows_its_build();
+        if (failed) return;
         expect_unchanged_by([&] {
             modeler_commit_untouched();
             finish_builds();
@@ -1228,6 +1266,18 @@ struct walker {
             case 2: op += ", built and left"; finish_builds(); m.show_list(); break;
             default: op += ", kept open while building"; break;
         }
+    }
+
+    // The modeler shows the build of the object it edits, once no build runs or waits: none it asked for
+    // was dropped, and the counts are that build's.
+    void check_modeler_shows_its_build() {
+        const eg::MeshEditor& m = modeler();
+        if (m.newest_build == eg::MeshEditor::build_state::running)
+            return fail("the modeler waits for a build nobody runs");
+        if (m.newest_build != eg::MeshEditor::build_state::succeeded) return;
+        const std::size_t built = m.working_object.evaluated_mesh->triangles.size();
+        if (m.preview_panel.triangle_count != built)
+            fail(fmt::format("the modeler counts {} triangles of a build of {}", m.preview_panel.triangle_count, built));
     }
 
     void undo_or_redo() {

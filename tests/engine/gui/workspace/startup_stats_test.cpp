@@ -156,6 +156,16 @@ TEST(EditorStats, PanelGeometryAndPageMenu) {
     ASSERT_NE(menu_entry(panel, "STATS"), nullptr);
     ASSERT_NE(w.stats_label, nullptr);
     EXPECT_EQ(w.stats_label->text().rfind("FPS: 0.0\nGRAPHICS: software\nPROJECT: ", 0), 0u) << w.stats_label->text();
+    // A project without a file names none (its path is in the program's Resources, where Save never goes);
+    // saved, it names its file.
+    const std::string untitled = e.app().project_path().string();
+    EXPECT_EQ(w.stats_label->text().find(untitled), std::string::npos) << w.stats_label->text();
+    EXPECT_NE(w.stats_label->text().find(" (not saved yet)\n"), std::string::npos) << w.stats_label->text();
+    const std::filesystem::path saved = e.fixture.home() / "stats.qdy.txt";
+    ASSERT_TRUE(w.save_project_as(saved));
+    w.refresh_stats_panel();
+    EXPECT_NE(w.stats_label->text().find("\nPROJECT: " + saved.string() + "\n"), std::string::npos)
+        << w.stats_label->text();
 
     // VIEW picks the page; any index past the second picks the parameters.
     const struct {
