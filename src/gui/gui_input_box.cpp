@@ -92,6 +92,8 @@ void gui_input_box::set_text(const std::string& value) {
     text = value;
     committed_text = value;
     caret = text.size();
+    // Scrolled for this text alone: an offset kept from a longer one would show only its last characters.
+    scroll = 0.0f;
     update_scroll();
 }
 

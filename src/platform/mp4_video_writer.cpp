@@ -27,10 +27,13 @@ extern "C" {
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 namespace velmar::gamedev::runtime {
 namespace {
@@ -39,18 +42,26 @@ namespace fs = std::filesystem;
 using engine::video_export::options;
 
 constexpr char already_open[] = "A native video export is already open.";
-constexpr char container_refused[] = "Windows native video export supports MPEG-4 (.mp4) output.";
-constexpr char configuration_failed[] = "Windows does not provide the selected MP4 video/audio encoder configuration";
+constexpr char container_refused[] = "Native video export supports MPEG-4 (.mp4) output.";
+constexpr char configuration_failed[] = "Could not set up the selected MP4 video/audio encoding";
 constexpr char frame_refused[] = "Video writer is not open or the frame is empty.";
 constexpr char stride_too_small[] = "RGBA frame stride is smaller than the export width.";
-constexpr char frame_too_large[] = "Video frame is too large for the Windows encoder.";
-constexpr char frame_failed[] = "Could not append a frame to the Windows video encoder";
+constexpr char frame_too_large[] = "Video frame is too large for the video encoder.";
+constexpr char frame_failed[] = "Could not encode a video frame";
 constexpr char audio_refused[] = "Audio writer is not open or the audio block is empty.";
-constexpr char audio_failed[] = "Could not append audio to the Windows MP4 encoder";
+constexpr char audio_failed[] = "Could not encode the audio track";
 constexpr char audio_not_open[] = "Audio writer is not open.";
-constexpr char finish_audio_failed[] = "Could not finish the Windows MP4 audio stream";
+constexpr char finish_audio_failed[] = "Could not finish the audio track";
 constexpr char not_open[] = "Video writer is not open.";
-constexpr char finalize_failed[] = "Could not finalize the Windows MP4 export";
+constexpr char finalize_failed[] = "Could not finish the MP4 file";
+
+// FFmpeg's text for one of its codes (for a system error, the system's own: "No space left on device").
+std::string media_error_text(int code) {
+    if (code == hresult_fail) return "the encoders on this system do not support it";
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    if (av_strerror(code, text, sizeof text) < 0) return fmt::format("error {}", code);
+    return text;
+}
 
 struct scaler_closer {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
@@ -124,6 +135,7 @@ struct mp4_video_writer::state {
     fs::path target;
     fs::path temp;
     int fd = -1;
+    int file_error = 0;  // the system's error of a failed write, sync or close of the file
     ffmpeg::custom_output_ptr out;
     ffmpeg::packet_ptr packet;
 
@@ -186,6 +198,7 @@ struct mp4_video_writer::state {
         last_frame_index = -1;
         if (fd >= 0) ::close(fd);
         fd = -1;
+        file_error = 0;
         if (!temp.empty()) {
             std::error_code ec;
             fs::remove(temp, ec);
@@ -204,7 +217,16 @@ struct mp4_video_writer::state {
     int drain_audio(std::vector<ffmpeg::packet_ptr>* kept);
     int mux_audio_track(bool wait);
     int commit(const std::atomic<bool>* cancel);
+    // The failure of `what` with `code` as the user reads it: a write the system refused (a full disk) names
+    // the file and the system's reason, whatever step it happened in.
+    std::string failure(std::string_view what, int code) const;
 };
+
+std::string mp4_video_writer::state::failure(std::string_view what, int code) const {
+    const int written = file_error < 0 ? file_error : (out && out->pb != nullptr ? out->pb->error : 0);
+    if (written < 0) return fmt::format("Could not write the video file {}: {}", target.string(), media_error_text(written));
+    return fmt::format("{}: {}", what, media_error_text(code));
+}
 
 int mp4_video_writer::state::open_streams(const options& o) {
     // The encoder: hardware only when asked for; automatic prefers the software one.
@@ -438,10 +460,11 @@ int mp4_video_writer::state::commit(const std::atomic<bool>* cancel) {
     if (result < 0) return result;
     // A temporary from mkstemp is private (0600); the movie gets the usual mode of a new file.
     if (::fchmod(fd, static_cast<mode_t>(0666 & ~current_umask())) != 0) return AVERROR(errno);
-    if (::fsync(fd) != 0) return AVERROR(errno);
+    if (::fsync(fd) != 0) return file_error = AVERROR(errno);
     const int closed = ::close(fd);
+    const int close_errno = errno;
     fd = -1;
-    if (closed != 0) return AVERROR(EIO);
+    if (closed != 0) return file_error = AVERROR(close_errno);
     // The last moment a cancel can keep the target as it was.
     if (cancel != nullptr && cancel->load()) return AVERROR_EXIT;
     if (::rename(temp.c_str(), target.c_str()) != 0) return AVERROR(errno);
@@ -472,8 +495,13 @@ bool mp4_video_writer::open(const options& o, std::string* error) {
     ffmpeg::quiet_library_log();
     const int result = s.open_streams(o);
     if (result < 0) {
+        // No temporary made (with an encoder found): the folder refused the new file.
+        if (error != nullptr)
+            *error = s.temp.empty() && result != hresult_fail
+                         ? fmt::format("Could not create the video file {}: {}", o.output_path.string(),
+                                       media_error_text(result))
+                         : s.failure(configuration_failed, result);
         s.reset();
-        format_hresult_error(error, configuration_failed, result);
         return false;
     }
     s.opts = o;
@@ -502,12 +530,12 @@ bool mp4_video_writer::append_video_frame(const std::uint8_t* rgba, std::size_t 
     // Timestamps are the frame index in 1/fps; they must rise, or the stream would be broken.
     if (frame_index > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ||
         static_cast<std::int64_t>(frame_index) <= s.last_frame_index) {
-        format_hresult_error(error, frame_failed, AVERROR(EINVAL));
+        if (error != nullptr) *error = s.failure(frame_failed, AVERROR(EINVAL));
         return false;
     }
     int result = s.mux_audio_track(false);
     if (result < 0) {
-        format_hresult_error(error, audio_failed, result);
+        if (error != nullptr) *error = s.failure(audio_failed, result);
         return false;
     }
     result = av_frame_make_writable(s.picture.get());
@@ -518,7 +546,7 @@ bool mp4_video_writer::append_video_frame(const std::uint8_t* rgba, std::size_t 
                                           s.audio_worker.joinable() ? &s.held_video : nullptr);
     }
     if (result < 0) {
-        format_hresult_error(error, frame_failed, result);
+        if (error != nullptr) *error = s.failure(frame_failed, result);
         return false;
     }
     s.last_frame_index = static_cast<std::int64_t>(frame_index);
@@ -535,12 +563,12 @@ bool mp4_video_writer::append_audio(const float* samples, std::uint64_t frame_co
     }
     const auto channels = static_cast<std::uint64_t>(s.opts.channels);
     if (frame_count > std::numeric_limits<std::uint64_t>::max() / channels / sizeof(float)) {
-        format_hresult_error(error, audio_failed, AVERROR(EINVAL));
+        if (error != nullptr) *error = s.failure(audio_failed, AVERROR(EINVAL));
         return false;
     }
     const int result = s.encode_audio(samples, frame_count, nullptr);
     if (result < 0) {
-        format_hresult_error(error, audio_failed, result);
+        if (error != nullptr) *error = s.failure(audio_failed, result);
         return false;
     }
     return true;
@@ -579,7 +607,7 @@ bool mp4_video_writer::finish_audio(std::string* error) {
     if (s.audio_finished) return true;
     const int result = s.drain_audio(nullptr);
     if (result < 0) {
-        format_hresult_error(error, finish_audio_failed, result);
+        if (error != nullptr) *error = s.failure(finish_audio_failed, result);
         return false;
     }
     s.audio_finished = true;
@@ -594,11 +622,10 @@ bool mp4_video_writer::finalize(std::string* error, const std::atomic<bool>* can
         return false;
     }
     const int result = s.commit(cancel);
+    if (result < 0 && error != nullptr)
+        *error = s.failure(fmt::format("{} {}", finalize_failed, s.target.string()), result);
     s.reset();  // removes the temporary when the commit did not put it in place
-    if (result < 0) {
-        format_hresult_error(error, finalize_failed, result);
-        return false;
-    }
+    if (result < 0) return false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,24 @@ TEST_F(input_fixture, LongTextScrollsByExactlyTheOverflow) {
     EXPECT_EQ(box.scroll, prefix[60] - view);
     tap(key::home);
     EXPECT_EQ(box.scroll, 0.0f);
+}
+
+// A text set in place of a longer one is shown from where it needs to be, not from the old one's scroll:
+// a shorter path after a long one shows whole (or its end), never only its last character.
+TEST_F(input_fixture, SetTextScrollsForTheNewTextAlone) {
+    const float view = box.w - 16;
+    std::vector<float> prefix;
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {std::string(60, 'm'), std::string(30, 'm')},
+             {std::string(60, 'm'), "clip.mp4"},
+             {std::string(60, 'm'), std::string(80, 'i')},
+             {"short", std::string(50, 'w')}}) {
+        SCOPED_TRACE(after);
+        box.set_text(before);
+        box.set_text(after);
+        font.prefix_widths(after, prefix);
+        EXPECT_EQ(box.scroll, std::max(prefix.back() - view, 0.0f));
+    }
 }
 
 TEST_F(input_fixture, DrawnWithoutFontMatchesTheGolden) {

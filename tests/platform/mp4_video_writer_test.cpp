@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -355,7 +356,7 @@ TEST_F(Mp4VideoWriter, StateErrorsKeepTheWriterAsItWas) {
     // A frame index that does not rise would break the stream's timing.
     for (std::uint64_t index : {std::uint64_t{3}, std::uint64_t{1}, std::uint64_t{1} << 40}) {
         EXPECT_FALSE(w.append_video_frame(frame.data(), width * 4, index, &error)) << index;
-        EXPECT_EQ(error, "Could not append a frame to the Windows video encoder (HRESULT 0xFFFFFFEA)") << index;
+        EXPECT_EQ(error, "Could not encode a video frame: Invalid argument") << index;
     }
     ASSERT_TRUE(w.append_video_frame(frame.data(), width * 4, 4, &error)) << error;
     ASSERT_TRUE(w.finalize(&error)) << error;
@@ -379,9 +380,9 @@ TEST_F(Mp4VideoWriter, RefusedOpensLeaveNothingAndKeepTheOldFile) {
          "The selected codec is unavailable on this system."},
         {"odd size", [](options& o) { o.width = 63; }, "Video dimensions must be even numbers."},
         {"rate AAC lacks", [](options& o) { o.sample_rate = 192000; },
-         "Windows does not provide the selected MP4 video/audio encoder configuration (HRESULT 0x80004005)"},
+         "Could not set up the selected MP4 video/audio encoding: the encoders on this system do not support it"},
         {"missing folder", [&](options& o) { o.output_path = dir / "none" / "old.mp4"; },
-         "Windows does not provide the selected MP4 video/audio encoder configuration (HRESULT 0xFFFFFFFE)"},
+         "Could not create the video file " + (dir / "none" / "old.mp4").string() + ": No such file or directory"},
     };
     if (!has_video_encoder(0, true))
         cases.push_back({"hardware only", [](options& o) { o.encoder = 1; },
@@ -479,7 +480,7 @@ TEST_F(Mp4VideoWriter, DiscardedDestroyedAndFailedExportsKeepTheOldFile) {
         begin(w);
         std::string error;
         EXPECT_FALSE(w.finalize(&error));
-        EXPECT_EQ(error.rfind("Could not finalize the Windows MP4 export (HRESULT 0x", 0), 0u) << error;
+        EXPECT_EQ(error, "Could not finish the MP4 file " + target.string() + ": Is a directory");
         EXPECT_TRUE(fs::is_directory(target / "inside"));
         EXPECT_EQ(listing(), std::vector<std::string>{"keep.mp4"});
     }
@@ -501,6 +502,47 @@ TEST_F(Mp4VideoWriter, DiscardedDestroyedAndFailedExportsKeepTheOldFile) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_EQ(read_file(target), "old movie");
+}
+
+// A full disk: the export fails naming the file and the system's reason, and the movie that was there
+// stays byte for byte, with no temporary left beside it. The disk is a small memory file system.
+TEST_F(Mp4VideoWriter, AFullDiskIsNamedAndKeepsTheOldFile) {
+    const fs::path disk = dir / "small_disk";
+    fs::create_directories(disk);
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=256k tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct unmount {
+        fs::path at;
+        ~unmount() { (void)std::system(("umount '" + at.string() + "'").c_str()); }
+    } unmount_later{disk};
+    const std::string old_movie(100 * 1024, 'm');
+    std::ofstream(disk / "clip.mp4", std::ios::binary) << old_movie;
+
+    options o = tiny("clip.mp4");
+    o.output_path = disk / "clip.mp4";
+    o.width = 640;
+    o.height = 360;
+    o.quality = 3;
+    o.include_audio = false;
+    // Noise, which no encoder squeezes into the space left.
+    std::vector<std::uint8_t> noise(static_cast<std::size_t>(o.width) * o.height * 4);
+    std::uint32_t seed = 743001u;
+    mp4_video_writer w;
+    std::string error;
+    ASSERT_TRUE(w.open(o, &error)) << error;
+    bool failed = false;
+    for (std::uint64_t i = 0; i < 300 && !failed; ++i) {
+        for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        failed = !w.append_video_frame(noise.data(), static_cast<std::size_t>(o.width) * 4, i, &error);
+    }
+    if (!failed) failed = !w.finalize(&error);
+    ASSERT_TRUE(failed) << "the export fit on the small disk";
+    EXPECT_EQ(error, "Could not write the video file " + o.output_path.string() + ": No space left on device");
+    w.discard();
+    EXPECT_EQ(read_file(disk / "clip.mp4"), old_movie);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(disk)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"clip.mp4"});
 }
 
 TEST(VideoEncoderProbe, ListsTheThreeCodecsWithProResNeverAvailable) {

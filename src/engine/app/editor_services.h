@@ -58,6 +58,10 @@ public:
     virtual void show_confirm(const std::string& /*title*/, const std::string& /*text*/,
                               const std::string& /*confirm_caption*/, const std::string& /*cancel_caption*/,
                               std::function<void()> /*on_confirm*/, std::function<void()> /*on_cancel*/) {}
+    // A question before a file on disk is replaced ("Replace", "Cancel"): no key or click begun before it
+    // showed answers it, and Escape or its close button is Cancel.
+    virtual void show_replace_question(const std::string& /*title*/, const std::string& /*text*/,
+                                       std::function<void()> /*on_replace*/, std::function<void()> /*on_cancel*/) {}
 
     // The export dialogs: opening the video one on options, hiding either (video_export or demo_export).
     virtual void open_video_export_dialog(const video_export::options&,

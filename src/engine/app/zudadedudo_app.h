@@ -252,7 +252,9 @@ public:
     // ---- end of runtime scene write-back ----
 
     // ---- Exports (zudadedudo_app_export.cpp) ----
-    // Checks, then starts the video export in the background; the loading dialog follows it.
+    // Checks, then starts the video export in the background; the loading dialog follows it. Something
+    // already at the output path is asked about first and stays as it was until the finished movie is
+    // renamed over it.
     void start_video_export(video_export::options options);
     // Once per editor frame: progress into the loading dialog, and the result once it ended.
     void poll_video_export();
@@ -271,6 +273,8 @@ public:
     // ---- end of exports ----
 
 private:
+    // The export itself; `replace_agreed`: the user answered Replace for what is at the output path.
+    void begin_video_export(video_export::options options, bool replace_agreed);
     void make_lifecycle_controller();
     // The device for the GPU driver: made once; false when it cannot be made or was lost.
     bool ensure_gpu_device();

@@ -96,7 +96,9 @@ void ZudaDedudoApp::end_export(const export_outcome_message& message) {
     show_export_message(message.title, message.text, true);
 }
 
-void ZudaDedudoApp::start_video_export(video_export::options options) {
+void ZudaDedudoApp::start_video_export(video_export::options options) { begin_video_export(std::move(options), false); }
+
+void ZudaDedudoApp::begin_video_export(video_export::options options, bool replace_agreed) {
     editor_services& gui = *editor_services_;
     const auto hide_dialog = [&gui] {
         if (gui.has_dialog(editor_dialog::video_export)) gui.hide_dialog(editor_dialog::video_export);
@@ -108,26 +110,26 @@ void ZudaDedudoApp::start_video_export(video_export::options options) {
     }
 
     // A link at the path counts as something there (even when it leads nowhere), so the writer
-    // never follows one without the user agreeing to replace it; replacing removes the link.
+    // never follows one without the user agreeing to replace it; the finished movie replaces the link.
     std::error_code ec;
     const fs::file_status existing = fs::symlink_status(options.output_path, ec);
-    if (!ec && existing.type() != fs::file_type::not_found) {
+    if (!ec && fs::is_directory(existing)) {
+        // No movie can be renamed over a folder: refused before anything is rendered.
+        hide_dialog();
+        show_export_message("EXPORT FAILED",
+                            fmt::format("The output path is a folder:\n\n{}\n\nChoose a file name for the video.",
+                                        options.output_path.string()),
+                            false);
+        return;
+    }
+    if (!replace_agreed && !ec && existing.type() != fs::file_type::not_found) {
         hide_dialog();
         if (!gui.has_dialog(editor_dialog::message)) return;
-        gui.show_confirm(
+        // Nothing is removed here: the old file stays until the finished movie is renamed over it.
+        gui.show_replace_question(
             "REPLACE VIDEO",
-            fmt::format("The output file already exists:\n\n{}\n\nReplace it?", options.output_path.string()), "Replace",
-            "Cancel",
-            [this, options] {
-                std::error_code remove_error;
-                fs::remove(options.output_path, remove_error);
-                if (remove_error) {
-                    show_export_message("EXPORT FAILED",
-                                        "Could not replace the existing output file: " + remove_error.message(), false);
-                    return;
-                }
-                start_video_export(options);
-            },
+            fmt::format("The output file already exists:\n\n{}\n\nReplace it?", options.output_path.string()),
+            [this, options] { begin_video_export(options, true); },
             [this, options] {
                 editor_services& dialogs = *editor_services_;
                 if (!dialogs.has_dialog(editor_dialog::video_export)) return;

@@ -178,6 +178,13 @@ bool save_text_file(const fs::path& file, std::string_view text, std::string* er
         case core::safe_write_result::ok:
             return true;
         case core::safe_write_result::open_failed:
+            // Not the file but its folder refused (read-only, full): the new file is made there first.
+            if (why != std::errc::is_a_directory) {
+                set_error(error, fmt::format("Failed to open '{}' for writing: cannot create a file in the folder '{}': {}",
+                                             file.string(), parent.empty() ? std::string(".") : parent.string(),
+                                             why.message()));
+                return false;
+            }
             set_error(error, fmt::format("Failed to open '{}' for writing: {}", file.string(), why.message()));
             return false;
         case core::safe_write_result::write_failed:

@@ -1,9 +1,15 @@
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -321,7 +327,7 @@ TEST(VideoExportStart, AnExistingOutputAsksBeforeReplacing) {
         EXPECT_EQ(e.gui->take(),
                   (std::vector<std::string>{
                       "hide video_export",
-                      fmt::format("confirm REPLACE VIDEO | The output file already exists:\n\n{}\n\nReplace it? | Replace | Cancel",
+                      fmt::format("replace question REPLACE VIDEO | The output file already exists:\n\n{}\n\nReplace it?",
                                   movie.string()),
                       "move_to_front message"}))
             << r.what;
@@ -338,7 +344,8 @@ TEST(VideoExportStart, AnExistingOutputAsksBeforeReplacing) {
         EXPECT_TRUE(fs::exists(fs::symlink_status(movie))) << r.what;
         EXPECT_FALSE(e.app->video_export_pending()) << r.what;
 
-        // Replace: the old entry goes (only the link, never what it names) and the export starts.
+        // Replace: the export starts; the finished movie takes the entry's place (only the link's, never
+        // what it names).
         e.gui->confirm();
         EXPECT_TRUE(e.app->video_export_pending()) << r.what;
         EXPECT_EQ(e.gui->take(), video_progress_shown) << r.what;
@@ -349,19 +356,108 @@ TEST(VideoExportStart, AnExistingOutputAsksBeforeReplacing) {
     }
 }
 
-TEST(VideoExportStart, AReplaceThatCannotRemoveTheOldEntryFails) {
-    export_editor e("video-replace-fails");
+TEST(VideoExportStart, AFolderAtTheOutputPathIsRefusedBeforeAnything) {
+    export_editor e("video-replace-folder");
     const fs::path movie = e.home() / "short.mp4";
-    fs::create_directories(movie / "keep");  // a folder with something in it is never removed
+    fs::create_directories(movie / "keep");
     e.app->start_video_export(small_options(movie));
-    e.gui->take();
-    e.gui->confirm();
     EXPECT_EQ(e.gui->take(),
-              (std::vector<std::string>{"message EXPORT FAILED | Could not replace the existing output file: " +
-                                            std::make_error_code(std::errc::directory_not_empty).message(),
+              (std::vector<std::string>{"hide video_export",
+                                        fmt::format("message EXPORT FAILED | The output path is a folder:\n\n{}\n\n"
+                                                    "Choose a file name for the video.",
+                                                    movie.string()),
                                         "move_to_front message"}));
     EXPECT_FALSE(e.app->video_export_pending());
     EXPECT_TRUE(fs::exists(movie / "keep"));
+}
+
+// Replace agrees to a replacement, it removes nothing: the old movie stays byte for byte until the new
+// one is whole and renamed over it, so an export cancelled or failed after Replace leaves it as it was.
+TEST(VideoExportStart, AReplacedMovieStaysUntilTheNewOneIsWhole) {
+    struct row {
+        const char* what;
+        bool cancel;  // else the export fails at its third frame
+        const char* title;
+    };
+    for (const row& r : {row{"cancelled at the third frame", true, "EXPORT CANCELLED"},
+                         row{"failed at the third frame", false, "EXPORT FAILED"},
+                         row{"finished", false, "EXPORT COMPLETE"}}) {
+        SCOPED_TRACE(r.what);
+        export_editor e("video-replace-keeps");
+        const fs::path movie = e.home() / "short.mp4";
+        std::ofstream(movie, std::ios::binary) << "an older movie";
+        const bool finish = std::string(r.title) == "EXPORT COMPLETE";
+        bool old_there_while_running = true;
+        e.app->video_export_job_setup = [&](video_export::video_export_job& job) {
+            job.set_frame_hook([&, job_ptr = &job](std::uint64_t index, const core::pixel_data&) {
+                std::ifstream in(movie, std::ios::binary);
+                old_there_while_running = old_there_while_running &&
+                                          std::string(std::istreambuf_iterator<char>(in), {}) == "an older movie";
+                if (finish || index != 2) return;
+                if (r.cancel) job_ptr->cancel_requested = true;
+                else throw std::runtime_error("frame refused");
+            });
+        };
+        e.app->start_video_export(small_options(movie));
+        e.gui->take();
+        ASSERT_TRUE(e.gui->confirm);
+        e.gui->confirm();
+        ASSERT_TRUE(e.app->video_export_pending());
+        EXPECT_EQ(e.gui->take(), video_progress_shown);
+        e.poll_video_until_reported();
+        const std::vector<std::string> end = after_progress(e.gui->take());
+        ASSERT_GE(end.size(), 4u);
+        EXPECT_EQ(end[3].rfind(std::string("message ") + r.title, 0), 0u) << end[3];
+        EXPECT_TRUE(old_there_while_running);
+        std::ifstream in(movie, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        if (finish) {
+            EXPECT_GT(bytes.size(), 100u);
+        } else {
+            EXPECT_EQ(bytes, "an older movie");
+        }
+        // Nothing of the attempt is left beside it.
+        for (const fs::directory_entry& entry : fs::directory_iterator(e.home()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
+}
+
+// On a full disk a replacing export fails saying so, in this system's words, and the old movie stays.
+TEST(VideoExportStart, AFullDiskIsNamedAndTheReplacedMovieStays) {
+    export_editor e("video-full-disk");
+    const fs::path disk = e.home() / "small_disk";
+    fs::create_directories(disk);
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct unmount {
+        fs::path at;
+        ~unmount() { (void)std::system(("umount '" + at.string() + "'").c_str()); }
+    } unmount_later{disk};
+    const fs::path movie = disk / "clip.mp4";
+    std::ofstream(movie, std::ios::binary) << "an older movie";
+    {
+        // The rest of the disk taken.
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        for (int i = 0; i < 64 && filler.write(block.data(), static_cast<std::streamsize>(block.size())).flush(); ++i) {
+        }
+    }
+    e.app->start_video_export(small_options(movie));
+    e.gui->take();
+    ASSERT_TRUE(e.gui->confirm);
+    e.gui->confirm();
+    e.gui->take();
+    e.poll_video_until_reported();
+    const std::vector<std::string> end = after_progress(e.gui->take());
+    ASSERT_GE(end.size(), 4u);
+    EXPECT_EQ(end[3], "message EXPORT FAILED | Could not write the video file " + movie.string() +
+                          ": No space left on device");
+    std::ifstream in(movie, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older movie");
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(disk)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"clip.mp4", "filler"}));
 }
 
 TEST(VideoExportStart, WithoutDialogsTheExportStillRunsAndEnds) {

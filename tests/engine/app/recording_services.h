@@ -47,6 +47,12 @@ struct recording_services : editor_services {
         confirm = std::move(on_yes);
         decline = std::move(on_no);
     }
+    void show_replace_question(const std::string& title, const std::string& text, std::function<void()> on_replace,
+                               std::function<void()> on_cancel) override {
+        calls.push_back("replace question " + title + " | " + text);
+        confirm = std::move(on_replace);
+        decline = std::move(on_cancel);
+    }
     void open_video_export_dialog(const video_export::options& o,
                                   const std::vector<runtime::video_encoder_capability>& encoders) override {
         calls.push_back("open video_export " + o.output_path.string());

@@ -126,7 +126,8 @@ TEST_F(FileSandbox, FailuresSayWhyAndKeepTheLastGoodFile) {
     bad.name = "Bad";
     if (::geteuid() != 0) {  // root ignores folder permissions
         EXPECT_FALSE(save_project_file(bad, file, &error));
-        EXPECT_EQ(error, "Failed to open '" + file.string() + "' for writing: Permission denied");
+        EXPECT_EQ(error, "Failed to open '" + file.string() + "' for writing: cannot create a file in the folder '" +
+                             (root / "locked").string() + "': Permission denied");
     }
     fs::permissions(root / "locked", fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(slurp(file), before);

@@ -85,9 +85,10 @@ public:
     void apply_optimize();
     void sync_color_popup();
     void place_color_popup();
-    bool save_preset(const std::filesystem::path& path);
+    // A save that fails says why in the info line and, when given, in *error.
+    bool save_preset(const std::filesystem::path& path, std::string* error = nullptr);
     bool load_preset(const std::filesystem::path& path);
-    bool save_color_preset(const std::filesystem::path& path);
+    bool save_color_preset(const std::filesystem::path& path, std::string* error = nullptr);
     bool load_color_preset(const std::filesystem::path& path);
 
     toolkit::gui_manager& manager;

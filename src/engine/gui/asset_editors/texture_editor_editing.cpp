@@ -208,7 +208,7 @@ void TextureEditor::place_color_popup() {
     color_popup.show_at(x, y);
 }
 
-bool TextureEditor::save_preset(const std::filesystem::path& path) {
+bool TextureEditor::save_preset(const std::filesystem::path& path, std::string* failure) {
     const values v = collect_values(false);
     texture_preset preset;
     preset.template_id = v.template_id;
@@ -221,6 +221,7 @@ bool TextureEditor::save_preset(const std::filesystem::path& path) {
     std::string error;
     const bool ok = write_texture_preset(path, preset, error);
     set_info_label(2, ok ? "Saved texture preset: " + file_name(path) : error);
+    if (!ok && failure != nullptr) *failure = error;
     return ok;
 }
 
@@ -247,10 +248,11 @@ bool TextureEditor::load_preset(const std::filesystem::path& path) {
     return true;
 }
 
-bool TextureEditor::save_color_preset(const std::filesystem::path& path) {
+bool TextureEditor::save_color_preset(const std::filesystem::path& path, std::string* failure) {
     std::string error;
     const bool ok = write_color_preset(path, parameters.rows, error);
     set_info_label(2, ok ? "Saved color preset: " + file_name(path) : error);
+    if (!ok && failure != nullptr) *failure = error;
     return ok;
 }
 

@@ -176,11 +176,14 @@ bool write_replacing(const std::filesystem::path& file, const std::string& conte
             return false;
         }
     }
-    switch (core::write_file_replacing(file, content)) {
+    std::error_code why;
+    switch (core::write_file_replacing(file, content, &why)) {
         case core::safe_write_result::ok: return true;
-        case core::safe_write_result::open_failed: error = fmt::format("{}{}", open_prefix, file.string()); return false;
+        case core::safe_write_result::open_failed:
+            error = fmt::format("{}{}: {}", open_prefix, file.string(), why.message());
+            return false;
         case core::safe_write_result::write_failed:
-            error = fmt::format("{}could not write {}", failure_prefix, file.string());
+            error = fmt::format("{}could not write {}: {}", failure_prefix, file.string(), why.message());
             return false;
     }
     return false;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/current_directory.h"
+#include "core/file_name_extension.h"
 #include "core/logger.h"
 #include "gui/gui_button.h"
 #include "gui/gui_input_box.h"
@@ -31,13 +32,14 @@ struct mode_texts {
 };
 
 const mode_texts& texts_of(int mode) {
-    static const mode_texts table[4] = {
+    static const mode_texts table[5] = {
         {"SAVE PROJECT", "File Name", "Save", "Choose a folder and a file name to save to."},
         {"LOAD PROJECT", "Project File", "Load", "Choose a project file to load."},
         {"SELECT FILE", "File", "Select", "Choose a file."},
         {"EXPORT DEMO", "App Bundle Name", "Export", "Choose a folder and app bundle name for the demo export."},
+        {"SELECT OUTPUT", "Output File", "Select", "Choose a folder and a file name to write to."},
     };
-    return table[mode >= 0 && mode < 4 ? mode : 0];
+    return table[mode >= 0 && mode < 5 ? mode : 0];
 }
 
 void log_line(core::log_level level, const std::string& text) {
@@ -189,6 +191,7 @@ void file_picker_dialog::open(int new_mode, const std::string& initial_folder, c
     title_override = title;
     kinds = std::move(shown_kinds);
     extension = std::move(name_extension);
+    own_file.clear();
     replace_question.close();
     open_frame();
     pending_folder.reset();
@@ -337,7 +340,7 @@ void file_picker_dialog::go_into_typed_folder(const fs::path& folder) {
     navigate_to(folder);
     if (current_folder != absolute_normal(folder)) return;  // not listed: the typed path stays to correct
     // A save keeps the name it would write, as after a double-click; a load has nothing left to name.
-    file_name_box->set_text(mode == save_project || mode == export_demo ? file_name : std::string());
+    file_name_box->set_text(mode == load_project || mode == select_file ? std::string() : file_name);
 }
 
 void file_picker_dialog::select_node(const tree_node& node) {
@@ -373,6 +376,23 @@ void file_picker_dialog::activate_node(const tree_node& node) {
     }
 }
 
+fs::path file_picker_dialog::listed_with_suffix(const fs::path& bare) const {
+    // As the listing shows them: a suffix in any case ("Upper.QDY.TXT" for "Upper").
+    const std::string base = bare.filename().string();
+    std::error_code ec;
+    fs::directory_iterator it(bare.parent_path(), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) continue;
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
+        for (const std::string& suffix : kinds.suffixes)
+            if (name.size() == base.size() + suffix.size() && lower_case(name.substr(base.size())) == lower_case(suffix))
+                return it->path();
+    }
+    return {};
+}
+
 fs::path file_picker_dialog::typed_name() const {
     const std::string& text = file_name_box->text;
     if (!selected_file.empty() && text == shown(selected_file.filename())) return selected_file.filename();
@@ -396,12 +416,15 @@ void file_picker_dialog::confirm() {
     // (an earlier export of the same name would otherwise swallow the next one).
     const bool names_new_folder = mode == export_demo && extension.empty() && typed.has_filename() &&
                                   !typed.has_parent_path() && typed != "." && typed != "..";
-    if (std::error_code exists_ec; names_new_folder && fs::is_directory(fs::symlink_status(target, exists_ec))) {
+    const auto refuse_taken_name = [&] {
         hint_label->set_text(shown(target) + " already exists: the demo is written as a new folder, so choose "
                                              "another name.");
-        return;
-    }
-    const bool writes = mode == save_project || mode == export_demo;
+    };
+    // Anything there, a plain file too, would stop the folder being made: refused before any question.
+    if (std::error_code exists_ec;
+        names_new_folder && fs::symlink_status(target, exists_ec).type() != fs::file_type::not_found && !exists_ec)
+        return refuse_taken_name();
+    const bool writes = mode == save_project || mode == export_demo || mode == choose_output;
     // A folder typed is gone into below, as a double-click goes: no extension or suffix turns it into a file.
     std::error_code folder_ec;
     if (!fs::is_directory(target, folder_ec)) {
@@ -411,7 +434,7 @@ void file_picker_dialog::confirm() {
             return;
         }
         // The extension goes on before any check, so that the file asked about is the file written.
-        if (names_file && !extension.empty()) target.replace_extension(extension);
+        if (names_file) target = core::with_extension(target, extension);
         if (names_file && kinds.saved_with_suffix && !kinds.suffixes.empty() &&
             !kinds.lists(target.filename().string())) {
             fs::path suffixed = target;
@@ -419,9 +442,9 @@ void file_picker_dialog::confirm() {
             // A load finds what a save of the same name wrote; a file of the bare name is taken only
             // when there is none.
             std::error_code exists_ec;
-            if (mode == save_project ||
-                (!writes && fs::symlink_status(suffixed, exists_ec).type() != fs::file_type::not_found))
-                target = std::move(suffixed);
+            if (!writes && fs::symlink_status(suffixed, exists_ec).type() == fs::file_type::not_found)
+                suffixed = listed_with_suffix(target);
+            if (mode == save_project || (!writes && !suffixed.empty())) target = std::move(suffixed);
         }
     }
 
@@ -471,7 +494,11 @@ void file_picker_dialog::confirm() {
             hint_label->set_text("Folder does not exist: " + shown(parent));
             return;
         }
-        if (regular_file) {
+        // A demo never goes over a file: its folder could not be made there.
+        if (regular_file && mode == export_demo && extension.empty()) return refuse_taken_name();
+        // An output chosen is not yet written: whoever writes it asks before replacing the file.
+        const bool own = !own_file.empty() && absolute_normal(target) == absolute_normal(own_file);
+        if (regular_file && mode != choose_output && !own) {
             ask_to_replace(target);
             return;
         }

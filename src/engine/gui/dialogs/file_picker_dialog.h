@@ -41,13 +41,15 @@ struct listed_file_kinds {
 // throw out of it; problems go to the hint line. The chosen path leaves through a callback.
 class file_picker_dialog : public modal_dialog {
 public:
-    enum picker_mode : int { save_project = 0, load_project = 1, select_file = 2, export_demo = 3 };
+    // choose_output names a file to write later (a video): its owner asks before replacing one.
+    enum picker_mode : int { save_project = 0, load_project = 1, select_file = 2, export_demo = 3, choose_output = 4 };
 
     using file_kinds = listed_file_kinds;
 
     file_picker_dialog();
 
-    // A non-empty `extension` (".mp4") replaces that of every confirmed name, before the replace question.
+    // A non-empty `extension` (".mp4") is added to every confirmed name that does not end with it, before the
+    // replace question.
     void open(int mode, const std::string& initial_folder, const std::string& file_name, const std::string& title,
               file_kinds kinds = {}, std::string extension = {});
     void navigate_to(const std::filesystem::path& path);
@@ -89,6 +91,9 @@ public:
     // The name the picker last put in the box (given at open, or a listed file's); a save keeps it when a
     // typed folder is gone into.
     std::string file_name;
+    // In save mode, the file a save goes over without the replace question (the record's own file, which it
+    // was loaded from or last saved to); cleared by open.
+    std::filesystem::path own_file;
     // Listed links by their path: what each points to, as written.
     std::unordered_map<std::string, std::filesystem::path> listed_links;
     // A request that waits for its second confirmation: the link to follow or use.
@@ -127,6 +132,8 @@ private:
     // The question over the picker this frame, its keys and pointer held back while the gate is shut.
     void draw_question(const toolkit::frame_context& ctx);
     void disarm();
+    // The file in `bare`'s folder named `bare` plus one of the kinds' suffixes in any case; empty when none.
+    std::filesystem::path listed_with_suffix(const std::filesystem::path& bare) const;
     // The name the box stands for: the selected file's own bytes when the box shows its name.
     std::filesystem::path typed_name() const;
     // The clock of the frame now running (or the last one), for the question's gate.

@@ -15,18 +15,17 @@ namespace velmar::gamedev::engine::gui {
 
 message_dialog::message_dialog() : modal_dialog("MESSAGE", 680.0f, 260.0f, 245) {
     panel.movable = false;
-    panel.set_on_close([this] { close(); });
+    panel.set_on_close([this] {
+        if (replace_mode) return press_cancel();
+        close();
+    });
     message_label = add_fixed_label(24.0f, 50.0f, 632.0f, 130.0f, "");
     message_label->padding_x = 0.0f;
     message_label->padding_y = 0.0f;
     message_label->wrap = true;
     message_label->line_spacing = 4.0f;
     ok_button = add_fixed_button(0.0f, 0.0f, 120.0f, 32.0f, "OK", [this] { press_ok(); });
-    cancel_button = add_fixed_button(0.0f, 0.0f, 120.0f, 32.0f, "CANCEL", [this] {
-        const std::function<void()> copy = on_cancel;
-        close();
-        if (copy) copy();
-    });
+    cancel_button = add_fixed_button(0.0f, 0.0f, 120.0f, 32.0f, "CANCEL", [this] { press_cancel(); });
     cancel_button->visible = false;
     for (std::size_t i = 0; i < choice_buttons.size(); ++i) {
         choice_buttons[i] = add_fixed_button(0.0f, 0.0f, 632.0f, 28.0f, "", [this, i] { press_choice(i); });
@@ -40,13 +39,21 @@ void message_dialog::press_ok() {
     if (copy) copy();
 }
 
+void message_dialog::press_cancel() {
+    const std::function<void()> copy = on_cancel;
+    close();
+    if (copy) copy();
+}
+
 bool message_dialog::handle_keys(const toolkit::frame_context& ctx) {
     if (!ctx.keyboard) return false;
     const runtime::keyboard_state& keys = *ctx.keyboard;
     if (runtime::is_key_pressed(keys, runtime::key_code::escape)) {
         // Taken, so the editor's own Escape rule does not act on it too.
         toolkit::consume_key(runtime::key_code::escape);
-        close();
+        // A question about replacing a file goes back to whatever asked it.
+        if (replace_mode) press_cancel();
+        else close();
         return true;
     }
     for (const std::uint16_t code : {runtime::key_code::return_key, runtime::key_code::keypad_enter}) {
@@ -75,6 +82,7 @@ void message_dialog::begin_show(const std::string& title, const std::string& tex
     choice_actions.clear();
     confirm_mode = false;
     choice_mode = false;
+    replace_mode = false;
     for (toolkit::gui_button* b : choice_buttons) b->visible = false;
 }
 
@@ -103,6 +111,24 @@ void message_dialog::show_confirm(const std::string& title, const std::string& t
     open_frame();
 }
 
+void message_dialog::show_replace_question(const std::string& title, const std::string& text,
+                                          std::function<void()> replace, std::function<void()> cancel) {
+    show_confirm(title, text, "Replace", "Cancel", std::move(replace), std::move(cancel));
+    replace_mode = true;
+    replace_gate_.shut(frame_now_);
+}
+
+void message_dialog::update_and_draw(const toolkit::frame_context& ctx) {
+    // Every pass, open or not: a question asked during this frame is shut from this frame's clock.
+    frame_now_ = ctx.now;
+    if (!is_open() || !replace_mode) return modal_dialog::update_and_draw(ctx);
+    if (replace_gate_.lets_through(ctx)) return modal_dialog::update_and_draw(ctx);
+    toolkit::frame_context held = ctx;
+    held.pointer = nullptr;
+    held.keyboard = nullptr;
+    modal_dialog::update_and_draw(held);
+}
+
 void message_dialog::show_choices(const std::string& title, const std::string& text, const std::string& close_text,
                                   const std::vector<choice>& choices) {
     begin_show(title, text);
@@ -126,6 +152,7 @@ void message_dialog::close() {
     confirm_mode = false;
     choice_mode = false;
     image_mode = false;
+    replace_mode = false;
     for (toolkit::gui_button* b : choice_buttons) b->visible = false;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/owned_pixels.h"
+#include "engine/gui/dialogs/deliberate_answer_gate.h"
 #include "engine/gui/dialogs/modal_dialog.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -26,6 +27,10 @@ public:
     void show_message_with_button(const std::string& title, const std::string& text, const std::string& button_text);
     void show_confirm(const std::string& title, const std::string& text, const std::string& ok_text,
                       const std::string& cancel_text, std::function<void()> ok, std::function<void()> cancel);
+    // A question before a file is replaced ("Replace", "Cancel"): no key or click begun before it was asked
+    // answers it; Escape and the close button are Cancel.
+    void show_replace_question(const std::string& title, const std::string& text, std::function<void()> replace,
+                               std::function<void()> cancel);
     // Choices beyond the fifth are dropped; without any it is a message with `close_text` on its button.
     void show_choices(const std::string& title, const std::string& text, const std::string& close_text,
                       const std::vector<choice>& choices);
@@ -45,10 +50,13 @@ public:
     bool confirm_mode = false;
     bool choice_mode = false;
     bool image_mode = false;
+    bool replace_mode = false;
     core::owned_pixels image;
     bool image_loaded = false;
     float image_x = 0.0f;
     float image_y = 0.0f;
+
+    void update_and_draw(const toolkit::frame_context& ctx) override;
 
 protected:
     void layout(float surface_w, float surface_h) override;
@@ -60,6 +68,10 @@ private:
     void begin_show(const std::string& title, const std::string& text);
     void press_ok();
     void press_choice(std::size_t index);
+    void press_cancel();
+    deliberate_answer_gate replace_gate_;
+    // The clock of the frame now running (or the last one), for the question's gate.
+    double frame_now_ = 0.0;
 };
 
 }  // namespace velmar::gamedev::engine::gui

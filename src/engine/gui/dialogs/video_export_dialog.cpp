@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/file_name_extension.h"
 #include "core/typed_number.h"
 #include "gui/gui_button.h"
 #include "gui/gui_checkbox.h"
@@ -147,7 +148,7 @@ void video_export_dialog::press_export() {
     // A typed name takes the container's extension as a picked one does, before any check, so that the
     // file asked about before replacing is the file written.
     if (o.output_path.has_filename()) {
-        o.output_path.replace_extension(video_export::container_extension(o));
+        o.output_path = core::with_extension(o.output_path, video_export::container_extension(o));
         output_box->set_text(o.output_path.string());
     }
     const std::vector<std::string> problems = video_export::validate_options(o, encoders);

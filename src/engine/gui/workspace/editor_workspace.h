@@ -368,6 +368,8 @@ public:
     void show_confirm(const std::string& title, const std::string& text, const std::string& confirm_caption,
                       const std::string& cancel_caption, std::function<void()> on_confirm,
                       std::function<void()> on_cancel) override;
+    void show_replace_question(const std::string& title, const std::string& text, std::function<void()> on_replace,
+                               std::function<void()> on_cancel) override;
     void open_video_export_dialog(const video_export::options& options,
                                   const std::vector<runtime::video_encoder_capability>& encoders) override;
     void hide_dialog(editor_dialog dialog) override;
@@ -405,6 +407,9 @@ public:
                           std::function<void()> waiting);
     // Where the project pickers start and what Save proposes (editor_workspace_project_files.cpp).
     std::filesystem::path proposed_save_path() const;
+    // The file the project was loaded from or last saved to, which a save goes over unasked; empty for a
+    // new project and for one of the program's own files.
+    std::filesystem::path own_project_file() const;
     std::filesystem::path proposed_load_folder() const;
     // Where a picker for a file the project uses (audio, image, icon) starts: where the user last chose
     // one, else the user's projects folder.

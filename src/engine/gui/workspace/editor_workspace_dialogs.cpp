@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/file_name_extension.h"
 #include "core/user_paths.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/edit_history.h"
@@ -325,7 +326,7 @@ void editor_workspace::request_video_output() {
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec) || core::inside_program_resources(folder))
         folder = proposed_export_folder();
-    file_picker->open(file_picker_dialog::export_demo, folder.string(), last_component(output), "SELECT VIDEO OUTPUT",
+    file_picker->open(file_picker_dialog::choose_output, folder.string(), last_component(output), "SELECT VIDEO OUTPUT",
                       video_file_kinds(), video_export::container_extension(pending_video_options));
     bring_control_to_front(file_picker);
 }
@@ -364,14 +365,20 @@ void editor_workspace::route_picker_save(const fs::path& path) {
             save_mesh_preset(path, request == picker_request::save_mesh_group);
             return;
         case picker_request::save_texture_preset:
-        case picker_request::save_color_preset:
+        case picker_request::save_color_preset: {
             if (texture_editor == nullptr) return;
-            if (request == picker_request::save_texture_preset)
-                texture_editor->save_preset(path);
-            else
-                texture_editor->save_color_preset(path);
+            std::string error;
+            const bool saved = request == picker_request::save_texture_preset
+                                   ? texture_editor->save_preset(path, &error)
+                                   : texture_editor->save_color_preset(path, &error);
             bring_control_to_front(texture_editor->window);
+            // A failed save is shown where the user looks, as a failed mesh save is.
+            if (!saved && messages != nullptr) {
+                messages->show_message("PRESET SAVE FAILED", error);
+                bring_control_to_front(messages);
+            }
             return;
+        }
         default:
             save_project_as(path);
             return;
@@ -485,9 +492,8 @@ void editor_workspace::route_picker_export(const fs::path& path) {
         app_.start_demo_export(path, pending_demo_options);
         return;
     }
-    fs::path output = path;
-    output.replace_extension(video_export::container_extension(pending_video_options));
-    pending_video_options.output_path = output;
+    pending_video_options.output_path =
+        core::with_extension(path, video_export::container_extension(pending_video_options));
     reopen_video_export_dialog();
 }
 
@@ -597,6 +603,11 @@ void editor_workspace::show_confirm(const std::string& title, const std::string&
     if (messages != nullptr)
         messages->show_confirm(title, text, confirm_caption, cancel_caption, std::move(on_confirm),
                                std::move(on_cancel));
+}
+
+void editor_workspace::show_replace_question(const std::string& title, const std::string& text,
+                                             std::function<void()> on_replace, std::function<void()> on_cancel) {
+    if (messages != nullptr) messages->show_replace_question(title, text, std::move(on_replace), std::move(on_cancel));
 }
 
 void editor_workspace::open_video_export_dialog(const video_export::options& options,

@@ -96,16 +96,25 @@ void open_project_picker(editor_workspace& w, int mode, const fs::path& folder, 
                          const std::string& title) {
     w.file_picker_request = 0;
     w.file_picker->open(mode, folder.string(), name, title, project_file_kinds());
+    // Saving over the project's own file replaces nothing else: asking every time would teach a Replace
+    // answered unread.
+    if (mode == file_picker_dialog::save_project) w.file_picker->own_file = w.own_project_file();
     w.bring_control_to_front(w.file_picker);
 }
 
 }  // namespace
 
-fs::path editor_workspace::proposed_save_path() const {
+fs::path editor_workspace::own_project_file() const {
     const fs::path& current = app_.project_path();
     const bool own_file = !(untitled_ && current == untitled_path_) && current.has_filename();
+    return own_file && !core::inside_program_resources(current) ? current : fs::path();
+}
+
+fs::path editor_workspace::proposed_save_path() const {
     // A project with a file of its own saves over it, unless that is one of the program's own files.
-    if (own_file && !core::inside_program_resources(current)) return current;
+    if (const fs::path own = own_project_file(); !own.empty()) return own;
+    const fs::path& current = app_.project_path();
+    const bool own_file = !(untitled_ && current == untitled_path_) && current.has_filename();
     return users_folder_or_projects(last_save_folder_) /
            (own_file ? current.filename().string() : file_name_for(app_.project().name));
 }

@@ -189,7 +189,8 @@ TEST_F(preset_fixture, failed_saves_report_and_keep_the_last_good_file) {
     // A folder in the file's place.
     fs::create_directories(folder / "dir.txt" / "inside");
     EXPECT_FALSE(eg::write_texture_preset(folder / "dir.txt", sample_preset(), error));
-    EXPECT_EQ(error, "Could not write preset: " + (folder / "dir.txt").string());
+    EXPECT_EQ(error, "Could not write preset: " + (folder / "dir.txt").string() + ": " +
+                         std::make_error_code(std::errc::is_a_directory).message());
     EXPECT_TRUE(fs::exists(folder / "dir.txt" / "inside"));
     // A file where a parent folder should be.
     EXPECT_FALSE(eg::write_texture_preset(file / "child.txt", sample_preset(), error));

@@ -155,7 +155,8 @@ TEST_F(picker_fixture, ModeTextsAndTitleOverride) {
     const row rows[] = {{0, "SAVE PROJECT", "File Name", "Save"},
                         {1, "LOAD PROJECT", "Project File", "Load"},
                         {2, "SELECT FILE", "File", "Select"},
-                        {3, "EXPORT DEMO", "App Bundle Name", "Export"}};
+                        {3, "EXPORT DEMO", "App Bundle Name", "Export"},
+                        {4, "SELECT OUTPUT", "Output File", "Select"}};
     for (const row& r : rows) {
         dialog->open(r.mode, shown.string(), "n", "");
         EXPECT_EQ(dialog->panel.title, r.title);
@@ -183,7 +184,14 @@ TEST_F(picker_fixture, ConfirmRulesPerMode) {
         {2, "missing.png", "", "File does not exist: " + s + "/missing.png"},
         {2, "file_link", "", s + "/file_link is a link to ../outside/secret.txt. Confirm again to use it."},
         {3, "bundle", "export " + s + "/bundle", ""},
-        {3, "a.txt", "", ""},
+        // A plain file of the bundle's name is refused as a folder of that name is: nothing to replace.
+        {3, "a.txt", "", s + "/a.txt already exists: the demo is written as a new folder, so choose another name."},
+        {3, s + "/a.txt", "", s + "/a.txt already exists: the demo is written as a new folder, so choose another name."},
+        {3, "A", "", s + "/A already exists: the demo is written as a new folder, so choose another name."},
+        // An output is only named here: whoever writes it asks before replacing what is there.
+        {4, "a.txt", "export " + s + "/a.txt", ""},
+        {4, "new.mp4", "export " + s + "/new.mp4", ""},
+        {4, "nowhere/x.mp4", "", "Folder does not exist: " + s + "/nowhere"},
     });
 }
 
@@ -220,10 +228,28 @@ TEST_F(picker_fixture, TypedPathsJoinTheShownFolder) {
 
     // A full path replaces a folder chosen in the list too; the extension a picker gives still goes on.
     calls.clear();
-    dialog->open(3, s, "", "SELECT VIDEO OUTPUT", {}, ".mp4");
+    dialog->open(4, s, "", "SELECT VIDEO OUTPUT", {}, ".mp4");
     dialog->selected_folder = shown / "sub";
     confirm_with(r + "/outside/clip.mov");
-    EXPECT_EQ(calls, std::vector<std::string>{"export " + r + "/outside/clip.mp4"});
+    EXPECT_EQ(calls, std::vector<std::string>{"export " + r + "/outside/clip.mov.mp4"});
+}
+
+// The extension a picker gives is added, never put in place of a last part after a dot.
+TEST_F(picker_fixture, TheExtensionIsAddedUnlessTheNameEndsWithIt) {
+    const std::string s = shown.string();
+    for (const auto& [typed, written] : std::vector<std::pair<std::string, std::string>>{
+             {"take.1", "take.1.mp4"},
+             {"take.1.mp4", "take.1.mp4"},
+             {"take", "take.mp4"},
+             {"v1.2.3", "v1.2.3.mp4"},
+             {"clip.mov", "clip.mov.mp4"},
+             {"sub/take.2", "sub/take.2.mp4"}}) {
+        SCOPED_TRACE(typed);
+        calls.clear();
+        dialog->open(4, s, "", "SELECT VIDEO OUTPUT", {}, ".mp4");
+        confirm_with(typed);
+        EXPECT_EQ(calls, std::vector<std::string>{"export " + s + "/" + written});
+    }
 }
 
 // A typed name that is a folder shows that folder as a double-click on it does, in every kind of picker:
@@ -245,7 +271,7 @@ TEST_F(picker_fixture, TypedFoldersAreShownInEveryPicker) {
          {"meshes (.mesh.txt)", {".mesh.txt"}, true, false, "Mesh File"}, ""},
         {"use file", file_picker_dialog::select_file, {}, ""},
         {"export demo", file_picker_dialog::export_demo, {"folders only", {}, false}, ""},
-        {"video output", file_picker_dialog::export_demo, {"videos (.mp4)", {".mp4"}}, ".mp4"},
+        {"video output", file_picker_dialog::choose_output, {"videos (.mp4)", {".mp4"}}, ".mp4"},
     };
     struct typed {
         std::string name;
@@ -269,7 +295,8 @@ TEST_F(picker_fixture, TypedFoldersAreShownInEveryPicker) {
             dialog->open(p.mode, t.folder.string(), "", "", p.kinds, p.extension);
             listed[t.folder] = labels();
         }
-        const bool saves = p.mode == file_picker_dialog::save_project || p.mode == file_picker_dialog::export_demo;
+        const bool saves = p.mode == file_picker_dialog::save_project || p.mode == file_picker_dialog::export_demo ||
+                           p.mode == file_picker_dialog::choose_output;
         const bool demo = p.mode == file_picker_dialog::export_demo && p.extension.empty();
         for (const typed& t : names) {
             // A demo's bare name is the new folder to write, never one to go into (below).
@@ -335,6 +362,7 @@ TEST_F(picker_fixture, ALoadNamesWhatItPicks) {
 TEST_F(picker_fixture, ASaveGetsTheKindsSuffixWhenTheNameHasNone) {
     const std::string s = shown.string();
     std::ofstream(shown / "walk.qdy.txt") << "x";
+    std::ofstream(shown / "Upper.QDY.TXT") << "x";
     const file_picker_dialog::file_kinds projects{"project files (.qdy.txt)", {".qdy.txt"}, true, true};
     struct row {
         int mode;
@@ -351,6 +379,9 @@ TEST_F(picker_fixture, ASaveGetsTheKindsSuffixWhenTheNameHasNone) {
         {0, true, "walk", "", ""},  // asked about under the name written
         {0, false, "walk1", "save " + s + "/walk1", ""},
         {1, true, "walk", "select " + s + "/walk.qdy.txt", ""},
+        // A listed file whose suffix is in capitals is found by its bare name too.
+        {1, true, "Upper", "select " + s + "/Upper.QDY.TXT", ""},
+        {1, true, "upper", "", "Project file does not exist: " + s + "/upper"},
         {1, true, "walk.qdy", "", "Project file does not exist: " + s + "/walk.qdy"},
         {1, false, "walk", "", "Project file does not exist: " + s + "/walk"},
     };
@@ -393,13 +424,11 @@ TEST_F(picker_fixture, ReplaceAnswersTheQuestionOrTheSecondConfirmFollowsTheLink
     answer_replace("Replace");
     EXPECT_EQ(calls, std::vector<std::string>{"save " + (shown / "b.txt").string()});
 
-    // An export over an existing file (a video, a bundle name taken) asks the same way.
+    // An output named over an existing file is handed back unasked: its export asks, once.
     calls.clear();
-    dialog->open(3, shown.string(), "", "SELECT VIDEO OUTPUT");
+    dialog->open(4, shown.string(), "", "SELECT VIDEO OUTPUT");
     confirm_with("a.txt");
-    EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(dialog->visible);
-    answer_replace("Replace");
+    EXPECT_FALSE(dialog->replace_question.is_open());
     EXPECT_EQ(calls, std::vector<std::string>{"export " + (shown / "a.txt").string()});
 
     calls.clear();

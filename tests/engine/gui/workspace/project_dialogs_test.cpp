@@ -156,9 +156,9 @@ TEST(ProjectDialogs, EveryPickerRequestIsRoutedToWhoAskedAndResetAfterwards) {
          [&](dialogs_rig& r, const fs::path&) { EXPECT_TRUE(r.took("save mesh g.qdmeshgroup.txt true")); }},
         {15, routing_case::exported, "clip.avi",
          [&](dialogs_rig& r, const fs::path& p) {
-             EXPECT_EQ(r.w->pending_video_options.output_path, folder / "clip.mp4");
+             EXPECT_EQ(r.w->pending_video_options.output_path, folder / "clip.avi.mp4");
              EXPECT_TRUE(r.w->video_dialog->is_open());
-             EXPECT_EQ(r.w->video_dialog->output_box->text, (folder / "clip.mp4").string());
+             EXPECT_EQ(r.w->video_dialog->output_box->text, (folder / "clip.avi.mp4").string());
              (void)p;
          }},
         {14, routing_case::exported, "Demo",
@@ -593,8 +593,10 @@ TEST(ProjectDialogs, AVideoOutputTakesTheContainersExtension) {
         const char* picked;
         const char* stored;
     };
-    for (const row& c : {row{0, "clip.avi", "clip.mp4"}, row{1, "clip.avi", "clip.mov"}, row{0, "clip", "clip.mp4"},
-                         row{1, "take.2.mp4", "take.2.mov"}}) {
+    // Added, never put in place of a last part after a dot.
+    for (const row& c : {row{0, "clip.avi", "clip.avi.mp4"}, row{1, "clip.avi", "clip.avi.mov"},
+                         row{0, "clip", "clip.mp4"}, row{0, "take.1", "take.1.mp4"}, row{0, "take.1.mp4", "take.1.mp4"},
+                         row{1, "take.2.mp4", "take.2.mp4.mov"}}) {
         SCOPED_TRACE(c.picked);
         engine::video_export::options o;
         r.w->video_dialog->open(o, {});
@@ -616,22 +618,37 @@ struct video_name_case {
     bool asked;
 };
 const video_name_case video_names[] = {{"clip", "clip.mp4", true},
-                                       {"clip.avi", "clip.mp4", true},
+                                       {"clip.avi", "clip.avi.mp4", false},
                                        {"clip.mp4", "clip.mp4", true},
-                                       {"take", "take.mp4", false}};
+                                       {"take", "take.mp4", true},
+                                       {"take.2", "take.2.mp4", false},
+                                       {"new", "new.mp4", false}};
 
+// Video exports that start no thread, each counted in *jobs when given: asked for, never run.
+void export_jobs_without_threads(dialogs_rig& r, int* jobs = nullptr) {
+    r.app().video_export_job_setup = [jobs](engine::video_export::video_export_job& job) {
+        if (jobs != nullptr) ++*jobs;
+        job.set_thread_launcher([](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no");
+        });
+    };
+}
+
+// An earlier "clip.mp4" and an earlier take, "take.mp4".
 fs::path folder_with_an_earlier_clip(dialogs_rig& r) {
     const fs::path folder = r.fixture.home() / "clips";
     fs::create_directories(folder);
     std::ofstream(folder / "clip.mp4") << "an earlier export";
+    std::ofstream(folder / "take.mp4") << "another take";
     return folder;
 }
 
-// The picker asks about the file the video will be written to: a name typed without the container's
-// extension, or with another one, is asked about as the file that exists under the written name.
-TEST(ProjectDialogs, AVideoOutputOverAnExistingFileIsAskedAboutUnderTheWrittenName) {
+// The picker only names the output: it asks nothing, and the export asks once, about the file the video
+// will be written to under the written name.
+TEST(ProjectDialogs, AVideoOutputPickedOverAnExistingFileIsAskedAboutOnceOnExport) {
     dialogs_rig r("video-replace");
     const fs::path folder = folder_with_an_earlier_clip(r);
+    export_jobs_without_threads(r);
     for (const video_name_case& c : video_names) {
         SCOPED_TRACE(c.typed);
         engine::video_export::options o;
@@ -640,21 +657,20 @@ TEST(ProjectDialogs, AVideoOutputOverAnExistingFileIsAskedAboutUnderTheWrittenNa
         r.w->video_dialog->on_browse();
         file_picker_dialog& picker = *r.w->file_picker;
         ASSERT_TRUE(picker.is_open());
+        EXPECT_EQ(picker.file_label->text(), "Output File");
+        EXPECT_EQ(picker.hint_label->text().find("demo"), std::string::npos) << picker.hint_label->text();
         picker.file_name_box->set_text(c.typed);
         picker.confirm();
-        if (c.asked) {
-            EXPECT_TRUE(picker.is_open()) << "the replace question comes first";
-            ASSERT_TRUE(picker.replace_question.is_open());
-            EXPECT_NE(picker.replace_question.message_label->text().find("clip.mp4"), std::string::npos)
-                << picker.replace_question.message_label->text();
-            EXPECT_FALSE(r.w->video_dialog->is_open());
-            r.click(picker.replace_question, *picker.replace_question.ok_button);
-        }
+        EXPECT_FALSE(picker.replace_question.is_open());
         EXPECT_FALSE(picker.is_open());
         const fs::path written = folder / c.written;
         EXPECT_EQ(r.w->pending_video_options.output_path, written);
         ASSERT_TRUE(r.w->video_dialog->is_open());
         EXPECT_EQ(r.w->video_dialog->output_box->text, written.string());
+        EXPECT_FALSE(r.w->messages->is_open());
+        r.w->video_dialog->press_export();
+        EXPECT_EQ(r.w->messages->is_open() && r.w->messages->panel.title == "REPLACE VIDEO", c.asked);
+        if (r.w->messages->is_open()) r.w->messages->close();
         r.w->video_dialog->close();
     }
 }
@@ -665,14 +681,10 @@ TEST(ProjectDialogs, AVideoOutputTypedOverAnExistingFileIsAskedAboutUnderTheWrit
     dialogs_rig r("video-typed-replace");
     const fs::path folder = folder_with_an_earlier_clip(r);
     int jobs = 0;
-    r.app().video_export_job_setup = [&jobs](engine::video_export::video_export_job& job) {
-        ++jobs;
-        job.set_thread_launcher([](std::function<void()>) -> std::thread {
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no");
-        });
-    };
+    export_jobs_without_threads(r, &jobs);
     for (const video_name_case& c : video_names) {
         SCOPED_TRACE(c.typed);
+        jobs = 0;
         engine::video_export::options o;
         o.width = 640;
         o.height = 360;
@@ -705,6 +717,61 @@ TEST(ProjectDialogs, AVideoOutputTypedOverAnExistingFileIsAskedAboutUnderTheWrit
         std::ifstream earlier(folder / "clip.mp4");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier export");
     }
+}
+
+// REPLACE VIDEO is answered only by an act begun after it showed: a Return typed 0.1 s after the Export
+// click, out of habit, leaves it open; Escape is its Cancel and brings the dialog back; a Return after a
+// pause replaces (the export starts) and the earlier movie is still there as it was.
+TEST(ProjectDialogs, ReplaceVideoTakesOnlyADeliberateAnswer) {
+    dialogs_rig r("video-replace-gate");
+    const fs::path folder = folder_with_an_earlier_clip(r);
+    int jobs = 0;
+    export_jobs_without_threads(r, &jobs);
+    using velmar::gamedev::runtime::key_code::escape;
+    using velmar::gamedev::runtime::key_code::return_key;
+    double t = 100.0;
+    const auto frame_after = [&](double dt, const std::function<void()>& act = {}) {
+        t += dt;
+        r.ui.clock = t;
+        if (act) act();
+        r.frame();
+    };
+    eg::message_dialog& question = *r.w->messages;
+    // The dialog on clip.mp4, Export clicked (pressed, released 20 ms later).
+    const auto click_export = [&] {
+        engine::video_export::options o;
+        o.output_path = folder / "clip.mp4";
+        o.width = 640;
+        o.height = 360;
+        o.include_audio = false;
+        if (!r.w->video_dialog->is_open()) r.w->video_dialog->open(o, {});
+        frame_after(1.0);
+        const velmar::gamedev::gui::gui_button& b = *r.w->video_dialog->export_button;
+        const float x = r.w->video_dialog->panel.x + b.x + b.w / 2.0f, y = r.w->video_dialog->panel.y + b.y + b.h / 2.0f;
+        frame_after(0.5, [&] { r.ui.move(x, y); r.ui.press(x, y); });
+        frame_after(0.02, [&] { r.ui.release(x, y); });
+        ASSERT_TRUE(question.is_open());
+        EXPECT_EQ(question.panel.title, "REPLACE VIDEO");
+    };
+
+    click_export();
+    frame_after(0.1, [&] { r.ui.tap(return_key); });
+    frame_after(0.02);
+    EXPECT_TRUE(question.is_open()) << "a Return typed out of habit answered";
+    EXPECT_EQ(jobs, 0);
+    // Escape after a pause: Cancel, the dialog back with its options.
+    frame_after(0.6, [&] { r.ui.tap(escape); });
+    EXPECT_FALSE(question.is_open());
+    ASSERT_TRUE(r.w->video_dialog->is_open());
+    EXPECT_EQ(r.w->video_dialog->output_box->text, (folder / "clip.mp4").string());
+    EXPECT_EQ(jobs, 0);
+
+    // Asked once more; a Return after a pause is the answer.
+    click_export();
+    frame_after(0.6, [&] { r.ui.tap(return_key); });
+    EXPECT_EQ(jobs, 1);
+    std::ifstream earlier(folder / "clip.mp4");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier export");
 }
 
 TEST(ProjectDialogs, CleanupRemovesWhatIsStillUnusedAsOneUndoableStep) {

@@ -99,9 +99,7 @@ TEST(ProjectFiles, SaveThroughThePickerWritesTheWritersBytesAndOnlyThenMovesPath
     });
     const fs::path elsewhere = r.fixture.home() / "work" / "other.qdy.txt";
     r.w->request_save_project();
-    pick_project_file(r, file);
-    // Replacing a file asks first.
-    answer_picker(r, "Replace");
+    pick_project_file(r, file);  // its own file: not asked about
     EXPECT_EQ(file_bytes(file), good) << "an invalid save leaves the file byte for byte";
     ASSERT_TRUE(r.w->messages->is_open());
     EXPECT_EQ(r.w->messages->panel.title, "PROJECT VALIDATION ISSUES");
@@ -196,8 +194,7 @@ TEST(ProjectFiles, SaveInTheQuestionSavesFirstAndGoesAheadOnlyWhenTheSaveSucceed
     r.answer("Save");
     EXPECT_EQ(r.w->file_picker->file_name_box->text, "first.qdy.txt");
     EXPECT_EQ(r.project().scenes[0].name, "Worth keeping") << "nothing goes ahead before the save";
-    pick_project_file(r, file);
-    answer_picker(r, "Replace");  // replacing asks first
+    pick_project_file(r, file);  // its own file: nothing else is replaced, nothing asked
     engine::project back;
     std::string error;
     ASSERT_TRUE(engine::read_project_file(file, &back, &error)) << error;
@@ -574,7 +571,9 @@ TEST(ProjectFiles, ASaveThatCannotWriteSaysWhyAndKeepsThePickersChoice) {
     };
     const row rows[] = {
         // Root may write anywhere on a disk, but not into the process folder.
-        {"/proc/self", "demo.qdy.txt", "/proc/self/demo.qdy.txt", "Failed to open '/proc/self/demo.qdy.txt' for writing: "},
+        // The folder that refused the file is named, not only the file.
+        {"/proc/self", "demo.qdy.txt", "/proc/self/demo.qdy.txt",
+         "Failed to open '/proc/self/demo.qdy.txt' for writing: cannot create a file in the folder '/proc/self': "},
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.target.string());
@@ -836,17 +835,33 @@ TEST(ProjectFiles, ASaveNamedWithoutTheExtensionGetsItAndAsksBeforeReplacing) {
     EXPECT_EQ(listed(r), (std::vector<std::string>{"..", "walk1.qdy.txt"}));
     r.escape();
 
-    const std::string first = file_bytes(work / "walk1.qdy.txt");
+    // Over the file it was last saved to, which Save proposes: nothing else is replaced, nothing is asked.
     rename_first_scene(r, "Changed");
     r.w->request_save_project();
+    EXPECT_EQ(r.w->file_picker->file_name_box->text, "walk1.qdy.txt");
     pick_in(r, work, "walk1");
-    ASSERT_TRUE(r.w->file_picker->is_open()) << "replacing asks first";
-    ASSERT_TRUE(r.w->file_picker->replace_question.is_open());
-    EXPECT_TRUE(has(r.w->file_picker->replace_question.message_label->text(), (work / "walk1.qdy.txt").string()));
-    EXPECT_EQ(file_bytes(work / "walk1.qdy.txt"), first);
-    answer_picker(r, "Replace");
+    EXPECT_FALSE(r.w->file_picker->replace_question.is_open());
     EXPECT_FALSE(r.w->file_picker->is_open());
     EXPECT_EQ(file_bytes(work / "walk1.qdy.txt"), engine::write_project(r.project()));
+
+    // Another existing file is asked about; once saved there, it is the project's own file and the first
+    // one is another file.
+    std::ofstream(work / "other.qdy.txt") << "another project";
+    for (const char* name : {"other", "walk1"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = work / (std::string(name) + ".qdy.txt");
+        const std::string before = file_bytes(file);
+        rename_first_scene(r, std::string("Changed for ") + name);
+        r.w->request_save_project();
+        pick_in(r, work, name);
+        ASSERT_TRUE(r.w->file_picker->is_open()) << "replacing asks first";
+        ASSERT_TRUE(r.w->file_picker->replace_question.is_open());
+        EXPECT_TRUE(has(r.w->file_picker->replace_question.message_label->text(), file.string()));
+        EXPECT_EQ(file_bytes(file), before);
+        answer_picker(r, "Replace");
+        EXPECT_FALSE(r.w->file_picker->is_open());
+        EXPECT_EQ(file_bytes(file), engine::write_project(r.project()));
+    }
     EXPECT_FALSE(fs::exists(work / "walk1"));
 }
 
@@ -896,6 +911,31 @@ TEST(ProjectFiles, EveryPickerThatWritesAsksBeforeReplacingAFile) {
             EXPECT_TRUE(r.took(k.recorded));
         }
         r.w->calls.clear();
+    }
+}
+
+// A preset that cannot be written is shown as a failed mesh save is: a message with the file and the
+// system's reason; nothing else changes.
+TEST(ProjectFiles, APresetThatCannotBeWrittenSaysWhyInAMessage) {
+    dialogs_rig r("preset-fails", valid_project());
+    r.make_editors();
+    const fs::path folder = r.fixture.home() / "mine";
+    // A folder where the preset file would go: no rename can put a file there.
+    for (const auto& [request, name] : {std::pair{6, "check_orange.qdy_texture_preset.txt"},
+                                        std::pair{8, "mine.qdy_color_preset.txt"}}) {
+        SCOPED_TRACE(name);
+        fs::create_directories(folder / name / "inside");
+        r.w->open_file_request(request);
+        r.w->file_picker_request = request;
+        r.w->route_picker_save(folder / name);
+        ASSERT_TRUE(r.w->messages->is_open());
+        EXPECT_EQ(r.w->messages->panel.title, "PRESET SAVE FAILED");
+        const std::string text = r.w->messages->message_label->text();
+        EXPECT_TRUE(has(text, (folder / name).string())) << text;
+        EXPECT_TRUE(has(text, std::make_error_code(std::errc::is_a_directory).message())) << text;
+        EXPECT_TRUE(fs::is_directory(folder / name / "inside"));
+        r.w->messages->close();
+        r.w->file_picker->close();
     }
 }
 
