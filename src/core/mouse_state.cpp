@@ -1,6 +1,7 @@
 #include "core/mouse_state.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace velmar::gamedev::core {
 
@@ -21,11 +22,16 @@ void mouse_button_down_at(mouse_state& s, std::uint8_t button, float x, float y,
     const bool was_down = s.down[button];
     // Edges last until the frame clear, whatever else arrives in the same poll.
     s.pressed[button] = s.pressed[button] || !was_down;
-    // Presses, not releases, are timed; a lost release blocks the double click.
+    // Presses, not releases, are timed; a lost release blocks the double click, and so does a second press
+    // somewhere else (a click on the next row is no double click).
+    const bool same_place = std::fabs(x - s.last_click_x[button]) <= s.double_click_distance &&
+                            std::fabs(y - s.last_click_y[button]) <= s.double_click_distance;
     s.double_clicked[button] = s.double_clicked[button] ||
-                               (!was_down && s.last_click_time[button] > 0.0 &&
+                               (!was_down && same_place && s.last_click_time[button] > 0.0 &&
                                 now - s.last_click_time[button] <= static_cast<double>(s.double_click_interval));
     s.last_click_time[button] = now;
+    s.last_click_x[button] = x;
+    s.last_click_y[button] = y;
     s.down[button] = true;
 }
 

@@ -20,7 +20,13 @@ struct mouse_state {
     float previous_x = 0.0f;
     float previous_y = 0.0f;
     float double_click_interval = 0.3f;  // seconds between presses
+    // How far, each way in pixels, the second press of a double click may land from the first.
+    float double_click_distance = 4.0f;
+    // Each button's latest press: its own time (seconds on the clock the window loop stamps presses by,
+    // not the frame's) and where it landed. A reader that times presses compares these stamps.
     double last_click_time[3] = {-1.0, -1.0, -1.0};
+    float last_click_x[3] = {0.0f, 0.0f, 0.0f};
+    float last_click_y[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // The process-wide pointer state.
@@ -30,7 +36,8 @@ extern mouse_state mouse;
 void mouse_button_down(std::uint8_t button, float x, float y);
 void mouse_button_up(std::uint8_t button, float x, float y);
 
-// The same on any record with an explicit time in seconds.
+// The same on any record with an explicit time in seconds. A press is a double click when it follows the
+// button's previous press within the interval and the distance.
 void mouse_button_down_at(mouse_state& state, std::uint8_t button, float x, float y, double now);
 void mouse_button_up_at(mouse_state& state, std::uint8_t button, float x, float y);
 // A pointer move: dx, dy from the previous position.

@@ -104,7 +104,7 @@ void gui_tree_view::nodes_changed() {
     last_click_id.clear();
     press_row = -1;
     press_on_toggle = press_double = false;
-    since_click = 1.0f;
+    last_click_time = press_time = -1.0;
     rebuild_rows();
     rows_dirty = false;
 }
@@ -200,8 +200,6 @@ void gui_tree_view::update_and_draw(const frame_context& ctx) {
     }
     clamp_scroll();
     hover_row = -1;
-    const float dt = std::isnan(ctx.delta_time) ? 0.0f : std::max(ctx.delta_time, 0.0f);
-    since_click = std::min(since_click + dt, 1.0f);
 
     const std::shared_ptr<bool> alive = alive_;
     const core::mouse_state* p = ctx.pointer;
@@ -232,7 +230,6 @@ void gui_tree_view::update_and_draw(const frame_context& ctx) {
 }
 
 bool gui_tree_view::record_state(state_record& out) const {
-    if (since_click < 1.0f) return false;
     record_base_state(out);
     out.add_font(font);
     out.add(background);
@@ -288,6 +285,7 @@ void gui_tree_view::handle_pointer(const frame_context& ctx, const core::mouse_s
         press_row = hover_row;
         press_on_toggle = false;
         press_double = p.double_clicked[0];
+        press_time = p.last_click_time[0];
         const float toggle_x = x + static_cast<float>(r.depth) * indent;
         const float top = r.y - scroll + y;
         if (!r.node->children.empty() && p.x >= toggle_x && p.x <= toggle_x + indent && p.y >= top &&
@@ -302,17 +300,19 @@ void gui_tree_view::handle_pointer(const frame_context& ctx, const core::mouse_s
     if (p.released[0]) {
         const int pressed_row = press_row;
         const bool toggled = press_on_toggle, double_flag = press_double;
+        const double pressed_at = press_time;
         press_row = -1;
+        press_time = -1.0;
         press_on_toggle = press_double = false;
-        if (hover_row >= 0 && hover_row == pressed_row) release_on_row(hover_row, toggled, double_flag);
+        if (hover_row >= 0 && hover_row == pressed_row) release_on_row(hover_row, toggled, double_flag, pressed_at);
     }
 }
 
-void gui_tree_view::release_on_row(int r, bool toggled, bool double_flag) {
+void gui_tree_view::release_on_row(int r, bool toggled, bool double_flag, double pressed_at) {
     if (toggled) {
         last_click_row = -1;
         last_click_id.clear();
-        since_click = 1.0f;
+        last_click_time = -1.0;
         return;
     }
     const std::shared_ptr<bool> alive = alive_;
@@ -320,7 +320,9 @@ void gui_tree_view::release_on_row(int r, bool toggled, bool double_flag) {
     const std::string& id = copy.id;
     const std::uint64_t before = revision;
     // Decided before the callbacks, so an owner that refreshes the nodes on select keeps its double clicks.
-    const bool is_double = double_flag || (!id.empty() && id == last_click_id && since_click <= 0.5f);
+    const double gap = pressed_at - last_click_time;
+    const bool in_time = last_click_time >= 0.0 && gap >= 0.0 && gap <= double_click_seconds;
+    const bool is_double = double_flag || (!id.empty() && id == last_click_id && in_time);
     selected_id = id;
     if (const node_callback select = on_select) {
         select(copy);
@@ -328,7 +330,7 @@ void gui_tree_view::release_on_row(int r, bool toggled, bool double_flag) {
     }
     last_click_row = hover_row;
     last_click_id = id;
-    since_click = 0.0f;
+    last_click_time = pressed_at;
     if (!is_double) return;
     if (const node_callback activate = on_activate) {
         activate(copy);

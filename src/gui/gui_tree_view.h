@@ -45,6 +45,9 @@ public:
         float height = 0.0f;
     };
 
+    // A second click on the same node within this many seconds of the first (press to press) activates it.
+    static constexpr double double_click_seconds = 0.5;
+
     using node_callback = std::function<void(const tree_node&)>;
     using context_callback = std::function<void(const tree_node&, float, float)>;
 
@@ -52,8 +55,7 @@ public:
     ~gui_tree_view() override;
 
     void update_and_draw(const frame_context& ctx) override;
-    // Not while the double-click clock runs (it follows time) or a row shows an icon (its pixels may
-    // change where they are).
+    // Not while a row shows an icon (its pixels may change where they are).
     bool record_state(state_record& out) const override;
 
     // Takes the nodes over; stored expanded flags win over the new nodes' own; the selection id stays.
@@ -89,12 +91,15 @@ public:
     std::string selected_id;
     int last_click_row = -1;
     std::string last_click_id;
+    // The press times (the pointer's stamps, never frames: a resting editor draws none) of the last click
+    // and of the press now held; -1 for none.
+    double last_click_time = -1.0;
+    double press_time = -1.0;
     int press_row = -1;
     bool press_on_toggle = false;
     bool press_double = false;
     // The arrow keys go to this view; one view or input box at a time holds the keyboard focus.
     bool focused = false;
-    float since_click = 0.0f;
     std::uint64_t revision = 0;
     // Packed RGBA, red in the lowest byte.
     std::uint32_t background = 18u | (18u << 8) | (22u << 16) | (220u << 24);
@@ -103,7 +108,7 @@ private:
     void restore_expanded_all(std::vector<tree_node>& list);
     void clamp_scroll();
     void handle_pointer(const frame_context& ctx, const core::mouse_state& p);
-    void release_on_row(int r, bool toggled, bool double_flag);
+    void release_on_row(int r, bool toggled, bool double_flag, double pressed_at);
     void draw_tree(core::pixel_data* s) const;
     // One row on `band`, the surface's rows from `band_top` down to the list's bottom edge.
     void draw_row(core::pixel_data* band, int band_top, int i) const;

@@ -28,6 +28,7 @@ constexpr std::uint16_t a = 0, s = 1, d = 2, z = 6, c = 8, v = 9, r = 15, y = 16
                         right_shift = 60, right_option = 61, right_control = 62, home = 115, page_up = 116,
                         forward_delete = 117, end = 119, page_down = 121, left = 123, right = 124, down = 125,
                         up = 126, f1 = 122, keypad_enter = 76;
+constexpr std::uint16_t right_command = 54;
 }  // namespace key_code
 
 }  // namespace velmar::gamedev::runtime

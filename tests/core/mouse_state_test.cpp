@@ -42,6 +42,34 @@ TEST(MouseState, DoubleClickIsAPressWithinTheIntervalOfThePreviousPress) {
     EXPECT_TRUE(m.double_clicked[0]);
 }
 
+// A double click is two presses at one place: a quick second press a few pixels off still counts, one on the
+// next row of a list does not (the first press keeps its place until the next one).
+TEST(MouseState, DoubleClickIsASecondPressAtTheSamePlace) {
+    struct place_case {
+        float x, y;
+        bool double_click;
+    };
+    for (const place_case c : {place_case{100, 50, true}, place_case{104, 46, true}, place_case{96, 54, true},
+                               place_case{105, 50, false}, place_case{100, 72, false}, place_case{100, 28, false}}) {
+        mouse_state m;
+        mouse_button_down_at(m, 0, 100, 50, 10.0);
+        mouse_button_up_at(m, 0, 100, 50);
+        mouse_move_to(m, c.x, c.y);
+        mouse_button_down_at(m, 0, c.x, c.y, 10.1);
+        EXPECT_EQ(m.double_clicked[0], c.double_click) << c.x << ", " << c.y;
+        EXPECT_EQ(m.last_click_x[0], c.x);
+        EXPECT_EQ(m.last_click_y[0], c.y);
+    }
+    // The press that missed is the one the next press is measured from.
+    mouse_state m;
+    mouse_button_down_at(m, 0, 0, 0, 1.0);
+    mouse_button_up_at(m, 0, 0, 0);
+    mouse_button_down_at(m, 0, 0, 30, 1.1);
+    mouse_button_up_at(m, 0, 0, 30);
+    mouse_button_down_at(m, 0, 0, 30, 1.2);
+    EXPECT_TRUE(m.double_clicked[0]);
+}
+
 TEST(MouseState, PressWhileAlreadyDownOnlyMovesTheClickTime) {
     mouse_state m;
     mouse_button_down_at(m, 2, 0, 0, 5.0);

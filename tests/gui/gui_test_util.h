@@ -33,6 +33,9 @@ struct ui_driver {
     runtime::keyboard_state keys;
     std::vector<std::uint16_t> taps;
     double clock = 10.0;
+    // How far the clock moves with each frame: by default too far for two presses in successive frames to
+    // be a double click; a double click wants shorter frames.
+    double frame_seconds = 1.0;
 
     explicit ui_driver(int w = 320, int h = 240) : surface(w, h) {}
 
@@ -50,7 +53,7 @@ struct ui_driver {
         for (std::uint16_t code : taps) runtime::key_up(keys, code, 0);
         taps.clear();
         runtime::clear_keyboard_frame(keys);
-        clock += 1.0;  // never a double click
+        clock += frame_seconds;
     }
     void frame(gui::gui_manager& m) {
         m.update_and_draw(context());
@@ -80,6 +83,18 @@ struct ui_driver {
         const std::uint8_t* p = surface->pixels + (y * surface->width + x) * 4;
         return {p[0], p[1], p[2], p[3]};
     }
+};
+
+// Frames this short while it lives, so that two clicks in a row are a double click.
+struct quick_frames {
+    ui_driver& ui;
+    double kept;
+    explicit quick_frames(ui_driver& driver, double seconds = 0.05) : ui(driver), kept(driver.frame_seconds) {
+        ui.frame_seconds = seconds;
+    }
+    ~quick_frames() { ui.frame_seconds = kept; }
+    quick_frames(const quick_frames&) = delete;
+    quick_frames& operator=(const quick_frames&) = delete;
 };
 
 // Compares the image with tests/gui/golden/<name>.png. TINDREL_REWRITE_GOLDEN=1 rewrites the file; a

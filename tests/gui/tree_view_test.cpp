@@ -51,7 +51,7 @@ TEST(tree_rows, set_nodes_keeps_the_expanded_state_by_id) {
     EXPECT_EQ(row_ids(t), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(t.revision, 1u);
     EXPECT_FALSE(t.rows_dirty);
-    EXPECT_EQ(t.since_click, 1.0f);
+    EXPECT_EQ(t.last_click_time, -1.0);
 
     // "a" is known (collapsed) and wins over the new node's flag; "d" is new and keeps and stores its own.
     t.set_nodes({make("a", {make("a1")}, true), make("d", {make("d1")}, false), make("b")});
@@ -89,6 +89,7 @@ struct tree_fixture : ::testing::Test {
     std::vector<std::string> selected, activated;
 
     void SetUp() override {
+        ui.frame_seconds = 1.0 / 60.0;
         tree.set_size(180, 100);
         tree.set_nodes(forest());
         tree.on_select = [this](const node& n) { selected.push_back(n.id); };
@@ -113,20 +114,25 @@ struct tree_fixture : ::testing::Test {
 
 TEST_F(tree_fixture, clicks_and_double_clicks_on_a_leaf) {
     struct step {
-        int idle_before;
+        int idle_before;     // frames of 1/60 s drawn before the click
+        double rest_before;  // seconds the loop waited, drawing nothing, before the click
         bool double_flag;
         std::vector<std::string> selected, activated;
     };
-    // A click selects; a second one within 0.5 s (two frames of 1/60 s here) is a double click; after more
-    // than 0.5 s it is not; the pointer's double-click flag counts whatever the time.
+    // A click selects; a second one whose press comes within 0.5 s of the first's (two frames of 1/60 s here)
+    // is a double click; more than 0.5 s later it is not, however few frames were drawn in between (a resting
+    // editor draws none); the pointer's double-click flag counts whatever the time.
     const step steps[] = {
-        {0, false, {"b"}, {}},
-        {0, false, {"b", "b"}, {"b"}},
-        {31, false, {"b", "b", "b"}, {"b"}},
-        {31, true, {"b", "b", "b", "b"}, {"b", "b"}},
+        {0, 0.0, false, {"b"}, {}},
+        {0, 0.0, false, {"b", "b"}, {"b"}},
+        {31, 0.0, false, {"b", "b", "b"}, {"b"}},
+        {0, 20.0, false, {"b", "b", "b", "b"}, {"b"}},
+        {0, 0.45, false, {"b", "b", "b", "b", "b"}, {"b", "b"}},
+        {31, 0.0, true, {"b", "b", "b", "b", "b", "b"}, {"b", "b", "b"}},
     };
     for (const step& s : steps) {
         idle(s.idle_before);
+        ui.clock += s.rest_before;
         click(100, row_y(3), s.double_flag);
         EXPECT_EQ(selected, s.selected);
         EXPECT_EQ(activated, s.activated);

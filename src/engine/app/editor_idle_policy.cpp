@@ -1,9 +1,29 @@
 #include "engine/app/editor_idle_policy.h"
 
 #include "core/mouse_state.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
 
 namespace velmar::gamedev::engine {
+
+namespace {
+
+bool is_modifier_key(std::uint16_t code) {
+    namespace k = runtime::key_code;
+    switch (code) {
+        case k::shift:
+        case k::right_shift:
+        case k::control:
+        case k::right_control:
+        case k::option:
+        case k::right_option:
+        case k::command:
+        case k::right_command: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
 
 editor_frame_activity frame_input(const runtime::keyboard_state& keyboard, const core::mouse_state& pointer) {
     editor_frame_activity a;
@@ -15,7 +35,8 @@ editor_frame_activity frame_input(const runtime::keyboard_state& keyboard, const
     }
     for (const auto& [code, key] : keyboard.keys) {
         a.input = a.input || key.pressed || key.released;
-        a.button_held = a.button_held || key.down;
+        // A held modifier changes nothing by itself: its press and release are input, the hold is not.
+        a.button_held = a.button_held || (key.down && !is_modifier_key(code));
     }
     return a;
 }

@@ -38,17 +38,21 @@ timeline_command_result edit_history::execute(project& p, const timeline_command
         r = apply_timeline_command(p, command);
         guard.armed = false;
     }
+    // As for a direct edit: the command changed the project exactly when it changed a stored bit, and one
+    // that changed none (a key added at a time its track holds) leaves no step and keeps Redo.
+    if (r.ok) r.changed = !same_stored_bits(before, p);
     last_result = r;
     if (!r.ok) {
         p = std::move(before);
         return r;
     }
+    if (!r.changed) return r;
     ++moves_;
     entry e;
     e.command = command;
     e.state = std::move(before);
     e.revision_before = revision;
-    if (r.changed) revision = fresh_revision();
+    revision = fresh_revision();
     e.revision_after = revision;
     e.change_kind = command.change_kind();
     record(std::move(e));

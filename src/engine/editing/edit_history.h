@@ -47,10 +47,11 @@ public:
     std::uint64_t saved_revision = 0;
     timeline_command_result last_result;
 
-    // Applies the command to the project. On success records a step (a changing one under a
-    // fresh revision) and empties redo; on failure the project is restored exactly and
-    // neither list nor revision moves. Run from inside an edit of execute_edit it only
-    // applies the command: the edit is the step.
+    // Applies the command to the project. A success that changes a stored bit records a step
+    // under a fresh revision and empties redo; one that changes none (see same_stored_bits)
+    // adds no step, keeps the revision and redo and reports no change. On failure the project
+    // is restored exactly and neither list nor revision moves. Run from inside an edit of
+    // execute_edit it only applies the command: the edit is the step.
     timeline_command_result execute(project& p, const timeline_command& command);
 
     // A direct edit as one step: `edit` changes the project and says whether it applied. A

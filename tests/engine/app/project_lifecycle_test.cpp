@@ -96,7 +96,9 @@ TEST(EditorFace, ConstructionOpensTheSessionLogUnderHome) {
 TEST(ProjectLifecycle, NewProjectResetsTheRuntimeAndMakesTheDefaultProject) {
     playing_editor f("new");
     project& edited = f.app->project();
-    ASSERT_TRUE(f.app->history().execute(edited, make_update_scene_command(edited.scenes[0].id, edited.scenes[0])).ok);
+    scene_record renamed = edited.scenes[0];
+    renamed.name += " renamed";
+    ASSERT_TRUE(f.app->history().execute(edited, make_update_scene_command(edited.scenes[0].id, renamed)).ok);
     ASSERT_TRUE(f.app->history().has_unsaved_changes());
     f.app->timeline_rebuild_pending = false;
     f.app->editor_refresh_pending = false;

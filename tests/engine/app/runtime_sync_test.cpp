@@ -41,7 +41,9 @@ struct edit {
 
     void run(ZudaDedudoApp& app) const {
         project& p = app.project();
-        timeline_command c = make_update_scene_command(p.scenes[0].id, p.scenes[0]);
+        scene_record renamed = p.scenes[0];
+        renamed.name += "+";
+        timeline_command c = make_update_scene_command(p.scenes[0].id, std::move(renamed));
         if (!ok) c = make_trim_scene_command(p.scenes[0].id, 4.0, 2.0);
         if (ok && !changed) c.kind = timeline_command_kind::select_item;
         c.has_change_kind_override = true;

@@ -106,21 +106,72 @@ TEST(EditHistory, FailuresRestoreTheProjectAndKeepListsAndRevision) {
     EXPECT_EQ(text_of(p), before);
 }
 
-TEST(EditHistory, SuccessEmptiesRedoAndSelectionIsRecordedWithoutARevision) {
+// Two scenes; scene "a" has the camera "cam" with an active key at 1 and an inactive one at 3.
+project keyed_scenes() {
     project p = two_scenes();
-    edit_history h;
-    ASSERT_TRUE(h.execute(p, trim_a(9)).ok);
-    ASSERT_TRUE(h.undo_last(p));
-    const timeline_command_result r = h.execute(p, select_command());
-    EXPECT_TRUE(r.ok);
-    EXPECT_FALSE(r.changed);
-    EXPECT_EQ(h.revision, 0u);
-    EXPECT_EQ(h.undo.size(), 1u);
-    EXPECT_TRUE(h.redo.empty());
-    EXPECT_EQ(h.undo.back().revision_before, h.undo.back().revision_after);
-    ASSERT_TRUE(h.undo_last(p));
-    EXPECT_EQ(h.last_result.change_kind, timeline_change_kind::selection);
-    EXPECT_EQ(h.redo.size(), 1u);
+    camera_track cam;
+    cam.id = "cam";
+    camera_keyframe k;
+    k.time = 1.0;
+    camera_keyframe off = k;
+    off.time = 3.0;
+    off.active = false;
+    cam.keyframes = {k, off};
+    p.scenes[0].camera_tracks.push_back(cam);
+    return p;
+}
+
+// A command changes the project exactly when it changes a stored bit, whatever its handler reports: one that
+// changes nothing leaves no step, keeps the revision (nothing unsaved) and keeps what there was to redo.
+TEST(EditHistory, ACommandThatChangesNoStoredBitLeavesNoStepAndKeepsRedo) {
+    using tk = timeline_target_kind;
+    const timeline_target_ref cam = editing_test::ref("a", "cam", tk::camera);
+    struct command_case {
+        const char* name;
+        timeline_command command;
+        bool changes;
+    };
+    const project start = keyed_scenes();
+    const command_case cases[] = {
+        {"select an item", select_command(), false},
+        {"add a key at a time the track holds", make_create_keyframe_command(cam, 1.0), false},
+        {"add a key within the tolerance of one", make_create_keyframe_command(cam, 1.0005), false},
+        {"add an inactive key over an inactive one", make_create_inactive_keyframe_command(cam, 3.0), false},
+        {"move a key onto its own time", make_move_keyframe_command(cam, 1.0, 1.0), false},
+        {"trim a scene to its own range", trim_a(10), false},
+        {"update a scene with itself", make_update_scene_command("b", start.scenes[1]), false},
+        {"add a key at a free time", make_create_keyframe_command(cam, 2.0), true},
+        {"add a key over an inactive one", make_create_keyframe_command(cam, 3.0), true},
+        {"trim a scene", trim_a(9), true},
+    };
+    for (const command_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project p = start;
+        edit_history h;
+        // A step undone, to be redone, with the project saved as it stands.
+        ASSERT_TRUE(h.execute(p, make_update_scene_command("b", scene("b", 10, 20, "renamed"))).ok);
+        ASSERT_TRUE(h.undo_last(p));
+        h.mark_saved();
+        const std::string before = text_of(p);
+        const std::uint64_t moves = h.moves();
+
+        const timeline_command_result r = h.execute(p, c.command);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.changed, c.changes);
+        EXPECT_EQ(h.last_result.changed, c.changes);
+        EXPECT_EQ(text_of(p) != before, c.changes);
+        EXPECT_EQ(h.has_unsaved_changes(), c.changes);
+        EXPECT_EQ(h.undo.size(), c.changes ? 1u : 0u);
+        EXPECT_EQ(h.redo.size(), c.changes ? 0u : 1u);
+        EXPECT_EQ(h.moves() != moves, c.changes);
+        if (c.changes) {
+            EXPECT_NE(h.undo.back().revision_before, h.undo.back().revision_after);
+            continue;
+        }
+        // What was undone is still there to redo.
+        ASSERT_TRUE(h.redo_last(p));
+        EXPECT_EQ(p.scenes[1].name, "renamed");
+    }
 }
 
 TEST(EditHistory, EveryNewStateTakesAFreshRevision) {

@@ -143,14 +143,19 @@ TEST(EditHistoryRandomRun, UndoToTheStartAndRedoToTheEndGiveEveryStateBack) {
     edit_history h;
     command_source source(20261213);
     std::vector<std::string> states{editing_test::text_of(p)};
-    int refused = 0;
+    int refused = 0, unchanged = 0;
     for (int step = 0; step < 400; ++step) {
         const std::string before = editing_test::text_of(p);
         const timeline_command c = source.next(p);
         const timeline_command_result r = h.execute(p, c);
-        if (r.ok) {
+        if (r.ok && r.changed) {
             states.push_back(editing_test::text_of(p));
+            EXPECT_NE(states.back(), before) << timeline_command_kind_name(c.kind) << " made a step that changes nothing";
             expect_unique_ids(p);
+        } else if (r.ok) {
+            ++unchanged;
+            ASSERT_EQ(editing_test::text_of(p), before)
+                << timeline_command_kind_name(c.kind) << " changed the project and said it did not";
         } else {
             ++refused;
             ASSERT_EQ(editing_test::text_of(p), before)
@@ -160,6 +165,7 @@ TEST(EditHistoryRandomRun, UndoToTheStartAndRedoToTheEndGiveEveryStateBack) {
     }
     EXPECT_GT(refused, 40);
     EXPECT_GT(states.size(), 150u);
+    EXPECT_GT(unchanged, 0) << "no command that changes nothing was tried";
 
     for (std::size_t i = states.size() - 1; i > 0; --i) {
         ASSERT_TRUE(h.undo_last(p));

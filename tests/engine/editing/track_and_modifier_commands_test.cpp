@@ -86,7 +86,8 @@ TEST(TrackCommands, EffectiveIdsKindsAndMessages) {
     EXPECT_EQ(p.scenes[0].audio_clips[1].name, "now second");
     ASSERT_TRUE(run(p, rename(ref("s", "pp", tk::postprocess), "")).ok) << "an empty name is a name";
     const timeline_command_result same = run(p, rename(ref("s", "pp", tk::postprocess), ""));
-    EXPECT_TRUE(same.ok && same.changed);
+    EXPECT_TRUE(same.ok);
+    EXPECT_FALSE(same.changed) << "the same name again changes nothing";
 
     EXPECT_EQ(run(p, make_reorder_track_command(ref("s", "x", tk::texture), 0)).message,
               "Unsupported track target kind 'texture'");

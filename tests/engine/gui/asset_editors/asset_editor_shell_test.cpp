@@ -262,8 +262,11 @@ TEST_F(shell_fixture, select_item_and_set_items_fire_nothing) {
     EXPECT_TRUE(shell.list.tree->nodes[0].children.empty());
     // A double click: the first click of the pair selects, the second selects and activates; no command
     // for the activation.
-    click_row(0);
-    click_row(0);
+    {
+        const quick_frames quick(ui);
+        click_row(0);
+        click_row(0);
+    }
     EXPECT_EQ(calls, (std::vector<std::string>{"command 3 audio/0 0", "selected audio/0", "command 3 audio/0 0",
                                                "selected audio/0", "activated audio/0"}));
 }

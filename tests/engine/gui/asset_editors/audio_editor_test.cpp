@@ -214,6 +214,7 @@ TEST_F(audio_editor_fixture, button_enable_table) {
 
 TEST_F(audio_editor_fixture, list_clicks_select_and_double_clicks_preview) {
     editor.set_tracks(tracks_with_ids(4));
+    const quick_frames quick(ui);
     click_row(2);
     EXPECT_EQ(calls, std::vector<std::string>{"selected 2"});
     click_row(2);

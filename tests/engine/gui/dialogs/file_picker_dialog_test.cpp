@@ -603,8 +603,11 @@ TEST_F(picker_fixture, SingleClickSelectsDoubleClickEntersAfterThePass) {
 
     dialog->open(0, shown.string(), "", "");
     frames(40);
-    click_at(row_x(), row_y(sub));
-    click_at(row_x(), row_y(sub));
+    {
+        const quick_frames quick(ui);
+        click_at(row_x(), row_y(sub));
+        click_at(row_x(), row_y(sub));
+    }
     EXPECT_EQ(dialog->current_folder, shown / "sub");
     EXPECT_EQ(labels(), (std::vector<std::string>{"..", "x.txt"}));
     EXPECT_FALSE(dialog->pending_folder.has_value());
@@ -615,8 +618,11 @@ TEST_F(picker_fixture, SingleClickSelectsDoubleClickEntersAfterThePass) {
     EXPECT_EQ(dialog->current_folder, shown);
     frames(40);
     const int a = row_of("a.txt");
-    click_at(row_x(), row_y(a));
-    click_at(row_x(), row_y(a));
+    {
+        const quick_frames quick(ui);
+        click_at(row_x(), row_y(a));
+        click_at(row_x(), row_y(a));
+    }
     EXPECT_EQ(dialog->file_name_box->text, "a.txt");
     EXPECT_TRUE(dialog->visible);
     EXPECT_EQ(calls.size(), 1u);
@@ -625,8 +631,11 @@ TEST_F(picker_fixture, SingleClickSelectsDoubleClickEntersAfterThePass) {
     calls.clear();
     dialog->open(1, shown.string(), "", "");
     frames(40);
-    click_at(row_x(), row_y(a));
-    click_at(row_x(), row_y(a));
+    {
+        const quick_frames quick(ui);
+        click_at(row_x(), row_y(a));
+        click_at(row_x(), row_y(a));
+    }
     EXPECT_EQ(calls, std::vector<std::string>{"select " + (shown / "a.txt").string()});
     EXPECT_FALSE(dialog->visible);
 }

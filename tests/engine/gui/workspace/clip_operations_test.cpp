@@ -125,8 +125,15 @@ TEST(editor_clips, dragged_ranges_stay_in_the_scene_and_last_a_millisecond_and_t
     for (const range_case& c : cases) {
         SCOPED_TRACE(c.start);
         rig r("ws-audio-range");
-        expect_one_undoable_step(
-            r, [&] { r.widget.on_audio_clip_range_change(r.row("s2/music"), c.start, c.end); });
+        const auto drag = [&] { r.widget.on_audio_clip_range_change(r.row("s2/music"), c.start, c.end); };
+        // Clamped into the scene, a drag may leave the clip where it was: that is no step.
+        if (c.clip_start == 0.0 && c.clip_end == 10.0) {
+            drag();
+            EXPECT_TRUE(r.history().undo.empty());
+            EXPECT_FALSE(r.history().has_unsaved_changes());
+        } else {
+            expect_one_undoable_step(r, drag);
+        }
         const engine::audio_track& clip = r.project().scenes[1].audio_clips[0];
         EXPECT_NEAR(clip.clip_start_time, c.clip_start, 1e-9);
         EXPECT_NEAR(clip.clip_end_time, c.clip_end, 1e-9);

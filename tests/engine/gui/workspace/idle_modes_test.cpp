@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,12 +19,18 @@
 #include "engine/app/editor_app_fixture.h"
 #include "engine/app/window_host.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/gui/asset_editors/asset_editor_shell.h"
+#include "engine/gui/asset_editors/audio_editor.h"
 #include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/workspace/editor_workspace.h"
 #include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_tree_view.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
 
 namespace {
@@ -33,6 +40,7 @@ namespace engine = velmar::gamedev::engine;
 namespace eg = velmar::gamedev::engine::gui;
 namespace core = velmar::gamedev::core;
 namespace runtime = velmar::gamedev::runtime;
+namespace tk = velmar::gamedev::gui;
 
 fs::path resources_folder() {
     const char* root = std::getenv("TINDREL_SOURCE_DIR");
@@ -177,6 +185,124 @@ TEST(IdleEditor, AQuestionAskedBetweenFramesIsDrawnAtOnce) {
     EXPECT_FALSE(e.app().host().on_close_request()) << "unsaved work: the editor asks first";
     e.app().on_frame();
     EXPECT_FALSE(e.window() == before) << "the question was not drawn";
+}
+
+// Where a list row is on the screen: its middle, left of any detail text, in the editor window's list.
+struct row_spot {
+    float x = 0.0f, y = 0.0f;
+};
+std::optional<row_spot> spot_of(const tk::gui_tree_view& tree, const tk::gui_panel& list, const tk::gui_panel& window,
+                                const std::string& id) {
+    for (const tk::gui_tree_view::row& r : tree.rows) {
+        if (r.node->id != id) continue;
+        const float top = window.y + list.y + tree.y + r.y - tree.scroll;
+        if (top < window.y + list.y + tree.y || top + r.height > window.y + list.y + tree.y + tree.h) return std::nullopt;
+        return row_spot{window.x + list.x + tree.x + 18.0f * static_cast<float>(r.depth) + 40.0f, top + r.height / 2.0f};
+    }
+    return std::nullopt;
+}
+
+// A second click on a list row some seconds after the first is a click of its own, however few frames were
+// drawn in between (a resting editor draws none): the times the presses carry decide. Two presses within the
+// interval still open the row. The Modeler's list, Materials and the Composer, on the sample.
+TEST(IdleEditor, ASecondClickAfterAPauseIsNoDoubleClick) {
+    struct list_case {
+        const char* name;
+        engine::workspace_mode mode;
+        std::function<eg::asset_editor_shell&(idle_editor&)> shell;
+        std::function<tk::gui_panel&(idle_editor&)> window;
+        std::string row;
+        std::function<bool(idle_editor&)> opened;
+    };
+    const std::vector<list_case> cases{
+        {"modeler, Bent Ring", engine::workspace_mode::modeler,
+         [](idle_editor& e) -> eg::asset_editor_shell& { return e.w->mesh_editor->shell; },
+         [](idle_editor& e) -> tk::gui_panel& { return *e.w->mesh_editor->window; }, "",
+         [](idle_editor& e) { return e.w->mesh_editor->object_open; }},
+        {"materials, first texture", engine::workspace_mode::materials,
+         [](idle_editor& e) -> eg::asset_editor_shell& { return e.w->texture_editor->shell; },
+         [](idle_editor& e) -> tk::gui_panel& { return *e.w->texture_editor->window; }, "texture/0",
+         [](idle_editor& e) { return e.w->texture_editor->shell.editing == 1; }},
+        {"composer, first track", engine::workspace_mode::composer,
+         [](idle_editor& e) -> eg::asset_editor_shell& { return e.w->audio_editor->shell; },
+         [](idle_editor& e) -> tk::gui_panel& { return *e.w->audio_editor->window; }, "audio/0",
+         [](idle_editor& e) { return e.w->preview_state == 1; }},
+    };
+    for (const list_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        idle_editor e(true);
+        e.app().request_workspace_switch(c.mode);
+        ASSERT_TRUE(e.settle());
+        eg::asset_editor_shell& shell = c.shell(e);
+        tk::gui_tree_view& tree = *shell.list.tree;
+        std::string id = c.row;
+        if (id.empty())
+            for (const tk::gui_tree_view::row& r : tree.rows)
+                if (r.node->label == "Bent Ring") id = r.node->id;
+        const std::optional<row_spot> at = spot_of(tree, *shell.list.panel, c.window(e), id);
+        ASSERT_TRUE(at.has_value()) << "no row " << id << " in sight";
+        const auto click = [&](double when) {
+            core::mouse_move_to(core::mouse, at->x, at->y);
+            core::mouse_button_down_at(core::mouse, 0, at->x, at->y, when);
+            e.app().on_frame();
+            core::mouse_button_up_at(core::mouse, 0, at->x, at->y);
+            e.app().on_frame();
+        };
+        const double start = 1000.0;
+        click(start);
+        ASSERT_EQ(tree.selected_id, id) << "the click missed the row";
+        ASSERT_FALSE(c.opened(e));
+        // The frames that settle the click, then nothing until the second click 20 s later.
+        for (int i = 0; i < engine::editor_idle_policy::settle_frames; ++i) e.app().on_frame();
+        click(start + 20.0);
+        EXPECT_EQ(tree.selected_id, id);
+        EXPECT_FALSE(c.opened(e)) << "two clicks 20 s apart opened the row";
+        ASSERT_TRUE(e.settle());
+
+        click(start + 40.0);
+        click(start + 40.2);
+        EXPECT_TRUE(c.opened(e)) << "a double click did not open the row";
+        core::mouse_move_to(core::mouse, 960.0f, 540.0f);
+    }
+}
+
+// A modifier held alone changes nothing: its press draws, then the loop rests as if it were up.
+TEST(IdleEditor, AModifierHeldAloneLetsTheLoopRest) {
+    namespace k = runtime::key_code;
+    struct held_case {
+        const char* name;
+        std::uint16_t code;
+        int bit;
+    };
+    const held_case cases[] = {
+        {"Shift", k::shift, runtime::modifier_bit::shift},
+        {"right Shift", k::right_shift, runtime::modifier_bit::shift},
+        {"Ctrl", k::control, runtime::modifier_bit::control},
+        {"right Ctrl", k::right_control, runtime::modifier_bit::control},
+        {"Alt", k::option, runtime::modifier_bit::alt},
+        {"AltGr", k::right_option, runtime::modifier_bit::alt},
+        {"Super", k::command, runtime::modifier_bit::command},
+    };
+    idle_editor e(false);
+    ASSERT_TRUE(e.settle());
+    for (const held_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runtime::key_down(runtime::keyboard, c.code, c.bit);
+        e.app().on_frame();
+        EXPECT_EQ(e.app().idle_wait_seconds(), 0.0) << "the press is input";
+        for (int i = 0; i < engine::editor_idle_policy::settle_frames; ++i) e.app().on_frame();
+        EXPECT_GT(e.app().idle_wait_seconds(), 0.0) << "the held key keeps the loop drawing";
+        const std::size_t bytes = e.window().size();
+        std::fill(runtime::framebuffer.pixels, runtime::framebuffer.pixels + bytes, std::uint8_t{0x5a});
+        const std::uint64_t rested = e.app().rested_frames();
+        e.app().on_frame();
+        EXPECT_EQ(e.app().rested_frames(), rested + 1);
+        EXPECT_TRUE(e.window_is(0x5a)) << "a frame with only the key held drew";
+        runtime::key_up(runtime::keyboard, c.code, 0);
+        e.app().on_frame();
+        EXPECT_EQ(e.app().idle_wait_seconds(), 0.0) << "the release is input";
+        ASSERT_TRUE(e.settle());
+    }
 }
 
 }  // namespace

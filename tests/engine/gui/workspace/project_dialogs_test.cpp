@@ -1,6 +1,7 @@
 // The editor's dialogs wired to the application: made once and closed, the file picker's answer routed for
 // each of its sixteen requests, the dialogs that gave way to the picker coming back with their values, and
 // cleanup and project settings as undoable steps.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -293,6 +294,47 @@ TEST(ProjectDialogs, DotDotTypedIntoLoadProjectShowsTheParentFolder) {
     r.frame();
     expect_shown(start.parent_path().parent_path(), start.parent_path());
     r.escape();
+}
+
+// Two clicks on a project file in LOAD PROJECT 15 s apart only select it, however few frames were drawn in
+// between (a resting editor draws none); a double-click loads it.
+TEST(ProjectDialogs, TwoClicksFarApartInLoadProjectOnlySelectAndADoubleClickLoads) {
+    dialogs_rig r("load-two-clicks", valid_project("Open"));
+    const fs::path folder = r.fixture.home() / "shelf";
+    fs::create_directories(folder);
+    std::ofstream(folder / "other.qdy.txt", std::ios::binary) << text_of(valid_project("Other"));
+    r.w->request_load_project();
+    eg::file_picker_dialog& picker = *r.w->file_picker;
+    ASSERT_TRUE(picker.is_open());
+    picker.navigate_to(folder);
+    r.frame();
+    const auto& rows = picker.folder_tree->rows;
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const auto& e) { return e.node->label == "other.qdy.txt"; });
+    ASSERT_NE(row, rows.end());
+    const float x = picker.panel.x + picker.folder_tree->x + 100.0f;
+    const float y = picker.panel.y + picker.folder_tree->y + row->y - picker.folder_tree->scroll + row->height / 2.0f;
+    const auto nothing_loaded = [&] {
+        EXPECT_TRUE(picker.is_open());
+        EXPECT_FALSE(r.runtime().loader->busy());
+        EXPECT_EQ(r.project().name, "Open");
+    };
+
+    r.click_at(x, y);
+    EXPECT_EQ(picker.file_name_box->text, "other.qdy.txt");
+    nothing_loaded();
+    r.ui.clock += 15.0;
+    r.click_at(x, y);
+    EXPECT_EQ(picker.file_name_box->text, "other.qdy.txt");
+    nothing_loaded();
+
+    {
+        const gui_test::quick_frames quick(r.ui);
+        r.click_at(x, y);
+        r.click_at(x, y);
+    }
+    EXPECT_FALSE(picker.is_open());
+    r.finish_load();
+    EXPECT_EQ(r.project().name, "Other");
 }
 
 TEST(ProjectDialogs, AnAudioFileThatDoesNotDecodeIsRefusedWithTheReasonAndAddsNoTrack) {

@@ -268,7 +268,9 @@ struct walker {
         });
         if (row == nullptr) return;
         const eg::timeline_entry copy = *row;
-        const float t = static_cast<float>(between(0.0, project_end()));
+        float t = static_cast<float>(between(0.0, project_end()));
+        // Now and then where the row already has a key: that adds nothing.
+        if (!copy.key_times.empty() && chance(0.25)) t = copy.key_times[pick(copy.key_times.size())];
         op = fmt::format("add key to {} at {}", copy.id, t);
         r.widget.on_keyframe_add(copy, t);
     }
@@ -739,6 +741,29 @@ struct walker {
         if (known(h.undo.back())) return;
         for (const engine::edit_history::entry& e : h.redo)
             if (known(e)) return fail("a new step left a step to redo that was there before it");
+    }
+
+    // What a step that leaves every stored bit as it was must leave of the history.
+    struct history_before {
+        std::size_t undo_steps = 0;
+        step_spans redo;
+        bool unsaved = false;
+    };
+    history_before history_now() const {
+        const engine::edit_history& h = r.history();
+        history_before out{h.undo.size(), {}, h.has_unsaved_changes()};
+        for (const engine::edit_history::entry& e : h.redo) out.redo.emplace_back(e.revision_before, e.revision_after);
+        return out;
+    }
+    // A step that changed nothing the project stores made no new step, marked nothing unsaved and kept Redo.
+    void check_no_change_no_step(const history_before& before) {
+        const engine::edit_history& h = r.history();
+        if (h.undo.size() > before.undo_steps) return fail("a step that changed nothing left an undo step");
+        if (!before.unsaved && h.has_unsaved_changes()) return fail("a step that changed nothing left the project unsaved");
+        if (h.redo.size() < before.redo.size()) return fail("a step that changed nothing emptied Redo");
+        for (std::size_t i = 0; i < before.redo.size(); ++i)
+            if (std::make_pair(h.redo[i].revision_before, h.redo[i].revision_after) != before.redo[i])
+                return fail("a step that changed nothing changed what Redo holds");
     }
 
     // ---- The key a window or the inspector holds ----
@@ -1345,6 +1370,7 @@ struct walker {
     void run_step() {
         const std::string before = text_of(r.project());
         const step_spans steps_before = history_steps();
+        const history_before history_before_step = history_now();
         const bool valid_before = pv::validate_project(r.project()).empty();
         op = "nothing";
         if (r.w->messages->is_open()) r.w->messages->close();
@@ -1379,6 +1405,10 @@ struct walker {
         if (!failed) check_held_keys();
         if (!failed) check_new_step_left_no_redo(steps_before);
         if (choice >= 105) return;
+        if (failed) return;
+        // An undo or redo in the step moves Redo by itself, after whatever the step changed first.
+        const bool stepped_history = op.find("undo") != std::string::npos || op.find("redo") != std::string::npos;
+        if (!stepped_history && text_of(r.project()) == before) check_no_change_no_step(history_before_step);
         if (failed) return;
         if (valid_before) {
             const std::string issues = issues_text(r.project());

@@ -346,6 +346,51 @@ TEST(timeline_panel, toolbar_keys_go_on_the_selected_row_at_the_playhead) {
     EXPECT_EQ(text_of(t.r.project()), kept);
 }
 
+// Add KF where the selected track already has a key adds nothing: the project stays saved, no step is made
+// and a key undone before can still be redone; by the toolbar and by the A key over the timeline alike.
+TEST(timeline_panel, add_kf_on_a_taken_time_leaves_nothing_unsaved_and_redo_working) {
+    const struct {
+        const char* name;
+        std::function<void(panel_rig&)> add;
+    } ways[] = {
+        {"toolbar", [](panel_rig& t) { t.r.w->add_keyframe_at_playhead(); }},
+        {"A key",
+         [](panel_rig& t) {
+             t.ui.move(900.0f, 960.0f);  // on the timeline
+             t.ui.frame(t.manager);
+             t.ui.tap(key::a);
+             t.ui.frame(t.manager);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        panel_rig t("ws-add-kf-taken");
+        t.select("s1/cam");
+        const auto keys = [&] { return t.r.project().scenes[0].camera_tracks[0].keyframes.size(); };
+        const auto play_at = [&](float seconds) {
+            t.r.app().set_playback_time(seconds);
+            t.r.w->follow_playback_position(seconds);
+            t.ui.frame(t.manager);
+        };
+        // A key added at 3 s and undone, and the project saved as it then stands.
+        play_at(3.0f);
+        way.add(t);
+        ASSERT_EQ(keys(), 3u) << "a free time takes the key";
+        ASSERT_TRUE(t.r.w->undo());
+        t.r.history().mark_saved();
+        const std::string saved = text_of(t.r.project());
+        const std::size_t steps = t.r.history().undo.size();
+
+        play_at(2.0f);  // the camera's first key
+        way.add(t);
+        EXPECT_EQ(text_of(t.r.project()), saved);
+        EXPECT_FALSE(t.r.history().has_unsaved_changes());
+        EXPECT_EQ(t.r.history().undo.size(), steps) << "no step that does nothing";
+        ASSERT_TRUE(t.r.w->redo()) << "the undone key can still be redone";
+        EXPECT_EQ(keys(), 3u);
+    }
+}
+
 // Backspace typed into the Go To box while the pointer rests on the timeline, whose selected row has a key
 // at the playhead, edits the box and leaves the keyframe alone; with the box closed the same key deletes it.
 TEST(timeline_panel, backspace_in_the_go_to_box_keeps_the_key_at_the_playhead) {
