@@ -1,14 +1,19 @@
 // Editing values through the editor object, headless in editor mode. Each row stands alone.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app_editing_bench.h"
+#include "baked_track.h"
 #include "engine/editing/edit_history.h"
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/project/property_editor_values.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
+#include "platform/keyboard_state.h"
 
 namespace {
 
@@ -39,14 +44,11 @@ project layer_project() {
     return p;
 }
 
-// Apply on the layer, its position moving back and forth: every apply rebases the 10,000 keys and
-// snaps the first to the layer's values, folded into one history step, then the rows, the editors and
-// the runtime's full rebuild.
-void BM_layer_apply_10000_keys(benchmark::State& state) {
-    editor e;
-    e.use(layer_project());
+// Apply on layer `layer` of the first scene, its position moving back and forth.
+void run_layer_applies(benchmark::State& state, editor& e, std::size_t layer) {
     engine::gui::property_editor_values v;
     v.target.kind = 11;
+    v.target.item_index = layer;
     v.id = "layer_1";
     v.name = "Layer 1";
     v.primary = "effect.tunnel";
@@ -63,6 +65,31 @@ void BM_layer_apply_10000_keys(benchmark::State& state) {
     }
     if (!written) state.SkipWithError("an apply wrote nothing");
     state.counters["steps"] = static_cast<double>(e.app->history().undo.size());
+}
+
+// Apply on the layer: every apply rebases the 10,000 keys and snaps the first to the layer's values,
+// folded into one history step, then the rows, the editors and the runtime's full rebuild.
+void BM_layer_apply_10000_keys(benchmark::State& state) {
+    editor e;
+    e.use(layer_project());
+    run_layer_applies(state, e, 0);
+}
+
+// The same layer with ten keys in the sample's first scene, a baked object track of 100,000 keys beside it:
+// an apply costs what it touches, not the keys of the baked track.
+void BM_layer_apply_beside_100k_keys(benchmark::State& state) {
+    started_editor e;
+    project p = e.app->project();
+    framebuffer_layer layer = layer_project().scenes.front().framebuffer_layers.front();
+    layer.keyframes.resize(10);
+    layer.id = "layer_1";
+    scene_record& scene = p.scenes.front();
+    for (framebuffer_layer_keyframe& k : layer.keyframes) k.time += scene.start_time;
+    scene.framebuffer_layers.push_back(layer);
+    const std::size_t index = scene.framebuffer_layers.size() - 1;
+    if (state.range(0) == 1) bench_baked::add_baked_track(p, bench_baked::keys_100k);
+    e.use(std::move(p));
+    run_layer_applies(state, e, index);
 }
 
 // ---- The keyframe windows ----
@@ -86,7 +113,9 @@ void BM_keyframe_window_keystroke_2000_tracks(benchmark::State& state) {
             e.workspace->open_object_keyframe_editor("scene_1", 0, 10);
             state.ResumeTiming();
         }
-        x->set_text(++n % 2 ? "1.5" : "2.5");
+        // As a keystroke leaves the box: its text changed, not yet committed.
+        x->text = ++n % 2 ? "1.5" : "2.5";
+        x->caret = x->selection_anchor = x->selection_end = x->text.size();
         const auto typed = x->on_change;
         typed(x->text);
         state.PauseTiming();
@@ -101,6 +130,68 @@ void BM_keyframe_window_keystroke_2000_tracks(benchmark::State& state) {
 }
 
 BENCHMARK(BM_layer_apply_10000_keys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_layer_apply_beside_100k_keys)->ArgName("baked")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_keyframe_window_keystroke_2000_tracks)->ArgName("new_opening")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// A frame of the started editor (1920 x 1080, the GUI pass and the row rebuild an edit asks of the next
+// frame) in which one digit is typed into Position X of the object keyframe window, the box holding the
+// keyboard: the keystroke written as the window's step, the rows, the editors and the runtime refreshed.
+// Arguments: the keys of a baked object track beside the sample (0: the sample alone), and whether the
+// window shows a key of that track (else the first key of the track it copies, the sample's first).
+void BM_keyframe_window_typed_digit_frame(benchmark::State& state) {
+    started_editor e;
+    std::size_t scene = bench_baked::keyed_scene(e.app->project()), track = 0, key = 0;
+    if (state.range(0) > 0) {
+        project p = e.app->project();
+        const bench_baked::place baked = bench_baked::add_baked_track(p, static_cast<std::size_t>(state.range(0)));
+        scene = baked.scene;
+        if (state.range(1) == 1) {
+            track = baked.track;
+            key = static_cast<std::size_t>(state.range(0)) / 2;
+        }
+        e.use(std::move(p));
+    }
+    e.workspace->open_object_keyframe_editor(e.app->project().scenes[scene].id, track, key);
+    velmar::gamedev::gui::gui_input_box* x = e.workspace->keyframe_editors[2]->vector_inputs[0][0];
+    x->gain_focus();
+    const std::size_t bytes = static_cast<std::size_t>(1920) * 1080 * 4;
+    std::vector<std::uint8_t> preview(bytes, 40);
+    const auto frame = [&] {
+        e.workspace->draw_gui(e.surface.get(), 1.0f / 60.0f);
+        // What the application's frame does after the GUI pass of an edit.
+        if (e.app->pending_edit()) {
+            e.workspace->rebuild_timeline_entries();
+            e.app->set_pending_edit(false);
+        }
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    const std::size_t steps = e.app->history().undo.size();
+    bool written = true;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(e.surface->pixels, preview.data(), bytes);
+        // The box shows 1 or 2 with the caret at its end; the digit typed makes it 15 or 25.
+        x->text = ++n % 2 ? "1" : "2";
+        x->caret = x->selection_anchor = x->selection_end = 1;
+        runtime::clear_keyboard_frame(runtime::keyboard);
+        runtime::keyboard.text_input = "5";
+        const std::uint64_t revision = e.app->history().revision;
+        state.ResumeTiming();
+        frame();
+        state.PauseTiming();
+        written = written && e.app->history().revision != revision;
+        state.ResumeTiming();
+    }
+    runtime::clear_keyboard_frame(runtime::keyboard);
+    if (!written) state.SkipWithError("a typed digit wrote nothing");
+    state.counters["steps"] = static_cast<double>(e.app->history().undo.size() - steps);
+}
+BENCHMARK(BM_keyframe_window_typed_digit_frame)
+    ->ArgNames({"baked_keys", "in_baked"})
+    ->Args({0, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The edit history's steps: execute, undo and redo of one command on the sample project, on
 // 200 keyed object tracks, and with 20 meshes of 50,000 triangles that the step leaves alone
-// (the history must share them); a bake of 100,000 samples.
+// (the history must share them); a bake of 100,000 samples; one key moved beside a baked track of
+// 100,000 keys, next to a deep copy of that track's keys.
 #include <benchmark/benchmark.h>
 
 #include "engine/editing/command_builders.h"
 #include "engine/editing/edit_history.h"
 #include "engine/project/project_file.h"
 #include "renderer/geometry/mesh_primitives.h"
+#include "baked_track.h"
 #include "timeline_bench_project.h"
 
 #include <filesystem>
@@ -109,5 +111,59 @@ void BM_bake_100k_samples(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_bake_100k_samples)->Unit(benchmark::kMillisecond);
+
+// One key of the sample moved as one edit (execute_edit, the window's way of writing), the sample holding
+// beside it a baked track of 10,000 or 100,000 keys; then one key of the baked track itself.
+void BM_edit_one_key_beside_baked_track(benchmark::State& state) {
+    project p = sample_project();
+    const bench_baked::place baked = bench_baked::add_baked_track(p, static_cast<std::size_t>(state.range(0)));
+    const bool in_baked = state.range(1) == 1;
+    const std::size_t track = in_baked ? baked.track : 0;
+    const std::size_t key = in_baked ? p.scenes[baked.scene].object_tracks[track].keyframes.size() / 2 : 0;
+    edit_history h;
+    bool written = true;
+    int i = 0;
+    for (auto _ : state) {
+        const float x = ++i % 2 ? 1.25f : 2.5f;
+        const timeline_command_result r =
+            h.execute_edit(p, timeline_change_kind::transform, "", [&](project& q) {
+                q.scenes[baked.scene].object_tracks[track].keyframes[key].position[0] = x;
+                timeline_command_result out;
+                out.ok = out.changed = true;
+                return out;
+            });
+        written = written && r.ok && r.changed;
+        state.PauseTiming();
+        if (h.undo.size() > 64) h.clear();
+        state.ResumeTiming();
+    }
+    if (!written) state.SkipWithError("an edit wrote nothing");
+}
+BENCHMARK(BM_edit_one_key_beside_baked_track)
+    ->ArgNames({"keys", "in_baked"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The yardstick of the edit above: a deep copy of the baked track's keys, into memory it had before
+// (kept 0) or kept as a history step keeps its copy, up to 64 of them (kept 1).
+void BM_copy_baked_track_keys(benchmark::State& state) {
+    project p = sample_project();
+    const bench_baked::place baked = bench_baked::add_baked_track(p, static_cast<std::size_t>(state.range(0)));
+    const std::vector<object_keyframe>& keys = p.scenes[baked.scene].object_tracks[baked.track].keyframes;
+    const bool kept = state.range(1) == 1;
+    std::vector<std::vector<object_keyframe>> held;
+    for (auto _ : state) {
+        std::vector<object_keyframe> copy(keys);
+        benchmark::DoNotOptimize(copy.data());
+        if (kept) held.push_back(std::move(copy));
+        state.PauseTiming();
+        if (held.size() > 64) held.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_copy_baked_track_keys)
+    ->ArgNames({"keys", "kept"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

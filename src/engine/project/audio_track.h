@@ -60,5 +60,7 @@ audio_track read_audio_track(tokenizer& tok);
 audio_control_keyframe read_audio_control_keyframe(tokenizer& tok);
 // Level 1 for project audio, 2 for a scene's clips.
 std::ostream& write_audio_track(std::ostream& out, const audio_track& track, int level);
+// One control keyframe block, as its track writes it.
+std::ostream& write_keyframe(std::ostream& out, const audio_control_keyframe& key, int level);
 
 }  // namespace velmar::gamedev::engine::project_format

@@ -74,5 +74,8 @@ light_keyframe read_light_keyframe(tokenizer& tok);
 // Level of the block's first line: 2 inside a scene.
 std::ostream& write_camera_track(std::ostream& out, const camera_track& track, int level = 2);
 std::ostream& write_light_track(std::ostream& out, const light_track& track, int level = 2);
+// One keyframe block, as its track writes it (level 3 inside a scene).
+std::ostream& write_keyframe(std::ostream& out, const camera_keyframe& key, int level);
+std::ostream& write_keyframe(std::ostream& out, const light_keyframe& key, int level);
 
 }  // namespace velmar::gamedev::engine::project_format

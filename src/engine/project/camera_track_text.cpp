@@ -33,18 +33,14 @@ Track read_track(tokenizer& tok, std::string_view block_name, ReadKey read_key) 
     return track;
 }
 
-template <typename Track, typename WriteKey>
-void write_track(std::ostream& out, const Track& track, int level, std::string_view keyword, WriteKey write_key) {
+template <typename Track>
+void write_track(std::ostream& out, const Track& track, int level, std::string_view keyword) {
     const block_writer w = block_writer(out, level).open(keyword);
     w.text("id", track.id);
     w.text("name", track.name);
     w.raw("interpolation", interpolation_mode_name(track.interpolation));
     for (const modifier& m : track.modifiers) write_modifier(out, m, w.level());
-    for (const auto& k : track.keyframes) {
-        const block_writer kw = w.open("keyframe");
-        write_key(kw, k);
-        kw.close();
-    }
+    for (const auto& k : track.keyframes) write_keyframe(out, k, w.level());
     w.close();
 }
 
@@ -100,39 +96,49 @@ light_track read_light_track(tokenizer& tok) {
     return read_track<light_track>(tok, "light_track", read_light_keyframe);
 }
 
+std::ostream& write_keyframe(std::ostream& out, const camera_keyframe& k, int level) {
+    const block_writer w = block_writer(out, level).open("keyframe");
+    w.time("time", k.time);
+    w.boolean("active", k.active);
+    w.floats("pos", k.position, 3);
+    w.floats("target", k.target, 3);
+    w.real("yaw", k.yaw);
+    w.real("pitch", k.pitch);
+    w.real("roll", k.roll);
+    w.real("fov", k.fov);
+    w.real("nearZ", k.near_z);
+    w.close();
+    return out;
+}
+
+std::ostream& write_keyframe(std::ostream& out, const light_keyframe& k, int level) {
+    const block_writer w = block_writer(out, level).open("keyframe");
+    w.time("time", k.time);
+    w.boolean("active", k.active);
+    w.raw("type", light_type_name(k.type));
+    w.floats("position", k.position, 3);
+    w.floats("direction", k.direction, 3);
+    w.color("color", k.color);
+    w.real("intensity", k.intensity);
+    w.real("radius", k.radius);
+    w.real("ambient", k.ambient);
+    w.real("shininess", k.shininess);
+    w.real("wrap", k.wrap);
+    w.real("decay", k.decay);
+    w.boolean("casts_shadows", k.casts_shadows);
+    w.real("inner_angle", k.inner_angle);
+    w.real("outer_angle", k.outer_angle);
+    w.close();
+    return out;
+}
+
 std::ostream& write_camera_track(std::ostream& out, const camera_track& track, int level) {
-    write_track(out, track, level, "camera_track", [](const block_writer& w, const camera_keyframe& k) {
-        w.time("time", k.time);
-        w.boolean("active", k.active);
-        w.floats("pos", k.position, 3);
-        w.floats("target", k.target, 3);
-        w.real("yaw", k.yaw);
-        w.real("pitch", k.pitch);
-        w.real("roll", k.roll);
-        w.real("fov", k.fov);
-        w.real("nearZ", k.near_z);
-    });
+    write_track(out, track, level, "camera_track");
     return out;
 }
 
 std::ostream& write_light_track(std::ostream& out, const light_track& track, int level) {
-    write_track(out, track, level, "light_track", [](const block_writer& w, const light_keyframe& k) {
-        w.time("time", k.time);
-        w.boolean("active", k.active);
-        w.raw("type", light_type_name(k.type));
-        w.floats("position", k.position, 3);
-        w.floats("direction", k.direction, 3);
-        w.color("color", k.color);
-        w.real("intensity", k.intensity);
-        w.real("radius", k.radius);
-        w.real("ambient", k.ambient);
-        w.real("shininess", k.shininess);
-        w.real("wrap", k.wrap);
-        w.real("decay", k.decay);
-        w.boolean("casts_shadows", k.casts_shadows);
-        w.real("inner_angle", k.inner_angle);
-        w.real("outer_angle", k.outer_angle);
-    });
+    write_track(out, track, level, "light_track");
     return out;
 }
 

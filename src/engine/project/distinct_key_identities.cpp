@@ -9,8 +9,18 @@ namespace velmar::gamedev::engine {
 
 namespace {
 
+// Keys made one after another hold rising identities: such a list is told distinct in one plain pass,
+// without a set of a long list's keys on every edit.
+template <typename Keyframe>
+bool rising_identities(const std::vector<Keyframe>& keys) {
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].identity.value() <= keys[i - 1].identity.value()) return false;
+    return true;
+}
+
 template <typename Keyframe>
 void make_distinct(core::cow_vector<Keyframe>& keys, std::unordered_set<std::uint64_t>& seen) {
+    if (rising_identities(keys.get())) return;
     seen.clear();
     bool repeated = false;
     for (const Keyframe& k : keys.get())

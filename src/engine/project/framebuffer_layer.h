@@ -72,5 +72,7 @@ class tokenizer;
 framebuffer_layer read_framebuffer_layer(tokenizer& tok);
 framebuffer_layer_keyframe read_framebuffer_layer_keyframe(tokenizer& tok);
 std::ostream& write_framebuffer_layer(std::ostream& out, const framebuffer_layer& layer, int level = 2);
+// One keyframe block, as its layer writes it (level 3 inside a scene).
+std::ostream& write_keyframe(std::ostream& out, const framebuffer_layer_keyframe& key, int level);
 
 }  // namespace velmar::gamedev::engine::project_format

@@ -83,6 +83,17 @@ framebuffer_layer read_framebuffer_layer(tokenizer& tok) {
     return layer;
 }
 
+std::ostream& write_keyframe(std::ostream& out, const framebuffer_layer_keyframe& k, int level) {
+    const block_writer w = block_writer(out, level).open("keyframe");
+    w.time("time", k.time);
+    w.boolean("active", k.active);
+    write_switches(w, k.state);
+    write_blend(w, k.state);
+    write_placement(w, k.state);
+    w.close();
+    return out;
+}
+
 std::ostream& write_framebuffer_layer(std::ostream& out, const framebuffer_layer& layer, int level) {
     const block_writer w = block_writer(out, level).open("framebuffer_layer");
     w.text("id", layer.id);
@@ -94,15 +105,7 @@ std::ostream& write_framebuffer_layer(std::ostream& out, const framebuffer_layer
     write_blend(w, layer);
     w.raw("interpolation", interpolation_mode_name(layer.interpolation));
     write_placement(w, layer);
-    for (const framebuffer_layer_keyframe& k : layer.keyframes) {
-        const block_writer kw = w.open("keyframe");
-        kw.time("time", k.time);
-        kw.boolean("active", k.active);
-        write_switches(kw, k.state);
-        write_blend(kw, k.state);
-        write_placement(kw, k.state);
-        kw.close();
-    }
+    for (const framebuffer_layer_keyframe& k : layer.keyframes) write_keyframe(out, k, w.level());
     for (const modifier& m : layer.modifiers) write_modifier(out, m, w.level());
     w.close();
     return out;

@@ -77,5 +77,8 @@ object_track read_object_track(tokenizer& tok);
 material_keyframe read_material_keyframe(tokenizer& tok);
 object_keyframe read_object_keyframe(tokenizer& tok);
 std::ostream& write_object_track(std::ostream& out, const object_track& track, int level = 2);
+// One keyframe block, as its track writes it (level 3 inside a scene).
+std::ostream& write_keyframe(std::ostream& out, const material_keyframe& key, int level);
+std::ostream& write_keyframe(std::ostream& out, const object_keyframe& key, int level);
 
 }  // namespace velmar::gamedev::engine::project_format

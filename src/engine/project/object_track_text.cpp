@@ -100,6 +100,26 @@ object_track read_object_track(tokenizer& tok) {
     return t;
 }
 
+std::ostream& write_keyframe(std::ostream& out, const material_keyframe& k, int level) {
+    const block_writer w = block_writer(out, level).open("material_keyframe");
+    w.time("time", k.time);
+    w.boolean("active", k.active);
+    write_material_lines(w, k);
+    w.close();
+    return out;
+}
+
+std::ostream& write_keyframe(std::ostream& out, const object_keyframe& k, int level) {
+    const block_writer w = block_writer(out, level).open("keyframe");
+    w.time("time", k.time);
+    w.boolean("active", k.active);
+    w.floats("pos", k.position, 3);
+    w.floats("rot", k.rotation, 3);
+    w.floats("scl", k.scale, 3);
+    w.close();
+    return out;
+}
+
 std::ostream& write_object_track(std::ostream& out, const object_track& t, int level) {
     const block_writer w = block_writer(out, level).open("object_track");
     w.text("id", t.id);
@@ -107,23 +127,9 @@ std::ostream& write_object_track(std::ostream& out, const object_track& t, int l
     w.text("mesh_asset_id", t.mesh_asset_id);
     w.raw("interpolation", interpolation_mode_name(t.interpolation));
     write_material_lines(w, t);
-    for (const material_keyframe& k : t.material_keyframes) {
-        const block_writer kw = w.open("material_keyframe");
-        kw.time("time", k.time);
-        kw.boolean("active", k.active);
-        write_material_lines(kw, k);
-        kw.close();
-    }
+    for (const material_keyframe& k : t.material_keyframes) write_keyframe(out, k, w.level());
     for (const modifier& m : t.modifiers) write_modifier(out, m, w.level());
-    for (const object_keyframe& k : t.keyframes) {
-        const block_writer kw = w.open("keyframe");
-        kw.time("time", k.time);
-        kw.boolean("active", k.active);
-        kw.floats("pos", k.position, 3);
-        kw.floats("rot", k.rotation, 3);
-        kw.floats("scl", k.scale, 3);
-        kw.close();
-    }
+    for (const object_keyframe& k : t.keyframes) write_keyframe(out, k, w.level());
     w.close();
     return out;
 }

@@ -40,5 +40,7 @@ class tokenizer;
 postprocess_track read_postprocess_track(tokenizer& tok);
 postprocess_keyframe read_postprocess_keyframe(tokenizer& tok);
 std::ostream& write_postprocess_track(std::ostream& out, const postprocess_track& track, int level = 2);
+// One keyframe block, as its track writes it (level 3 inside a scene).
+std::ostream& write_keyframe(std::ostream& out, const postprocess_keyframe& key, int level);
 
 }  // namespace velmar::gamedev::engine::project_format

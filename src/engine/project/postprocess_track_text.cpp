@@ -37,27 +37,30 @@ postprocess_track read_postprocess_track(tokenizer& tok) {
     return t;
 }
 
+std::ostream& write_keyframe(std::ostream& out, const postprocess_keyframe& k, int level) {
+    const block_writer w = block_writer(out, level).open("keyframe");
+    w.time("time", k.time);
+    w.boolean("active", k.active);
+    w.real("fake_phong_intensity", k.fake_phong_intensity);
+    w.real("bloom_intensity", k.bloom_intensity);
+    w.real("blur_level", k.blur_level);
+    w.real("zoom_blur_level", k.zoom_blur_level);
+    w.real("twirl_level", k.twirl_level);
+    w.real("wave_level", k.wave_level);
+    w.real("image_displacement_level", k.image_displacement_level);
+    w.real("vhs_glitch_level", k.vhs_glitch_level);
+    w.real("fade_level", k.fade_level);
+    w.raw("fade_color", format_opaque_color(k.fade_color));
+    w.close();
+    return out;
+}
+
 std::ostream& write_postprocess_track(std::ostream& out, const postprocess_track& t, int level) {
     const block_writer w = block_writer(out, level).open("postprocess_track");
     w.text("id", t.id);
     w.text("name", t.name);
     w.raw("interpolation", interpolation_mode_name(t.interpolation));
-    for (const postprocess_keyframe& k : t.keyframes) {
-        const block_writer kw = w.open("keyframe");
-        kw.time("time", k.time);
-        kw.boolean("active", k.active);
-        kw.real("fake_phong_intensity", k.fake_phong_intensity);
-        kw.real("bloom_intensity", k.bloom_intensity);
-        kw.real("blur_level", k.blur_level);
-        kw.real("zoom_blur_level", k.zoom_blur_level);
-        kw.real("twirl_level", k.twirl_level);
-        kw.real("wave_level", k.wave_level);
-        kw.real("image_displacement_level", k.image_displacement_level);
-        kw.real("vhs_glitch_level", k.vhs_glitch_level);
-        kw.real("fade_level", k.fade_level);
-        kw.raw("fade_color", format_opaque_color(k.fade_color));
-        kw.close();
-    }
+    for (const postprocess_keyframe& k : t.keyframes) write_keyframe(out, k, w.level());
     w.close();
     return out;
 }

@@ -25,5 +25,9 @@ class tokenizer;
 
 scene_settings_keyframe read_scene_settings_keyframe(tokenizer& tok);
 std::ostream& write_scene_settings_keyframe(std::ostream& out, const scene_settings_keyframe& key, int level = 2);
+// The same under the name every key block writer has.
+inline std::ostream& write_keyframe(std::ostream& out, const scene_settings_keyframe& key, int level) {
+    return write_scene_settings_keyframe(out, key, level);
+}
 
 }  // namespace velmar::gamedev::engine::project_format

@@ -92,6 +92,16 @@ audio_track read_audio_track(tokenizer& tok) {
     return a;
 }
 
+std::ostream& write_keyframe(std::ostream& out, const audio_control_keyframe& k, int level) {
+    const block_writer w = block_writer(out, level).open("control_keyframe");
+    w.time("time", k.time);
+    w.time("source_offset", k.source_offset);
+    write_mix_lines(w, k);
+    w.boolean("active", k.active);
+    w.close();
+    return out;
+}
+
 std::ostream& write_audio_track(std::ostream& out, const audio_track& a, int level) {
     const block_writer w = block_writer(out, level).open("audio_track");
     w.text("id", a.id);
@@ -105,14 +115,7 @@ std::ostream& write_audio_track(std::ostream& out, const audio_track& a, int lev
     write_mix_lines(w, a);
     w.boolean("loop", a.loop);
     w.boolean("enabled", a.enabled);
-    for (const audio_control_keyframe& k : a.control_keyframes) {
-        const block_writer kw = w.open("control_keyframe");
-        kw.time("time", k.time);
-        kw.time("source_offset", k.source_offset);
-        write_mix_lines(kw, k);
-        kw.boolean("active", k.active);
-        kw.close();
-    }
+    for (const audio_control_keyframe& k : a.control_keyframes) write_keyframe(out, k, w.level());
     w.close();
     return out;
 }

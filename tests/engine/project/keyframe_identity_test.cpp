@@ -3,7 +3,10 @@
 // without copying the lists that need nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/project/distinct_key_identities.h"
 #include "engine/project/project.h"
@@ -66,6 +69,42 @@ TEST(keyframe_identity, keys_sharing_one_are_told_apart_and_lists_that_need_noth
               snapshot.scenes[0].camera_tracks[1].keyframes.get().data())
         << "a list whose keys are apart is not copied";
     EXPECT_TRUE(p.scenes[0].camera_tracks == snapshot.scenes[0].camera_tracks);
+}
+
+// Lists in every order of identities: keys made in turn, in reverse, and with one repeated next to its
+// twin or after others. Only the repeats are told apart, and a list without any stays shared.
+TEST(keyframe_identity, repeats_are_found_in_any_order) {
+    const camera_keyframe a, b, c;  // made in turn: rising identities
+    struct order {
+        const char* what;
+        std::vector<camera_keyframe> keys;
+        bool repeated;
+    };
+    const order orders[] = {
+        {"rising", {a, b, c}, false},
+        {"falling", {c, b, a}, false},
+        {"a twin next to it", {a, b, b}, true},
+        {"a twin after a rise", {a, b, c, a}, true},
+        {"a twin after a fall", {c, a, c}, true},
+        {"one key", {a}, false},
+    };
+    for (const order& o : orders) {
+        SCOPED_TRACE(o.what);
+        project p;
+        p.scenes.resize(1);
+        p.scenes[0].camera_tracks.resize(1);
+        p.scenes[0].camera_tracks[0].keyframes = o.keys;
+        const project snapshot = p;
+        make_key_identities_distinct(p);
+        const std::vector<camera_keyframe>& keys = p.scenes[0].camera_tracks[0].keyframes;
+        std::vector<std::uint64_t> ids;
+        for (const camera_keyframe& k : keys) ids.push_back(k.identity.value());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "every key its own";
+        EXPECT_EQ(keys.data() != snapshot.scenes[0].camera_tracks[0].keyframes.get().data(), o.repeated)
+            << "copied exactly when a key was told apart";
+        EXPECT_EQ(keys[0].identity.value(), o.keys[0].identity.value()) << "the first keeps its own";
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/gui/explorer/explorer_node_text.h"
 #include "engine/project/project.h"
+#include "engine/project/same_key_bits.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -163,10 +164,13 @@ void explorer_tree_builder::put_keyframes(tree_node& node, core::cow_vector<Key>
     // The very list the rows were written from holds the same keyframes: their texts still stand, and
     // under an unchanged track id so do their ids.
     const bool texts_kept = built.shares_with(keys) && node.children.size() >= count;
+    // A copy of that list, as an edit of one key leaves it: only the keys whose bits changed are written again.
+    const bool copy_of_built = !texts_kept && same_id && built.size() == count && node.children.size() >= count;
     node.children.resize(count + extra);
     if (!texts_kept || !same_id) {
         char suffix[32] = "/kf";
         for (std::size_t k = 0; k < count; ++k) {
+            if (copy_of_built && same_key_bits(built[k], list[k])) continue;
             tree_node& row = node.children[k];
             const std::to_chars_result end = std::to_chars(suffix + 3, suffix + sizeof suffix, k);
             const std::string_view tail(suffix, static_cast<std::size_t>(end.ptr - suffix));

@@ -1,6 +1,9 @@
 #include "engine/gui/timeline/timeline_entries_builder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -20,9 +23,16 @@ class row_writer {
 public:
     explicit row_writer(std::vector<timeline_entry>& rows) : rows_(rows) {}
 
-    // The next row, set up as the timeline_entry constructor would (id = scene_key + "/" + item_id).
+    // Room for a track's modifier source, reused from row to row.
+    std::string modifier_scratch;
+
+    // The row the next one is written over, if any.
+    const timeline_entry* last_at_next() const { return used_ < rows_.size() ? &rows_[used_] : nullptr; }
+
+    // The next row, set up as the timeline_entry constructor would (id = scene_key + "/" + item_id); with
+    // `keep_keys` its keys stay as they were written, with no value or colour a widget gave them.
     std::size_t next(const std::string& scene_key, const std::string& scene_name, const std::string& item_id,
-                     const std::string& label, std::int32_t kind, const char* category) {
+                     const std::string& label, std::int32_t kind, const char* category, bool keep_keys = false) {
         if (used_ == rows_.size()) rows_.emplace_back();
         timeline_entry& row = rows_[used_];
         row.id.assign(scene_key).append("/").append(item_id);
@@ -34,11 +44,19 @@ public:
         row.channel.clear();
         row.clip_id.clear();
         row.category = category;
-        row.key_times.clear();
-        row.key_values.clear();
-        row.key_colors.clear();
-        row.key_procedural.clear();
-        row.key_remove.clear();
+        if (keep_keys) {
+            std::fill(row.key_values.begin(), row.key_values.end(), std::nullopt);
+            std::fill(row.key_colors.begin(), row.key_colors.end(), std::nullopt);
+        } else {
+            row.key_times.clear();
+            row.key_values.clear();
+            row.key_colors.clear();
+            row.key_procedural.clear();
+            row.key_remove.clear();
+            row.keys_source = nullptr;
+            row.keys_source_hold.reset();
+            row.keys_source_modifiers.clear();
+        }
         row.child_rows.clear();
         row.start_time = 0.0f;
         row.end_time = 0.0f;
@@ -170,16 +188,38 @@ void add_channel_keys(timeline_entry& row, const core::cow_vector<Keyframe>& key
         add_key(row, static_cast<float>(offset + keyframes[i].time), prefix, "", i + 1, false, !keyframes[i].active);
 }
 
+// What a track row's modifier keys are written from: each modifier's start, bit for bit, and id.
+void write_modifier_source(const std::vector<modifier>& modifiers, std::string& out) {
+    out.clear();
+    for (const modifier& m : modifiers) {
+        char start[sizeof m.start_time];
+        std::memcpy(start, &m.start_time, sizeof start);
+        out.append(start, sizeof start).append(m.id).push_back('\0');
+    }
+}
+
 template <typename Track>
 std::size_t add_track_row(row_writer& out, const std::string& scene_key, const scene_record& scene,
                           const Track& track, std::string_view prefix, std::size_t index, timeline_entry_kind kind) {
-    const std::size_t at = out.next(scene_key, scene.name, effective_item_id(track.id, prefix, index), track.name,
-                                    kind_of(kind), "Scenes");
+    const std::string item = effective_item_id(track.id, prefix, index);
+    std::string& modifiers = out.modifier_scratch;
+    write_modifier_source(track.modifiers, modifiers);
+    // Written over the row of the very same keys, modifiers and id (a track the edit left alone): its keys
+    // still stand, and a long track costs nothing.
+    const timeline_entry* last = out.last_at_next();
+    const bool kept = last && track.keyframes.block() && last->keys_source == track.keyframes.block() &&
+                      last->item_id == item && last->keys_source_modifiers == modifiers;
+    const std::size_t at = out.next(scene_key, scene.name, item, track.name, kind_of(kind), "Scenes", kept);
     timeline_entry& row = out[at];
-    row.reserve_keys(track.keyframes.size() + track.modifiers.size());
-    add_keyframe_keys(row, track.keyframes);
-    add_modifier_keys(row, track.modifiers);
-    sort_row_keys(row);
+    if (!kept) {
+        row.reserve_keys(track.keyframes.size() + track.modifiers.size());
+        add_keyframe_keys(row, track.keyframes);
+        add_modifier_keys(row, track.modifiers);
+        sort_row_keys(row);
+        row.keys_source = track.keyframes.block();
+        row.keys_source_hold = std::make_shared<const decltype(track.keyframes)>(track.keyframes);
+        row.keys_source_modifiers = modifiers;
+    }
     apply_track_range(row, scene, track.keyframes);
     return at;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,12 @@ struct timeline_entry {
     bool has_fade_out = false;
     bool expanded = true;
     bool is_channel = false;
+    // What a track row's keys were written from: its keyframe list's block (with a copy of the list that
+    // holds it, so that no other list takes its address) and its modifiers' starts and ids. A rebuild over
+    // the same keeps the keys as they are.
+    const void* keys_source = nullptr;
+    std::shared_ptr<const void> keys_source_hold;
+    std::string keys_source_modifiers;
 
     timeline_entry() = default;
     // id = scene_id + "/" + item_id; the other arguments set their fields.

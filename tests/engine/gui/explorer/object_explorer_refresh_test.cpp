@@ -74,6 +74,26 @@ TEST(explorer_refresh, equals_a_whole_rebuild_after_every_edit_undo_and_redo) {
     const std::vector<edit> edits = {
         {"edit a keyframe's value",
          [](engine::project& p, names_map&) { p.scenes[0].camera_tracks[0].keyframes[0].position[0] = 3.5f; }},
+        {"-0 over a keyframe's 0",
+         [](engine::project& p, names_map&) { p.scenes[0].object_tracks[0].keyframes[1].rotation[1] = -0.0f; }},
+        {"one key of a long list",
+         [](engine::project& p, names_map&) {
+             auto& keys = p.scenes[0].object_tracks[0].keyframes;
+             for (int k = 0; k < 200; ++k) {
+                 keys.push_back(keys.back());
+                 keys.back().time += 0.25;
+                 keys.back().identity = {};
+             }
+         }},
+        {"its middle key's scale", [](engine::project& p, names_map&) {
+             p.scenes[0].object_tracks[0].keyframes[100].scale[2] = 0.125f;
+         }},
+        {"a light keyframe's colour",
+         [](engine::project& p, names_map&) {
+             auto& keys = p.scenes[0].light_tracks[0].keyframes;
+             if (keys.empty()) keys.resize(1);
+             keys[0].color = 0xFF102030u;
+         }},
         {"move a keyframe in time",
          [](engine::project& p, names_map&) { p.scenes[0].object_tracks[0].keyframes[1].time = 3.25; }},
         {"deactivate a keyframe",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -275,6 +276,49 @@ TEST(timeline_entries, rows_written_over_old_rows_equal_a_fresh_build) {
         }
         eg::build_timeline_entries(sequence[i], rows);
         expect_same_rows(rows, eg::build_timeline_entries(sequence[i]));
+    }
+}
+
+// Rows written again over the rows of the same project after each edit keep the keys of tracks the edit
+// left alone and write the others; either way the rows equal a fresh build, whatever a widget did to them.
+TEST(timeline_entries, rows_rebuilt_after_an_edit_equal_a_fresh_build) {
+    using velmar::gamedev::engine::object_keyframe;
+    project p = fixture_project();
+    auto& long_keys = p.scenes[0].object_tracks[0].keyframes;
+    for (int i = 0; i < 300; ++i) {
+        object_keyframe k;
+        k.time = 0.01 * i;
+        k.active = i % 7 != 0;
+        long_keys.push_back(k);
+    }
+    p.scenes[0].object_tracks.push_back(p.scenes[0].object_tracks[0]);
+    p.scenes[0].object_tracks.back().id = "box_2";
+    const std::function<void(project&)> edits[] = {
+        [](project&) {},  // every list the same
+        [](project& q) { q.scenes[0].object_tracks[0].keyframes[150].time = 9.5; },
+        [](project& q) { q.scenes[0].object_tracks[0].keyframes[3].active = false; },
+        [](project& q) { q.scenes[0].object_tracks[0].keyframes[4].time = -0.0; },
+        [](project& q) { q.scenes[0].camera_tracks[0].modifiers.back().start_time += 1.0; },
+        [](project& q) { q.scenes[0].camera_tracks[0].modifiers.back().id = "renamed_modifier"; },
+        [](project& q) { q.scenes[0].object_tracks[0].id = "renamed_track"; },
+        [](project& q) { std::swap(q.scenes[0].object_tracks.front(), q.scenes[0].object_tracks.back()); },
+        [](project& q) { q.scenes[0].object_tracks.erase(q.scenes[0].object_tracks.begin()); },
+        [](project& q) { q.scenes[1].start_time += 2.0; },
+    };
+    std::vector<eg::timeline_entry> rows;
+    eg::build_timeline_entries(p, rows);
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        SCOPED_TRACE(i);
+        edits[i](p);
+        for (int twice = 0; twice < 2; ++twice) {
+            for (eg::timeline_entry& r : rows) {
+                r.expanded = false;
+                for (auto& v : r.key_values) v = 1.0f;
+                for (auto& c : r.key_colors) c = eg::key_color{1, 2, 3, 4};
+            }
+            eg::build_timeline_entries(p, rows);
+            expect_same_rows(rows, eg::build_timeline_entries(p));
+        }
     }
 }
 

@@ -36,6 +36,7 @@
 #include "engine/gui/dialogs/scene_manager_dialog.h"
 #include "engine/gui/inspector/property_editor_dialog.h"
 #include "engine/gui/timeline/keyframe_editor_base.h"
+#include "engine/gui/timeline/timeline_entries_builder.h"
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
@@ -43,6 +44,7 @@
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
 #include "engine/project/property_target.h"
 #include "engine/project/record_ids.h"
+#include "engine/project/stored_bits.h"
 #include "engine/project_validation/validate_project.h"
 #include "engine/project_validation/validated_project_file.h"
 #include "engine/timeline/scene_evaluation.h"
@@ -1367,8 +1369,29 @@ struct walker {
         project_start = text_of(r.project());
     }
 
+    // The comparison every edit makes agrees with the whole text: the project before the step (sharing what
+    // the step left alone) against the project after it.
+    void check_stored_bits(const engine::project& before_step, const std::string& before) {
+        if (engine::same_stored_bits(before_step, r.project()) != (text_of(r.project()) == before))
+            fail("the stored-bits comparison disagrees with the saved text");
+    }
+    // Rows rebuilt over the rows shown (keeping those of lists the step left alone) come out as a fresh build.
+    void check_rows_rebuilt() {
+        r.w->eg::editor_workspace::rebuild_timeline_entries();
+        const std::vector<eg::timeline_entry> fresh = eg::build_timeline_entries(r.project());
+        const std::vector<eg::timeline_entry>& rows = r.widget.rows;
+        bool same = rows.size() == fresh.size();
+        for (std::size_t i = 0; same && i < rows.size(); ++i)
+            same = rows[i].id == fresh[i].id && rows[i].key_times == fresh[i].key_times &&
+                   rows[i].key_ids == fresh[i].key_ids && rows[i].key_procedural == fresh[i].key_procedural &&
+                   rows[i].key_remove == fresh[i].key_remove && rows[i].start_time == fresh[i].start_time &&
+                   rows[i].end_time == fresh[i].end_time && rows[i].has_range == fresh[i].has_range;
+        if (!same) fail("the rows rebuilt over the shown ones differ from a fresh build");
+    }
+
     void run_step() {
         const std::string before = text_of(r.project());
+        const engine::project before_step = r.project();
         const step_spans steps_before = history_steps();
         const history_before history_before_step = history_now();
         const bool valid_before = pv::validate_project(r.project()).empty();
@@ -1404,6 +1427,8 @@ struct walker {
         r.w->eg::editor_workspace::refresh_editors();
         if (!failed) check_held_keys();
         if (!failed) check_new_step_left_no_redo(steps_before);
+        if (!failed) check_stored_bits(before_step, before);
+        if (!failed) check_rows_rebuilt();
         if (choice >= 105) return;
         if (failed) return;
         // An undo or redo in the step moves Redo by itself, after whatever the step changed first.

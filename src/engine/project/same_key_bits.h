@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/project/audio_track.h"
+#include "engine/project/camera_track.h"
+#include "engine/project/framebuffer_layer.h"
+#include "engine/project/object_track.h"
+#include "engine/project/postprocess_track.h"
+#include "engine/project/scene_settings_keyframe.h"
+
+namespace velmar::gamedev::engine {
+
+// Whether two keys hold the same bits in every field a save writes, their identities aside: then they write
+// the same text and show the same. Floats compare bit for bit (-0 is not 0); two NaNs of other payloads
+// differ here though a save writes them alike, so a key that differs may still write the same text.
+bool same_key_bits(const camera_keyframe& a, const camera_keyframe& b);
+bool same_key_bits(const light_keyframe& a, const light_keyframe& b);
+bool same_key_bits(const object_keyframe& a, const object_keyframe& b);
+bool same_key_bits(const material_keyframe& a, const material_keyframe& b);
+bool same_key_bits(const framebuffer_layer_keyframe& a, const framebuffer_layer_keyframe& b);
+bool same_key_bits(const postprocess_keyframe& a, const postprocess_keyframe& b);
+bool same_key_bits(const audio_control_keyframe& a, const audio_control_keyframe& b);
+bool same_key_bits(const scene_settings_keyframe& a, const scene_settings_keyframe& b);
+
+}  // namespace velmar::gamedev::engine
