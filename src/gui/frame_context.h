@@ -2,6 +2,7 @@
 
 #include "core/mouse_state.h"
 #include "core/pixel_data.h"
+#include "platform/input_events.h"
 #include "platform/keyboard_state.h"
 
 namespace velmar::gamedev::gui {
@@ -13,6 +14,15 @@ struct frame_context {
     // Seconds on the clock the pointer's presses are timed by, as the frame starts: a pause between acts is
     // measured with it (frames stop while the editor waits for input).
     double now = 0.0;
+    // When the picture of the frame before was presented, on the same clock (0 where unknown): what that frame
+    // drew, a question it raised, has been seen since then.
+    double last_shown = 0.0;
+    // The frame's input events in the order they came, with their times, or null. The GUI manager runs a frame
+    // of several key-downs and presses event by event; a control reads pointer and keyboard, not this.
+    const runtime::input_events* events = nullptr;
+    // A pass whose picture is never presented (one before a frame's last): controls act on the input as in
+    // any pass; drawing that costs much (a mesh's views) may be left out.
+    bool unseen = false;
     // Null when this control gets no pointer this frame; positions in the control's own coordinates.
     const core::mouse_state* pointer = nullptr;
     // Null when this control gets no keys this frame (a modal window has them). Text-taking controls

@@ -96,10 +96,72 @@ void gui_manager::bring_to_front(gui_control* control) {
 }
 
 void gui_manager::update_and_draw(const frame_context& ctx) {
-    if (ctx.keyboard != nullptr && ctx.keyboard->presses.size() > 1)
+    if (ctx.events != nullptr && ctx.keyboard != nullptr && ctx.pointer != nullptr &&
+        runtime::acting_events(*ctx.events) > 1 && runtime::describes(*ctx.events, *ctx.keyboard, *ctx.pointer))
+        run_event_by_event(ctx);
+    else if (ctx.keyboard != nullptr && ctx.keyboard->presses.size() > 1)
         run_key_by_key(ctx);
     else
         run_pass(ctx);
+}
+
+core::pixel_data* gui_manager::unseen_surface(const frame_context& ctx) {
+    if (!core::has_pixels(ctx.surface)) return nullptr;
+    if (unseen_surface_->width != ctx.surface->width || unseen_surface_->height != ctx.surface->height)
+        unseen_surface_ = core::owned_pixels(ctx.surface->width, ctx.surface->height);
+    return unseen_surface_.get();
+}
+
+void gui_manager::note_burst_consumed() {
+    for (const std::uint16_t code : consumed_keys)
+        if (std::find(burst_consumed_.begin(), burst_consumed_.end(), code) == burst_consumed_.end())
+            burst_consumed_.push_back(code);
+}
+
+void gui_manager::run_event_by_event(const frame_context& ctx) {
+    using kind = runtime::input_event::kind;
+    const runtime::input_events& record = *ctx.events;
+    const std::vector<runtime::input_event>& events = record.events;
+    // From the keyboard and the pointer as the frame found them, each pass takes the events up to its act (a
+    // key-down with the text it typed, a press, a release); the last takes the rest too.
+    runtime::keys_before(record, *ctx.keyboard, one_key_);
+    pointer_before_ = record.pointer_before;
+    core::pixel_data* const unseen = unseen_surface(ctx);
+    burst_consumed_.clear();
+    std::size_t acts_left = runtime::acting_events(record);
+    std::size_t next = 0;
+    while (acts_left > 0) {
+        runtime::clear_keyboard_frame(one_key_);
+        core::clear_mouse_frame(pointer_before_);
+        int modifiers = -1;
+        while (next < events.size()) {
+            const runtime::input_event& e = events[next++];
+            runtime::apply_input_event(record, e, one_key_, pointer_before_);
+            if (!runtime::acts(e)) continue;
+            if (e.type == kind::key_down) modifiers = e.modifiers;
+            break;
+        }
+        while (next < events.size() && events[next].type == kind::text)
+            runtime::apply_input_event(record, events[next++], one_key_, pointer_before_);
+        const bool last = --acts_left == 0;
+        if (last)
+            while (next < events.size()) runtime::apply_input_event(record, events[next++], one_key_, pointer_before_);
+        // A key reads the modifiers held at its press, whatever went up after it within the frame.
+        if (modifiers >= 0) runtime::hold_modifiers(one_key_, modifiers);
+        frame_context step = ctx;
+        step.keyboard = &one_key_;
+        step.pointer = &pointer_before_;
+        step.events = nullptr;
+        if (!last) {
+            step.delta_time = 0.0f;
+            step.unseen = true;
+            if (ctx.surface != nullptr) step.surface = unseen;
+        }
+        run_pass(step);
+        note_burst_consumed();
+    }
+    // Rules after the pass see what any event of the frame was taken for.
+    consumed_keys = burst_consumed_;
 }
 
 void gui_manager::run_key_by_key(const frame_context& ctx) {
@@ -116,27 +178,22 @@ void gui_manager::run_key_by_key(const frame_context& ctx) {
         pointer_before_.dx = pointer_before_.dy = 0.0f;
         pointer_before_.wheel_x = pointer_before_.wheel_y = 0.0f;
     }
-    core::pixel_data* unseen = nullptr;
-    if (core::has_pixels(ctx.surface)) {
-        if (unseen_surface_->width != ctx.surface->width || unseen_surface_->height != ctx.surface->height)
-            unseen_surface_ = core::owned_pixels(ctx.surface->width, ctx.surface->height);
-        unseen = unseen_surface_.get();
-    }
+    core::pixel_data* const unseen = unseen_surface(ctx);
     burst_consumed_.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const bool last = i + 1 == count;
         runtime::key_press_alone(frame_keys, i, one_key_);
         frame_context step = ctx;
         step.keyboard = &one_key_;
+        step.events = nullptr;
         if (!last) {
             step.delta_time = 0.0f;
+            step.unseen = true;
             if (ctx.pointer != nullptr) step.pointer = &pointer_before_;
             if (ctx.surface != nullptr) step.surface = unseen;
         }
         run_pass(step);
-        for (const std::uint16_t code : consumed_keys)
-            if (std::find(burst_consumed_.begin(), burst_consumed_.end(), code) == burst_consumed_.end())
-                burst_consumed_.push_back(code);
+        note_burst_consumed();
     }
     // Rules after the pass see what any key of the burst was taken for.
     consumed_keys = burst_consumed_;

@@ -22,10 +22,13 @@ class gui_context_menu;
 // controls after the pass. The topmost popup open when a pass starts gets the pointer alone for that
 // whole pass; the topmost open modal window gets the keys alone. A modal window that a key opened (a
 // refusal raised by Return or Tab in a box) gets no keys until the keyboard has rested for two frames:
-// keys typed on without a break were meant for the typing, not as its answer. Several keys in one frame
-// (a fast typist on a slow frame) run one pass each, in the order pressed, so each key acts on whatever holds
-// the keyboard after the one before it: a Tab has moved the focus, a refusal has opened, before the next key
-// is read. Main thread only; not copied.
+// keys typed on without a break were meant for the typing, not as its answer. A frame of several acts (a fast
+// typist on a slow frame, a click among keys) runs one pass for each, in the order the events came (the
+// frame's input events: key-downs with their text, pointer presses and releases at their positions), so each
+// acts on whatever holds the pointer and the keyboard after the one before it: a Tab has moved the focus, a
+// click has focused another box, a refusal has opened, before the next is read. The same events one a frame
+// or all in one frame leave the same state. Only the last pass draws where the frame is shown; the passes
+// before it are marked unseen. Main thread only; not copied.
 class gui_manager {
 public:
     gui_manager() = default;
@@ -75,14 +78,20 @@ public:
 private:
     void move_now(gui_control* control);
     void run_pass(const frame_context& ctx);
-    // One pass per key-down of the frame; the pointer's edges and the picture go with the last one.
+    // One pass per act of the frame's input events, from the keyboard and pointer as the frame found them.
+    void run_event_by_event(const frame_context& ctx);
+    // One pass per key-down of the frame, for a frame without a record of its events; the pointer's edges and
+    // the picture go with the last one.
     void run_key_by_key(const frame_context& ctx);
+    // The surface the passes before a frame's last draw into, the frame's size.
+    core::pixel_data* unseen_surface(const frame_context& ctx);
+    void note_burst_consumed();
 
     // The modal window a key opened while the typing goes on, and the passes since its last key; null and 0
     // otherwise.
     gui_control* opened_by_typing_ = nullptr;
     int resting_passes_ = 0;
-    // Kept between bursts: the record one key sees, the pointer without its edges, and a surface the passes
+    // Kept between bursts: the record one key (one act) sees, the pointer it sees, and a surface the passes
     // before the last draw into.
     runtime::keyboard_state one_key_;
     core::mouse_state pointer_before_;

@@ -29,15 +29,17 @@ bool is_key_pressed(const keyboard_state& state, std::uint16_t code) {
     return it != state.keys.end() && it->second.pressed;
 }
 
-void key_down(keyboard_state& state, std::uint16_t code, int modifiers) {
+void key_down(keyboard_state& state, std::uint16_t code, int modifiers, bool repeat, double time) {
     key_state& key = state.keys[code];
-    // An edge stays until the frame clear: a repeat or a release in the same poll must not hide it.
-    key.pressed = key.pressed || !key.down;
+    // An edge stays until the frame clear: a repeat or a release in the same poll must not hide it. Every
+    // key-down but an auto-repeat is a press (one of a key still down lost its release), and no auto-repeat is,
+    // even of a key whose press was never recorded (held as the window opened).
+    key.pressed = key.pressed || !repeat;
     key.down = true;
     key.released = false;
     set_modifiers(key, modifiers);
     if (state.presses.size() < max_key_presses_per_frame)
-        state.presses.push_back({code, modifiers, state.text_input.size()});
+        state.presses.push_back({code, modifiers, state.text_input.size(), repeat, time});
 }
 
 void key_up(keyboard_state& state, std::uint16_t code, int modifiers) {
@@ -54,6 +56,40 @@ void append_typed_text(keyboard_state& state, std::string_view utf8) {
     }
 }
 
+void hold_modifiers(keyboard_state& state, int modifiers) {
+    constexpr struct {
+        int bit;
+        std::uint16_t left, right;
+    } modifier_keys[] = {{modifier_bit::shift, key_code::shift, key_code::right_shift},
+                         {modifier_bit::control, key_code::control, key_code::right_control},
+                         {modifier_bit::alt, key_code::option, key_code::right_option},
+                         {modifier_bit::command, key_code::command, key_code::command}};
+    for (const auto& m : modifier_keys) {
+        const bool held = (modifiers & m.bit) != 0;
+        const auto right = state.keys.find(m.right);
+        const bool right_down = right != state.keys.end() && right->second.down;
+        if (!held) {
+            if (const auto left = state.keys.find(m.left); left != state.keys.end()) left->second.down = false;
+            if (right != state.keys.end()) right->second.down = false;
+        } else if (!right_down) {
+            state.keys[m.left].down = true;
+        }
+    }
+}
+
+bool is_modifier_key(std::uint16_t code) {
+    switch (code) {
+        case key_code::shift:
+        case key_code::right_shift:
+        case key_code::control:
+        case key_code::right_control:
+        case key_code::option:
+        case key_code::right_option:
+        case key_code::command: return true;
+        default: return false;
+    }
+}
+
 void key_press_alone(const keyboard_state& frame, std::size_t index, keyboard_state& out) {
     const std::size_t count = frame.presses.size();
     if (index >= count) return;
@@ -64,27 +100,9 @@ void key_press_alone(const keyboard_state& frame, std::size_t index, keyboard_st
         key.pressed = false;
         if (!last) key.released = false;
     }
-    // The modifier keys as the press found them: one held counts as its left key unless the right one is down.
-    constexpr struct {
-        int bit;
-        std::uint16_t left, right;
-    } modifier_keys[] = {{modifier_bit::shift, key_code::shift, key_code::right_shift},
-                         {modifier_bit::control, key_code::control, key_code::right_control},
-                         {modifier_bit::alt, key_code::option, key_code::right_option},
-                         {modifier_bit::command, key_code::command, key_code::command}};
-    for (const auto& m : modifier_keys) {
-        const bool held = (press.modifiers & m.bit) != 0;
-        const auto right = out.keys.find(m.right);
-        const bool right_down = right != out.keys.end() && right->second.down;
-        if (!held) {
-            if (const auto left = out.keys.find(m.left); left != out.keys.end()) left->second.down = false;
-            if (right != out.keys.end()) right->second.down = false;
-        } else if (!right_down) {
-            out.keys[m.left].down = true;
-        }
-    }
+    hold_modifiers(out, press.modifiers);
     key_state& key = out.keys[press.code];
-    key.pressed = true;
+    key.pressed = !press.repeat;
     if (!last) key.down = true;
     set_modifiers(key, press.modifiers);
     const std::size_t size = frame.text_input.size();

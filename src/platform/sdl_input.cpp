@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/key_codes.h"
 #include "platform/pointer_scaling.h"
+
+// Last: the X headers it brings define short names (None, KeyPress) that nothing above may meet.
+#include <SDL_syswm.h>
 
 namespace velmar::gamedev::runtime {
 
@@ -95,7 +100,55 @@ framebuffer_point scaled(const input_targets& t, int x, int y) {
     return client_to_framebuffer(x, y, t.client_width, t.client_height, t.framebuffer_width, t.framebuffer_height);
 }
 
+// The event into the frame's record, before it is applied to the pointer record.
+void record(const input_targets& t, const input_event& event, std::string_view text = {}) {
+    if (t.events == nullptr || t.mouse == nullptr) return;
+    record_input_event(*t.events, *t.mouse, event, text);
+}
+
+input_event stamped(const input_targets& t, input_event::kind type, std::uint32_t stamp) {
+    input_event event;
+    event.type = type;
+    event.time = event_time(t, stamp);
+    return event;
+}
+
 }  // namespace
+
+double event_time(const input_targets& t, std::uint32_t stamp) {
+    double time = t.now;
+    // Unsigned: a stamp just before SDL's clock wrapped is still a little while ago.
+    const std::uint32_t ago_ms = t.ticks - stamp;
+    if (t.ticks != 0 && ago_ms <= 60000u) time = t.now - static_cast<double>(ago_ms) / 1000.0;
+    if (t.server_time > 0.0 && t.server_time <= time && t.server_time >= t.now - 60.0) time = t.server_time;
+    return time;
+}
+
+double x11_input_time(const SDL_Event& e, double now) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr || e.syswm.msg->subsystem != SDL_SYSWM_X11) return 0.0;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    ::Time stamp = 0;
+    switch (x.type) {
+        case KeyPress:
+        case KeyRelease: stamp = x.xkey.time; break;
+        case ButtonPress:
+        case ButtonRelease: stamp = x.xbutton.time; break;
+        case MotionNotify: stamp = x.xmotion.time; break;
+        default: return 0.0;
+    }
+    // Milliseconds on a 32-bit clock that wraps: the difference, signed, says how long ago.
+    const auto now_ms = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now * 1000.0));
+    const auto ago_ms = static_cast<std::int32_t>(now_ms - static_cast<std::uint32_t>(stamp));
+    // A coarse server clock may read a few milliseconds behind or ahead of this one.
+    if (ago_ms < -50 || ago_ms > 60000) return 0.0;
+    return now - static_cast<double>(std::max(ago_ms, 0)) / 1000.0;
+#else
+    (void)e;
+    (void)now;
+    return 0.0;
+#endif
+}
 
 input_result translate_input_event(const SDL_Event& e, const input_targets& t) {
     switch (e.type) {
@@ -108,19 +161,31 @@ input_result translate_input_event(const SDL_Event& e, const input_targets& t) {
             if (vk == 0 || t.keyboard == nullptr) return input_result::none;
             const std::uint16_t code = translate_virtual_key(vk);
             const int modifiers = modifiers_from_sdl(e.key.keysym.mod);
+            input_event event =
+                stamped(t, e.type == SDL_KEYDOWN ? input_event::kind::key_down : input_event::kind::key_up, e.key.timestamp);
+            event.code = code;
+            event.modifiers = modifiers;
+            event.repeat = e.type == SDL_KEYDOWN && e.key.repeat != 0;
+            record(t, event);
             if (e.type == SDL_KEYDOWN)
-                key_down(*t.keyboard, code, modifiers);
+                key_down(*t.keyboard, code, modifiers, event.repeat, event.time);
             else
                 key_up(*t.keyboard, code, modifiers);
             return input_result::none;
         }
         case SDL_TEXTINPUT:
-            if (t.keyboard != nullptr) append_typed_text(*t.keyboard, e.text.text);
+            if (t.keyboard == nullptr) return input_result::none;
+            record(t, stamped(t, input_event::kind::text, e.text.timestamp), e.text.text);
+            append_typed_text(*t.keyboard, e.text.text);
             return input_result::none;
         case SDL_MOUSEMOTION: {
             if (t.mouse == nullptr) return input_result::none;
             const framebuffer_point p = scaled(t, e.motion.x, e.motion.y);
-            core::mouse_move_to(*t.mouse, static_cast<float>(p.x), static_cast<float>(p.y));
+            input_event event = stamped(t, input_event::kind::pointer_move, e.motion.timestamp);
+            event.x = static_cast<float>(p.x);
+            event.y = static_cast<float>(p.y);
+            record(t, event);
+            core::mouse_move_to(*t.mouse, event.x, event.y);
             return input_result::none;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -129,8 +194,15 @@ input_result translate_input_event(const SDL_Event& e, const input_targets& t) {
             if (button < 0 || t.mouse == nullptr) return input_result::none;
             const framebuffer_point p = scaled(t, e.button.x, e.button.y);
             const auto b = static_cast<std::uint8_t>(button);
+            input_event event = stamped(
+                t, e.type == SDL_MOUSEBUTTONDOWN ? input_event::kind::button_down : input_event::kind::button_up,
+                e.button.timestamp);
+            event.button = b;
+            event.x = static_cast<float>(p.x);
+            event.y = static_cast<float>(p.y);
+            record(t, event);
             if (e.type == SDL_MOUSEBUTTONDOWN) {
-                core::mouse_button_down_at(*t.mouse, b, static_cast<float>(p.x), static_cast<float>(p.y), t.now);
+                core::mouse_button_down_at(*t.mouse, b, static_cast<float>(p.x), static_cast<float>(p.y), event.time);
                 return input_result::button_down;
             }
             core::mouse_button_up_at(*t.mouse, b, static_cast<float>(p.x), static_cast<float>(p.y));
@@ -141,6 +213,9 @@ input_result translate_input_event(const SDL_Event& e, const input_targets& t) {
             // preciseY carries high-resolution wheels as fractions of a notch.
             float notches = e.wheel.preciseY;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            input_event event = stamped(t, input_event::kind::wheel, e.wheel.timestamp);
+            event.y = notches;
+            record(t, event);
             t.mouse->wheel_x = 0.0f;
             t.mouse->wheel_y = notches;
             return input_result::none;

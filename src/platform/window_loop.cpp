@@ -13,6 +13,7 @@
 #include "core/logger.h"
 #include "core/mouse_state.h"
 #include "core/owned_pixels.h"
+#include "platform/input_events.h"
 #include "platform/keyboard_state.h"
 #include "platform/presenter.h"
 #include "platform/sdl_input.h"
@@ -26,6 +27,7 @@ const window_callbacks* active_window_callbacks = nullptr;
 bool fullscreen = true;
 bool cursor_visible = true;
 window_rect windowed_rect;
+double last_present_seconds = 0.0;
 
 namespace {
 
@@ -89,13 +91,20 @@ bool pump_events() {
     input_targets targets;
     targets.keyboard = &keyboard;
     targets.mouse = &core::mouse;
+    targets.events = &frame_events;
     SDL_GetWindowSize(main_window, &targets.client_width, &targets.client_height);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_RENDER_DEVICE_RESET) note_presenter_device_lost();
+        // An X event comes first as the window manager's: its server time times the input events SDL makes of it.
+        if (event.type == SDL_SYSWMEVENT) {
+            targets.server_time = x11_input_time(event, steady_seconds());
+            continue;
+        }
         targets.framebuffer_width = framebuffer.width;
         targets.framebuffer_height = framebuffer.height;
         targets.now = steady_seconds();
+        targets.ticks = SDL_GetTicks();
         switch (translate_input_event(event, targets)) {
             case input_result::close_requested: return false;
             case input_result::window_close_requested:
@@ -216,6 +225,10 @@ int run_window_loop(int width, int height, const window_callbacks* callbacks) {
     bool cursor_shown = cursor_visible;
     SDL_ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
+    // The X server's own times of keys and buttons: a key pressed during a slow frame is timed when it went
+    // down, not when the next frame read it.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::strcmp(driver, "x11") == 0)
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (callbacks != nullptr && callbacks->on_init != nullptr) callbacks->on_init();
 
     bool first_pass = true;
@@ -237,6 +250,7 @@ int run_window_loop(int width, int height, const window_callbacks* callbacks) {
         if (callbacks != nullptr && callbacks->on_frame != nullptr) callbacks->on_frame();
         if (main_window != nullptr && framebuffer.pixels != nullptr &&
             present_framebuffer(framebuffer.pixels, framebuffer.width, framebuffer.height)) {
+            last_present_seconds = steady_seconds();
             std::this_thread::yield();  // no frame limiter: give up the rest of the time slice only
             continue;
         }

@@ -37,6 +37,9 @@ extern const window_callbacks* active_window_callbacks;
 extern bool fullscreen;                     // the window covers the desktop
 extern bool cursor_visible;                 // arrow cursor shown, else none
 extern window_rect windowed_rect;
+// When the loop last presented a frame, in steady-clock seconds (0 before the first): what that frame drew
+// has been on the screen since.
+extern double last_present_seconds;
 
 // Makes the framebuffer width x height: nothing when pixels exist at that size; otherwise the old bytes
 // are freed and zero bytes allocated (sides outside 1..16384 or a failed allocation leave the pixels null,
@@ -70,7 +73,8 @@ bool window_shows_nothing();
 bool wait_for_event(double seconds);
 
 // The program's main loop: a full-screen-desktop window titled window_title(), its presenter, on_init once,
-// then per pass: wait as long as idle_wait allows, drain the events into the keyboard and pointer records (a close request, from the window
+// then per pass: wait as long as idle_wait allows, drain the events into the keyboard and pointer records and,
+// in order with their times, into frame_events (a close request, from the window
 // manager or SIGINT, ends the loop before the frame hook), on_frame, present the framebuffer. A failed
 // present logs "[runtime] DX11 presentation failed result=0x........ device_reason=0x........" and ends
 // the loop. Returns 0 after an end of either kind, 1 when no window can be made, 2 when no presenter can

@@ -16,6 +16,7 @@
 #include "gui/gui_manager.h"
 #include "gui/state_record.h"
 #include "platform/image_decoding.h"
+#include "platform/input_events.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
 #include "platform/test_png_writer.h"
@@ -26,16 +27,24 @@ namespace core = velmar::gamedev::core;
 namespace gui = velmar::gamedev::gui;
 namespace runtime = velmar::gamedev::runtime;
 
-// A headless frame loop: a surface, a pointer record and a keyboard record written by the test.
+// A headless frame loop: a surface, a pointer record and a keyboard record written by the test. The helpers
+// below (move, press, release, tap, key, type, let_go) also record each event in order at the clock's time, as
+// the window loop does, so a frame of several acts runs event by event; a record written beside them by hand
+// (runtime::key_down on keys) leaves the frame run as a frame without a record of its events.
 struct ui_driver {
     core::owned_pixels surface;
     core::mouse_state mouse;
     runtime::keyboard_state keys;
+    runtime::input_events events;
     std::vector<std::uint16_t> taps;
     double clock = 10.0;
     // How far the clock moves with each frame: by default too far for two presses in successive frames to
     // be a double click; a double click wants shorter frames.
     double frame_seconds = 1.0;
+    // When the frame before was presented (its clock), for the context's last_shown.
+    double shown = 0.0;
+    // Seconds the frame takes before its GUI pass (a slow render): the context's now is clock + busy.
+    double busy = 0.0;
 
     explicit ui_driver(int w = 320, int h = 240) : surface(w, h) {}
 
@@ -43,9 +52,11 @@ struct ui_driver {
         gui::frame_context ctx;
         ctx.surface = surface.get();
         ctx.delta_time = 1.0f / 60.0f;
-        ctx.now = clock;
+        ctx.now = clock + busy;
+        ctx.last_shown = shown;
         ctx.pointer = &mouse;
         ctx.keyboard = &keys;
+        ctx.events = &events;
         return ctx;
     }
     void end_frame() {
@@ -53,6 +64,8 @@ struct ui_driver {
         for (std::uint16_t code : taps) runtime::key_up(keys, code, 0);
         taps.clear();
         runtime::clear_keyboard_frame(keys);
+        runtime::clear_input_events(events);
+        shown = clock + busy;
         clock += frame_seconds;
     }
     void frame(gui::gui_manager& m) {
@@ -64,18 +77,52 @@ struct ui_driver {
         c.update_and_draw(context());
         end_frame();
     }
-    void move(float x, float y) { core::mouse_move_to(mouse, x, y); }
+    runtime::input_event event(runtime::input_event::kind type) const {
+        runtime::input_event e;
+        e.type = type;
+        e.time = clock;
+        return e;
+    }
+    void move(float x, float y) {
+        runtime::input_event e = event(runtime::input_event::kind::pointer_move);
+        e.x = x, e.y = y;
+        runtime::record_input_event(events, mouse, e);
+        core::mouse_move_to(mouse, x, y);
+    }
     void press(float x, float y, int button = 0) {
+        runtime::input_event e = event(runtime::input_event::kind::button_down);
+        e.button = static_cast<std::uint8_t>(button), e.x = x, e.y = y;
+        runtime::record_input_event(events, mouse, e);
         core::mouse_button_down_at(mouse, static_cast<std::uint8_t>(button), x, y, clock);
     }
     void release(float x, float y, int button = 0) {
+        runtime::input_event e = event(runtime::input_event::kind::button_up);
+        e.button = static_cast<std::uint8_t>(button), e.x = x, e.y = y;
+        runtime::record_input_event(events, mouse, e);
         core::mouse_button_up_at(mouse, static_cast<std::uint8_t>(button), x, y);
     }
+    // A key going down (an auto-repeat with `repeat`) and staying down until let_go.
+    void key(std::uint16_t code, int modifiers = 0, bool repeat = false) {
+        runtime::input_event e = event(runtime::input_event::kind::key_down);
+        e.code = code, e.modifiers = modifiers, e.repeat = repeat;
+        runtime::record_input_event(events, mouse, e);
+        runtime::key_down(keys, code, modifiers, repeat, clock);
+    }
+    void let_go(std::uint16_t code, int modifiers = 0) {
+        runtime::input_event e = event(runtime::input_event::kind::key_up);
+        e.code = code, e.modifiers = modifiers;
+        runtime::record_input_event(events, mouse, e);
+        runtime::key_up(keys, code, modifiers);
+    }
+    // A key going down, up again after the frame.
     void tap(std::uint16_t code, bool shift = false) {
-        runtime::key_down(keys, code, shift ? runtime::modifier_bit::shift : 0);
+        key(code, shift ? runtime::modifier_bit::shift : 0);
         taps.push_back(code);
     }
-    void type(const std::string& text) { keys.text_input += text; }
+    void type(const std::string& text) {
+        runtime::record_input_event(events, mouse, event(runtime::input_event::kind::text), text);
+        keys.text_input += text;
+    }
     void clear_surface() {
         std::fill(surface->pixels, surface->pixels + surface->width * surface->height * 4, std::uint8_t{0});
     }

@@ -106,9 +106,19 @@ struct burst_fixture : ::testing::Test {
     }
 
     void press(const stroke& s) {
-        runtime::key_down(ui.keys, s.code, s.modifiers);
+        ui.key(s.code, s.modifiers);
         ui.taps.push_back(s.code);
-        ui.type(s.text);
+        if (!s.text.empty()) ui.type(s.text);
+    }
+    // A click on box i: the pointer moved onto it, pressed and released.
+    void click_box(int i, bool one_event_a_frame) {
+        const float x = window->x + boxes[i]->x + 10.0f, y = window->y + boxes[i]->y + boxes[i]->h / 2.0f;
+        for (int step = 0; step < 3; ++step) {
+            if (step == 0) ui.move(x, y);
+            if (step == 1) ui.press(x, y);
+            if (step == 2) ui.release(x, y);
+            if (one_event_a_frame) ui.frame(manager);
+        }
     }
     void one_a_frame(const std::string& script) {
         for (const stroke& s : strokes(script)) {
@@ -262,6 +272,74 @@ TEST_F(burst_fixture, EscapeTakesBackTheTypingAndKeepsTheKeyboard) {
         EXPECT_FALSE(gui::has_keyboard_focus()) << "with nothing to take back it lets go";
         EXPECT_TRUE(log.empty()) << "nothing was committed";
     }
+}
+
+// A click among the keys of one frame keeps its place: the keys before it go to the box focused before, the
+// box it leaves commits, and the keys after it go to the box it focused, as when each event has a frame.
+TEST_F(burst_fixture, AClickAmongTheKeysOfOneFrameKeepsItsPlace) {
+    for (const bool one_frame : {false, true}) {
+        SCOPED_TRACE(one_frame ? "one frame" : "one event a frame");
+        reset("", "", "");
+        for (const stroke& s : strokes("5")) {
+            press(s);
+            if (!one_frame) ui.frame(manager);
+        }
+        click_box(2, !one_frame);
+        for (const stroke& s : strokes("6 T")) {
+            press(s);
+            if (!one_frame) ui.frame(manager);
+        }
+        if (one_frame) ui.frame(manager);
+        const outcome o = now();
+        EXPECT_EQ(o.texts, (std::vector<std::string>{"5", "", "6"}));
+        EXPECT_EQ(o.focused, 0) << "the Tab after the 6 wraps from Z";
+        EXPECT_EQ(o.log, (std::vector<std::string>{"X=5", "Z=6"}));
+    }
+}
+
+// Counts the presses (edges, not auto-repeats) of A that reach it, as a shortcut acting on them would.
+struct shortcut_counter : gui::gui_control {
+    int presses = 0;
+    int passes = 0;
+    int seen_passes = 0;
+    void update_and_draw(const gui::frame_context& ctx) override {
+        ++passes;
+        if (!ctx.unseen) ++seen_passes;
+        if (ctx.keyboard && runtime::is_key_pressed(*ctx.keyboard, key::a)) ++presses;
+    }
+};
+
+// A held key acts once, however its auto-repeats fall into frames: a repeat is marked and is no press.
+TEST(key_burst, AHeldKeyPressesOnceAtAnyFrameRate) {
+    for (const int repeats_a_frame : {1, 3, 10}) {
+        SCOPED_TRACE(repeats_a_frame);
+        gui::gui_manager manager;
+        shortcut_counter* counter = manager.add<shortcut_counter>();
+        ui_driver ui;
+        ui.key(key::a);
+        for (int i = 0; i < 30; ++i) {
+            if (i > 0) ui.key(key::a, 0, true);
+            if ((i + 1) % repeats_a_frame == 0) ui.frame(manager);
+        }
+        ui.let_go(key::a);
+        ui.frame(manager);
+        EXPECT_EQ(counter->presses, 1);
+    }
+}
+
+// Of the passes of a frame only the last is seen: the ones before it are marked unseen (a costly control draws
+// nothing in them) and draw nowhere the frame is shown.
+TEST(key_burst, OnlyTheLastPassOfAFrameIsSeen) {
+    gui::gui_manager manager;
+    shortcut_counter* counter = manager.add<shortcut_counter>();
+    ui_driver ui;
+    for (int i = 0; i < 39; ++i) {
+        ui.key(static_cast<std::uint16_t>(18 + i % 4));
+        ui.let_go(static_cast<std::uint16_t>(18 + i % 4));
+    }
+    ui.frame(manager);
+    EXPECT_EQ(counter->passes, 39);
+    EXPECT_EQ(counter->seen_passes, 1);
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
 
+#include "platform/input_events.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
 #include "platform/pointer_scaling.h"
 #include "platform/sdl_input.h"
+
+// Last: the X headers define short names (None, KeyPress).
+#include <SDL_syswm.h>
 
 namespace velmar::gamedev::runtime {
 namespace {
@@ -220,6 +225,127 @@ TEST_F(InputTranslation, WheelGivesFractionalNotchesAsAValuePerEvent) {
     EXPECT_EQ(mouse.wheel_y, 0.5f);
     send(wheel_event(2.0f, SDL_MOUSEWHEEL_FLIPPED));  // natural scrolling reports the opposite sign
     EXPECT_EQ(mouse.wheel_y, -2.0f);
+}
+
+// The frame's events are recorded in the order they came, each at its own time (its SDL stamp put on the frame's
+// clock), an auto-repeat marked, with the pointer as the first event found it: the frame can be run again
+// event by event.
+TEST_F(InputTranslation, EventsAreRecordedInOrderWithTheirTimes) {
+    input_events record;
+    core::mouse_move_to(mouse, 8.0f, 9.0f);
+    input_targets t = targets();
+    t.events = &record;
+    t.ticks = 5000;  // SDL's clock as the poll read `now`
+    const auto stamped = [](SDL_Event e, Uint32 stamp) {
+        e.common.timestamp = stamp;
+        return e;
+    };
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "5");
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 100;
+    motion.motion.y = 60;
+    translate_input_event(stamped(key_event(SDL_KEYDOWN, SDLK_5), 4000), t);
+    translate_input_event(stamped(text, 4000), t);
+    translate_input_event(stamped(motion, 4100), t);
+    translate_input_event(stamped(button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 60), 4200), t);
+    translate_input_event(stamped(button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 60), 4300), t);
+    translate_input_event(stamped(key_event(SDL_KEYDOWN, SDLK_5, KMOD_NONE, true), 4400), t);
+    translate_input_event(stamped(key_event(SDL_KEYUP, SDLK_5), 4990), t);
+    using kind = input_event::kind;
+    ASSERT_EQ(record.events.size(), 7u);
+    const kind kinds[] = {kind::key_down, kind::text,       kind::pointer_move, kind::button_down,
+                          kind::button_up, kind::key_down, kind::key_up};
+    const double times[] = {99.0, 99.0, 99.1, 99.2, 99.3, 99.4, 99.99};
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(record.events[i].type, kinds[i]) << i;
+        EXPECT_NEAR(record.events[i].time, times[i], 1e-9) << i;
+    }
+    EXPECT_FALSE(record.events[0].repeat);
+    EXPECT_TRUE(record.events[5].repeat) << "the auto-repeat is marked";
+    EXPECT_EQ(record.text, "5");
+    EXPECT_EQ(record.events[3].x, 150.0f);  // framebuffer pixels, as the pointer record has them
+    EXPECT_EQ(record.events[3].y, 90.0f);
+    EXPECT_EQ(record.pointer_before.x, 8.0f);
+    EXPECT_EQ(record.pointer_before.y, 9.0f);
+    EXPECT_FALSE(record.pointer_before.down[0]);
+    // The keyboard record marks the repeat too, and times the presses; it is no second press.
+    ASSERT_EQ(kb.presses.size(), 2u);
+    EXPECT_FALSE(kb.presses[0].repeat);
+    EXPECT_TRUE(kb.presses[1].repeat);
+    EXPECT_NEAR(kb.presses[1].time, 99.4, 1e-9);
+    EXPECT_EQ(mouse.last_click_time[0], record.events[3].time) << "the press is timed by its own stamp";
+    EXPECT_TRUE(describes(record, kb, mouse));
+    EXPECT_EQ(acting_events(record), 4u);
+    // Without SDL's clock every event is timed at the poll; a stamp from SDL's clock before it wrapped is a
+    // little while ago.
+    t.ticks = 0;
+    EXPECT_EQ(event_time(t, 4000), 100.0);
+    t.ticks = 100;
+    EXPECT_NEAR(event_time(t, 0xFFFFFFFFu - 99u), 99.8, 1e-9);
+    clear_input_events(record);
+    EXPECT_TRUE(record.events.empty());
+    EXPECT_TRUE(record.text.empty());
+}
+
+// A frame's events run again from where the frame began give the records the frame ended with.
+TEST_F(InputTranslation, EventsRunAgainFromTheFrameStartGiveTheFrameRecords) {
+    input_events record;
+    input_targets t = targets();
+    t.events = &record;
+    send(key_event(SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT));  // held from an earlier frame
+    clear_keyboard_frame(kb);
+    translate_input_event(key_event(SDL_KEYDOWN, SDLK_TAB, KMOD_LSHIFT), t);
+    translate_input_event(key_event(SDL_KEYUP, SDLK_LSHIFT), t);
+    translate_input_event(key_event(SDL_KEYUP, SDLK_TAB), t);
+    translate_input_event(key_event(SDL_KEYDOWN, SDLK_a), t);
+    keyboard_state again;
+    keys_before(record, kb, again);
+    EXPECT_TRUE(is_key_down(again, key_code::shift)) << "Shift was down as the frame began";
+    EXPECT_FALSE(is_key_down(again, key_code::tab));
+    EXPECT_FALSE(is_key_down(again, key_code::a));
+    core::mouse_state pointer = record.pointer_before;
+    for (const input_event& e : record.events) apply_input_event(record, e, again, pointer);
+    for (const std::uint16_t code : {key_code::shift, key_code::tab, key_code::a}) {
+        const key_state& a = again.keys.at(code);
+        const key_state& b = kb.keys.at(code);
+        EXPECT_EQ(a.down, b.down) << code;
+        EXPECT_EQ(a.pressed, b.pressed) << code;
+        EXPECT_EQ(a.released, b.released) << code;
+    }
+    EXPECT_EQ(again.presses.size(), kb.presses.size());
+}
+
+// On X11 a key pressed during a slow frame is timed when it went down: the server's stamp, which the window
+// manager's event before it carries, not the moment the next frame read it.
+TEST_F(InputTranslation, AnXServerStampTimesTheEventsMadeOfIt) {
+    SDL_SysWMmsg msg{};
+    msg.subsystem = SDL_SYSWM_X11;
+    msg.msg.x11.event.xkey.type = KeyPress;
+    const double at = 5000.25;  // steady-clock seconds as the poll reads the event
+    msg.msg.x11.event.xkey.time = static_cast<Time>(static_cast<std::uint64_t>(at * 1000.0) - 1500);
+    SDL_Event wm{};
+    wm.type = SDL_SYSWMEVENT;
+    wm.syswm.msg = &msg;
+    const double pressed = x11_input_time(wm, at);
+    EXPECT_NEAR(pressed, at - 1.5, 0.002);
+    input_events record;
+    now = at;
+    input_targets t = targets();
+    t.events = &record;
+    t.server_time = pressed;
+    translate_input_event(key_event(SDL_KEYDOWN, SDLK_RETURN), t);
+    ASSERT_EQ(record.events.size(), 1u);
+    EXPECT_EQ(record.events[0].time, pressed);
+    // Not an input event, or a server on another clock (remote X): no time.
+    msg.msg.x11.event.xkey.type = Expose;
+    EXPECT_EQ(x11_input_time(wm, at), 0.0);
+    msg.msg.x11.event.xkey.type = KeyPress;
+    msg.msg.x11.event.xkey.time = 12345;
+    EXPECT_EQ(x11_input_time(wm, at), 0.0);
+    EXPECT_EQ(x11_input_time(key_event(SDL_KEYDOWN, SDLK_RETURN), at), 0.0);
 }
 
 TEST_F(InputTranslation, QuitAndWindowCloseAreCloseRequests) {

@@ -34,6 +34,7 @@
 #include "engine/project/app_paths.h"
 #include "engine/project/parameter.h"
 #include "platform/cursor.h"
+#include "platform/input_events.h"
 #include "platform/keyboard_state.h"
 #include "platform/key_codes.h"
 #include "platform/window_loop.h"
@@ -485,6 +486,7 @@ void ZudaDedudoApp::quit() {
 void ZudaDedudoApp::clear_frame_input() {
     runtime::clear_keyboard_frame(runtime::keyboard);
     core::clear_mouse_frame(core::mouse);
+    runtime::clear_input_events(runtime::frame_events);
 }
 
 void ZudaDedudoApp::on_load_progress(const std::string& text, float fraction) {

@@ -1,5 +1,7 @@
 #include "engine/gui/dialogs/deliberate_answer_gate.h"
 
+#include <algorithm>
+
 #include "core/mouse_state.h"
 #include "gui/gui_manager.h"
 #include "platform/keyboard_state.h"
@@ -8,6 +10,8 @@ namespace velmar::gamedev::engine::gui {
 
 void deliberate_answer_gate::shut(double now) {
     shut_ = true;
+    unseen_ = true;
+    shown_ = now;
     last_act_ = now;
 }
 
@@ -15,24 +19,47 @@ bool deliberate_answer_gate::lets_through(const ::velmar::gamedev::gui::frame_co
     if (!shut_) return true;
     const core::mouse_state* pointer = ctx.pointer;
     const runtime::keyboard_state* keys = ctx.keyboard;
-    bool pressed = keys != nullptr && (!keys->presses.empty() || !keys->text_input.empty());
-    bool held = false;
-    for (int b = 0; pointer != nullptr && b < 3; ++b) {
-        pressed = pressed || pointer->pressed[b];
-        held = held || (pointer->down[b] && !pointer->pressed[b]);
+    const auto hold_back = [&] {
+        if (keys != nullptr)
+            for (const runtime::key_press& press : keys->presses) ::velmar::gamedev::gui::consume_key(press.code);
+        return false;
+    };
+    // Seen once a frame after the one that raised it has begun: the picture that showed it was presented then.
+    if (unseen_) {
+        if (ctx.last_shown > 0.0 && ctx.last_shown < shown_) return hold_back();
+        if (ctx.last_shown > shown_) shown_ = ctx.last_shown;
+        last_act_ = std::max(last_act_, shown_);
+        unseen_ = false;
     }
-    const double interval = pointer != nullptr ? pointer->double_click_interval : core::mouse_state{}.double_click_interval;
-    const bool paused = ctx.now - last_act_ >= static_cast<double>(interval);
-    if (!held && paused) {
+    // A key or button down that did not go down in this pass went down before it: held, it answers nothing.
+    bool held = false;
+    for (int b = 0; pointer != nullptr && b < 3; ++b) held = held || (pointer->down[b] && !pointer->pressed[b]);
+    if (keys != nullptr)
+        for (const auto& [code, key] : keys->keys)
+            held = held || (key.down && !key.pressed && !runtime::is_modifier_key(code));
+    const double interval =
+        static_cast<double>(pointer != nullptr ? pointer->double_click_interval : core::mouse_state{}.double_click_interval);
+    // Each act at its own time (the frame's clock where a record has none); the first after a pause opens.
+    const auto act = [&](double time, bool repeat) {
+        if (time <= 0.0) time = ctx.now;
+        if (!held && !repeat && time - last_act_ >= interval) return true;
+        last_act_ = std::max(last_act_, time);
+        return false;
+    };
+    bool opens = false;
+    if (keys != nullptr) {
+        for (const runtime::key_press& press : keys->presses)
+            if (!opens) opens = act(press.time, press.repeat);
+        if (!opens && keys->presses.empty() && !keys->text_input.empty()) opens = act(ctx.now, false);
+    }
+    for (int b = 0; pointer != nullptr && b < 3 && !opens; ++b)
+        if (pointer->pressed[b]) opens = act(pointer->last_click_time[b], false);
+    if (opens) {
         shut_ = false;
         return true;
     }
-    if (held || pressed) {
-        last_act_ = ctx.now;
-        if (keys != nullptr)
-            for (const runtime::key_press& press : keys->presses) ::velmar::gamedev::gui::consume_key(press.code);
-    }
-    return false;
+    if (held) last_act_ = std::max(last_act_, ctx.now);
+    return hold_back();
 }
 
 }  // namespace velmar::gamedev::engine::gui

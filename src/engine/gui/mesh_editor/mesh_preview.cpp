@@ -34,7 +34,8 @@ mesh_preview::~mesh_preview() = default;
 void mesh_preview::update_and_draw(const toolkit::frame_context& ctx) {
     if (!visible) return;
     handle_input(ctx);
-    draw(ctx.surface);
+    // A pass nobody sees (a key of a burst before the frame's last) draws no views: a large mesh takes seconds.
+    if (!ctx.unseen) draw(ctx.surface);
 }
 
 bool mesh_preview::has_valid_bounds() const {

@@ -8,7 +8,9 @@
 #include "gui/frame_context.h"
 #include "gui/gui_manager.h"
 #include "gui/keyboard_focus.h"
+#include "platform/input_events.h"
 #include "platform/keyboard_state.h"
+#include "platform/window_loop.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -19,8 +21,11 @@ void editor_workspace::draw_gui(core::pixel_data* surface, float frame_seconds) 
     ctx.delta_time = frame_seconds;
     // The clock the window loop times the pointer's presses by.
     ctx.now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    ctx.last_shown = runtime::last_present_seconds;
     ctx.pointer = &core::mouse;
     ctx.keyboard = &runtime::keyboard;
+    // The frame's events in order: several acts in one frame run one by one, as they came.
+    ctx.events = &runtime::frame_events;
     manager->update_and_draw(ctx);
 }
 

@@ -578,6 +578,81 @@ TEST_F(picker_fixture, ReplacingIsAskedAndOnlyAnActAfterThePauseAnswers) {
     }
 }
 
+// A held key never answers the question: Return held over it, its auto-repeats falling several to a slow frame,
+// leaves the file as it was, and so does its release. On a view whose frames take 2 s, a second Return 30 ms or
+// 250 ms after the first (recorded once the slow frame that raised the question ended) is no answer either: the
+// pause is measured from when the question was shown to the key's own time, not by the frames' clock. A Return
+// after a pause, held or not, answers.
+TEST_F(picker_fixture, AHeldReturnOrOneOnASlowFrameNeverAnswers) {
+    const auto return_key = velmar::gamedev::runtime::key_code::return_key;
+    engine_gui::message_dialog& question = dialog->replace_question;
+    const auto open_on_a = [&] {
+        calls.clear();
+        ui.busy = 0.0;
+        dialog->open(file_picker_dialog::save_project, shown.string(), "a.txt", "");
+        ui.clock += 1.0;
+        frame();
+    };
+    const auto answered_after_a_pause = [&] {
+        EXPECT_TRUE(calls.empty()) << "answered by a key begun before the question was seen";
+        ASSERT_TRUE(question.is_open());
+        ui.busy = 0.0;
+        ui.clock = ui.shown + 1.0;  // a second after the last frame was shown
+        ui.tap(return_key);
+        frame();
+        EXPECT_EQ(calls, std::vector<std::string>{"save " + (shown / "a.txt").string()});
+        EXPECT_FALSE(question.is_open());
+    };
+    for (const double frame_time : {0.033, 0.1, 0.27}) {
+        SCOPED_TRACE(fmt::format("Return held 1.5 s on frames of {} s", frame_time));
+        open_on_a();
+        // The Return that asks, then, half a second on, its repeats every 33 ms; a frame every frame_time.
+        const double start = ui.clock;
+        ui.key(return_key);
+        frame();
+        ASSERT_TRUE(question.is_open());
+        double next_repeat = 0.5;
+        for (double t = frame_time; t < 1.5; t += frame_time) {
+            for (; next_repeat <= t; next_repeat += 0.033) {
+                ui.clock = start + next_repeat;
+                ui.key(return_key, 0, true);
+            }
+            ui.clock = start + t;
+            frame();
+        }
+        ui.clock = start + 1.5;
+        ui.let_go(return_key);
+        frame();
+        answered_after_a_pause();
+    }
+    for (const double apart : {0.03, 0.25}) {
+        SCOPED_TRACE(fmt::format("Return Return {} s apart on frames of 2 s", apart));
+        open_on_a();
+        ui.busy = 2.0;
+        const double start = ui.clock;
+        ui.tap(return_key);
+        frame();
+        ASSERT_TRUE(question.is_open());
+        // Read when the next frame begins, just after the slow one was presented.
+        ui.clock = start + 2.0 + 0.001;
+        ui.tap(return_key);
+        frame();
+        answered_after_a_pause();
+    }
+    {
+        SCOPED_TRACE("Return Return within one slow frame");
+        open_on_a();
+        ui.busy = 2.0;
+        ui.key(return_key);
+        ui.let_go(return_key);
+        ui.clock += 0.03;
+        ui.key(return_key);
+        ui.let_go(return_key);
+        frame();
+        answered_after_a_pause();
+    }
+}
+
 TEST_F(picker_fixture, NameThatIsNotUtf8IsShownReplacedAndHandedBackExactly) {
     dialog->open(1, shown.string(), "", "");
     const auto& node = dialog->folder_tree->nodes[8];

@@ -9,6 +9,7 @@
 #include "dialog_test_util.h"
 #include "gui/gui_button.h"
 #include "gui/gui_label.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -194,6 +195,32 @@ TEST_F(message_fixture, ReturnAnswersAsOkAndEscapeClosesAsTheCloseButton) {
     ui.tap(runtime::key_code::escape);
     frame();
     EXPECT_FALSE(manager.key_consumed(runtime::key_code::escape));
+}
+
+// No auto-repeat answers a question (UNSAVED CHANGES, a refusal): Return held since before it showed, its repeats
+// falling one or many to a frame, answers nothing; a new press of Return does.
+TEST_F(message_fixture, NoAutoRepeatAnswers) {
+    const auto return_key = velmar::gamedev::runtime::key_code::return_key;
+    for (const int repeats_a_frame : {1, 2, 5}) {
+        SCOPED_TRACE(repeats_a_frame);
+        int oks = 0;
+        ui.key(return_key);
+        frame();
+        dialog->show_confirm("UNSAVED CHANGES", "Discard?", "Discard", "Cancel", [&] { ++oks; }, {});
+        frame();
+        for (int i = 0; i < 20; ++i) {
+            ui.key(return_key, 0, true);
+            if ((i + 1) % repeats_a_frame == 0) frame();
+        }
+        ui.let_go(return_key);
+        frame();
+        EXPECT_EQ(oks, 0);
+        EXPECT_TRUE(dialog->is_open());
+        ui.tap(return_key);
+        frame();
+        EXPECT_EQ(oks, 1);
+        EXPECT_FALSE(dialog->is_open());
+    }
 }
 
 TEST_F(message_fixture, NewShowDropsTheOpenConfirmationsCallbacks) {

@@ -2,12 +2,16 @@
 // the action buttons and the placement without a backdrop.
 #include "engine/gui/dialogs/scene_manager_dialog.h"
 
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "dialog_test_util.h"
 #include "gui/gui_button.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_label.h"
+#include "gui/keyboard_focus.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -309,6 +313,74 @@ TEST_F(scene_fixture, ButtonsRaiseTheirCallbacksWithTheSelectedScene) {
     click(*dialog, *button("Close"));
     EXPECT_FALSE(dialog->visible);
     EXPECT_EQ(calls.size(), 9u);
+}
+
+// A click among the keys of one frame keeps its place. Exposure focused, End 5, a click on Cloud Coverage, End 6:
+// the 5 goes to Exposure and the 6 to Cloud Coverage, whether each event comes in a frame of its own or all
+// come within one slow frame. With Apply as the click, the 5 is applied and the 6 comes after the Apply.
+TEST_F(scene_fixture, AClickAmongTheKeysOfOneFrameKeepsItsPlace) {
+    namespace key = velmar::gamedev::runtime::key_code;
+    constexpr std::uint16_t five = 23, six = 22;
+    const auto apply_button = [&] {
+        for (const auto& c : dialog->panel.children)
+            if (auto* b = dynamic_cast<gui::gui_button*>(c.control.get()); b && b->text == "Apply") return b;
+        return static_cast<gui::gui_button*>(nullptr);
+    };
+    struct outcome {
+        std::string typed_in, clicked;
+        bool clicked_focused = false;
+        std::vector<float> applied;  // exposure, cloud coverage and star density of each apply
+        bool operator==(const outcome&) const = default;
+    };
+    const auto run = [&](gui::gui_input_box* typed_in, gui::gui_control* clicked, bool one_frame) {
+        applied.clear();
+        dialog->set_project(project, 1);
+        frame();
+        typed_in->gain_focus();
+        const float x = frame_x(*dialog, *clicked) + clicked->w / 2.0f, y = frame_y(*dialog, *clicked) + clicked->h / 2.0f;
+        // One event at a time, each in a frame of its own unless all are in one frame.
+        const auto event = [&](const std::function<void()>& act) {
+            act();
+            if (!one_frame) frame();
+        };
+        event([&] { ui.tap(key::end); });
+        event([&] { ui.tap(five); ui.type("5"); });
+        event([&] { ui.move(x, y); });
+        event([&] { ui.press(x, y); });
+        event([&] { ui.release(x, y); });
+        event([&] { ui.tap(key::end); });
+        event([&] { ui.tap(six); ui.type("6"); });
+        if (one_frame) frame();
+        outcome o{typed_in->text, "", false, {}};
+        if (auto* box = dynamic_cast<gui::gui_input_box*>(clicked)) {
+            o.clicked = box->text;
+            o.clicked_focused = box->focused;
+        }
+        for (const values& v : applied)
+            o.applied.insert(o.applied.end(), {v.settings.sky_exposure, v.settings.sky_cloud_coverage,
+                                               v.settings.sky_star_density});
+        if (gui::gui_input_box* b = gui::focused_input_box()) b->lose_focus();
+        return o;
+    };
+    {
+        SCOPED_TRACE("a click on Cloud Coverage");
+        dialog->set_project(project, 1);
+        const std::string exposure = dialog->exposure_box->text, clouds = dialog->cloud_coverage_box->text;
+        const outcome slow = run(dialog->exposure_box, dialog->cloud_coverage_box, false);
+        EXPECT_EQ(slow.typed_in, exposure + "5");
+        EXPECT_EQ(slow.clicked, clouds + "6");
+        EXPECT_TRUE(slow.clicked_focused);
+        EXPECT_EQ(run(dialog->exposure_box, dialog->cloud_coverage_box, true), slow);
+    }
+    {
+        SCOPED_TRACE("a click on Apply");
+        dialog->set_project(project, 1);
+        const std::string stars = dialog->star_density_box->text;
+        const outcome slow = run(dialog->star_density_box, apply_button(), false);
+        ASSERT_EQ(slow.applied.size(), 3u);
+        EXPECT_EQ(slow.applied[2], std::stof(stars + "5"));
+        EXPECT_EQ(run(dialog->star_density_box, apply_button(), true), slow);
+    }
 }
 
 TEST_F(scene_fixture, NoBackdropAndItsOwnTop) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/gui/timeline/timeline_hit_tests.h"
 #include "engine/gui/timeline/timeline_rig.h"
 #include "gui/gui_input_box.h"
+#include "gui/gui_manager.h"
 #include "gui/keyboard_focus.h"
 
 namespace {
@@ -279,6 +281,73 @@ TEST(timeline_keys, commands_need_the_pointer_inside_and_no_command_control_or_f
     }();
     EXPECT_FALSE(tex.can_add || tex.can_add_procedural || tex.can_add_remove);
     EXPECT_TRUE(tex.can_edit);
+}
+
+// The timeline run by a GUI manager, as the editor runs it: a frame's events act one by one, in order.
+struct managed_timeline : velmar::gamedev::gui::gui_control {
+    eg::gui_timeline& t;
+    explicit managed_timeline(eg::gui_timeline& timeline) : t(timeline) {
+        x = t.x, y = t.y, w = t.w, h = t.h;
+    }
+    void update_and_draw(const velmar::gamedev::gui::frame_context& ctx) override { t.update_and_draw(ctx); }
+};
+
+// A click keeps its place among the keys of its frame: with the camera row selected, Delete and then a click
+// on the Lamp row's name within one frame delete the camera's key (the Delete came first), as one a frame.
+TEST(timeline_keys, a_delete_then_a_click_within_one_frame_acts_in_that_order) {
+    for (const bool one_frame : {false, true}) {
+        SCOPED_TRACE(one_frame ? "one frame" : "one event a frame");
+        rig r;
+        std::vector<eg::timeline_entry> rows = timeline_test::small_rows();
+        eg::timeline_entry lamp("s1", "One", "lamp", "Lamp", 0, "Scenes");
+        lamp.add_key(1.0f, "lamp/keyframe_0", false, false);
+        lamp.add_key(4.0f, "lamp/keyframe_1", false, false);
+        rows[2] = lamp;
+        r.t.set_entries(rows);
+        velmar::gamedev::gui::gui_manager manager;
+        manager.add<managed_timeline>(r.t);
+        r.t.current_time = 1.0f;
+        ASSERT_TRUE(r.t.select_entry("s1/cam"));
+        r.ui.move(300.0f, 100.0f);
+        r.ui.frame(manager);
+        r.take_log();
+        const auto event = [&](const std::function<void()>& act) {
+            act();
+            if (!one_frame) r.ui.frame(manager);
+        };
+        const float name_x = 80.0f, lamp_y = rig::line_y(5);
+        event([&] { r.ui.tap(117); });  // Delete
+        event([&] { r.ui.move(name_x, lamp_y); });
+        event([&] { r.ui.press(name_x, lamp_y); });
+        event([&] { r.ui.release(name_x, lamp_y); });
+        if (one_frame) r.ui.frame(manager);
+        EXPECT_EQ(r.take_log(), (strings{"delete s1/cam 1.000", "select s1"}));
+        ASSERT_NE(r.t.selected_entry(), nullptr);
+        EXPECT_EQ(r.t.selected_entry()->id, "s1/lamp") << "the click selected the Lamp after the Delete";
+    }
+}
+
+// A held shortcut acts once, however many of its auto-repeats fall into one frame: A held over the timeline adds
+// one key at any frame rate.
+TEST(timeline_keys, a_held_shortcut_acts_once_at_any_frame_rate) {
+    for (const int repeats_a_frame : {1, 4, 12}) {
+        SCOPED_TRACE(repeats_a_frame);
+        rig r;
+        velmar::gamedev::gui::gui_manager manager;
+        manager.add<managed_timeline>(r.t);
+        ASSERT_TRUE(r.t.select_entry("s1/cam"));
+        r.ui.move(300.0f, 100.0f);
+        r.ui.frame(manager);
+        r.take_log();
+        r.ui.key(0);
+        for (int i = 0; i < 36; ++i) {
+            if (i > 0) r.ui.key(0, 0, true);
+            if ((i + 1) % repeats_a_frame == 0) r.ui.frame(manager);
+        }
+        r.ui.let_go(0);
+        r.ui.frame(manager);
+        EXPECT_EQ(r.take_log(), strings{"add s1/cam 0.000"});
+    }
 }
 
 TEST(timeline_pointer, context_clicks_report_screen_positions) {

@@ -486,6 +486,58 @@ TEST(keyframe_windows, keys_within_one_frame_act_as_typed_one_a_frame) {
     }
 }
 
+// A click among the keys of one frame keeps its place: FOV focused, End 5, a click on Position X, End 6 write
+// the 5 into the FOV and the 6 into Position X, whether each event comes in a frame of its own or all come
+// within one slow frame.
+TEST(keyframe_windows, a_click_among_the_keys_of_one_frame_keeps_its_place) {
+    struct outcome {
+        std::string project;
+        std::string fov, x;
+        bool x_focused = false;
+        bool operator==(const outcome&) const = default;
+    };
+    std::vector<outcome> outcomes;
+    std::string fov_shown, x_shown;
+    for (const bool one_frame : {false, true}) {
+        SCOPED_TRACE(one_frame ? "one frame" : "one event a frame");
+        rig r("ws-kf-click", shipped_sample_project());
+        windows k(r);
+        typist t{k};
+        r.w->open_camera_keyframe_editor("scene_1", 0, 0);
+        t.ui.frame(k.manager);
+        eg::CameraKeyframeEditor& w = *k.camera;
+        tk::gui_input_box* fov = w.scalar_inputs[0];
+        tk::gui_input_box* x = w.vector_inputs[0][0];
+        fov_shown = fov->text;
+        x_shown = x->text;
+        const tk::gui_panel& panel = *w.panel();
+        const float px = panel.x + x->x + 8.0f, py = panel.y + x->y + x->h / 2.0f;
+        ASSERT_TRUE(panel.child_shown_at(x, px, py));
+        fov->gain_focus();
+        const auto event = [&](const std::function<void()>& act) {
+            act();
+            if (!one_frame) t.ui.frame(k.manager);
+        };
+        event([&] { t.ui.tap(key_code::end); });
+        event([&] { t.ui.tap(23); t.ui.type("5"); });
+        event([&] { t.ui.move(px, py); });
+        event([&] { t.ui.press(px, py); });
+        event([&] { t.ui.release(px, py); });
+        event([&] { t.ui.tap(key_code::end); });
+        event([&] { t.ui.tap(22); t.ui.type("6"); });
+        if (one_frame) t.ui.frame(k.manager);
+        outcomes.push_back({text_of(r.project()), fov->text, x->text, x->focused});
+        const auto& key = r.project().scenes[0].camera_tracks[0].keyframes[0];
+        EXPECT_EQ(key.fov, std::stof(fov_shown + "5"));
+        EXPECT_EQ(key.position[0], std::stof(x_shown + "6"));
+    }
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    EXPECT_EQ(outcomes[0].fov, fov_shown + "5");
+    EXPECT_EQ(outcomes[0].x, x_shown + "6");
+    EXPECT_TRUE(outcomes[0].x_focused);
+}
+
 // A typing that shows its first text again holds the key's stored bits, not the text's rounded value: ended
 // there by Return, Tab, a press elsewhere or Escape, it leaves the project, the history and the unsaved
 // state as they were. Typed back to a text an earlier Return wrote, the key holds what that Return wrote.

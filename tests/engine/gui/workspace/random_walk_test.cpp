@@ -5,7 +5,8 @@
 // loads again to the same bytes, undoing every step of a project gives back the bytes it started from, and an
 // open keyframe window or the inspector on a key stays on the key it opened until that key is gone; Escape in
 // a keyframe window gives back the project and history as its typing found them; a new history step leaves
-// nothing to redo that was there before it.
+// nothing to redo that was there before it; keys (and, in a keyframe window and the scene manager, clicks on
+// boxes among them) typed one event a frame and all within one frame leave the same texts, focus and project.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
@@ -885,21 +886,25 @@ struct walker {
 
     // ---- The same keys at two paces ----
 
-    // One keystroke as the platform records it: its key-down with the modifiers held, and the text it typed.
+    // One keystroke as the platform records it: its key-down with the modifiers held, and the text it typed; or
+    // a click (the pointer moved to a point, pressed and released there) on one of the boxes (`click` picks it).
     struct stroke {
         std::uint16_t code = 0;
         std::string text;
         int modifiers = 0;
+        int click = -1;
     };
     // Keys a user types into boxes: digits, a point, a minus, Backspace, caret keys, Tab, Shift+Tab, Return and
-    // Escape.
-    std::vector<stroke> typed_strokes() {
+    // Escape; with `clicks`, clicks on the boxes among them.
+    std::vector<stroke> typed_strokes(bool clicks = false) {
         static constexpr std::uint16_t digit_codes[] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
         constexpr int shift = velmar::gamedev::runtime::modifier_bit::shift;
         std::vector<stroke> keys;
         const std::size_t count = 2 + pick(12);
         for (std::size_t i = 0; i < count; ++i) {
-            switch (pick(13)) {
+            switch (pick(clicks ? 15 : 13)) {
+                case 13:
+                case 14: keys.push_back({0, "", 0, static_cast<int>(pick(16))}); break;
                 case 0: keys.push_back({key_code::backspace, ""}); break;
                 case 1: keys.push_back({key_code::tab, ""}); break;
                 case 2: keys.push_back({key_code::tab, "", shift}); break;
@@ -920,7 +925,8 @@ struct walker {
         std::string out;
         for (const stroke& s : keys) {
             out += out.empty() ? "" : " ";
-            if (!s.text.empty()) out += s.text;
+            if (s.click >= 0) out += fmt::format("click#{}", s.click);
+            else if (!s.text.empty()) out += s.text;
             else if (s.code == key_code::tab) out += s.modifiers != 0 ? "Shift+Tab" : "Tab";
             else if (s.code == key_code::return_key) out += "Return";
             else if (s.code == key_code::escape) out += "Escape";
@@ -929,16 +935,45 @@ struct walker {
         }
         return out;
     }
-    // The key-down (Shift's first for a chord) and its text into this frame's record.
-    void press(const stroke& s) {
-        namespace rt = velmar::gamedev::runtime;
+    // The key-down (Shift's first for a chord) and its text into this frame's record, as the window loop records
+    // them; a click's move, press and release, each followed by a frame with `frames`. The click goes to the
+    // point of `targets` it picks; with none it is left out.
+    void press(const stroke& s, const std::vector<std::pair<float, float>>& targets = {}, bool frames = false) {
+        if (s.click >= 0) {
+            if (targets.empty()) return;
+            const auto [x, y] = targets[static_cast<std::size_t>(s.click) % targets.size()];
+            // Clicks of one frame a second apart, as one a frame: two on one box are no double click.
+            if (!frames) r.ui.clock += 1.0;
+            for (int event = 0; event < 3; ++event) {
+                if (event == 0) r.ui.move(x, y);
+                else if (event == 1) r.ui.press(x, y);
+                else r.ui.release(x, y);
+                if (frames) r.frame();
+            }
+            return;
+        }
         if (s.modifiers != 0) {
-            rt::key_down(r.ui.keys, key_code::shift, s.modifiers);
+            r.ui.key(key_code::shift, s.modifiers);
             r.ui.taps.push_back(key_code::shift);
         }
-        rt::key_down(r.ui.keys, s.code, s.modifiers);
+        r.ui.key(s.code, s.modifiers);
         r.ui.taps.push_back(s.code);
-        r.ui.type(s.text);
+        if (!s.text.empty()) r.ui.type(s.text);
+        if (frames) r.frame();
+    }
+    // The middle of each box, where a click reaches it: shown in its panel and the panel on top there.
+    std::vector<std::pair<float, float>> click_points(const tk::gui_control& top, const tk::gui_panel& panel,
+                                                      const std::vector<tk::gui_input_box*>& boxes) const {
+        std::vector<std::pair<float, float>> out;
+        for (const tk::gui_input_box* b : boxes) {
+            const float x = panel.x + b->x + std::min(8.0f, b->w / 2.0f), y = panel.y + b->y + b->h / 2.0f;
+            if (!panel.child_shown_at(b, x, y)) continue;
+            const tk::gui_control* at = nullptr;
+            for (auto it = r.manager.controls.rbegin(); it != r.manager.controls.rend() && at == nullptr; ++it)
+                if ((*it)->visible && (*it)->contains(x, y)) at = it->get();
+            if (at == &top) out.emplace_back(x, y);
+        }
+        return out;
     }
     std::size_t open_modals() const {
         return static_cast<std::size_t>(std::count_if(r.manager.controls.begin(), r.manager.controls.end(),
@@ -960,14 +995,18 @@ struct walker {
     };
     // The keys typed one a frame, then from the same start all within one frame (a fast typist on a slow
     // frame): the same texts, focus, project and history, unless a key opened a window (its rule takes the rest
-    // of a burst). A key that closes the window (Escape in the scene manager) ends the keys at both paces: those
+    // of a burst). Clicks among them (on the points `targets` gives once the window is open) come one event a
+    // frame at the first pace, and within the keys' one frame at the second: a click keeps its place. A key that closes the window (Escape in the scene manager) ends the keys at both paces: those
     // after it reach the windows beneath, which keep what the first pace typed into them. `begin` opens the
     // window from the project and focuses a box (false: nothing to type into); `apply` applies what the window
     // holds, as its OK does. The walk goes on from the project and history as they stood, with nothing focused.
     void keys_at_two_paces(std::vector<stroke> keys, const std::function<bool()>& begin,
-                           const std::function<std::string()>& shown, const std::function<void()>& apply) {
+                           const std::function<std::string()>& shown, const std::function<void()>& apply,
+                           const std::function<std::vector<std::pair<float, float>>()>& targets = {}) {
         op += ", typed at two paces: " + described(keys);
         if (tk::gui_input_box* b = tk::focused_input_box()) b->lose_focus();
+        // Each pace begins with the pointer where it rests now.
+        const float rest_x = r.ui.mouse.x, rest_y = r.ui.mouse.y;
         const engine::project start = r.project();
         // An apply may move the editor to the scene it moved: each pace starts on the same scene.
         const std::size_t scene = r.app().current_scene();
@@ -977,16 +1016,18 @@ struct walker {
             r.project() = start;
             r.history().clear();
             r.app().set_current_scene(scene);
+            core::mouse_move_to(r.ui.mouse, rest_x, rest_y);
             if (!begin()) break;
             if (!one_frame) op += ", from " + shown();
+            const std::vector<std::pair<float, float>> points = targets ? targets() : std::vector<std::pair<float, float>>{};
+            if (!one_frame && !points.empty()) op += fmt::format(" ({} boxes to click)", points.size());
             const std::size_t modals = open_modals();
             if (one_frame) {
-                for (const stroke& s : keys) press(s);
+                for (const stroke& s : keys) press(s, points);
                 r.frame();
             } else {
                 for (std::size_t i = 0; i < keys.size(); ++i) {
-                    press(keys[i]);
-                    r.frame();
+                    press(keys[i], points, true);
                     if (open_modals() < modals) {
                         if (i + 1 < keys.size()) op += fmt::format(" (the window closed at key {})", i + 1);
                         keys.resize(i + 1);
@@ -1047,9 +1088,17 @@ struct walker {
             if (window == nullptr || !window->panel()->visible) return std::string("closed");
             return boxes_shown(visible_boxes(*window));
         };
-        keys_at_two_paces(typed_strokes(), open, shown, [&] {
-            if (r.w->active_keyframe_editor != nullptr) r.w->apply_keyframe_editor();
-        });
+        const auto targets = [&] {
+            const eg::KeyframeEditorBase* window = r.w->active_keyframe_editor;
+            if (window == nullptr || !window->panel()->visible) return std::vector<std::pair<float, float>>{};
+            return click_points(*window->panel(), *window->panel(), visible_boxes(*window));
+        };
+        keys_at_two_paces(
+            typed_strokes(true), open, shown,
+            [&] {
+                if (r.w->active_keyframe_editor != nullptr) r.w->apply_keyframe_editor();
+            },
+            targets);
         if (open() && tk::focused_input_box() != nullptr) tk::focused_input_box()->lose_focus();
     }
     // A slider entry of the inspector opened with a double click, keys typed at two paces, then OK.
@@ -1090,7 +1139,8 @@ struct walker {
             boxes[box]->gain_focus();
             return true;
         };
-        keys_at_two_paces(typed_strokes(), open, [&] { return boxes_shown(boxes); }, [&] { m.commit(); });
+        keys_at_two_paces(typed_strokes(true), open, [&] { return boxes_shown(boxes); }, [&] { m.commit(); },
+                          [&] { return click_points(m, m.panel, boxes); });
         if (m.is_open()) m.close();
     }
 
