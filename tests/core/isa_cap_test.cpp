@@ -20,7 +20,9 @@ TEST(IsaCap, NamesEveryLevelInAnyCaseAndNothingElse) {
     };
     for (const named& c : cases) {
         EXPECT_EQ(parse_isa_level(c.text), c.level) << '"' << c.text << '"';
-        if (c.level) EXPECT_EQ(parse_isa_level(isa_level_name(*c.level)), c.level) << c.text;
+        if (c.level) {
+            EXPECT_EQ(parse_isa_level(isa_level_name(*c.level)), c.level) << c.text;
+        }
     }
 }
 
