@@ -761,7 +761,16 @@ struct walker {
     // A step that changed nothing the project stores made no new step, marked nothing unsaved and kept Redo.
     void check_no_change_no_step(const history_before& before) {
         const engine::edit_history& h = r.history();
-        if (h.undo.size() > before.undo_steps) return fail("a step that changed nothing left an undo step");
+        if (h.undo.size() > before.undo_steps) {
+            // Changes that undo each other within one walk step (an edit applied on opening, then its
+            // reverse) are each a step of their own: only a step that by itself changed nothing is wrong.
+            for (std::size_t i = before.undo_steps; i < h.undo.size(); ++i) {
+                const engine::project& after = i + 1 < h.undo.size() ? h.undo[i + 1].state : r.project();
+                if (engine::same_stored_bits(h.undo[i].state, after))
+                    return fail("a step that changed nothing left an undo step");
+            }
+            return;
+        }
         if (!before.unsaved && h.has_unsaved_changes()) return fail("a step that changed nothing left the project unsaved");
         if (h.redo.size() < before.redo.size()) return fail("a step that changed nothing emptied Redo");
         for (std::size_t i = 0; i < before.redo.size(); ++i)
