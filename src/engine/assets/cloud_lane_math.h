@@ -453,10 +453,26 @@ struct math {
         const f south = L::splat(0.5f) - atan2_estimate(dy, flat) * L::splat(0.31830989f);
         const f gx = east * L::splat(256.0f);
         const f gy = south * L::splat(128.0f);
-        const i column = floor_to_int(gx);
-        const i row = floor_to_int(gy);
-        const f in_x = gx - to_float(column);
-        const f in_y = gy - to_float(row);
+        i column;
+        i row;
+        f in_x;
+        f in_y;
+        if constexpr (!std::is_void_v<Floor>) {
+            // Where gx or gy is no number well inside the int range the two floors name different
+            // cells, but the lane is not known either way (its fraction is not a number, or its
+            // cell lies outside the grid), and a known lane's cells are the same.
+            const f floored_x = Floor::apply(gx);
+            const f floored_y = Floor::apply(gy);
+            column = __builtin_convertvector(floored_x, i);
+            row = __builtin_convertvector(floored_y, i);
+            in_x = gx - floored_x;
+            in_y = gy - floored_y;
+        } else {
+            column = floor_to_int(gx);
+            row = floor_to_int(gy);
+            in_x = gx - to_float(column);
+            in_y = gy - to_float(row);
+        }
         const f margin = L::splat(0.01f);
         const f far_side = L::splat(0.99f);
         const i known = (in_x == in_x) & (in_y == in_y) & (column >= L::splat_int(0)) &
