@@ -34,7 +34,7 @@ void cloud_alpha_row_avx2(const float* dx, const float* dy, const float* dz, int
 
 void starless_row_avx2(const float* dx, const float* dy, const float* dz, int count,
                        const star_row_constants& c, int* starless) {
-    cloud_lanes::math<renderer::simd8::ops>::starless_row(dx, dy, dz, count, c, starless);
+    cloud_lanes::math<renderer::simd8::ops, avx2_floor>::starless_row(dx, dy, dz, count, c, starless);
 }
 
 void star_row_cells_avx2(int row, const star_row_constants& c, std::uint8_t* holds) {

@@ -363,6 +363,65 @@ struct math {
         return t * t * (L::splat(3.0f) - L::splat(2.0f) * t);
     }
 
+    // fbm of n vectors of points (px, py, pz, moved on in place), an octave over every vector
+    // before the next octave: one vector's octaves wait on each other, different vectors' do not.
+    // Each lane takes fbm's floats in fbm's order, and each slot meets its vectors in the order
+    // fbm would, so the same cells are kept.
+    template <bool in_range>
+    static void fbm_vectors(f* px, f* py, f* pz, int n, std::uint32_t seed, int octaves, cloud_cell_cache& cache,
+                            int sum_index, const int* group, f* out) {
+        for (int v = 0; v < n; ++v) out[v] = L::splat(0.0f);
+        if (octaves <= 0) return;
+        for (int k = 0; k < octaves; ++k) {
+            const std::uint32_t octave_seed = seed + static_cast<std::uint32_t>(k) * 0x9E3779B9u;
+            const f amplitude = L::splat(octave_table.amplitude[k]);
+            for (int v = 0; v < n; ++v) {
+                out[v] += value_noise<in_range>(px[v], py[v], pz[v], octave_seed,
+                                                cache.slot[group[v]][sum_index] + k) *
+                          amplitude;
+                px[v] = px[v] * L::splat(2.03f) + L::splat(7.1f);
+                py[v] = py[v] * L::splat(2.03f) - L::splat(3.7f);
+                pz[v] = pz[v] * L::splat(2.03f) + L::splat(5.9f);
+            }
+        }
+        const f weight = L::splat(octave_table.weight[octaves - 1]);
+        for (int v = 0; v < n; ++v) out[v] = out[v] / weight;
+    }
+
+    // cloud_alpha of n vectors of directions (x, y, z), vector v's cells in column group group[v].
+    template <bool in_range>
+    static void cloud_alpha_vectors(const f* x, const f* y, const f* z, int n, const int* group,
+                                    const cloud_row_constants& c, cloud_cell_cache& cache, f* alpha) {
+        if (!c.covered) {
+            for (int v = 0; v < n; ++v) alpha[v] = L::splat(0.0f);
+            return;
+        }
+        constexpr int most = vectors_at_once;
+        f vx[most], vy[most], vz[most], bx[most], by[most], bz[most], variation[most], base[most];
+        for (int v = 0; v < n; ++v) {
+            f nx = x[v];
+            f ny = y[v];
+            f nz = z[v];
+            normalize_unless_unit(nx, ny, nz);
+            const f sx = nx * L::splat(c.scale);
+            const f sy = ny * L::splat(c.scale);
+            const f sz = nz * L::splat(c.scale);
+            vx[v] = sx * L::splat(2.7f) - L::splat(c.phase_031);
+            vy[v] = sy * L::splat(2.7f);
+            vz[v] = sz * L::splat(2.7f) + L::splat(c.phase);
+            bx[v] = sx + L::splat(c.phase);
+            by[v] = sy + L::splat(c.phase_017);
+            bz[v] = sz - L::splat(c.phase_073);
+        }
+        fbm_vectors<in_range>(vx, vy, vz, n, c.seed ^ 0x68BC21EBu, c.variation_octaves, cache, 0, group, variation);
+        fbm_vectors<in_range>(bx, by, bz, n, c.seed, c.octaves, cache, 1, group, base);
+        for (int v = 0; v < n; ++v) {
+            const f m = clamp01(base[v] + (variation[v] - L::splat(0.5f)) * L::splat(c.variance) * L::splat(0.45f));
+            const f t = clamp01((m - L::splat(c.low)) / L::splat(c.span));
+            alpha[v] = t * t * (L::splat(3.0f) - L::splat(2.0f) * t);
+        }
+    }
+
     // atan2(y, x) to within 1.2e-5 (a fifth-degree odd polynomial of the smaller ratio, whose
     // error is at most 1.15e-5 on [0, 1]); both zero gives NaN.
     static f atan2_estimate(f y, f x) {
@@ -394,10 +453,26 @@ struct math {
         const f south = L::splat(0.5f) - atan2_estimate(dy, flat) * L::splat(0.31830989f);
         const f gx = east * L::splat(256.0f);
         const f gy = south * L::splat(128.0f);
-        const i column = floor_to_int(gx);
-        const i row = floor_to_int(gy);
-        const f in_x = gx - to_float(column);
-        const f in_y = gy - to_float(row);
+        i column;
+        i row;
+        f in_x;
+        f in_y;
+        if constexpr (!std::is_void_v<Floor>) {
+            // Where gx or gy is no number well inside the int range the two floors name different
+            // cells, but the lane is not known either way (its fraction is not a number, or its
+            // cell lies outside the grid), and a known lane's cells are the same.
+            const f floored_x = Floor::apply(gx);
+            const f floored_y = Floor::apply(gy);
+            column = __builtin_convertvector(floored_x, i);
+            row = __builtin_convertvector(floored_y, i);
+            in_x = gx - floored_x;
+            in_y = gy - floored_y;
+        } else {
+            column = floor_to_int(gx);
+            row = floor_to_int(gy);
+            in_x = gx - to_float(column);
+            in_y = gy - to_float(row);
+        }
         const f margin = L::splat(0.01f);
         const f far_side = L::splat(0.99f);
         const i known = (in_x == in_x) & (in_y == in_y) & (column >= L::splat_int(0)) &
@@ -547,6 +622,22 @@ struct math {
         }
     }
 
+    // The directions from k, where fewer than a vector are left: the lanes past count are unit
+    // vectors (0, 0, 1).
+    static void load_padded(const float* dx, const float* dy, const float* dz, int k, int count, f& x, f& y, f& z) {
+        constexpr int w = L::width;
+        float px[w], py[w], pz[w];
+        for (int j = 0; j < w; ++j) {
+            const bool in = k + j < count;
+            px[j] = in ? dx[k + j] : 0.0f;
+            py[j] = in ? dy[k + j] : 0.0f;
+            pz[j] = in ? dz[k + j] : 1.0f;
+        }
+        x = L::load(px);
+        y = L::load(py);
+        z = L::load(pz);
+    }
+
     // out[k] = each(direction k) for count directions given as three float arrays, a vector at a
     // time; the last lanes from copies padded with unit vectors.
     template <class Out, class Each>
@@ -558,17 +649,53 @@ struct math {
             __builtin_memcpy(out + k, &r, sizeof r);
         }
         if (k == count) return;
-        float px[w], py[w], pz[w];
-        for (int j = 0; j < w; ++j) {
-            const bool in = k + j < count;
-            px[j] = in ? dx[k + j] : 0.0f;
-            py[j] = in ? dy[k + j] : 0.0f;
-            pz[j] = in ? dz[k + j] : 1.0f;
-        }
-        const auto r = each(L::load(px), L::load(py), L::load(pz));
+        f x, y, z;
+        load_padded(dx, dy, dz, k, count, x, y, z);
+        const auto r = each(x, y, z);
         Out last[w];
         __builtin_memcpy(last, &r, sizeof r);
         for (int j = 0; k + j < count; ++j) out[k + j] = last[j];
+    }
+
+    // The vectors cloud_alpha_vectors takes at once: a sky chunk's.
+    static constexpr int vectors_at_once = 64 / L::width;
+
+    // out[k] for count directions as over_row gives them (the last lanes from unit vectors), up to
+    // vectors_at_once vectors handed to each(x, y, z, n, group, out) at a time; group_of_next()
+    // names each vector's column group, in order.
+    template <class Group, class Each>
+    static void over_vectors(const float* dx, const float* dy, const float* dz, int count, float* out,
+                             Group& group_of_next, Each each) {
+        constexpr int w = L::width;
+        constexpr int most = vectors_at_once;
+        f x[most], y[most], z[most], result[most];
+        int group[most];
+        for (int first = 0; first < count; first += most * w) {
+            const int left = count - first;
+            const int n = left >= most * w ? most : (left + w - 1) / w;
+            for (int v = 0; v < n; ++v) {
+                const int k = first + v * w;
+                if (k + w <= count) {
+                    x[v] = L::load(dx + k);
+                    y[v] = L::load(dy + k);
+                    z[v] = L::load(dz + k);
+                } else {
+                    load_padded(dx, dy, dz, k, count, x[v], y[v], z[v]);
+                }
+                group[v] = group_of_next();
+            }
+            each(x, y, z, n, group, result);
+            for (int v = 0; v < n; ++v) {
+                const int k = first + v * w;
+                if (k + w <= count) {
+                    __builtin_memcpy(out + k, &result[v], sizeof(f));
+                } else {
+                    float last[w];
+                    __builtin_memcpy(last, &result[v], sizeof(f));
+                    for (int j = 0; k + j < count; ++j) out[k + j] = last[j];
+                }
+            }
+        }
     }
 
     // starless[k] (1 or 0) for count unit directions.
@@ -605,15 +732,31 @@ struct math {
         const unsigned turn = alternate ? 1u : 0u;
         unsigned at = 0;
         const auto group_of_next = [&at, turn] { return static_cast<int>(at++ & turn); };
-        if constexpr (!std::is_void_v<Floor>) {
-            if (c.lattice_in_range) {
-                over_row(dx, dy, dz, count, alpha,
-                         [&](f x, f y, f z) { return cloud_alpha<true>(x, y, z, c, kept, group_of_next()); });
-                return;
+        if constexpr (L::width <= 8) {
+            if constexpr (!std::is_void_v<Floor>) {
+                if (c.lattice_in_range) {
+                    over_vectors(dx, dy, dz, count, alpha, group_of_next,
+                                 [&](const f* x, const f* y, const f* z, int n, const int* group, f* out) {
+                                     cloud_alpha_vectors<true>(x, y, z, n, group, c, kept, out);
+                                 });
+                    return;
+                }
             }
+            over_vectors(dx, dy, dz, count, alpha, group_of_next,
+                         [&](const f* x, const f* y, const f* z, int n, const int* group, f* out) {
+                             cloud_alpha_vectors<false>(x, y, z, n, group, c, kept, out);
+                         });
+        } else {
+            if constexpr (!std::is_void_v<Floor>) {
+                if (c.lattice_in_range) {
+                    over_row(dx, dy, dz, count, alpha,
+                             [&](f x, f y, f z) { return cloud_alpha<true>(x, y, z, c, kept, group_of_next()); });
+                    return;
+                }
+            }
+            over_row(dx, dy, dz, count, alpha,
+                     [&](f x, f y, f z) { return cloud_alpha<false>(x, y, z, c, kept, group_of_next()); });
         }
-        over_row(dx, dy, dz, count, alpha,
-                 [&](f x, f y, f z) { return cloud_alpha<false>(x, y, z, c, kept, group_of_next()); });
     }
 };
 

@@ -283,15 +283,26 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
     // its depth to far as it paints the sky, just before its geometry tests it (the frame's depth
     // is not read before the first picture). Until then the depth waits.
     bool depth_waits = scene_sky_in_tiles(target, state, ctx);
-    clear_frame_and_depth(target, depth_waits ? nullptr : &depth, 1e9f);
+
+    bool scene_layer = has_scene_layer(scene.framebuffer_layers);
+    for (std::size_t i = 0; i < evaluated_count; ++i) scene_layer = scene_layer || is_scene_layer(evaluated[i]);
+    std::vector<const framebuffer_layer*>& layers = frame_layers.order;
+    layers.clear();
+    for (std::size_t i = 0; i < evaluated_count; ++i) layers.push_back(&evaluated[i]);
+    if (!scene_layer) layers.push_back(&implicit_scene_layer());
+    sort_for_drawing(layers);
+    // Where the first layer is the 3D picture drawn straight into the frame over a sky its tiles
+    // paint opaque on every pixel, nothing reads the frame before the sky covers it: no clear.
+    const framebuffer_layer* first = layers.empty() ? nullptr : layers.front();
+    const bool sky_covers_frame = depth_waits && first != nullptr && is_scene_layer(*first) && first->opacity == 1.0f &&
+                                  sanitize_blend_mode(first->blend_mode) == 0;
+    if (!sky_covers_frame) clear_frame_and_depth(target, depth_waits ? nullptr : &depth, 1e9f);
 
     // Effects the accelerator will not take are rendered up front, in parallel: by the pool's idle
     // threads while the 3D picture is drawn, and waited for before anything else draws. While a
     // crossfade's second scene's pictures are under way, this scene's are made here and now.
     std::vector<const framebuffer_layer*>& precache = frame_layers.precache;
     collect_prerender_layers(frame_layers.evaluated, precache);
-    bool scene_layer = has_scene_layer(scene.framebuffer_layers);
-    for (std::size_t i = 0; i < evaluated_count; ++i) scene_layer = scene_layer || is_scene_layer(evaluated[i]);
     background_wait pictures{nullptr, &effect_cache, frame_counter, &ctx.layer_stats};
     if (!precache.empty()) {
         if (!background_prerender.running()) {
@@ -306,12 +317,6 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
                                                                       t, effect_cache, frame_counter);
         }
     }
-
-    std::vector<const framebuffer_layer*>& layers = frame_layers.order;
-    layers.clear();
-    for (std::size_t i = 0; i < evaluated_count; ++i) layers.push_back(&evaluated[i]);
-    if (!scene_layer) layers.push_back(&implicit_scene_layer());
-    sort_for_drawing(layers);
 
     core::pixel_data group{};
     core::pixel_data* batch_target = nullptr;

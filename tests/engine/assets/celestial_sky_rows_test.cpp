@@ -431,9 +431,25 @@ TEST(CelestialSkyRows, StarlessOnlyWhereTheSamplersCellHasNoStar) {
             for (const int column : {5, 70, 128, 201}) add((column + 0.5) / 256.0, (row + offset) / 128.0);
         }
     }
+    // Spread directions and ones not a number, infinite, zero or huge: every path, whichever
+    // floor it takes for the cells, must tell the same lanes starless as the SSE path.
+    for (const core::vec3& d : test_directions()) {
+        const core::vec3 n = celestial::normalize_direction(d);
+        dx.push_back(n.x);
+        dy.push_back(n.y);
+        dz.push_back(n.z);
+    }
+    for (const core::vec3& d : {core::vec3{nan, 0.6f, 0.8f}, core::vec3{inf, 0.0f, 0.0f}, core::vec3{0.0f, 0.0f, 0.0f},
+                                core::vec3{3e38f, -3e38f, 1.0f}, core::vec3{0.0f, nan, 1.0f}}) {
+        dx.push_back(d.x);
+        dy.push_back(d.y);
+        dz.push_back(d.z);
+    }
     std::vector<int> starless(dx.size());
+    std::vector<std::vector<int>> on_sse;
     for (const renderer::vector_path path : supported_paths()) {
         ASSERT_TRUE(renderer::force_vector_path(path));
+        std::size_t at = 0;
         for (const std::int32_t seed : {0, 9, 4242}) {
             celestial::params p;
             p.star_seed = seed;
@@ -446,6 +462,16 @@ TEST(CelestialSkyRows, StarlessOnlyWhereTheSamplersCellHasNoStar) {
                         << "direction " << k << " with seed " << seed << " on path " << static_cast<int>(path);
                 }
             }
+            if (path == renderer::vector_path::sse) {
+                on_sse.push_back(starless);
+            } else {
+                ASSERT_LT(at, on_sse.size());
+                for (std::size_t k = 0; k < dx.size(); ++k) {
+                    EXPECT_EQ(starless[k], on_sse[at][k])
+                        << "direction " << k << " with seed " << seed << " on path " << static_cast<int>(path);
+                }
+            }
+            ++at;
         }
     }
     renderer::force_vector_path(before);

@@ -659,6 +659,44 @@ TEST(PlaybackFrame, AScenePictureWithoutASkyStartsClearOnEveryFrame) {
     }
 }
 
+TEST(PlaybackFrame, AFrameUnderAProceduralSkyShowsNothingOfWhatItHeld) {
+    // The software renderer paints the procedural sky in its tiles. Where the 3D picture is the
+    // first layer and goes straight into the frame, the sky covers every pixel and the frame is
+    // not cleared first; a picture blended in (below full opacity, another mode) is drawn over a
+    // cleared frame. Either way the frame's old bytes must not show.
+    struct picture_case {
+        const char* name;
+        bool postprocess;
+        float opacity;
+        int blend_mode;
+    };
+    const picture_case cases[] = {
+        {"straight in", false, 1.0f, 0},
+        {"straight in, post-processed", true, 1.0f, 0},
+        {"half opacity", false, 0.5f, 0},
+        {"added", false, 1.0f, 3},
+    };
+    for (const picture_case& c : cases) {
+        std::vector<std::uint8_t> over_clear;
+        for (const std::uint8_t held : {std::uint8_t{0}, std::uint8_t{200}}) {
+            frame_fixture f(24, 16);
+            f.context.render_driver = nullptr;
+            f.scene().settings.sky_enabled = true;
+            framebuffer_layer picture = scene_layer(0, c.postprocess);
+            picture.keyframes[0].state.opacity = c.opacity;
+            picture.keyframes[0].state.blend_mode = c.blend_mode;
+            f.scene().framebuffer_layers = {picture};
+            std::fill_n(f.frame->pixels, 24 * 16 * 4, held);
+            f.render_at(1.0f);
+            if (held == 0) {
+                over_clear = bytes_of(*f.frame);
+            } else {
+                EXPECT_EQ(bytes_of(*f.frame), over_clear) << c.name;
+            }
+        }
+    }
+}
+
 TEST(PlaybackFrame, ACrossfadeKeepsEachScenesSkySnapshot) {
     // Two procedural skies that light their scenes: each keeps its own snapshot from frame to
     // frame within a sixth of a second instead of rendering over the other's.
