@@ -276,7 +276,8 @@ TEST(FinalPostprocess, BloomWhereItsAddReaches255GivesThePassesBytes) {
     // strength (the blur of a flat patch of 117 or 234 is one below it, and two of the strengths
     // take such a patch to 254 rather than 255), frames whose alpha is
     // below 255, a channel below the rest, a bright edge, dark and white parts, widths with a part
-    // group at the row's end: the bytes of the three passes over the whole frame, on every path.
+    // group at the row's end, whole rows that saturate and black rows below them: the bytes
+    // of the three passes over the whole frame, on every path.
     struct strength_case {
         float intensity;
         int low, high;  // patch values
@@ -306,6 +307,15 @@ TEST(FinalPostprocess, BloomWhereItsAddReaches255GivesThePassesBytes) {
                             if (kind == 5 && x >= x0 + 10) p[0] = p[1] = p[2] = 0;
                         }
                     }
+                }
+            }
+            // Rows across the whole width that saturate, and black ones a few rows below them.
+            for (int y = 36; y < std::min(c.h, 60); ++y) {
+                for (int x = 0; x < c.w; ++x) {
+                    std::uint8_t* p = pixel(*input, x, y);
+                    const auto v = static_cast<std::uint8_t>(y < 53 ? k.high : (y < 55 ? 60 : 0));
+                    p[0] = p[1] = p[2] = v;
+                    p[3] = 255;
                 }
             }
             core::owned_pixels want(c.w, c.h);
