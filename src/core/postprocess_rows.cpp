@@ -526,45 +526,38 @@ TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t strid
 }
 
 TINDREL_AVX2 inline __m256i load_32(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline __m128i load_16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// bloom_saturated_groups on AVX2 for a least channel value `least`: the smallest of each byte
-// over a pixel's 5x5 neighbourhood as two passes of byte minima (rows, then columns), then the
-// smallest with the frame's pixels, whose alphas must stay 255.
+// bloom_saturated_groups on AVX2 for a least channel value `least`. The frame's pixels are
+// tested first (most groups that fail, fail there); then the smallest of each byte over the
+// pixels' 5x5 neighbourhoods as two passes of byte minima, rows and then columns.
 TINDREL_AVX2 void saturated_groups_avx2(const std::uint8_t* frame_row, const std::uint8_t* top, std::size_t stride,
                                         int w, std::uint8_t least, std::uint8_t* bits) {
-    constexpr int chunk_groups = 8;
-    // Source pixels [p - 2, p + 8 * groups + 2) of a chunk from pixel p.
-    alignas(32) std::uint8_t column_min[(chunk_groups * 8 + 8) * 4];
     const int groups = (w - 4) / 8;
-    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i wanted = _mm256_or_si256(_mm256_set1_epi8(static_cast<char>(least)), alphas);
-    for (int g0 = 0; g0 < groups; g0 += chunk_groups) {
-        const int gn = std::min(chunk_groups, groups - g0);
-        const std::size_t from = static_cast<std::size_t>(8 * g0) * 4u;  // pixel 8 * g0, two left of the first group
-        // 8 * gn + 4 pixels: gn steps of eight and one of four, all inside the row.
-        for (int k = 0; k < gn; ++k) {
-            const std::size_t at = from + static_cast<std::size_t>(k) * 32u;
-            __m256i m = load_32(top + at);
-            for (int r = 1; r < 5; ++r) m = _mm256_min_epu8(m, load_32(top + static_cast<std::size_t>(r) * stride + at));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(column_min + k * 32), m);
+    // Colour bytes at least `least`, alpha bytes 255.
+    const __m256i wanted = _mm256_or_si256(_mm256_set1_epi8(static_cast<char>(least)),
+                                           _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    const auto at_least = [wanted](__m256i v) TINDREL_AVX2 {
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, wanted), v)) == -1;
+    };
+    alignas(32) std::uint8_t columns[56];  // pixels 8j to 8j + 13: each byte's least over the five rows
+    for (int j = 0; j < groups; ++j) {
+        const std::size_t first = static_cast<std::size_t>(8 * j) * 4u;  // two pixels left of the group
+        if (!at_least(load_32(frame_row + first + 8u))) continue;
+        __m256i lo = load_32(top + first);
+        __m256i hi = load_32(top + first + 24u);
+        for (int r = 1; r < 5; ++r) {
+            const std::uint8_t* row = top + static_cast<std::size_t>(r) * stride + first;
+            lo = _mm256_min_epu8(lo, load_32(row));
+            hi = _mm256_min_epu8(hi, load_32(row + 24));
         }
-        {
-            const std::size_t at = from + static_cast<std::size_t>(gn) * 32u;
-            __m128i m = load_16(top + at);
-            for (int r = 1; r < 5; ++r) m = _mm_min_epu8(m, load_16(top + static_cast<std::size_t>(r) * stride + at));
-            _mm_store_si128(reinterpret_cast<__m128i*>(column_min + gn * 32), m);
-        }
-        for (int k = 0; k < gn; ++k) {
-            const std::uint8_t* c = column_min + k * 32;
-            const __m256i m = _mm256_min_epu8(_mm256_min_epu8(_mm256_min_epu8(load_32(c), load_32(c + 4)), _mm256_min_epu8(load_32(c + 8), load_32(c + 12))),
-                                              load_32(c + 16));
-            // Colour bytes: the least of the neighbourhood's and the frame's; alpha bytes: the frame's.
-            const __m256i x = _mm256_min_epu8(_mm256_or_si256(m, alphas), load_32(frame_row + from + static_cast<std::size_t>(k) * 32u + 8u));
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(x, wanted), x)) == -1) {
-                const int j = g0 + k;
-                bits[j >> 3] = static_cast<std::uint8_t>(bits[j >> 3] | (1u << (j & 7)));
-            }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(columns), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns + 24), hi);
+        const __m256i m = _mm256_min_epu8(
+            _mm256_min_epu8(_mm256_min_epu8(load_32(columns), load_32(columns + 4)),
+                            _mm256_min_epu8(load_32(columns + 8), load_32(columns + 12))),
+            load_32(columns + 16));
+        if (at_least(_mm256_or_si256(m, _mm256_set1_epi32(static_cast<int>(0xFF000000u))))) {
+            bits[j >> 3] = static_cast<std::uint8_t>(bits[j >> 3] | (1u << (j & 7)));
         }
     }
 }

@@ -302,7 +302,8 @@ TEST(FinalPostprocess, BloomWhereItsAddReaches255GivesThePassesBytes) {
                             const auto v = static_cast<std::uint8_t>(value);
                             p[0] = p[1] = p[2] = v;
                             p[3] = kind == 1 ? 100 : (kind == 2 ? 254 : 255);
-                            if (kind == 3 && x == x0 + 9 && y == y0 + 3) p[1] = static_cast<std::uint8_t>(value - 30);
+                            // One darker pixel, at each place in a group of eight across the patches.
+                            if (kind == 3 && x == x0 + 6 + value % 8 && y == y0 + 3) p[1] = static_cast<std::uint8_t>(value - 30);
                             if (kind == 4) p[0] = p[1] = p[2] = 255;
                             if (kind == 5 && x >= x0 + 10) p[0] = p[1] = p[2] = 0;
                         }
