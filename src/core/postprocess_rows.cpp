@@ -435,8 +435,11 @@ TINDREL_AVX2 inline __m256i eight_pixel_bytes_avx2(const __m256* colours, __m256
 // blur_inside_rows_sse with the colour channels packed: eight pixels take three registers of
 // sums. Their alphas take a fourth, except where every alpha of the pixels' neighbourhoods is
 // 255 (a bright mask's lit parts, an opaque frame): each such sum is the one of 25 alphas of 255.
+// Groups whose bit is set in `saturated` (bloom_saturated_groups of each row, `saturated_stride`
+// bytes a row; may be null) are written as 255 throughout instead of blurred.
 TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t stride, int w, int rows,
-                                        const float* kernel, std::uint8_t* d, std::size_t d_stride) {
+                                        const float* kernel, std::uint8_t* d, std::size_t d_stride,
+                                        const std::uint8_t* saturated, std::size_t saturated_stride) {
     rgb_tile_row ring[5];
     blur_ring held;
     float opaque_sum = 0.0f;
@@ -473,9 +476,21 @@ TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t strid
             _mm_store_si128(reinterpret_cast<__m128i*>(lit), lit_rows);
             _mm_store_si128(reinterpret_cast<__m128i*>(partial), partial_rows);
             const auto reaches = [](const std::uint8_t* bits, int i) { return (bits[i / 8] | (bits[i / 8 + 1] & 0x0F)) != 0; };
+            // Group j of the row starts at column 2 + 8 * j.
+            const std::uint8_t* full = saturated != nullptr ? saturated + static_cast<std::size_t>(y) * saturated_stride : nullptr;
+            const int group0 = (x0 - 2) / 8;
+            const auto skipped = [full, group0](int i) {
+                const int j = group0 + i / 8;
+                return full != nullptr && ((full[j >> 3] >> (j & 7)) & 1) != 0;
+            };
             __m256 a[6];
             for (int i = 0; i < n;) {
                 std::uint8_t* o = out + static_cast<std::size_t>(i) * 4u;
+                if (skipped(i)) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_set1_epi32(-1));
+                    i += 8;
+                    continue;
+                }
                 // An all-zero neighbourhood (most of a bloom's bright mask) sums to +0.
                 if (!reaches(lit, i)) {
                     const int count = std::min(8, n - i);
@@ -483,7 +498,7 @@ TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t strid
                     i += count;
                     continue;
                 }
-                const int groups = i + 16 <= n && reaches(lit, i + 8) ? 2 : 1;
+                const int groups = i + 16 <= n && reaches(lit, i + 8) && !skipped(i + 8) ? 2 : 1;
                 if (groups == 2) {
                     blur_colours_avx2<2>(taps, i, kernel, a);
                 } else {
@@ -509,9 +524,100 @@ TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t strid
         }
     }
 }
+
+TINDREL_AVX2 inline __m256i load_32(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// bloom_saturated_groups on AVX2 for a least channel value `least`. The frame's pixels are
+// tested first (most groups that fail, fail there); then the smallest of each byte over the
+// pixels' 5x5 neighbourhoods as two passes of byte minima, rows and then columns.
+TINDREL_AVX2 void saturated_groups_avx2(const std::uint8_t* frame_row, const std::uint8_t* top, std::size_t stride,
+                                        int w, std::uint8_t least, std::uint8_t* bits) {
+    const int groups = (w - 4) / 8;
+    // Colour bytes at least `least`, alpha bytes 255.
+    const __m256i wanted = _mm256_or_si256(_mm256_set1_epi8(static_cast<char>(least)),
+                                           _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    const auto at_least = [wanted](__m256i v) TINDREL_AVX2 {
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, wanted), v)) == -1;
+    };
+    alignas(32) std::uint8_t columns[56];  // pixels 8j to 8j + 13: each byte's least over the five rows
+    for (int j = 0; j < groups; ++j) {
+        const std::size_t first = static_cast<std::size_t>(8 * j) * 4u;  // two pixels left of the group
+        if (!at_least(load_32(frame_row + first + 8u))) continue;
+        __m256i lo = load_32(top + first);
+        __m256i hi = load_32(top + first + 24u);
+        for (int r = 1; r < 5; ++r) {
+            const std::uint8_t* row = top + static_cast<std::size_t>(r) * stride + first;
+            lo = _mm256_min_epu8(lo, load_32(row));
+            hi = _mm256_min_epu8(hi, load_32(row + 24));
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(columns), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns + 24), hi);
+        const __m256i m = _mm256_min_epu8(
+            _mm256_min_epu8(_mm256_min_epu8(load_32(columns), load_32(columns + 4)),
+                            _mm256_min_epu8(load_32(columns + 8), load_32(columns + 12))),
+            load_32(columns + 16));
+        if (at_least(_mm256_or_si256(m, _mm256_set1_epi32(static_cast<int>(0xFF000000u))))) {
+            bits[j >> 3] = static_cast<std::uint8_t>(bits[j >> 3] | (1u << (j & 7)));
+        }
+    }
+}
 #endif
 
+// Whether the 5x5 blur of a neighbourhood whose channel values are all at least m is at least
+// m - 1 for every m: the kernel sums to 1 within a few units in its last place, so it is; checked
+// once, in the blur's order of operations, since the bloom's saturation test relies on it.
+bool blur_keeps_least_less_one() {
+    static const bool holds = [] {
+        fill_gaussian_kernel_5x5();
+        for (int m = 0; m < 256; ++m) {
+            float sum = 0.0f;
+            for (int dy = 0; dy < 5; ++dy) {
+                for (int dx = 0; dx < 5; ++dx) sum += gaussian_kernel_5x5[dx * 5 + dy] * static_cast<float>(m);
+            }
+            if (static_cast<int>(channel_byte(sum)) < m - 1) return false;
+        }
+        return true;
+    }();
+    return holds;
+}
+
 }  // namespace
+
+std::size_t bloom_saturated_bytes(int w) {
+    const int groups = w > 4 ? (w - 4 + 7) / 8 : 0;
+    return static_cast<std::size_t>((groups + 7) / 8);
+}
+
+bool bloom_saturated_groups(const std::uint8_t* frame_row, const std::uint8_t* top, std::size_t stride, int w,
+                            float strength, std::uint8_t* saturated) {
+#if defined(__SSE2__)
+    // Only the AVX2 blur reads the bits; a strength that is not a finite positive value, or a
+    // kernel that could fall more than one below its least input, gets none.
+    if (active_blend_path() != blend_path::avx2 || w < 5 || !(strength > 0.0f) ||
+        !(strength <= std::numeric_limits<float>::max()) || !blur_keeps_least_less_one()) {
+        return false;
+    }
+    std::memset(saturated, 0, bloom_saturated_bytes(w));
+    // The least t with t + (t - 1) * strength reaching 255 in the add's float operations: a frame
+    // channel f and a least neighbour m both at least t give f + (m - 1) * strength at least that
+    // (each operation rounds monotonically), and a blur of at least m - 1 at least that again.
+    const auto reaches = [strength](int t) {
+        return static_cast<float>(t) + static_cast<float>(t - 1) * strength >= 255.0f;
+    };
+    int lo = 1;
+    int hi = 255;  // reaches(255) holds for every positive strength
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (reaches(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    saturated_groups_avx2(frame_row, top, stride, w, static_cast<std::uint8_t>(lo), saturated);
+    return true;
+#else
+    (void)frame_row, (void)top, (void)stride, (void)w, (void)strength, (void)saturated;
+    return false;
+#endif
+}
 
 void bloom_threshold_row(const std::uint8_t* s, std::uint8_t* d, int w, std::uint8_t threshold) {
     int x = 0;
@@ -551,7 +657,8 @@ void bloom_threshold_rows(const pixel_data& source, pixel_data& destination, std
 }
 
 void gaussian_blur_rows_at(const std::uint8_t* centre, std::size_t stride, int w, int h, int y, int rows,
-                           std::uint8_t* d, std::size_t d_stride) {
+                           std::uint8_t* d, std::size_t d_stride, const std::uint8_t* saturated,
+                           std::size_t saturated_stride) {
     fill_gaussian_kernel_5x5();
     const float* kernel = gaussian_kernel_5x5;
     const auto source_row = [&](int r) {
@@ -571,11 +678,11 @@ void gaussian_blur_rows_at(const std::uint8_t* centre, std::size_t stride, int w
     // The inside kernel of this path: columns [2, w - 2) of `count` rows, `from` the source row two
     // above the first.
     const auto inside = [&](const std::uint8_t* from, std::size_t from_stride, int span, int count,
-                            std::uint8_t* to, std::size_t to_stride) {
+                            std::uint8_t* to, std::size_t to_stride, const std::uint8_t* full) {
         if (path == blend_path::avx512) {
             gaussian_blur_inside_rows_avx512(from, from_stride, span, count, kernel, to, to_stride);
         } else if (path == blend_path::avx2) {
-            blur_inside_rows_avx2(from, from_stride, span, count, kernel, to, to_stride);
+            blur_inside_rows_avx2(from, from_stride, span, count, kernel, to, to_stride, full, saturated_stride);
         } else {
             blur_inside_rows_sse(from, from_stride, span, count, kernel, to, to_stride);
         }
@@ -605,7 +712,7 @@ void gaussian_blur_rows_at(const std::uint8_t* centre, std::size_t stride, int w
                         std::memcpy(near_rows[k], source_row(r + k - 2) + static_cast<std::size_t>(x0 - 2) * 4u, bytes);
                     }
                 }
-                inside(near_rows[0], sizeof near_rows[0], n + 4, 1, out + static_cast<std::size_t>(x0 - 2) * 4u, 0);
+                inside(near_rows[0], sizeof near_rows[0], n + 4, 1, out + static_cast<std::size_t>(x0 - 2) * 4u, 0, nullptr);
             }
             for (int x = 0; x < 2; ++x) blur_pixel_clipped(source_row(r), stride, kernel, x, -x, 2, dy0, dy1, out + x * 4);
             for (int x = w - 2; x < w; ++x) {
@@ -629,7 +736,8 @@ void gaussian_blur_rows_at(const std::uint8_t* centre, std::size_t stride, int w
             blur_pixel_clipped(source_row(r), stride, kernel, x, -2, w - 1 - x, -2, 2, out + static_cast<std::size_t>(x) * 4u);
         }
     }
-    inside(source_row(inside_first - 2), stride, w, inside_end - inside_first, destination_row(inside_first), d_stride);
+    inside(source_row(inside_first - 2), stride, w, inside_end - inside_first, destination_row(inside_first), d_stride,
+           saturated != nullptr ? saturated + static_cast<std::size_t>(inside_first - y) * saturated_stride : nullptr);
 #endif
 }
 
@@ -641,15 +749,21 @@ void gaussian_blur_rows(const pixel_data& source, pixel_data& destination, int f
                           static_cast<std::size_t>(destination.width) * 4u);
 }
 
-void bloom_add_row(std::uint8_t* f, const std::uint8_t* b, int w, float strength) {
+void bloom_add_row(std::uint8_t* f, const std::uint8_t* b, int w, float strength, const std::uint8_t* saturated) {
     int x = 0;
 #if defined(__SSE2__)
     const blend_path path = active_blend_path();
     // At a finite strength a blurred pixel of zero leaves its frame pixel as it was (f + 0 and
     // max(0, f) are f, at most 255): groups of sixteen such pixels, most of a bloom, are passed over.
     const bool zero_keeps = std::fabs(strength) <= std::numeric_limits<float>::max();
+    const auto marked = [saturated](int j) { return ((saturated[j >> 3] >> (j & 7)) & 1) != 0; };
     for (; x + 16 <= w; x += 16, f += 64, b += 64) {
         if (zero_keeps && zero_sixteen(b)) continue;
+        // Sixteen pixels from x = 16q lie in the groups 2q - 1 to 2q + 1 (from column 2 + 8j).
+        if (saturated != nullptr && x > 0 && marked(x / 8 - 1) && marked(x / 8) && marked(x / 8 + 1)) {
+            std::memset(f, 0xFF, 64);
+            continue;
+        }
         if (path == blend_path::avx512) {
             bloom_add_row_avx512(f, b, 16, strength);
         } else if (path == blend_path::avx2) {

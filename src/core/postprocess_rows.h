@@ -29,9 +29,25 @@ void bloom_threshold_row(const std::uint8_t* source, std::uint8_t* destination, 
 // Rows y to y + rows - 1 of the blur of an image h rows high: `centre` is source row y, the source
 // rows lie `stride` bytes apart (those outside the image are never read); `destination` is
 // destination row y, its rows `d_stride` bytes apart.
+// `saturated` (may be null) holds bloom_saturated_groups of each of the rows, `saturated_stride`
+// bytes apart: the blur may write 255 throughout a group whose bit is set (its bloom cannot tell).
 void gaussian_blur_rows_at(const std::uint8_t* centre, std::size_t stride, int w, int h, int y, int rows,
-                           std::uint8_t* destination, std::size_t d_stride);
-void bloom_add_row(std::uint8_t* frame, const std::uint8_t* blurred, int w, float strength);
+                           std::uint8_t* destination, std::size_t d_stride, const std::uint8_t* saturated = nullptr,
+                           std::size_t saturated_stride = 0);
+// Bit j of `saturated` (bloom_saturated_bytes(w) bytes, low bit first) set where the bloom added
+// at `strength` to row y of the frame (`frame_row`, before the add) takes every colour channel of
+// the eight pixels from column 2 + 8j to 255 and they are opaque, whatever the blur gives them:
+// with m a channel's least value over a pixel's 5x5 neighbourhood of bright rows y - 2 .. y + 2
+// (from `top`, `stride` bytes apart) the blur is at least m - 1, and frame + (m - 1) * strength
+// already reaches 255. Only whole groups inside columns [2, w - 2) get a bit, and a row whose
+// blur cannot use them gets none: false then, nothing written.
+bool bloom_saturated_groups(const std::uint8_t* frame_row, const std::uint8_t* top, std::size_t stride, int w,
+                            float strength, std::uint8_t* saturated);
+std::size_t bloom_saturated_bytes(int w);
+// Groups whose bit is set in `saturated` (bloom_saturated_groups of the row; may be null) become
+// 255 throughout.
+void bloom_add_row(std::uint8_t* frame, const std::uint8_t* blurred, int w, float strength,
+                   const std::uint8_t* saturated = nullptr);
 
 // Each colour channel v becomes channel_byte(keep * v + add[c]) (add holds three values); alpha 255.
 void fade_rows(pixel_data& frame, float keep, const float* add, int first_row, int end_row);

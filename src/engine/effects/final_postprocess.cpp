@@ -160,6 +160,7 @@ void fade_rows(core::pixel_data& image, const fade_terms* fade, int first, int e
 constexpr int bloom_chunk = 16;                   // rows blurred a window fill
 constexpr int bloom_window = bloom_chunk + 4;     // bright rows in the window
 constexpr int bloom_band_min = bloom_window + 4;  // a band's rows in `bright` hold its window
+constexpr int bloom_saturated_row = 256;          // bytes of group bits a row: 16384 pixels
 
 struct bloom_bands {
     core::pixel_data* frame;
@@ -196,6 +197,9 @@ void bloom_band(const bloom_bands& b, int i) {
     const std::size_t stride = static_cast<std::size_t>(w) * 4u;
     std::uint8_t* window = row_of(*b.bright, first);  // slot k: bright row y0 - 2 + k
     std::uint8_t* out = row_of(*b.blurred, first);
+    // Groups of the chunk's rows whose bloom comes out 255 whatever their blur: not blurred.
+    std::uint8_t saturated[bloom_chunk][bloom_saturated_row];
+    const bool marks = core::bloom_saturated_bytes(w) <= static_cast<std::size_t>(bloom_saturated_row);
     for (int y0 = first; y0 < end; y0 += bloom_chunk) {
         const int y1 = std::min(y0 + bloom_chunk, end);
         int r = y0 - 2;
@@ -210,7 +214,18 @@ void bloom_band(const bloom_bands& b, int i) {
             core::bloom_threshold_row(row_of(*b.frame, r), window + static_cast<std::size_t>(r - (y0 - 2)) * stride, w,
                                       b.threshold);
         }
-        core::gaussian_blur_rows_at(window + 2u * stride, stride, w, h, y0, y1 - y0, out, stride);
+        bool marked = marks;
+        for (int y = y0; y < y1 && marked; ++y) {
+            // Rows next to the frame's edges blur fewer neighbours and are never marked.
+            if (y < 2 || y >= h - 2) {
+                std::memset(saturated[y - y0], 0, bloom_saturated_row);
+                continue;
+            }
+            marked = core::bloom_saturated_groups(row_of(*b.frame, y), window + static_cast<std::size_t>(y - y0) * stride,
+                                                  stride, w, b.strength, saturated[y - y0]);
+        }
+        core::gaussian_blur_rows_at(window + 2u * stride, stride, w, h, y0, y1 - y0, out, stride,
+                                    marked ? saturated[0] : nullptr, bloom_saturated_row);
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* row = row_of(*b.frame, y);
             const bool aside = y < kept_first || y >= kept_end;
@@ -219,7 +234,8 @@ void bloom_band(const bloom_bands& b, int i) {
                 std::memcpy(kept, row, stride);
                 row = kept;
             }
-            core::bloom_add_row(row, out + static_cast<std::size_t>(y - y0) * stride, w, b.strength);
+            core::bloom_add_row(row, out + static_cast<std::size_t>(y - y0) * stride, w, b.strength,
+                                marked ? saturated[y - y0] : nullptr);
             if (aside) {
                 core::pixel_data one_row{row, w, 1};
                 fade_rows(one_row, b.fade, 0, 1);

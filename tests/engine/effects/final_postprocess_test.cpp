@@ -270,6 +270,84 @@ TEST(FinalPostprocess, BandedBloomAndFadeGiveThePassesOneAfterAnother) {
     }
 }
 
+TEST(FinalPostprocess, BloomWhereItsAddReaches255GivesThePassesBytes) {
+    // Where the bloom's add takes a pixel's channels to 255 whatever its blur, the blur may be
+    // left out. Patches of one value on every value around the least that saturates at each
+    // strength (the blur of a flat patch of 117 or 234 is one below it, and two of the strengths
+    // take such a patch to 254 rather than 255), frames whose alpha is
+    // below 255, a channel below the rest, a bright edge, dark and white parts, widths with a part
+    // group at the row's end, whole rows that saturate and black rows below them: the bytes
+    // of the three passes over the whole frame, on every path.
+    struct strength_case {
+        float intensity;
+        int low, high;  // patch values
+    };
+    struct size_case {
+        int w, h;
+    };
+    const core::blend_path before = core::active_blend_path();
+    for (const size_case c : {size_case{531, 60}, {98, 140}}) {
+        for (const strength_case k : {strength_case{0.6f, 92, 116}, {0.4735f, 110, 124}, {0.036f, 226, 240}, {0.13f, 190, 214}, {3.0f, 80, 104}}) {
+            core::owned_pixels input(c.w, c.h);
+            fill_pattern(*input, 5);
+            // Flat 20x6 patches, one value each (wide enough for a group of eight whose
+            // neighbourhoods lie inside), some of them opaque and some not.
+            int value = k.low;
+            for (int y0 = 0; y0 + 6 <= c.h; y0 += 6) {
+                for (int x0 = 0; x0 + 20 <= c.w; x0 += 20, value = value < k.high ? value + 1 : k.low) {
+                    const int kind = (x0 / 20 + y0 / 6) % 9;
+                    for (int y = y0; y < y0 + 6; ++y) {
+                        for (int x = x0; x < x0 + 20; ++x) {
+                            std::uint8_t* p = pixel(*input, x, y);
+                            const auto v = static_cast<std::uint8_t>(value);
+                            p[0] = p[1] = p[2] = v;
+                            p[3] = kind == 1 ? 100 : (kind == 2 ? 254 : 255);
+                            // One darker pixel, at each place in a group of eight across the patches.
+                            if (kind == 3 && x == x0 + 6 + value % 8 && y == y0 + 3) p[1] = static_cast<std::uint8_t>(value - 30);
+                            if (kind == 4) p[0] = p[1] = p[2] = 255;
+                            if (kind == 5 && x >= x0 + 10) p[0] = p[1] = p[2] = 0;
+                        }
+                    }
+                }
+            }
+            // Rows across the whole width that saturate, and black ones a few rows below them.
+            for (int y = 36; y < std::min(c.h, 60); ++y) {
+                for (int x = 0; x < c.w; ++x) {
+                    std::uint8_t* p = pixel(*input, x, y);
+                    const auto v = static_cast<std::uint8_t>(y < 53 ? k.high : (y < 55 ? 60 : 0));
+                    p[0] = p[1] = p[2] = v;
+                    p[3] = 255;
+                }
+            }
+            core::owned_pixels want(c.w, c.h);
+            std::memcpy(want->pixels, input->pixels, bytes_of(*input).size());
+            {
+                core::owned_pixels bright(c.w, c.h);
+                core::owned_pixels blurred(c.w, c.h);
+                test::thread_count_scope one(1);
+                core::force_blend_path(core::blend_path::sse2);
+                core::bloom_threshold_rows(*want, *bright, 90, 0, c.h);
+                core::gaussian_blur_rows(*bright, *blurred, 0, c.h);
+                core::bloom_add_rows(*want, *blurred, k.intensity * 2.5f, 0, c.h);
+            }
+            for (const core::blend_path path : supported_blend_paths()) {
+                ASSERT_TRUE(core::force_blend_path(path));
+                for (const int workers : {1, 8}) {
+                    test::thread_count_scope threads(workers);
+                    core::owned_pixels frame(c.w, c.h);
+                    std::memcpy(frame->pixels, input->pixels, bytes_of(*input).size());
+                    bloom_postprocess_buffers buffers;
+                    apply_bloom_postprocess(frame.get(), buffers, k.intensity, 90);
+                    EXPECT_EQ(bytes_of(*frame), bytes_of(*want)) << c.w << "x" << c.h << " at intensity " << k.intensity
+                                                                 << " on path " << static_cast<int>(path) << ", "
+                                                                 << workers << " workers";
+                }
+            }
+        }
+    }
+    core::force_blend_path(before);
+}
+
 TEST(FinalPostprocess, BlurPassCountFollowsTheLevel) {
     struct level_case {
         float level;
