@@ -93,6 +93,28 @@ TEST(ClearBackground, SameBytesAsClearingTheWholeTargetFirst) {
     }
 }
 
+// A scene with nothing in it still clears the whole frame, however the back end draws.
+TEST(ClearBackground, EmptySceneClearsEveryPixel) {
+    const scene empty;
+    camera cam;
+    for (const int mode : {legacy_immediate, single_thread_command, single_thread_tile, parallel_tile}) {
+        for (const int threads : {1, 8}) {
+            threads_guard guard(threads);
+            render_backend_settings settings;
+            settings.mode = mode;
+            const scoped_render_backend_settings scoped(settings);
+            buffers b(70, 33);
+            buffers expected(70, 33);
+            expected.clear_whole();
+            const clear_background clear(b.target(), clear_rgba, far_depth);
+            SceneRenderer r;
+            r.render(b.target(), cam, empty, nullptr, &clear);
+            EXPECT_TRUE(b.bytes == expected.bytes) << "mode " << mode << ", " << threads << " threads";
+            EXPECT_TRUE(b.depth.values == expected.depth.values) << "mode " << mode << ", " << threads << " threads";
+        }
+    }
+}
+
 // A rectangle is clipped to the colour image, and depth is cleared only where the depth buffer
 // really holds values (one shorter than its size claims, one narrower than the colour).
 TEST(ClearBackground, PaintsOnlyInsideItsBuffers) {
