@@ -1,6 +1,7 @@
 // Frame time of the reference scene (a 10 x 10 grid of lit spheres on a floor, the scene other
 // CPU renderers are timed on): clear colour and depth, then draw the whole scene through the
-// parallel tile back end with per-pixel lighting and shadows off. The median frame goes into
+// parallel tile back end with per-pixel lighting and shadows off. The clear is the frame's
+// background, so each tile is cleared in its own job just before it is drawn. The median frame goes into
 // the counter median_ms, the figure scripts/compare-llvmpipe sets beside llvmpipe's.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "../tests/renderer/benchmark_scenes.h"
 #include "core/hardware_threads.h"
 #include "core/render_backend_settings.h"
+#include "renderer/clear_background.h"
 #include "renderer/scene_renderer.h"
 
 namespace {
@@ -47,18 +49,17 @@ void reference_frames(benchmark::State& state) {
     const r::scoped_render_backend_settings scoped(settings);
     bs::frame_target ft(width, height);
     r::SceneRenderer renderer;
+    const r::clear_background clear(ft.target(), bs::reference_clear, bs::frame_target::far_depth);
     // Warm-up frames fill the pool, the allocator and the kept command storage.
     r::scene_stats stats{};
     for (int i = 0; i < 3; ++i) {
-        ft.clear(bs::reference_clear);
-        stats = renderer.render(ft.target(), cam, sc);
+        stats = renderer.render(ft.target(), cam, sc, nullptr, &clear);
     }
     std::vector<double> frames;
     frames.reserve(4096);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        ft.clear(bs::reference_clear);
-        benchmark::DoNotOptimize(renderer.render(ft.target(), cam, sc));
+        benchmark::DoNotOptimize(renderer.render(ft.target(), cam, sc, nullptr, &clear));
         benchmark::DoNotOptimize(ft.bytes.data());
         const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
         if (frames.size() < frames.capacity()) frames.push_back(ms.count());

@@ -291,6 +291,7 @@ inline camera frame_camera() {
 
 // Colour and depth of one frame; clear() resets both as a frame starts.
 struct frame_target {
+    static constexpr float far_depth = 1000000000.0f;
     std::vector<std::uint8_t> bytes;
     core::pixel_data color{};
     core::float_data depth{};
@@ -299,7 +300,7 @@ struct frame_target {
         color = {bytes.data(), w, h};
         depth.width = w;
         depth.height = h;
-        depth.values.assign(static_cast<std::size_t>(w) * h, 1000000000.0f);
+        depth.values.assign(static_cast<std::size_t>(w) * h, far_depth);
     }
     frame_target(const frame_target&) = delete;
     frame_target& operator=(const frame_target&) = delete;
@@ -321,7 +322,7 @@ struct frame_target {
                                                           static_cast<std::size_t>(w) * h);
             for (std::size_t i = first; i < end; ++i) std::memcpy(&bytes[i * 4], &pattern, 4);
             std::fill(depth.values.begin() + static_cast<std::ptrdiff_t>(first),
-                      depth.values.begin() + static_cast<std::ptrdiff_t>(end), 1000000000.0f);
+                      depth.values.begin() + static_cast<std::ptrdiff_t>(end), far_depth);
         };
         // One reference captured: the job fits std::function's own storage, no allocation.
         pool.parallel_for(bands, [&clear_band](int band) { clear_band(band); });
