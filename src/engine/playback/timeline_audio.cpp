@@ -216,7 +216,11 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
             bool decoded = false;
             {
                 released_hold unheld(hold);
-                decoded = audio.decode(resolved, e.audio) == 0;
+                decoded = clip_audio_memo.take(resolved, e.audio, e.decoded_from);
+                if (!decoded) {
+                    e.decoded_from = audio_file_stamp::of(resolved);
+                    decoded = audio.decode(resolved, e.audio) == 0;
+                }
                 if (decoded) e.player = audio.create(e.audio);
             }
             if (!decoded) {
@@ -277,6 +281,8 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
         e->last_player_position = audio.position(e->player.get());
     }
     if (hold.owns_lock()) hold.unlock();
+    // What the clips still sounding did not take back is let go.
+    clip_audio_memo.clear();
 
     timeline_audio_stats stats;
     bool counted = false;

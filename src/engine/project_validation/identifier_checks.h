@@ -44,6 +44,19 @@ void check_duplicate_ids(const std::vector<Record>& records, const char* kind, s
 template <class Keyframe>
 void check_keyframe_times(const std::vector<Keyframe>& keyframes, const std::string& label,
                           std::vector<issue>& issues) {
+    // Keys in time order (as every edit leaves them) repeat a time only next to each other: one pass, no set.
+    bool in_order = true;
+    for (std::size_t i = 0; in_order && i < keyframes.size(); ++i)
+        in_order = std::isfinite(keyframes[i].time) && (i == 0 || keyframes[i - 1].time <= keyframes[i].time);
+    if (in_order) {
+        for (std::size_t i = 0; i < keyframes.size(); ++i) {
+            const double t = keyframes[i].time;
+            if (t < 0.0) report_negative_time(issues, label, t);
+            if (i > 0 && keyframe_time_key(keyframes[i - 1].time) == keyframe_time_key(t))
+                report_duplicate_time(issues, label, t);
+        }
+        return;
+    }
     std::unordered_set<std::int64_t> seen;
     seen.reserve(keyframes.size());
     for (const Keyframe& keyframe : keyframes) {
