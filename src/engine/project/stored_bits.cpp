@@ -34,8 +34,11 @@ template <typename Key>
 bool same_keys(const core::cow_vector<Key>& a, const core::cow_vector<Key>& b) {
     if (a.shares_with(b)) return true;
     if (a.size() != b.size()) return false;  // every key writes a block of its own
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!same_key_bits(a[i], b[i]) && !same_text(a[i], b[i], write_key<Key>)) return false;
+    const std::size_t n = a.size();
+    const Key* x = a.get().data();
+    const Key* y = b.get().data();
+    for (std::size_t i = next_key_with_other_bytes(x, y, 0, n); i < n; i = next_key_with_other_bytes(x, y, i + 1, n))
+        if (!same_key_bits(x[i], y[i]) && !same_text(x[i], y[i], write_key<Key>)) return false;
     return true;
 }
 

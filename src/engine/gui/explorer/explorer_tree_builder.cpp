@@ -183,7 +183,11 @@ void explorer_tree_builder::put_keyframes(tree_node& node, core::cow_vector<Key>
     children(node, count + extra);
     if (!texts_kept || !same_id) {
         char suffix[32] = "/kf";
-        for (std::size_t k = 0; k < count; ++k) {
+        const Key* was = copy_of_built ? built.get().data() : nullptr;
+        const auto next = [&](std::size_t from) {
+            return was != nullptr ? next_key_with_other_bytes(was, list.data(), from, count) : from;
+        };
+        for (std::size_t k = next(0); k < count; k = next(k + 1)) {
             if (copy_of_built && same_key_bits(built[k], list[k])) continue;
             tree_node& row = node.children[k];
             const std::to_chars_result end = std::to_chars(suffix + 3, suffix + sizeof suffix, k);
