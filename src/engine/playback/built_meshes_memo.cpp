@@ -37,7 +37,11 @@ const std::vector<renderer::mesh>* built_meshes_memo::reuse(project_resources& r
     }
     for (std::size_t i = 0; i < assets_.size(); ++i) {
         const object_asset& now = resources.object_assets[i];
-        if (!same_tuning(now.csg_tuning, assets_[i].csg_tuning) || !same_stored_bits(now, assets_[i])) return nullptr;
+        // The editable mesh by its block too: a template may read it where a save does not write it.
+        if (now.editable_mesh.block() != assets_[i].editable_mesh.block() ||
+            now.editable_topology.block() != assets_[i].editable_topology.block() ||
+            !same_tuning(now.csg_tuning, assets_[i].csg_tuning) || !same_stored_bits(now, assets_[i]))
+            return nullptr;
     }
     // What the build wrote into each asset, as it wrote it then.
     for (std::size_t i = 0; i < assets_.size(); ++i) {

@@ -127,6 +127,8 @@ TEST(RuntimeRebuild, MeshesAreBuiltAgainOnlyWhenWhatTheyAreBuiltFromChanged) {
     const std::vector<change_case> cases = {
         {"an asset's stored value (-0 over 0)", [](rebuild_fixture& f) { f.proj.resources.object_assets[0].params.back().value = -0.0f; }},
         {"an asset's name", [](rebuild_fixture& f) { f.proj.resources.object_assets[1].name = "renamed"; }},
+        {"an asset's editable mesh, which no save of it writes",
+         [](rebuild_fixture& f) { f.proj.resources.object_assets[1].editable_mesh.write().vertices.resize(1); }},
         {"an asset's boolean tuning", [](rebuild_fixture& f) { f.proj.resources.object_assets[1].csg_tuning.eps = 2e-5f; }},
         {"an asset added", [](rebuild_fixture& f) { f.proj.resources.object_assets.push_back(cube("more")); }},
         {"a texture record", [](rebuild_fixture& f) { f.proj.resources.textures[1].name = "renamed"; }},
