@@ -198,7 +198,11 @@ void RuntimeHost::rebuild_resources(bool reset_audio, bool keep_textures) {
     clear_current_state();
 
     ctx.stop_clip_players();
-    set_aside_clip_audio();
+    // A rebuild that lets the sound go (a project replaced) keeps none of it.
+    if (reset_audio)
+        clip_audio_memo.clear();
+    else
+        set_aside_clip_audio();
     ctx.clip_players.clear();
 
     if (reset_audio) {

@@ -123,7 +123,10 @@ private:
 
 void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool force_seek) {
     runtime_context& ctx = *deps.context;
-    if (deps.project == nullptr || !any_scene_has_audio_clips(*deps.project)) return;
+    if (deps.project == nullptr || !any_scene_has_audio_clips(*deps.project)) {
+        clip_audio_memo.clear();
+        return;
+    }
     audio_player_backend& audio = ctx.audio_backend();
     const engine::playback_state p = ctx.playback_state;
     const bool playing = p == engine::playback_state::playing;

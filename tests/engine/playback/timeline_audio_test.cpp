@@ -300,6 +300,18 @@ TEST_F(TimelineAudio, PlayersLetGoByARebuildTakeBackTheirSoundWhileTheFileIsUnch
         EXPECT_NE(ctx.clip_players["a"].audio.clip, decoded);
         ctx.clip_players.clear();
     }
+
+    // A rebuild that drops the main audio (a project replaced) keeps no decoded sound.
+    fake.files[file.string()] = 30.0;
+    evaluated_audio_clip c = clip_at("a", 0, 10, 4.5);
+    c.path = file.string();
+    ctx.playback_state = playback_state::playing;
+    update({c}, 4.5);
+    ASSERT_TRUE(host->rebuild("/clips/demo.qdy.txt", nullptr, true, true));
+    fake.take_calls();
+    ctx.playback_state = playback_state::playing;
+    update({c}, 4.5, true);
+    EXPECT_EQ(fake.take_calls().front(), "decode " + file.string());
     std::filesystem::remove(file);
 }
 
