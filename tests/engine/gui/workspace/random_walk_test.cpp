@@ -1526,6 +1526,8 @@ struct walker {
 
 void walk_on(const std::string& name, engine::project start, std::uint64_t seed, std::size_t steps) {
     dialogs_rig r(name, std::move(start));
+    // The explorer follows every step (off the dialogs' part of the screen), its rows checked.
+    r.w->setup_object_explorer(r.manager, &ui_font());
     walker w(r, seed);
     w.run(steps);
 }
