@@ -49,11 +49,13 @@ void check_keyframe_times(const std::vector<Keyframe>& keyframes, const std::str
     for (std::size_t i = 0; in_order && i < keyframes.size(); ++i)
         in_order = std::isfinite(keyframes[i].time) && (i == 0 || keyframes[i - 1].time <= keyframes[i].time);
     if (in_order) {
+        std::int64_t previous = 0;
         for (std::size_t i = 0; i < keyframes.size(); ++i) {
             const double t = keyframes[i].time;
+            const std::int64_t key = keyframe_time_key(t);
             if (t < 0.0) report_negative_time(issues, label, t);
-            if (i > 0 && keyframe_time_key(keyframes[i - 1].time) == keyframe_time_key(t))
-                report_duplicate_time(issues, label, t);
+            if (i > 0 && previous == key) report_duplicate_time(issues, label, t);
+            previous = key;
         }
         return;
     }
