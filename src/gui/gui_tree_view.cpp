@@ -99,14 +99,18 @@ void gui_tree_view::restore_expanded(tree_node& node) {
 }
 
 void gui_tree_view::nodes_changed() {
+    texts_changed();
+    rebuild_rows();
+    rows_dirty = false;
+}
+
+void gui_tree_view::texts_changed() {
     ++revision;
     last_click_row = -1;
     last_click_id.clear();
     press_row = -1;
     press_on_toggle = press_double = false;
     last_click_time = press_time = -1.0;
-    rebuild_rows();
-    rows_dirty = false;
 }
 
 // Depth first in list order, parents before children, without recursion (deep trees stay off the stack).

@@ -66,6 +66,9 @@ public:
     // After writing `nodes` in place: the rows, and everything that pointed into the old nodes, start over
     // as after set_nodes.
     void nodes_changed();
+    // After writing only texts into `nodes` in place (no node added, removed or moved, no expanded flag
+    // changed): as nodes_changed, the rows still standing.
+    void texts_changed();
     void set_on_context_menu(context_callback callback) { on_context_menu = std::move(callback); }
     // Moves the selection one row (delta -1 or +1), scrolls it into view and reports it.
     void move_selection(int delta);

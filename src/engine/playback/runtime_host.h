@@ -16,6 +16,8 @@
 #include "engine/effects/effect_cache.h"
 #include "engine/effects/effect_framebuffer_layer.h"
 #include "engine/effects/image_layer_run.h"
+#include "engine/playback/built_meshes_memo.h"
+#include "engine/playback/decoded_clip_memo.h"
 #include "engine/playback/owned_sky_snapshot.h"
 #include "engine/playback/playback_frame.h"
 #include "engine/playback/runtime_host_callbacks.h"
@@ -136,6 +138,8 @@ private:
     void build_textures(const std::filesystem::path& project_file);
     void build_meshes();
     void drop_partial_build();
+    // The decoded sound of the clip players about to go, for the next update to take back.
+    void set_aside_clip_audio();
     void clear_scene_contents();  // meshes, instances, lights, Phong lookup
     void clear_current_state();   // the evaluated state and what preparation copied from it
     // The runtime's post levels from a state's post values, clamped.
@@ -171,6 +175,9 @@ public:
     std::map<std::uint64_t, std::shared_ptr<owned_sky_snapshot>> sky_caches;
     // The texture sky of a still view, copied in place of drawing it again.
     sky_picture_cache sky_picture;
+    // The last whole mesh build, reused by a rebuild that changed none of its sources.
+    built_meshes_memo meshes_memo;
+    decoded_clip_memo clip_audio_memo;
     // A scene frame's evaluated layers, their drawing order, the effects rendered up front and the
     // accelerator's batch, kept so steady frames reuse their storage.
     struct scene_frame_layers {

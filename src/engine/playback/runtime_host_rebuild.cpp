@@ -97,6 +97,18 @@ void RuntimeHost::build_textures(const std::filesystem::path& project_file) {
 void RuntimeHost::build_meshes() {
     runtime_context& ctx = *deps.context;
     project& p = *deps.project;
+    const std::size_t first = ctx.scene.meshes.size();
+    if (const std::vector<renderer::mesh>* kept = meshes_memo.reuse(p.resources, ctx.resource_manager)) {
+        for (std::size_t i = 0; i < kept->size(); ++i) {
+            const std::uint64_t index = ctx.scene.meshes.size();
+            ctx.scene.meshes.push_back((*kept)[i]);
+            ++ctx.meshes_built;
+            const object_asset& asset = p.resources.object_assets[i];
+            call_if_set(callbacks.mesh_origin, index, MeshOrigin{asset.params, asset.shader_id});
+        }
+        return;
+    }
+    meshes_memo.clear();
     assets::mesh_build_cache cache;
     for (object_asset& asset : p.resources.object_assets) {
         renderer::mesh built = assets::build_object_asset_mesh(*deps.templates, *deps.primitive_builder,
@@ -108,6 +120,15 @@ void RuntimeHost::build_meshes() {
     }
     ctx.mesh_evaluations = clamp_count(cache.evaluations);
     ctx.mesh_cache_hits = clamp_count(cache.cache_hits);
+    meshes_memo.keep(p.resources, ctx.resource_manager,
+                     std::vector<renderer::mesh>(ctx.scene.meshes.begin() + static_cast<std::ptrdiff_t>(first),
+                                                 ctx.scene.meshes.end()));
+}
+
+void RuntimeHost::set_aside_clip_audio() {
+    clip_audio_memo.clear();
+    for (const auto& [key, e] : deps.context->clip_players)
+        if (!e.load_failed) clip_audio_memo.keep(e.file, e.decoded_from, e.audio);
 }
 
 void RuntimeHost::drop_partial_build() {
@@ -177,6 +198,11 @@ void RuntimeHost::rebuild_resources(bool reset_audio, bool keep_textures) {
     clear_current_state();
 
     ctx.stop_clip_players();
+    // A rebuild that lets the sound go (a project replaced) keeps none of it.
+    if (reset_audio)
+        clip_audio_memo.clear();
+    else
+        set_aside_clip_audio();
     ctx.clip_players.clear();
 
     if (reset_audio) {
@@ -262,6 +288,7 @@ void RuntimeHost::reset_layer_caches() {
 void RuntimeHost::reset_timeline_audio() {
     runtime_context& ctx = *deps.context;
     ctx.stop_clip_players();
+    set_aside_clip_audio();
     ctx.clip_players.clear();
     ctx.now_playing_clip.clear();
     ctx.now_playing_file.clear();

@@ -123,7 +123,10 @@ private:
 
 void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool force_seek) {
     runtime_context& ctx = *deps.context;
-    if (deps.project == nullptr || !any_scene_has_audio_clips(*deps.project)) return;
+    if (deps.project == nullptr || !any_scene_has_audio_clips(*deps.project)) {
+        clip_audio_memo.clear();
+        return;
+    }
     audio_player_backend& audio = ctx.audio_backend();
     const engine::playback_state p = ctx.playback_state;
     const bool playing = p == engine::playback_state::playing;
@@ -216,7 +219,11 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
             bool decoded = false;
             {
                 released_hold unheld(hold);
-                decoded = audio.decode(resolved, e.audio) == 0;
+                decoded = clip_audio_memo.take(resolved, e.audio, e.decoded_from);
+                if (!decoded) {
+                    e.decoded_from = audio_file_stamp::of(resolved);
+                    decoded = audio.decode(resolved, e.audio) == 0;
+                }
                 if (decoded) e.player = audio.create(e.audio);
             }
             if (!decoded) {
@@ -277,6 +284,8 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
         e->last_player_position = audio.position(e->player.get());
     }
     if (hold.owns_lock()) hold.unlock();
+    // What the clips still sounding did not take back is let go.
+    clip_audio_memo.clear();
 
     timeline_audio_stats stats;
     bool counted = false;

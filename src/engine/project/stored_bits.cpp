@@ -34,8 +34,11 @@ template <typename Key>
 bool same_keys(const core::cow_vector<Key>& a, const core::cow_vector<Key>& b) {
     if (a.shares_with(b)) return true;
     if (a.size() != b.size()) return false;  // every key writes a block of its own
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!same_key_bits(a[i], b[i]) && !same_text(a[i], b[i], write_key<Key>)) return false;
+    const std::size_t n = a.size();
+    const Key* x = a.get().data();
+    const Key* y = b.get().data();
+    for (std::size_t i = next_key_with_other_bytes(x, y, 0, n); i < n; i = next_key_with_other_bytes(x, y, i + 1, n))
+        if (!same_key_bits(x[i], y[i]) && !same_text(x[i], y[i], write_key<Key>)) return false;
     return true;
 }
 
@@ -114,9 +117,11 @@ bool same_audio(const audio_track& a, const audio_track& b) {
     return same_text(lean_a, lean_b, [](std::ostream& out, const audio_track& t) { write_audio_track(out, t, 1); });
 }
 
+}  // namespace
+
 // A snapshot mesh both sides share writes the same text on both: only the rest of the asset is written, so
 // an edit elsewhere does not write a big mesh twice.
-bool same_asset_bits(const object_asset& a, const object_asset& b) {
+bool same_stored_bits(const object_asset& a, const object_asset& b) {
     const auto write = [](std::ostream& out, const object_asset& asset) { write_object_asset(out, asset, 1); };
     if (a.editable_mesh.block() != b.editable_mesh.block() || a.editable_topology.block() != b.editable_topology.block())
         return same_text(a, b, write);
@@ -126,7 +131,9 @@ bool same_asset_bits(const object_asset& a, const object_asset& b) {
     return same_text(lean_a, lean_b, write);
 }
 
-}  // namespace
+bool same_stored_bits(const texture_asset& a, const texture_asset& b) {
+    return same_text(a, b, [](std::ostream& out, const texture_asset& t) { write_texture(out, t, 1); });
+}
 
 bool same_stored_bits(const project& a, const project& b) {
     // Record by record, as a save writes them.
@@ -134,11 +141,10 @@ bool same_stored_bits(const project& a, const project& b) {
         return false;
     if (!same_text(a.settings, b.settings, [](std::ostream& out, const project_settings& s) { write_settings(out, s); }))
         return false;
-    const auto same_texture = [](const texture_asset& x, const texture_asset& y) {
-        return same_text(x, y, [](std::ostream& out, const texture_asset& t) { write_texture(out, t, 1); });
-    };
+    const auto same_texture = [](const texture_asset& x, const texture_asset& y) { return same_stored_bits(x, y); };
+    const auto same_asset = [](const object_asset& x, const object_asset& y) { return same_stored_bits(x, y); };
     return same_lists(a.resources.textures, b.resources.textures, same_texture) &&
-           same_lists(a.resources.object_assets, b.resources.object_assets, same_asset_bits) &&
+           same_lists(a.resources.object_assets, b.resources.object_assets, same_asset) &&
            same_lists(a.resources.audio_tracks, b.resources.audio_tracks, same_audio) &&
            same_lists(a.scenes, b.scenes, same_scene);
 }

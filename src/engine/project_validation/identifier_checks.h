@@ -44,6 +44,21 @@ void check_duplicate_ids(const std::vector<Record>& records, const char* kind, s
 template <class Keyframe>
 void check_keyframe_times(const std::vector<Keyframe>& keyframes, const std::string& label,
                           std::vector<issue>& issues) {
+    // Keys in time order (as every edit leaves them) repeat a time only next to each other: one pass, no set.
+    bool in_order = true;
+    for (std::size_t i = 0; in_order && i < keyframes.size(); ++i)
+        in_order = std::isfinite(keyframes[i].time) && (i == 0 || keyframes[i - 1].time <= keyframes[i].time);
+    if (in_order) {
+        std::int64_t previous = 0;
+        for (std::size_t i = 0; i < keyframes.size(); ++i) {
+            const double t = keyframes[i].time;
+            const std::int64_t key = keyframe_time_key(t);
+            if (t < 0.0) report_negative_time(issues, label, t);
+            if (i > 0 && previous == key) report_duplicate_time(issues, label, t);
+            previous = key;
+        }
+        return;
+    }
     std::unordered_set<std::int64_t> seen;
     seen.reserve(keyframes.size());
     for (const Keyframe& keyframe : keyframes) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,63 @@ TEST(RuntimeRebuild, BuildsTexturesAndMeshesThenEvaluatesAtZero) {
     EXPECT_EQ(f.calls[4], "mesh 0 bump");
     EXPECT_EQ(f.ctx.main_audio_resets, 1);
     EXPECT_FALSE(f.ctx.last_rebuild_reset_audio);
+}
+
+// The same vertices byte for byte.
+bool same_vertices(const renderer::mesh& a, const renderer::mesh& b) {
+    return a.vertices.size() == b.vertices.size() &&
+           std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(renderer::vertex_pcu)) == 0;
+}
+
+// A rebuild after an edit that left every mesh source alone builds no mesh again, and gives each asset
+// back what the build wrote into it; any change to what a mesh is built from builds them all.
+TEST(RuntimeRebuild, MeshesAreBuiltAgainOnlyWhenWhatTheyAreBuiltFromChanged) {
+    struct change_case {
+        const char* what;
+        std::function<void(rebuild_fixture&)> change;
+        bool keep_textures = true;
+    };
+    const std::vector<change_case> cases = {
+        {"an asset's stored value (-0 over 0)", [](rebuild_fixture& f) { f.proj.resources.object_assets[0].params.back().value = -0.0f; }},
+        {"an asset's name", [](rebuild_fixture& f) { f.proj.resources.object_assets[1].name = "renamed"; }},
+        {"an asset's editable mesh, which no save of it writes",
+         [](rebuild_fixture& f) { f.proj.resources.object_assets[1].editable_mesh.write().vertices.resize(1); }},
+        {"an asset's boolean tuning", [](rebuild_fixture& f) { f.proj.resources.object_assets[1].csg_tuning.eps = 2e-5f; }},
+        {"an asset added", [](rebuild_fixture& f) { f.proj.resources.object_assets.push_back(cube("more")); }},
+        {"a texture record", [](rebuild_fixture& f) { f.proj.resources.textures[1].name = "renamed"; }},
+        {"the image a mesh shows, stored anew", [](rebuild_fixture& f) { f.store("a", 2, 2, 0xff0000ffu); }},
+        {"textures not kept", [](rebuild_fixture&) {}, false},
+    };
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rebuild_fixture f;
+        f.proj.resources.object_assets[0].params.push_back({"texture", std::string("a")});
+        f.proj.resources.object_assets[0].params.push_back({"unused_weight", 0.0f});
+        ASSERT_TRUE(f.rebuild(false, true)) << f.error;
+        ASSERT_EQ(f.ctx.mesh_evaluations, 2);
+        const std::vector<renderer::mesh> first = f.ctx.scene.meshes;
+
+        // Nothing a mesh is built from changed: the meshes and the assets' run-time results come back as built.
+        f.proj.scenes.front().end_time = 9.0;
+        f.proj.resources.object_assets[0].evaluated_mesh = renderer::mesh{};
+        f.calls.clear();
+        ASSERT_TRUE(f.rebuild(false, true)) << f.error;
+        EXPECT_EQ(f.ctx.mesh_evaluations, 0);
+        EXPECT_EQ(f.ctx.meshes_built, 2);
+        ASSERT_EQ(f.ctx.scene.meshes.size(), 2u);
+        for (std::size_t m = 0; m < 2; ++m) {
+            EXPECT_TRUE(same_vertices(f.ctx.scene.meshes[m], first[m]));
+            EXPECT_EQ(f.ctx.scene.meshes[m].texture_owner, first[m].texture_owner);
+        }
+        EXPECT_TRUE(same_vertices(f.proj.resources.object_assets[0].evaluated_mesh, first[0]));
+        EXPECT_EQ(f.calls[4], "mesh 0 bump");
+        EXPECT_EQ(f.calls[5], "mesh 1 ");
+
+        c.change(f);
+        ASSERT_TRUE(f.rebuild(false, c.keep_textures)) << f.error;
+        EXPECT_EQ(f.ctx.mesh_evaluations, static_cast<std::int32_t>(f.proj.resources.object_assets.size()));
+        EXPECT_EQ(f.ctx.scene.meshes.front().texture_owner, f.ctx.resource_manager.find_texture_with_revision("a").texture);
+    }
 }
 
 TEST(RuntimeRebuild, KeptTexturesSurviveOnlyWhileTheProjectStillHasThem) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,6 +253,66 @@ TEST_F(TimelineAudio, DecodedDurationReachesTheProjectAudioTrack) {
     update({c}, 1);
     EXPECT_DOUBLE_EQ(proj.resources.audio_tracks[0].decoded.duration, 12.5);
     EXPECT_DOUBLE_EQ(ctx.clip_players["a"].duration, 12.5);
+}
+
+// Players let go by a rebuild or an audio edit: the next update plays the sound decoded before while the file
+// is the one decoded, and decodes it again once the file changed on disk.
+TEST_F(TimelineAudio, PlayersLetGoByARebuildTakeBackTheirSoundWhileTheFileIsUnchanged) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("tindrel_clip_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".wav");
+    const auto write = [&](const char* bytes) { std::ofstream(file, std::ios::binary) << bytes; };
+    struct letting_go {
+        const char* how;
+        std::function<void(RuntimeHost&)> go;
+    };
+    const std::vector<letting_go> ways = {
+        {"a rebuild", [](RuntimeHost& h) { ASSERT_TRUE(h.rebuild("/clips/demo.qdy.txt", nullptr, false, true)); }},
+        {"an audio edit", [](RuntimeHost& h) { h.fast_sync(timeline_change_kind::audio); }},
+    };
+    for (const letting_go& way : ways) {
+        SCOPED_TRACE(way.how);
+        write("RIFF one");
+        const std::string path = file.string();
+        fake.files[path] = 30.0;
+        evaluated_audio_clip c = clip_at("a", 0, 10, 4.5);
+        c.path = path;
+        update({c}, 4.5);
+        ASSERT_NE(player("a"), nullptr);
+        const std::shared_ptr<const runtime::pcm_clip> decoded = ctx.clip_players["a"].audio.clip;
+
+        way.go(*host);
+        ASSERT_EQ(player("a"), nullptr);
+        fake.take_calls();
+        ctx.playback_state = playback_state::playing;
+        update({c}, 4.5, true);
+        ASSERT_NE(player("a"), nullptr);
+        EXPECT_EQ(ctx.clip_players["a"].audio.clip, decoded);
+        for (const std::string& call : fake.take_calls()) EXPECT_NE(call.rfind("decode", 0), 0u) << call;
+
+        // The file written anew (another size): decoded again.
+        way.go(*host);
+        write("RIFF two, longer");
+        fake.take_calls();
+        ctx.playback_state = playback_state::playing;
+        update({c}, 4.5, true);
+        EXPECT_EQ(fake.take_calls().front(), "decode " + path);
+        EXPECT_NE(ctx.clip_players["a"].audio.clip, decoded);
+        ctx.clip_players.clear();
+    }
+
+    // A rebuild that drops the main audio (a project replaced) keeps no decoded sound.
+    fake.files[file.string()] = 30.0;
+    evaluated_audio_clip c = clip_at("a", 0, 10, 4.5);
+    c.path = file.string();
+    ctx.playback_state = playback_state::playing;
+    update({c}, 4.5);
+    ASSERT_TRUE(host->rebuild("/clips/demo.qdy.txt", nullptr, true, true));
+    fake.take_calls();
+    ctx.playback_state = playback_state::playing;
+    update({c}, 4.5, true);
+    EXPECT_EQ(fake.take_calls().front(), "decode " + file.string());
+    std::filesystem::remove(file);
 }
 
 TEST_F(TimelineAudio, ContinuingClipKeepsItsPlayerUnderTheNewKey) {

@@ -29,6 +29,13 @@ project with_snapshot() {
     camera_keyframe key;
     key.time = 1.0;
     p.scenes.back().camera_tracks.front().keyframes.push_back(key);
+    // A long list beside it, past the runs of keys told apart by their bytes.
+    auto& many = p.scenes.back().camera_tracks.back().keyframes;
+    for (int k = 0; k < 700; ++k) {
+        camera_keyframe more;
+        more.time = 2.0 + 0.01 * k;
+        many.push_back(more);
+    }
     return p;
 }
 
@@ -46,6 +53,12 @@ TEST(StoredBits, SameExactlyWhenASaveWritesTheSameText) {
         {"-0 over a key's 0", [](project& p) { p.scenes.back().camera_tracks.front().keyframes.front().position[0] = -0.0f; }},
         {"a key's time", [](project& p) { p.scenes.back().camera_tracks.front().keyframes.front().time += 0.5; }},
         {"a key's identity alone", [](project& p) { p.scenes.back().camera_tracks.front().keyframes.front().identity = {}; }},
+        {"-0 over a 0 deep in a long list", [](project& p) { p.scenes.back().camera_tracks.back().keyframes[600].target[1] = -0.0f; }},
+        {"the last key of a long list", [](project& p) { p.scenes.back().camera_tracks.back().keyframes.write().back().fov = 61.0f; }},
+        {"every key of a long list made anew with the same values",
+         [](project& p) {
+             for (camera_keyframe& k : p.scenes.back().camera_tracks.back().keyframes.write()) k.identity = {};
+         }},
         {"the project's name", [](project& p) { p.name += " 2"; }},
         {"a setting", [](project& p) { p.settings.default_render_width = 640; }},
         {"a texture more", [](project& p) { p.resources.textures.push_back(p.resources.textures.front()); }},

@@ -98,6 +98,16 @@ TEST(KeyframeTimes, NonFiniteNegativeAndDuplicateTimes) {
          {L + ": keyframe time must be finite", L + ": keyframe time must be finite", L + ": keyframe time must be finite",
           L + ": keyframe time must be finite"}},
         {keyframes({2.0, 1.0, 2.0}), {L + ": duplicate keyframe time 2.000s"}},
+        // In time order (as edits keep them): three keys of one microsecond repeat it twice, one of them
+        // at a time of its own.
+        {keyframes({0.5, 1.0, 1.0000001, 1.0000004, 2.0}),
+         {L + ": duplicate keyframe time 1.000s", L + ": duplicate keyframe time 1.000s"}},
+        {keyframes({-0.5, -0.5, 0.0, 0.0}),
+         {L + ": keyframe time -0.500s must not be negative", L + ": keyframe time -0.500s must not be negative",
+          L + ": duplicate keyframe time -0.500s", L + ": duplicate keyframe time 0.000s"}},
+        {keyframes({9.3e18, 1e19}), {L + ": duplicate keyframe time " + fmt::format("{:.3f}", 1e19) + "s"}},
+        // Out of order only at the end, NaN last.
+        {keyframes({1.0, 1.0, nan}), {L + ": duplicate keyframe time 1.000s", L + ": keyframe time must be finite"}},
         // Huge finite times saturate their key instead of overflowing.
         {keyframes({1e300, -1e300, 9.2e12, 1e19}),
          {L + ": keyframe time " + fmt::format("{:.3f}", -1e300) + "s must not be negative",

@@ -48,8 +48,18 @@ void explorer_tree_builder::put(tree_node& n, std::string_view id, std::string_v
     set_text(n.id, id);
     set_text(n.label, label);
     set_text(n.detail, detail);
+    const bool was = n.expanded;
     n.expanded = expanded;
     if (view_ != nullptr) view_->restore_expanded(n);
+    if (n.expanded != was) rows_changed_ = true;
+}
+
+std::vector<tree_node>& explorer_tree_builder::children(tree_node& n, std::size_t count) {
+    if (n.children.size() != count) {
+        rows_changed_ = true;
+        n.children.resize(count);
+    }
+    return n.children;
 }
 
 void explorer_tree_builder::update(::velmar::gamedev::gui::gui_tree_view& view, const project& p,
@@ -63,6 +73,7 @@ void explorer_tree_builder::update(::velmar::gamedev::gui::gui_tree_view& view, 
         fresh.resize(2);
     }
     view_ = in_place ? &view : nullptr;
+    rows_changed_ = false;
 
     put_resources(roots[0], p, detail);
     tree_node& scenes = roots[1];
@@ -70,7 +81,9 @@ void explorer_tree_builder::update(::velmar::gamedev::gui::gui_tree_view& view, 
     arrange_scenes(scenes.children, p);
     for (std::size_t s = 0; s < p.scenes.size(); ++s) put_scene(scenes.children[s], scenes_[s], p, s);
 
-    if (in_place)
+    if (in_place && !rows_changed_)
+        view.texts_changed();
+    else if (in_place)
         view.nodes_changed();
     else
         view.set_nodes(std::move(fresh));
@@ -83,11 +96,11 @@ void explorer_tree_builder::update(::velmar::gamedev::gui::gui_tree_view& view, 
 void explorer_tree_builder::put_resources(tree_node& root, const project& p, const texture_detail& detail) {
     const project_resources& res = p.resources;
     put(root, "resources", "Resources", {}, true);
-    root.children.resize(3);
+    children(root, 3);
 
     tree_node& textures = root.children[0];
     put(textures, "resources/textures", fill(label_, "Textures ({})", res.textures.size()), {}, true);
-    textures.children.resize(res.textures.size());
+    children(textures, res.textures.size());
     for (std::size_t i = 0; i < res.textures.size(); ++i) {
         detail_.clear();
         if (detail) detail(res.textures[i], detail_);
@@ -96,13 +109,13 @@ void explorer_tree_builder::put_resources(tree_node& root, const project& p, con
 
     tree_node& objects = root.children[1];
     put(objects, "resources/objects", fill(label_, "Objects ({})", res.object_assets.size()), {}, true);
-    objects.children.resize(res.object_assets.size());
+    children(objects, res.object_assets.size());
     for (std::size_t i = 0; i < res.object_assets.size(); ++i)
         put(objects.children[i], fill(id_, "resources/objects/{}", i), res.object_assets[i].name, "Object", false);
 
     tree_node& audio = root.children[2];
     put(audio, "resources/audio", fill(label_, "Audio ({})", res.audio_tracks.size()), {}, true);
-    audio.children.resize(res.audio_tracks.size());
+    children(audio, res.audio_tracks.size());
     for (std::size_t i = 0; i < res.audio_tracks.size(); ++i)
         put(audio.children[i], fill(id_, "resources/audio/{}", i), res.audio_tracks[i].name, "Track", false);
 }
@@ -113,6 +126,7 @@ void explorer_tree_builder::arrange_scenes(std::vector<tree_node>& rows, const p
     bool same = rows.size() == n;
     for (std::size_t s = 0; same && s < n; ++s) same = scenes_[s].id == scenes[s].id;
     if (same) return;
+    rows_changed_ = true;
 
     // The old rows and what they were built from step aside; each scene takes the rows of its id.
     spare_rows_.swap(rows);
@@ -166,10 +180,14 @@ void explorer_tree_builder::put_keyframes(tree_node& node, core::cow_vector<Key>
     const bool texts_kept = built.shares_with(keys) && node.children.size() >= count;
     // A copy of that list, as an edit of one key leaves it: only the keys whose bits changed are written again.
     const bool copy_of_built = !texts_kept && same_id && built.size() == count && node.children.size() >= count;
-    node.children.resize(count + extra);
+    children(node, count + extra);
     if (!texts_kept || !same_id) {
         char suffix[32] = "/kf";
-        for (std::size_t k = 0; k < count; ++k) {
+        const Key* was = copy_of_built ? built.get().data() : nullptr;
+        const auto next = [&](std::size_t from) {
+            return was != nullptr ? next_key_with_other_bytes(was, list.data(), from, count) : from;
+        };
+        for (std::size_t k = next(0); k < count; k = next(k + 1)) {
             if (copy_of_built && same_key_bits(built[k], list[k])) continue;
             tree_node& row = node.children[k];
             const std::to_chars_result end = std::to_chars(suffix + 3, suffix + sizeof suffix, k);
@@ -201,7 +219,7 @@ void explorer_tree_builder::put_tracks(tree_node& group, std::vector<core::cow_v
                                        std::string_view title, Texts texts, Summary summary) {
     fill(group_id_, "{}/{}", scene_id_, word);
     put(group, group_id_, fill(label_, "{} ({})", title, tracks.size()), {}, true);
-    group.children.resize(tracks.size());
+    children(group, tracks.size());
     built.resize(tracks.size());
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const Track& track = tracks[i];
@@ -232,12 +250,12 @@ void explorer_tree_builder::put_scene(tree_node& node, built_scene& built, const
     fill(scene_id_, "scenes/{}", s);
     put(node, scene_id_, scene.name, fill(detail_, "t: {:.2f}-{:.2f}", scene.start_time, scene.end_time), true);
     set_text(built.id, scene.id);
-    node.children.resize(7);
+    children(node, 7);
 
     tree_node& environment = node.children[0];
     put(environment, fill(id_, "{}/environment", scene_id_), "Environment",
         scene.settings.sky_enabled ? "Sky enabled" : "Sky disabled", true);
-    environment.children.resize(1);
+    children(environment, 1);
     detail_.clear();
     sky_detail(scene, detail_);
     put(environment.children[0], fill(id_, "{}/environment/sky", scene_id_), "Sky", detail_, false);
@@ -262,7 +280,7 @@ void explorer_tree_builder::put_scene(tree_node& node, built_scene& built, const
     tree_node& layer_group = node.children[4];
     put(layer_group, fill(id_, "{}/layers", scene_id_), fill(label_, "Framebuffer Layers ({})", layers.size()), {},
         true);
-    layer_group.children.resize(layers.size());
+    children(layer_group, layers.size());
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const framebuffer_layer& layer = layers[i];
         detail_.clear();
@@ -275,7 +293,7 @@ void explorer_tree_builder::put_scene(tree_node& node, built_scene& built, const
     const std::vector<audio_track>& clips = scene.audio_clips;
     tree_node& audio = node.children[5];
     put(audio, fill(id_, "{}/audio", scene_id_), fill(label_, "Audio ({})", clips.size()), {}, true);
-    audio.children.resize(clips.size());
+    children(audio, clips.size());
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const audio_track& clip = clips[i];
         const std::string_view label = audio_clip_label(p, clip);

@@ -49,6 +49,8 @@ private:
     };
 
     void put(tree_node& n, std::string_view id, std::string_view label, std::string_view detail, bool expanded);
+    // The node's children, counted; a count that changes changes the view's rows.
+    std::vector<tree_node>& children(tree_node& n, std::size_t count);
     void put_resources(tree_node& root, const project& p, const texture_detail& detail);
     // Pairs the scenes' old rows with the project's scenes, by position while ids agree, else by id.
     void arrange_scenes(std::vector<tree_node>& rows, const project& p);
@@ -65,6 +67,8 @@ private:
     const ::velmar::gamedev::gui::gui_tree_view* built_view_ = nullptr;
     std::uint64_t built_revision_ = 0;
     bool built_ = false;
+    // Whether this update added, removed or moved a node or changed an expanded flag: the rows follow.
+    bool rows_changed_ = false;
     std::vector<built_scene> scenes_;
     std::vector<built_scene> spare_scenes_;
     std::vector<tree_node> spare_rows_;

@@ -1,6 +1,8 @@
 #include "engine/gui/timeline/timeline_entries_builder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -198,6 +200,20 @@ void write_modifier_source(const std::vector<modifier>& modifiers, std::string& 
     }
 }
 
+// A copy of the list the row's keys were written from, with every key at the same time and as active as there:
+// the keys it shows are the same (an edit of one key's values leaves a list so).
+template <typename Keyframe>
+bool shows_same_keys(const timeline_entry& row, const core::cow_vector<Keyframe>& keys) {
+    if (!row.keys_source_hold) return false;
+    const auto& shown = *static_cast<const core::cow_vector<Keyframe>*>(row.keys_source_hold.get());
+    if (shown.size() != keys.size()) return false;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(shown[i].time) != std::bit_cast<std::uint64_t>(keys[i].time) ||
+            shown[i].active != keys[i].active)
+            return false;
+    return true;
+}
+
 template <typename Track>
 std::size_t add_track_row(row_writer& out, const std::string& scene_key, const scene_record& scene,
                           const Track& track, std::string_view prefix, std::size_t index, timeline_entry_kind kind) {
@@ -207,10 +223,16 @@ std::size_t add_track_row(row_writer& out, const std::string& scene_key, const s
     // Written over the row of the very same keys, modifiers and id (a track the edit left alone): its keys
     // still stand, and a long track costs nothing.
     const timeline_entry* last = out.last_at_next();
-    const bool kept = last && track.keyframes.block() && last->keys_source == track.keyframes.block() &&
-                      last->item_id == item && last->keys_source_modifiers == modifiers;
+    const bool same_row = last && last->item_id == item && last->keys_source_modifiers == modifiers;
+    const bool same_list = same_row && track.keyframes.block() && last->keys_source == track.keyframes.block();
+    // Rows of one kind hold lists of one key type.
+    const bool kept = same_list || (same_row && last->kind == kind_of(kind) && shows_same_keys(*last, track.keyframes));
     const std::size_t at = out.next(scene_key, scene.name, item, track.name, kind_of(kind), "Scenes", kept);
     timeline_entry& row = out[at];
+    if (kept && !same_list) {
+        row.keys_source = track.keyframes.block();
+        row.keys_source_hold = std::make_shared<const decltype(track.keyframes)>(track.keyframes);
+    }
     if (!kept) {
         row.reserve_keys(track.keyframes.size() + track.modifiers.size());
         add_keyframe_keys(row, track.keyframes);

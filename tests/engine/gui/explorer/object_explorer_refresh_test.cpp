@@ -265,4 +265,28 @@ TEST(explorer_refresh, equals_a_whole_rebuild_after_every_edit_undo_and_redo) {
     refresh("after set_nodes from elsewhere");
 }
 
+// A refresh that writes only texts (a key's value, a name) lays out no row: on a track of many keys that
+// would walk every one of them. A refresh that adds a row lays them out again.
+TEST(explorer_refresh, lays_out_the_rows_again_only_when_a_row_comes_or_goes) {
+    explorer_rig r;
+    r.project = three_scenes();
+    r.rebuild();
+    auto& rows = r.explorer.tree->rows;
+    ASSERT_FALSE(rows.empty());
+    const float height = rows.back().height;
+    // A mark that a layout would wipe.
+    rows.back().height = height + 1.0f;
+
+    r.project.scenes[0].object_tracks[0].keyframes[1].position[0] = 4.5f;
+    r.project.scenes[1].name = "Renamed";
+    r.rebuild();
+    EXPECT_EQ(rows.back().height, height + 1.0f) << "texts only: the rows stand";
+
+    auto& keys = r.project.scenes[0].object_tracks[0].keyframes;
+    keys.push_back(keys.back());
+    keys.back().time += 1.0;
+    r.rebuild();
+    EXPECT_EQ(rows.back().height, height) << "a row more: laid out again";
+}
+
 }  // namespace

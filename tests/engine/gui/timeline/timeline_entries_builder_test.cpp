@@ -298,12 +298,21 @@ TEST(timeline_entries, rows_rebuilt_after_an_edit_equal_a_fresh_build) {
         [](project& q) { q.scenes[0].object_tracks[0].keyframes[150].time = 9.5; },
         [](project& q) { q.scenes[0].object_tracks[0].keyframes[3].active = false; },
         [](project& q) { q.scenes[0].object_tracks[0].keyframes[4].time = -0.0; },
+        [](project& q) { q.scenes[0].object_tracks[0].keyframes[5].position[0] = 2.5f; },
+        [](project& q) { q.scenes[0].object_tracks[0].keyframes[6].time += 1e-12; },
         [](project& q) { q.scenes[0].camera_tracks[0].modifiers.back().start_time += 1.0; },
         [](project& q) { q.scenes[0].camera_tracks[0].modifiers.back().id = "renamed_modifier"; },
         [](project& q) { q.scenes[0].object_tracks[0].id = "renamed_track"; },
         [](project& q) { std::swap(q.scenes[0].object_tracks.front(), q.scenes[0].object_tracks.back()); },
         [](project& q) { q.scenes[0].object_tracks.erase(q.scenes[0].object_tracks.begin()); },
         [](project& q) { q.scenes[1].start_time += 2.0; },
+        // An object track takes the place and id of a camera track's row.
+        [](project& q) {
+            q.scenes[0].object_tracks[0].id = q.scenes[0].camera_tracks[0].id;
+            q.scenes[0].object_tracks[0].modifiers = q.scenes[0].camera_tracks[0].modifiers;
+            q.scenes[0].camera_tracks.clear();
+            q.scenes[0].light_tracks.clear();
+        },
     };
     std::vector<eg::timeline_entry> rows;
     eg::build_timeline_entries(p, rows);
@@ -320,6 +329,44 @@ TEST(timeline_entries, rows_rebuilt_after_an_edit_equal_a_fresh_build) {
             expect_same_rows(rows, eg::build_timeline_entries(p));
         }
     }
+}
+
+// An edit of a key's values leaves the keys a row shows as they were written (no key of a long track is
+// written again); an edit of a key's time writes them.
+TEST(timeline_entries, a_row_keeps_its_keys_over_a_copy_with_the_same_times_and_flags) {
+    project p = fixture_project();
+    auto& keys = p.scenes[0].object_tracks[0].keyframes;
+    for (int i = 0; i < 50; ++i) {
+        velmar::gamedev::engine::object_keyframe k;
+        k.time = 0.5 + 0.01 * i;
+        keys.push_back(k);
+    }
+    std::vector<eg::timeline_entry> rows;
+    eg::build_timeline_entries(p, rows);
+    const auto row_of = [&]() -> eg::timeline_entry& {
+        for (eg::timeline_entry& r : rows)
+            if (r.item_id == p.scenes[0].object_tracks[0].id) return r;
+        ADD_FAILURE() << "no row";
+        return rows.front();
+    };
+    // A mark a writing of the keys would wipe.
+    row_of().key_ids.back() = "mark";
+
+    keys[20].position[1] = 7.0f;
+    keys[21].scale[0] = -0.0f;
+    eg::build_timeline_entries(p, rows);
+    EXPECT_EQ(row_of().key_ids.back(), "mark");
+
+    keys[20].active = false;
+    eg::build_timeline_entries(p, rows);
+    EXPECT_NE(row_of().key_ids.back(), "mark");
+    expect_same_rows(rows, eg::build_timeline_entries(p));
+
+    row_of().key_ids.back() = "mark";
+    keys[30].time += 0.001;
+    eg::build_timeline_entries(p, rows);
+    EXPECT_NE(row_of().key_ids.back(), "mark");
+    expect_same_rows(rows, eg::build_timeline_entries(p));
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "engine/gui/timeline/timeline_entries_builder.h"
 #include "engine/gui/asset_editors/texture_editor.h"
 #include "engine/gui/dialogs/message_dialog.h"
+#include "engine/gui/explorer/object_explorer.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/mesh_editor/mesh_primitive_component.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
@@ -1448,6 +1449,20 @@ struct walker {
         if (!same) fail("the rows rebuilt over the shown ones differ from a fresh build");
     }
 
+    // The explorer's rows, kept where a refresh wrote only texts, are the rows a fresh layout gives.
+    void check_explorer_rows() {
+        if (r.w->object_explorer == nullptr || r.w->object_explorer->tree == nullptr) return;
+        velmar::gamedev::gui::gui_tree_view& tree = *r.w->object_explorer->tree;
+        if (tree.rows_dirty) return;  // laid out anew on its next drawing
+        const std::vector<velmar::gamedev::gui::gui_tree_view::row> kept = tree.rows;
+        tree.rebuild_rows();
+        bool same = kept.size() == tree.rows.size();
+        for (std::size_t i = 0; same && i < kept.size(); ++i)
+            same = kept[i].node == tree.rows[i].node && kept[i].depth == tree.rows[i].depth &&
+                   kept[i].y == tree.rows[i].y && kept[i].height == tree.rows[i].height;
+        if (!same) fail("the explorer's rows differ from the rows its nodes lay out");
+    }
+
     void run_step() {
         const std::string before = text_of(r.project());
         const engine::project before_step = r.project();
@@ -1488,6 +1503,7 @@ struct walker {
         if (!failed) check_new_step_left_no_redo(steps_before);
         if (!failed) check_stored_bits(before_step, before);
         if (!failed) check_rows_rebuilt();
+        if (!failed) check_explorer_rows();
         if (choice >= 105) return;
         if (failed) return;
         // An undo or redo in the step moves Redo by itself, after whatever the step changed first.
@@ -1510,6 +1526,8 @@ struct walker {
 
 void walk_on(const std::string& name, engine::project start, std::uint64_t seed, std::size_t steps) {
     dialogs_rig r(name, std::move(start));
+    // The explorer follows every step (off the dialogs' part of the screen), its rows checked.
+    r.w->setup_object_explorer(r.manager, &ui_font());
     walker w(r, seed);
     w.run(steps);
 }
