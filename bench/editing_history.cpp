@@ -51,6 +51,10 @@ timeline_command step_command(const project& p, int i) {
 
 enum class phase { execute, undo, redo };
 
+// Undo and redo take microseconds while the paused set-up of each takes a whole step, so the rows run a fixed
+// count: left to the library, the 200-track redo row ran some 27,000 set-ups (minutes of wall time).
+constexpr int step_iterations = 200;
+
 void run_steps(benchmark::State& state, project p, phase measured) {
     edit_history h;
     int i = 0;
@@ -81,12 +85,20 @@ void run_steps(benchmark::State& state, project p, phase measured) {
 void BM_sample_project(benchmark::State& state) {
     run_steps(state, sample_project(), static_cast<phase>(state.range(0)));
 }
-BENCHMARK(BM_sample_project)->ArgName("execute0_undo1_redo2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sample_project)
+    ->ArgName("execute0_undo1_redo2")
+    ->DenseRange(0, 2)
+    ->Iterations(step_iterations)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_200_keyed_object_tracks(benchmark::State& state) {
     run_steps(state, timeline_bench::bench_project(200, 0, 0, 0), static_cast<phase>(state.range(0)));
 }
-BENCHMARK(BM_200_keyed_object_tracks)->ArgName("execute0_undo1_redo2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_200_keyed_object_tracks)
+    ->ArgName("execute0_undo1_redo2")
+    ->DenseRange(0, 2)
+    ->Iterations(step_iterations)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_20_meshes_of_50k_triangles(benchmark::State& state) {
     run_steps(state, with_meshes(sample_project()), static_cast<phase>(state.range(0)));
@@ -94,6 +106,7 @@ void BM_20_meshes_of_50k_triangles(benchmark::State& state) {
 BENCHMARK(BM_20_meshes_of_50k_triangles)
     ->ArgName("execute0_undo1_redo2")
     ->DenseRange(0, 2)
+    ->Iterations(step_iterations)
     ->Unit(benchmark::kMillisecond);
 
 void BM_bake_100k_samples(benchmark::State& state) {
