@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/logger.h"
+#include "core/resource_directory.h"
 #include "core/owned_pixels.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/timeline/gui_timeline.h"
@@ -73,6 +74,9 @@ struct editor {
     engine::gui::gui_timeline widget;
 
     editor() {
+        // The start-up reads its templates from the resource folder, so the benchmark runs from any folder.
+        static const std::string resources = (fs::path(TINDREL_SOURCE_DIR) / "Resources").string();
+        velmar::gamedev::runtime::set_resource_directory_override(resources.c_str());
         const char* argv[] = {"Tindrel"};
         app = std::make_unique<ZudaDedudoApp>(1, argv, zudadedudo_app_config{0});
         std::string error;

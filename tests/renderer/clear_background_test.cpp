@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/hardware_threads.h"
 #include "core/render_backend_settings.h"
 #include "renderer/benchmark_scenes.h"
 #include "renderer/scene_renderer.h"
+#include "renderer/scene_renderer_fixtures.h"
 
 namespace velmar::gamedev::renderer {
 namespace {
@@ -38,11 +38,6 @@ struct buffers {
     }
 };
 
-struct threads_guard {
-    explicit threads_guard(int n) { core::set_hardware_thread_count_override(n); }
-    ~threads_guard() { core::set_hardware_thread_count_override(0); }
-};
-
 // The frame cleared as its background, tile by tile in the tiles' jobs, against the whole target
 // cleared before the same frame: colour and depth the same bits on every back end, worker count
 // and tile size (tiles that do not divide the frame), with and without anything in view.
@@ -64,7 +59,7 @@ TEST(ClearBackground, SameBytesAsClearingTheWholeTargetFirst) {
                     if (mode != parallel_tile && threads > 1) continue;
                     const std::string where = "mode " + std::to_string(mode) + ", tile " + std::to_string(tile) + ", " +
                                               std::to_string(threads) + " threads" + (visible ? "" : ", nothing in view");
-                    threads_guard guard(threads);
+                    testing::hardware_threads_guard guard(threads);
                     render_backend_settings settings;
                     settings.mode = mode;
                     settings.min_parallel_commands = 0;
@@ -99,7 +94,7 @@ TEST(ClearBackground, EmptySceneClearsEveryPixel) {
     camera cam;
     for (const int mode : {legacy_immediate, single_thread_command, single_thread_tile, parallel_tile}) {
         for (const int threads : {1, 8}) {
-            threads_guard guard(threads);
+            testing::hardware_threads_guard guard(threads);
             render_backend_settings settings;
             settings.mode = mode;
             const scoped_render_backend_settings scoped(settings);
