@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -27,7 +28,8 @@ std::uint32_t bits_of(float f) {
 }
 
 // Raises every (base, exponent) pair eight at a time and counts results that differ from
-// std::pow in any bit (NaN payloads aside).
+// std::pow in any bit (NaN payloads aside). The last eight is filled out with base 1 and the last
+// exponent, so a run of one exponent stays one in every lane of its calls.
 int mismatches(const std::vector<float>& bases, const std::vector<float>& exponents) {
     int wrong = 0;
     alignas(32) float x[pow_lanes_width], y[pow_lanes_width], out[pow_lanes_width];
@@ -36,7 +38,7 @@ int mismatches(const std::vector<float>& bases, const std::vector<float>& expone
         for (int i = 0; i < pow_lanes_width; ++i) {
             const std::size_t n = start + static_cast<std::size_t>(i);
             x[i] = n < bases.size() ? bases[n] : 1.0f;
-            y[i] = n < bases.size() ? exponents[n] : 1.0f;
+            y[i] = n < bases.size() ? exponents[n] : exponents.back();
             if (n < bases.size()) lanes |= 1u << i;
         }
         pow_lanes(x, y, out, lanes);
@@ -130,6 +132,123 @@ TEST_P(VectorPow, SpecialValuesAndTheEdgesOfTheRange) {
         exps.push_back(-e);
     }
     EXPECT_EQ(mismatches(bases, exps), 0);
+}
+
+// Awkward bases under awkward exponents, each exponent once in every lane of its calls (the
+// shape of lighting's calls) and once mixed with the others lane by lane.
+TEST_P(VectorPow, AwkwardInputsWithOneExponentAndMixed) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float max = std::numeric_limits<float>::max();
+    const float least = std::numeric_limits<float>::min();
+    const float denormal = std::numeric_limits<float>::denorm_min();
+    const float bases[] = {0.0f,  -0.0f, 1.0f, -1.0f, denormal, from_bits(0x007fffffu), least, from_bits(0x00800001u),
+                           1e-30f, 0.001f, 0.3f, 0.5f, from_bits(0x3f7fffffu), from_bits(0x3f800001u), 1.5f, 2.0f,
+                           16.0f, 1e10f, 3e38f, max, inf, -inf, nan, -nan, -0.5f, -2.0f, -denormal,
+                           from_bits(0x7f800001u)};
+    const float exponents[] = {0.0f,  -0.0f,  1.0f,    -1.0f,  0.5f,   -0.5f, 2.0f,     3.0f,  -3.0f,  0.875f,
+                               0.1f,  32.0f,  -32.0f,  127.0f, 128.0f, 150.0f, -150.0f, 1e10f, -1e10f, max,
+                               -max,  inf,    -inf,    nan,    denormal, -denormal, least, 2.5f,  -2.5f, 1e-3f};
+    std::vector<float> xs, ys;
+    for (float e : exponents) {
+        std::vector<float> one_x, one_y;
+        for (float b : bases) {
+            one_x.push_back(b);
+            one_y.push_back(e);
+            xs.push_back(b);
+            ys.push_back(e);
+        }
+        EXPECT_EQ(mismatches(one_x, one_y), 0) << "exponent " << e << " in every lane";
+    }
+    // Base-major, so each call's lanes hold different exponents.
+    std::vector<float> mixed_x, mixed_y;
+    for (float b : bases) {
+        for (float e : exponents) {
+            mixed_x.push_back(b);
+            mixed_y.push_back(e);
+        }
+    }
+    EXPECT_EQ(mismatches(mixed_x, mixed_y), 0) << "exponents mixed lane by lane";
+}
+
+// Where y log2 x crosses the ends of the fast code's range, with one exponent in every lane: the
+// bases from 2000 steps below to 2000 above the one whose power is 2^t, for t at the library's
+// slow path (+-126), its smallest subnormal (-149), its zero (-150), its overflow (128) and where
+// 2^t leaves the doubles' normal range (-1022, -1080).
+TEST_P(VectorPow, TheEndsOfTheRangeWithOneExponent) {
+    const float exponents[] = {0.875f, 1.0f, 2.5f, 8.0f, 32.0f, 150.0f, 1000.0f};
+    const double ends[] = {-126.0, -149.0, -150.0, 126.0, 128.0, -1022.0, -1080.0};
+    for (float e : exponents) {
+        for (double t : ends) {
+            const float centre = static_cast<float>(std::exp2(t / static_cast<double>(e)));
+            if (!(centre > 0.0f) || std::isinf(centre)) continue;
+            std::vector<float> bases, exps;
+            const std::uint32_t c = bits_of(centre);
+            for (std::uint32_t bits = c - std::min(c, 2000u); bits <= c + 2000u; ++bits) {
+                bases.push_back(from_bits(bits));
+                exps.push_back(e);
+            }
+            EXPECT_EQ(mismatches(bases, exps), 0) << "exponent " << e << ", y log2 x near " << t;
+        }
+    }
+}
+
+// Random calls of every shape pow_span takes: 8 to 32 lanes, random lane masks, one exponent in
+// every lane, in all lanes but one or each lane its own, bases from any bit pattern, from (0, 1]
+// or from the awkward ones; lanes not asked for must keep what they held.
+TEST_P(VectorPow, RandomCallsOfEveryShape) {
+    std::uint32_t state = 0x2545f491u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const float awkward[] = {0.0f, -0.0f, 1.0f, std::numeric_limits<float>::denorm_min(),
+                             std::numeric_limits<float>::min(), std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(), -1.0f, 3e38f, 0.5f};
+    auto any_float = [&] { return from_bits(next()); };
+    auto unit = [&] { return static_cast<float>((next() >> 8) + 1u) / 16777216.0f; };
+    auto exponent = [&](std::uint32_t kind) {
+        switch (kind % 4) {
+            case 0: return any_float();
+            case 1: return 0.1f + 0.9f * unit();
+            case 2: return 1.0f + 255.0f * unit();
+            default: return awkward[next() % (sizeof awkward / sizeof awkward[0])];
+        }
+    };
+    int wrong = 0;
+    for (int call = 0; call < 20000; ++call) {
+        const int count = pow_lanes_width * static_cast<int>(1u + next() % 4u);
+        const std::uint32_t shape = next();
+        unsigned lanes = (shape & 3u) == 0 ? next() : ~0u;
+        if (count < 32) lanes &= (1u << count) - 1u;
+        alignas(32) float x[pow_span_lanes], y[pow_span_lanes], out[pow_span_lanes];
+        // Each lane its own exponent, one in every lane, or one but in a single lane anywhere.
+        const float shared = exponent(shape >> 2);
+        const std::uint32_t spread = (shape >> 4) % 4;
+        for (int i = 0; i < pow_span_lanes; ++i) {
+            const std::uint32_t pick = next();
+            x[i] = (shape >> 8) % 3 == 0 ? any_float() : pick % 16 == 0 ? awkward[pick / 16 % 10] : unit();
+            y[i] = spread == 0 ? exponent(next()) : shared;
+            out[i] = -7.0f;
+        }
+        if (spread == 1) y[next() % static_cast<std::uint32_t>(count)] = exponent(next());
+        pow_span(x, y, out, lanes, count);
+        for (int i = 0; i < pow_span_lanes; ++i) {
+            const bool asked = i < count && ((lanes >> i) & 1u);
+            const float want = asked ? std::pow(x[i], y[i]) : -7.0f;
+            const bool same = std::isnan(want) ? std::isnan(out[i]) : bits_of(want) == bits_of(out[i]);
+            if (!same) {
+                if (wrong < 5) {
+                    ADD_FAILURE() << "pow(" << x[i] << ", " << y[i] << ") in lane " << i << " of " << count
+                                  << (asked ? "" : " (not asked for)") << ": " << out[i] << ", want " << want;
+                }
+                ++wrong;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_P(VectorPow, LeavesLanesNotAskedForAlone) {
