@@ -1,8 +1,9 @@
 // Eight-lane powers as the lit spans ask for them (highlight bases in (0, 1], the sample's
-// shininess 32 and its gloss power 0.875), raised by each kernel this processor can run, eight
-// lanes a call or a whole span's 32.
+// shininess 32 and its gloss power 0.875, one exponent a call), raised by each kernel this
+// processor can run, eight lanes a call or a whole span's 32.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +26,10 @@ void BM_PowLanes(benchmark::State& state) {
     std::uint32_t seed = 1u;
     for (float& b : base) {
         seed = seed * 1664525u + 1013904223u;
-        b = static_cast<float>(seed >> 8) / 16777216.0f;
+        const float u = static_cast<float>(seed >> 8) / 16777216.0f;
+        // As the sample garden's spans have them: a highlight's base from 1/4 to 1, the gloss
+        // power's evenly in log2 from 2^-30 to 1.
+        b = state.range(3) == 0 ? u : state.range(1) == 0 ? 1.0f - 0.75f * u : std::exp2(-30.0f * u);
     }
     for (auto _ : state) {
         if (state.range(2) == r::pow_span_lanes) {
@@ -43,5 +47,8 @@ void BM_PowLanes(benchmark::State& state) {
 }  // namespace
 
 // Kernels: 0 std::pow one by one, 1 AVX2 and FMA, 2 AVX-512. Powers: 0 shininess 32, 1 gloss 0.875.
-// Lanes a call: pow_lanes' 8 or pow_span's 32.
-BENCHMARK(BM_PowLanes)->ArgsProduct({{0, 1, 2}, {0, 1}, {8, 32}})->ArgNames({"kernel", "power", "lanes"});
+// Lanes a call: pow_lanes' 8 or pow_span's 32. Bases: 0 even in [0, 1) (a power of 32 takes about
+// one lane in 15 below 2^-126, the library's slow path), 1 as the sample garden's.
+BENCHMARK(BM_PowLanes)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {8, 32}, {0, 1}})
+    ->ArgNames({"kernel", "power", "lanes", "bases"});

@@ -45,7 +45,9 @@ bool matches_library(pow8_fn raise) {
             // Half the bases in (0, 1], where lighting lives; the rest anywhere positive and normal.
             const std::uint32_t bits = (round & 1) ? 0x00800000u + next() % 0x7f000000u : 0x00800000u + next() % 0x3f000000u;
             std::memcpy(&x[i], &bits, 4);
-            y[i] = exponents[(round * pow_lanes_width + i) % (sizeof exponents / sizeof exponents[0])];
+            // Every fourth round one exponent in all lanes, as lighting's calls mostly have.
+            const int which = (round & 3) == 3 ? round / 4 : round * pow_lanes_width + i;
+            y[i] = exponents[which % (sizeof exponents / sizeof exponents[0])];
         }
         raise(x, y, got, 0xffu, pow_lanes_width);
         for (int i = 0; i < pow_lanes_width; ++i) {
