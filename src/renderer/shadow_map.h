@@ -267,6 +267,12 @@ void rasterize_shadow_triangle(shadow_map& map, const core::screen_projection& p
 // centre.
 inline int shadow_map_window_reach(int width) { return width / 384 < 2 ? 2 : (width / 384 > 4 ? 4 : width / 384); }
 
+// Half of a map's extent, the one factor the lanes scale a point by where the one-pixel lookup
+// scales by 0.5f and then by the extent. Both give the same texel for every float v: halving v is
+// exact unless v * 0.5f falls below the normal range, and then either product lies below 1 in
+// size and truncates to 0. (Half of any int extent up to 2^24 is exact as well.)
+inline float shadow_texel_scale(int extent) { return 0.5f * static_cast<float>(extent); }
+
 // Floats of working room fill_shadow_window_bounds needs for a map `width` texels wide.
 std::size_t shadow_window_scratch_size(int width);
 

@@ -23,9 +23,28 @@ typename S::i trunc_lanes(typename S::f v) {
     const vi low = v <= S::splat(-2147483648.0f);
     const vi high = v >= S::splat(2147483520.0f);
     const vi nan = ~(v == v);
-    const vi n = S::to_int((low | high | nan) ? S::splat(0.0f) : v);
+    vi n;
+    if constexpr (S::width == 8) {
+        // The instruction's own answer for the lanes out of range (replaced below) is defined, so
+        // it converts v at once, beside the tests rather than after them.
+        n = (vi)_mm256_cvttps_epi32((__m256)v);
+    } else {
+        n = S::to_int((low | high | nan) ? S::splat(0.0f) : v);
+    }
     const vi ends = low ? S::splat_int(-2147483647 - 1) : S::splat_int(2147483520);
     return nan ? S::splat_int(0) : ((low | high) ? ends : n);
+}
+
+// Stores int lanes to an array aligned for them. Eight lanes take one plain store: GCC copied
+// them through a temporary and general registers, and the loads that read the lanes back then
+// waited on stores they could not take their value from.
+template <class S>
+__attribute__((always_inline)) inline void store_ints(int* p, typename S::i v) {
+    if constexpr (sizeof(v) == 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), (__m256i)v);
+    } else {
+        __builtin_memcpy(p, &v, sizeof v);
+    }
 }
 
 // The bounds pair (least, greatest) at bounds + at[k] for every lane k. Eight lanes read each
@@ -37,18 +56,22 @@ template <class S>
 __attribute__((always_inline)) inline void bound_pairs(const float* bounds, typename S::i at, typename S::f& low,
                                                      typename S::f& high) {
     if constexpr (S::width == 8) {
-        // The offsets are read back from memory one by one: taking each lane out of the register
-        // costs more here than a load.
-        alignas(32) int offsets[8];
-        __builtin_memcpy(offsets, &at, sizeof at);
-        __asm__("" : "+m"(offsets));
-        const auto pair = [bounds, &offsets](int first, int second) {
-            const __m128 one = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bounds + offsets[first])));
-            return _mm_loadh_pi(one, reinterpret_cast<const __m64*>(bounds + offsets[second]));
+        // The offsets leave the register two lanes at a time, as 64-bit words: a round trip
+        // through memory waited on its store (the test that reads these pairs decides the branch
+        // every lookup waits on, so their latency is what counts here).
+        const __m128i low_half = _mm256_castsi256_si128((__m256i)at);
+        const __m128i high_half = _mm256_extracti128_si256((__m256i)at, 1);
+        const long long words[4] = {_mm_cvtsi128_si64(low_half), _mm_extract_epi64(low_half, 1),
+                                    _mm_cvtsi128_si64(high_half), _mm_extract_epi64(high_half, 1)};
+        const auto pair = [bounds, &words](int word) {
+            const int first = static_cast<int>(words[word]);
+            const int second = static_cast<int>(words[word] >> 32);
+            const __m128 one = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bounds + first)));
+            return _mm_loadh_pi(one, reinterpret_cast<const __m64*>(bounds + second));
         };
         // Lanes 0, 1, 4, 5 and 2, 3, 6, 7: each half of a shuffle takes its four lanes in order.
-        const __m256 a = _mm256_set_m128(pair(4, 5), pair(0, 1));
-        const __m256 b = _mm256_set_m128(pair(6, 7), pair(2, 3));
+        const __m256 a = _mm256_set_m128(pair(2), pair(0));
+        const __m256 b = _mm256_set_m128(pair(3), pair(1));
         low = (typename S::f)_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         high = (typename S::f)_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
     } else if constexpr (S::width == 16) {
@@ -146,8 +169,13 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
     const float f = view.projection.focal;
     const float aspect = view.projection.aspect;
     const vf depth_z = (S::splat(0.0001f) < vz) ? vz : S::splat(0.0001f);
-    const vi sx = trunc_lanes<S>((f * vx / aspect / depth_z + 1.0f) * 0.5f * static_cast<float>(map.width));
-    const vi sy = trunc_lanes<S>((1.0f - f * vy / depth_z) * 0.5f * static_cast<float>(map.height));
+    // Each step taken off here shortens the wait for the bounds test, which decides the branch
+    // below; the texels found are the one-pixel lookup's (shadow_texel_scale).
+    // A square map's aspect is exactly 1, and dividing by 1 gives back every float as it was (a
+    // NaN stays a NaN): the division is left out.
+    const vf across = aspect == 1.0f ? f * vx : f * vx / aspect;
+    const vi sx = trunc_lanes<S>((across / depth_z + 1.0f) * shadow_texel_scale(map.width));
+    const vi sy = trunc_lanes<S>((1.0f - f * vy / depth_z) * shadow_texel_scale(map.height));
 
     alignas(64) float eye_z[S::width];
     S::store(eye_z, vz);
@@ -172,7 +200,12 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
         const vi asked = (((S::splat_int(1) << lane) & S::splat_int(static_cast<int>(in_front))) != zero_i) &
                          (sy >= zero_i) & (sy < S::splat_int(h)) & (sx >= zero_i) & (sx < S::splat_int(w));
         static_assert(shadow_bounds_block == 4, "blocks are found with a shift");
-        const vi at = (((asked ? sy : zero_i) >> 2) * blocks_across + ((asked ? sx : zero_i) >> 2)) * 2;
+        // Lanes not asked read the block of a texel of the map, found without waiting on `asked`,
+        // and drop what they read: (unsigned) v < n holds for 0 <= v < n alone.
+        typedef unsigned lanes_u __attribute__((vector_size(sizeof(vi))));
+        const vi row = ((lanes_u)sy < (lanes_u)S::splat_int(h)) ? sy : zero_i;
+        const vi col = ((lanes_u)sx < (lanes_u)S::splat_int(w)) ? sx : zero_i;
+        const vi at = ((row >> 2) * blocks_across + (col >> 2)) * 2;
         vf low, high;
         bound_pairs<S>(bounds, at, low, high);
         const vi all_lit = asked & (low + bias >= vz);
@@ -195,9 +228,9 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
         const vi tall = r1 - r0 + 1, wide = c1 - c0 + 1;
         alignas(64) int firsts[S::width], heights[S::width], widths[S::width], lits[S::width];
         const vi first = r0 * w + c0;  // inside the map: below 2^30
-        __builtin_memcpy(firsts, &first, sizeof first);
-        __builtin_memcpy(heights, &tall, sizeof tall);
-        __builtin_memcpy(widths, &wide, sizeof wide);
+        store_ints<S>(firsts, first);
+        store_ints<S>(heights, tall);
+        store_ints<S>(widths, wide);
         const unsigned counted_bits = left;
         // Three or more whole square windows whose rows fit eight lanes are counted a register at
         // a time (lanes without one count a window at the map's first texel, then drop it).
@@ -215,7 +248,7 @@ void visibility(const shadow_map& map, const float* x, const float* y, const flo
                 if (__builtin_popcount(squares) >= 3) {
                     alignas(64) int at[S::width];
                     const vi start = square ? first : zero_i;
-                    __builtin_memcpy(at, &start, sizeof start);
+                    store_ints<S>(at, start);
                     // Each lane's start and depth read back from memory: a load each, where taking
                     // them out of their registers took two or three instructions.
                     __asm__("" : "+m"(at), "+m"(eye_z));

@@ -1332,6 +1332,96 @@ TEST(ShadowMapVisibility, LanesWithWindowBoundsSeeWhatTheOnePixelLookupSees) {
     }
 }
 
+// The lanes scale a point to texels by half the map's extent in one product where the one-pixel
+// lookup halves it first: the same texel for every float, subnormal products and halves, the
+// int range's ends, NaN and infinities included, and for odd, even and the largest extents.
+TEST(ShadowMapVisibility, OneHalfTheExtentFindsTheTexelsOfHalvingThenScaling) {
+    const auto texel = [](float v) {  // the lookup's truncation: NaN 0, the int range's ends
+        if (!(v == v)) return 0;
+        if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+        if (v >= 2147483520.0f) return 2147483520;
+        return static_cast<int>(v);
+    };
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float smallest_normal = std::numeric_limits<float>::min();
+    const float values[] = {0.0f, -0.0f, tiny, -tiny, 3.0f * tiny, 5.0f * tiny, smallest_normal, -smallest_normal,
+                            smallest_normal * 1.5f, smallest_normal * 3.0f, 0.999999f, 1.0f, 1.0000001f, 1.9999999f,
+                            2.0f, -1.0f, 0.5f, 1.0f / 1024.0f, 2047.0f / 1024.0f, 1e-30f, 4194303.5f, 4294967296.0f,
+                            4.2949673e9f, 1e30f, -1e30f, 3.4e38f, -3.4e38f, std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    for (const int extent : {1, 64, 1000, 1023, 1024, 8191, max_shadow_map_resolution}) {
+        for (const float v : values) {
+            for (const float step : {0.0f, 1.0f, -1.0f}) {
+                const float x = step == 0.0f ? v : std::nextafter(v, step * std::numeric_limits<float>::infinity());
+                EXPECT_EQ(texel(x * shadow_texel_scale(extent)), texel(x * 0.5f * static_cast<float>(extent)))
+                    << "extent " << extent << ", value " << x;
+            }
+        }
+    }
+    // Subnormals in a sweep: odd multiples of the smallest one lose their last bit when halved.
+    for (int n = 1; n < 4096; n += 3) {
+        const float x = static_cast<float>(n) * tiny;
+        EXPECT_EQ(texel(x * shadow_texel_scale(8192)), texel(x * 0.5f * 8192.0f)) << n;
+    }
+}
+
+// Points no frame should ask about, in four SSE lanes and eight AVX2 ones, see what the
+// one-pixel lookup sees, bit for bit: NaN, infinities, signed zeros, subnormals, huge values and
+// points on texel edges, through a square map (its aspect exactly 1) and a wide one, with and
+// without window bounds.
+TEST(ShadowMapVisibility, LanesSeeWhatTheOnePixelLookupSeesAtHostilePoints) {
+    const bool avx2 = vector_path_supported(vector_path::avx2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    for (const auto& [width, height] : {std::pair{64, 64}, std::pair{64, 40}}) {
+        shadow_map bare = patchwork_map(width, height);
+        shadow_map bounded = bare;
+        bounded.window_bounds.resize(shadow_window_bounds_size(bare.width, bare.height));
+        fill_shadow_window_bounds(bounded, 0, shadow_bounds_blocks(bare.height));
+        const float aspect = bare.view.projection.aspect, focal = bare.view.projection.focal;
+        ASSERT_EQ(aspect == 1.0f, width == height);
+        // Coordinates: hostile ones, and ones whose texel edge or block edge they sit on.
+        std::vector<float> xs = {nan, inf, -inf, 0.0f, -0.0f, tiny, -tiny, 1e-38f, 1e30f, -1e30f, 3.4e38f, -3.4e38f};
+        std::vector<float> zs = {nan, inf, -inf, 0.0f, -0.0f, tiny, 0.05f, 0.0500001f, 1e-30f, 3.0f, 3.005f, 4.2f, 1e30f};
+        for (const float u : {0.0f, 1.0f, 3.0f, 4.0f, 31.0f, 32.0f, 39.0f, 40.0f, 63.0f, 64.0f, -1.0f}) {
+            xs.push_back((2.0f * u / static_cast<float>(width) - 1.0f) * aspect / focal * 3.0f);
+        }
+        int partial = 0;
+        for (const float z : zs) {
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                // Eight lanes: x from the list, y from it turned around, at the map's depths.
+                alignas(64) float x[8], y[8], zl[8], out[8], wide[8];
+                for (int n = 0; n < 8; ++n) {
+                    x[n] = xs[(i + static_cast<std::size_t>(n)) % xs.size()];
+                    y[n] = xs[(xs.size() - 1 - i + static_cast<std::size_t>(3 * n)) % xs.size()];
+                    zl[n] = n % 3 == 0 ? z : zs[(i + static_cast<std::size_t>(n)) % zs.size()];
+                }
+                for (const shadow_map* m : {static_cast<const shadow_map*>(&bare), static_cast<const shadow_map*>(&bounded)}) {
+                    shadow_map_lanes::visibility<simd4::ops>(*m, x, y, zl, 0xfu, out);
+                    shadow_map_lanes::visibility<simd4::ops>(*m, x + 4, y + 4, zl + 4, 0xfu, out + 4);
+                    if (avx2) testing::visibility_avx2(*m, x, y, zl, 0xffu, wide);
+                    for (int n = 0; n < 8; ++n) {
+                        const float want = shadow_map_visibility(*m, m->view, {x[n], y[n], zl[n]});
+                        ASSERT_EQ(std::memcmp(&out[n], &want, sizeof want), 0)
+                            << width << "x" << height << ", four lanes, point " << x[n] << ", " << y[n] << ", " << zl[n]
+                            << (m == &bare ? " without bounds" : "");
+                        if (avx2) {
+                            ASSERT_EQ(std::memcmp(&wide[n], &want, sizeof want), 0)
+                                << width << "x" << height << ", eight lanes, point " << x[n] << ", " << y[n] << ", "
+                                << zl[n] << (m == &bare ? " without bounds" : "");
+                        }
+                        partial += want > 0.0f && want < 1.0f;
+                    }
+                }
+            }
+        }
+        // Some of the points land inside the map and count a partly lit window.
+        EXPECT_GT(partial, 0) << width << "x" << height;
+    }
+}
+
 // Eight AVX2 lanes and sixteen AVX-512 ones count whole square windows together, a register of
 // them at once: lanes two to a texel at different depths, windows whole or cut by the map's edges
 // side by side, maps whose windows are 5, 7 and 9 texels square, with and without window bounds,
