@@ -364,13 +364,14 @@ TINDREL_AVX2 inline void tile_rgb_avx2(const std::uint8_t* src, int span, rgb_ti
     _mm_store_si128(reinterpret_cast<__m128i*>(row.lit), _mm_setzero_si128());
     _mm_store_si128(reinterpret_cast<__m128i*>(row.partial), _mm_setzero_si128());
     for (int p = 0; p < rgb_tile_pixels; p += 8) {
-        __m256i v;
+        __m256i v = _mm256_setzero_si256();
         if (p + 8 <= span) {
             v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + static_cast<std::size_t>(p) * 4u));
-        } else {
-            alignas(32) std::uint8_t part[32] = {};
-            if (p < span) std::memcpy(part, src + static_cast<std::size_t>(p) * 4u, static_cast<std::size_t>(span - p) * 4u);
-            v = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
+        } else if (p < span) {
+            // The lanes past the span read nothing and hold zero, as a zeroed copy would.
+            const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+            const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(span - p), lanes);
+            v = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + static_cast<std::size_t>(p) * 4u), wanted);
         }
         const unsigned zero = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, _mm256_setzero_si256()))));
         const unsigned opaque = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_or_si256(v, colour), ones))));
@@ -387,6 +388,14 @@ TINDREL_AVX2 inline void tile_rgb_avx2(const std::uint8_t* src, int span, rgb_ti
         const __m128i alphas = _mm_srli_si128(_mm_unpackhi_epi32(lo, hi), 8);
         _mm256_store_ps(row.alpha + p, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(alphas)));
     }
+}
+
+// `n` pixels of zeros from o, eight by a store: a memset of a length known only at run time
+// starts a string store, which costs more than the stores for a tile's few hundred bytes.
+TINDREL_AVX2 inline void zero_pixels_avx2(std::uint8_t* o, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + static_cast<std::size_t>(i) * 4u), _mm256_setzero_si256());
+    if (i < n) std::memset(o + static_cast<std::size_t>(i) * 4u, 0, static_cast<std::size_t>(n - i) * 4u);
 }
 
 // The packed colour sums of Groups * 8 pixels from pixel i of the five source rows (three sums
@@ -457,7 +466,7 @@ TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t strid
             held.load((y + 4) % 5, first + static_cast<std::size_t>(y + 4) * stride, span, rgb_tile_pixels, convert);
             std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
             if (held.all_zero(rgb_tile_pixels)) {
-                std::memset(out, 0, static_cast<std::size_t>(n) * 4u);
+                zero_pixels_avx2(out, n);
                 continue;
             }
             const rgb_tile_row* const taps[5] = {&ring[y % 5], &ring[(y + 1) % 5], &ring[(y + 2) % 5], &ring[(y + 3) % 5],
@@ -494,7 +503,7 @@ TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t strid
                 // An all-zero neighbourhood (most of a bloom's bright mask) sums to +0.
                 if (!reaches(lit, i)) {
                     const int count = std::min(8, n - i);
-                    std::memset(o, 0, static_cast<std::size_t>(count) * 4u);
+                    zero_pixels_avx2(o, count);
                     i += count;
                     continue;
                 }
