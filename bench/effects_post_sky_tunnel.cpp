@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "effects_bench_util.h"
@@ -41,6 +42,32 @@ void run_pass(benchmark::State& state, const std::function<void(core::pixel_data
 
 void post_bloom(benchmark::State& state) {
     run_pass(state, [](auto* f, auto& b) { playback::apply_bloom_postprocess(f, b, 0.8f, 100); });
+}
+// The sample garden's bloom: an opaque frame with a bright sky over its top third and dark ground
+// below (under the threshold, so most of the bright mask is zeros) with a few lit spots; the frame
+// is put back before each bloom (a copy in the timing), so every iteration blooms the same picture.
+void post_bloom_dusk(benchmark::State& state) {
+    thread_scope threads(static_cast<int>(state.range(0)));
+    core::owned_pixels picture(width, height);
+    fill_pattern(*picture, 11);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = picture->pixels + static_cast<std::size_t>(y) * width * 4u;
+        for (int x = 0; x < width; ++x, p += 4) {
+            const bool sky = y < height / 3;
+            const bool spot = ((x / 40) * 7 + (y / 30) * 3) % 29 == 0;
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(sky || spot ? 150 + p[c] % 100 : p[c] % 90);
+            p[3] = 255;
+        }
+    }
+    core::owned_pixels frame(width, height);
+    playback::bloom_postprocess_buffers buffers;
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4u;
+    for (auto _ : state) {
+        std::memcpy(frame->pixels, picture->pixels, bytes);
+        playback::apply_bloom_postprocess(frame.get(), buffers, 0.4f, 110);
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
 }
 void post_blur(benchmark::State& state) {
     run_pass(state, [](auto* f, auto& b) { playback::apply_final_gaussian_blur(f, b, 1.0f); });
@@ -169,6 +196,7 @@ void tunnel(benchmark::State& state) { effects_bench::render_effect_frames(state
 #define WORKERS ArgName("workers")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
 BENCHMARK(post_bloom)->WORKERS;
 BENCHMARK(post_bloom_fade)->WORKERS;
+BENCHMARK(post_bloom_dusk)->WORKERS;
 BENCHMARK(post_bloom_on_path)->ArgNames({"workers", "path"})->ArgsProduct({{1, 8}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(post_blur_on_path)->ArgNames({"workers", "path"})->ArgsProduct({{1, 8}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(post_blur)->WORKERS;

@@ -203,8 +203,9 @@ void blur_inside_rows_sse(const std::uint8_t* s, std::size_t stride, int w, int 
 
 // Four pixels of bloom_threshold_rows: the channel sum (at most 765) over 3 as (sum * 43691) >> 17,
 // which is the integer quotient for every such sum.
-inline void threshold_four(const std::uint8_t* s, std::uint8_t* d, std::uint8_t threshold) {
+inline void threshold_four(const std::uint8_t* s, std::uint8_t* d, std::uint8_t threshold, __m128i& all) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    all = _mm_and_si128(all, v);
     const __m128i ff = _mm_set1_epi32(255);
     const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(v, ff), _mm_and_si128(_mm_srli_epi32(v, 8), ff)),
                                       _mm_and_si128(_mm_srli_epi32(v, 16), ff));
@@ -261,15 +262,18 @@ TINDREL_AVX2 inline __m256i channel_bytes_avx2(__m256 v) {
 }
 
 // bloom_threshold_row over the first count / 8 * 8 pixels, eight at a time as threshold_four does
-// four; returns how many it did.
-TINDREL_AVX2 int threshold_row_avx2(const std::uint8_t* s, std::uint8_t* d, int count, std::uint8_t threshold) {
+// four; returns how many it did, and whether their alphas were all 255 in `opaque_source`.
+TINDREL_AVX2 int threshold_row_avx2(const std::uint8_t* s, std::uint8_t* d, int count, std::uint8_t threshold,
+                                    bool& opaque_source) {
     const __m256i ff = _mm256_set1_epi32(255);
     const __m256i limit = _mm256_set1_epi32(threshold);
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i all = _mm256_set1_epi32(-1);
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + static_cast<std::size_t>(x) * 4u));
+        all = _mm256_and_si256(all, v);
         const __m256i sum = _mm256_add_epi32(
             _mm256_add_epi32(_mm256_and_si256(v, ff), _mm256_and_si256(_mm256_srli_epi32(v, 8), ff)),
             _mm256_and_si256(_mm256_srli_epi32(v, 16), ff));
@@ -278,6 +282,7 @@ TINDREL_AVX2 int threshold_row_avx2(const std::uint8_t* s, std::uint8_t* d, int 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + static_cast<std::size_t>(x) * 4u),
                             _mm256_and_si256(bright, _mm256_or_si256(_mm256_and_si256(v, colour), opaque)));
     }
+    opaque_source = _mm256_testc_si256(all, opaque) != 0;
     return x;
 }
 
@@ -364,13 +369,14 @@ TINDREL_AVX2 inline void tile_rgb_avx2(const std::uint8_t* src, int span, rgb_ti
     _mm_store_si128(reinterpret_cast<__m128i*>(row.lit), _mm_setzero_si128());
     _mm_store_si128(reinterpret_cast<__m128i*>(row.partial), _mm_setzero_si128());
     for (int p = 0; p < rgb_tile_pixels; p += 8) {
-        __m256i v;
+        __m256i v = _mm256_setzero_si256();
         if (p + 8 <= span) {
             v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + static_cast<std::size_t>(p) * 4u));
-        } else {
-            alignas(32) std::uint8_t part[32] = {};
-            if (p < span) std::memcpy(part, src + static_cast<std::size_t>(p) * 4u, static_cast<std::size_t>(span - p) * 4u);
-            v = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
+        } else if (p < span) {
+            // The lanes past the span read nothing and hold zero, as a zeroed copy would.
+            const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+            const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(span - p), lanes);
+            v = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + static_cast<std::size_t>(p) * 4u), wanted);
         }
         const unsigned zero = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, _mm256_setzero_si256()))));
         const unsigned opaque = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_or_si256(v, colour), ones))));
@@ -387,6 +393,14 @@ TINDREL_AVX2 inline void tile_rgb_avx2(const std::uint8_t* src, int span, rgb_ti
         const __m128i alphas = _mm_srli_si128(_mm_unpackhi_epi32(lo, hi), 8);
         _mm256_store_ps(row.alpha + p, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(alphas)));
     }
+}
+
+// `n` pixels of zeros from o, eight by a store: a memset of a length known only at run time
+// starts a string store, which costs more than the stores for a tile's few hundred bytes.
+TINDREL_AVX2 inline void zero_pixels_avx2(std::uint8_t* o, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + static_cast<std::size_t>(i) * 4u), _mm256_setzero_si256());
+    if (i < n) std::memset(o + static_cast<std::size_t>(i) * 4u, 0, static_cast<std::size_t>(n - i) * 4u);
 }
 
 // The packed colour sums of Groups * 8 pixels from pixel i of the five source rows (three sums
@@ -457,7 +471,7 @@ TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t strid
             held.load((y + 4) % 5, first + static_cast<std::size_t>(y + 4) * stride, span, rgb_tile_pixels, convert);
             std::uint8_t* out = d + static_cast<std::size_t>(y) * d_stride + static_cast<std::size_t>(x0) * 4u;
             if (held.all_zero(rgb_tile_pixels)) {
-                std::memset(out, 0, static_cast<std::size_t>(n) * 4u);
+                zero_pixels_avx2(out, n);
                 continue;
             }
             const rgb_tile_row* const taps[5] = {&ring[y % 5], &ring[(y + 1) % 5], &ring[(y + 2) % 5], &ring[(y + 3) % 5],
@@ -494,7 +508,7 @@ TINDREL_AVX2 void blur_inside_rows_avx2(const std::uint8_t* s, std::size_t strid
                 // An all-zero neighbourhood (most of a bloom's bright mask) sums to +0.
                 if (!reaches(lit, i)) {
                     const int count = std::min(8, n - i);
-                    std::memset(o, 0, static_cast<std::size_t>(count) * 4u);
+                    zero_pixels_avx2(o, count);
                     i += count;
                     continue;
                 }
@@ -619,23 +633,28 @@ bool bloom_saturated_groups(const std::uint8_t* frame_row, const std::uint8_t* t
 #endif
 }
 
-void bloom_threshold_row(const std::uint8_t* s, std::uint8_t* d, int w, std::uint8_t threshold) {
+bool bloom_threshold_row(const std::uint8_t* s, std::uint8_t* d, int w, std::uint8_t threshold) {
     int x = 0;
+    bool opaque = true;
     const blend_path path = active_blend_path();
     if (path == blend_path::avx512) {
-        x = bloom_threshold_row_avx512(s, d, w, threshold);
+        x = bloom_threshold_row_avx512(s, d, w, threshold, opaque);
         s += static_cast<std::size_t>(x) * 4u;
         d += static_cast<std::size_t>(x) * 4u;
     }
 #if defined(__SSE2__)
     if (path == blend_path::avx2) {
-        x = threshold_row_avx2(s, d, w, threshold);
+        x = threshold_row_avx2(s, d, w, threshold, opaque);
         s += static_cast<std::size_t>(x) * 4u;
         d += static_cast<std::size_t>(x) * 4u;
     }
-    for (; x + 4 <= w; x += 4, s += 16, d += 16) threshold_four(s, d, threshold);
+    __m128i all = _mm_set1_epi32(-1);
+    for (; x + 4 <= w; x += 4, s += 16, d += 16) threshold_four(s, d, threshold, all);
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    opaque = opaque && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphas), alphas)) == 0xFFFF;
 #endif
     for (; x < w; ++x, s += 4, d += 4) {
+        opaque = opaque && s[3] == 255;
         const int avg = (s[0] + s[1] + s[2]) / 3;
         if (avg > threshold) {
             d[0] = s[0];
@@ -646,14 +665,18 @@ void bloom_threshold_row(const std::uint8_t* s, std::uint8_t* d, int w, std::uin
             d[0] = d[1] = d[2] = d[3] = 0;
         }
     }
+    return opaque;
 }
 
-void bloom_threshold_rows(const pixel_data& source, pixel_data& destination, std::uint8_t threshold,
+bool bloom_threshold_rows(const pixel_data& source, pixel_data& destination, std::uint8_t threshold,
                           int first_row, int end_row) {
+    bool opaque = true;
     for (int y = first_row; y < end_row; ++y) {
-        bloom_threshold_row(source.pixels + row_offset(source, y), destination.pixels + row_offset(destination, y),
-                            source.width, threshold);
+        opaque = bloom_threshold_row(source.pixels + row_offset(source, y), destination.pixels + row_offset(destination, y),
+                                     source.width, threshold) &&
+                 opaque;
     }
+    return opaque;
 }
 
 void gaussian_blur_rows_at(const std::uint8_t* centre, std::size_t stride, int w, int h, int y, int rows,

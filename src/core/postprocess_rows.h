@@ -12,8 +12,9 @@ namespace velmar::gamedev::core {
 // share the frame's size.
 
 // Pixels whose integer channel average is above threshold copy to
-// destination with alpha 255, the rest become (0, 0, 0, 0).
-void bloom_threshold_rows(const pixel_data& source, pixel_data& destination, std::uint8_t threshold,
+// destination with alpha 255, the rest become (0, 0, 0, 0). Returns whether every source pixel
+// had alpha 255 (the pass reads them all anyway).
+bool bloom_threshold_rows(const pixel_data& source, pixel_data& destination, std::uint8_t threshold,
                           int first_row, int end_row);
 
 // 5x5 Gaussian of every channel; neighbours outside the image are skipped
@@ -25,7 +26,7 @@ void bloom_add_rows(pixel_data& frame, const pixel_data& blurred, float strength
 
 // One row of w pixels of the passes above, for callers that keep their rows elsewhere (a band
 // running the bloom's passes row by row while the rows are in cache).
-void bloom_threshold_row(const std::uint8_t* source, std::uint8_t* destination, int w, std::uint8_t threshold);
+bool bloom_threshold_row(const std::uint8_t* source, std::uint8_t* destination, int w, std::uint8_t threshold);
 // Rows y to y + rows - 1 of the blur of an image h rows high: `centre` is source row y, the source
 // rows lie `stride` bytes apart (those outside the image are never read); `destination` is
 // destination row y, its rows `d_stride` bytes apart.

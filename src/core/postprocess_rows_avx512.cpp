@@ -182,11 +182,13 @@ TINDREL_AVX512 inline __m512 channel_floats(__m512i v, int k) {
 }  // namespace
 
 TINDREL_AVX512 int bloom_threshold_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count,
-                                              std::uint8_t threshold) {
+                                              std::uint8_t threshold, bool& opaque_source) {
     const __m512i ff = _mm512_set1_epi32(255);
+    __m512i every = _mm512_set1_epi32(-1);  // the AND of the source pixels
     int x = 0;
     for (; x + 16 <= count; x += 16) {
         const __m512i v = _mm512_loadu_si512(s + static_cast<std::size_t>(x) * 4u);
+        every = _mm512_and_si512(every, v);
         const __m512i sum = _mm512_add_epi32(
             _mm512_add_epi32(_mm512_and_si512(v, ff), _mm512_and_si512(_mm512_maskz_srli_epi32(all, v, 8), ff)),
             _mm512_and_si512(_mm512_maskz_srli_epi32(all, v, 16), ff));
@@ -197,6 +199,8 @@ TINDREL_AVX512 int bloom_threshold_row_avx512(const std::uint8_t* s, std::uint8_
                                                _mm512_set1_epi32(static_cast<int>(0xFF000000u)));
         _mm512_storeu_si512(d + static_cast<std::size_t>(x) * 4u, _mm512_maskz_mov_epi32(bright, opaque));
     }
+    const __m512i alphas = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    opaque_source = _mm512_cmpeq_epi32_mask(_mm512_and_si512(every, alphas), alphas) == 0xFFFF;
     return x;
 }
 

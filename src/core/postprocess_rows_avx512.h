@@ -18,8 +18,9 @@ void gaussian_blur_inside_rows_avx512(const std::uint8_t* s, std::size_t stride,
 // The kernels below handle the first count / 16 * 16 pixels of a row and return how many they
 // did; the caller finishes the rest its own way.
 
-// bloom_threshold_rows over one row.
-int bloom_threshold_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count, std::uint8_t threshold);
+// bloom_threshold_rows over one row; `opaque_source` tells whether the pixels it did all had alpha 255.
+int bloom_threshold_row_avx512(const std::uint8_t* s, std::uint8_t* d, int count, std::uint8_t threshold,
+                               bool& opaque_source);
 // bloom_add_rows over one row.
 int bloom_add_row_avx512(std::uint8_t* f, const std::uint8_t* b, int count, float strength);
 // fade_rows_into over one row, from s into d (the same row or another): each colour channel v

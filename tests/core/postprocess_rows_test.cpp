@@ -176,6 +176,36 @@ TEST(PostprocessRows, EveryPassGivesTheBaselineBytesOnTheWiderPaths) {
     force_blend_path(before);
 }
 
+TEST(PostprocessRows, ThresholdTellsWhetherEverySourcePixelIsOpaque) {
+    // One alpha below 255 put in turn at every column of the last of three opaque rows: the
+    // vector bodies, their four-pixel tails and the last pixels each have to see it. The bytes
+    // written stay those of the baseline path.
+    const blend_path before = active_blend_path();
+    for (const int w : {1, 3, 4, 7, 8, 9, 17, 23, 37, 70}) {
+        for (const std::uint8_t alpha : {std::uint8_t{254}, std::uint8_t{0}, std::uint8_t{127}}) {
+            for (int x = -1; x < w; ++x) {
+                owned_pixels input(w, 3);
+                fill_noise(*input, static_cast<std::uint32_t>(w * 5 + x + 9));
+                for (std::size_t i = 3; i < static_cast<std::size_t>(w) * 3u * 4u; i += 4) input->pixels[i] = 255;
+                if (x >= 0) input->pixels[(2u * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4u + 3u] = alpha;
+                const std::vector<std::uint8_t> want = run_on(blend_path::sse2, *input, [&](pixel_data& image, int first, int end) {
+                    bloom_threshold_rows(*input, image, 100, first, end);
+                });
+                for (const blend_path path : {blend_path::sse2, blend_path::avx2, blend_path::avx512}) {
+                    if (!force_blend_path(path)) continue;
+                    owned_pixels bright(w, 3);
+                    EXPECT_EQ(bloom_threshold_rows(*input, *bright, 100, 0, 3), x < 0)
+                        << "width " << w << ", alpha " << int{alpha} << " at column " << x << " on path "
+                        << static_cast<int>(path);
+                    EXPECT_EQ(bloom_threshold_rows(*input, *bright, 100, 0, 2), true) << "width " << w;
+                    EXPECT_EQ(bytes_of(*bright), want) << "width " << w << " on path " << static_cast<int>(path);
+                }
+            }
+        }
+    }
+    force_blend_path(before);
+}
+
 TEST(PostprocessRows, FadeGivesTheOnePixelRule) {
     const blend_path before = active_blend_path();
     owned_pixels input(256, 1);

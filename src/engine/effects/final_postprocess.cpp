@@ -9,6 +9,7 @@
 #include "core/owned_pixels.h"
 #include "core/postprocess_rows.h"
 #include "core/worker_pool.h"
+#include "engine/effects/opaque_frame_watch.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 
 namespace velmar::gamedev::engine::playback {
@@ -170,6 +171,7 @@ struct bloom_bands {
     float strength;
     const fade_terms* fade;
     seamed_bands* rows;
+    std::atomic<bool>* translucent;  // set when a frame pixel read has alpha below 255
 };
 
 // Band i's seam row k (0 and 1: its first two rows, 2 and 3: its last two) as finished aside.
@@ -211,8 +213,10 @@ void bloom_band(const bloom_bands& b, int i) {
         // Rows outside the frame are never read.
         for (; r < y1 + 2; ++r) {
             if (r < 0 || r >= h) continue;
-            core::bloom_threshold_row(row_of(*b.frame, r), window + static_cast<std::size_t>(r - (y0 - 2)) * stride, w,
-                                      b.threshold);
+            if (!core::bloom_threshold_row(row_of(*b.frame, r), window + static_cast<std::size_t>(r - (y0 - 2)) * stride,
+                                           w, b.threshold)) {
+                b.translucent->store(true, std::memory_order_relaxed);
+            }
         }
         bool marked = marks;
         for (int y = y0; y < y1 && marked; ++y) {
@@ -248,9 +252,11 @@ void bloom_band(const bloom_bands& b, int i) {
 }
 
 // The bloom, followed by the fade when `fade` is given, as one pass over the frame. False when
-// the bloom could not run (nothing done).
+// the bloom could not run (nothing done). `opaque` tells whether every pixel of the frame had
+// alpha 255 before (the threshold pass reads each one): the bloom then leaves them so, since a
+// frame alpha of 255 is the largest of the add's maximum, and the fade writes 255 anyway.
 bool apply_bloom_and_fade(core::pixel_data* frame, bloom_postprocess_buffers& buffers, float intensity,
-                          std::uint8_t threshold, const fade_terms* fade) {
+                          std::uint8_t threshold, const fade_terms* fade, bool* opaque = nullptr) {
     if (!usable(frame) || !(intensity > 0.01f)) return false;
     const int w = frame->width;
     const int h = frame->height;
@@ -260,7 +266,8 @@ bool apply_bloom_and_fade(core::pixel_data* frame, bloom_postprocess_buffers& bu
         // Too few rows for a band's window: the passes one after another.
         core::pixel_data& bright = buffers.bright;
         core::pixel_data& blurred = buffers.blurred;
-        core::bloom_threshold_rows(*frame, bright, threshold, 0, h);
+        const bool opaque_before = core::bloom_threshold_rows(*frame, bright, threshold, 0, h);
+        if (opaque != nullptr) *opaque = opaque_before;
         core::gaussian_blur_rows(bright, blurred, 0, h);
         core::bloom_add_rows(*frame, blurred, strength, 0, h);
         fade_rows(*frame, fade, 0, h);
@@ -270,8 +277,10 @@ bool apply_bloom_and_fade(core::pixel_data* frame, bloom_postprocess_buffers& bu
     const bool split = threads > 1 && static_cast<std::int64_t>(w) * h * 9 >= 120000;
     seamed_bands rows;
     rows.reset(h, split ? seamed_band_count(h, threads, bloom_band_min) : 1);
-    const bloom_bands b{frame, &buffers.bright, &buffers.blurred, threshold, strength, fade, &rows};
+    std::atomic<bool> translucent{false};
+    const bloom_bands b{frame, &buffers.bright, &buffers.blurred, threshold, strength, fade, &rows, &translucent};
     run_seamed_bands(rows.bands, threads, [&b](int i) { bloom_band(b, i); });
+    if (opaque != nullptr) *opaque = !translucent.load(std::memory_order_relaxed);
     return true;
 }
 
@@ -471,24 +480,36 @@ void apply_final_postprocess_chain(core::pixel_data* frame, bloom_postprocess_bu
     const bool fade_on = values.fade_level > 0.01f;
     const fade_terms fade = fade_on ? fade_terms_of(values.fade_level, fade_colour(values)) : fade_terms{};
     const bool blur_on = values.blur_level > 0.01f;
-    const bool fade_follows = fade_on && nothing_after_blur(values);
-    if (apply_bloom_and_fade(frame, buffers, values.bloom_intensity, values.bloom_threshold,
-                             fade_follows && !blur_on ? &fade : nullptr) &&
-        fade_follows && !blur_on) {
+    const bool nothing_after = nothing_after_blur(values);
+    const bool fade_follows = fade_on && nothing_after;
+    // Whether the frame is known to be opaque throughout when the chain ends: a fade writes alpha
+    // 255; a bloom over an opaque frame keeps it so; the other passes may lower an alpha.
+    bool opaque = false;
+    const bool bloomed = apply_bloom_and_fade(frame, buffers, values.bloom_intensity, values.bloom_threshold,
+                                              fade_follows && !blur_on ? &fade : nullptr, &opaque);
+    if (bloomed && fade_follows && !blur_on) {
+        report_frame_opacity(frame, true);
         return;
     }
-    if (apply_blur_and_fade(frame, buffers, values.blur_level, fade_follows ? &fade : nullptr) && fade_follows) return;
+    if (apply_blur_and_fade(frame, buffers, values.blur_level, fade_follows ? &fade : nullptr) && fade_follows) {
+        report_frame_opacity(frame, true);
+        return;
+    }
     apply_final_screen_distortions(frame, buffers, values.zoom_blur_level, values.twirl_level, values.wave_level);
     apply_final_composite_glitches(frame, buffers, values.image_displacement_level, values.vhs_glitch_level,
                                    values.time);
     apply_final_fade(frame, values.fade_level, fade_colour(values));
+    report_frame_opacity(frame, fade_on || (bloomed && opaque && !blur_on && nothing_after));
 }
 
 void apply_frame_postprocess(core::pixel_data* frame, bloom_postprocess_buffers& buffers,
                              const final_postprocess_values& values) {
     if (!usable(frame)) return;
     const std::shared_ptr<procedural_effect_accelerator> accelerator = current_procedural_effect_accelerator();
-    if (accelerator && accelerator->apply_postprocess(frame, values)) return;
+    if (accelerator && accelerator->apply_postprocess(frame, values)) {
+        report_frame_opacity(frame, false);
+        return;
+    }
     apply_final_postprocess_chain(frame, buffers, values);
 }
 

@@ -21,7 +21,8 @@ struct playback_frame_callbacks {
     // (phase, milliseconds, wall-clock seconds of the frame)
     std::function<void(frame_phase, double, double)> on_frame_phase;
     std::function<void(render_perf_phase, double, double)> on_render_perf_phase;
-    // A post-processed layer group before it is blended onto the frame.
+    // A post-processed layer group before it is blended onto the frame. A post chain run last in
+    // it may report the group opaque (report_frame_opacity): nothing may change the pixels after.
     std::function<void(core::pixel_data*)> on_frame_rendered;
     // Whether on_frame_rendered, at the levels the runtime holds when it is asked, turns every
     // pixel of a group into one opaque colour (a full fade), and that colour: a scene whose layers

@@ -13,6 +13,7 @@
 #include "engine/effects/final_postprocess.h"
 #include "engine/effects/framebuffer_layer_compositor.h"
 #include "engine/effects/framebuffer_blend.h"
+#include "engine/effects/opaque_frame_watch.h"
 #include "engine/effects/procedural_effect_accelerator.h"
 #include "engine/effects/scene_picture_blend.h"
 #include "engine/playback/runtime_context.h"
@@ -425,9 +426,12 @@ renderer::scene_stats RuntimeHost::render_scene(const evaluated_scene_state& sta
         if (!group_open) return;
         pictures.now();
         flush();
+        const opaque_frame_watch post_chain(group_pixels);
         if (callbacks.on_frame_rendered) callbacks.on_frame_rendered(group_pixels);
         if (group_pixels == target) {
-            settle_over_transparent(target);
+            // Settling leaves opaque pixels as they are: a frame the post chain found opaque
+            // throughout is not read again.
+            if (!post_chain.opaque()) settle_over_transparent(target);
         } else if (core::has_pixels(target)) {
             run_postprocess_rows(target->width, target->height, 1, [&](int first, int end) {
                 core::blend_scaled_rows(&group, target, 1.0f, first, end);

@@ -11,6 +11,7 @@
 #include "core/row_blend.h"
 #include "effects_test_util.h"
 #include "engine/effects/final_postprocess.h"
+#include "engine/effects/opaque_frame_watch.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
@@ -529,6 +530,107 @@ TEST(FinalPostprocess, SameBytesWithOneTwoAndEightThreads) {
     });
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(runs[0], runs[2]);
+}
+
+TEST(FinalPostprocess, ReportsItsFrameOpaqueOnlyWhenEveryAlphaIs255) {
+    // The chain tells a watch of its frame that every alpha is 255 when it knows it (a fade last,
+    // or a bloom over an opaque frame with nothing after it); the layer group's settle, left out
+    // then, would have changed no pixel. Opaque frames, and frames with one alpha below 255 at a
+    // corner, an edge, the middle or by a band's seam; sizes under one band's rows and split in
+    // bands; one and eight workers.
+    struct chain_case {
+        const char* name;
+        float bloom, blur, twirl, vhs, fade;
+        int reports;  // 0 never, 1 when the frame is opaque, 2 always
+    };
+    const chain_case cases[] = {
+        {"the bloom", 0.4f, 0, 0, 0, 0, 1},
+        {"a bloom at a huge intensity", 1e30f, 0, 0, 0, 0, 1},
+        {"the bloom and the fade", 0.4f, 0, 0, 0, 0.3f, 2},
+        {"the bloom then the blur", 0.4f, 1.0f, 0, 0, 0, 0},
+        {"the bloom then the twirl", 0.4f, 0, 0.5f, 0, 0, 0},
+        {"the bloom then the VHS glitch", 0.4f, 0, 0, 0.5f, 0, 0},
+        {"the blur then the fade", 0, 1.0f, 0, 0, 0.5f, 2},
+        {"the twirl then the fade", 0, 0, 0.5f, 0, 0.5f, 2},
+        {"nothing", 0, 0, 0, 0, 0, 0},
+        {"a negligible bloom", 0.005f, 0, 0, 0, 0, 0},
+    };
+    struct size_case {
+        int w, h;
+    };
+    for (const size_case c : {size_case{37, 20}, {64, 300}, {130, 47}}) {
+        // Where the one translucent pixel goes (-1: nowhere).
+        const int spots[][2] = {{-1, -1}, {0, 0}, {c.w - 1, c.h - 1}, {c.w / 2, c.h / 2}, {3, c.h / 8}, {c.w - 2, c.h / 8 + 1}};
+        for (const chain_case& k : cases) {
+            final_postprocess_values v;
+            v.bloom_intensity = k.bloom;
+            v.bloom_threshold = 110;
+            v.blur_level = k.blur;
+            v.twirl_level = k.twirl;
+            v.vhs_glitch_level = k.vhs;
+            v.time = 0.7f;
+            v.fade_level = k.fade;
+            for (const auto& spot : spots) {
+                for (const std::uint8_t alpha : {std::uint8_t{254}, std::uint8_t{0}}) {
+                    for (const int workers : {1, 8}) {
+                        test::thread_count_scope threads(workers);
+                        core::owned_pixels frame(c.w, c.h);
+                        fill_pattern(*frame, 3);
+                        for (int y = 0; y < c.h; ++y) {
+                            for (int x = 0; x < c.w; ++x) pixel(*frame, x, y)[3] = 255;
+                        }
+                        if (spot[0] >= 0) pixel(*frame, spot[0], spot[1])[3] = alpha;
+                        bloom_postprocess_buffers buffers;
+                        const opaque_frame_watch watch(frame.get());
+                        apply_final_postprocess_chain(frame.get(), buffers, v);
+                        const bool expected = k.reports == 2 || (k.reports == 1 && spot[0] < 0);
+                        EXPECT_EQ(watch.opaque(), expected)
+                            << k.name << " at " << c.w << "x" << c.h << ", alpha " << int{alpha} << " at (" << spot[0]
+                            << ", " << spot[1] << ") on " << workers << " workers";
+                        if (!watch.opaque()) continue;
+                        for (int y = 0; y < c.h; ++y) {
+                            for (int x = 0; x < c.w; ++x) {
+                                ASSERT_EQ(pixel(*frame, x, y)[3], 255) << k.name << " at (" << x << ", " << y << ")";
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(FinalPostprocess, AReportReachesOnlyTheWatchesOfItsFrame) {
+    core::owned_pixels frame(40, 30);
+    core::owned_pixels other(40, 30);
+    fill(*frame, 200, 200, 200, 255);
+    const core::pixel_data narrower{frame->pixels, 20, 30};
+    final_postprocess_values fade;
+    fade.fade_level = 0.5f;
+    bloom_postprocess_buffers buffers;
+    {
+        const opaque_frame_watch outer(frame.get());
+        {
+            const opaque_frame_watch inner(other.get());
+            const opaque_frame_watch same(frame.get());
+            apply_final_postprocess_chain(frame.get(), buffers, fade);
+            EXPECT_FALSE(inner.opaque());
+            EXPECT_TRUE(same.opaque());
+        }
+        EXPECT_TRUE(outer.opaque());
+        // The last report holds: a pass that cannot tell takes the word back.
+        final_postprocess_values blur;
+        blur.blur_level = 1.0f;
+        apply_final_postprocess_chain(frame.get(), buffers, blur);
+        EXPECT_FALSE(outer.opaque());
+        // The same pixels at another size are not the frame watched.
+        report_frame_opacity(&narrower, true);
+        EXPECT_FALSE(outer.opaque());
+    }
+    // With no watch left, a report goes nowhere.
+    report_frame_opacity(frame.get(), true);
+    const opaque_frame_watch late(frame.get());
+    EXPECT_FALSE(late.opaque());
 }
 
 TEST(FinalPostprocess, RowsSplitOnlyAboveTheWeightThreshold) {
