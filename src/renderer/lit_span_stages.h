@@ -113,6 +113,17 @@ void light_stage(const lit_span_setup& s, const PreparedLight& light, const shad
         const vf wrapped = S::max0(unit_wrap ? lean : lean / wrap_scale);
         live &= ~(wrapped <= zero);
 
+        // No lane lit by the light: its half vector, highlight base, shadow and diffuse go unread
+        // (each is taken only on live lanes, and the diffuse sums stay as they are), so they are
+        // not worked out. The base is stored as 0 so the power call reads plain numbers.
+        if (S::mask_bits(live) == 0) {
+            S::store(base_out + g, zero);
+            S::store(atten_out + g, atten);
+            __builtin_memcpy(live_out + g, &live, sizeof live);
+            S::store(shadow_out + g, one);
+            continue;
+        }
+
         const vf hx = tx + S::load(t.vx + g);
         const vf hy = ty + S::load(t.vy + g);
         const vf hz = tz + S::load(t.vz + g);

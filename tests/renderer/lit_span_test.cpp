@@ -230,6 +230,103 @@ TEST(LitSpan, EveryVectorPathMatchesThePixelByPixelLighting) {
     force_vector_path(before);
 }
 
+// Lights that reach no pixel of a register (behind the surface, or a spot turned away) pass over
+// its highlight, shadow and diffuse work. Between lights that do reach it, and in the slots of their
+// powers those lit before them filled, the spans still give the one-pixel bytes.
+TEST(LitSpan, LightsThatReachNoPixelOfARegisterLeaveItsBytesAsTheOnePixelPath) {
+    scene s;
+    s.active_lighting = true;
+    s.ambient = {0.1f, 0.05f, 0.2f};
+    std::vector<PreparedLight> lights(6);
+    PreparedLight& above = lights[0];
+    above.position = {0.5f, 2.0f, 1.0f};
+    above.color = {1.0f, 0.8f, 0.6f};
+    above.intensity = 1.3f;
+    above.shininess = 40.0f;
+    above.ambient = 0.2f;
+    PreparedLight& sun = lights[1];
+    sun.is_directional = true;
+    sun.to_light = core::normalize(core::vec3{0.3f, 1.0f, 0.2f});
+    sun.direction = -sun.to_light;
+    sun.color = {0.9f, 0.9f, 0.7f};
+    sun.intensity = 0.8f;
+    sun.shininess = 8.0f;
+    PreparedLight& below = lights[2];  // behind every pixel's surface
+    below.position = {0.2f, -5.0f, 0.1f};
+    below.color = {0.2f, 1.0f, 0.4f};
+    below.intensity = 3.0f;
+    below.shininess = 12.0f;
+    below.ambient = 0.3f;
+    PreparedLight& away = lights[3];  // a spot above, turned away from every pixel
+    away.is_spot = true;
+    away.position = {0.0f, 2.0f, 0.0f};
+    away.direction = {0.0f, 1.0f, 0.0f};
+    away.color = {1.0f, 0.2f, 0.2f};
+    away.intensity = 2.0f;
+    away.cos_inner = 0.95f;
+    away.cos_outer = 0.6f;
+    away.shininess = 300.0f;
+    PreparedLight& side = lights[4];
+    side.position = {-2.0f, 1.0f, 0.5f};
+    side.color = {0.4f, 0.7f, 1.0f};
+    side.intensity = 1.1f;
+    side.shininess = 20.0f;
+    PreparedLight& dull = lights[5];  // no highlight
+    dull.position = {1.0f, 1.0f, -1.0f};
+    dull.color = {1.0f, 1.0f, 1.0f};
+    dull.intensity = 0.7f;
+
+    lit_span_setup setup;
+    setup.sc = &s;
+    setup.lights = lights.data();
+    setup.light_count = lights.size();
+    setup.eye = {0.3f, 3.0f, 0.4f};
+    // A face in the plane y = 0 facing the eye.
+    const float wx[3] = {-1.0f, 1.0f, 0.0f}, wy[3] = {0.0f, 0.0f, 0.0f}, wz[3] = {-1.0f, -1.0f, 1.0f};
+    const float r[3] = {255.0f, 10.0f, 128.0f}, g[3] = {90.0f, 200.0f, 64.0f}, b[3] = {30.0f, 30.0f, 255.0f};
+    const float a[3] = {255.0f, 250.0f, 255.0f};
+    set_corners(setup, wx, wy, wz, r, g, b, a);
+    const float ny[3] = {1.0f, 0.9f, 1.1f};
+    for (int k = 0; k < 3; ++k) {
+        setup.nx[k] = 0.1f * static_cast<float>(k - 1);
+        setup.ny[k] = ny[k];
+        setup.nz[k] = 0.0f;
+    }
+
+    const vector_path before = active_vector_path();
+    for (vector_path path : {vector_path::sse, vector_path::avx2, vector_path::avx512}) {
+        if (!force_vector_path(path)) continue;
+        for (int mode : {0, 1, 2}) {
+            setup.specular_mode = mode;
+            for (int count : {1, 5, 8, 13, 16, 24, lit_span_lanes}) {
+                lit_span span;
+                span.count = count;
+                for (int i = 0; i < count; ++i) {
+                    const float t = static_cast<float>(i) / static_cast<float>(lit_span_lanes);
+                    span.p0[i] = 0.1f + 0.8f * t;
+                    span.p1[i] = 0.7f - 0.6f * t;
+                    span.p2[i] = 0.2f + 0.1f * static_cast<float>(i % 3);
+                    span.d[i] = 1.0f;
+                }
+                shade_lit_span(setup, span);
+                for (int i = 0; i < count; ++i) {
+                    const float p[3] = {span.p0[i], span.p1[i], span.p2[i]};
+                    const one_pixel want = one_pixel_lighting(setup, p, 1.0f);
+                    const std::string where = "lane " + std::to_string(i) + " of " + std::to_string(count) +
+                                              ", specular mode " + std::to_string(mode) + ", path " +
+                                              std::to_string(static_cast<int>(path));
+                    EXPECT_EQ(span.r[i], want.color.r) << where;
+                    EXPECT_EQ(span.g[i], want.color.g) << where;
+                    EXPECT_EQ(span.b[i], want.color.b) << where;
+                    EXPECT_EQ(span.a[i], want.color.a) << where;
+                    EXPECT_EQ(span.level[i], want.level) << where;
+                }
+            }
+        }
+    }
+    force_vector_path(before);
+}
+
 // Normals of length exactly 1 take a shorter way through the spans (a division by 1 changes no
 // float). Each lane here sits on one corner, so its normal is that corner's exactly: unit normals,
 // normals one step of a float longer or shorter, normals a first normalisation leaves just off
