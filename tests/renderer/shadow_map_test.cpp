@@ -1280,6 +1280,26 @@ TEST(ShadowMapVisibility, WindowBoundsHoldTheLeastAndGreatestDepthOfEachBlocksWi
     }
 }
 
+// Eight points through four SSE lanes twice and, where the processor has AVX2, eight lanes at once,
+// each bit for bit what the one-pixel lookup answers; those answers come back in `seen`.
+::testing::AssertionResult lanes_see_what_one_pixel_sees(const shadow_map& m, const float* x, const float* y,
+                                                         const float* z, bool avx2, float* seen) {
+    alignas(32) float four[8], eight[8];
+    shadow_map_lanes::visibility<simd4::ops>(m, x, y, z, 0xfu, four);
+    shadow_map_lanes::visibility<simd4::ops>(m, x + 4, y + 4, z + 4, 0xfu, four + 4);
+    if (avx2) testing::visibility_avx2(m, x, y, z, 0xffu, eight);
+    for (int n = 0; n < 8; ++n) {
+        seen[n] = shadow_map_visibility(m, m.view, {x[n], y[n], z[n]});
+        const bool four_differ = std::memcmp(&four[n], &seen[n], sizeof(float)) != 0;
+        if (four_differ || (avx2 && std::memcmp(&eight[n], &seen[n], sizeof(float)) != 0)) {
+            return ::testing::AssertionFailure() << (four_differ ? "four" : "eight") << " lanes, point " << x[n]
+                                                 << ", " << y[n] << ", " << z[n] << ": " << (four_differ ? four[n] : eight[n])
+                                                 << " for " << seen[n];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // With window bounds the lanes answer wholly lit or wholly dark windows from them alone; every
 // answer stays the texel-by-texel one, bit for bit, at the map's edges and past them too, in four
 // SSE lanes and in eight AVX2 ones (they read a window's rows eight texels wide, with masked loads
@@ -1297,25 +1317,15 @@ TEST(ShadowMapVisibility, LanesWithWindowBoundsSeeWhatTheOnePixelLookupSees) {
             for (int j = -22; j < 22; ++j) {
                 for (int i = -60; i < 60; i += 8) {
                     // Eight points along x through the map camera's view (+z ahead, +y up).
-                    alignas(32) float x[8], y[8], zs[8], out[8], wide[8];
+                    alignas(32) float x[8], y[8], zs[8], out[8];
                     for (int n = 0; n < 8; ++n) {
                         x[n] = (static_cast<float>(i + n) + 0.3f) / 32.0f * z;
                         y[n] = (static_cast<float>(j) + 0.6f) / 20.0f * z;
                         zs[n] = z;
                     }
                     for (const shadow_map* m : {static_cast<const shadow_map*>(&map), &bare}) {
-                        shadow_map_lanes::visibility<simd4::ops>(*m, x, y, zs, 0xfu, out);
-                        shadow_map_lanes::visibility<simd4::ops>(*m, x + 4, y + 4, zs + 4, 0xfu, out + 4);
-                        if (avx2) testing::visibility_avx2(*m, x, y, zs, 0xffu, wide);
-                        for (int n = 0; n < 8; ++n) {
-                            const float want = shadow_map_visibility(*m, m->view, {x[n], y[n], zs[n]});
-                            ASSERT_EQ(std::memcmp(&out[n], &want, sizeof want), 0)
-                                << "point " << x[n] << ", " << y[n] << ", " << z << (m == &bare ? " without bounds" : "");
-                            if (!avx2) continue;
-                            ASSERT_EQ(std::memcmp(&wide[n], &want, sizeof want), 0)
-                                << "eight lanes, point " << x[n] << ", " << y[n] << ", " << z
-                                << (m == &bare ? " without bounds" : "");
-                        }
+                        ASSERT_TRUE(lanes_see_what_one_pixel_sees(*m, x, y, zs, avx2, out))
+                            << width << "x" << height << (m == &bare ? " without bounds" : "");
                     }
                     for (int n = 0; n < 8; ++n) {
                         ++points;
@@ -1392,28 +1402,16 @@ TEST(ShadowMapVisibility, LanesSeeWhatTheOnePixelLookupSeesAtHostilePoints) {
         for (const float z : zs) {
             for (std::size_t i = 0; i < xs.size(); ++i) {
                 // Eight lanes: x from the list, y from it turned around, at the map's depths.
-                alignas(64) float x[8], y[8], zl[8], out[8], wide[8];
+                alignas(64) float x[8], y[8], zl[8], out[8];
                 for (int n = 0; n < 8; ++n) {
                     x[n] = xs[(i + static_cast<std::size_t>(n)) % xs.size()];
                     y[n] = xs[(xs.size() - 1 - i + static_cast<std::size_t>(3 * n)) % xs.size()];
                     zl[n] = n % 3 == 0 ? z : zs[(i + static_cast<std::size_t>(n)) % zs.size()];
                 }
                 for (const shadow_map* m : {static_cast<const shadow_map*>(&bare), static_cast<const shadow_map*>(&bounded)}) {
-                    shadow_map_lanes::visibility<simd4::ops>(*m, x, y, zl, 0xfu, out);
-                    shadow_map_lanes::visibility<simd4::ops>(*m, x + 4, y + 4, zl + 4, 0xfu, out + 4);
-                    if (avx2) testing::visibility_avx2(*m, x, y, zl, 0xffu, wide);
-                    for (int n = 0; n < 8; ++n) {
-                        const float want = shadow_map_visibility(*m, m->view, {x[n], y[n], zl[n]});
-                        ASSERT_EQ(std::memcmp(&out[n], &want, sizeof want), 0)
-                            << width << "x" << height << ", four lanes, point " << x[n] << ", " << y[n] << ", " << zl[n]
-                            << (m == &bare ? " without bounds" : "");
-                        if (avx2) {
-                            ASSERT_EQ(std::memcmp(&wide[n], &want, sizeof want), 0)
-                                << width << "x" << height << ", eight lanes, point " << x[n] << ", " << y[n] << ", "
-                                << zl[n] << (m == &bare ? " without bounds" : "");
-                        }
-                        partial += want > 0.0f && want < 1.0f;
-                    }
+                    ASSERT_TRUE(lanes_see_what_one_pixel_sees(*m, x, y, zl, avx2, out))
+                        << width << "x" << height << (m == &bare ? " without bounds" : "");
+                    for (int n = 0; n < 8; ++n) partial += out[n] > 0.0f && out[n] < 1.0f;
                 }
             }
         }
