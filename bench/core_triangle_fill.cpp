@@ -41,7 +41,7 @@ std::vector<tri> triangles(int count, float size) {
 
 struct frame {
     core::owned_pixels color{frame_w, frame_h};
-    core::float_data depth{frame_w, frame_h, std::vector<float>(static_cast<std::size_t>(frame_w) * frame_h)};
+    core::float_data depth{frame_w, frame_h, core::float_values(static_cast<std::size_t>(frame_w) * frame_h)};
     core::render_target target{color.get(), &depth, {0, 0, frame_w, frame_h}};
 };
 

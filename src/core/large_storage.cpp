@@ -35,8 +35,12 @@ void advise_large_pages(void* data, std::size_t bytes) {
 }
 
 void* allocate_large(std::size_t bytes) {
-    if (bytes < block) return std::malloc(bytes);
     if (bytes > static_cast<std::size_t>(-1) - block) return nullptr;
+    if (bytes < block) {
+        // aligned_alloc wants a whole number of its alignment.
+        const std::size_t size = (bytes + line_pair_bytes - 1) / line_pair_bytes * line_pair_bytes;
+        return std::aligned_alloc(line_pair_bytes, size == 0 ? line_pair_bytes : size);
+    }
     const std::size_t size = whole_blocks(bytes);
     void* p = std::aligned_alloc(block, size);
     advise_large_pages(p, size);
@@ -44,30 +48,27 @@ void* allocate_large(std::size_t bytes) {
 }
 
 void* allocate_large_block(std::size_t bytes) {
-    if (bytes < block) return ::operator new(bytes);
     if (bytes > static_cast<std::size_t>(-1) - 3 * block) throw std::bad_alloc();
-    const std::size_t size = whole_blocks(bytes);
-    void* raw = ::operator new(size + block + header);
-    const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(raw) + header + block - 1) & ~(block - 1);
+    const bool large = bytes >= block;
+    const std::size_t align = large ? block : line_pair_bytes;
+    const std::size_t size = large ? whole_blocks(bytes) : bytes;
+    void* raw = ::operator new(size + align + header);
+    const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(raw) + header + align - 1) & ~(align - 1);
     std::memcpy(reinterpret_cast<void*>(aligned - header), &raw, sizeof raw);
-    advise_large_pages(reinterpret_cast<void*>(aligned), size);
+    if (large) advise_large_pages(reinterpret_cast<void*>(aligned), size);
     return reinterpret_cast<void*>(aligned);
 }
 
-void free_large_block(void* p, std::size_t bytes) noexcept {
+void free_large_block(void* p, std::size_t) noexcept {
     if (p == nullptr) return;
-    if (bytes < block) {
-        ::operator delete(p);
-        return;
-    }
     void* raw = nullptr;
     std::memcpy(&raw, static_cast<std::uint8_t*>(p) - header, sizeof raw);
     ::operator delete(raw);
 }
 
-void reserve_large(std::vector<float>& values, std::size_t count) {
+void reserve_large(float_values& values, std::size_t count) {
     if (values.capacity() >= count) return;
-    std::vector<float>().swap(values);
+    float_values().swap(values);
     values.reserve(count);
     advise_large_pages(values.data(), count * sizeof(float));
 }

@@ -18,29 +18,48 @@ constexpr std::size_t large_storage_bytes = std::size_t{2} << 20;
 // they are first touched; for storage not yet written. Does nothing where the system lacks it.
 void advise_large_pages(void* data, std::size_t bytes);
 
-// malloc for a pixel buffer: from large_storage_bytes on, 2 MiB aligned, rounded up to whole
-// 2 MiB blocks and advised as above. Free it with std::free. Null on failure.
+// Processors fetch cache lines in aligned pairs. A buffer that starts on such a pair, with rows
+// whose width in bytes is a multiple of it, lets threads drawing side-by-side tiles share no line:
+// a line two threads write by turns travels between their cores each time.
+constexpr std::size_t line_pair_bytes = 128;
+
+// malloc for a pixel buffer: aligned to line_pair_bytes; from large_storage_bytes on, 2 MiB
+// aligned, rounded up to whole 2 MiB blocks and advised as above. Free it with std::free. Null on
+// failure.
 void* allocate_large(std::size_t bytes);
 
-// Storage of a large_allocator: operator new (so allocation counts see it), aligned and advised
-// from large_storage_bytes on.
+// Storage of the allocators below: operator new (so allocation counts see it), aligned to
+// line_pair_bytes, and from large_storage_bytes on aligned and advised as above.
 void* allocate_large_block(std::size_t bytes);
 void free_large_block(void* block, std::size_t bytes) noexcept;
 
-// A container allocator for buffers written whole, often large (frames, pictures). Elements added
-// without a value are left unset (resize(n) writes nothing): their owner writes them, where and on
-// whichever threads it draws them, so no thread touches a fresh buffer only to clear it.
+// A container allocator for large buffers (frames, depth buffers, pictures, float maps), over
+// allocate_large_block. Elements start as std::allocator's do (resize(n) gives zero floats).
 template <typename T>
-struct large_allocator {
+struct large_value_allocator {
     using value_type = T;
-    large_allocator() = default;
+    large_value_allocator() = default;
     template <typename U>
-    large_allocator(const large_allocator<U>&) noexcept {}
+    large_value_allocator(const large_value_allocator<U>&) noexcept {}
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / 2 / sizeof(T)) throw std::bad_array_new_length();
         return static_cast<T*>(allocate_large_block(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept { free_large_block(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const large_value_allocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+// The same storage for buffers written whole. Elements added without a value are left unset
+// (resize(n) writes nothing): their owner writes them, where and on whichever threads it draws
+// them, so no thread touches a fresh buffer only to clear it.
+template <typename T>
+struct large_allocator : large_value_allocator<T> {
+    large_allocator() = default;
+    template <typename U>
+    large_allocator(const large_allocator<U>&) noexcept {}
     template <typename U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
@@ -49,16 +68,15 @@ struct large_allocator {
     void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
-    template <typename U>
-    bool operator==(const large_allocator<U>&) const noexcept {
-        return true;
-    }
 };
 
 using large_bytes = std::vector<std::uint8_t, large_allocator<std::uint8_t>>;
 
+// Depth buffers and float maps, which many callers grow and read.
+using float_values = std::vector<float, large_value_allocator<float>>;
+
 // Storage for at least `count` floats in `values`; storage that is too small is replaced, not
 // grown (the old values are dropped: the caller writes them anew), and large new storage advised.
-void reserve_large(std::vector<float>& values, std::size_t count);
+void reserve_large(float_values& values, std::size_t count);
 
 }  // namespace velmar::gamedev::core

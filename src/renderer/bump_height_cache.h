@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "core/large_storage.h"
 
 namespace velmar::gamedev::renderer {
 
@@ -12,7 +13,7 @@ namespace velmar::gamedev::renderer {
 struct bump_height_cache {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<float> heights;  // row-major
+    core::float_values heights;  // row-major
 
     bool is_valid() const {
         return width > 1 && height > 1 &&

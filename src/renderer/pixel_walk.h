@@ -100,6 +100,16 @@ void walk_groups(const core::render_target& target, const core::viewport_rect& c
         const float row0 = e0y * (py - cy);
         const float row1 = e1y * (py - cy);
         float* depth_row = depth->values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(depth_width);
+        if (y < y1) {
+            // The next row's ends: their lines may sit in another core (a neighbour's tile
+            // touched them), and this row's groups give the fetch time to arrive.
+            const float* next = depth_row + depth_width;
+            __builtin_prefetch(next + x0);
+            __builtin_prefetch(next + x1);
+            const std::uint8_t* next_pixels = color->pixels + (static_cast<std::size_t>(y) + 1) * static_cast<std::size_t>(color->width) * 4;
+            __builtin_prefetch(next_pixels + static_cast<std::size_t>(x0) * 4, 1);
+            __builtin_prefetch(next_pixels + static_cast<std::size_t>(x1) * 4, 1);
+        }
         for (int j = 0, xg = x0; j < groups; ++j, xg += width) {
             vf pxs, b0, b1;
             if (tabled) {

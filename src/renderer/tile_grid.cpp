@@ -131,18 +131,23 @@ void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_
 }
 
 void tile_grid::order_busiest_first() {
-    // One key a tile, the complement of its command count above its index: ascending keys give
-    // the most commands first and ties in tile order, with no bin read while sorting (and
-    // std::sort, as a stable sort would allocate every frame).
+    // One key a tile: the complement of its command count, its column's parity, its index (an int,
+    // so under 2^31). Ascending keys give the most commands
+    // first and, among tiles of one count, the even columns' before the odd ones', each in tile
+    // order; no bin is read while sorting (and std::sort, as a stable sort would allocate every
+    // frame). Neighbours along a row mostly hold the same commands: taken one after the other,
+    // two threads would draw them at once, and the line where their rows meet (which processors
+    // also fetch beside the ones in use) would travel between their cores all the while.
     order_keys.clear();
     for (const int t : active_tiles) {
         const tile_bin& bin = tiles[static_cast<std::size_t>(t)];
         const std::uint64_t n = std::min<std::uint64_t>(bin.commands.size() + bin.blended.size(), 0xffffffffu);
-        order_keys.push_back(((0xffffffffu - n) << 32) | static_cast<std::uint32_t>(t));
+        const std::uint32_t odd = static_cast<std::uint32_t>(t % columns) & 1u;
+        order_keys.push_back(((0xffffffffu - n) << 32) | (odd << 31) | static_cast<std::uint32_t>(t));
     }
     std::sort(order_keys.begin(), order_keys.end());
     busiest_first.clear();
-    for (const std::uint64_t key : order_keys) busiest_first.push_back(static_cast<int>(key & 0xffffffffu));
+    for (const std::uint64_t key : order_keys) busiest_first.push_back(static_cast<int>(key & 0x7fffffffu));
 }
 
 void tile_grid::append_idle_tiles() {

@@ -61,7 +61,8 @@ struct tile_grid {
     void build(const core::viewport_rect& viewport, int tile_w, int tile_h, int capacity, int blended_capacity = 0);
     void record_tile_statistics(int tile_w, int tile_h, render_perf_breakdown& perf) const;
     // Fills busiest_first. Workers take tiles one at a time in this order, so the longest ones
-    // start early and none is left running alone at the end of the frame.
+    // start early and none is left running alone at the end of the frame; among tiles of one
+    // count, even columns come first, so neighbours along a row are seldom drawn at once.
     void order_busiest_first();
     // Appends the tiles without commands to busiest_first, in tile order.
     void append_idle_tiles();

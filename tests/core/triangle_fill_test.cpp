@@ -224,13 +224,13 @@ TEST(RenderTargetClearDepth, SetsEveryStoredValue) {
     lying.width = 100;
     lying.height = 100;
     render_target{nullptr, &lying, {}}.clear_depth(5.0f);
-    EXPECT_EQ(lying.values, (std::vector<float>{5, 5, 5, 5}));
+    EXPECT_EQ(lying.values, (float_values{5, 5, 5, 5}));
 
     // Negative sizes clear nothing; a missing buffer is fine.
     float_data negative = depth_buffer(2, 2, 0.0f);
     negative.height = -1;
     render_target{nullptr, &negative, {}}.clear_depth(5.0f);
-    EXPECT_EQ(negative.values, (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ(negative.values, (float_values{0, 0, 0, 0}));
     render_target{}.clear_depth(1.0f);
 }
 

@@ -313,7 +313,7 @@ TEST(BenchmarkScenePixels, LargeInstancesDrawTheSameOnAnyWorkerCountAndWithABrea
         s->instances[0].alpha = 160;
         const camera cam = bs::reference_camera(p);
         std::vector<std::uint8_t> first;
-        std::vector<float> first_depth;
+        core::float_values first_depth;
         scene_stats first_stats{};
         for (int backend : {0, 3}) {
             for (int workers : {1, 2, 8}) {

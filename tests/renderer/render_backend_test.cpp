@@ -123,7 +123,7 @@ struct frame_scene {
 
 struct frame_result {
     std::vector<std::uint8_t> color;
-    std::vector<float> depth;
+    core::float_values depth;
     r::scene_stats stats;
 };
 

@@ -44,7 +44,7 @@ TEST(BumpHeightCache, ValidOnlyWithBothSidesAboveOneAndExactValueCount) {
         bool valid;
     } cases[] = {{1, 7, 7, false}, {4, 4, 15, false}, {4, 4, 16, true}, {2, 2, 5, false}, {0, 0, 0, false}};
     for (const Case& c : cases) {
-        r::bump_height_cache cache{c.w, c.h, std::vector<float>(c.n, 0.5f)};
+        r::bump_height_cache cache{c.w, c.h, core::float_values(c.n, 0.5f)};
         EXPECT_EQ(cache.is_valid(), c.valid) << c.w << "x" << c.h << " with " << c.n;
     }
 }

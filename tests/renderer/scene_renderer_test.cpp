@@ -415,7 +415,7 @@ TEST(SceneRendererBackground, TilesDrawnInTheShadowJobGiveTheBytesOfOneThread) {
     const camera away = look_at({0.0f, 0.4f, -20.0f}, {0.0f, 0.4f, -30.0f});
     for (const bool visible : {true, false}) {
         std::vector<std::uint8_t> reference;
-        std::vector<float> reference_depth;
+        core::float_values reference_depth;
         // The command back end leaves the background to the renderer, which paints it first.
         for (const int mode : {1, 3}) {
             for (const int threads : {1, 2, 8}) {

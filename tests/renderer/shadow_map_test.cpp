@@ -1032,7 +1032,7 @@ TEST(ShadowStorage, ConsecutiveRenderedFramesAreIdenticalAndFromTheThirdNoneGrow
         release_kept_shadow_storage();
         SceneRenderer renderer;
         std::vector<std::uint8_t> first_image;
-        std::vector<float> first_depth;
+        core::float_values first_depth;
         std::size_t kept = 0;
         for (int frame_number = 1; frame_number <= 4; ++frame_number) {
             testing::frame_buffers fb(32, 32);

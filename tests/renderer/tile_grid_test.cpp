@@ -117,7 +117,7 @@ TEST(TileGrid, ActiveTilesAreSortedWhateverTheTouchOrder) {
 }
 
 // The pool draws tiles in this order: every active tile exactly once, the ones with most commands
-// first, ties in tile order.
+// first, ties with the even columns first, each in tile order.
 TEST(TileGrid, BusiestTilesComeFirstAndNoneIsLost) {
     r::tile_grid grid;
     grid.build({0, 0, 96, 64}, 32, 32, 16);  // 3 x 2 tiles
@@ -128,7 +128,7 @@ TEST(TileGrid, BusiestTilesComeFirstAndNoneIsLost) {
     lists.opaque.push_back(lists.copies.add(bounds(0, 0, 1, 1)));      // tile 0
     r::bin_commands_into_tiles(grid, lists);
     grid.order_busiest_first();
-    EXPECT_EQ(grid.busiest_first, (std::vector<int>{5, 0, 4, 1, 2, 3}));
+    EXPECT_EQ(grid.busiest_first, (std::vector<int>{5, 0, 4, 2, 3, 1}));
 
     // A rebuild with fewer active tiles leaves none of the old order behind.
     grid.build({0, 0, 96, 64}, 32, 32, 16);
@@ -137,6 +137,15 @@ TEST(TileGrid, BusiestTilesComeFirstAndNoneIsLost) {
     r::bin_commands_into_tiles(grid, one);
     grid.order_busiest_first();
     EXPECT_EQ(grid.busiest_first, (std::vector<int>{4}));
+
+    // Tiles of one count: along each row no two neighbours follow each other, except where the
+    // odd columns begin.
+    grid.build({0, 0, 160, 64}, 32, 32, 16);  // 5 x 2
+    r::render_command_lists all;
+    all.opaque.push_back(all.copies.add(bounds(0, 0, 159, 63)));
+    r::bin_commands_into_tiles(grid, all);
+    grid.order_busiest_first();
+    EXPECT_EQ(grid.busiest_first, (std::vector<int>{0, 2, 4, 5, 7, 9, 1, 3, 6, 8}));
 }
 
 // Blended commands go to their own lists after the opaque binning: submission order kept, a tile

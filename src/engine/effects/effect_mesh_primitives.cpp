@@ -12,7 +12,7 @@ namespace velmar::gamedev::engine::playback {
 
 namespace {
 
-inline void fill_textured_triangle(core::pixel_data& target, std::vector<float>& depth, const core::vec3& s0,
+inline void fill_textured_triangle(core::pixel_data& target, core::float_values& depth, const core::vec3& s0,
                                    const core::vec3& s1, const core::vec3& s2, const renderer::vertex_pcu& m0,
                                    const renderer::vertex_pcu& m1, const renderer::vertex_pcu& m2,
                                    const core::pixel_data* texture, float brightness, float alpha) {
@@ -41,7 +41,7 @@ inline void fill_textured_triangle(core::pixel_data& target, std::vector<float>&
 
 // The target when it has pixels and `depth` covers every one of them.
 inline core::pixel_data* depth_tested_target(const procedural_effect_context& context,
-                                             const std::vector<float>& depth) {
+                                             const core::float_values& depth) {
     core::pixel_data* target = context.target;
     if (target == nullptr || target->pixels == nullptr || target->width <= 0 || target->height <= 0) return nullptr;
     const std::size_t pixels = static_cast<std::size_t>(target->width) * static_cast<std::size_t>(target->height);
@@ -58,7 +58,7 @@ core::float_data& picture_depth_room(int w, int h, float far) {
     return room;
 }
 
-void fill_textured_triangle_depth(const procedural_effect_context& context, std::vector<float>& depth,
+void fill_textured_triangle_depth(const procedural_effect_context& context, core::float_values& depth,
                                   core::vec3 s0, core::vec3 s1, core::vec3 s2, const renderer::vertex_pcu& m0,
                                   const renderer::vertex_pcu& m1, const renderer::vertex_pcu& m2,
                                   std::shared_ptr<const core::pixel_data> texture, float brightness, float alpha) {
@@ -67,7 +67,7 @@ void fill_textured_triangle_depth(const procedural_effect_context& context, std:
     fill_textured_triangle(*target, depth, s0, s1, s2, m0, m1, m2, texture.get(), brightness, alpha);
 }
 
-void draw_mesh_particles(const procedural_effect_context& context, std::vector<float>& depth,
+void draw_mesh_particles(const procedural_effect_context& context, core::float_values& depth,
                          const renderer::mesh& mesh, const core::vec3& position, float scale,
                          const core::vec3& rotation, float focal, const core::vec3& light, float ambient,
                          float diffuse, float specular, float alpha) {
@@ -76,7 +76,7 @@ void draw_mesh_particles(const procedural_effect_context& context, std::vector<f
                         alpha, scratch);
 }
 
-void draw_mesh_particles(const procedural_effect_context& context, std::vector<float>& depth,
+void draw_mesh_particles(const procedural_effect_context& context, core::float_values& depth,
                          const renderer::mesh& mesh, const core::vec3& position, float scale,
                          const core::vec3& rotation, float focal, const core::vec3& light, float ambient,
                          float diffuse, float specular, float alpha, mesh_particle_scratch& scratch) {

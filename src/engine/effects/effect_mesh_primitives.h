@@ -28,7 +28,7 @@ inline bool usable_screen_vertex(const core::vec3& s) {
 // still hides what is drawn behind it later. `depth` holds one value per
 // target pixel (smaller is nearer); a shorter buffer draws nothing, and so
 // does a vertex that is not finite or lies beyond 2^24 pixels.
-void fill_textured_triangle_depth(const procedural_effect_context& context, std::vector<float>& depth,
+void fill_textured_triangle_depth(const procedural_effect_context& context, core::float_values& depth,
                                   core::vec3 s0, core::vec3 s1, core::vec3 s2, const renderer::vertex_pcu& m0,
                                   const renderer::vertex_pcu& m1, const renderer::vertex_pcu& m2,
                                   std::shared_ptr<const core::pixel_data> texture, float brightness, float alpha);
@@ -51,11 +51,11 @@ struct mesh_particle_scratch {
 // by a point light (a face is lit when its cross-product normal points away
 // from the light) and drawn with fill_textured_triangle_depth; triangles
 // with an index out of range are skipped. No back-face culling.
-void draw_mesh_particles(const procedural_effect_context& context, std::vector<float>& depth,
+void draw_mesh_particles(const procedural_effect_context& context, core::float_values& depth,
                          const renderer::mesh& mesh, const core::vec3& position, float scale,
                          const core::vec3& rotation, float focal, const core::vec3& light, float ambient,
                          float diffuse, float specular, float alpha);
-void draw_mesh_particles(const procedural_effect_context& context, std::vector<float>& depth,
+void draw_mesh_particles(const procedural_effect_context& context, core::float_values& depth,
                          const renderer::mesh& mesh, const core::vec3& position, float scale,
                          const core::vec3& rotation, float focal, const core::vec3& light, float ambient,
                          float diffuse, float specular, float alpha, mesh_particle_scratch& scratch);

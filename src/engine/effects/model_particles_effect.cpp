@@ -90,7 +90,7 @@ public:
         const float travel = std::fmax(std::fabs(speed) * lifetime * 0.7f, 0.1f);
         const float phase = time / lifetime;
 
-        std::vector<float>& depth = picture_depth_room(w, h, 1000000000.0f).values;
+        core::float_values& depth = picture_depth_room(w, h, 1000000000.0f).values;
         thread_local mesh_particle_scratch scratch;
         const float focal = static_cast<float>(w) * 0.9f;
         constexpr float pi = 3.14159265f;

@@ -199,7 +199,7 @@ TEST(Compositor, OccludingImageLayersAreNotHiddenHere) {
     set_parameter(layer.keyframes[0].state.params, "occlude_by_scene", 1);
     f.scene.framebuffer_layers = {layer};
     core::owned_pixels target(2, 2);
-    core::float_data depth{2, 2, std::vector<float>(4, 1.0f)};
+    core::float_data depth{2, 2, core::float_values(4, 1.0f)};
     f.composite(*target, false, 0.0, 1, &depth);
     EXPECT_EQ(pixel(*target, 1, 1)[1], 200);
     // draw_framebuffer_layer itself does hide it.

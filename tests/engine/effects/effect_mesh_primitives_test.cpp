@@ -22,7 +22,7 @@ constexpr float far_depth = 1000000000.0f;
 
 struct depth_canvas {
     core::owned_pixels image;
-    std::vector<float> depth;
+    core::float_values depth;
     procedural_effect_context context;
     depth_canvas(int width, int height)
         : image(width, height), depth(static_cast<std::size_t>(width * height), far_depth) {
@@ -58,7 +58,7 @@ std::shared_ptr<core::pixel_data> ramp_texture(int w, int h) {
 
 // The textured triangle as the foundation's general fragment rasterizer draws
 // it, with the fragment function spelled out through a std::function.
-void reference_fill(core::pixel_data& target, std::vector<float>& depth, core::vec3 s0, core::vec3 s1,
+void reference_fill(core::pixel_data& target, core::float_values& depth, core::vec3 s0, core::vec3 s1,
                     core::vec3 s2, const renderer::vertex_pcu (&m)[3], const core::pixel_data* texture,
                     float brightness, float alpha) {
     core::fragment_input corners[3];

@@ -174,7 +174,7 @@ TEST(ImageLayer, OcclusionByTheSceneDepth) {
     EXPECT_EQ((std::vector<int>{pixel(*target, 0, 0)[0], pixel(*target, 1, 0)[0], pixel(*target, 0, 1)[0],
                                 pixel(*target, 1, 1)[0]}),
               (std::vector<int>{0, 200, 200, 0}));
-    core::float_data other{3, 2, std::vector<float>(6, 0.0f)};
+    core::float_data other{3, 2, core::float_values(6, 0.0f)};
     core::owned_pixels unoccluded(2, 2);
     draw_image_framebuffer_layer(unoccluded.get(), *source, layer, nullptr, &other, nullptr);
     EXPECT_EQ(pixel(*unoccluded, 0, 0)[0], 200);

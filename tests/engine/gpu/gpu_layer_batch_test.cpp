@@ -58,7 +58,7 @@ bool same_bytes(const core::pixel_data& a, const core::pixel_data& b) {
 // Scene depth for a width x height frame: geometry (depth 3) on a diagonal band pattern,
 // nothing (1e9) elsewhere.
 core::float_data banded_depth(int width, int height) {
-    core::float_data depth{width, height, std::vector<float>(static_cast<std::size_t>(width) * height, 1e9f)};
+    core::float_data depth{width, height, core::float_values(static_cast<std::size_t>(width) * height, 1e9f)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if ((x + 2 * y) % 7 < 3) depth.values[static_cast<std::size_t>(y) * width + x] = 3.0f;
