@@ -168,7 +168,9 @@ void procedural_sky_background::paint(const core::viewport_rect& rect) const {
     const int x1 = std::min(rect.x + rect.width, frame_.target->width);
     const int y1 = std::min(rect.y + rect.height, frame_.target->height);
     if (rect.x < 0 || rect.y < 0 || x1 <= rect.x || y1 <= rect.y) return;
-    painted_.store(true, std::memory_order_relaxed);
+    // Written once a frame: every tile's paint reads the line this flag shares with depth_ and far_,
+    // and a store from each would take it from all the other cores.
+    if (!painted_.load(std::memory_order_relaxed)) painted_.store(true, std::memory_order_relaxed);
     const std::size_t w = static_cast<std::size_t>(frame_.target->width);
     if (depth_ != nullptr && depth_->width == frame_.target->width &&
         depth_->values.size() == w * static_cast<std::size_t>(frame_.target->height)) {
