@@ -69,8 +69,7 @@ void free_large_block(void* p, std::size_t) noexcept {
 void reserve_large(float_values& values, std::size_t count) {
     if (values.capacity() >= count) return;
     float_values().swap(values);
-    values.reserve(count);
-    advise_large_pages(values.data(), count * sizeof(float));
+    values.reserve(count);  // the allocator advises large storage
 }
 
 }  // namespace velmar::gamedev::core
