@@ -106,7 +106,8 @@ void walk_groups(const core::render_target& target, const core::viewport_rect& c
             const float* next = depth_row + depth_width;
             __builtin_prefetch(next + x0);
             __builtin_prefetch(next + x1);
-            const std::uint8_t* next_pixels = color->pixels + (static_cast<std::size_t>(y) + 1) * static_cast<std::size_t>(color->width) * 4;
+            const std::uint8_t* next_pixels =
+                color->pixels + (static_cast<std::size_t>(y) + 1) * static_cast<std::size_t>(color->width) * 4;
             __builtin_prefetch(next_pixels + static_cast<std::size_t>(x0) * 4, 1);
             __builtin_prefetch(next_pixels + static_cast<std::size_t>(x1) * 4, 1);
         }

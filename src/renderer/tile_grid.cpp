@@ -132,12 +132,12 @@ void tile_grid::build(const core::viewport_rect& viewport, int tile_w, int tile_
 
 void tile_grid::order_busiest_first() {
     // One key a tile: the complement of its command count, its column's parity, its index (an int,
-    // so under 2^31). Ascending keys give the most commands
-    // first and, among tiles of one count, the even columns' before the odd ones', each in tile
-    // order; no bin is read while sorting (and std::sort, as a stable sort would allocate every
-    // frame). Neighbours along a row mostly hold the same commands: taken one after the other,
-    // two threads would draw them at once, and the line where their rows meet (which processors
-    // also fetch beside the ones in use) would travel between their cores all the while.
+    // so under 2^31). Ascending keys give the most commands first and, among tiles of one count,
+    // the even columns' before the odd ones', each in tile order; no bin is read while sorting (and
+    // std::sort, as a stable sort would allocate every frame). Neighbours along a row mostly hold
+    // the same commands: taken one after the other, two threads would draw them at once, and the
+    // line where their rows meet (which processors also fetch beside the ones in use) would travel
+    // between their cores all the while.
     order_keys.clear();
     for (const int t : active_tiles) {
         const tile_bin& bin = tiles[static_cast<std::size_t>(t)];
