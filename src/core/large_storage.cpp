@@ -59,7 +59,7 @@ void* allocate_large_block(std::size_t bytes) {
     return reinterpret_cast<void*>(aligned);
 }
 
-void free_large_block(void* p, std::size_t) noexcept {
+void free_large_block(void* p) noexcept {
     if (p == nullptr) return;
     void* raw = nullptr;
     std::memcpy(&raw, static_cast<std::uint8_t*>(p) - header, sizeof raw);

@@ -31,7 +31,7 @@ void* allocate_large(std::size_t bytes);
 // Storage of the allocators below: operator new (so allocation counts see it), aligned to
 // line_pair_bytes, and from large_storage_bytes on aligned and advised as above.
 void* allocate_large_block(std::size_t bytes);
-void free_large_block(void* block, std::size_t bytes) noexcept;
+void free_large_block(void* block) noexcept;
 
 // A container allocator for large buffers (frames, depth buffers, pictures, float maps), over
 // allocate_large_block. Elements start as std::allocator's do (resize(n) gives zero floats).
@@ -45,7 +45,7 @@ struct large_value_allocator {
         if (n > static_cast<std::size_t>(-1) / 2 / sizeof(T)) throw std::bad_array_new_length();
         return static_cast<T*>(allocate_large_block(n * sizeof(T)));
     }
-    void deallocate(T* p, std::size_t n) noexcept { free_large_block(p, n * sizeof(T)); }
+    void deallocate(T* p, std::size_t) noexcept { free_large_block(p); }
     template <typename U>
     bool operator==(const large_value_allocator<U>&) const noexcept {
         return true;
