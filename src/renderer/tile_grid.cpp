@@ -41,8 +41,9 @@ bool touched_tiles(const tile_grid& grid, const prepared_triangle_work& cmd, til
     return true;
 }
 
-// Fewest commands worth a binning job of their own.
-constexpr std::size_t min_commands_per_part = 4096;
+// Fewest commands worth a binning job of their own. A few thousand binned on one thread left the
+// others waiting while it fetched each command from the core that prepared it.
+constexpr std::size_t min_commands_per_part = 1024;
 
 struct bin_counts {
     int growth = 0;               // lists that grew
