@@ -13,7 +13,11 @@ namespace {
 
 constexpr std::size_t block = large_storage_bytes;
 
-std::size_t whole_blocks(std::size_t bytes) { return (bytes + block - 1) / block * block; }
+// bytes rounded up to a whole number of `unit`s.
+std::size_t rounded_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+
+// Where storage of `bytes` starts: on a 2 MiB block from a block on, else on a pair of lines.
+std::size_t alignment_for(std::size_t bytes) { return bytes >= block ? block : line_pair_bytes; }
 
 // Bytes in front of an aligned large_allocator block: room for the pointer operator new gave.
 constexpr std::size_t header = 16;
@@ -36,26 +40,22 @@ void advise_large_pages(void* data, std::size_t bytes) {
 
 void* allocate_large(std::size_t bytes) {
     if (bytes > static_cast<std::size_t>(-1) - block) return nullptr;
-    if (bytes < block) {
-        // aligned_alloc wants a whole number of its alignment.
-        const std::size_t size = (bytes + line_pair_bytes - 1) / line_pair_bytes * line_pair_bytes;
-        return std::aligned_alloc(line_pair_bytes, size == 0 ? line_pair_bytes : size);
-    }
-    const std::size_t size = whole_blocks(bytes);
-    void* p = std::aligned_alloc(block, size);
+    const std::size_t align = alignment_for(bytes);
+    // aligned_alloc wants a whole number of its alignment, and at least one.
+    const std::size_t size = bytes == 0 ? align : rounded_up(bytes, align);
+    void* p = std::aligned_alloc(align, size);
     advise_large_pages(p, size);
     return p;
 }
 
 void* allocate_large_block(std::size_t bytes) {
     if (bytes > static_cast<std::size_t>(-1) - 3 * block) throw std::bad_alloc();
-    const bool large = bytes >= block;
-    const std::size_t align = large ? block : line_pair_bytes;
-    const std::size_t size = large ? whole_blocks(bytes) : bytes;
+    const std::size_t align = alignment_for(bytes);
+    const std::size_t size = align == block ? rounded_up(bytes, block) : bytes;
     void* raw = ::operator new(size + align + header);
     const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(raw) + header + align - 1) & ~(align - 1);
     std::memcpy(reinterpret_cast<void*>(aligned - header), &raw, sizeof raw);
-    if (large) advise_large_pages(reinterpret_cast<void*>(aligned), size);
+    advise_large_pages(reinterpret_cast<void*>(aligned), size);
     return reinterpret_cast<void*>(aligned);
 }
 
