@@ -221,7 +221,7 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
                 released_hold unheld(hold);
                 decoded = clip_audio_memo.take(resolved, e.audio, e.decoded_from);
                 if (!decoded) {
-                    e.decoded_from = audio_file_stamp::of(resolved);
+                    e.decoded_from = core::file_identity::of(resolved);
                     decoded = audio.decode(resolved, e.audio) == 0;
                 }
                 if (decoded) e.player = audio.create(e.audio);

@@ -38,7 +38,7 @@ struct timeline_clip_player {
     double last_player_position = 0.0;
     bool has_history = false;
     runtime::decoded_audio audio;
-    audio_file_stamp decoded_from;  // the file as it was when `audio` was decoded
+    core::file_identity decoded_from;  // the file as it was when `audio` was decoded
     std::unique_ptr<runtime::audio_player> player;
     // What `file` was resolved from: a clip that keeps its path is not looked up on disk every frame.
     std::string resolved_from_path;

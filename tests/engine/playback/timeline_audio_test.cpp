@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/copy_keeping_times.h"
 #include "engine/playback/fake_audio_backend.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/playback/runtime_host.h"
@@ -290,14 +291,30 @@ TEST_F(TimelineAudio, PlayersLetGoByARebuildTakeBackTheirSoundWhileTheFileIsUnch
         EXPECT_EQ(ctx.clip_players["a"].audio.clip, decoded);
         for (const std::string& call : fake.take_calls()) EXPECT_NE(call.rfind("decode", 0), 0u) << call;
 
-        // The file written anew (another size): decoded again.
-        way.go(*host);
-        write("RIFF two, longer");
-        fake.take_calls();
-        ctx.playback_state = playback_state::playing;
-        update({c}, 4.5, true);
-        EXPECT_EQ(fake.take_calls().front(), "decode " + path);
-        EXPECT_NE(ctx.clip_players["a"].audio.clip, decoded);
+        // The file replaced: written anew with another size, or by one of the same size and time of last write
+        // (as cp -p or rsync -t leave it), renamed over it or written in place: decoded again.
+        struct replacement {
+            const char* how;
+            std::function<bool()> make;
+        };
+        const std::vector<replacement> replacements = {
+            {"another size", [&] { write("RIFF two, longer"); return true; }},
+            {"renamed over, same size and time", [&] { return copy_keeping_times::replace(file, "RIFF 333, longer"); }},
+            {"in place, same size and time", [&] { return copy_keeping_times::rewrite(file, "RIFF 444, longer"); }},
+        };
+        for (const replacement& change : replacements) {
+            SCOPED_TRACE(change.how);
+            const std::shared_ptr<const runtime::pcm_clip> before = ctx.clip_players["a"].audio.clip;
+            way.go(*host);
+            ASSERT_TRUE(change.make());
+            fake.take_calls();
+            ctx.playback_state = playback_state::playing;
+            update({c}, 4.5, true);
+            const calls made = fake.take_calls();
+            ASSERT_FALSE(made.empty());
+            EXPECT_EQ(made.front(), "decode " + path);
+            EXPECT_NE(ctx.clip_players["a"].audio.clip, before);
+        }
         ctx.clip_players.clear();
     }
 
