@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/meshes/mesh_asset_evaluation.h"
 #include "engine/meshes/template_parameters.h"
 #include "engine/playback/runtime_context.h"
+#include "engine/project/mesh_dependants.h"
 #include "engine/project/object_asset.h"
 #include "engine/project/project.h"
 #include "engine/project_validation/object_asset_checks.h"
@@ -81,6 +83,35 @@ bool unchanged_by_modeler(const object_asset& edited, const object_asset& stored
     project_format::write_object_asset(edited_text, edited);
     project_format::write_object_asset(stored_text, stored);
     return edited_text.str() == stored_text.str();
+}
+
+// The runtime's scene meshes of the asset and of every asset built from it are patched in place, in the same
+// step: no runtime sync, unless one built from it no longer builds (the sync then reports it).
+void patch_runtime_meshes(ZudaDedudoApp& app, project& document, std::size_t index) {
+    playback::runtime_context* ctx = app.runtime();
+    std::vector<object_asset>& now = document.resources.object_assets;
+    if (ctx == nullptr || index >= now.size()) return;
+    const auto place = [ctx](std::size_t at, const renderer::mesh& built) {
+        if (at >= ctx->scene.meshes.size()) return;
+        renderer::mesh& mesh = ctx->scene.meshes[at];
+        mesh = built;
+        for (renderer::mesh_instance& instance : ctx->scene.instances) {
+            if (instance.mesh_index == at) instance.update_world_bounds(mesh);
+        }
+    };
+    place(index, now[index].evaluated_mesh.get());
+    assets::mesh_build_cache cache;
+    for (const std::size_t at : mesh_dependants(now, now[index].id)) {
+        try {
+            place(at, assets::build_object_asset_mesh(ctx->templates, ctx->primitive_builder, ctx->resource_manager,
+                                                      now[at], &document.resources, &cache, {}));
+        } catch (const std::exception& e) {
+            log_line(core::log_level::error,
+                     fmt::format("[modeler] mesh '{}' built from '{}' failed: {}", now[at].id, now[index].id, e.what()));
+            app.request_runtime_sync(true);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -160,16 +191,7 @@ void editor_workspace::apply_mesh_editor_values(const MeshEditor::values& values
         return;
     }
     app_.set_pending_edit(app_.history().has_unsaved_changes());
-    // The runtime's scene mesh of the asset is patched in place; no runtime sync.
-    playback::runtime_context* ctx = app_.runtime();
-    const std::vector<object_asset>& now = document().resources.object_assets;
-    if (ctx != nullptr && index < ctx->scene.meshes.size() && index < now.size()) {
-        renderer::mesh& mesh = ctx->scene.meshes[index];
-        mesh = now[index].evaluated_mesh.get();
-        for (renderer::mesh_instance& instance : ctx->scene.instances) {
-            if (instance.mesh_index == index) instance.update_world_bounds(mesh);
-        }
-    }
+    patch_runtime_meshes(app_, document(), index);
     app_.editor_refresh_pending = true;
     app_.timeline_rebuild_pending = true;
     app_.stats_refresh_pending = true;

@@ -6,7 +6,9 @@
 // open keyframe window or the inspector on a key stays on the key it opened until that key is gone; Escape in
 // a keyframe window gives back the project and history as its typing found them; a new history step leaves
 // nothing to redo that was there before it; keys (and, in a keyframe window and the scene manager, clicks on
-// boxes among them) typed one event a frame and all within one frame leave the same texts, focus and project.
+// boxes among them) typed one event a frame and all within one frame leave the same texts, focus and project;
+// after a modeler step the preview's meshes of what it changed, and of every mesh built from that, are the
+// meshes the project builds.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,6 +47,9 @@
 #include "engine/gui/mesh_editor/mesh_editor.h"
 #include "engine/gui/mesh_editor/mesh_primitive_component.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
+#include "engine/meshes/mesh_asset_evaluation.h"
+#include "engine/playback/runtime_context.h"
+#include "engine/project/mesh_dependants.h"
 #include "engine/project/property_target.h"
 #include "engine/project/record_ids.h"
 #include "engine/project/stored_bits.h"
@@ -340,7 +346,7 @@ struct walker {
     }
     void creation() {
         const std::size_t s = pick(scene_count());
-        switch (pick(9)) {
+        switch (pick(10)) {
             case 0: op = fmt::format("add camera to scene {}", s); r.w->add_camera(s); break;
             case 1: op = fmt::format("add light to scene {}", s); r.w->add_light(s); break;
             case 2: op = fmt::format("add object to scene {}", s); r.w->add_object(s); break;
@@ -349,6 +355,14 @@ struct walker {
             case 5: op = "add mesh"; r.w->add_mesh(); break;
             case 6: op = fmt::format("add texture layer to scene {}", s); r.w->add_texture_layer(s, 0); break;
             case 7: op = fmt::format("add procedural layer to scene {}", s); r.w->add_procedural_layer(s, 1); break;
+            case 8: {
+                const std::size_t meshes = r.project().resources.object_assets.size();
+                if (meshes == 0) break;
+                const std::size_t source = pick(meshes);
+                op = fmt::format("add a mesh linked to object {}", source);
+                r.w->create_linked_mesh(source);
+                break;
+            }
             default: add_sound_to_active_scene(s); break;
         }
     }
@@ -1449,6 +1463,42 @@ struct walker {
         if (!same) fail("the rows rebuilt over the shown ones differ from a fresh build");
     }
 
+    // The preview shows the project: where the runtime holds the project's meshes and no sync is waiting, the
+    // meshes of the assets the step changed, and of every asset built from them, are what a build gives.
+    void check_runtime_meshes(const engine::project& before_step) {
+        engine::playback::runtime_context& ctx = r.runtime();
+        const std::vector<engine::object_asset>& assets = r.project().resources.object_assets;
+        const std::vector<engine::object_asset>& before = before_step.resources.object_assets;
+        if (!ctx.ready || r.app().runtime_sync_pending || ctx.scene.meshes.size() != assets.size() ||
+            before.size() != assets.size())
+            return;
+        std::vector<std::size_t> touched;
+        for (std::size_t i = 0; i < assets.size(); ++i) {
+            if (engine::same_stored_bits(assets[i], before[i])) continue;
+            touched.push_back(i);
+            for (const std::size_t d : engine::mesh_dependants(assets, assets[i].id)) touched.push_back(d);
+        }
+        for (const std::size_t i : touched) {
+            engine::object_asset copy = assets[i];
+            velmar::gamedev::renderer::mesh built;
+            try {
+                built = engine::assets::build_object_asset_mesh(ctx.templates, ctx.primitive_builder,
+                                                                ctx.resource_manager, copy, &r.project().resources,
+                                                                nullptr, {});
+            } catch (const std::exception&) {
+                continue;  // what no longer builds waits for the runtime's own rebuild to report it
+            }
+            const velmar::gamedev::renderer::mesh& shown = ctx.scene.meshes[i];
+            bool same = shown.vertices.size() == built.vertices.size() &&
+                        shown.triangles.size() == built.triangles.size();
+            for (std::size_t v = 0; same && v < built.vertices.size(); ++v)
+                same = std::memcmp(&shown.vertices[v].position, &built.vertices[v].position,
+                                   sizeof(built.vertices[v].position)) == 0;
+            if (!same) return fail(fmt::format("the runtime shows another mesh for '{}' than the project builds",
+                                               assets[i].id));
+        }
+    }
+
     // The explorer's rows, kept where a refresh wrote only texts, are the rows a fresh layout gives.
     void check_explorer_rows() {
         if (r.w->object_explorer == nullptr || r.w->object_explorer->tree == nullptr) return;
@@ -1504,6 +1554,7 @@ struct walker {
         if (!failed) check_stored_bits(before_step, before);
         if (!failed) check_rows_rebuilt();
         if (!failed) check_explorer_rows();
+        if (!failed && choice >= 99 && choice < 105) check_runtime_meshes(before_step);
         if (choice >= 105) return;
         if (failed) return;
         // An undo or redo in the step moves Redo by itself, after whatever the step changed first.
