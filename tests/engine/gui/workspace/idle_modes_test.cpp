@@ -32,6 +32,7 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
+#include "real_editor_rig.h"
 
 namespace {
 
@@ -42,11 +43,6 @@ namespace core = velmar::gamedev::core;
 namespace runtime = velmar::gamedev::runtime;
 namespace tk = velmar::gamedev::gui;
 
-fs::path resources_folder() {
-    const char* root = std::getenv("TINDREL_SOURCE_DIR");
-    return fs::path(root != nullptr ? root : ".") / "Resources";
-}
-
 // The real editor started in the application at 1920 x 1080, with the sample loaded or its new project.
 struct idle_editor {
     engine::testing::editor_app_fixture fixture{"idle-modes"};
@@ -56,21 +52,7 @@ struct idle_editor {
         runtime::resize_framebuffer(1920, 1080);
         core::mouse = core::mouse_state{};
         core::mouse_move_to(core::mouse, 960.0f, 540.0f);
-        auto editor = std::make_unique<eg::editor_workspace>(*fixture.app);
-        w = editor.get();
-        fixture.app->set_editor_services(std::move(editor));
-        fixture.app->on_init();
-        std::string error;
-        EXPECT_TRUE(fixture.runtime().templates.load_file(resources_folder() / "config" / "asset_templates.qdy.txt",
-                                                           &error))
-            << error;
-        if (!sample) return;
-        w->load_project_from(resources_folder() / "projects" / "sample_demo.qdy.txt");
-        for (int i = 0; i < 20000 && fixture.runtime().loader->busy(); ++i) {
-            fixture.runtime().loader->process_step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_FALSE(fixture.runtime().loader->busy());
+        w = real_editor_rig::start(fixture, sample);
     }
     ~idle_editor() { runtime::resize_framebuffer(0, 0); }
 

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,27 +13,20 @@
 #include "engine/app/editor_app_fixture.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
-#include "engine/gui/workspace/editor_workspace.h"
 #include "engine/meshes/mesh_asset_evaluation.h"
-#include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
 #include "gui/gui_input_box.h"
 #include "platform/window_loop.h"
+#include "real_editor_rig.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace engine = velmar::gamedev::engine;
 namespace eg = velmar::gamedev::engine::gui;
 namespace core = velmar::gamedev::core;
 namespace runtime = velmar::gamedev::runtime;
 namespace renderer = velmar::gamedev::renderer;
-
-fs::path resources_folder() {
-    const char* root = std::getenv("TINDREL_SOURCE_DIR");
-    return fs::path(root != nullptr ? root : ".") / "Resources";
-}
 
 // The real editor in the application on the sample, its runtime built with the shipped templates.
 struct sample_editor {
@@ -46,20 +36,7 @@ struct sample_editor {
     sample_editor() {
         runtime::resize_framebuffer(1280, 720);
         core::mouse = core::mouse_state{};
-        auto editor = std::make_unique<eg::editor_workspace>(*fixture.app);
-        w = editor.get();
-        fixture.app->set_editor_services(std::move(editor));
-        fixture.app->on_init();
-        std::string error;
-        EXPECT_TRUE(fixture.runtime().templates.load_file(resources_folder() / "config" / "asset_templates.qdy.txt",
-                                                           &error))
-            << error;
-        w->load_project_from(resources_folder() / "projects" / "sample_demo.qdy.txt");
-        for (int i = 0; i < 20000 && fixture.runtime().loader->busy(); ++i) {
-            fixture.runtime().loader->process_step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_FALSE(fixture.runtime().loader->busy());
+        w = real_editor_rig::start(fixture, true);
     }
     ~sample_editor() { runtime::resize_framebuffer(0, 0); }
 
