@@ -100,7 +100,9 @@ void patch_runtime_meshes(ZudaDedudoApp& app, project& document, std::size_t ind
         }
     };
     place(index, now[index].evaluated_mesh.get());
+    // The edited mesh is built already: what follows it starts from that build, not from its recipe again.
     assets::mesh_build_cache cache;
+    if (!now[index].id.empty()) cache.built.emplace(now[index].id, now[index].evaluated_mesh.get());
     for (const std::size_t at : mesh_dependants(now, now[index].id)) {
         try {
             place(at, assets::build_object_asset_mesh(ctx->templates, ctx->primitive_builder, ctx->resource_manager,
