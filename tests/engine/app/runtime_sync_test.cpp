@@ -339,7 +339,7 @@ TEST(GraphicsBackend, DriverSelectionFallsBackToSoftware) {
          1,
          false,
          {"[INFO] [runtime] graphics backend required render driver 'dx11' is unavailable",
-          "[WARNING] [runtime] DX11 procedural accelerator unavailable; using CPU effects"}},
+          "[WARNING] [runtime] GPU procedural accelerator (OpenGL/EGL) unavailable; using CPU effects"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
