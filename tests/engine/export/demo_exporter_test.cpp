@@ -418,7 +418,8 @@ TEST_F(DemoExporter, CopySaveAndArchiveFailuresAlsoRemoveTheFolder) {
     }
     {  // The runner fills what is left part of the way: the system's reason, not "Input/output error".
         const fs::path runner_template = editor_resources / "RunnerTemplate" / "RovoRozuda";
-        write_file(runner_template, std::string(limit + 1, 'r'));
+        // Well past the limit: a copy that stops part of the way, as on a disk that fills up.
+        write_file(runner_template, std::string(4 * limit, 'r'));
         {
             const file_size_limit limited(limit);
             EXPECT_FALSE(export_project(e::project{}, out, de::options{}));
