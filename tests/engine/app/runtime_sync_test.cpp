@@ -352,7 +352,7 @@ TEST(GraphicsBackend, DriverSelectionFallsBackToSoftware) {
         s.graphics_backend_fallback = r.fallback;
         const std::string log = editor_app_fixture::logged([&] { f.app->apply_graphics_backend(); });
         for (const std::string& line : r.lines) EXPECT_TRUE(contains(log, line)) << line << "\n" << log;
-        EXPECT_EQ(contains(log, "DX11 procedural accelerator"), r.lines.size() > 1) << log;
+        EXPECT_EQ(contains(log, "GPU procedural accelerator"), r.lines.size() > 1) << log;
         if (r.has_driver) {
             EXPECT_EQ(f.app->render_driver(), before) << "the software driver is kept, not made again";
         } else {
