@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -12,7 +13,7 @@ namespace velmar::gamedev::core {
 
 namespace {
 
-void set_error(std::string* error, const char* message) {
+void set_error(std::string* error, std::string_view message) {
     if (error) *error = message;
 }
 
@@ -66,9 +67,15 @@ bool write_runner_config(const std::filesystem::path& file, const runner_config&
         out += fmt::format("render_width_override={}\n", config.render_width_override);
         out += fmt::format("render_height_override={}\n", config.render_height_override);
     }
-    switch (write_file_replacing(file, out)) {
-        case safe_write_result::open_failed: set_error(error, "could not open config file for writing"); return false;
-        case safe_write_result::write_failed: set_error(error, "failed to write config file"); return false;
+    // What failed names the file and the system's reason ("No space left on device").
+    std::error_code why;
+    switch (write_file_replacing(file, out, &why)) {
+        case safe_write_result::open_failed:
+            set_error(error, fmt::format("could not open config file for writing: {}: {}", file.string(), why.message()));
+            return false;
+        case safe_write_result::write_failed:
+            set_error(error, fmt::format("failed to write config file: {}: {}", file.string(), why.message()));
+            return false;
         case safe_write_result::ok: break;
     }
     if (error) error->clear();

@@ -27,7 +27,7 @@ struct runner_config {
 
 // Writes the file (through a temporary file and a rename). On failure the
 // error gets "could not open config file for writing" or "failed to write
-// config file"; on success it is cleared.
+// config file", then the file and the system's reason; on success it is cleared.
 bool write_runner_config(const std::filesystem::path& file, const runner_config& config, std::string* error = nullptr);
 
 // Reads the file into *config, which changes only on success. Bad values

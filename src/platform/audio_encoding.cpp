@@ -3,7 +3,7 @@
 #include "core/pcm_int16.h"
 #include "core/safe_file_write.h"
 #include "platform/ffmpeg_handles.h"
-#include "platform/hresult_error.h"
+#include "platform/media_error.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -14,15 +14,14 @@ extern "C" {
 #include <filesystem>
 #include <system_error>
 
+#include <fmt/format.h>
+
 namespace velmar::gamedev::runtime {
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr char invalid_input[] = "invalid PCM input for audio encoder";
-constexpr char sink_failed[] = "could not create the Windows audio sink";
-constexpr char encoder_missing[] = "Windows does not provide the requested audio encoder";
-constexpr char encoding_failed[] = "Windows audio encoding failed";
 constexpr int max_flac_block = 4096;
 
 // The encoded file is built in memory and written in one safe replace at the end, so a
@@ -62,10 +61,15 @@ struct memory_sink {
 bool encode_audio_file(const float* samples, std::size_t sample_count, int sample_rate, int channels,
                        const std::string& path, bool flac, int mp3_bitrate_kbps, std::string* error) {
     if (error != nullptr) error->clear();
-    const auto fail = [&](const std::string& message, int code) {
-        format_hresult_error(error, message, code);
+    // Every failure names the file and FFmpeg's or the system's reason ("No space left on device").
+    const auto fail = [&](const std::string& what, int code) {
+        if (error != nullptr) *error = what + ": " + media_error_text(code);
         return false;
     };
+    const char* format = flac ? "FLAC" : "MP3";
+    const std::string writing = "could not write " + path;
+    const std::string setting_up = fmt::format("could not set up the {} encoder for {}", format, path);
+    const std::string encoding = fmt::format("could not encode {} as {}", path, format);
     if (samples == nullptr || sample_count == 0 || sample_rate <= 0 || channels <= 0 ||
         sample_count % static_cast<std::size_t>(channels) != 0 || path.empty()) {
         if (error != nullptr) *error = invalid_input;
@@ -81,30 +85,30 @@ bool encode_audio_file(const float* samples, std::size_t sample_count, int sampl
             return false;
         }
     }
-    if (fs::is_directory(target, ec)) return fail(sink_failed, AVERROR(EISDIR));
+    if (fs::is_directory(target, ec)) return fail(writing, AVERROR(EISDIR));
 
     ffmpeg::quiet_library_log();
     memory_sink sink;
     AVFormatContext* raw = nullptr;
     int result = avformat_alloc_output_context2(&raw, nullptr, flac ? "flac" : "mp3", nullptr);
-    if (result < 0 || raw == nullptr) return fail(sink_failed, result < 0 ? result : hresult_fail);
+    if (result < 0 || raw == nullptr) return fail(setting_up, result < 0 ? result : media_unsupported);
     ffmpeg::custom_output_ptr out(raw);
     constexpr int io_buffer_size = 1 << 16;
     auto* io_buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
-    if (io_buffer == nullptr) return fail(sink_failed, AVERROR(ENOMEM));
+    if (io_buffer == nullptr) return fail(setting_up, AVERROR(ENOMEM));
     out->pb = avio_alloc_context(io_buffer, io_buffer_size, 1, &sink, nullptr, memory_sink::write, memory_sink::seek);
     if (out->pb == nullptr) {
         av_free(io_buffer);
-        return fail(sink_failed, AVERROR(ENOMEM));
+        return fail(setting_up, AVERROR(ENOMEM));
     }
     out->flags |= AVFMT_FLAG_CUSTOM_IO;
 
     // The stream's types; one the encoder cannot take counts as the generic failure.
     const AVCodec* codec = flac ? avcodec_find_encoder(AV_CODEC_ID_FLAC) : avcodec_find_encoder_by_name("libmp3lame");
-    if (codec == nullptr) return fail(encoder_missing, AVERROR_ENCODER_NOT_FOUND);
-    if (!ffmpeg::sample_rate_supported(codec, sample_rate) || channels > (flac ? 8 : 2)) return fail(encoder_missing, hresult_fail);
+    if (codec == nullptr) return fail(setting_up, AVERROR_ENCODER_NOT_FOUND);
+    if (!ffmpeg::sample_rate_supported(codec, sample_rate) || channels > (flac ? 8 : 2)) return fail(setting_up, media_unsupported);
     ffmpeg::codec_ptr encoder(avcodec_alloc_context3(codec));
-    if (!encoder) return fail(encoder_missing, AVERROR(ENOMEM));
+    if (!encoder) return fail(setting_up, AVERROR(ENOMEM));
     encoder->sample_rate = sample_rate;
     encoder->time_base = AVRational{1, sample_rate};
     av_channel_layout_default(&encoder->ch_layout, channels);
@@ -118,20 +122,20 @@ bool encode_audio_file(const float* samples, std::size_t sample_count, int sampl
     }
     if (out->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     result = avcodec_open2(encoder.get(), codec, nullptr);
-    if (result < 0) return fail(encoder_missing, result);
+    if (result < 0) return fail(setting_up, result);
     AVStream* stream = avformat_new_stream(out.get(), nullptr);
-    if (stream == nullptr) return fail(encoder_missing, AVERROR(ENOMEM));
+    if (stream == nullptr) return fail(setting_up, AVERROR(ENOMEM));
     stream->time_base = encoder->time_base;
     result = avcodec_parameters_from_context(stream->codecpar, encoder.get());
     if (result >= 0) result = avformat_write_header(out.get(), nullptr);
-    if (result < 0) return fail(encoder_missing, result);
+    if (result < 0) return fail(setting_up, result);
 
     // The encoder's own frame size (4096 for FLAC, 1152 for MP3); the last frame may be short.
     const std::size_t frames = sample_count / static_cast<std::size_t>(channels);
     const auto block = static_cast<std::size_t>(encoder->frame_size > 0 ? encoder->frame_size : max_flac_block);
     ffmpeg::frame_ptr frame(av_frame_alloc());
     ffmpeg::packet_ptr packet(av_packet_alloc());
-    if (!frame || !packet) return fail(encoding_failed, AVERROR(ENOMEM));
+    if (!frame || !packet) return fail(encoding, AVERROR(ENOMEM));
     frame->format = encoder->sample_fmt;
     frame->sample_rate = sample_rate;
     frame->nb_samples = static_cast<int>(block);
@@ -161,14 +165,14 @@ bool encode_audio_file(const float* samples, std::size_t sample_count, int sampl
         avio_flush(out->pb);
         result = out->pb->error;
     }
-    if (result < 0) return fail(encoding_failed, result);
+    if (result < 0) return fail(encoding, result);
 
-    switch (core::write_file_replacing(target, sink.bytes)) {
-        case core::safe_write_result::ok: break;
-        case core::safe_write_result::open_failed: return fail(sink_failed, AVERROR(EACCES));
-        case core::safe_write_result::write_failed: return fail(encoding_failed, AVERROR(EIO));
+    std::error_code why;
+    if (core::write_file_replacing(target, sink.bytes, &why) != core::safe_write_result::ok) {
+        if (error != nullptr) *error = writing + ": " + why.message();
+        return false;
     }
-    if (!fs::is_regular_file(target, ec)) return fail(encoding_failed, hresult_fail);
+    if (!fs::is_regular_file(target, ec)) return fail(writing, AVERROR(ENOENT));
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/pcm_int16.h"
 #include "platform/ffmpeg_handles.h"
-#include "platform/hresult_error.h"
+#include "platform/media_error.h"
 #include "platform/video_encoder_choice.h"
 #include "platform/video_encoder_probe.h"
 
@@ -54,14 +54,6 @@ constexpr char audio_not_open[] = "Audio writer is not open.";
 constexpr char finish_audio_failed[] = "Could not finish the audio track";
 constexpr char not_open[] = "Video writer is not open.";
 constexpr char finalize_failed[] = "Could not finish the MP4 file";
-
-// FFmpeg's text for one of its codes (for a system error, the system's own: "No space left on device").
-std::string media_error_text(int code) {
-    if (code == hresult_fail) return "the encoders on this system do not support it";
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (av_strerror(code, text, sizeof text) < 0) return fmt::format("error {}", code);
-    return text;
-}
 
 struct scaler_closer {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
@@ -236,7 +228,7 @@ int mp4_video_writer::state::open_streams(const options& o) {
         choice = find_video_encoder(o.codec, false);
         if (choice == nullptr && o.encoder != 2) choice = find_video_encoder(o.codec, true);
     }
-    if (choice == nullptr) return hresult_fail;
+    if (choice == nullptr) return media_unsupported;
 
     // The temporary file beside the target, so the final rename stays on one file system.
     fs::path folder = o.output_path.parent_path();
@@ -249,7 +241,7 @@ int mp4_video_writer::state::open_streams(const options& o) {
 
     AVFormatContext* raw = nullptr;
     int result = avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr);
-    if (result < 0 || raw == nullptr) return result < 0 ? result : hresult_fail;
+    if (result < 0 || raw == nullptr) return result < 0 ? result : media_unsupported;
     out.reset(raw);
     constexpr int io_buffer_size = 1 << 16;
     auto* io_buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
@@ -331,7 +323,7 @@ int mp4_video_writer::state::open_streams(const options& o) {
         // FFmpeg's own AAC-LC; a rate it lacks is a configuration it does not provide.
         const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (aac == nullptr) return AVERROR_ENCODER_NOT_FOUND;
-        if (!ffmpeg::sample_rate_supported(aac, o.sample_rate)) return hresult_fail;
+        if (!ffmpeg::sample_rate_supported(aac, o.sample_rate)) return media_unsupported;
         audio.reset(avcodec_alloc_context3(aac));
         if (!audio) return AVERROR(ENOMEM);
         audio->sample_rate = o.sample_rate;
@@ -497,7 +489,7 @@ bool mp4_video_writer::open(const options& o, std::string* error) {
     if (result < 0) {
         // No temporary made (with an encoder found): the folder refused the new file.
         if (error != nullptr)
-            *error = s.temp.empty() && result != hresult_fail
+            *error = s.temp.empty() && result != media_unsupported
                          ? fmt::format("Could not create the video file {}: {}", o.output_path.string(),
                                        media_error_text(result))
                          : s.failure(configuration_failed, result);

@@ -9,7 +9,7 @@ struct SDL_Texture;
 
 namespace velmar::gamedev::runtime {
 
-// Result codes of the presentation failure line, in the form the log has always used.
+// Codes of a failed present, kept beside its reason (the log line gives the reason).
 constexpr std::uint32_t present_result_failed = 0x80004005u;
 constexpr std::uint32_t present_result_device_removed = 0x887A0005u;
 constexpr std::uint32_t present_result_device_reset = 0x887A0007u;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/file_name_extension.h"
+
 namespace velmar::gamedev::engine::video_export {
 
 const char* container_extension(const options& o) { return o.container == 1 ? ".mov" : ".mp4"; }
@@ -21,7 +23,7 @@ std::vector<std::string> validate_options(const options& o,
         messages.emplace_back("Native video export supports mono or stereo audio.");
     const bool fits = o.codec == 2 ? o.container == 1 : o.container == 0;
     if (!fits) messages.emplace_back("The selected codec is not compatible with the output container.");
-    if (!o.output_path.empty() && o.output_path.extension() != container_extension(o))
+    if (!o.output_path.empty() && !core::has_extension(o.output_path.filename().native(), container_extension(o)))
         messages.emplace_back("The output file extension does not match the selected container.");
     if (!capabilities.empty()) {
         const runtime::video_encoder_capability* entry = nullptr;

@@ -255,9 +255,8 @@ int run_window_loop(int width, int height, const window_callbacks* callbacks) {
             continue;
         }
         if (framebuffer.pixels == nullptr) presenter.error = "no framebuffer pixels";
-        log_error(fmt::format("[runtime] DX11 presentation failed result=0x{:08X} device_reason=0x{:08X}",
-                              presenter.last_result, presenter.device_removed_reason));
-        if (!presenter.error.empty()) log_error(fmt::format("[runtime] presenter: {}", presenter.error));
+        log_error(fmt::format("[runtime] presenting the frame through SDL failed: {}",
+                              presenter.error.empty() ? std::string("no reason given") : presenter.error));
         window_running = false;
     }
 

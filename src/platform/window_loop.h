@@ -76,8 +76,7 @@ bool wait_for_event(double seconds);
 // then per pass: wait as long as idle_wait allows, drain the events into the keyboard and pointer records and,
 // in order with their times, into frame_events (a close request, from the window
 // manager or SIGINT, ends the loop before the frame hook), on_frame, present the framebuffer. A failed
-// present logs "[runtime] DX11 presentation failed result=0x........ device_reason=0x........" and ends
-// the loop. Returns 0 after an end of either kind, 1 when no window can be made, 2 when no presenter can
+// present logs "[runtime] presenting the frame through SDL failed: <reason>" and ends the loop. Returns 0 after an end of either kind, 1 when no window can be made, 2 when no presenter can
 // be made (both with SDL's reason logged and on the error stream). A window on SDL's "offscreen" or
 // "dummy" driver counts as no window ("no display: ...", suggesting SDL_VIDEODRIVER=dummy, 1) unless
 // SDL_VIDEODRIVER asked for that driver: SDL falls back to it when DISPLAY names no server, and a demo

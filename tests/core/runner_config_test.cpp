@@ -256,10 +256,11 @@ TEST_F(RunnerConfig, WriteFailuresKeepTheOldFile) {
     runner_config c;
     c.project = "p";
     std::string error;
-    EXPECT_FALSE(write_runner_config(folder / "no" / "such" / "dir" / "cfg.txt", c, &error));
-    EXPECT_EQ(error, "could not open config file for writing");
+    const std::filesystem::path nowhere = folder / "no" / "such" / "dir" / "cfg.txt";
+    EXPECT_FALSE(write_runner_config(nowhere, c, &error));
+    EXPECT_EQ(error, "could not open config file for writing: " + nowhere.string() + ": No such file or directory");
     EXPECT_FALSE(write_runner_config(folder, c, &error));
-    EXPECT_EQ(error, "could not open config file for writing");
+    EXPECT_EQ(error, "could not open config file for writing: " + folder.string() + ": Is a directory");
 
     // Replacing an existing file leaves no temporary behind.
     write_file(file(), "project=old\n");

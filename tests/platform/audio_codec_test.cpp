@@ -1,13 +1,16 @@
 #include "platform/audio_decoding.h"
 #include "platform/audio_encoding.h"
-#include "platform/hresult_error.h"
+#include "platform/media_error.h"
 
 #include "core/pcm_int16.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -46,13 +49,15 @@ protected:
     }
 };
 
-TEST(HresultError, WritesTheCodeAsItsUnsigned32BitPattern) {
-    std::string error;
-    format_hresult_error(&error, "could not create the Windows audio sink", -22);
-    EXPECT_EQ(error, "could not create the Windows audio sink (HRESULT 0xFFFFFFEA)");
-    format_hresult_error(&error, "x", hresult_fail);
-    EXPECT_EQ(error, "x (HRESULT 0x80004005)");
-    format_hresult_error(nullptr, "ignored", 1);
+// A media failure is told in the system's and FFmpeg's words, never as a bare code.
+TEST(MediaErrorText, SystemCodesReadAsTheSystemsReason) {
+    const std::pair<int, std::string> rows[] = {
+        {-ENOSPC, "No space left on device"},
+        {-EIO, "Input/output error"},
+        {-EACCES, "Permission denied"},
+        {media_unsupported, "the encoders on this system do not support it"},
+    };
+    for (const auto& [code, text] : rows) EXPECT_EQ(media_error_text(code), text) << code;
 }
 
 TEST(PcmInt16, ScalesClampsAndRoundsHalvesAwayFromZero) {
@@ -254,12 +259,14 @@ TEST_F(AudioCodec, EncodingErrorsAreReportedAndLeaveNoFile) {
         {"no channels", four.data(), 4, 44100, 0, out, true, "invalid PCM input for audio encoder"},
         {"empty path", four.data(), 4, 44100, 2, "", true, "invalid PCM input for audio encoder"},
         {"mp3 rate", four.data(), 4, 96000, 2, (dir / "a.mp3").string(), false,
-         "Windows does not provide the requested audio encoder (HRESULT 0x80004005)"},
+         "could not set up the MP3 encoder for " + (dir / "a.mp3").string() +
+             ": the encoders on this system do not support it"},
         {"mp3 channels", three.data(), 3, 44100, 3, (dir / "b.mp3").string(), false,
-         "Windows does not provide the requested audio encoder (HRESULT 0x80004005)"},
+         "could not set up the MP3 encoder for " + (dir / "b.mp3").string() +
+             ": the encoders on this system do not support it"},
         {"flac channels", four.data(), 4, 44100, 4, (dir / "ok.flac").string(), true, ""},
         {"into a folder", four.data(), 4, 44100, 2, dir.string(), true,
-         "could not create the Windows audio sink (HRESULT 0xFFFFFFEB)"},
+         "could not write " + dir.string() + ": Is a directory"},
     };
     for (const auto& c : cases) {
         std::string error = "stale";
@@ -277,6 +284,27 @@ TEST_F(AudioCodec, EncodingErrorsAreReportedAndLeaveNoFile) {
     std::string error;
     EXPECT_FALSE(encode_audio_file(four.data(), 4, 44100, 2, (blocker / "x.flac").string(), true, 0, &error));
     EXPECT_EQ(error.rfind("could not create encoded audio directory: ", 0), 0u) << error;
+}
+
+// A file that cannot be written whole says why in the system's words and names the file; the old one stays.
+TEST_F(AudioCodec, AWriteThatRunsOutOfRoomSaysWhyAndNamesTheFile) {
+    const std::vector<float> in = tone(44100, 2, 44100);
+    const fs::path file = dir / "mix.flac";
+    write_test_file(file, {'o', 'l', 'd'});
+    std::string error;
+    {
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        EXPECT_FALSE(encode_audio_file(in.data(), in.size(), 44100, 2, file.string(), true, 0, &error));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, old_handler);
+    }
+    EXPECT_EQ(error, "could not write " + file.string() + ": File too large");
+    EXPECT_EQ(read_test_file(file), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 }
 
 TEST_F(AudioCodec, FailedEncodeKeepsTheOldFileAndMissingFoldersAreMade) {

@@ -215,12 +215,11 @@ TEST(WindowLoop, EveryWayOfEndingReturnsZero) {
         {loop_log::ending::quit_event, 3, ""},
         {loop_log::ending::window_close, 3, ""},
         {loop_log::ending::sigint, 3, ""},
-        // A lost device fails the next present with the removed result and the reset reason.
+        // A lost device fails the next present, which says so.
         {loop_log::ending::device_reset, 4,
-         "[runtime] DX11 presentation failed result=0x887A0005 device_reason=0x887A0007"},
+         "[runtime] presenting the frame through SDL failed: the render device was reset"},
         // Pixels lost in a frame hook fail that very present.
-        {loop_log::ending::lose_pixels, 3,
-         "[runtime] DX11 presentation failed result=0x00000000 device_reason=0x00000000"},
+        {loop_log::ending::lose_pixels, 3, "[runtime] presenting the frame through SDL failed: no framebuffer pixels"},
     };
     for (const loop_case& c : cases) {
         hooks = loop_log{};
@@ -232,7 +231,7 @@ TEST(WindowLoop, EveryWayOfEndingReturnsZero) {
         EXPECT_EQ(hooks.inits, 1);
         EXPECT_EQ(hooks.frames, c.frames) << static_cast<int>(c.how);
         if (c.line.empty()) {
-            EXPECT_EQ(log.find("presentation failed"), std::string::npos) << log;
+            EXPECT_EQ(log.find("presenting the frame"), std::string::npos) << log;
         } else {
             EXPECT_NE(log.find("[ERROR] " + c.line + "\n"), std::string::npos) << log;
         }

@@ -215,11 +215,11 @@ void ZudaDedudoApp::apply_graphics_backend() {
     if (gpu_chosen) {
         if (gpu_active) {
             log_plain(core::log_level::info,
-                      "[runtime] DX11 backend active (GPU 3D, all Gyrewell procedural effects, layer blends, and "
-                      "postprocess)");
+                      "[runtime] GPU backend active through OpenGL/EGL (GPU 3D, all Gyrewell procedural effects, "
+                      "layer blends, and postprocess)");
         } else {
             log_plain(accelerator_ ? core::log_level::info : core::log_level::warning,
-                      "[runtime] DX11 procedural accelerator unavailable; using CPU effects");
+                      "[runtime] GPU procedural accelerator (OpenGL/EGL) unavailable; using CPU effects");
         }
     }
 

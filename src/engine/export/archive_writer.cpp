@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <set>
 #include <system_error>
+
+#include <fmt/format.h>
 
 #include "engine/export/archive_entry.h"
 #include "engine/export/archive_error.h"
@@ -23,10 +26,19 @@ namespace {
 
 using block = std::vector<unsigned char>;
 
+// The text and the system's reason for the call that just failed ("No space left on device").
+std::string because(const std::string& text) { return text + ": " + std::strerror(errno); }
+
+// A write into the archive names the file being added, why, and the archive being written.
+std::string write_failure(const fs::path& archive, const fs::path& file) {
+    return fmt::format("{} (writing {})", because("could not write resource to archive: " + file.string()),
+                       archive.string());
+}
+
 bool hash_into(const fs::path& file, block& buffer, std::uint64_t* checksum, std::string* error) {
     const file_descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.valid()) {
-        set_archive_error(error, "could not open resource for archiving: " + file.string());
+        set_archive_error(error, because("could not open resource for archiving: " + file.string()));
         return false;
     }
     std::uint64_t value = archive_checksum_start;
@@ -35,7 +47,7 @@ bool hash_into(const fs::path& file, block& buffer, std::uint64_t* checksum, std
         const std::size_t n = read_full(in.get(), buffer.data(), buffer.size(), &failed);
         value = fold_archive_checksum(value, buffer.data(), n);
         if (failed) {
-            set_archive_error(error, "could not read resource for archiving: " + file.string());
+            set_archive_error(error, because("could not read resource for archiving: " + file.string()));
             return false;
         }
         if (n < buffer.size()) break;
@@ -46,11 +58,11 @@ bool hash_into(const fs::path& file, block& buffer, std::uint64_t* checksum, std
 
 // Copies the file to the archive and says how many bytes went and their
 // checksum, so the caller can tell a file that changed since it was hashed.
-bool copy_into(const fs::path& file, int archive_fd, block& buffer, std::uint64_t* copied, std::uint64_t* checksum,
-               std::string* error) {
+bool copy_into(const fs::path& file, int archive_fd, const fs::path& archive, block& buffer, std::uint64_t* copied,
+               std::uint64_t* checksum, std::string* error) {
     const file_descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.valid()) {
-        set_archive_error(error, "could not reopen resource for archiving: " + file.string());
+        set_archive_error(error, because("could not reopen resource for archiving: " + file.string()));
         return false;
     }
     std::uint64_t count = 0;
@@ -58,8 +70,12 @@ bool copy_into(const fs::path& file, int archive_fd, block& buffer, std::uint64_
     bool failed = false;
     while (true) {
         const std::size_t n = read_full(in.get(), buffer.data(), buffer.size(), &failed);
-        if (failed || !write_all(archive_fd, buffer.data(), n)) {
-            set_archive_error(error, "could not write resource to archive: " + file.string());
+        if (failed) {
+            set_archive_error(error, because("could not read resource for archiving: " + file.string()));
+            return false;
+        }
+        if (!write_all(archive_fd, buffer.data(), n)) {
+            set_archive_error(error, write_failure(archive, file));
             return false;
         }
         count += n;
@@ -123,7 +139,8 @@ bool collect_entries(const fs::path& root, const fs::path& archive, const std::s
     return true;
 }
 
-bool write_entries(int fd, const std::vector<archive_entry>& entries, block& buffer, std::string* error) {
+bool write_entries(int fd, const fs::path& archive, const std::vector<archive_entry>& entries, block& buffer,
+                   std::string* error) {
     for (const archive_entry& entry : entries) {
         unsigned char header[entry_header_size];
         store_le(header, entry.archive_path.size(), 4);
@@ -131,12 +148,12 @@ bool write_entries(int fd, const std::vector<archive_entry>& entries, block& buf
         store_le(header + 12, entry.checksum, 8);
         if (!write_all(fd, header, sizeof header) ||
             !write_all(fd, entry.archive_path.data(), entry.archive_path.size())) {
-            set_archive_error(error, "could not write resource to archive: " + entry.source_path.string());
+            set_archive_error(error, write_failure(archive, entry.source_path));
             return false;
         }
         std::uint64_t copied = 0;
         std::uint64_t checksum = 0;
-        if (!copy_into(entry.source_path, fd, buffer, &copied, &checksum, error)) return false;
+        if (!copy_into(entry.source_path, fd, archive, buffer, &copied, &checksum, error)) return false;
         // The header already promised a size and checksum: a file that changed
         // since would make an archive the reader refuses.
         if (copied != entry.size || checksum != entry.checksum) {
@@ -157,9 +174,9 @@ bool hash_file(const fs::path& file, std::uint64_t* checksum, std::string* error
     return true;
 }
 
-bool append_file(const fs::path& file, int archive_fd, std::string* error) {
+bool append_file(const fs::path& file, int archive_fd, const fs::path& archive, std::string* error) {
     block buffer(archive_block_size);
-    return copy_into(file, archive_fd, buffer, nullptr, nullptr, error);
+    return copy_into(file, archive_fd, archive, buffer, nullptr, nullptr, error);
 }
 
 void remove_empty_directories(const fs::path& root) {
@@ -215,7 +232,7 @@ bool write_archive(const fs::path& root, const fs::path& archive, const std::vec
     // A link planted at the temporary name is never followed.
     file_descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!out.valid()) {
-        set_archive_error(error, "could not create resource archive: " + temporary.string());
+        set_archive_error(error, because("could not create resource archive: " + temporary.string()));
         return false;
     }
     const auto discard = [&] {
@@ -230,10 +247,10 @@ bool write_archive(const fs::path& root, const fs::path& archive, const std::vec
     store_le(header + 8, archive_version, 4);
     store_le(header + 12, entries.size(), 4);
     bool written = write_all(out.get(), header, sizeof header);
-    if (written && !write_entries(out.get(), entries, buffer, error)) return discard();
+    if (written && !write_entries(out.get(), temporary, entries, buffer, error)) return discard();
     // The loose files are deleted next: the archive must be on disk first.
     if (!written || ::fsync(out.get()) != 0 || !out.close()) {
-        set_archive_error(error, "could not finalize resource archive: " + temporary.string());
+        set_archive_error(error, because("could not finalize resource archive: " + temporary.string()));
         return discard();
     }
     fs::rename(temporary, archive, ec);

@@ -18,8 +18,9 @@ bool write_archive(const std::filesystem::path& root, const std::filesystem::pat
 // The archive checksum of a file's content, read in blocks.
 bool hash_file(const std::filesystem::path& file, std::uint64_t* checksum, std::string* error);
 
-// Appends the file's whole content to the open archive file.
-bool append_file(const std::filesystem::path& file, int archive_fd, std::string* error);
+// Appends the file's whole content to the open archive file, which `archive` names in a failure.
+bool append_file(const std::filesystem::path& file, int archive_fd, const std::filesystem::path& archive,
+                 std::string* error);
 
 // Removes every empty folder below root, deepest first (never root itself);
 // reports nothing.

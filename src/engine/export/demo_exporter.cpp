@@ -17,6 +17,7 @@
 #include "core/resource_directory.h"
 #include "core/runner_config.h"
 #include "engine/export/archive_writer.h"
+#include "engine/export/copy_regular_file.h"
 #include "engine/export/exported_audio_mix.h"
 #include "engine/export/scoped_path_remover.h"
 #include "engine/project/app_paths.h"
@@ -174,16 +175,16 @@ bool demo_exporter::run(const fs::path& export_path, const options& o, std::stri
     const fs::path project_file = resources / exported_project_relative;
 
     std::error_code ec;
-    fs::copy_file(runner_template, folder / exported_runner_name(exported.name), fs::copy_options::overwrite_existing,
-                  ec);
-    if (ec) return fail(fmt::format("could not copy runner executable: {}", ec.message()));
+    const fs::path runner = folder / exported_runner_name(exported.name);
+    if (!copy_regular_file(runner_template, runner, ec))
+        return fail(fmt::format("could not copy runner executable to {}: {}", runner.string(), ec.message()));
     if (check_cancelled(&error)) return false;
 
     fs::create_directories(resources / "config", ec);
     if (ec) return fail(fmt::format("could not prepare exported config directory: {}", ec.message()));
-    fs::copy_file(resources_dir / asset_templates_relative, resources / asset_templates_relative,
-                  fs::copy_options::overwrite_existing, ec);
-    if (ec) return fail(fmt::format("could not copy asset templates: {}", ec.message()));
+    const fs::path templates = resources / asset_templates_relative;
+    if (!copy_regular_file(resources_dir / asset_templates_relative, templates, ec))
+        return fail(fmt::format("could not copy asset templates to {}: {}", templates.string(), ec.message()));
 
     asset_copy_context context{&counts, this, &error, &resources, &ec};
     // Textures naming the same file share its copy; different files with the
@@ -310,9 +311,8 @@ bool copy_exported_asset(const asset_copy_context& context, const std::string& s
         *context.error = fmt::format("could not prepare asset directory: {}", ec.message());
         return false;
     }
-    fs::copy_file(resolved, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        *context.error = fmt::format("could not copy asset file '{}': {}", source, ec.message());
+    if (!copy_regular_file(resolved, target, ec)) {
+        *context.error = fmt::format("could not copy asset file '{}' to {}: {}", source, target.string(), ec.message());
         return false;
     }
     context.counts->copied += 1;

@@ -135,8 +135,12 @@ bool render_exported_audio_mix(const project& p, const fs::path& project_path, c
         }
         ::fcntl(temporary.get(), F_SETFD, FD_CLOEXEC);
         const scoped_path_remover remove_temporary{fs::path(name)};
+        errno = 0;
         if (!playback::write_wav_descriptor(mix, temporary.get())) {
-            return set_error(error, fmt::format("could not render temporary export audio mix: {}", name));
+            // A write that failed says why ("No space left on device"); a mix the writer refuses has no reason.
+            const int why = errno;
+            return set_error(error, fmt::format("could not render temporary export audio mix: {}{}", name,
+                                                why != 0 ? std::string(": ") + std::strerror(why) : std::string()));
         }
         // mkstemps made it 0600; the mix gets the usual mode of a new file.
         const mode_t mask = ::umask(0);
@@ -145,7 +149,7 @@ bool render_exported_audio_mix(const project& p, const fs::path& project_path, c
         if (::rename(name.c_str(), target.c_str()) != 0) {
             std::string why;
             if (!copy_descriptor_to(temporary.get(), target, &why)) {
-                return set_error(error, fmt::format("could not publish WAV audio mix: {}", why));
+                return set_error(error, fmt::format("could not publish WAV audio mix to {}: {}", target.string(), why));
             }
         }
     } else {

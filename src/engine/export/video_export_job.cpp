@@ -237,7 +237,7 @@ void video_export_job::export_movie(project& p, const fs::path& project_path, op
     if (selection.chosen == renderer::dx11) {
         gpu = make_isolated_gpu_device();
         if (!gpu && driver_options.fallback == 1) {
-            fail("Could not create an isolated DX11 device for video export.");
+            fail("Could not create a GPU device of its own (OpenGL through EGL) for the video export.");
             return;
         }
     }

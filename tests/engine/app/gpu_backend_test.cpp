@@ -58,10 +58,10 @@ TEST_F(GpuBackend, SelectingTheGpuReplacesTheDriverOnce) {
     ASSERT_NE(accelerator, nullptr);
     EXPECT_NE(dynamic_cast<runtime::dx11_procedural_accelerator*>(accelerator.get()), nullptr);
     EXPECT_EQ(playback::current_procedural_effect_accelerator(), accelerator);
-    EXPECT_TRUE(contains(log, "[INFO] [runtime] DX11 backend active (GPU 3D, all Gyrewell procedural effects, layer "
-                              "blends, and postprocess)"))
+    EXPECT_TRUE(contains(log, "[INFO] [runtime] GPU backend active through OpenGL/EGL (GPU 3D, all Gyrewell "
+                              "procedural effects, layer blends, and postprocess)"))
         << log;
-    EXPECT_FALSE(contains(log, "procedural accelerator unavailable")) << log;
+    EXPECT_FALSE(contains(log, "procedural accelerator (OpenGL/EGL) unavailable")) << log;
     EXPECT_EQ(f.app->window_copy().title, "Untitled - Tindrel [DX11 GPU 3D + framebuffer]");
 
     f.app->project().name = "Demo";
@@ -131,7 +131,7 @@ TEST_F(GpuBackend, ALostDeviceLeavesTheApplicationOnSoftwareWithTheWarning) {
         // The accelerator on the lost device is dropped with it.
         EXPECT_EQ(f.app->effect_accelerator(), nullptr);
         if (r.driver_kind == 0) {
-            EXPECT_TRUE(contains(log, "[WARNING] [runtime] DX11 procedural accelerator unavailable; using CPU effects"))
+            EXPECT_TRUE(contains(log, "[WARNING] [runtime] GPU procedural accelerator (OpenGL/EGL) unavailable; using CPU effects"))
                 << log;
         }
         EXPECT_EQ(playback::current_procedural_effect_accelerator(), nullptr);

@@ -339,7 +339,7 @@ TEST(GraphicsBackend, DriverSelectionFallsBackToSoftware) {
          1,
          false,
          {"[INFO] [runtime] graphics backend required render driver 'dx11' is unavailable",
-          "[WARNING] [runtime] DX11 procedural accelerator unavailable; using CPU effects"}},
+          "[WARNING] [runtime] GPU procedural accelerator (OpenGL/EGL) unavailable; using CPU effects"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -352,7 +352,7 @@ TEST(GraphicsBackend, DriverSelectionFallsBackToSoftware) {
         s.graphics_backend_fallback = r.fallback;
         const std::string log = editor_app_fixture::logged([&] { f.app->apply_graphics_backend(); });
         for (const std::string& line : r.lines) EXPECT_TRUE(contains(log, line)) << line << "\n" << log;
-        EXPECT_EQ(contains(log, "DX11 procedural accelerator"), r.lines.size() > 1) << log;
+        EXPECT_EQ(contains(log, "GPU procedural accelerator"), r.lines.size() > 1) << log;
         if (r.has_driver) {
             EXPECT_EQ(f.app->render_driver(), before) << "the software driver is kept, not made again";
         } else {

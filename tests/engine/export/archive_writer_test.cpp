@@ -148,7 +148,8 @@ TEST_F(ArchiveWriter, NeverWritesThroughALinkAtTheTemporaryName) {
     fs::create_symlink(folder / "victim", folder / "demo.dat.tmp");
     std::string error;
     EXPECT_FALSE(write_archive(root, folder / "demo.dat", {}, &error));
-    EXPECT_EQ(error, "could not create resource archive: " + (folder / "demo.dat.tmp").string());
+    EXPECT_EQ(error, "could not create resource archive: " + (folder / "demo.dat.tmp").string() +
+                         ": Too many levels of symbolic links");
     EXPECT_EQ(read_file(folder / "victim"), "precious");
     EXPECT_EQ(read_file(root / "x.txt"), "x");
 }
@@ -157,15 +158,25 @@ TEST_F(ArchiveWriter, FileHelpersReportTheirOwnMessages) {
     std::uint64_t sum = 0;
     std::string error;
     EXPECT_FALSE(hash_file(folder / "missing", &sum, &error));
-    EXPECT_EQ(error, "could not open resource for archiving: " + (folder / "missing").string());
-    EXPECT_FALSE(append_file(folder / "missing", -1, &error));
-    EXPECT_EQ(error, "could not reopen resource for archiving: " + (folder / "missing").string());
+    EXPECT_EQ(error, "could not open resource for archiving: " + (folder / "missing").string() +
+                         ": No such file or directory");
+    EXPECT_FALSE(append_file(folder / "missing", -1, "demo.dat.tmp", &error));
+    EXPECT_EQ(error, "could not reopen resource for archiving: " + (folder / "missing").string() +
+                         ": No such file or directory");
 
     write_file(folder / "data", "abc");
     ASSERT_TRUE(hash_file(folder / "data", &sum, &error));
     EXPECT_EQ(sum, checksum_of("abc"));
-    EXPECT_FALSE(append_file(folder / "data", -1, &error));
-    EXPECT_EQ(error, "could not write resource to archive: " + (folder / "data").string());
+    EXPECT_FALSE(append_file(folder / "data", -1, "demo.dat.tmp", &error));
+    EXPECT_EQ(error, "could not write resource to archive: " + (folder / "data").string() +
+                         ": Bad file descriptor (writing demo.dat.tmp)");
+    // A full disk names itself and the archive being written.
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    EXPECT_FALSE(append_file(folder / "data", full, "/x/demo.dat.tmp", &error));
+    ::close(full);
+    EXPECT_EQ(error, "could not write resource to archive: " + (folder / "data").string() +
+                         ": No space left on device (writing /x/demo.dat.tmp)");
 }
 
 TEST_F(ArchiveWriter, RemoveEmptyDirectoriesKeepsRootAndFoldersWithContent) {

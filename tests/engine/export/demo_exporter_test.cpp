@@ -274,13 +274,19 @@ TEST_F(DemoExporter, EveryFailureSaysWhyAndLeavesNothingBehind) {
              p.name = std::string(300, 'n');
              return out;
          },
-         [] { return std::string("could not copy runner executable: File name too long"); }},
+         [&] {
+             return "could not copy runner executable to " + (out / std::string(300, 'n')).string() +
+                    ": File name too long";
+         }},
         {"no asset templates",
          [&](e::project&) {
              fs::remove(editor_resources / "config" / "asset_templates.qdy.txt");
              return out;
          },
-         [] { return std::string("could not copy asset templates: No such file or directory"); }},
+         [&] {
+             return "could not copy asset templates to " +
+                    (out / "Resources" / "config" / "asset_templates.qdy.txt").string() + ": No such file or directory";
+         }},
         {"missing texture file",
          [&](e::project& p) {
              p.resources.textures.push_back(de::testing::file_texture("gone", "textures/gone.png"));
@@ -325,7 +331,11 @@ TEST_F(DemoExporter, EveryFailureSaysWhyAndLeavesNothingBehind) {
          [] { return std::string("could not prepare exported project directory: Not a directory"); }, false,
          [](const fs::path& resources) { write_file(resources / "projects", "x"); }},
         {"runner configuration cannot be written", [&](e::project&) { return out; },
-         [] { return std::string("could not open config file for writing"); }, false,
+         [&] {
+             return "could not open config file for writing: " +
+                    (out / "Resources" / "config" / "runner_config.qdy.txt").string() + ": Is a directory";
+         },
+         false,
          [](const fs::path& resources) { write_file(resources / "config" / "runner_config.qdy.txt" / "x", "x"); }},
     };
     for (const failure& c : cases) {
@@ -406,6 +416,20 @@ TEST_F(DemoExporter, CopySaveAndArchiveFailuresAlsoRemoveTheFolder) {
             << logged;
         EXPECT_FALSE(fs::exists(out));
     }
+    {  // The runner fills what is left part of the way: the system's reason, not "Input/output error".
+        const fs::path runner_template = editor_resources / "RunnerTemplate" / "RovoRozuda";
+        // Well past the limit: a copy that stops part of the way, as on a disk that fills up.
+        write_file(runner_template, std::string(4 * limit, 'r'));
+        {
+            const file_size_limit limited(limit);
+            EXPECT_FALSE(export_project(e::project{}, out, de::options{}));
+        }
+        EXPECT_EQ(exporter->last_error, "could not copy runner executable to " + (out / "RovoRozuda").string() +
+                                            ": File too large");
+        EXPECT_FALSE(fs::exists(out));
+        write_file(runner_template, "#!/bin/sh\nexit 0\n");
+        fs::permissions(runner_template, fs::perms(0755));
+    }
     {  // A texture file cannot be copied.
         write_file(project_folder / "big.png", std::string(limit + 1, 'x'));
         e::project p;
@@ -417,7 +441,9 @@ TEST_F(DemoExporter, CopySaveAndArchiveFailuresAlsoRemoveTheFolder) {
             EXPECT_FALSE(export_project(p, out, de::options{}));
             logged = log_text().substr(log_before.size());
         }
-        EXPECT_EQ(exporter->last_error, "could not copy asset file 'big.png': File too large");
+        EXPECT_EQ(exporter->last_error, "could not copy asset file 'big.png' to " +
+                                            (out / "Resources" / "assets" / "textures" / "big.png").string() +
+                                            ": File too large");
         EXPECT_NE(logged.find("[ERROR] Demo export failed: " + exporter->last_error + "\n"), std::string::npos)
             << logged;
         EXPECT_FALSE(fs::exists(out));
@@ -434,7 +460,11 @@ TEST_F(DemoExporter, CopySaveAndArchiveFailuresAlsoRemoveTheFolder) {
             EXPECT_FALSE(export_project(p, out, de::options{}));
             logged = log_text().substr(log_before.size());
         }
-        EXPECT_EQ(exporter->last_error.rfind("could not write resource to archive: ", 0), 0u) << exporter->last_error;
+        EXPECT_EQ(exporter->last_error.rfind("could not write resource to archive: " + (out / "Resources").string(), 0),
+                  0u)
+            << exporter->last_error;
+        EXPECT_TRUE(exporter->last_error.ends_with(": File too large (writing " + (out / "demo.dat.tmp").string() + ")"))
+            << exporter->last_error;
         EXPECT_NE(logged.find("[ERROR] Demo export failed: " + exporter->last_error + "\n"), std::string::npos)
             << logged;
         EXPECT_FALSE(fs::exists(out));

@@ -174,10 +174,15 @@ TEST_F(ExportedAudioMix, FailuresSayWhyAndLeaveNoTemporaryFile) {
          }},
         {"WAV cannot be published", 2,
          [&](e::project&, de::options&) { write_file(target_folder / "timeline_mix.wav" / "occupied", "x"); },
-         [](const std::string& error) { EXPECT_EQ(error, "could not publish WAV audio mix: Is a directory"); }},
+         [&](const std::string& error) {
+             EXPECT_EQ(error, "could not publish WAV audio mix to " + (target_folder / "timeline_mix.wav").string() +
+                                  ": Is a directory");
+         }},
         {"encoder fails", 1,
          [&](e::project&, de::options&) { write_file(target_folder / "timeline_mix.flac" / "occupied", "x"); },
-         [](const std::string& error) { EXPECT_FALSE(error.empty()); }},
+         [&](const std::string& error) {
+             EXPECT_EQ(error, "could not write " + (target_folder / "timeline_mix.flac").string() + ": Is a directory");
+         }},
     };
     for (const failure& c : cases) {
         SCOPED_TRACE(c.name);

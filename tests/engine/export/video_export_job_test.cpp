@@ -220,7 +220,7 @@ TEST(VideoExportJob, FailureTexts) {
              p.settings.graphics_backend = renderer::dx11;
              p.settings.graphics_backend_fallback = 1;
          },
-         "Could not create an isolated DX11 device for video export."},
+         "Could not create a GPU device of its own (OpenGL through EGL) for the video export."},
         {"broken texture", [](project& p, options&) { p.resources.textures[0].params[0].value = std::string("texture.nope"); },
          "Could not build the isolated export runtime: Unknown texture template 'texture.nope'"},
         {"writer refuses the audio rate", [&](project&, options& o) { o = odd_rate; }, writer_error},

@@ -377,9 +377,14 @@ void file_picker_dialog::activate_node(const tree_node& node) {
 }
 
 fs::path file_picker_dialog::listed_with_suffix(const fs::path& bare) const {
-    // As the listing shows them: a suffix in any case ("Upper.QDY.TXT" for "Upper").
-    const std::string base = bare.filename().string();
+    // What a save of the bare name writes comes first, even when it is no plain file: a save asks
+    // about it, a load says what it is.
+    fs::path suffixed = bare;
+    suffixed += kinds.suffixes.front();
     std::error_code ec;
+    if (fs::symlink_status(suffixed, ec).type() != fs::file_type::not_found && !ec) return suffixed;
+    // Else as the listing shows them: a suffix in any case ("Upper.QDY.TXT" for "Upper").
+    const std::string base = bare.filename().string();
     fs::directory_iterator it(bare.parent_path(), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -437,13 +442,14 @@ void file_picker_dialog::confirm() {
         if (names_file) target = core::with_extension(target, extension);
         if (names_file && kinds.saved_with_suffix && !kinds.suffixes.empty() &&
             !kinds.lists(target.filename().string())) {
-            fs::path suffixed = target;
-            suffixed += kinds.suffixes.front();
-            // A load finds what a save of the same name wrote; a file of the bare name is taken only
-            // when there is none.
-            std::error_code exists_ec;
-            if (!writes && fs::symlink_status(suffixed, exists_ec).type() == fs::file_type::not_found)
-                suffixed = listed_with_suffix(target);
+            // A save and a load of the same bare name find the same file, its suffix in any case, so a
+            // save never writes a second file beside it; a load takes a file of the bare name only
+            // when there is none, a save names a new one with the kinds' own suffix.
+            fs::path suffixed = listed_with_suffix(target);
+            if (mode == save_project && suffixed.empty()) {
+                suffixed = target;
+                suffixed += kinds.suffixes.front();
+            }
             if (mode == save_project || (!writes && !suffixed.empty())) target = std::move(suffixed);
         }
     }

@@ -34,7 +34,7 @@ struct listed_file_kinds {
 // name joins the shown folder as paths join (a full path replaces it, ".." steps up); a folder so named is
 // shown as a double-click shows it (but a demo's bare name is the new folder it writes), else the name is
 // checked as a picked one is: a load needs an existing file (a name without the kinds' suffix finds the
-// file saved under it with the suffix), a save an existing folder to write into. Return in the name box
+// file saved under it with the suffix in any case, and a save of that name goes over that file), a save an existing folder to write into. Return in the name box
 // confirms. Links show their targets and are followed or used only after a second request. In save mode
 // an existing file is replaced only on Replace in a question of its own over the picker, which no key or
 // click begun before it showed can answer; Cancel leaves the picker as it was. File-system queries never
@@ -132,7 +132,8 @@ private:
     // The question over the picker this frame, its keys and pointer held back while the gate is shut.
     void draw_question(const toolkit::frame_context& ctx);
     void disarm();
-    // The file in `bare`'s folder named `bare` plus one of the kinds' suffixes in any case; empty when none.
+    // The file in `bare`'s folder named `bare` plus the kinds' first suffix, else plus one of the suffixes
+    // in any case; empty when none.
     std::filesystem::path listed_with_suffix(const std::filesystem::path& bare) const;
     // The name the box stands for: the selected file's own bytes when the box shows its name.
     std::filesystem::path typed_name() const;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -412,6 +413,59 @@ TEST_F(picker_fixture, ASaveGetsTheKindsSuffixWhenTheNameHasNone) {
     confirm_with("walk");
     EXPECT_EQ(calls, std::vector<std::string>{"select " + s + "/walk.qdy.txt"});
     fs::remove(shown / "walk");
+}
+
+// Every kind saved with its suffix: a name ending with it in capitals keeps it, and a bare name finds the
+// file whose suffix is in capitals both ways, so a save asks about that file and replaces it instead of
+// writing a second one beside it. The video output keeps its extension in any case as well.
+TEST_F(picker_fixture, ASuffixInCapitalsIsTheKindsSuffixInEveryPicker) {
+    const std::string s = shown.string();
+    const char* const suffixes[] = {".qdy.txt", ".qdy_texture_preset.txt", ".qdy_color_preset.txt", ".qdmesh.txt",
+                                    ".qdmeshgroup.txt"};
+    for (const std::string suffix : suffixes) {
+        SCOPED_TRACE(suffix);
+        std::string upper = suffix;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::ofstream(shown / ("Caps" + upper)) << "old";
+        const file_picker_dialog::file_kinds kinds{"kind", {suffix}, true, true};
+        const auto confirm_in = [&](int mode, const std::string& name) {
+            calls.clear();
+            dialog->open(mode, s, "", "", kinds);
+            confirm_with(name);
+        };
+        confirm_in(file_picker_dialog::save_project, "take" + upper);
+        EXPECT_EQ(calls, std::vector<std::string>{"save " + s + "/take" + upper});
+        confirm_in(file_picker_dialog::load_project, "Caps");
+        EXPECT_EQ(calls, std::vector<std::string>{"select " + s + "/Caps" + upper});
+        confirm_in(file_picker_dialog::save_project, "Caps");
+        EXPECT_TRUE(calls.empty());
+        ASSERT_TRUE(dialog->replace_question.is_open());
+        EXPECT_NE(dialog->replace_question.message_label->text().find(s + "/Caps" + upper), std::string::npos)
+            << dialog->replace_question.message_label->text();
+        answer_replace("Replace");
+        EXPECT_EQ(calls, std::vector<std::string>{"save " + s + "/Caps" + upper});
+        // The kinds' own spelling, when that file is there too, is what both find.
+        std::ofstream(shown / ("Caps" + suffix)) << "x";
+        confirm_in(file_picker_dialog::load_project, "Caps");
+        EXPECT_EQ(calls, std::vector<std::string>{"select " + s + "/Caps" + suffix});
+        fs::remove(shown / ("Caps" + suffix));
+        fs::remove(shown / ("Caps" + upper));
+    }
+    struct video_row {
+        std::string extension, name, written;
+    };
+    const std::vector<video_row> videos = {
+        {".mp4", "take.MP4", "take.MP4"}, {".mp4", "take.Mp4", "take.Mp4"}, {".mp4", "take", "take.mp4"},
+        {".mov", "take.MOV", "take.MOV"}, {".mov", "take.MP4", "take.MP4.mov"},
+    };
+    for (const video_row& v : videos) {
+        SCOPED_TRACE(v.name + " as " + v.extension);
+        calls.clear();
+        dialog->open(file_picker_dialog::choose_output, s, "", "SELECT VIDEO OUTPUT", {"videos", {".mp4", ".mov"}},
+                     v.extension);
+        confirm_with(v.name);
+        EXPECT_EQ(calls, std::vector<std::string>{"export " + s + "/" + v.written});
+    }
 }
 
 TEST_F(picker_fixture, ReplaceAnswersTheQuestionOrTheSecondConfirmFollowsTheLink) {

@@ -638,7 +638,8 @@ TEST(ProjectDialogs, AVideoOutputTakesTheContainersExtension) {
     // Added, never put in place of a last part after a dot.
     for (const row& c : {row{0, "clip.avi", "clip.avi.mp4"}, row{1, "clip.avi", "clip.avi.mov"},
                          row{0, "clip", "clip.mp4"}, row{0, "take.1", "take.1.mp4"}, row{0, "take.1.mp4", "take.1.mp4"},
-                         row{1, "take.2.mp4", "take.2.mp4.mov"}}) {
+                         row{1, "take.2.mp4", "take.2.mp4.mov"}, row{0, "take.MP4", "take.MP4"},
+                         row{1, "Take.Mov", "Take.Mov"}}) {
         SCOPED_TRACE(c.picked);
         engine::video_export::options o;
         r.w->video_dialog->open(o, {});
@@ -664,7 +665,9 @@ const video_name_case video_names[] = {{"clip", "clip.mp4", true},
                                        {"clip.mp4", "clip.mp4", true},
                                        {"take", "take.mp4", true},
                                        {"take.2", "take.2.mp4", false},
-                                       {"new", "new.mp4", false}};
+                                       {"new", "new.mp4", false},
+                                       // Its extension in capitals is the container's: that file, asked about.
+                                       {"Loud.MP4", "Loud.MP4", true}};
 
 // Video exports that start no thread, each counted in *jobs when given: asked for, never run.
 void export_jobs_without_threads(dialogs_rig& r, int* jobs = nullptr) {
@@ -676,12 +679,13 @@ void export_jobs_without_threads(dialogs_rig& r, int* jobs = nullptr) {
     };
 }
 
-// An earlier "clip.mp4" and an earlier take, "take.mp4".
+// An earlier "clip.mp4" and earlier takes, "take.mp4" and "Loud.MP4".
 fs::path folder_with_an_earlier_clip(dialogs_rig& r) {
     const fs::path folder = r.fixture.home() / "clips";
     fs::create_directories(folder);
     std::ofstream(folder / "clip.mp4") << "an earlier export";
     std::ofstream(folder / "take.mp4") << "another take";
+    std::ofstream(folder / "Loud.MP4") << "a take in capitals";
     return folder;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -887,6 +888,15 @@ TEST(ProjectFiles, EveryPickerThatWritesAsksBeforeReplacingAFile) {
         {"Save Mesh...", [&] { r.w->open_file_request(12); }, "keep", "keep.qdmesh.txt", "save mesh keep.qdmesh.txt false"},
         {"Save Mesh Group...", [&] { r.w->open_file_request(13); }, "props", "props.qdmeshgroup.txt",
          "save mesh props.qdmeshgroup.txt true"},
+        // The bare name of a file whose suffix is in capitals names that file, not a second one beside it.
+        {"Save Project over capitals", [&] { r.w->request_save_project(); }, "Caps", "Caps.QDY.TXT", ""},
+        {"Save Texture Preset over capitals", [&] { r.w->open_file_request(6); }, "Caps",
+         "Caps.QDY_TEXTURE_PRESET.TXT", ""},
+        {"Save Color Preset over capitals", [&] { r.w->open_file_request(8); }, "Caps", "Caps.Qdy_Color_Preset.Txt", ""},
+        {"Save Mesh... over capitals", [&] { r.w->open_file_request(12); }, "Caps", "Caps.QDMESH.TXT",
+         "save mesh Caps.QDMESH.TXT false"},
+        {"Save Mesh Group... over capitals", [&] { r.w->open_file_request(13); }, "Caps", "Caps.QDMESHGROUP.TXT",
+         "save mesh Caps.QDMESHGROUP.TXT true"},
     };
     for (const row& k : rows) {
         SCOPED_TRACE(k.what);
@@ -912,6 +922,10 @@ TEST(ProjectFiles, EveryPickerThatWritesAsksBeforeReplacingAFile) {
         }
         r.w->calls.clear();
     }
+    std::set<std::string> files, asked;
+    for (const auto& entry : fs::directory_iterator(folder)) files.insert(entry.path().filename().string());
+    for (const row& k : rows) asked.insert(k.file);
+    EXPECT_EQ(files, asked) << "no file was written beside the one asked about";
 }
 
 // A preset that cannot be written is shown as a failed mesh save is: a message with the file and the
