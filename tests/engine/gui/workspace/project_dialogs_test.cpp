@@ -681,6 +681,18 @@ void export_jobs_without_threads(dialogs_rig& r, int* jobs = nullptr) {
     };
 }
 
+// Video settings a user set by hand, none of them the dialog's first: 640 x 360 at 25 FPS, quality 3, silent.
+engine::video_export::options typed_video_settings(const fs::path& output) {
+    engine::video_export::options o;
+    o.output_path = output;
+    o.width = 640;
+    o.height = 360;
+    o.fps = 25;
+    o.quality = 3;
+    o.include_audio = false;
+    return o;
+}
+
 // An earlier "clip.mp4" and an earlier take, "take.mp4".
 fs::path folder_with_an_earlier_clip(dialogs_rig& r) {
     const fs::path folder = r.fixture.home() / "clips";
@@ -732,13 +744,7 @@ TEST(ProjectDialogs, AVideoOutputTypedOverAnExistingFileIsAskedAboutUnderTheWrit
     for (const video_name_case& c : video_names) {
         SCOPED_TRACE(c.typed);
         jobs = 0;
-        engine::video_export::options o;
-        o.width = 640;
-        o.height = 360;
-        o.fps = 25;
-        o.quality = 3;
-        o.include_audio = false;
-        r.w->video_dialog->open(o, {});
+        r.w->video_dialog->open(typed_video_settings({}), {});
         r.w->video_dialog->output_box->set_text((folder / c.typed).string());
         const fs::path written = folder / c.written;
         r.w->video_dialog->press_export();
@@ -826,13 +832,7 @@ TEST(ProjectDialogs, ReplaceVideoTakesOnlyADeliberateAnswer) {
 TEST(ProjectDialogs, AVideoExportThatFailsBringsItsDialogBackAsTheUserSetIt) {
     dialogs_rig r("video-fails", valid_project());
     held_exports held(r.app());
-    engine::video_export::options o;
-    o.output_path = "/proc/self/take.mp4";
-    o.width = 64;
-    o.height = 36;
-    o.fps = 25;
-    o.quality = 3;
-    o.include_audio = false;
+    const engine::video_export::options o = typed_video_settings("/proc/self/take.mp4");
     r.w->video_dialog->open(o, {});
     r.w->video_dialog->press_export();
     ASSERT_TRUE(r.app().video_export_pending());
@@ -842,8 +842,8 @@ TEST(ProjectDialogs, AVideoExportThatFailsBringsItsDialogBackAsTheUserSetIt) {
     ASSERT_TRUE(r.w->video_dialog->is_open());
     const engine::video_export::options back = r.w->video_dialog->read_options();
     EXPECT_EQ(back.output_path, o.output_path);
-    EXPECT_EQ(back.width, 64);
-    EXPECT_EQ(back.height, 36);
+    EXPECT_EQ(back.width, 640);
+    EXPECT_EQ(back.height, 360);
     EXPECT_EQ(back.fps, 25);
     EXPECT_EQ(back.quality, 3);
     EXPECT_FALSE(back.include_audio);
