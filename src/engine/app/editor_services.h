@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ public:
     virtual void open_video_export_dialog(const video_export::options&,
                                           const std::vector<runtime::video_encoder_capability>&) {}
     virtual void hide_dialog(editor_dialog) {}
+    // An export was written to what the user chose (the movie file, the demo's path): only a folder an
+    // export succeeded into is proposed to the next one.
+    virtual void export_written(const std::filesystem::path& /*chosen*/) {}
 
     // Writes the modeler scene into the project when the modeler's scene is enabled.
     virtual void sync_modeler_scene_to_project() {}

@@ -383,6 +383,7 @@ private:
     std::unique_ptr<demo_export::demo_export_job> demo_job_;
     video_export::options last_video_options_;  // of the last export that started
     std::int32_t last_demo_texture_count_ = 0;   // the project's textures when the last demo export started
+    std::filesystem::path last_demo_export_path_;  // of the last demo export that started
     // ---- end of exports ----
 };
 

@@ -157,6 +157,11 @@ void ZudaDedudoApp::begin_video_export(video_export::options options, bool repla
 
 void ZudaDedudoApp::poll_video_export() {
     if (const auto status = take_final_status(video_job_, *editor_services_, video_state_final)) {
+        editor_services& gui = *editor_services_;
+        if (status->state == video_export::complete) gui.export_written(last_video_options_.output_path);
+        // The dialog comes back with what the user set, under the message that says why it failed.
+        if (status->state == video_export::failed && gui.has_dialog(editor_dialog::video_export))
+            gui.open_video_export_dialog(last_video_options_, runtime::query_video_encoders());
         end_export(video_export_outcome(*status, last_video_options_));
     }
 }
@@ -176,6 +181,7 @@ void ZudaDedudoApp::start_demo_export(fs::path export_path, demo_export::options
     demo_job_ = std::make_unique<demo_export::demo_export_job>();  // the previous one is cancelled and joined
     if (demo_export_job_setup) demo_export_job_setup(*demo_job_);
     std::string error;
+    last_demo_export_path_ = export_path;
     if (!demo_job_->start(project_, project_path_, std::move(export_path), options, &error)) {
         demo_job_.reset();
         show_export_message("EXPORT FAILED", error, false);
@@ -190,6 +196,7 @@ void ZudaDedudoApp::start_demo_export(fs::path export_path, demo_export::options
 
 void ZudaDedudoApp::poll_demo_export() {
     if (const auto status = take_final_status(demo_job_, *editor_services_, demo_state_final)) {
+        if (status->state == demo_export::complete) editor_services_->export_written(last_demo_export_path_);
         end_export(demo_export_outcome(*status, last_demo_texture_count_));
     }
 }

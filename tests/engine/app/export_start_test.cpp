@@ -196,10 +196,12 @@ TEST(VideoExportStart, RunsToTheEndAndReportsTheFile) {
     EXPECT_EQ(e.gui->take(), video_progress_shown);
 
     e.poll_video_until_reported();
-    EXPECT_EQ(after_progress(e.gui->take()),
-              ended_with("EXPORT COMPLETE", fmt::format("Video export completed successfully.\n\nFile:\n{}\n\n5 frames at "
-                                                        "10 FPS, 16 x 16.",
-                                                        movie.string())));
+    std::vector<std::string> expected = {"export written " + movie.string()};
+    for (std::string& call : ended_with("EXPORT COMPLETE", fmt::format("Video export completed successfully.\n\nFile:\n{}\n\n5 "
+                                                                       "frames at 10 FPS, 16 x 16.",
+                                                                       movie.string())))
+        expected.push_back(std::move(call));
+    EXPECT_EQ(after_progress(e.gui->take()), expected);
     EXPECT_GT(fs::file_size(movie), 0u);
 
     // Without a job the poll does nothing.
@@ -245,8 +247,14 @@ TEST(VideoExportStart, AFailedRunReportsTheJobsError) {
     e.app->start_video_export(small_options(e.home() / "short.mp4"));
     e.gui->take();
     e.poll_video_until_reported();
-    EXPECT_EQ(after_progress(e.gui->take()),
-              ended_with("EXPORT FAILED", "Could not build the isolated export runtime: Unknown texture template 'texture.nope'"));
+    // The dialog comes back as it was set, under the message.
+    std::vector<std::string> expected = {"open video_export " + (e.home() / "short.mp4").string()};
+    for (std::string& call :
+         ended_with("EXPORT FAILED", "Could not build the isolated export runtime: Unknown texture template 'texture.nope'"))
+        expected.push_back(std::move(call));
+    EXPECT_EQ(after_progress(e.gui->take()), expected);
+    EXPECT_EQ(e.gui->opened_with.width, 16);
+    EXPECT_EQ(e.gui->opened_with.fps, 10);
 }
 
 TEST(VideoExportStart, StartsTheJobRefusesReportAndStartNothing) {
@@ -300,8 +308,9 @@ TEST(VideoExportStart, ASecondStartWhileOneRunsChangesNothing) {
         e.poll_video_until_reported();
         // The first export went on and is the one reported.
         const std::vector<std::string> end = after_progress(e.gui->take());
-        ASSERT_EQ(end.size(), 5u);
-        EXPECT_NE(end[3].find("File:\n" + first.string()), std::string::npos) << end[3];
+        ASSERT_EQ(end.size(), 6u);
+        EXPECT_EQ(end[0], "export written " + first.string());
+        EXPECT_NE(end[4].find("File:\n" + first.string()), std::string::npos) << end[4];
         EXPECT_FALSE(fs::exists(e.home() / "second.mp4"));
     }
 }
@@ -350,7 +359,9 @@ TEST(VideoExportStart, AnExistingOutputAsksBeforeReplacing) {
         EXPECT_TRUE(e.app->video_export_pending()) << r.what;
         EXPECT_EQ(e.gui->take(), video_progress_shown) << r.what;
         e.poll_video_until_reported();
-        EXPECT_EQ(after_progress(e.gui->take()).at(3).rfind("message EXPORT COMPLETE", 0), 0u) << r.what;
+        const std::vector<std::string> end = after_progress(e.gui->take());
+        EXPECT_EQ(end.at(0), "export written " + movie.string()) << r.what;
+        EXPECT_EQ(end.at(4).rfind("message EXPORT COMPLETE", 0), 0u) << r.what;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(movie))) << r.what;
         EXPECT_FALSE(fs::exists(e.home() / "nowhere.mp4")) << r.what;
     }
@@ -406,8 +417,10 @@ TEST(VideoExportStart, AReplacedMovieStaysUntilTheNewOneIsWhole) {
         EXPECT_EQ(e.gui->take(), video_progress_shown);
         e.poll_video_until_reported();
         const std::vector<std::string> end = after_progress(e.gui->take());
-        ASSERT_GE(end.size(), 4u);
-        EXPECT_EQ(end[3].rfind(std::string("message ") + r.title, 0), 0u) << end[3];
+        // A success first names the file written, a failure first brings the dialog back.
+        const std::size_t at = r.cancel ? 3 : 4;
+        ASSERT_GT(end.size(), at);
+        EXPECT_EQ(end[at].rfind(std::string("message ") + r.title, 0), 0u) << end[at];
         EXPECT_TRUE(old_there_while_running);
         std::ifstream in(movie, std::ios::binary);
         const std::string bytes(std::istreambuf_iterator<char>(in), {});
@@ -449,8 +462,9 @@ TEST(VideoExportStart, AFullDiskIsNamedAndTheReplacedMovieStays) {
     e.gui->take();
     e.poll_video_until_reported();
     const std::vector<std::string> end = after_progress(e.gui->take());
-    ASSERT_GE(end.size(), 4u);
-    EXPECT_EQ(end[3], "message EXPORT FAILED | Could not write the video file " + movie.string() +
+    ASSERT_GE(end.size(), 5u);
+    EXPECT_EQ(end[0], "open video_export " + movie.string());
+    EXPECT_EQ(end[4], "message EXPORT FAILED | Could not write the video file " + movie.string() +
                           ": No space left on device");
     std::ifstream in(movie, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older movie");
@@ -467,7 +481,8 @@ TEST(VideoExportStart, WithoutDialogsTheExportStillRunsAndEnds) {
     e.app->start_video_export(small_options(movie));
     ASSERT_TRUE(e.app->video_export_pending());
     e.poll_video_until_reported();
-    EXPECT_TRUE(e.gui->take().empty());
+    // No dialog is asked for; the folder of the movie written is still the editor's to remember.
+    EXPECT_EQ(e.gui->take(), (std::vector<std::string>{"export written " + movie.string()}));
     EXPECT_GT(fs::file_size(movie), 0u);
 }
 
@@ -622,7 +637,9 @@ TEST(DemoExportStart, WritesTheRenderSizeBeforeTheCopyAndReportsTheBundle) {
     EXPECT_FALSE(last.resource_summary.empty());
     EXPECT_EQ(last.resource_counts.archives, 1);
     const std::string shown = demo_export_outcome(last, 1).text;
-    EXPECT_EQ(after_progress(e.gui->take()), ended_with("EXPORT COMPLETE", shown));
+    std::vector<std::string> expected = {"export written " + folder.string()};
+    for (std::string& call : ended_with("EXPORT COMPLETE", shown)) expected.push_back(std::move(call));
+    EXPECT_EQ(after_progress(e.gui->take()), expected);
     EXPECT_NE(shown.find(folder.string()), std::string::npos);
     EXPECT_NE(shown.find("with no texture files, 1 procedural texture, "), std::string::npos) << shown;
     EXPECT_EQ(shown.find("copied="), std::string::npos);
@@ -666,7 +683,9 @@ TEST(DemoExportStart, ARefusedStartTouchesNeitherTheProjectNorTheRunningJob) {
         } else {
             e.poll_demo_until_reported();
         }
-        EXPECT_EQ(after_progress(e.gui->take()).at(3).rfind("message EXPORT COMPLETE", 0), 0u) << video_runs;
+        const std::vector<std::string> end = after_progress(e.gui->take());
+        EXPECT_EQ(end.at(0), "export written " + (e.home() / (video_runs ? "short.mp4" : "First")).string()) << video_runs;
+        EXPECT_EQ(end.at(4).rfind("message EXPORT COMPLETE", 0), 0u) << video_runs;
         EXPECT_FALSE(fs::exists(e.home() / "Second")) << video_runs;
     }
 }

@@ -60,6 +60,7 @@ struct recording_services : editor_services {
         opened_encoders = encoders;
     }
     void hide_dialog(editor_dialog d) override { calls.push_back(fmt::format("hide {}", dialog_name(d))); }
+    void export_written(const std::filesystem::path& chosen) override { calls.push_back("export written " + chosen.string()); }
     void sync_modeler_scene_to_project() override { calls.push_back("sync modeler scene"); }
 
     // The calls since the last look.

@@ -7,6 +7,9 @@
 
 #include "core/rect_drawing.h"
 #include "gui/gui_label.h"
+#include "gui/gui_manager.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard_state.h"
 
 namespace velmar::gamedev::engine::gui {
 
@@ -50,6 +53,14 @@ void LoadingProjectDialog::cancel() {
     const std::function<void()> copy = on_cancel;
     close();
     if (copy) copy();
+}
+
+bool LoadingProjectDialog::handle_keys(const toolkit::frame_context& ctx) {
+    if (!(failed || cancellable) || !ctx.keyboard || !runtime::is_key_pressed(*ctx.keyboard, runtime::key_code::escape))
+        return false;
+    toolkit::consume_key(runtime::key_code::escape);
+    cancel();
+    return true;
 }
 
 void LoadingProjectDialog::layout(float surface_w, float surface_h) {

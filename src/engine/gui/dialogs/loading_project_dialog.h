@@ -25,6 +25,9 @@ public:
     // The header close button: closes and calls on_cancel only while cancellable; after a failure it
     // closes without calling anything, so the report can always be dismissed.
     void cancel();
+    // Escape does what the header close button does, and is taken only where that acts: a running export's
+    // Escape cancels it and never reaches the editor's quit question.
+    bool handle_keys(const toolkit::frame_context& ctx) override;
 
     toolkit::gui_label* status_label = nullptr;
     toolkit::gui_label* percent_label = nullptr;

@@ -436,7 +436,8 @@ std::string inspector_layer_source_label(const framebuffer_layer& layer, const p
     return "3D Scene";
 }
 
-std::pair<std::int32_t, std::int32_t> inspector_layer_source_size(const framebuffer_layer& layer, const project& p) {
+std::pair<std::int32_t, std::int32_t> inspector_layer_source_size(const framebuffer_layer& layer, const project& p,
+                                                                  const std::filesystem::path& project_file) {
     if (layer.source_type != framebuffer_layer_source_type::image &&
         layer.source_type != framebuffer_layer_source_type::procedural_effect)
         return {0, 0};
@@ -450,7 +451,7 @@ std::pair<std::int32_t, std::int32_t> inspector_layer_source_size(const framebuf
     std::pair<std::int32_t, std::int32_t> size = {parameter_int(texture->params, "width", 0),
                                                   parameter_int(texture->params, "height", 0)};
     if (const std::string* path = file_texture_path(*texture)) {
-        const std::string resolved = core::resolve_project_resource_path({}, *path).string();
+        const std::string resolved = core::resolve_project_resource_path(project_file, *path).string();
         core::pixel_data image = runtime::load_image_rgba(resolved.c_str());
         if (image.width > 0 && image.height > 0) size = {image.width, image.height};
         std::free(image.pixels);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,9 +82,11 @@ std::vector<std::string> inspector_blend_mode_labels();
 std::int32_t inspector_blend_mode_index(std::int32_t mode);
 
 // What a layer shows, as text, and the pixel size of its source texture (0 x 0
-// for none; a file texture's image decides when it decodes).
+// for none; a file texture's image decides when it decodes, its path resolved as
+// the project's file paths are, against `project_file`).
 std::string inspector_layer_source_label(const framebuffer_layer& layer, const project& p);
-std::pair<std::int32_t, std::int32_t> inspector_layer_source_size(const framebuffer_layer& layer, const project& p);
+std::pair<std::int32_t, std::int32_t> inspector_layer_source_size(const framebuffer_layer& layer, const project& p,
+                                                                  const std::filesystem::path& project_file);
 
 struct inspector_hsv {
     float h = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -99,6 +100,8 @@ public:
 
     const core::font* font = nullptr;
     const project* document = nullptr;  // the project given to open; read only
+    // The file the project was read from or saved to: the relative file paths it holds resolve against it.
+    const std::filesystem::path* project_file = nullptr;
     target_ref target;
     std::function<void(const values&)> on_apply;
     std::function<void()> on_browse;

@@ -192,7 +192,8 @@ void property_editor_dialog::fill_layer() {
     row_offset = 0.0f;
 
     // Source size and crop, in percent of the source.
-    const auto [w, h] = inspector_layer_source_size(stored, p);
+    const std::filesystem::path no_file;
+    const auto [w, h] = inspector_layer_source_size(stored, p, project_file != nullptr ? *project_file : no_file);
     const float sw = static_cast<float>(std::max(1, w));
     const float sh = static_cast<float>(std::max(1, h));
     float crop[4];

@@ -373,6 +373,7 @@ public:
     void open_video_export_dialog(const video_export::options& options,
                                   const std::vector<runtime::video_encoder_capability>& encoders) override;
     void hide_dialog(editor_dialog dialog) override;
+    void export_written(const std::filesystem::path& chosen) override;
     // ---- Project files: save, load, new and quit, asking first while changes are unsaved
     //      (editor_workspace_project_files.cpp) ----
     // The selected object asset of the editors (clamped by a cleanup).
@@ -387,7 +388,12 @@ public:
     void request_new_project();
     void request_load_project();
     void request_save_project();
+    // Quit, the close button and a window-close request: the unsaved-changes question, else (an export
+    // running) a plain question, else the editor closes at once.
     void request_quit();
+    // The quit question where nothing is unsaved (unsaved changes get "UNSAVED CHANGES"): it names a running
+    // export that quitting cancels.
+    void ask_to_quit();
     // What waits on the unsaved changes, in the question's words: the question names it and its Discard
     // button says what it does, so neither reads as being about a field.
     struct unsaved_question {

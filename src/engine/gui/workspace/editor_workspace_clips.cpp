@@ -113,9 +113,12 @@ void editor_workspace::add_audio_clip_to_scene(std::uint64_t audio_index, std::u
         }
     }
     if (audio_editor != nullptr) audio_editor->set_status("Placed in scene");
-    const double lo = span.lo;
-    show_status("", fmt::format("Placed '{}' in {} at {:.2f}-{:.2f}s", placed_name, scene_label, lo + local,
-                                lo + local + placed_length));
+    // In the scene's own times, as its explorer row reads; the timeline's as well where those differ.
+    const std::string in_scene = fmt::format("{:.2f}-{:.2f}s", local, local + placed_length);
+    const std::string on_timeline = fmt::format("{:.2f}-{:.2f}s", span.lo + local, span.lo + local + placed_length);
+    std::string text = fmt::format("Placed '{}' at {} of {}", placed_name, in_scene, scene_label);
+    if (on_timeline != in_scene) text += fmt::format(" ({} on the timeline)", on_timeline);
+    show_status("", text);
 }
 
 bool editor_workspace::add_timeline_clip(bool material, std::uint64_t scene_index, const std::string& target_id,

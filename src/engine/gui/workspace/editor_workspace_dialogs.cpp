@@ -138,6 +138,7 @@ void editor_workspace::setup_project_dialogs(toolkit::gui_manager& manager, cons
     video_dialog->set_on_export([w](const video_export::options& o) { w->app().start_video_export(o); });
     video_dialog->set_on_browse([w] { w->request_video_output(); });
     demo_dialog->set_on_export([w](const demo_export::options& o) { w->request_demo_export(o); });
+    inspector->project_file = &app_.project_path();
     inspector->on_apply = [w](const property_editor_values& v) {
         const timeline_command_result r = w->apply_property_editor_values(v);
         if (!r.ok && w->inspector != nullptr) w->inspector->refuse(r.message);
@@ -487,7 +488,6 @@ void editor_workspace::route_picker_select(const fs::path& path) {
 
 void editor_workspace::route_picker_export(const fs::path& path) {
     const std::int32_t request = take_request(file_picker_request);
-    remember_export_folder(path);
     if (request != picker_request::video_output) {
         app_.start_demo_export(path, pending_demo_options);
         return;
@@ -614,6 +614,8 @@ void editor_workspace::open_video_export_dialog(const video_export::options& opt
                                                 const std::vector<runtime::video_encoder_capability>& encoders) {
     if (video_dialog != nullptr) video_dialog->open(options, encoders);
 }
+
+void editor_workspace::export_written(const fs::path& chosen) { remember_export_folder(chosen); }
 
 void editor_workspace::hide_dialog(editor_dialog dialog) {
     if (dialog == editor_dialog::video_export && video_dialog != nullptr) video_dialog->close();

@@ -277,15 +277,45 @@ void editor_workspace::request_save_project() {
                         "SAVE PROJECT");
 }
 
+namespace {
+
+// A quit ends the export running in the background: the question says so.
+std::string running_export_notice(const ZudaDedudoApp& app) {
+    const bool video = app.video_export_pending(), demo = app.demo_export_pending();
+    if (video && demo) return "The running video and demo exports will be cancelled.";
+    if (video || demo) return fmt::format("The running {} export will be cancelled.", video ? "video" : "demo");
+    return {};
+}
+
+std::string with_notice(std::string text, const std::string& notice) {
+    return notice.empty() ? text : text + "\n\n" + notice;
+}
+
+}  // namespace
+
 void editor_workspace::request_quit() {
-    ask_unsaved_changes_then([w = this] { w->app().quit(); },
-                             {"Quit with unsaved changes: save them first, discard them and quit, or cancel?",
-                              "Discard and quit",
-                              "The editor stays open until the project is saved, so the changes are not lost."});
+    const std::string notice = running_export_notice(app_);
+    if (!notice.empty() && !app_.history().has_unsaved_changes() && messages != nullptr) {
+        ask_to_quit();
+        return;
+    }
+    ask_unsaved_changes_then(
+        [w = this] { w->app().quit(); },
+        {with_notice("Quit with unsaved changes: save them first, discard them and quit, or cancel?", notice),
+         "Discard and quit", "The editor stays open until the project is saved, so the changes are not lost."});
+}
+
+void editor_workspace::ask_to_quit() {
+    if (messages == nullptr) return;
+    messages->show_confirm("QUIT DEMO ENGINE",
+                           with_notice("Are you sure you want to quit ZudaDedudo?", running_export_notice(app_)), "QUIT",
+                           "CANCEL", [w = this] { w->app().quit(); }, nullptr);
+    bring_control_to_front(messages);
 }
 
 bool editor_workspace::window_close_requested() {
-    if (!app_.history().has_unsaved_changes() || messages == nullptr) return true;
+    const bool asks = app_.history().has_unsaved_changes() || !running_export_notice(app_).empty();
+    if (!asks || messages == nullptr) return true;
     request_quit();
     return false;
 }
@@ -308,10 +338,7 @@ void editor_workspace::handle_escape() {
         request_quit();
         return;
     }
-    messages->show_confirm("QUIT DEMO ENGINE",
-                           "Are you sure you want to quit ZudaDedudo?\n\nUnsaved project changes will be lost.", "QUIT",
-                           "CANCEL", [w = this] { w->app().quit(); }, nullptr);
-    bring_control_to_front(messages);
+    ask_to_quit();
 }
 
 bool editor_workspace::quit_on_escape() {

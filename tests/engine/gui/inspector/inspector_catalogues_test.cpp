@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <string>
 #include <variant>
 
 #include "engine/effects/procedural_effect_registry.h"
 #include "engine/project/every_record_project.h"
 #include "engine/project/modifier.h"
 #include "engine/project/project.h"
+#include "platform/test_png_writer.h"
 
 namespace engine = velmar::gamedev::engine;
 namespace egui = velmar::gamedev::engine::gui;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -198,11 +203,34 @@ TEST(InspectorCatalogues, BlendModesEffectsAndLayerSources) {
     EXPECT_EQ(egui::inspector_layer_source_label(image, p), "tex_marble");
     image.source_asset_id = "missing";
     EXPECT_EQ(egui::inspector_layer_source_label(image, p), "missing");
-    EXPECT_EQ(egui::inspector_layer_source_size(image, p), std::make_pair(0, 0));
+    EXPECT_EQ(egui::inspector_layer_source_size(image, p, {}), std::make_pair(0, 0));
     image.source_asset_id.clear();
     EXPECT_EQ(egui::inspector_layer_source_label(image, p), "None");
-    EXPECT_EQ(egui::inspector_layer_source_size(layers[1], p), std::make_pair(256, 128));
-    EXPECT_EQ(egui::inspector_layer_source_size(layers[0], p), std::make_pair(0, 0));
+    EXPECT_EQ(egui::inspector_layer_source_size(layers[1], p, {}), std::make_pair(256, 128));
+    EXPECT_EQ(egui::inspector_layer_source_size(layers[0], p, {}), std::make_pair(0, 0));
+}
+
+// A file texture's path is the project's: its image is read beside the project file, whatever the working
+// folder, as every other path the project holds.
+TEST(InspectorCatalogues, AFileSourceIsReadBesideTheProjectNotTheWorkingFolder) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "inspector-source-size";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "textures");
+    velmar::gamedev::testing::write_test_png(folder / "textures" / "source_logo.png", 24, 12, 6, {});
+    engine::project p;
+    engine::texture_asset logo;
+    logo.id = "logo";
+    logo.params = {{"template_id", std::string("texture.file")},
+                   {"path", std::string("textures/source_logo.png")},
+                   {"width", std::int32_t{256}},
+                   {"height", std::int32_t{256}}};
+    p.resources.textures = {logo};
+    engine::framebuffer_layer layer;
+    layer.source_type = engine::framebuffer_layer_source_type::image;
+    layer.source_asset_id = "logo";
+    ASSERT_NE(fs::current_path(), folder);
+    EXPECT_EQ(egui::inspector_layer_source_size(layer, p, folder / "demo.qdy.txt"), std::make_pair(24, 12));
+    fs::remove_all(folder);
 }
 
 TEST(InspectorCatalogues, Rgb8ToHsv) {

@@ -304,7 +304,7 @@ TEST(explorer_actions, audio_goes_to_the_playback_time_or_the_scene_start) {
 
 // A clip added to a scene starts inside it: at the playhead when the playhead is in that scene, else at the
 // scene's start; it plays there through the evaluation the preview and the exports use, and the status line
-// says where it went.
+// says where it went in the scene's own times (as the explorer's row reads), with the timeline's where they differ.
 TEST(explorer_actions, audio_added_to_a_scene_starts_inside_it_and_plays_there) {
     struct placement {
         const char* what;
@@ -313,10 +313,11 @@ TEST(explorer_actions, audio_added_to_a_scene_starts_inside_it_and_plays_there) 
         double start;        // scene-relative
         std::string status;  // the status line
     } cases[] = {
-        {"playhead in a later scene", 0, 15.04f, 0.0, "Placed 'Outro Clip' in One at 0.00-10.00s"},
-        {"playhead at the scene's end", 0, 10.0f, 0.0, "Placed 'Outro Clip' in One at 0.00-10.00s"},
-        {"playhead in an earlier scene", 1, 4.0f, 0.0, "Placed 'Outro Clip' in Two at 10.00-20.00s"},
-        {"playhead in the scene", 1, 13.0f, 3.0, "Placed 'Outro Clip' in Two at 13.00-20.00s"},
+        {"playhead in a later scene", 0, 15.04f, 0.0, "Placed 'Outro Clip' at 0.00-10.00s of One"},
+        {"playhead at the scene's end", 0, 10.0f, 0.0, "Placed 'Outro Clip' at 0.00-10.00s of One"},
+        {"playhead in an earlier scene", 1, 4.0f, 0.0,
+         "Placed 'Outro Clip' at 0.00-10.00s of Two (10.00-20.00s on the timeline)"},
+        {"playhead in the scene", 1, 13.0f, 3.0, "Placed 'Outro Clip' at 3.00-10.00s of Two (13.00-20.00s on the timeline)"},
     };
     for (const placement& c : cases) {
         SCOPED_TRACE(c.what);

@@ -36,6 +36,7 @@
 #include "platform/key_codes.h"
 #include "platform/test_png_writer.h"
 #include "platform/test_wav_writer.h"
+#include "held_exports.h"
 #include "project_dialogs_rig.h"
 
 namespace workspace_test {
@@ -226,7 +227,7 @@ TEST(ProjectDialogs, EveryPickerRequestIsRoutedToWhoAskedAndResetAfterwards) {
 }
 
 // A full path typed or pasted into the name box replaces the shown folder: LOAD PROJECT loads that file and
-// EXPORT DEMO exports there (its folder is the one the next export proposes).
+// EXPORT DEMO exports there (its folder is the one the next export proposes once an export there succeeded).
 TEST(ProjectDialogs, AFullPathTypedIntoThePickerLoadsOrExportsThere) {
     dialogs_rig r("typed-path", valid_project());
     const fs::path shelf = r.fixture.home() / "shelf";
@@ -255,6 +256,10 @@ TEST(ProjectDialogs, AFullPathTypedIntoThePickerLoadsOrExportsThere) {
     r.w->request_demo_export(engine::demo_export::options{});
     type_and_confirm(shelf / "Typed Demo");
     EXPECT_EQ(r.demo_jobs, 1) << "the demo export was started";
+    r.w->request_demo_export(engine::demo_export::options{});
+    EXPECT_NE(r.w->file_picker->current_folder, shelf) << "it could not start: no export succeeded there";
+    r.escape();
+    r.w->export_written(shelf / "Typed Demo");
     r.w->request_demo_export(engine::demo_export::options{});
     EXPECT_EQ(r.w->file_picker->current_folder, shelf);
     r.escape();
@@ -679,7 +684,23 @@ void export_jobs_without_threads(dialogs_rig& r, int* jobs = nullptr) {
     };
 }
 
+<<<<<<< HEAD
 // An earlier "clip.mp4" and earlier takes, "take.mp4" and "Loud.MP4".
+=======
+// Video settings a user set by hand, none of them the dialog's first: 640 x 360 at 25 FPS, quality 3, silent.
+engine::video_export::options typed_video_settings(const fs::path& output) {
+    engine::video_export::options o;
+    o.output_path = output;
+    o.width = 640;
+    o.height = 360;
+    o.fps = 25;
+    o.quality = 3;
+    o.include_audio = false;
+    return o;
+}
+
+// An earlier "clip.mp4" and an earlier take, "take.mp4".
+>>>>>>> h121dialogs
 fs::path folder_with_an_earlier_clip(dialogs_rig& r) {
     const fs::path folder = r.fixture.home() / "clips";
     fs::create_directories(folder);
@@ -731,13 +752,7 @@ TEST(ProjectDialogs, AVideoOutputTypedOverAnExistingFileIsAskedAboutUnderTheWrit
     for (const video_name_case& c : video_names) {
         SCOPED_TRACE(c.typed);
         jobs = 0;
-        engine::video_export::options o;
-        o.width = 640;
-        o.height = 360;
-        o.fps = 25;
-        o.quality = 3;
-        o.include_audio = false;
-        r.w->video_dialog->open(o, {});
+        r.w->video_dialog->open(typed_video_settings({}), {});
         r.w->video_dialog->output_box->set_text((folder / c.typed).string());
         const fs::path written = folder / c.written;
         r.w->video_dialog->press_export();
@@ -818,6 +833,31 @@ TEST(ProjectDialogs, ReplaceVideoTakesOnlyADeliberateAnswer) {
     EXPECT_EQ(jobs, 1);
     std::ifstream earlier(folder / "clip.mp4");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier export");
+}
+
+// A video export that fails as it starts (a folder it cannot write into) brings the Export Video dialog back
+// as the user set it, under the message that says why: Escape puts the message away and leaves the dialog.
+TEST(ProjectDialogs, AVideoExportThatFailsBringsItsDialogBackAsTheUserSetIt) {
+    dialogs_rig r("video-fails", valid_project());
+    held_exports held(r.app());
+    const engine::video_export::options o = typed_video_settings("/proc/self/take.mp4");
+    r.w->video_dialog->open(o, {});
+    r.w->video_dialog->press_export();
+    ASSERT_TRUE(r.app().video_export_pending());
+    held.release_and_finish();
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_EQ(r.w->messages->panel.title, "EXPORT FAILED");
+    ASSERT_TRUE(r.w->video_dialog->is_open());
+    const engine::video_export::options back = r.w->video_dialog->read_options();
+    EXPECT_EQ(back.output_path, o.output_path);
+    EXPECT_EQ(back.width, 640);
+    EXPECT_EQ(back.height, 360);
+    EXPECT_EQ(back.fps, 25);
+    EXPECT_EQ(back.quality, 3);
+    EXPECT_FALSE(back.include_audio);
+    r.escape();
+    EXPECT_FALSE(r.w->messages->is_open());
+    EXPECT_TRUE(r.w->video_dialog->is_open());
 }
 
 TEST(ProjectDialogs, CleanupRemovesWhatIsStillUnusedAsOneUndoableStep) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
 #include "platform/test_png_writer.h"
+#include "held_exports.h"
 #include "project_dialogs_rig.h"
 
 namespace workspace_test {
@@ -247,6 +250,104 @@ TEST(ProjectFiles, AWindowCloseRequestAsksWhileChangesAreUnsaved) {
     running_loop loop;
     EXPECT_FALSE(r.app().host().on_close_request());
     EXPECT_EQ(r.w->messages->panel.title, "UNSAVED CHANGES");
+    r.answer("Discard and quit");
+    EXPECT_FALSE(rt::window_running);
+}
+
+// The quit question speaks of unsaved changes only while the history has some: not on a project just made,
+// saved, or undone back to its saved state.
+TEST(ProjectFiles, TheQuitQuestionSpeaksOfUnsavedChangesOnlyWhileThereAreSome) {
+    dialogs_rig r("quit-sentence", valid_project());
+    running_loop loop;
+    const auto escape_asks = [&r](const std::string& title, const std::string& text) {
+        r.w->handle_escape();
+        ASSERT_TRUE(r.w->messages->is_open());
+        EXPECT_EQ(r.w->messages->panel.title, title);
+        EXPECT_EQ(r.w->messages->message_label->text(), text);
+        r.w->messages->close();
+    };
+    const std::string plain = "Are you sure you want to quit ZudaDedudo?";
+    const std::string unsaved = "Quit with unsaved changes: save them first, discard them and quit, or cancel?";
+    escape_asks("QUIT DEMO ENGINE", plain);
+    rename_first_scene(r, "Changed");
+    escape_asks("UNSAVED CHANGES", unsaved);
+    ASSERT_TRUE(r.w->undo());
+    escape_asks("QUIT DEMO ENGINE", plain);
+    rename_first_scene(r, "Changed again");
+    ASSERT_TRUE(r.w->save_project_as(r.fixture.home() / "saved.qdy.txt"));
+    escape_asks("QUIT DEMO ENGINE", plain);
+    EXPECT_TRUE(rt::window_running);
+}
+
+// A video export of the project to `output`, small and silent.
+void start_video_export(dialogs_rig& r, const fs::path& output) {
+    engine::video_export::options o;
+    o.output_path = output;
+    o.width = 16;
+    o.height = 16;
+    o.fps = 10;
+    o.include_audio = false;
+    r.app().start_video_export(o);
+}
+
+// Escape in an export's progress window does what its close button does: the export is cancelled (its own
+// message says so) and the Escape is taken, so the editor asks no quit question.
+TEST(ProjectFiles, EscapeInAnExportsProgressCancelsTheExportAndAsksNothing) {
+    for (const bool video : {true, false}) {
+        SCOPED_TRACE(video ? "video" : "demo");
+        dialogs_rig r(video ? "escape-video-export" : "escape-demo-export", valid_project());
+        running_loop loop;
+        held_exports held(r.app());
+        const fs::path output = r.fixture.home() / (video ? "take.mp4" : "Demo");
+        if (video) start_video_export(r, output);
+        else r.app().start_demo_export(output, engine::demo_export::options{});
+        ASSERT_TRUE(r.w->loading_dialog->is_open());
+        r.escape();
+        EXPECT_TRUE(r.manager.key_consumed(rt::key_code::escape));
+        r.w->handle_escape();
+        EXPECT_FALSE(r.w->messages->is_open()) << r.w->messages->panel.title;
+        EXPECT_FALSE(r.w->loading_dialog->is_open());
+        held.release_and_finish();
+        ASSERT_TRUE(r.w->messages->is_open());
+        EXPECT_EQ(r.w->messages->panel.title, "EXPORT CANCELLED");
+        EXPECT_TRUE(rt::window_running);
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+// Every way to quit while an export runs asks first and says that the export will be cancelled; Cancel
+// keeps the editor and the export, the answer that quits ends both.
+TEST(ProjectFiles, AQuitWhileAnExportRunsSaysTheExportWillBeCancelled) {
+    dialogs_rig r("quit-while-exporting", valid_project());
+    running_loop loop;
+    held_exports held(r.app());
+    start_video_export(r, r.fixture.home() / "take.mp4");
+    ASSERT_TRUE(r.app().video_export_pending());
+    const struct {
+        const char* what;
+        bool unsaved;
+        std::function<void()> quit;
+    } ways[] = {
+        {"window close request", false, [&] { EXPECT_FALSE(r.app().host().on_close_request()); }},
+        {"close button or FILE Quit", false, [&] { r.w->request_quit(); }},
+        {"Escape", false, [&] { r.w->handle_escape(); }},
+        {"window close request, unsaved", true, [&] { EXPECT_FALSE(r.app().host().on_close_request()); }},
+        {"Escape, unsaved", true, [&] { r.w->handle_escape(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        if (way.unsaved && !r.history().has_unsaved_changes()) rename_first_scene(r, "Unsaved");
+        way.quit();
+        ASSERT_TRUE(r.w->messages->is_open());
+        EXPECT_EQ(r.w->messages->panel.title, way.unsaved ? "UNSAVED CHANGES" : "QUIT DEMO ENGINE");
+        const std::string text = r.w->messages->message_label->text();
+        EXPECT_NE(text.find("The running video export will be cancelled."), std::string::npos) << text;
+        EXPECT_EQ(text.find("nsaved") != std::string::npos, way.unsaved) << text;
+        r.answer(way.unsaved ? "Cancel" : "CANCEL");
+        EXPECT_TRUE(rt::window_running);
+        EXPECT_TRUE(r.app().video_export_pending());
+    }
+    r.w->request_quit();
     r.answer("Discard and quit");
     EXPECT_FALSE(rt::window_running);
 }
@@ -1199,6 +1300,33 @@ TEST(ProjectFiles, PresetsAndMeshesSavedUnderABareNameGetTheirKindsSuffix) {
 // After the sample is loaded from the program's own resources, the exports propose the user's projects
 // folder (the next build may replace the program's resources), then the folder last exported to; a folder
 // the user exported or saved to inside the program's resources is not proposed again.
+// An export that failed leaves the proposed export folder as it was: the next export picker opens where an
+// export last succeeded (else in the user's projects folder), not in the folder that failed.
+TEST(ProjectFiles, AFailedExportsFolderIsNotProposedForTheNext) {
+    dialogs_rig r("failed-export-folder", valid_project());
+    const fs::path user_projects = r.fixture.home() / "data" / "tindrel" / "projects";
+    const fs::path failing = r.fixture.home() / "failing";
+    fs::create_directories(failing);
+    r.app().demo_export_job_setup = [](engine::demo_export::demo_export_job& job) {
+        job.set_thread_launcher([](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread");
+        });
+    };
+    r.w->request_demo_export(engine::demo_export::options{});
+    pick_in(r, failing, "Demo");
+    ASSERT_TRUE(r.w->messages->is_open());
+    EXPECT_EQ(r.w->messages->panel.title, "EXPORT FAILED");
+    r.answer("OK");
+    r.w->file_menu_command(6);
+    EXPECT_EQ(r.w->video_dialog->read_options().output_path.parent_path(), user_projects);
+    r.w->video_dialog->on_browse();
+    EXPECT_EQ(r.w->file_picker->current_folder, user_projects);
+    r.escape();
+    r.w->video_dialog->close();
+    r.w->request_demo_export(engine::demo_export::options{});
+    EXPECT_EQ(r.w->file_picker->current_folder, user_projects);
+}
+
 TEST(ProjectFiles, ExportsAndSavesAreNeverProposedInTheProgramsResources) {
     dialogs_rig r("export-folder", valid_project());
     const fs::path home = r.fixture.home();
@@ -1236,7 +1364,8 @@ TEST(ProjectFiles, ExportsAndSavesAreNeverProposedInTheProgramsResources) {
     EXPECT_EQ(video_picker_folder(), std::make_pair(user_projects / video_name, user_projects));
     EXPECT_EQ(demo_picker_folder(), user_projects);
 
-    // A video output chosen in the user's folder: both exports start there, in this session and the next.
+    // A video output chosen in the user's folder and exported there: both exports start there, in this
+    // session and the next. A folder only chosen is no folder exported to.
     const fs::path exports = home / "exports";
     fs::create_directories(exports);
     r.w->file_menu_command(6);
@@ -1245,6 +1374,8 @@ TEST(ProjectFiles, ExportsAndSavesAreNeverProposedInTheProgramsResources) {
     ASSERT_TRUE(r.w->video_dialog->is_open());
     EXPECT_EQ(r.w->video_dialog->read_options().output_path, exports / "take.mp4");
     r.w->video_dialog->close();
+    EXPECT_EQ(demo_picker_folder(), user_projects);
+    r.w->export_written(exports / "take.mp4");  // as the application reports the finished movie
     EXPECT_EQ(video_picker_folder(), std::make_pair(exports / video_name, exports));
     EXPECT_EQ(demo_picker_folder(), exports);
     {
@@ -1254,11 +1385,12 @@ TEST(ProjectFiles, ExportsAndSavesAreNeverProposedInTheProgramsResources) {
         next.w.file_picker->close();
     }
 
-    // The user picks the program's own resources for an export: it is not proposed afterwards.
+    // The user exports into the program's own resources: it is not proposed afterwards.
     r.w->file_menu_command(6);
     r.w->video_dialog->on_browse();
     pick_in(r, bundled, "take");
     r.w->video_dialog->close();
+    r.w->export_written(bundled / "take.mp4");
     EXPECT_EQ(video_picker_folder(), std::make_pair(user_projects / video_name, user_projects));
     EXPECT_EQ(demo_picker_folder(), user_projects);
     // A video output typed into the program's resources: the picker still opens in the user's folder.

@@ -37,6 +37,7 @@
 #include "core/typed_number.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/gui/dialogs/project_settings_dialog.h"
+#include "engine/gui/dialogs/resource_cleanup_dialog.h"
 #include "engine/gui/dialogs/scene_manager_dialog.h"
 #include "engine/gui/inspector/property_editor_dialog.h"
 #include "engine/gui/timeline/keyframe_editor_base.h"
@@ -58,6 +59,7 @@
 #include "engine/timeline/scene_evaluation.h"
 #include "gui/gui_dropdown.h"
 #include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
 #include "gui/gui_slider.h"
 #include "gui/keyboard_focus.h"
 #include "platform/key_codes.h"
@@ -1513,6 +1515,17 @@ struct walker {
         if (!same) fail("the explorer's rows differ from the rows its nodes lay out");
     }
 
+    // Escape's quit question speaks of unsaved changes exactly while the history has them.
+    void check_quit_question() {
+        if (r.w->messages->is_open() || r.w->cleanup_dialog->visible || r.manager.key_consumed(key_code::escape)) return;
+        r.w->handle_escape();
+        if (!r.w->messages->is_open()) return fail("Escape asked no quit question");
+        const std::string text = r.w->messages->message_label->text();
+        r.w->messages->close();
+        if ((text.find("nsaved") != std::string::npos) != r.history().has_unsaved_changes())
+            fail(fmt::format("the quit question says \"{}\" while unsaved is {}", text, r.history().has_unsaved_changes()));
+    }
+
     void run_step() {
         const std::string before = text_of(r.project());
         const engine::project before_step = r.project();
@@ -1555,6 +1568,7 @@ struct walker {
         if (!failed) check_rows_rebuilt();
         if (!failed) check_explorer_rows();
         if (!failed && choice >= 99 && choice < 105) check_runtime_meshes(before_step);
+        if (!failed) check_quit_question();
         if (choice >= 105) return;
         if (failed) return;
         // An undo or redo in the step moves Redo by itself, after whatever the step changed first.
