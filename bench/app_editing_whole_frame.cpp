@@ -9,6 +9,9 @@
 // Also the processor time of an idle editor over 10 s of wall time after its first picture (the frames that
 // draw it are counted apart), with the loop waiting for input and (sleeps=0) drawing and rendering the
 // preview every pass as it did before it could wait; and the work of idle frames in each mode.
+//
+// And a burst of keys on a slow view: the sample's Bent Ring at 1024 x 1024 segments (2,097,152 triangles) open
+// in the modeler, End and 38 digits typed 5 ms apart and read by one frame, against one key a frame.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -16,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +35,8 @@
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
 #include "gui/gui_tree_view.h"
+#include "platform/input_events.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
 #include "platform/window_loop.h"
 
@@ -62,6 +69,7 @@ struct looping_editor {
     started_editor e;
     std::vector<step> script;
     std::function<bool()> keep_running;
+    std::function<void()> before_frame;
     std::function<void()> after_frame;
     std::size_t next = 0;
     double press_clock = 100.0;
@@ -105,6 +113,7 @@ struct looping_editor {
         }
         // As the editor was before it could sleep: every pass renders the preview again.
         if (l.renders_every_pass) l.e.app->note_preview_change();
+        if (l.before_frame) l.before_frame();
         const std::uint64_t reuses = l.e.app->preview_reuses();
         l.e.app->on_frame();
         l.rendered_last = l.e.app->preview_reuses() == reuses;
@@ -419,5 +428,86 @@ BENCHMARK(idle_frames_per_mode)
     ->ArgNames({"project", "mode"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The sample with its Bent Ring at 1024 x 1024 segments, written beside the scratch home.
+fs::path sample_with_a_dense_ring(const fs::path& folder) {
+    std::ifstream in(fs::path(TINDREL_SOURCE_DIR) / "Resources/projects/sample_demo.qdy.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    const std::size_t ring = s.find("name \"Bent Ring\"");
+    for (const char* param : {"param \"major_segments\" int ", "param \"minor_segments\" int "}) {
+        const std::size_t at = s.find(param, ring);
+        if (ring == std::string::npos || at == std::string::npos) return {};
+        const std::size_t value = at + std::string(param).size();
+        s.replace(value, s.find('\n', value) - value, "1024");
+    }
+    const fs::path file = folder / "dense_ring.qdy.txt";
+    std::ofstream(file) << s;
+    return file;
+}
+
+// A burst on the slow view: the Bent Ring at 1024 x 1024 segments open in the modeler, and each iteration one
+// frame through the window loop that reads `keys` key-downs (End, then digits with their text) stamped 5 ms
+// apart, as a typist on that view leaves them: a GUI pass for each. `frame_ms` is the frame's mean time.
+void modeler_key_burst(benchmark::State& state) {
+    const int keys = static_cast<int>(state.range(0));
+    looping_editor l;
+    const fs::path file = sample_with_a_dense_ring(l.e.home.path);
+    if (file.empty()) {
+        state.SkipWithError("the sample has no Bent Ring");
+        return;
+    }
+    l.e.load(file);
+    const project& p = l.e.app->project();
+    std::uint64_t ring = p.resources.object_assets.size();
+    for (std::size_t i = 0; i < p.resources.object_assets.size(); ++i)
+        if (p.resources.object_assets[i].name == "Bent Ring") ring = i;
+    engine::gui::editor_workspace& w = *l.e.workspace;
+    w.open_mesh_editor(ring, true);
+    const clock_type::time_point start = clock_type::now();
+    l.keep_running = [&] {
+        return l.e.app->idle_wait_seconds() <= 0.0 && clock_type::now() < start + std::chrono::seconds(600);
+    };
+    if (l.run(false) != 0 || w.mesh_editor == nullptr) {
+        state.SkipWithError("no window, presenter or modeler");
+        return;
+    }
+    state.counters["triangles"] = static_cast<double>(w.mesh_editor->preview_panel.triangle_count);
+    // The digits go down on one key (the platform's "1"), the pointer away from the views.
+    constexpr std::uint16_t digit_key = 18;
+    std::vector<double> frames;
+    clock_type::time_point frame_start{};
+    l.before_frame = [&] {
+        const double now = std::chrono::duration<double>(clock_type::now().time_since_epoch()).count();
+        for (int i = 0; i < keys; ++i) {
+            runtime::input_event e;
+            e.type = runtime::input_event::kind::key_down;
+            e.time = now - 0.005 * static_cast<double>(keys - i);
+            e.code = i == 0 ? runtime::key_code::end : digit_key;
+            runtime::record_input_event(runtime::frame_events, core::mouse, e);
+            runtime::key_down(runtime::keyboard, e.code, 0, false, e.time);
+            if (i == 0) continue;
+            const std::string digit(1, static_cast<char>('0' + i % 10));
+            e.type = runtime::input_event::kind::text;
+            runtime::record_input_event(runtime::frame_events, core::mouse, e, digit);
+            runtime::append_typed_text(runtime::keyboard, digit);
+        }
+        frame_start = clock_type::now();
+    };
+    l.after_frame = [&] {
+        frames.push_back(ms_between(frame_start, clock_type::now()));
+        for (const std::uint16_t code : {runtime::key_code::end, digit_key}) runtime::key_up(runtime::keyboard, code, 0);
+    };
+    l.keep_running = [&] { return state.KeepRunning(); };
+    if (l.run(false) != 0) {
+        state.SkipWithError("no window or presenter");
+        return;
+    }
+    double sum = 0.0;
+    for (double ms : frames) sum += ms;
+    state.counters["frame_ms"] = frames.empty() ? 0.0 : sum / static_cast<double>(frames.size());
+}
+BENCHMARK(modeler_key_burst)->Arg(1)->Arg(39)->ArgNames({"keys"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

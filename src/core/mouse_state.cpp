@@ -35,11 +35,12 @@ void mouse_button_down_at(mouse_state& s, std::uint8_t button, float x, float y,
     s.down[button] = true;
 }
 
-void mouse_button_up_at(mouse_state& s, std::uint8_t button, float x, float y) {
+void mouse_button_up_at(mouse_state& s, std::uint8_t button, float x, float y, double now) {
     mouse_move_to(s, x, y);
     if (button > 2) return;
     s.released[button] = s.released[button] || s.down[button];
     s.down[button] = false;
+    s.last_release_time[button] = now;
 }
 
 void mouse_button_down(std::uint8_t button, float x, float y) {
@@ -48,7 +49,11 @@ void mouse_button_down(std::uint8_t button, float x, float y) {
     mouse_button_down_at(mouse, button, x, y, now);
 }
 
-void mouse_button_up(std::uint8_t button, float x, float y) { mouse_button_up_at(mouse, button, x, y); }
+void mouse_button_up(std::uint8_t button, float x, float y) {
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    mouse_button_up_at(mouse, button, x, y, now);
+}
 
 void clear_mouse_frame(mouse_state& s) {
     for (int i = 0; i < 3; ++i) {

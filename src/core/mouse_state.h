@@ -27,6 +27,8 @@ struct mouse_state {
     double last_click_time[3] = {-1.0, -1.0, -1.0};
     float last_click_x[3] = {0.0f, 0.0f, 0.0f};
     float last_click_y[3] = {0.0f, 0.0f, 0.0f};
+    // Each button's latest release at its own time (-1 where none was timed).
+    double last_release_time[3] = {-1.0, -1.0, -1.0};
 };
 
 // The process-wide pointer state.
@@ -39,7 +41,7 @@ void mouse_button_up(std::uint8_t button, float x, float y);
 // The same on any record with an explicit time in seconds. A press is a double click when it follows the
 // button's previous press within the interval and the distance.
 void mouse_button_down_at(mouse_state& state, std::uint8_t button, float x, float y, double now);
-void mouse_button_up_at(mouse_state& state, std::uint8_t button, float x, float y);
+void mouse_button_up_at(mouse_state& state, std::uint8_t button, float x, float y, double now = -1.0);
 // A pointer move: dx, dy from the previous position.
 void mouse_move_to(mouse_state& state, float x, float y);
 // End of frame: clears pressed, released, double_clicked, wheel and dx, dy.

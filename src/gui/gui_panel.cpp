@@ -707,6 +707,9 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     child_ctx.surface = buffer.get();
     child_ctx.delta_time = ctx.delta_time;
     child_ctx.now = ctx.now;
+    child_ctx.last_shown = ctx.last_shown;
+    // A pass nobody sees is one for the children too: a costly child (a mesh's views) leaves its drawing out.
+    child_ctx.unseen = ctx.unseen;
     child_ctx.keyboard = ctx.keyboard;
     child_ctx.origin_x = ctx.origin_x + x;
     child_ctx.origin_y = ctx.origin_y + y;
@@ -801,7 +804,8 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     if (outside_drawn_on) restore_rows_outside_view(view_top, view_bottom);
     running_children_ = false;
     child_overlay_owner = tracked && tracked->has_overlay() ? tracked : nullptr;
-    drawn_valid_ = recording && !child_overlay_owner && pending_child_front_.empty();
+    // What an unseen pass drew is not what a seen one would (a costly child left its drawing out): not kept.
+    drawn_valid_ = recording && !ctx.unseen && !child_overlay_owner && pending_child_front_.empty();
     if (!pending_child_front_.empty()) {
         std::vector<gui_control*> moves;
         moves.swap(pending_child_front_);
@@ -817,6 +821,8 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         o.surface = ctx.surface;
         o.delta_time = ctx.delta_time;
         o.now = ctx.now;
+        o.last_shown = ctx.last_shown;
+        o.unseen = ctx.unseen;
         o.keyboard = ctx.keyboard;
         o.pointer = ctx.pointer ? &local_pointer : nullptr;
         o.origin_x = x;
@@ -832,6 +838,8 @@ void gui_panel::draw_overlay(const frame_context& ctx) {
     o.surface = ctx.surface;
     o.delta_time = ctx.delta_time;
     o.now = ctx.now;
+    o.last_shown = ctx.last_shown;
+    o.unseen = ctx.unseen;
     o.keyboard = ctx.keyboard;
     if (ctx.pointer) {
         local = *ctx.pointer;

@@ -89,7 +89,7 @@ void apply_input_event(const input_events& record, const input_event& e, keyboar
     using kind = input_event::kind;
     switch (e.type) {
         case kind::key_down: key_down(keyboard, e.code, e.modifiers, e.repeat, e.time); break;
-        case kind::key_up: key_up(keyboard, e.code, e.modifiers); break;
+        case kind::key_up: key_up(keyboard, e.code, e.modifiers, e.time); break;
         case kind::text: {
             const std::size_t begin = std::min<std::size_t>(e.text_begin, record.text.size());
             const std::size_t end = std::clamp<std::size_t>(e.text_end, begin, record.text.size());
@@ -98,7 +98,7 @@ void apply_input_event(const input_events& record, const input_event& e, keyboar
         }
         case kind::pointer_move: core::mouse_move_to(pointer, e.x, e.y); break;
         case kind::button_down: core::mouse_button_down_at(pointer, e.button, e.x, e.y, e.time); break;
-        case kind::button_up: core::mouse_button_up_at(pointer, e.button, e.x, e.y); break;
+        case kind::button_up: core::mouse_button_up_at(pointer, e.button, e.x, e.y, e.time); break;
         case kind::wheel:
             pointer.wheel_x = 0.0f;
             pointer.wheel_y = e.y;

@@ -37,15 +37,17 @@ void key_down(keyboard_state& state, std::uint16_t code, int modifiers, bool rep
     key.pressed = key.pressed || !repeat;
     key.down = true;
     key.released = false;
+    key.down_time = time;
     set_modifiers(key, modifiers);
     if (state.presses.size() < max_key_presses_per_frame)
         state.presses.push_back({code, modifiers, state.text_input.size(), repeat, time});
 }
 
-void key_up(keyboard_state& state, std::uint16_t code, int modifiers) {
+void key_up(keyboard_state& state, std::uint16_t code, int modifiers, double time) {
     key_state& key = state.keys[code];
     key.released = key.released || key.down;
     key.down = false;
+    key.up_time = time;
     if (!key.pressed) set_modifiers(key, modifiers);
 }
 

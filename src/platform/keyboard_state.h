@@ -9,7 +9,9 @@
 namespace velmar::gamedev::runtime {
 
 // One key by its key code. pressed and released are edges since the last frame clear (an auto-repeat is no
-// press); the modifier flags are the modifier keys' state at the key's last event.
+// press); the modifier flags are the modifier keys' state at the key's last event. down_time is the key's last
+// down event (an auto-repeat included: the latest it was known held), up_time its last release, each at the
+// event's own time (0 where the record had none).
 struct key_state {
     bool down = false;
     bool pressed = false;
@@ -18,6 +20,8 @@ struct key_state {
     bool control = false;
     bool alt = false;
     bool command = false;
+    double down_time = 0.0;
+    double up_time = 0.0;
 };
 
 // Modifier bits as read_modifiers() reports them.
@@ -58,9 +62,9 @@ bool is_key_pressed(const keyboard_state& state, std::uint16_t code);
 // event is appended to presses) or up (released only when it was down). Both edges last
 // until the frame clear, so a tap within one poll shows as pressed and released. modifiers holds
 // modifier_bit values; a key that went down in this frame keeps those of its press when it goes up, so a
-// chord released within one poll still reads as the chord. time (seconds) stamps the press.
+// chord released within one poll still reads as the chord. time (seconds) stamps the event.
 void key_down(keyboard_state& state, std::uint16_t code, int modifiers, bool repeat = false, double time = 0.0);
-void key_up(keyboard_state& state, std::uint16_t code, int modifiers);
+void key_up(keyboard_state& state, std::uint16_t code, int modifiers, double time = 0.0);
 
 // Appends the characters 32..126 of typed text; every other byte (control characters, UTF-8 sequences
 // of accented letters) is left out.

@@ -170,7 +170,7 @@ input_result translate_input_event(const SDL_Event& e, const input_targets& t) {
             if (e.type == SDL_KEYDOWN)
                 key_down(*t.keyboard, code, modifiers, event.repeat, event.time);
             else
-                key_up(*t.keyboard, code, modifiers);
+                key_up(*t.keyboard, code, modifiers, event.time);
             return input_result::none;
         }
         case SDL_TEXTINPUT:
@@ -205,7 +205,7 @@ input_result translate_input_event(const SDL_Event& e, const input_targets& t) {
                 core::mouse_button_down_at(*t.mouse, b, static_cast<float>(p.x), static_cast<float>(p.y), event.time);
                 return input_result::button_down;
             }
-            core::mouse_button_up_at(*t.mouse, b, static_cast<float>(p.x), static_cast<float>(p.y));
+            core::mouse_button_up_at(*t.mouse, b, static_cast<float>(p.x), static_cast<float>(p.y), event.time);
             return input_result::button_up;
         }
         case SDL_MOUSEWHEEL: {

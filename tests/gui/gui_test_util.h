@@ -61,7 +61,7 @@ struct ui_driver {
     }
     void end_frame() {
         core::clear_mouse_frame(mouse);
-        for (std::uint16_t code : taps) runtime::key_up(keys, code, 0);
+        for (std::uint16_t code : taps) runtime::key_up(keys, code, 0, clock);
         taps.clear();
         runtime::clear_keyboard_frame(keys);
         runtime::clear_input_events(events);
@@ -99,7 +99,7 @@ struct ui_driver {
         runtime::input_event e = event(runtime::input_event::kind::button_up);
         e.button = static_cast<std::uint8_t>(button), e.x = x, e.y = y;
         runtime::record_input_event(events, mouse, e);
-        core::mouse_button_up_at(mouse, static_cast<std::uint8_t>(button), x, y);
+        core::mouse_button_up_at(mouse, static_cast<std::uint8_t>(button), x, y, clock);
     }
     // A key going down (an auto-repeat with `repeat`) and staying down until let_go.
     void key(std::uint16_t code, int modifiers = 0, bool repeat = false) {
@@ -112,7 +112,7 @@ struct ui_driver {
         runtime::input_event e = event(runtime::input_event::kind::key_up);
         e.code = code, e.modifiers = modifiers;
         runtime::record_input_event(events, mouse, e);
-        runtime::key_up(keys, code, modifiers);
+        runtime::key_up(keys, code, modifiers, clock);
     }
     // A key going down, up again after the frame.
     void tap(std::uint16_t code, bool shift = false) {

@@ -328,18 +328,33 @@ TEST(key_burst, AHeldKeyPressesOnceAtAnyFrameRate) {
 }
 
 // Of the passes of a frame only the last is seen: the ones before it are marked unseen (a costly control draws
-// nothing in them) and draw nowhere the frame is shown.
+// nothing in them) and draw nowhere the frame is shown. So are they for a control inside a panel, however deep.
 TEST(key_burst, OnlyTheLastPassOfAFrameIsSeen) {
-    gui::gui_manager manager;
-    shortcut_counter* counter = manager.add<shortcut_counter>();
-    ui_driver ui;
-    for (int i = 0; i < 39; ++i) {
-        ui.key(static_cast<std::uint16_t>(18 + i % 4));
-        ui.let_go(static_cast<std::uint16_t>(18 + i % 4));
+    for (const int depth : {0, 1, 2}) {
+        SCOPED_TRACE(depth);
+        gui::gui_manager manager;
+        shortcut_counter* counter = nullptr;
+        if (depth == 0) {
+            counter = manager.add<shortcut_counter>();
+        } else {
+            gui::gui_panel* panel = manager.add_panel();
+            panel->set_size(300, 200);
+            if (depth == 2) {
+                panel = panel->add_panel(10, 10);
+                panel->set_size(200, 100);
+            }
+            counter = panel->add<shortcut_counter>(10, 10);
+            counter->set_size(50, 20);
+        }
+        ui_driver ui;
+        for (int i = 0; i < 39; ++i) {
+            ui.key(static_cast<std::uint16_t>(18 + i % 4));
+            ui.let_go(static_cast<std::uint16_t>(18 + i % 4));
+        }
+        ui.frame(manager);
+        EXPECT_EQ(counter->passes, 39);
+        EXPECT_EQ(counter->seen_passes, 1);
     }
-    ui.frame(manager);
-    EXPECT_EQ(counter->passes, 39);
-    EXPECT_EQ(counter->seen_passes, 1);
 }
 
 }  // namespace

@@ -277,6 +277,19 @@ TEST_F(InputTranslation, EventsAreRecordedInOrderWithTheirTimes) {
     EXPECT_TRUE(kb.presses[1].repeat);
     EXPECT_NEAR(kb.presses[1].time, 99.4, 1e-9);
     EXPECT_EQ(mouse.last_click_time[0], record.events[3].time) << "the press is timed by its own stamp";
+    // A held key and a button are timed to their own last events: the repeat and the releases.
+    const key_state& five = kb.keys.at(record.events[0].code);
+    EXPECT_NEAR(five.down_time, 99.4, 1e-9);
+    EXPECT_NEAR(five.up_time, 99.99, 1e-9);
+    EXPECT_NEAR(mouse.last_release_time[0], 99.3, 1e-9);
+    // Run again from the frame's start, the records keep the same times.
+    keyboard_state again;
+    keys_before(record, kb, again);
+    again.keys.at(record.events[0].code).up_time = 0.0;
+    core::mouse_state pointer = record.pointer_before;
+    for (const input_event& e : record.events) apply_input_event(record, e, again, pointer);
+    EXPECT_NEAR(again.keys.at(record.events[0].code).up_time, 99.99, 1e-9);
+    EXPECT_NEAR(pointer.last_release_time[0], 99.3, 1e-9);
     EXPECT_TRUE(describes(record, kb, mouse));
     EXPECT_EQ(acting_events(record), 4u);
     // Without SDL's clock every event is timed at the poll; a stamp from SDL's clock before it wrapped is a

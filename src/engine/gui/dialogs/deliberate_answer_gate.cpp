@@ -31,17 +31,38 @@ bool deliberate_answer_gate::lets_through(const ::velmar::gamedev::gui::frame_co
         last_act_ = std::max(last_act_, shown_);
         unseen_ = false;
     }
-    // A key or button down that did not go down in this pass went down before it: held, it answers nothing.
+    // A key or button down that did not go down in this pass went down before it: held, it answers nothing,
+    // and it acts until its own last event (a repeat's time; the frame's clock where a record has none).
     bool held = false;
-    for (int b = 0; pointer != nullptr && b < 3; ++b) held = held || (pointer->down[b] && !pointer->pressed[b]);
+    double held_until = 0.0;
+    const auto hold = [&](double time) {
+        held = true;
+        held_until = std::max(held_until, time > 0.0 ? time : ctx.now);
+    };
+    for (int b = 0; pointer != nullptr && b < 3; ++b)
+        if (pointer->down[b] && !pointer->pressed[b]) hold(pointer->last_click_time[b]);
     if (keys != nullptr)
         for (const auto& [code, key] : keys->keys)
-            held = held || (key.down && !key.pressed && !runtime::is_modifier_key(code));
+            if (key.down && !key.pressed && !runtime::is_modifier_key(code)) hold(key.down_time);
+    // A key or button let go by the act's own time ended an act then: the pause is counted from there. A release
+    // later than the act (the rest of the frame's events) does not count for it.
+    const auto let_go_by = [&](double time) {
+        double latest = 0.0;
+        if (keys != nullptr)
+            for (const auto& [code, key] : keys->keys)
+                if (!key.down && key.up_time <= time && !runtime::is_modifier_key(code))
+                    latest = std::max(latest, key.up_time);
+        for (int b = 0; pointer != nullptr && b < 3; ++b)
+            if (!pointer->down[b] && pointer->last_release_time[b] <= time)
+                latest = std::max(latest, pointer->last_release_time[b]);
+        return latest;
+    };
     const double interval =
         static_cast<double>(pointer != nullptr ? pointer->double_click_interval : core::mouse_state{}.double_click_interval);
     // Each act at its own time (the frame's clock where a record has none); the first after a pause opens.
     const auto act = [&](double time, bool repeat) {
         if (time <= 0.0) time = ctx.now;
+        last_act_ = std::max(last_act_, let_go_by(time));
         if (!held && !repeat && time - last_act_ >= interval) return true;
         last_act_ = std::max(last_act_, time);
         return false;
@@ -58,7 +79,7 @@ bool deliberate_answer_gate::lets_through(const ::velmar::gamedev::gui::frame_co
         shut_ = false;
         return true;
     }
-    if (held) last_act_ = std::max(last_act_, ctx.now);
+    last_act_ = std::max(last_act_, held_until);
     return hold_back();
 }
 

@@ -11,8 +11,9 @@ namespace velmar::gamedev::engine::gui {
 // double-click, a key's auto-repeats) or a key or button is held that went down before (a modifier key aside):
 // a key press, typed text or pointer press a double-click interval after the question was seen and after the
 // last act before it, each timed by its own event (not by the frame, which may have taken seconds), opens it
-// for good and is let through. An auto-repeat never opens it. What it holds back is taken, so no key rule after
-// the pass acts on it either.
+// for good and is let through. A held key or button acts until its own last event and its release, never until
+// the clock of the frame that read it. An auto-repeat never opens it. What it holds back is taken, so no key
+// rule after the pass acts on it either.
 class deliberate_answer_gate {
 public:
     // Shut from `now` (the frame's clock): what that frame holds began before the question was seen.

@@ -707,6 +707,69 @@ TEST_F(picker_fixture, AHeldReturnOrOneOnASlowFrameNeverAnswers) {
     }
 }
 
+// While the editor catches up, what the user does is judged by its own time, not by the late frame that reads
+// it: Return held 1.5 s over the question, then, 15 s on, a click on Cancel (or Escape, or a click on a row of
+// the list behind), all read by one frame whose clock is 20 s later. The held Return answers nothing, the act
+// after the pause does, and a Return 2 s after it replaces nothing.
+TEST_F(picker_fixture, AnActWhileTheEditorCatchesUpIsJudgedByItsOwnTime) {
+    const auto return_key = velmar::gamedev::runtime::key_code::return_key;
+    engine_gui::message_dialog& question = dialog->replace_question;
+    const auto press_on = [&](const gui::gui_control& c, float ox, float oy) {
+        const float x = ox + c.x + c.w / 2.0f, y = oy + c.y + c.h / 2.0f;
+        ui.move(x, y);
+        ui.press(x, y);
+        ui.clock += 0.08;
+        ui.release(x, y);
+    };
+    struct row {
+        const char* what;
+        std::function<void()> act;
+        bool repeats_in_their_own_frame;
+    };
+    const std::vector<row> rows = {
+        {"a click on Cancel", [&] { press_on(*question.cancel_button, question.panel.x, question.panel.y); }, false},
+        {"Escape", [&] { ui.tap(velmar::gamedev::runtime::key_code::escape); }, false},
+        {"a click on Cancel, the repeats read by a slow frame of their own",
+         [&] { press_on(*question.cancel_button, question.panel.x, question.panel.y); }, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        calls.clear();
+        ui.busy = 0.0;
+        dialog->open(file_picker_dialog::save_project, shown.string(), "a.txt", "");
+        ui.clock += 1.0;
+        frame();
+        const double start = ui.clock;
+        ui.key(return_key);
+        frame();
+        ASSERT_TRUE(question.is_open());
+        // The view is slow from here: each frame's clock is 20 s after the events it reads.
+        ui.busy = 20.0;
+        for (double t = 0.5; t < 1.5; t += 0.033) {
+            ui.clock = start + t;
+            ui.key(return_key, 0, true);
+        }
+        ui.clock = start + 1.5;
+        ui.let_go(return_key);
+        if (r.repeats_in_their_own_frame) frame();
+        ui.clock = start + 16.5;
+        r.act();
+        frame();
+        EXPECT_FALSE(question.is_open()) << "the act after the pause was dropped";
+        EXPECT_TRUE(calls.empty());
+        // A Return 2 s later asks again and replaces nothing.
+        ui.clock = start + 18.5;
+        ui.tap(return_key);
+        frame();
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(question.is_open());
+        ui.busy = 0.0;
+        question.close();
+        dialog->close();
+        frame();
+    }
+}
+
 TEST_F(picker_fixture, NameThatIsNotUtf8IsShownReplacedAndHandedBackExactly) {
     dialog->open(1, shown.string(), "", "");
     const auto& node = dialog->folder_tree->nodes[8];

@@ -6,9 +6,10 @@
 // open keyframe window or the inspector on a key stays on the key it opened until that key is gone; Escape in
 // a keyframe window gives back the project and history as its typing found them; a new history step leaves
 // nothing to redo that was there before it; keys (and, in a keyframe window and the scene manager, clicks on
-// boxes among them) typed one event a frame and all within one frame leave the same texts, focus and project;
-// after a modeler step the preview's meshes of what it changed, and of every mesh built from that, are the
-// meshes the project builds.
+// boxes among them) typed one event a frame, all within one frame and all within one slow frame (read long after
+// the acts' own times) leave the same texts, focus and project; after a modeler step the preview's meshes of
+// what it changed, and of every mesh built from that, are the meshes the project builds; the quit question
+// speaks of unsaved changes exactly while there are some.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
@@ -1038,7 +1039,10 @@ struct walker {
         const std::size_t scene = r.app().current_scene();
         engine::edit_history kept = std::move(r.history());
         std::optional<typing_outcome> apart;
-        for (const bool one_frame : {false, true}) {
+        // Paces: one event a frame, all within one frame, and all within one slow frame (its clock 20 s after
+        // the events, which come 5 ms apart: the passes run long after the acts they read).
+        for (const int pace : {0, 1, 2}) {
+            const bool one_frame = pace > 0;
             r.project() = start;
             r.history().clear();
             r.app().set_current_scene(scene);
@@ -1049,8 +1053,13 @@ struct walker {
             if (!one_frame && !points.empty()) op += fmt::format(" ({} boxes to click)", points.size());
             const std::size_t modals = open_modals();
             if (one_frame) {
-                for (const stroke& s : keys) press(s, points);
+                for (const stroke& s : keys) {
+                    if (pace == 2) r.ui.clock += 0.005;
+                    press(s, points);
+                }
+                if (pace == 2) r.ui.busy = 20.0;
                 r.frame();
+                r.ui.busy = 0.0;
             } else {
                 for (std::size_t i = 0; i < keys.size(); ++i) {
                     press(keys[i], points, true);
@@ -1073,13 +1082,18 @@ struct walker {
             if (opened) break;
             if (!one_frame) {
                 apart = now;
-            } else if (now.shown != apart->shown) {
-                fail(fmt::format("typed within one frame the boxes show {}, one a frame {}", now.shown, apart->shown));
             } else {
-                expect_state(apart->typed, now.typed, "typed within one frame, against one a frame");
-                if (!failed)
-                    expect_state(apart->applied, now.applied, "applied after typing within one frame, against one a frame");
+                const std::string within = pace == 2 ? "within one slow frame" : "within one frame";
+                if (now.shown != apart->shown) {
+                    fail(fmt::format("typed {} the boxes show {}, one a frame {}", within, now.shown, apart->shown));
+                } else {
+                    expect_state(apart->typed, now.typed, ("typed " + within + ", against one a frame").c_str());
+                    if (!failed)
+                        expect_state(apart->applied, now.applied,
+                                     ("applied after typing " + within + ", against one a frame").c_str());
+                }
             }
+            if (failed) break;
         }
         r.project() = start;
         r.app().set_current_scene(scene);
