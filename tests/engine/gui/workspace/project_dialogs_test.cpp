@@ -684,9 +684,6 @@ void export_jobs_without_threads(dialogs_rig& r, int* jobs = nullptr) {
     };
 }
 
-<<<<<<< HEAD
-// An earlier "clip.mp4" and earlier takes, "take.mp4" and "Loud.MP4".
-=======
 // Video settings a user set by hand, none of them the dialog's first: 640 x 360 at 25 FPS, quality 3, silent.
 engine::video_export::options typed_video_settings(const fs::path& output) {
     engine::video_export::options o;
@@ -699,8 +696,7 @@ engine::video_export::options typed_video_settings(const fs::path& output) {
     return o;
 }
 
-// An earlier "clip.mp4" and an earlier take, "take.mp4".
->>>>>>> h121dialogs
+// An earlier "clip.mp4" and earlier takes, "take.mp4" and "Loud.MP4".
 fs::path folder_with_an_earlier_clip(dialogs_rig& r) {
     const fs::path folder = r.fixture.home() / "clips";
     fs::create_directories(folder);
