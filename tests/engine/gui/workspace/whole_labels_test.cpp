@@ -45,6 +45,7 @@
 #include "platform/font.h"
 #include "renderer/geometry/csg_records.h"
 #include "property_window_pointer.h"
+#include "real_editor_rig.h"
 
 namespace {
 
@@ -53,11 +54,6 @@ namespace engine = velmar::gamedev::engine;
 namespace eg = velmar::gamedev::engine::gui;
 namespace tk = velmar::gamedev::gui;
 namespace core = velmar::gamedev::core;
-
-fs::path resources_folder() {
-    const char* root = std::getenv("TINDREL_SOURCE_DIR");
-    return fs::path(root != nullptr ? root : ".") / "Resources";
-}
 
 struct box {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -244,20 +240,7 @@ struct sample_editor {
     gui_test::ui_driver ui{1920, 1080};
 
     sample_editor() {
-        auto editor = std::make_unique<eg::editor_workspace>(*fixture.app);
-        w = editor.get();
-        fixture.app->set_editor_services(std::move(editor));
-        fixture.app->on_init();
-        std::string error;
-        EXPECT_TRUE(fixture.runtime().templates.load_file(resources_folder() / "config" / "asset_templates.qdy.txt",
-                                                           &error))
-            << error;
-        w->load_project_from(resources_folder() / "projects" / "sample_demo.qdy.txt");
-        for (int i = 0; i < 20000 && fixture.runtime().loader->busy(); ++i) {
-            fixture.runtime().loader->process_step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_FALSE(fixture.runtime().loader->busy());
+        w = real_editor_rig::start(fixture, true);
         EXPECT_EQ(fixture.app->project_path().filename(), "sample_demo.qdy.txt");
     }
     engine::project& project() { return fixture.app->project(); }
