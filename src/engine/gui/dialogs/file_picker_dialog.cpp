@@ -384,18 +384,7 @@ fs::path file_picker_dialog::listed_with_suffix(const fs::path& bare) const {
     std::error_code ec;
     if (fs::symlink_status(suffixed, ec).type() != fs::file_type::not_found && !ec) return suffixed;
     // Else as the listing shows them: a suffix in any case ("Upper.QDY.TXT" for "Upper").
-    const std::string base = bare.filename().string();
-    fs::directory_iterator it(bare.parent_path(), ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) continue;
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec)) continue;
-        for (const std::string& suffix : kinds.suffixes)
-            if (name.size() == base.size() + suffix.size() && lower_case(name.substr(base.size())) == lower_case(suffix))
-                return it->path();
-    }
-    return {};
+    return core::find_with_extension(bare, kinds.suffixes);
 }
 
 fs::path file_picker_dialog::typed_name() const {
@@ -438,8 +427,9 @@ void file_picker_dialog::confirm() {
             hint_label->set_text("A name is needed after the folder: " + shown(target));
             return;
         }
-        // The extension goes on before any check, so that the file asked about is the file written.
-        if (names_file) target = core::with_extension(target, extension);
+        // The extension goes on before any check, so that the file asked about is the file written; a bare
+        // name whose file is there with the extension in capitals is that file.
+        if (names_file) target = core::with_existing_extension(target, extension);
         if (names_file && kinds.saved_with_suffix && !kinds.suffixes.empty() &&
             !kinds.lists(target.filename().string())) {
             // A save and a load of the same bare name find the same file, its suffix in any case, so a

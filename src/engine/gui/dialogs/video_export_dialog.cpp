@@ -146,9 +146,9 @@ video_export::options video_export_dialog::read_options() const {
 void video_export_dialog::press_export() {
     video_export::options o = read_options();
     // A typed name takes the container's extension as a picked one does, before any check, so that the
-    // file asked about before replacing is the file written.
+    // file asked about before replacing is the file written (a take already there in capitals is that take).
     if (o.output_path.has_filename()) {
-        o.output_path = core::with_extension(o.output_path, video_export::container_extension(o));
+        o.output_path = core::with_existing_extension(o.output_path, video_export::container_extension(o));
         output_box->set_text(o.output_path.string());
     }
     const std::vector<std::string> problems = video_export::validate_options(o, encoders);

@@ -493,7 +493,7 @@ void editor_workspace::route_picker_export(const fs::path& path) {
         return;
     }
     pending_video_options.output_path =
-        core::with_extension(path, video_export::container_extension(pending_video_options));
+        core::with_existing_extension(path, video_export::container_extension(pending_video_options));
     reopen_video_export_dialog();
 }
 

@@ -672,7 +672,9 @@ const video_name_case video_names[] = {{"clip", "clip.mp4", true},
                                        {"take.2", "take.2.mp4", false},
                                        {"new", "new.mp4", false},
                                        // Its extension in capitals is the container's: that file, asked about.
-                                       {"Loud.MP4", "Loud.MP4", true}};
+                                       {"Loud.MP4", "Loud.MP4", true},
+                                       // A bare name finds that file too, as every picker does.
+                                       {"Loud", "Loud.MP4", true}};
 
 // Video exports that start no thread, each counted in *jobs when given: asked for, never run.
 void export_jobs_without_threads(dialogs_rig& r, int* jobs = nullptr) {
