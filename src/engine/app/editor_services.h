@@ -59,6 +59,9 @@ public:
     virtual void show_confirm(const std::string& /*title*/, const std::string& /*text*/,
                               const std::string& /*confirm_caption*/, const std::string& /*cancel_caption*/,
                               std::function<void()> /*on_confirm*/, std::function<void()> /*on_cancel*/) {}
+    // A message from work that went on by itself (an export that ended, a sound the preview could not load):
+    // shown as a message, but a quit question open over the editor stays to be answered, showing it too.
+    virtual void show_background_message(const std::string& title, const std::string& text) { show_message(title, text); }
     // A question before a file on disk is replaced ("Replace", "Cancel"): no key or click begun before it
     // showed answers it, and Escape or its close button is Cancel.
     virtual void show_replace_question(const std::string& /*title*/, const std::string& /*text*/,

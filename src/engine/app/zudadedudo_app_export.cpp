@@ -93,7 +93,9 @@ void ZudaDedudoApp::end_export(const export_outcome_message& message) {
         gui.set_loading_on_cancel({});
         gui.set_loading_title("LOADING PROJECT");
     }
-    show_export_message(message.title, message.text, true);
+    if (!gui.has_dialog(editor_dialog::message)) return;
+    gui.show_background_message(message.title, message.text);
+    bring_dialog_to_front(editor_dialog::message, true);
 }
 
 void ZudaDedudoApp::start_video_export(video_export::options options) { begin_video_export(std::move(options), false); }

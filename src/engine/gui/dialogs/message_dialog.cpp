@@ -73,6 +73,7 @@ void message_dialog::press_choice(std::size_t index) {
 }
 
 void message_dialog::begin_show(const std::string& title, const std::string& text) {
+    ++shown_count_;
     image_mode = false;
     panel.set_title(title);
     message_label->set_text(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -37,6 +38,9 @@ public:
     // Closes without calling anything and leaves every mode; a loaded image stays.
     void close();
 
+    // Counts every message or question shown: one open under the count seen when it was asked is still that one.
+    std::uint64_t shown_count() const { return shown_count_; }
+
     // Decodes the about image into `image` unless one is loaded already; true when this call decoded it.
     bool load_image_once(const std::filesystem::path& path);
 
@@ -70,6 +74,7 @@ private:
     void press_choice(std::size_t index);
     void press_cancel();
     deliberate_answer_gate replace_gate_;
+    std::uint64_t shown_count_ = 0;
     // The clock of the frame now running (or the last one), for the question's gate.
     double frame_now_ = 0.0;
 };

@@ -374,6 +374,9 @@ public:
                                   const std::vector<runtime::video_encoder_capability>& encoders) override;
     void hide_dialog(editor_dialog dialog) override;
     void export_written(const std::filesystem::path& chosen) override;
+    // Under an open quit question the question stays, asked again with its sentence true (no export that
+    // has ended is said to be cancelled) and the message below it; else the message alone.
+    void show_background_message(const std::string& title, const std::string& text) override;
     // ---- Project files: save, load, new and quit, asking first while changes are unsaved
     //      (editor_workspace_project_files.cpp) ----
     // The selected object asset of the editors (clamped by a cleanup).
@@ -406,6 +409,8 @@ public:
     // after Save once the file chosen in the picker was written; Cancel, a cancelled picker or a refused
     // save run nothing.
     void ask_unsaved_changes_then(std::function<void()> proceed, unsaved_question asked);
+    // Whether the quit question (either form) is the message dialog's open question.
+    bool quit_question_open() const;
     // A save that could not write: the message says what and why; its OK opens the picker again on the
     // chosen folder (or the nearest one that exists) and name, with `waiting` (what waited for the save)
     // waiting for the next save from it. Closing the message otherwise gives the save up.
@@ -792,6 +797,17 @@ private:
     // What waits for the save the unsaved-changes question asked for, and what to tell the user about it.
     std::function<void()> after_project_save_;
     std::string after_project_save_held_back_;
+    // The quit question last asked: its form, the messages of exports that ended under it, and the message
+    // dialog's count when it showed (it is open while the dialog is open under that count).
+    struct quit_question {
+        bool unsaved = false;
+        std::vector<std::string> ended;
+        std::uint64_t shown = 0;
+    };
+    std::optional<quit_question> quit_question_;
+    // Asks the quit question in its form, with the notice of what quitting cancels as it stands now.
+    void show_quit_question(bool unsaved, std::vector<std::string> ended);
+    void show_unsaved_question(std::function<void()> proceed, const unsaved_question& asked);
     // The folders the pickers remember: last saved to, last loaded from or saved to, last chose a file to
     // use from, last exported to. They start as the editor's settings file left them and are written back
     // there when they change.

@@ -1,9 +1,11 @@
 // Saving, loading, starting anew and quitting from the editor: nothing unsaved is dropped without asking,
 // and a save that would write a project that cannot be loaded again writes nothing.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -230,6 +232,10 @@ void editor_workspace::ask_unsaved_changes_then(std::function<void()> proceed, u
         proceed();
         return;
     }
+    show_unsaved_question(std::move(proceed), asked);
+}
+
+void editor_workspace::show_unsaved_question(std::function<void()> proceed, const unsaved_question& asked) {
     editor_workspace* const w = this;
     // Save goes through the picker like FILE "Save Project": a new project has no file of its own yet, and
     // the picker asks before it replaces a file.
@@ -294,23 +300,49 @@ std::string with_notice(std::string text, const std::string& notice) {
 }  // namespace
 
 void editor_workspace::request_quit() {
-    const std::string notice = running_export_notice(app_);
-    if (!notice.empty() && !app_.history().has_unsaved_changes() && messages != nullptr) {
-        ask_to_quit();
+    if (messages == nullptr || (!app_.history().has_unsaved_changes() && running_export_notice(app_).empty())) {
+        app_.quit();
         return;
     }
-    ask_unsaved_changes_then(
-        [w = this] { w->app().quit(); },
-        {with_notice("Quit with unsaved changes: save them first, discard them and quit, or cancel?", notice),
-         "Discard and quit", "The editor stays open until the project is saved, so the changes are not lost."});
+    show_quit_question(app_.history().has_unsaved_changes(), {});
 }
 
 void editor_workspace::ask_to_quit() {
     if (messages == nullptr) return;
-    messages->show_confirm("QUIT DEMO ENGINE",
-                           with_notice("Are you sure you want to quit ZudaDedudo?", running_export_notice(app_)), "QUIT",
-                           "CANCEL", [w = this] { w->app().quit(); }, nullptr);
-    bring_control_to_front(messages);
+    show_quit_question(false, {});
+}
+
+void editor_workspace::show_quit_question(bool unsaved, std::vector<std::string> ended) {
+    std::string text = with_notice(unsaved ? "Quit with unsaved changes: save them first, discard them and quit, or cancel?"
+                                           : "Are you sure you want to quit ZudaDedudo?",
+                                   running_export_notice(app_));
+    for (const std::string& message : ended) text += "\n\n" + message;
+    editor_workspace* const w = this;
+    if (unsaved) {
+        show_unsaved_question([w] { w->app().quit(); },
+                              {text, "Discard and quit",
+                               "The editor stays open until the project is saved, so the changes are not lost."});
+    } else {
+        messages->show_confirm("QUIT DEMO ENGINE", text, "QUIT", "CANCEL", [w] { w->app().quit(); }, nullptr);
+        bring_control_to_front(messages);
+    }
+    quit_question_ = quit_question{unsaved, std::move(ended), messages->shown_count()};
+}
+
+bool editor_workspace::quit_question_open() const {
+    return quit_question_ && messages != nullptr && messages->is_open() && messages->shown_count() == quit_question_->shown;
+}
+
+void editor_workspace::show_background_message(const std::string& title, const std::string& text) {
+    if (messages == nullptr) return;
+    if (!quit_question_open()) {
+        messages->show_message(title, text);
+        return;
+    }
+    // The question is asked again as it now stands: what it said would be cancelled has ended.
+    std::vector<std::string> ended = quit_question_->ended;
+    ended.push_back(title + "\n" + text);
+    show_quit_question(quit_question_->unsaved, std::move(ended));
 }
 
 bool editor_workspace::window_close_requested() {

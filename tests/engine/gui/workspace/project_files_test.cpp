@@ -352,6 +352,119 @@ TEST(ProjectFiles, AQuitWhileAnExportRunsSaysTheExportWillBeCancelled) {
     EXPECT_FALSE(rt::window_running);
 }
 
+// A project a video export renders to its end (no texture of the test templates, which the export's own
+// registry lacks), half a second long.
+engine::project exportable_project() {
+    engine::project p = valid_project();
+    p.resources.textures.clear();
+    p.scenes[0].texture_refs.clear();
+    p.scenes[0].end_time = 0.5;
+    return p;
+}
+
+// An export that ends while the quit question is open leaves the question open: asked again, its sentence
+// true (no export is said to be cancelled any more), the export's message below it. Its answer still quits or
+// stays, in both forms of the question, however the export ended.
+TEST(ProjectFiles, AQuitQuestionOpenWhenAnExportEndsStaysAndItsAnswerStillCounts) {
+    struct way_to_end {
+        const char* what;
+        bool video;
+        bool cancel;
+        const char* output;  // under the home folder, or a full path where nothing can be written
+        const char* title;
+    };
+    const way_to_end ends[] = {
+        {"video complete", true, false, "take.mp4", "EXPORT COMPLETE"},
+        {"video failed", true, false, "/proc/self/take.mp4", "EXPORT FAILED"},
+        {"video cancelled", true, true, "take.mp4", "EXPORT CANCELLED"},
+        {"demo failed", false, false, "/proc/self/Demo", "EXPORT FAILED"},
+        {"demo cancelled", false, true, "Demo", "EXPORT CANCELLED"},
+    };
+    int n = 0;
+    for (const way_to_end& end : ends) {
+        for (const bool unsaved : {false, true}) {
+            // Each form answered both ways over the ends.
+            const bool quits = (n++ % 3) == 0;
+            SCOPED_TRACE(fmt::format("{}, {}, {}", end.what, unsaved ? "unsaved" : "saved", quits ? "quit" : "stay"));
+            dialogs_rig r("quit-at-export-end", exportable_project());
+            running_loop loop;
+            held_exports held(r.app());
+            const fs::path output = r.fixture.home() / end.output;
+            if (end.video) start_video_export(r, output);
+            else r.app().start_demo_export(output, engine::demo_export::options{});
+            ASSERT_TRUE(r.app().video_export_pending() || r.app().demo_export_pending());
+            // Cancelled in its progress window: the job ends on its own thread, later.
+            if (end.cancel) r.escape();
+            if (unsaved) rename_first_scene(r, "Unsaved");
+            EXPECT_FALSE(r.app().host().on_close_request());
+            const std::string title = unsaved ? "UNSAVED CHANGES" : "QUIT DEMO ENGINE";
+            const std::string asked = unsaved ? "Quit with unsaved changes: save them first, discard them and quit, or cancel?"
+                                              : "Are you sure you want to quit ZudaDedudo?";
+            ASSERT_TRUE(r.w->messages->is_open());
+            EXPECT_NE(r.w->messages->message_label->text().find("export will be cancelled."), std::string::npos);
+
+            held.release_and_finish();
+            ASSERT_TRUE(r.w->messages->is_open()) << "the quit question was dropped";
+            EXPECT_EQ(r.w->messages->panel.title, title);
+            const std::string text = r.w->messages->message_label->text();
+            EXPECT_EQ(text.rfind(asked + "\n\n" + end.title + "\n", 0), 0u) << text;
+            EXPECT_EQ(text.find("will be cancelled"), std::string::npos) << text;
+            EXPECT_TRUE(rt::window_running);
+            r.answer(quits ? (unsaved ? "Discard and quit" : "QUIT") : (unsaved ? "Cancel" : "CANCEL"));
+            EXPECT_EQ(rt::window_running, !quits);
+            EXPECT_FALSE(r.w->messages->is_open());
+            EXPECT_EQ(r.history().has_unsaved_changes(), unsaved) << "the answer changed the project";
+        }
+    }
+}
+
+// With both exports running, the one that ends under the quit question leaves the other's notice, which the
+// question still gives; a quit question asked anew forgets what ended under the last one.
+TEST(ProjectFiles, AQuitQuestionKeepsTheNoticeOfTheExportStillRunning) {
+    dialogs_rig r("quit-two-exports", exportable_project());
+    running_loop loop;
+    held_exports held(r.app());
+    r.app().start_demo_export("/proc/self/Demo", engine::demo_export::options{});
+    start_video_export(r, r.fixture.home() / "take.mp4");
+    ASSERT_TRUE(r.app().video_export_pending() && r.app().demo_export_pending());
+    r.w->request_quit();
+    EXPECT_NE(r.w->messages->message_label->text().find("The running video and demo exports will be cancelled."),
+              std::string::npos);
+    held.release();
+    while (r.app().demo_export_pending()) r.app().poll_demo_export();
+    ASSERT_TRUE(r.w->messages->is_open());
+    const std::string text = r.w->messages->message_label->text();
+    EXPECT_EQ(text.rfind("Are you sure you want to quit ZudaDedudo?\n\nThe running video export will be cancelled.\n\n"
+                         "EXPORT FAILED\nDemo export failed.",
+                         0),
+              0u)
+        << text;
+    held.release_and_finish();
+    EXPECT_EQ(r.w->messages->message_label->text().find("will be cancelled"), std::string::npos);
+    EXPECT_NE(r.w->messages->message_label->text().find("EXPORT FAILED"), std::string::npos);
+    EXPECT_NE(r.w->messages->message_label->text().find("EXPORT COMPLETE"), std::string::npos);
+    r.answer("CANCEL");
+    r.w->request_quit();
+    EXPECT_FALSE(r.w->messages->is_open()) << "nothing runs and nothing is unsaved: the editor closes";
+    EXPECT_FALSE(rt::window_running);
+}
+
+// Without a question open, an export's end is its message alone; a message the user already has open is not a
+// question and gives way to it.
+TEST(ProjectFiles, AnExportsEndWithoutAQuitQuestionIsItsMessage) {
+    dialogs_rig r("export-end-message", exportable_project());
+    running_loop loop;
+    held_exports held(r.app());
+    start_video_export(r, r.fixture.home() / "take.mp4");
+    r.w->request_quit();
+    r.answer("CANCEL");
+    r.w->show_message("NOTE", "an earlier message");
+    held.release_and_finish();
+    EXPECT_EQ(r.w->messages->panel.title, "EXPORT COMPLETE");
+    EXPECT_EQ(r.w->messages->message_label->text().rfind("Video export completed successfully.", 0), 0u);
+    EXPECT_TRUE(rt::window_running);
+}
+
 TEST(ProjectFiles, EscapeHidesCleanupClosesTheMessageOrAsksToQuitUnlessADialogTookIt) {
     dialogs_rig r("escape", valid_project());
     running_loop loop;

@@ -9,7 +9,8 @@
 // boxes among them) typed one event a frame, all within one frame and all within one slow frame (read long after
 // the acts' own times) leave the same texts, focus and project; after a modeler step the preview's meshes of
 // what it changed, and of every mesh built from that, are the meshes the project builds; the quit question
-// speaks of unsaved changes exactly while there are some.
+// speaks of unsaved changes exactly while there are some, and stays to be answered when a message from the
+// background arrives under it.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
@@ -1529,15 +1530,29 @@ struct walker {
         if (!same) fail("the explorer's rows differ from the rows its nodes lay out");
     }
 
-    // Escape's quit question speaks of unsaved changes exactly while the history has them.
+    // Escape's quit question speaks of unsaved changes exactly while the history has them. Now and then a
+    // message from the background (an export that ended) arrives while it is open: the question stays, as it
+    // was asked, with the message below it, and its Cancel still answers it and changes nothing.
     void check_quit_question() {
         if (r.w->messages->is_open() || r.w->cleanup_dialog->visible || r.manager.key_consumed(key_code::escape)) return;
         r.w->handle_escape();
         if (!r.w->messages->is_open()) return fail("Escape asked no quit question");
         const std::string text = r.w->messages->message_label->text();
-        r.w->messages->close();
+        const std::string title = r.w->messages->panel.title;
         if ((text.find("nsaved") != std::string::npos) != r.history().has_unsaved_changes())
-            fail(fmt::format("the quit question says \"{}\" while unsaved is {}", text, r.history().has_unsaved_changes()));
+            return fail(fmt::format("the quit question says \"{}\" while unsaved is {}", text,
+                                    r.history().has_unsaved_changes()));
+        if (step % 5 != 0) return r.w->messages->close();
+        const std::string news = "EXPORT COMPLETE\nVideo export completed successfully.";
+        r.w->show_background_message("EXPORT COMPLETE", "Video export completed successfully.");
+        if (!r.w->messages->is_open() || r.w->messages->panel.title != title ||
+            r.w->messages->message_label->text() != text + "\n\n" + news)
+            return fail(fmt::format("a message from the background replaced the quit question: {} \"{}\"",
+                                    r.w->messages->panel.title, r.w->messages->message_label->text()));
+        const std::string project_before = text_of(r.project());
+        r.answer(r.history().has_unsaved_changes() ? "Cancel" : "CANCEL");
+        if (r.w->messages->is_open() || text_of(r.project()) != project_before)
+            fail("Cancel of the quit question asked again did not leave everything as it was");
     }
 
     void run_step() {
