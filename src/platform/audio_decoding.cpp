@@ -13,6 +13,7 @@ extern "C" {
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace velmar::gamedev::runtime {
 namespace {
@@ -228,6 +229,15 @@ bool decode_pcm(const char* path, std::vector<std::uint8_t>& data, std::string& 
     return converter.flush();
 }
 
+// Why a file gave no sound where the decoders said nothing: one that is not there is said to be missing.
+std::string undecoded_reason(const char* utf8_path) {
+    std::error_code ec;
+    const std::filesystem::path path(reinterpret_cast<const char8_t*>(utf8_path));
+    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
+        return std::make_error_code(std::errc::no_such_file_or_directory).message();
+    return "cannot decode";
+}
+
 }  // namespace
 
 void set_max_decoded_audio_seconds(std::uint32_t seconds) {
@@ -248,7 +258,7 @@ int decode_audio_file(decoded_audio* target, const char* utf8_path, std::string*
         if (!refusal.empty())
             core::logger::instance().log(core::log_level::warning,
                                          fmt::format("[audio] refused '{}': {}", utf8_path, refusal), false);
-        if (reason != nullptr) *reason = refusal.empty() ? "cannot decode" : refusal;
+        if (reason != nullptr) *reason = refusal.empty() ? undecoded_reason(utf8_path) : refusal;
         return -1;
     }
 
@@ -288,16 +298,20 @@ bool audio_file_decodes(const char* utf8_path, std::string* reason) {
     return true;
 }
 
-int decode_audio_file_float(const char* utf8_path, float_pcm* target) {
-    if (utf8_path == nullptr || target == nullptr) return -1;
+int decode_audio_file_float(const char* utf8_path, float_pcm* target, std::string* reason) {
+    const auto refuse = [reason] {
+        if (reason != nullptr) *reason = "cannot decode";
+        return -1;
+    };
+    if (utf8_path == nullptr || target == nullptr) return refuse();
     target->sample_rate = 0;
     target->channels = 0;
     target->samples.clear();
     decoded_audio decoded;
-    if (decode_audio_file(&decoded, utf8_path) != 0) return -1;
+    if (decode_audio_file(&decoded, utf8_path, reason) != 0) return -1;
     const pcm_clip& clip = *decoded.clip;
     if (clip.format.samples_per_second == 0 || clip.format.channels == 0 || clip.format.bits_per_sample != 16)
-        return -1;
+        return refuse();
     const std::size_t count = clip.data.size() / 2;
     target->samples.resize(count);
     const std::uint8_t* bytes = clip.data.data();
@@ -307,7 +321,7 @@ int decode_audio_file_float(const char* utf8_path, float_pcm* target) {
     }
     target->sample_rate = static_cast<std::int32_t>(clip.format.samples_per_second);
     target->channels = clip.format.channels;
-    return target->samples.empty() ? -1 : 0;
+    return target->samples.empty() ? refuse() : 0;
 }
 
 }  // namespace velmar::gamedev::runtime

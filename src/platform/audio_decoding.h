@@ -36,7 +36,8 @@ int decode_audio_file(decoded_audio* target, const char* utf8_path, std::string*
 // as decode_audio_file says it ("the file is empty" for a file of no bytes).
 bool audio_file_decodes(const char* utf8_path, std::string* reason = nullptr);
 
-// The same decode as floats (sample / 32768). target is reset first; 0 when samples came out.
-int decode_audio_file_float(const char* utf8_path, float_pcm* target);
+// The same decode as floats (sample / 32768). target is reset first; 0 when samples came out, else
+// reason (when given) says why, as decode_audio_file says it.
+int decode_audio_file_float(const char* utf8_path, float_pcm* target, std::string* reason = nullptr);
 
 }  // namespace velmar::gamedev::runtime

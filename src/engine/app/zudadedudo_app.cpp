@@ -402,6 +402,7 @@ void ZudaDedudoApp::on_frame() {
         }
         start_runner_when_probed();
         runner_frame(runtime_->frame_controller ? runtime_->frame_controller->update(t) : 0.0f);
+        show_audio_load_failures();
         return;
     }
 
@@ -435,6 +436,7 @@ void ZudaDedudoApp::on_frame() {
         if (runtime_->frame_controller->loading) run_timeline_effect(runtime_->position, true);
         editor_services_->audio_feedback(end);
     }
+    show_audio_load_failures();
     editor().update_time_label();
     // The first frames are the slow ones (fonts and panels fill their caches): their times are logged.
     if (editor_frames_logged_ < 3) {
@@ -451,6 +453,19 @@ void ZudaDedudoApp::on_frame() {
     if (runtime::is_key_pressed(runtime::keyboard, runtime::key_code::escape) && editor_services_->quit_on_escape())
         quit();
     clear_frame_input();
+}
+
+void ZudaDedudoApp::show_audio_load_failures() {
+    std::vector<std::string>& failures = runtime_->audio_load_failures;
+    if (failures.empty()) return;
+    editor_services& editor = *editor_services_;
+    if (!runner() && editor.has_dialog(editor_dialog::message)) {
+        std::string text = "These sounds could not be loaded and play as silence:\n";
+        for (const std::string& line : failures) text += "\n" + line;
+        editor.show_background_message("AUDIO NOT LOADED", text);
+        editor.bring_to_front(editor_dialog::message);
+    }
+    failures.clear();
 }
 
 void ZudaDedudoApp::runner_frame(float end_time) {

@@ -264,6 +264,9 @@ public:
     void start_demo_export(std::filesystem::path export_path, demo_export::options options);
     void poll_demo_export();
     bool demo_export_pending() const { return demo_job_ != nullptr; }
+    // Once a frame: the sounds the preview could not load since the last look are shown in the editor
+    // (each file with its reason), then forgotten; the runner has logged them.
+    void show_audio_load_failures();
     // The dialogs and GUI calls; without an editor GUI no dialog exists.
     editor_services& editor() { return *editor_services_; }
     void set_editor_services(std::unique_ptr<editor_services> services);

@@ -37,6 +37,9 @@ const fs::path exported_project_relative = fs::path("projects") / "demo_scene.qd
 
 void log_line(core::log_level level, const std::string& text) { core::logger::instance().log(level, text, false); }
 
+// What a run stopped by its caller ends with.
+constexpr char cancelled_text[] = "Export cancelled.";
+
 // The texture's template is "texture.file" (as text).
 bool is_file_texture(const texture_asset& texture) {
     const parameter* id = find_parameter(texture.params, "template_id");
@@ -109,7 +112,7 @@ void demo_exporter::report_progress(float fraction, const std::string& text) con
 
 bool demo_exporter::check_cancelled(std::string* error) const {
     if (!callbacks_.cancelled || !callbacks_.cancelled()) return false;
-    if (error) *error = "Export cancelled.";
+    if (error) *error = cancelled_text;
     return true;
 }
 
@@ -117,9 +120,12 @@ bool demo_exporter::export_demo(const fs::path& export_path, const options& o) {
     last_error.clear();
     resource_summary.clear();
     bundle_path.clear();
+    log_line(core::log_level::info, fmt::format("Demo export started: {}", export_path.string()));
     std::string error;
     if (run(export_path, o, error)) return true;
     last_error = error.empty() ? "Unknown export error." : error;
+    if (error == cancelled_text)
+        log_line(core::log_level::info, fmt::format("Demo export cancelled: {}", export_path.string()));
     return false;
 }
 
@@ -152,7 +158,7 @@ bool demo_exporter::run(const fs::path& export_path, const options& o, std::stri
     switch (make_export_folder(folder, &why)) {
         case made::yes: break;
         case made::existed: return fail(fmt::format("destination already exists: {}", folder.string()));
-        case made::failed: return fail(fmt::format("could not create export directory: {}", why));
+        case made::failed: return fail(fmt::format("could not create export directory {}: {}", folder.string(), why));
     }
     // Only a folder this export made is ever removed.
     scoped_path_remover remove_folder(folder);
@@ -181,7 +187,9 @@ bool demo_exporter::run(const fs::path& export_path, const options& o, std::stri
     if (check_cancelled(&error)) return false;
 
     fs::create_directories(resources / "config", ec);
-    if (ec) return fail(fmt::format("could not prepare exported config directory: {}", ec.message()));
+    if (ec)
+        return fail(fmt::format("could not prepare exported config directory {}: {}", (resources / "config").string(),
+                                ec.message()));
     const fs::path templates = resources / asset_templates_relative;
     if (!copy_regular_file(resources_dir / asset_templates_relative, templates, ec))
         return fail(fmt::format("could not copy asset templates to {}: {}", templates.string(), ec.message()));
@@ -245,7 +253,9 @@ bool demo_exporter::run(const fs::path& export_path, const options& o, std::stri
     }
 
     fs::create_directories(project_file.parent_path(), ec);
-    if (ec) return fail(fmt::format("could not prepare exported project directory: {}", ec.message()));
+    if (ec)
+        return fail(fmt::format("could not prepare exported project directory {}: {}",
+                                project_file.parent_path().string(), ec.message()));
     std::string save_error;
     if (!save_project_file(exported, project_file, &save_error)) {
         log_line(core::log_level::error,
@@ -308,7 +318,8 @@ bool copy_exported_asset(const asset_copy_context& context, const std::string& s
     ec.clear();
     fs::create_directories(target.parent_path(), ec);
     if (ec) {
-        *context.error = fmt::format("could not prepare asset directory: {}", ec.message());
+        *context.error = fmt::format("could not prepare asset directory {}: {}", target.parent_path().string(),
+                                     ec.message());
         return false;
     }
     if (!copy_regular_file(resolved, target, ec)) {

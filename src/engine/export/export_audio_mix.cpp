@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -90,10 +91,22 @@ export_audio_mix mix_export_audio(const std::vector<export_frame_plan_item>& pla
     return mix;
 }
 
+export_audio_mix mix_project_audio(const std::vector<export_frame_plan_item>& plan,
+                                   const std::filesystem::path& project_file, export_audio_format format) {
+    const auto failures = std::make_shared<export_audio_source_failures>();
+    export_audio_mix mix = mix_export_audio(plan, make_project_audio_source_provider(project_file, failures), format);
+    for (const std::string& key : mix.missing_sources) {
+        const auto why = failures->find(key);
+        mix.missing_reasons.push_back(why != failures->end() ? why->second
+                                      : key.empty()           ? std::string("an audio clip names no sound")
+                                                                                      : "'" + key + "' was not loaded");
+    }
+    return mix;
+}
+
 export_audio_mix render_project_audio_mix(const project& p, const timeline_export_request& request,
                                           const std::filesystem::path& project_file, export_audio_format format) {
-    const export_audio_source_provider provider = make_project_audio_source_provider(project_file);
-    return mix_export_audio(build_export_frame_plan(p, request), provider, format);
+    return mix_project_audio(build_export_frame_plan(p, request), project_file, format);
 }
 
 }  // namespace velmar::gamedev::engine::playback

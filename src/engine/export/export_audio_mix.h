@@ -27,6 +27,9 @@ struct export_audio_mix {
     double duration = 0.0;
     std::vector<float> samples;                // frames x channels
     std::vector<std::string> missing_sources;  // keys not obtained, ascending, each once
+    // Why each missing source was not had, "<file>: <reason>", in the order of missing_sources (the
+    // project's own mixes only; empty otherwise).
+    std::vector<std::string> missing_reasons;
 };
 
 // Every clip of each plan item, from its source position at the speed it
@@ -36,6 +39,10 @@ struct export_audio_mix {
 // max_export_audio_samples (callers check export_audio_mix_frames first).
 export_audio_mix mix_export_audio(const std::vector<export_frame_plan_item>& plan,
                                   const export_audio_source_provider& provider, export_audio_format format);
+
+// The plan mixed with sources resolved against the project file, saying why each missing one failed.
+export_audio_mix mix_project_audio(const std::vector<export_frame_plan_item>& plan,
+                                   const std::filesystem::path& project_file, export_audio_format format);
 
 // The plan of the request mixed with sources resolved against the project file.
 export_audio_mix render_project_audio_mix(const project& p, const timeline_export_request& request,

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/export/export_audio_clip_descriptor.h"
@@ -29,13 +31,19 @@ using export_audio_source_provider =
     std::function<std::shared_ptr<const export_audio_source_pcm>(const export_audio_clip_descriptor&)>;
 
 // Decodes the file; when that fails, the same path with a ".wav" extension
-// (when that differs and is a regular file). Nothing when no samples came out.
-std::optional<export_audio_source_pcm> decode_export_audio_source(const std::filesystem::path& file);
+// (when that differs and is a regular file). Nothing when no samples came out,
+// with *reason (when given) saying why the file itself did not decode.
+std::optional<export_audio_source_pcm> decode_export_audio_source(const std::filesystem::path& file,
+                                                                  std::string* reason = nullptr);
+
+// Why each source key that was asked for could not be had: "<file>: <reason>".
+using export_audio_source_failures = std::map<std::string, std::string>;
 
 // A provider resolving clip paths against the project file and decoding each
 // source key once: all copies share one cache, failures included. Not locked:
-// one thread at a time.
-export_audio_source_provider make_project_audio_source_provider(const std::filesystem::path& project_file);
+// one thread at a time. Each failure is written into *failures when given.
+export_audio_source_provider make_project_audio_source_provider(
+    const std::filesystem::path& project_file, std::shared_ptr<export_audio_source_failures> failures = nullptr);
 
 // Where t source seconds fall: the two frames to interpolate between and
 // the fraction; not `valid` for an unusable source, a negative, NaN or

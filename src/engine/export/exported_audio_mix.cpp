@@ -110,16 +110,17 @@ bool render_exported_audio_mix(const project& p, const fs::path& project_path, c
     if (!playback::export_audio_mix_frames(duration, std::max(o.sample_rate, 1), std::max(o.channels, 1), nullptr)) {
         return set_error(error, playback::export_audio_too_long_message(duration, o.sample_rate, o.channels));
     }
-    const playback::export_audio_mix mix =
-        playback::mix_export_audio(plan, playback::make_project_audio_source_provider(project_path), format);
+    const playback::export_audio_mix mix = playback::mix_project_audio(plan, project_path, format);
     if (!mix.missing_sources.empty()) {
-        return set_error(error, fmt::format("could not render export audio mix; missing audio source '{}'",
-                                            mix.missing_sources.front()));
+        return set_error(error, fmt::format("could not render export audio mix; missing audio source '{}' ({})",
+                                            mix.missing_sources.front(), mix.missing_reasons.front()));
     }
 
     std::error_code ec;
     fs::create_directories(resources_folder / "exports" / "audio", ec);
-    if (ec) return set_error(error, fmt::format("could not prepare export audio directory: {}", ec.message()));
+    if (ec)
+        return set_error(error, fmt::format("could not prepare export audio directory {}: {}",
+                                            (resources_folder / "exports" / "audio").string(), ec.message()));
     const fs::path relative = fs::path("exports/audio/timeline_mix" + std::string(mix_extension(o.audio_format)));
     if (mix_path) *mix_path = relative;
     const fs::path target = resources_folder / relative;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "core/hardware_threads.h"
+#include "core/logger.h"
 #include "core/worker_pool.h"
 #include "engine/effects/final_postprocess.h"
 #include "engine/effects/procedural_effect_accelerator.h"
@@ -31,6 +32,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool running_state(std::int32_t state) { return state >= preparing && state <= finalising; }
+
+void log_line(core::log_level level, const std::string& text) { core::logger::instance().log(level, text, false); }
 
 double timeline_duration(const project& p) { return std::max(playback::latest_scene_end_time(p), 0.0); }
 
@@ -149,6 +152,11 @@ void video_export_job::set_render_ahead(int frames) { render_ahead_ = std::max(f
 void video_export_job::set_status(std::int32_t state, float progress, std::string message, std::uint64_t index,
                                   std::uint64_t count) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // The run's end is logged once, as a demo export's is.
+    if (running_state(status_.state) && state == complete)
+        log_line(core::log_level::info, fmt::format("Video exported to {}: {} frames", output_.string(), count));
+    if (running_state(status_.state) && state == cancelled)
+        log_line(core::log_level::info, fmt::format("Video export cancelled: {}", output_.string()));
     status_.state = state;
     status_.progress = std::isnan(progress) ? 0.0f : std::clamp(progress, 0.0f, 1.0f);
     status_.message = std::move(message);
@@ -160,6 +168,8 @@ void video_export_job::set_status(std::int32_t state, float progress, std::strin
 
 void video_export_job::fail(std::string detail) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (status_.state != failed)
+        log_line(core::log_level::error, fmt::format("Video export failed: {}: {}", output_.string(), detail));
     status_.state = failed;
     status_.message = "Video export failed";
     status_.error = std::move(detail);
@@ -187,6 +197,9 @@ bool video_export_job::start(project p, fs::path project_path, options o, std::s
     }
 
     cancel_requested = false;
+    output_ = o.output_path;
+    log_line(core::log_level::info, fmt::format("Video export started: {} ({} x {} at {} FPS{})", output_.string(), o.width,
+                                                o.height, o.fps, o.include_audio && has_audio_clips(p) ? ", with sound" : ""));
     set_status(preparing, 0.0f, "Preparing native video export", 0, 0);
     // The thread's callable owns the block and frees it once run has returned.
     auto block = std::make_shared<run_block>(run_block{this, std::move(p), std::move(project_path), std::move(o)});
@@ -377,7 +390,11 @@ bool video_export_job::encode_frames(encode_run& run, runtime::mp4_video_writer&
         mix = playback::render_project_audio_mix(run.mix_project, audio_request(run.mix_project, o, run.duration),
                                                  run.project_path, {o.sample_rate, o.channels});
         run.mix_project = project{};
-        if (!mix.missing_sources.empty()) return failed("Could not load one or more project audio sources.");
+        if (!mix.missing_sources.empty()) {
+            std::string text = "Could not load one or more project audio sources.\n";
+            for (const std::string& why : mix.missing_reasons) text += "\n" + why;
+            return failed(std::move(text));
+        }
         if (mix.samples.empty()) o.include_audio = false;
         if (cancelled()) return false;
     }

@@ -102,6 +102,8 @@ private:
     thread_launcher launcher_;
     int render_ahead_ = 3;
     std::atomic<std::thread::id> encoder_id_{};
+    // The movie of the run, for its log lines; set before its thread starts.
+    std::filesystem::path output_;
 };
 
 }  // namespace velmar::gamedev::engine::video_export

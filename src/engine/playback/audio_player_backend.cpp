@@ -9,8 +9,8 @@ namespace {
 
 class platform_backend final : public audio_player_backend {
 public:
-    int decode(const std::string& utf8_path, runtime::decoded_audio& target) override {
-        return runtime::decode_audio_file(&target, utf8_path.c_str());
+    int decode(const std::string& utf8_path, runtime::decoded_audio& target, std::string& reason) override {
+        return runtime::decode_audio_file(&target, utf8_path.c_str(), &reason);
     }
     std::unique_ptr<runtime::audio_player> create(const runtime::decoded_audio& audio) override {
         return runtime::audio_player::create(&audio);

@@ -16,8 +16,8 @@ class audio_player_backend {
 public:
     virtual ~audio_player_backend() = default;
 
-    // 0 on success (target holds the clip), -1 on failure (target untouched).
-    virtual int decode(const std::string& utf8_path, runtime::decoded_audio& target) = 0;
+    // 0 on success (target holds the clip), -1 on failure (target untouched, reason saying why).
+    virtual int decode(const std::string& utf8_path, runtime::decoded_audio& target, std::string& reason) = 0;
     // None when the audio has no clip.
     virtual std::unique_ptr<runtime::audio_player> create(const runtime::decoded_audio& audio) = 0;
     virtual int play(runtime::audio_player* player) = 0;

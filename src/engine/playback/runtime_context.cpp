@@ -35,6 +35,17 @@ void runtime_context::report_mesh_build_failure(const std::string& id, const std
     mesh_build_failures.push_back(std::move(line));
 }
 
+void runtime_context::report_audio_load_failure(const std::string& file, const core::file_identity& identity,
+                                                const std::string& reason) {
+    const auto listed = audio_failures_listed_.find(file);
+    // Still missing, or the very file that failed before: the user was told already.
+    if (listed != audio_failures_listed_.end() && listed->second.known == identity.known &&
+        (!identity.known || listed->second.same_file_as(identity)))
+        return;
+    audio_failures_listed_[file] = identity;
+    audio_load_failures.push_back(fmt::format("{}: {}", file, reason.empty() ? std::string("cannot decode") : reason));
+}
+
 void runtime_context::reset_audio_stats() { audio_stats = timeline_audio_stats{}; }
 
 }  // namespace velmar::gamedev::engine::playback

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/decoded_audio.h"
+#include "core/file_identity.h"
 #include "core/float_data.h"
 #include "engine/assets/resource_manager.h"
 #include "engine/assets/template_registry.h"
@@ -127,6 +128,13 @@ struct runtime_context {
     std::vector<std::string> mesh_build_failures;
     // Logs and records a mesh that could not be built.
     void report_mesh_build_failure(const std::string& id, const std::string& reason);
+    // Sounds the preview could not load and plays as silence, "<file>: <reason>", not yet shown to the user:
+    // the editor shows and empties the list. A file is listed once while it stays as it was (the same
+    // identity, or still missing); loaded again, or changed, it is listed anew when it fails.
+    std::vector<std::string> audio_load_failures;
+    void report_audio_load_failure(const std::string& file, const core::file_identity& identity,
+                                   const std::string& reason);
+    void audio_file_loaded(const std::string& file) { audio_failures_listed_.erase(file); }
     bool last_rebuild_reset_audio = false;
     std::string rebuild_project_path;
     std::string last_sync_scope;
@@ -153,6 +161,9 @@ struct runtime_context {
         perf.reset();
         return perf;
     }
+
+private:
+    std::unordered_map<std::string, core::file_identity> audio_failures_listed_;
 };
 
 }  // namespace velmar::gamedev::engine::playback

@@ -217,18 +217,22 @@ void RuntimeHost::update_timeline_audio(const evaluated_scene_state& state, bool
             e.player.reset();
             e.audio.reset();
             bool decoded = false;
+            std::string reason;
             {
                 released_hold unheld(hold);
                 decoded = clip_audio_memo.take(resolved, e.audio, e.decoded_from);
                 if (!decoded) {
                     e.decoded_from = core::file_identity::of(resolved);
-                    decoded = audio.decode(resolved, e.audio) == 0;
+                    decoded = audio.decode(resolved, e.audio, reason) == 0;
+                    if (decoded) ctx.audio_file_loaded(resolved);
                 }
                 if (decoded) e.player = audio.create(e.audio);
             }
             if (!decoded) {
                 e.load_failed = true;
-                log_error(fmt::format("[audio] failed to load timeline clip '{}' from '{}'", key, resolved));
+                log_error(fmt::format("[audio] failed to load timeline clip '{}' from '{}': {}", key, resolved, reason));
+                // Silence where the user expects sound: the editor says so on screen.
+                ctx.report_audio_load_failure(resolved, e.decoded_from, reason);
                 continue;
             }
             e.duration = e.audio.duration;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/ranges.h>
+
 #include "core/mouse_state.h"
 #include "core/resource_directory.h"
 #include "engine/app/editor_app_fixture.h"
@@ -392,6 +394,35 @@ TEST_F(EditorShellFrame, TheFirstPictureOfASceneWithItsOwnViewSettingsIsRendered
     e.app->on_frame();
     e.app->on_frame();
     EXPECT_EQ(e.app->preview_reuses(), reuses + 2) << "and then copied";
+}
+
+// A sound the preview cannot load (its file replaced by one that does not decode) plays as silence: the frame
+// after Play says so on screen, naming the file and the reason, once while the file stays as it was.
+TEST_F(EditorShellFrame, ASoundThePreviewCannotLoadIsShownWithItsFileAndReason) {
+    const fs::path sound = e.home() / "theme.wav";
+    std::ofstream(sound) << "a text saved over the sound";
+    scene_record scene;
+    scene.id = "scene_1";
+    scene.end_time = 10.0;
+    audio_track clip;
+    clip.id = "clip_1";
+    clip.path = sound.string();
+    clip.clip_end_time = 10.0;
+    scene.audio_clips.push_back(clip);
+    start_on(scene);
+    e.app->on_frame();
+    playback::runtime_context& rt = e.runtime();
+    ASSERT_TRUE(rt.ready);
+    gui->take();
+    rt.transport->set_state(playback_state::playing, false);
+    for (int i = 0; i < 4; ++i) e.app->on_frame();
+    const std::vector<std::string> calls = gui->take();
+    const std::string shown =
+        "message AUDIO NOT LOADED | These sounds could not be loaded and play as silence:\n\n" + sound.string() +
+        ": cannot decode";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), shown), 1) << fmt::format("{}", fmt::join(calls, "\n"));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "bring_to_front message"), calls.end());
+    rt.transport->set_state(playback_state::stopped, false);
 }
 
 // A kept preview is shown again from the picture the render left behind, scaled into a window of another

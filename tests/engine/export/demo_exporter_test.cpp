@@ -268,7 +268,7 @@ TEST_F(DemoExporter, EveryFailureSaysWhyAndLeavesNothingBehind) {
              write_file(root / "file", "x");
              return root / "file" / "demo";
          },
-         [] { return std::string("could not create export directory: Not a directory"); }},
+         [&] { return "could not create export directory " + (root / "file" / "demo").string() + ": Not a directory"; }},
         {"runner cannot be copied",
          [&](e::project& p) {
              p.name = std::string(300, 'n');
@@ -307,7 +307,11 @@ TEST_F(DemoExporter, EveryFailureSaysWhyAndLeavesNothingBehind) {
              p.resources.audio_tracks[0].path = "audio/gone.wav";
              return out;
          },
-         [] { return std::string("could not render export audio mix; missing audio source 'one'"); }},
+         [&] {
+             return "could not render export audio mix; missing audio source 'one' (" +
+                    velmar::gamedev::core::resolve_project_resource_path(project_file, "audio/gone.wav").string() +
+                    ": No such file or directory)";
+         }},
         {"missing splash",
          [&](e::project& p) {
              p.settings.splash_image_path = "splash/gone.png";
@@ -319,16 +323,32 @@ TEST_F(DemoExporter, EveryFailureSaysWhyAndLeavesNothingBehind) {
          }},
         // A file or folder put where the export must make the other kind, after the folder exists.
         {"config folder cannot be made", [&](e::project&) { return out; },
-         [] { return std::string("could not prepare exported config directory: Not a directory"); }, false,
+         [&] {
+             return "could not prepare exported config directory " + (out / "Resources" / "config").string() +
+                    ": Not a directory";
+         },
+         false,
          [](const fs::path& resources) { write_file(resources / "config", "x"); }},
         {"asset folder cannot be made", [&](e::project&) { return out; },
-         [] { return std::string("could not prepare asset directory: Not a directory"); }, false,
+         [&] {
+             return "could not prepare asset directory " + (out / "Resources" / "assets" / "textures").string() +
+                    ": Not a directory";
+         },
+         false,
          [](const fs::path& resources) { write_file(resources / "assets", "x"); }},
         {"audio folder cannot be made", [&](e::project&) { return out; },
-         [] { return std::string("could not prepare export audio directory: Not a directory"); }, false,
+         [&] {
+             return "could not prepare export audio directory " + (out / "Resources" / "exports" / "audio").string() +
+                    ": Not a directory";
+         },
+         false,
          [](const fs::path& resources) { write_file(resources / "exports", "x"); }},
         {"project folder cannot be made", [&](e::project&) { return out; },
-         [] { return std::string("could not prepare exported project directory: Not a directory"); }, false,
+         [&] {
+             return "could not prepare exported project directory " + (out / "Resources" / "projects").string() +
+                    ": Not a directory";
+         },
+         false,
          [](const fs::path& resources) { write_file(resources / "projects", "x"); }},
         {"runner configuration cannot be written", [&](e::project&) { return out; },
          [&] {
@@ -486,8 +506,10 @@ TEST_F(DemoExporter, CancellingAtEachPointStopsAndRemovesTheFolder) {
         const std::vector<progress_step> expected(full_progress.begin(),
                                                   full_progress.begin() + point);
         EXPECT_EQ(progress, expected);
-        EXPECT_EQ(log_text().substr(log_before.size()).find("Demo export failed"), std::string::npos)
-            << "a cancel is no failure";
+        const std::string logged = log_text().substr(log_before.size());
+        EXPECT_EQ(logged.find("Demo export failed"), std::string::npos) << "a cancel is no failure";
+        EXPECT_NE(logged.find("[INFO] Demo export started: " + out.string() + "\n"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("[INFO] Demo export cancelled: " + out.string() + "\n"), std::string::npos) << logged;
         EXPECT_FALSE(fs::exists(out));
         if (point == 1)
             EXPECT_FALSE(fs::exists(root / "out")) << "nothing is made before the first point";

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/project/app_paths.h"
 #include "core/pcm_int16.h"
 #include "demo_export_test_util.h"
 #include "engine/export/export_audio_mix.h"
@@ -151,14 +152,27 @@ TEST_F(ExportedAudioMix, FailuresSayWhyAndLeaveNoTemporaryFile) {
     };
     const fs::path target_folder = resources() / "exports" / "audio";
     const failure cases[] = {
+        // The source's file and why it gave no sound.
         {"missing audio source", 2,
          [&](e::project& p, de::options&) { p.resources.audio_tracks[1].path = "audio/gone.wav"; },
-         [](const std::string& error) {
-             EXPECT_EQ(error, "could not render export audio mix; missing audio source 'two'");
+         [&](const std::string& error) {
+             EXPECT_EQ(error, "could not render export audio mix; missing audio source 'two' (" +
+                                  velmar::gamedev::core::resolve_project_resource_path(project_file, "audio/gone.wav").string() +
+                                  ": No such file or directory)");
+         }},
+        {"undecodable audio source", 2,
+         [&](e::project& p, de::options&) {
+             write_file(project_folder / "audio" / "text.wav", "a text, not a sound");
+             p.resources.audio_tracks[1].path = "audio/text.wav";
+         },
+         [&](const std::string& error) {
+             EXPECT_EQ(error, "could not render export audio mix; missing audio source 'two' (" +
+                                  (project_folder / "audio" / "text.wav").string() + ": cannot decode)");
          }},
         {"audio folder cannot be made", 2, [&](e::project&, de::options&) { write_file(resources() / "exports", "x"); },
-         [](const std::string& error) {
-             EXPECT_EQ(error, "could not prepare export audio directory: Not a directory");
+         [&](const std::string& error) {
+             EXPECT_EQ(error, "could not prepare export audio directory " + (resources() / "exports" / "audio").string() +
+                                  ": Not a directory");
          }},
         {"mix the WAV writer refuses", 2,
          [&](e::project&, de::options& o) {

@@ -19,7 +19,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/project/app_paths.h"
 #include "core/hardware_threads.h"
+#include "core/logger.h"
 #include "core/resource_directory.h"
 #include "core/worker_pool.h"
 #include "engine/effects/procedural_effect_accelerator.h"
@@ -182,6 +184,53 @@ TEST(VideoExportJob, CancellationAtEachPoint) {
     }
 }
 
+// Every run leaves its start and its end in the log (finished, failed with the reason, or cancelled), once
+// each, so an export's story can be read there as a demo export's can.
+TEST(VideoExportJob, EachRunIsLoggedFromStartToEnd) {
+    scratch_folder dir("tindrel_video_job_log");
+    write_tone(dir.path / "tone.wav");
+    const fs::path movie = dir.path / "movie.mp4";
+    const fs::path log_file = dir.path / "export.log";
+    ASSERT_TRUE(core::logger::instance().open_file(log_file));
+    struct row {
+        const char* what;
+        const char* clip;
+        bool cancel;
+        std::string end;
+    };
+    const std::vector<row> rows = {
+        {"finished", "tone.wav", false, "[INFO] Video exported to " + movie.string() + ": 5 frames\n"},
+        {"failed", "gone.wav", false,
+         "[ERROR] Video export failed: " + movie.string() + ": Could not load one or more project audio sources.\n\n" +
+             core::resolve_project_resource_path(dir.path / "demo.qdy.txt", "gone.wav").string() +
+             ": No such file or directory\n"},
+        {"cancelled", "tone.wav", true, "[INFO] Video export cancelled: " + movie.string() + "\n"},
+    };
+    std::string before;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        video_export_job job;
+        job.set_status_hook([&](const video_export_status& s) {
+            if (r.cancel && s.message == "Rendering and encoding frame 2 of 5") job.cancel_requested = true;
+        });
+        ASSERT_TRUE(job.start(layered_project(0.5, r.clip), dir.path / "demo.qdy.txt", tiny_options(movie, 16, 16)));
+        finish(job);
+        std::ifstream in(log_file);
+        const std::string all(std::istreambuf_iterator<char>(in), {});
+        const std::string logged = all.substr(before.size());
+        before = all;
+        const std::string started = "[INFO] Video export started: " + movie.string() + " (16 x 16 at 10 FPS, with sound)\n";
+        const std::size_t at = logged.find(started);
+        EXPECT_NE(at, std::string::npos) << logged;
+        EXPECT_EQ(logged.find(started, at + 1), std::string::npos) << logged;
+        const std::size_t end = logged.find(r.end);
+        EXPECT_NE(end, std::string::npos) << logged;
+        EXPECT_EQ(logged.find(r.end, end + 1), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("Video export", end + r.end.size()), std::string::npos) << "only one end: " << logged;
+    }
+    core::logger::instance().close_file();
+}
+
 // A device factory that fails the way it is told to.
 struct gpu_factory_scope {
     explicit gpu_factory_scope(isolated_gpu_device_factory f) { set_isolated_gpu_device_factory(std::move(f)); }
@@ -210,8 +259,13 @@ TEST(VideoExportJob, FailureTexts) {
         bool throwing_gpu = false;
     };
     const std::vector<row> rows = {
+        // Each source that gives no sound is named with its reason.
         {"missing audio file", [](project& p, options&) { p.resources.audio_tracks[0].path = "gone.wav"; },
-         "Could not load one or more project audio sources."},
+         "Could not load one or more project audio sources.\n\n" +
+             core::resolve_project_resource_path(dir.path / "demo.qdy.txt", "gone.wav").string() +
+             ": No such file or directory"},
+        {"undecodable audio file", [](project& p, options&) { p.resources.audio_tracks[0].path = "blocker"; },
+         "Could not load one or more project audio sources.\n\n" + (dir.path / "blocker").string() + ": cannot decode"},
         {"output folder blocked",
          [&](project&, options& o) { o.output_path = dir.path / "blocker" / "sub" / "movie.mp4"; },
          "Could not create the video output folder: "},

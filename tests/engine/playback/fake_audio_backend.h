@@ -48,11 +48,14 @@ public:
     bool refuse_play = false;
     std::vector<std::string> calls;
 
-    int decode(const std::string& path, runtime::decoded_audio& target) override {
+    int decode(const std::string& path, runtime::decoded_audio& target, std::string& reason) override {
         calls.push_back("decode " + path);
         if (held_elsewhere()) calls.push_back("decode while the output is held");
         auto it = files.find(path);
-        if (it == files.end()) return -1;
+        if (it == files.end()) {
+            reason = "cannot decode";
+            return -1;
+        }
         target = tiny_audio(it->second);
         return 0;
     }

@@ -219,7 +219,7 @@ TEST_F(TimelineAudio, UnloadableFilesAreReportedOnceAndNotRetried) {
         std::string message;
     };
     for (const row& r : {row{"undecodable", false, "[ERROR] [audio] failed to load timeline clip 'a' from '/clips/"
-                                                   "music.wav'\n"},
+                                                   "music.wav': cannot decode\n"},
                          row{"no player", true, "[ERROR] [audio] failed to create timeline player for 'a'\n"}}) {
         SCOPED_TRACE(r.name);
         update({}, 0);
@@ -242,6 +242,52 @@ TEST_F(TimelineAudio, UnloadableFilesAreReportedOnceAndNotRetried) {
         EXPECT_NE(player("a"), nullptr);
         fake.files[music] = 30.0;
     }
+}
+
+// A sound that cannot be loaded plays as silence: it is listed for the editor to show, with its file and the
+// reason, once while the file stays as it was (a rebuild tries it again and lists nothing new), and anew once the
+// file has changed on disk, or after it loaded in between.
+TEST_F(TimelineAudio, ASoundThatCannotBeLoadedIsListedOnceWhileItsFileStaysAsItWas) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("tindrel_unloadable_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
+                                        ".wav");
+    const std::string path = file.string();
+    const auto write = [&](const char* bytes) { std::ofstream(file, std::ios::binary) << bytes; };
+    const auto rebuild_and_play = [&](const evaluated_audio_clip& c) {
+        ASSERT_TRUE(host->rebuild("/clips/demo.qdy.txt", nullptr, false, true));
+        ctx.playback_state = playback_state::playing;
+        update({c}, 1.0, true);
+    };
+    evaluated_audio_clip c = clip_at("a", 0, 10, 1.0);
+    c.path = path;
+    write("a text, not a sound");
+    update({c}, 1.0);
+    EXPECT_EQ(ctx.audio_load_failures, calls{path + ": cannot decode"});
+    ctx.audio_load_failures.clear();
+    rebuild_and_play(c);
+    EXPECT_EQ(player("a"), nullptr);
+    EXPECT_TRUE(ctx.audio_load_failures.empty()) << "told already: the file is as it was";
+    write("another text, longer than the first");
+    rebuild_and_play(c);
+    EXPECT_EQ(ctx.audio_load_failures, calls{path + ": cannot decode"}) << "the file changed";
+    ctx.audio_load_failures.clear();
+    // A file that is not there is listed once too; once it has loaded in between, it is listed again when it
+    // goes missing again.
+    std::filesystem::remove(file);
+    rebuild_and_play(c);
+    rebuild_and_play(c);
+    EXPECT_EQ(ctx.audio_load_failures, calls{path + ": cannot decode"});
+    ctx.audio_load_failures.clear();
+    write("a sound at last");
+    fake.files[path] = 5.0;
+    rebuild_and_play(c);
+    ASSERT_NE(player("a"), nullptr);
+    EXPECT_TRUE(ctx.audio_load_failures.empty());
+    std::filesystem::remove(file);
+    fake.files.erase(path);
+    rebuild_and_play(c);
+    EXPECT_EQ(ctx.audio_load_failures, calls{path + ": cannot decode"});
+    std::filesystem::remove(file);
 }
 
 TEST_F(TimelineAudio, DecodedDurationReachesTheProjectAudioTrack) {
