@@ -22,7 +22,7 @@ TEST_F(RegularFile, OpensOnlyRegularFilesAndNeverWaits) {
     write_file(folder / "plain.txt", "four");
     fs::create_directories(folder / "folder");
     fs::create_symlink(folder / "plain.txt", folder / "link.txt");
-    gamedev::testing::fifo_guard fifo(folder / "pipe.wav");
+    velmar::gamedev::testing::fifo_guard fifo(folder / "pipe.wav");
     ASSERT_TRUE(fifo.made());
     fs::create_symlink(fifo.path(), folder / "pipe_link.wav");
     struct path_case {

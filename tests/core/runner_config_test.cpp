@@ -260,7 +260,7 @@ TEST_F(RunnerConfig, ByteOrderMarkAndFifo) {
     EXPECT_EQ(c.project, "projects/demo.qdy.txt");
     EXPECT_TRUE(c.log_to_file);
 
-    gamedev::testing::fifo_guard fifo(folder / "fifo.qdy.txt");
+    velmar::gamedev::testing::fifo_guard fifo(folder / "fifo.qdy.txt");
     ASSERT_TRUE(fifo.made());
     runner_config untouched;
     std::string error;

@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(MediaFileOpening, WhatIsNoRegularFileIsRefusedAtOnce) {
-    testing::fifo_guard fifo(dir / "pipe.wav");
+    velmar::gamedev::testing::fifo_guard fifo(dir / "pipe.wav");
     ASSERT_TRUE(fifo.made());
     fs::create_directories(dir / "folder.png");
     for (const fs::path& p : {fifo.path(), dir / "folder.png", fs::path("/dev/zero")}) {

@@ -299,11 +299,8 @@ bool copy_exported_asset(const asset_copy_context& context, const std::string& s
         return true;
     }
     const fs::path resolved = core::resolve_project_resource_path(context.exporter->project_path(), source);
-    std::error_code look;
-    if (!fs::is_regular_file(resolved, look)) {
-        *context.error = fs::exists(resolved, look)
-                             ? fmt::format("referenced asset file is not a regular file: {}", resolved.string())
-                             : fmt::format("referenced asset file not found: {}", resolved.string());
+    if (!fs::is_regular_file(resolved)) {
+        *context.error = fmt::format("referenced asset file not found: {}", resolved.string());
         return false;
     }
     const fs::path target = *context.resources_folder / destination;

@@ -199,7 +199,7 @@ TEST_F(FileSandbox, AByteOrderMarkIsReadPast) {
 // A FIFO in the file's place is refused at once, never waited on; a file over the bound is refused
 // before it is read.
 TEST_F(FileSandbox, OnlyRegularFilesWithinTheBoundAreRead) {
-    testing::fifo_guard fifo(root / "pipe.qdy.txt");
+    velmar::gamedev::testing::fifo_guard fifo(root / "pipe.qdy.txt");
     ASSERT_TRUE(fifo.made());
     project out;
     std::string error;
