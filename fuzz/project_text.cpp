@@ -1,19 +1,20 @@
-// Project text as a ".qdy.txt" file holds it: parse, and a project that loads must write and load again.
+// Project text as a ".qdy.txt" file holds it, read from a file as the editor and the runner read it: a
+// project that loads must write and load again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "engine/project/project_file.h"
 #include "engine/project_validation/validated_project_file.h"
+#include "scratch_file.h"
 
 using namespace velmar::gamedev;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    static const fuzz_support::scratch_file file("project-text");
     engine::project document;
     std::string error;
-    if (!engine::parse_project(text, &document, &error)) return 0;
+    if (!engine::load_project_file(file.write(data, size), &document, &error)) return 0;
     engine::project again;
     if (!engine::parse_project(engine::write_project(document), &again, &error)) std::abort();
     return 0;

@@ -1,13 +1,13 @@
 #include "core/runner_config.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include "core/config_values.h"
 #include "core/safe_file_write.h"
+#include "core/text_file.h"
 
 namespace velmar::gamedev::core {
 
@@ -87,17 +87,19 @@ bool read_runner_config(const std::filesystem::path& file, runner_config* config
         set_error(error, "null config output");
         return false;
     }
-    std::error_code ec;
-    std::ifstream in;
-    // A folder opens as a stream on Linux but is not a config file.
-    if (!std::filesystem::is_directory(file, ec)) in.open(file, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
-        set_error(error, "could not open config file");
+    std::string text;
+    std::string reason;
+    if (!read_text_file(file, max_runner_config_bytes, text, reason)) {
+        set_error(error, "could not open config file (" + reason + ")");
         return false;
     }
     runner_config c;  // the defaults, whatever *config holds
-    std::string line;
-    while (std::getline(in, line)) apply_line(line, c);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        apply_line(text.substr(start, end - start), c);
+        start = end + 1;
+    }
     if (c.project.empty()) {
         set_error(error, "runner config is missing project=...");
         return false;

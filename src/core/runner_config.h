@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace velmar::gamedev::core {
 // The largest side of a render size, whether a project's own or the runner configuration's override:
 // a frame of 8192 x 8192 already takes 256 MiB and its depth as much again.
 constexpr int max_render_side = 8192;
+// A configuration is a few lines; a larger file is refused before it is read.
+constexpr std::uint64_t max_runner_config_bytes = std::uint64_t{1} << 20;
 
 // The exported demo's "config/runner_config.qdy.txt": key=value lines.
 struct runner_config {

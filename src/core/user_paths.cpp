@@ -1,14 +1,13 @@
 #include "core/user_paths.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "core/current_directory.h"
 #include "core/key_value_text.h"
 #include "core/resource_directory.h"
 #include "core/safe_file_write.h"
+#include "core/text_file.h"
 
 namespace velmar::gamedev::core {
 
@@ -120,14 +119,12 @@ bool read_user_path_configuration(const std::filesystem::path& file, const user_
         *out = defaults;
         return true;
     }
-    std::ifstream in;
-    // A folder opens as a stream on Linux; it is not a configuration file.
-    if (!fs::is_directory(file, ec)) in.open(file, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
-        set_error(error, "could not open " + file.string());
+    std::string text;
+    std::string reason;
+    if (!read_text_file(file, max_user_path_configuration_bytes, text, reason)) {
+        set_error(error, "could not open " + file.string() + ": " + reason);
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     user_paths values = defaults;
     key_value_reader tokens(text);
     std::string key, value;

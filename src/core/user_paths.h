@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -44,6 +45,9 @@ std::filesystem::path user_path_configuration_file();
 // Reads the user's file (creating it with the defaults when missing) into
 // projects_folder and resources_folder; on failure both get the defaults.
 bool load_user_path_configuration(std::string* error = nullptr);
+
+// A few lines; a larger file is refused before it is read.
+constexpr std::uint64_t max_user_path_configuration_bytes = std::uint64_t{1} << 20;
 
 // Reads key/value pairs (quoted or single-word values). A missing file is
 // created with the defaults. *out changes only on success; *error only on

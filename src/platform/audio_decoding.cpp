@@ -1,6 +1,7 @@
 #include "platform/audio_decoding.h"
 
 #include "core/logger.h"
+#include "core/regular_file.h"
 #include "platform/ffmpeg_handles.h"
 
 extern "C" {
@@ -9,8 +10,11 @@ extern "C" {
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -42,19 +46,69 @@ double header_seconds(const AVFormatContext& input, const AVStream& stream) {
     return 0.0;
 }
 
-ffmpeg::input_ptr open_input(const char* path) {
+// FFmpeg reads the file through our descriptor and never opens a path itself: the file was found a
+// regular file when it was opened, so a FIFO or a device in its place cannot block a read.
+int read_file(void* opaque, std::uint8_t* buffer, int size) {
+    auto* file = static_cast<core::regular_file*>(opaque);
+    bool failed = false;
+    const std::size_t got = file->read(buffer, static_cast<std::size_t>(size), &failed);
+    if (got > 0) return static_cast<int>(got);
+    return failed ? AVERROR(EIO) : AVERROR_EOF;
+}
+
+std::int64_t seek_file(void* opaque, std::int64_t offset, int whence) {
+    auto* file = static_cast<core::regular_file*>(opaque);
+    if (whence & AVSEEK_SIZE) return static_cast<std::int64_t>(file->size());
+    const off_t at = ::lseek(file->descriptor(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
+struct io_closer {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+// The opened file and the demuxer reading it; destroyed in the reverse order.
+struct input_file {
+    core::regular_file file;
+    std::unique_ptr<AVIOContext, io_closer> io;
+    ffmpeg::input_ptr input;
+};
+
+// False with `refusal` saying why when the file is no regular file or empty.
+bool open_input(const char* path, input_file& in, std::string& refusal) {
     ffmpeg::quiet_library_log();
+    in.file = core::regular_file(std::filesystem::path(reinterpret_cast<const char8_t*>(path)));
+    if (!in.file.is_open()) {
+        refusal = in.file.reason();
+        return false;
+    }
+    if (in.file.size() == 0) {
+        refusal = "the file is empty";
+        return false;
+    }
+    constexpr int io_buffer_bytes = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_bytes));
+    if (buffer == nullptr) return false;
+    in.io.reset(avio_alloc_context(buffer, io_buffer_bytes, 0, &in.file, read_file, nullptr, seek_file));
+    if (!in.io) {
+        av_free(buffer);
+        return false;
+    }
+    AVFormatContext* raw = avformat_alloc_context();
+    if (raw == nullptr) return false;
+    raw->pb = in.io.get();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", audio_containers, 0);
-    const std::string url = std::string("file:") + path;
-    AVFormatContext* raw = nullptr;
-    const int result = avformat_open_input(&raw, url.c_str(), nullptr, &options);
+    // The name still guides the probe by its extension.
+    const int result = avformat_open_input(&raw, path, nullptr, &options);
     av_dict_free(&options);
-    if (result < 0) return nullptr;
-    ffmpeg::input_ptr input(raw);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
-    return input;
+    if (result < 0) return false;  // the context is freed on failure
+    in.input.reset(raw);
+    return avformat_find_stream_info(in.input.get(), nullptr) >= 0;
 }
 
 // Turns whatever the decoder gives into interleaved 16-bit stereo at 44100 Hz.
@@ -164,8 +218,9 @@ private:
 // With first_samples_only it stops at the first samples that come out.
 bool decode_pcm(const char* path, std::vector<std::uint8_t>& data, std::string& refusal,
                 bool first_samples_only = false) {
-    ffmpeg::input_ptr input = open_input(path);
-    if (!input) return false;
+    input_file opened;
+    if (!open_input(path, opened, refusal)) return false;
+    AVFormatContext* input = opened.input.get();
     int stream = -1;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
@@ -212,7 +267,7 @@ bool decode_pcm(const char* path, std::vector<std::uint8_t>& data, std::string& 
     };
 
     for (;;) {
-        const int read = av_read_frame(input.get(), packet.get());
+        const int read = av_read_frame(input, packet.get());
         if (read == AVERROR_EOF) break;
         if (read < 0) return false;
         if (packet->stream_index == stream) {
@@ -288,9 +343,6 @@ bool audio_file_decodes(const char* utf8_path, std::string* reason) {
         return false;
     };
     if (utf8_path == nullptr || utf8_path[0] == '\0') return refuse("cannot decode");
-    std::error_code ec;
-    if (std::filesystem::file_size(std::filesystem::path(reinterpret_cast<const char8_t*>(utf8_path)), ec) == 0 && !ec)
-        return refuse("the file is empty");
     std::vector<std::uint8_t> first;
     std::string refusal;
     if (!decode_pcm(utf8_path, first, refusal, true) || first.empty())

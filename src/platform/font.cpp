@@ -13,6 +13,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "core/regular_file.h"
 #include "core/resource_directory.h"
 #include "platform/lru_text_cache.h"
 
@@ -156,7 +157,9 @@ struct font::impl {
     }
 
     FT_Face open(const std::string& path) const {
-        if (path.empty()) return nullptr;
+        // Fonts are the system's and the program's own, never a user's: a look that it is a regular file
+        // (no FIFO or device to hang the open) is enough.
+        if (path.empty() || !core::regular_file(path).is_open()) return nullptr;
         FT_Face f = nullptr;
         if (FT_New_Face(library, path.c_str(), 0, &f) != 0) return nullptr;
         if (!FT_IS_SCALABLE(f) || FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixel_size)) != 0) {

@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "core/logger.h"
+#include "core/regular_file.h"
+#include "platform/image_file_probe.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/png_decoder.h"
 #include "platform/stb_image_decoder.h"
@@ -21,33 +22,35 @@ bool starts_with(const std::uint8_t* data, std::size_t size, const char* magic, 
     return size >= magic_size && std::memcmp(data, magic, magic_size) == 0;
 }
 
-// The whole file, or false with a reason.
-bool read_file(const char* path, std::vector<std::uint8_t>& bytes, std::string& reason) {
-    std::error_code ec;
-    const std::filesystem::path file(reinterpret_cast<const char8_t*>(path));
-    // A folder opens as a stream on Linux; only regular files are images.
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        reason = "no such file";
-        return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in) {
-        reason = "cannot open the file";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        reason = "cannot read the file";
-        return false;
-    }
-    return true;
-}
-
-// The file's image, or {null, 0, 0} with the reason.
+// The file's image, or {null, 0, 0} with the reason. Only a regular file is read, and only after its
+// header's size and the file's own passed their bounds.
 core::pixel_data decode_image_file(const char* utf8_path, std::string& reason) {
-    std::vector<std::uint8_t> bytes;
-    if (!read_file(utf8_path, bytes, reason)) return {};
+    core::regular_file file(std::filesystem::path(reinterpret_cast<const char8_t*>(utf8_path)));
+    if (!file.is_open()) {
+        reason = file.reason();
+        return {};
+    }
+    image_file_probe probe;
+    if (!probe_image_file(file, probe, reason)) return {};
+    if (probe.head.size() == file.size()) return decode_image_rgba(probe.head.data(), probe.head.size(), &reason);
+    if (!probe.known) {
+        // The head holds the header that gave no size: the decoder says what is wrong with it.
+        core::pixel_data image = decode_image_rgba(probe.head.data(), probe.head.size(), &reason);
+        if (image.pixels != nullptr) {
+            std::free(image.pixels);
+            reason = "the image header gives no size";
+        }
+        return {};
+    }
+    std::vector<std::uint8_t> bytes = std::move(probe.head);
+    const std::size_t have = bytes.size();
+    bytes.resize(static_cast<std::size_t>(file.size()));
+    bool failed = false;
+    bytes.resize(have + file.read_at(have, bytes.data() + have, bytes.size() - have, &failed));
+    if (failed) {
+        reason = "cannot read the file: " + file.reason();
+        return {};
+    }
     return decode_image_rgba(bytes.data(), bytes.size(), &reason);
 }
 
@@ -89,7 +92,7 @@ core::pixel_data load_image_rgba(const char* utf8_path) {
 }
 
 bool image_file_decodes(const char* utf8_path, std::string* reason) {
-    std::string why = "no such file";
+    std::string why = "No such file or directory";
     core::pixel_data image;
     if (utf8_path != nullptr && utf8_path[0] != '\0') image = decode_image_file(utf8_path, why);
     if (image.pixels == nullptr) {

@@ -22,7 +22,8 @@ core::pixel_data decode_image_rgba(const std::uint8_t* data, std::size_t size, s
 core::pixel_data load_image_rgba(const char* utf8_path);
 
 // Whether the file decodes as load_image_rgba would (the whole image, then released; nothing logged);
-// false with *reason (when given) saying why ("no such file" for a path that names no regular file).
+// false with *reason (when given) saying why ("not a regular file" for a folder, a FIFO or a device; a
+// file larger than its header's picture needs is refused before it is read).
 bool image_file_decodes(const char* utf8_path, std::string* reason = nullptr);
 
 }  // namespace velmar::gamedev::runtime

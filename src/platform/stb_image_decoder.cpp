@@ -1,5 +1,6 @@
 #include "platform/stb_image_decoder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -67,6 +68,12 @@ core::pixel_data decode_other_image_rgba(const std::uint8_t* data, std::size_t s
         return decode_failure(reason, "image size changed while decoding");
     }
     return {pixels, w, h};
+}
+
+bool other_image_size(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+    int channels = 0;
+    const int length = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+    return stbi_info_from_memory(data, length, &width, &height, &channels) != 0;
 }
 
 }  // namespace velmar::gamedev::runtime

@@ -12,4 +12,7 @@ namespace velmar::gamedev::runtime {
 // bytes. Null pixels and *reason set on failure.
 core::pixel_data decode_other_image_rgba(const std::uint8_t* data, std::size_t size, std::string* reason);
 
+// The size a BMP, GIF or TGA header at the start of `data` gives; false when none of them reads.
+bool other_image_size(const std::uint8_t* data, std::size_t size, int& width, int& height);
+
 }  // namespace velmar::gamedev::runtime

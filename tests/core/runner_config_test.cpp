@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config_values.h"
+#include "fifo_guard.h"
 #include "foundation_test_util.h"
 
 namespace velmar::gamedev::core {
@@ -243,13 +244,35 @@ TEST_F(RunnerConfig, FailuresLeaveTheRecordAlone) {
     EXPECT_EQ(error, "runner config is missing project=...");
 
     EXPECT_FALSE(read_runner_config(folder / "absent.txt", &c, &error));
-    EXPECT_EQ(error, "could not open config file");
+    EXPECT_EQ(error, "could not open config file (No such file or directory)");
     EXPECT_FALSE(read_runner_config(folder, &c, &error));
-    EXPECT_EQ(error, "could not open config file");
+    EXPECT_EQ(error, "could not open config file (not a regular file)");
     EXPECT_FALSE(read_runner_config(file(), nullptr, &error));
     EXPECT_EQ(error, "null config output");
     EXPECT_EQ(c, original);
     EXPECT_FALSE(read_runner_config(folder / "absent.txt", &c));  // the error string is optional
+}
+
+// A byte order mark before the first key is read past; a FIFO in the file's place is refused, not
+// waited on.
+TEST_F(RunnerConfig, ByteOrderMarkAndFifo) {
+    const runner_config c = read_text("\xEF\xBB\xBFproject=projects/demo.qdy.txt\r\nlog_to_file=true\n");
+    EXPECT_EQ(c.project, "projects/demo.qdy.txt");
+    EXPECT_TRUE(c.log_to_file);
+
+    velmar::gamedev::testing::fifo_guard fifo(folder / "fifo.qdy.txt");
+    ASSERT_TRUE(fifo.made());
+    runner_config untouched;
+    std::string error;
+    EXPECT_FALSE(read_runner_config(fifo.path(), &untouched, &error));
+    EXPECT_EQ(error, "could not open config file (not a regular file)");
+    EXPECT_FALSE(fifo.had_to_release()) << "the read waited for a writer";
+
+    // The size is refused before the file is read.
+    write_file(file(), "project=p\n");
+    std::filesystem::resize_file(file(), max_runner_config_bytes + 1);
+    EXPECT_FALSE(read_runner_config(file(), &untouched, &error));
+    EXPECT_EQ(error, "could not open config file (the file is larger than 1 MiB)");
 }
 
 TEST_F(RunnerConfig, WriteFailuresKeepTheOldFile) {

@@ -74,6 +74,14 @@ TEST_F(UserPaths, WhiteSpaceIsTheCLocalesWhateverTheProcessLocale) {
     EXPECT_EQ(r->resources_folder, "/r");
 }
 
+TEST_F(UserPaths, AByteOrderMarkIsReadPast) {
+    std::string error;
+    auto r = read_text("\xEF\xBB\xBFprojects_folder /p\nresources_folder /r\n", &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->projects_folder, "/p");
+    EXPECT_EQ(r->resources_folder, "/r");
+}
+
 TEST_F(UserPaths, EscapesRoundTrip) {
     std::string error;
     auto r = read_text(R"(projects_folder "C:\\demo\\\"q\"" resources_folder "a\\b")", &error);
@@ -113,7 +121,7 @@ TEST_F(UserPaths, OtherFailures) {
 
     user_paths out;
     EXPECT_FALSE(read_user_path_configuration(folder, default_user_paths(), &out, &error));
-    EXPECT_EQ(error, "could not open " + folder.string());
+    EXPECT_EQ(error, "could not open " + folder.string() + ": not a regular file");
 
     // The parent is a file: the folder cannot be created.
     write_file(folder / "plain", "x");

@@ -109,9 +109,9 @@ TEST_F(ImageDecoding, DecodesCheckAnswersWithTheDecodersReason) {
         {good, true, ""},
         {text, false, "unknown or damaged image format"},
         {empty, false, "empty file"},
-        {huge, false, "PNG header: image width exceeds"},
-        {dir / "missing.png", false, "no such file"},
-        {dir, false, "no such file"},
+        {huge, false, "image size 20000 x 1 is larger than 16384 pixels a side"},
+        {dir / "missing.png", false, "No such file or directory"},
+        {dir, false, "not a regular file"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.file.string());

@@ -45,12 +45,17 @@ std::string undecoded_advice(const missing_media_report& report) {
                                         : (images ? "them as PNG or JPEG" : "them as WAV, OGG or MP3"));
 }
 
+bool something_at(const std::filesystem::path& project_file, const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(core::resolve_project_resource_path(project_file, path), ec);
+}
+
 }  // namespace
 
 missing_media_report scan_missing_media(const project& document, const std::filesystem::path& project_file) {
     missing_media_report report;
     const auto check = [&](const std::string& path, std::int32_t& count) {
-        if (path.empty() || project_file_exists(project_file, path)) return;
+        if (path.empty() || something_at(project_file, path)) return;
         ++count;
         if (report.examples.size() < 3) report.examples.push_back(path);
     };
@@ -66,7 +71,8 @@ missing_media_report scan_missing_media(const project& document, const std::file
 void scan_undecoded_media(const project& document, const std::filesystem::path& project_file,
                           missing_media_report& report) {
     const auto check = [&](const std::string& path, std::int32_t& count, auto&& decodes) {
-        if (path.empty() || !project_file_exists(project_file, path)) return;
+        // A folder or a FIFO in the file's place is found, and refused by the decoder with its reason.
+        if (path.empty() || !something_at(project_file, path)) return;
         const std::string resolved = utf8_of(core::resolve_project_resource_path(project_file, path));
         std::string reason;
         if (decodes(resolved, reason)) return;

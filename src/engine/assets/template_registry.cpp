@@ -3,11 +3,12 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "core/text_file.h"
 
 namespace velmar::gamedev::engine::assets {
 
@@ -200,21 +201,14 @@ parameter_list merge_template_parameters(const parameter_list& defaults, const p
 bool TemplateRegistry::load_file(const std::filesystem::path& path, std::string* error) {
     textures_.clear();
     meshes_.clear();
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open() || !in) {
+    std::string text;
+    std::string reason;
+    if (!core::read_text_file(path, max_template_file_bytes, text, reason)) {
         if (error != nullptr) {
             const std::u8string utf8 = path.u8string();
-            *error = fmt::format("Failed to open template file: {}", std::string(utf8.begin(), utf8.end()));
+            *error = fmt::format("Failed to open template file: {} ({})", std::string(utf8.begin(), utf8.end()),
+                                 reason);
         }
-        return false;
-    }
-    std::string text;
-    try {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception& e) {
-        if (error != nullptr) *error = e.what();
         return false;
     }
     return load_text(std::move(text), error);

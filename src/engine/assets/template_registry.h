@@ -50,6 +50,9 @@ asset_template read_mesh_template(template_tokenizer& tokenizer);
 // asset parameters the defaults lack follow in the asset's order.
 parameter_list merge_template_parameters(const parameter_list& defaults, const parameter_list& asset_params);
 
+// The template file is a page of text; a larger one is refused before it is read.
+constexpr std::uint64_t max_template_file_bytes = std::uint64_t{16} << 20;
+
 // Texture and mesh templates by id. Written only by load_file, read without a lock afterwards.
 class TemplateRegistry {
 public:

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/regular_file.h"
 #include "engine/export/archive_error.h"
 #include "engine/export/archive_folder_bounds.h"
 #include "engine/export/archive_format.h"
@@ -236,11 +237,10 @@ private:
 
 bool extract_archive(const fs::path& archive, const fs::path& destination, std::string* error,
                      extract_destination mode) {
-    // Non-blocking so that a FIFO in the archive's place cannot hang the open.
-    const file_descriptor in(::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (!in.valid() || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        set_archive_error(error, "could not open resource archive: " + archive.string());
+    core::regular_file opened(archive);
+    const file_descriptor in(opened.release());
+    if (!in.valid()) {
+        set_archive_error(error, "could not open resource archive: " + archive.string() + " (" + opened.reason() + ")");
         return false;
     }
 
@@ -253,7 +253,7 @@ bool extract_archive(const fs::path& archive, const fs::path& destination, std::
         return false;
     }
 
-    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t size = opened.size();
     const std::uint64_t after_header = size > sizeof header ? size - sizeof header : 0;
     if (!within_folder_bounds(in.get(), count, after_header, error)) return false;
     if (::lseek(in.get(), static_cast<off_t>(sizeof header), SEEK_SET) < 0) {

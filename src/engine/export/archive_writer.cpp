@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "core/regular_file.h"
 #include "engine/export/archive_entry.h"
 #include "engine/export/archive_error.h"
 #include "engine/export/archive_folder_bounds.h"
@@ -36,9 +37,10 @@ std::string write_failure(const fs::path& archive, const fs::path& file) {
 }
 
 bool hash_into(const fs::path& file, block& buffer, std::uint64_t* checksum, std::string* error) {
-    const file_descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    core::regular_file opened(file);
+    const file_descriptor in(opened.release());
     if (!in.valid()) {
-        set_archive_error(error, because("could not open resource for archiving: " + file.string()));
+        set_archive_error(error, "could not open resource for archiving: " + file.string() + ": " + opened.reason());
         return false;
     }
     std::uint64_t value = archive_checksum_start;
@@ -60,9 +62,11 @@ bool hash_into(const fs::path& file, block& buffer, std::uint64_t* checksum, std
 // checksum, so the caller can tell a file that changed since it was hashed.
 bool copy_into(const fs::path& file, int archive_fd, const fs::path& archive, block& buffer, std::uint64_t* copied,
                std::uint64_t* checksum, std::string* error) {
-    const file_descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    core::regular_file opened(file);
+    const file_descriptor in(opened.release());
     if (!in.valid()) {
-        set_archive_error(error, because("could not reopen resource for archiving: " + file.string()));
+        set_archive_error(error,
+                          "could not reopen resource for archiving: " + file.string() + ": " + opened.reason());
         return false;
     }
     std::uint64_t count = 0;

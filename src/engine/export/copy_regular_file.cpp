@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/regular_file.h"
 #include "engine/export/file_descriptor.h"
 
 namespace velmar::gamedev::engine::demo_export {
@@ -18,11 +19,11 @@ bool copy_regular_file(const std::filesystem::path& from, const std::filesystem:
         return false;
     };
     ec.clear();
-    const file_descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.valid()) return failed(errno);
+    core::regular_file opened(from);
+    const file_descriptor in(opened.release());
+    if (!in.valid()) return failed(opened.error_number());
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return failed(errno);
-    if (!S_ISREG(st.st_mode)) return failed(EINVAL);
     file_descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!out.valid()) return failed(errno);
     // The runner stays executable.

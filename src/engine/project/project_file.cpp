@@ -1,13 +1,14 @@
 #include "engine/project/project_file.h"
 
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "core/regular_file.h"
 #include "core/safe_file_write.h"
+#include "core/text_file.h"
 #include "engine/project/project_format.h"
 #include "engine/project/project_migration.h"
 
@@ -164,6 +165,13 @@ void fill_project_audio_from_clips(project& document) {
 }
 
 bool save_text_file(const fs::path& file, std::string_view text, std::string* error) {
+    // What no load would read back is not written.
+    if (text.size() > max_text_file_bytes) {
+        set_error(error, fmt::format("Failed while writing '{}': the text would be larger than {}, more than a "
+                                     "file may hold",
+                                     file.string(), core::size_bound_text(max_text_file_bytes)));
+        return false;
+    }
     const fs::path parent = file.parent_path();
     if (!parent.empty()) {
         std::error_code ec;
@@ -195,25 +203,15 @@ bool save_text_file(const fs::path& file, std::string_view text, std::string* er
 }
 
 bool load_text_file(const fs::path& file, std::string& text, std::string* error) {
-    std::error_code ec;
-    std::ifstream in;
-    if (!fs::is_directory(file, ec)) in.open(file, std::ios::binary);
+    core::regular_file in(file);
     if (!in.is_open()) {
-        set_error(error, fmt::format("Failed to open '{}' for reading", file.string()));
+        set_error(error, fmt::format("Failed to open '{}' for reading: {}", file.string(), in.reason()));
         return false;
     }
-    // istream::read turns a failing read of the file into badbit.
-    std::string contents;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        contents.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (!in) break;
-    }
-    if (in.bad()) {
-        set_error(error, fmt::format("Failed while reading '{}'", file.string()));
+    if (!core::read_text(in, max_text_file_bytes, text)) {
+        set_error(error, fmt::format("Failed while reading '{}': {}", file.string(), in.reason()));
         return false;
     }
-    text = std::move(contents);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,7 +30,9 @@ namespace velmar::gamedev::engine::project_format {
 // Project audio entries and scene audio clips fill each other's missing paths and names.
 void fill_project_audio_from_clips(project& document);
 
-// Shared by project and mesh library files; messages name the file.
+// Shared by project and mesh library files; messages name the file. A file over the bound is refused
+// before it is read (and a text over it is not saved); a UTF-8 byte order mark at the start is skipped.
+constexpr std::uint64_t max_text_file_bytes = std::uint64_t{4} << 30;
 bool save_text_file(const std::filesystem::path& file, std::string_view text, std::string* error);
 bool load_text_file(const std::filesystem::path& file, std::string& text, std::string* error);
 

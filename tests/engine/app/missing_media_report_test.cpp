@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/app/sample_runner.h"
+#include "fifo_guard.h"
 #include "engine/project/parameter.h"
 #include "engine/project/project.h"
 #include "engine/project/test_folder.h"
@@ -185,6 +186,25 @@ TEST_F(MissingMedia, NothingMissingReportsNothing) {
     const missing_media_report report = scan_missing_media(p, project_file);
     EXPECT_FALSE(report.any());
     EXPECT_TRUE(report.examples.empty());
+}
+
+// A FIFO (or a folder) in a sound's place is found, and named with the reason it is not read, at once.
+TEST_F(MissingMedia, WhatIsNoRegularFileIsNamedWithItsReason) {
+    velmar::gamedev::testing::fifo_guard fifo(folder / "assets" / "pipe.wav");
+    ASSERT_TRUE(fifo.made());
+    fs::create_directories(folder / "assets" / "folder.png");
+    project p;
+    p.resources.textures = {texture("folder", "texture.file", "assets/folder.png")};
+    audio_track pipe;
+    pipe.path = "assets/pipe.wav";
+    p.resources.audio_tracks = {pipe};
+
+    missing_media_report report = scan_missing_media(p, project_file);
+    EXPECT_FALSE(report.missing_any());
+    scan_undecoded_media(p, project_file, report);
+    EXPECT_EQ(report.examples, (std::vector<std::string>{"assets/folder.png (could not be decoded: not a regular file)",
+                                                         "assets/pipe.wav (could not be decoded: not a regular file)"}));
+    EXPECT_FALSE(fifo.had_to_release()) << "the check waited for a writer";
 }
 
 }  // namespace

@@ -431,7 +431,7 @@ TEST_F(ProjectLoad, MissingFileFailsWithTheLoaderText) {
     const fs::path missing = dir / "missing.qdy.txt";
     loader.start(missing);
     run(loader);
-    EXPECT_EQ(loader.record().error, "Failed to open '" + missing.string() + "' for reading");
+    EXPECT_EQ(loader.record().error, "Failed to open '" + missing.string() + "' for reading: No such file or directory");
     EXPECT_EQ(events, (std::vector<std::string>{"started", "failed: " + loader.record().error, "finished"}));
     EXPECT_EQ(app_project.name, "Unsaved work");
 

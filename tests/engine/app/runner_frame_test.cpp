@@ -205,7 +205,7 @@ TEST_F(RunnerFrame, FailedStartShowsTheEmptyBarAndTheReasonUntilEscapeQuits) {
     start();
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(app->runner_status().failed);
-    const std::string reason = "Runner config load failed: could not open config file: " +
+    const std::string reason = "Runner config load failed: could not open config file (No such file or directory): " +
                                (base / "config" / "runner_config.qdy.txt").string();
     EXPECT_EQ(app->runner_status().failure_report, reason) << "the first failure, not the missing project after it";
     EXPECT_EQ(err, reason + "\n");

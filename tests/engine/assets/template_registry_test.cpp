@@ -7,6 +7,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include "fifo_guard.h"
+
 namespace velmar::gamedev::engine::assets {
 namespace {
 
@@ -181,12 +185,12 @@ TEST(TemplateFile, MissingFileAndReloads) {
     ASSERT_TRUE(load(registry, "texture_template { id a }").ok);
     std::string error;
     EXPECT_FALSE(registry.load_file("/nonexistent/dir/asset_templates.qdy.txt", &error));
-    EXPECT_EQ(error, "Failed to open template file: /nonexistent/dir/asset_templates.qdy.txt");
+    EXPECT_EQ(error, "Failed to open template file: /nonexistent/dir/asset_templates.qdy.txt (No such file or directory)");
     EXPECT_TRUE(registry.texture_templates().empty());
     // A directory opens on Linux but holds no text: it is reported like a file that cannot be opened.
     const std::filesystem::path directory = std::filesystem::temp_directory_path();
     EXPECT_FALSE(registry.load_file(directory, &error));
-    EXPECT_EQ(error, "Failed to open template file: " + directory.string());
+    EXPECT_EQ(error, "Failed to open template file: " + directory.string() + " (not a regular file)");
     EXPECT_FALSE(registry.load_file("/nonexistent"));  // no error string: nothing to write
 
     const auto path = std::filesystem::temp_directory_path() / "tindrel_template_registry_test.qdy.txt";
@@ -197,6 +201,26 @@ TEST(TemplateFile, MissingFileAndReloads) {
     EXPECT_TRUE(registry.load_file(path, &error));
     EXPECT_NE(registry.find_mesh_template("m"), nullptr);
     std::filesystem::remove(path);
+}
+
+// A byte order mark at the start is read past; a FIFO in the file's place is refused, never waited on.
+TEST(TemplateFile, AByteOrderMarkIsReadPastAndAFifoRefused) {
+    const auto folder = std::filesystem::temp_directory_path() / ("tindrel_templates_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "marked.qdy.txt", std::ios::binary) << "\xEF\xBB\xBFmesh_template { id m kind snapshot }\n";
+    TemplateRegistry registry;
+    std::string error;
+    EXPECT_TRUE(registry.load_file(folder / "marked.qdy.txt", &error)) << error;
+    EXPECT_NE(registry.find_mesh_template("m"), nullptr);
+
+    {
+        velmar::gamedev::testing::fifo_guard fifo(folder / "pipe.qdy.txt");
+        ASSERT_TRUE(fifo.made());
+        EXPECT_FALSE(registry.load_file(fifo.path(), &error));
+        EXPECT_EQ(error, "Failed to open template file: " + fifo.path().string() + " (not a regular file)");
+        EXPECT_FALSE(fifo.had_to_release()) << "the read waited for a writer";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // Random token soup: every load either succeeds or fails cleanly with a message and empty maps.

@@ -125,7 +125,7 @@ TEST_F(ArchiveMount, FolderNamedLikeTheArchiveIsAttemptedAndRefused) {
     archive_mount mount;
     std::string error;
     EXPECT_FALSE(mount.mount(folder, "demo.dat", &error));
-    EXPECT_EQ(error, "could not open resource archive: " + (folder / "demo.dat").string());
+    EXPECT_EQ(error, "could not open resource archive: " + (folder / "demo.dat").string() + " (not a regular file)");
 }
 
 TEST_F(ArchiveMount, UnknownTemporaryFolderFailsWithoutText) {

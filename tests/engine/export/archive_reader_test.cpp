@@ -180,13 +180,14 @@ TEST_F(ArchiveReader, ZeroEntriesAndTrailingBytes) {
 TEST_F(ArchiveReader, ArchiveThatIsNoFileIsNotOpened) {
     std::string error;
     EXPECT_FALSE(extract_archive(folder / "missing.dat", destination, &error));
-    EXPECT_EQ(error, "could not open resource archive: " + (folder / "missing.dat").string());
+    EXPECT_EQ(error, "could not open resource archive: " + (folder / "missing.dat").string() +
+                         " (No such file or directory)");
     fs::create_directories(folder / "folder.dat");
     EXPECT_FALSE(extract_archive(folder / "folder.dat", destination, &error));
-    EXPECT_EQ(error, "could not open resource archive: " + (folder / "folder.dat").string());
+    EXPECT_EQ(error, "could not open resource archive: " + (folder / "folder.dat").string() + " (not a regular file)");
     ASSERT_EQ(::mkfifo((folder / "fifo.dat").c_str(), 0600), 0);
     EXPECT_FALSE(extract_archive(folder / "fifo.dat", destination, &error));
-    EXPECT_EQ(error, "could not open resource archive: " + (folder / "fifo.dat").string());
+    EXPECT_EQ(error, "could not open resource archive: " + (folder / "fifo.dat").string() + " (not a regular file)");
     EXPECT_FALSE(fs::exists(destination));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/project/project_file.h"
+#include "fifo_guard.h"
 #include "test_folder.h"
 
 namespace velmar::gamedev::engine {
@@ -155,16 +156,16 @@ TEST_F(FileSandbox, FailuresSayWhyAndKeepTheLastGoodFile) {
     project out;
     out.name = "untouched";
     EXPECT_FALSE(read_project_file(root / "missing.qdy.txt", &out, &error));
-    EXPECT_EQ(error, "Failed to open '" + (root / "missing.qdy.txt").string() + "' for reading");
+    EXPECT_EQ(error, "Failed to open '" + (root / "missing.qdy.txt").string() + "' for reading: No such file or directory");
     EXPECT_FALSE(read_project_file(root, &out, &error));
-    EXPECT_EQ(error, "Failed to open '" + root.string() + "' for reading");
+    EXPECT_EQ(error, "Failed to open '" + root.string() + "' for reading: not a regular file");
     std::ofstream(root / "empty.qdy.txt");
     EXPECT_FALSE(read_project_file(root / "empty.qdy.txt", &out, &error));
     EXPECT_EQ(error, "Expected 'project' at line 1, got ''");
     // The kernel refuses reads of unmapped memory: the read itself fails, not the parse.
     if (std::ifstream("/proc/self/mem").is_open()) {
         EXPECT_FALSE(read_project_file("/proc/self/mem", &out, &error));
-        EXPECT_EQ(error, "Failed while reading '/proc/self/mem'");
+        EXPECT_EQ(error, "Failed while reading '/proc/self/mem': Input/output error");
     }
     EXPECT_FALSE(read_project_file(root / "missing.qdy.txt", &out, nullptr));
     EXPECT_EQ(out.name, "untouched");
@@ -176,6 +177,44 @@ TEST_F(FileSandbox, CrLfFilesReadLikeLf) {
     std::string error;
     ASSERT_TRUE(read_project_file(root / "crlf.qdy.txt", &out, &error)) << error;
     EXPECT_EQ(out.name, "Win");
+}
+
+// Some text editors start a UTF-8 file with a byte order mark: projects and mesh libraries read as without.
+TEST_F(FileSandbox, AByteOrderMarkIsReadPast) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    project p;
+    p.name = "Marked";
+    std::ofstream(root / "marked.qdy.txt", std::ios::binary) << mark << write_project(p);
+    project out;
+    std::string error;
+    ASSERT_TRUE(read_project_file(root / "marked.qdy.txt", &out, &error)) << error;
+    EXPECT_EQ(out.name, "Marked");
+
+    std::ofstream(root / "marked.qdmesh.txt", std::ios::binary) << mark << write_mesh_library(sample_library());
+    mesh_library library;
+    ASSERT_TRUE(load_mesh_library_file(root / "marked.qdmesh.txt", &library, &error)) << error;
+    EXPECT_EQ(library.objects.size(), 2u);
+}
+
+// A FIFO in the file's place is refused at once, never waited on; a file over the bound is refused
+// before it is read.
+TEST_F(FileSandbox, OnlyRegularFilesWithinTheBoundAreRead) {
+    velmar::gamedev::testing::fifo_guard fifo(root / "pipe.qdy.txt");
+    ASSERT_TRUE(fifo.made());
+    project out;
+    std::string error;
+    EXPECT_FALSE(read_project_file(fifo.path(), &out, &error));
+    EXPECT_EQ(error, "Failed to open '" + fifo.path().string() + "' for reading: not a regular file");
+    mesh_library library;
+    EXPECT_FALSE(load_mesh_library_file(fifo.path(), &library, &error));
+    EXPECT_EQ(error, "Failed to open '" + fifo.path().string() + "' for reading: not a regular file");
+    EXPECT_FALSE(fifo.had_to_release()) << "a read waited for a writer";
+
+    const fs::path huge = root / "huge.qdy.txt";
+    std::ofstream(huge) << "project {\n";
+    fs::resize_file(huge, project_format::max_text_file_bytes + 1);
+    EXPECT_FALSE(read_project_file(huge, &out, &error));
+    EXPECT_EQ(error, "Failed while reading '" + huge.string() + "': the file is larger than 4 GiB");
 }
 
 }  // namespace

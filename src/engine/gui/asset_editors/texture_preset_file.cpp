@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "core/regular_file.h"
 #include "core/safe_file_write.h"
+#include "core/text_file.h"
 #include "core/typed_number.h"
 #include "engine/project/format_values.h"
 
@@ -98,20 +99,20 @@ bool read_float(line_reader& in, const char* what, float& out, std::string& erro
     return true;
 }
 
-enum class file_read { ok, open_failed, too_large };
-
-// The file's lines without their LF or CR LF; nothing is read of a file over the cap.
-file_read read_lines(const std::filesystem::path& file, std::vector<std::string>& lines) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file_read::open_failed;
-    // In chunks: a small file costs a small buffer, and reading stops one byte past the cap.
-    std::string content;
-    char chunk[16384];
-    while (in && content.size() <= max_preset_file_bytes) {
-        in.read(chunk, sizeof chunk);
-        content.append(chunk, static_cast<std::size_t>(in.gcount()));
+// Reads the lines (without their LF or CR LF) or says why not, with the reader's prefixes; nothing is
+// read of a file over the cap.
+bool open_lines(const std::filesystem::path& file, std::vector<std::string>& lines, const char* open_prefix,
+                const char* failure_prefix, std::string& error) {
+    core::regular_file in(file);
+    if (!in.is_open()) {
+        error = open_prefix + file.string() + ": " + in.reason();
+        return false;
     }
-    if (content.size() > max_preset_file_bytes) return file_read::too_large;
+    std::string content;
+    if (!core::read_text(in, max_preset_file_bytes, content)) {
+        error = failure_prefix + in.reason();
+        return false;
+    }
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
@@ -121,18 +122,7 @@ file_read read_lines(const std::filesystem::path& file, std::vector<std::string>
         lines.emplace_back(line);
         start = end + 1;
     }
-    return file_read::ok;
-}
-
-// Reads the lines or says why not, with the reader's prefixes.
-bool open_lines(const std::filesystem::path& file, std::vector<std::string>& lines, const char* open_prefix,
-                const char* failure_prefix, std::string& error) {
-    switch (read_lines(file, lines)) {
-        case file_read::ok: return true;
-        case file_read::open_failed: error = open_prefix + file.string(); return false;
-        case file_read::too_large: error = std::string(failure_prefix) + "the file is larger than 1 MiB"; return false;
-    }
-    return false;
+    return true;
 }
 
 // The header's word and version on the first line that holds anything.

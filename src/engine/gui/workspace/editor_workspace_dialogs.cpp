@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/file_name_extension.h"
+#include "core/logger.h"
 #include "core/user_paths.h"
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/edit_history.h"
@@ -390,6 +391,8 @@ bool editor_workspace::refuse_undecodable(const fs::path& path, bool (*decodes)(
                                           const std::string& title, const std::string& unchanged) {
     std::string reason;
     if (decodes(path.string().c_str(), &reason)) return false;
+    core::logger::instance().log(core::log_level::warning,
+                                 fmt::format("{}: '{}' could not be decoded: {}", title, path.string(), reason), false);
     show_message(title, fmt::format("{}\n\ncould not be decoded: {}. {}", path.string(), reason, unchanged));
     bring_control_to_front(messages);
     return true;

@@ -1,13 +1,12 @@
 #include "engine/gui/workspace/picker_folders.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "core/key_value_text.h"
 #include "core/safe_file_write.h"
+#include "core/text_file.h"
 #include "core/user_paths.h"
 
 namespace velmar::gamedev::engine::gui {
@@ -24,15 +23,17 @@ constexpr const char* texture_preset_key = "last_texture_preset_folder";
 constexpr const char* color_preset_key = "last_color_preset_folder";
 constexpr const char* mesh_key = "last_mesh_folder";
 
+constexpr std::uint64_t max_settings_bytes = std::uint64_t{1} << 20;
+
 using settings = std::vector<std::pair<std::string, std::string>>;
 
 // Every key and value of the file in order, up to the first that does not read; none without a file.
 settings read_settings(const fs::path& file) {
     settings out;
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return out;
-    std::ifstream in(file, std::ios::in | std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    std::string reason;
+    // The editor's own small file: one that is not there or not readable holds no folders.
+    if (!core::read_text_file(file, max_settings_bytes, text, reason)) return out;
     core::key_value_reader reader(text);
     std::string key, value;
     while (reader.word(key) && reader.value(value)) out.emplace_back(key, value);

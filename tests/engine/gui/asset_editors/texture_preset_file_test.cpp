@@ -156,7 +156,7 @@ TEST_F(preset_fixture, texture_reader_errors_name_the_line_and_change_nothing) {
     std::string error;
     eg::texture_preset p;
     EXPECT_FALSE(eg::read_texture_preset(folder / "none.txt", p, error));
-    EXPECT_EQ(error, "Could not read preset: " + (folder / "none.txt").string());
+    EXPECT_EQ(error, "Could not read preset: " + (folder / "none.txt").string() + ": No such file or directory");
 
     // The size cap: a file just over 1 MiB is refused whole, one at the cap reads.
     std::string big = "qdy_texture_preset 1\nwidth 5\n";
@@ -257,7 +257,7 @@ TEST_F(preset_fixture, colour_reader_errors_change_nothing) {
     std::vector<eg::texture_parameter_row> rows = colour_rows();
     std::string error;
     EXPECT_FALSE(eg::read_color_preset(folder / "none", rows, error));
-    EXPECT_EQ(error, "Could not read color preset: " + (folder / "none").string());
+    EXPECT_EQ(error, "Could not read color preset: " + (folder / "none").string() + ": No such file or directory");
 }
 
 // Every prefix and many one-byte changes of good files: each read either succeeds or fails with a

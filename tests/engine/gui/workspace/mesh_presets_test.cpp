@@ -320,7 +320,7 @@ TEST(MeshPresets, FailuresShowTheirTextAndChangeNothing) {
          {"message MESH SAVE FAILED: No meshes were available to save", "front"}},
         {"a missing file",
          [&] { r.w->load_mesh_preset(missing, true); },
-         {fmt::format("message MESH LOAD FAILED: Failed to open '{}' for reading", missing.string()), "front"}},
+         {fmt::format("message MESH LOAD FAILED: Failed to open '{}' for reading: No such file or directory", missing.string()), "front"}},
     };
     for (const failure_case& t : cases) {
         SCOPED_TRACE(t.what);
