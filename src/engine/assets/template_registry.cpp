@@ -34,7 +34,8 @@ std::int32_t parse_int_token(const std::string& token) {
     const char* last = first + token.size();
     // Digits as far as they go after an optional '-'; what follows them is ignored.
     const auto result = std::from_chars(first, last, value);
-    if (result.ec != std::errc()) throw std::runtime_error(fmt::format("Invalid integer token '{}'", core::printable_text(token)));
+    if (result.ec != std::errc())
+        throw std::runtime_error(fmt::format("Invalid integer token '{}'", core::printable_text(token)));
     return value;
 }
 
@@ -97,7 +98,8 @@ parameter_list resolve_parameters(const std::unordered_map<std::string, asset_te
     const std::string* id = id_param == nullptr ? nullptr : std::get_if<std::string>(&id_param->value);
     if (id == nullptr || id->empty()) throw std::runtime_error(missing_message);
     auto it = templates.find(*id);
-    if (it == templates.end()) throw std::runtime_error(fmt::format(fmt::runtime(unknown_format), core::printable_text(*id)));
+    if (it == templates.end())
+        throw std::runtime_error(fmt::format(fmt::runtime(unknown_format), core::printable_text(*id)));
     return merge_template_parameters(it->second.defaults, asset_params);
 }
 

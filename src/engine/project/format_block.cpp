@@ -23,7 +23,8 @@ void throw_unexpected_eof(std::string_view block_name) {
 }
 
 void throw_bad_value(const tokenizer& tok, std::string_view key, const value_error& e) {
-    const std::string found = e.found().empty() ? std::string("nothing") : fmt::format("'{}'", core::printable_text(e.found()));
+    const std::string found =
+        e.found().empty() ? std::string("nothing") : fmt::format("'{}'", core::printable_text(e.found()));
     throw std::runtime_error(fmt::format("line {}: {} expects {}, found {}", tok.line(), key, e.expected(), found));
 }
 
@@ -39,7 +40,8 @@ std::string with_line(const std::string& message, const tokenizer& tok) {
 void expect_end_of_text(tokenizer& tok) {
     if (!tok.skip_whitespace_has_more()) return;
     const std::string extra = tok.next_token();
-    if (!extra.empty()) throw std::runtime_error(fmt::format("Unexpected trailing token '{}'", core::printable_text(extra)));
+    if (!extra.empty())
+        throw std::runtime_error(fmt::format("Unexpected trailing token '{}'", core::printable_text(extra)));
 }
 
 std::string read_text(tokenizer& tok) { return tok.next_token(); }

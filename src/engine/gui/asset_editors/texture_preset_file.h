@@ -36,7 +36,8 @@ constexpr std::size_t max_preset_file_bytes = 1024 * 1024;
 // The writers replace the file in one step (a failed save keeps the last good file) and create missing
 // folders. The readers accept missing and unknown keys, unknown parameter types and CR LF; a value that
 // does not read, an unterminated quoted string, a NUL byte, a last line the file cut short or an oversized
-// file is an error naming the file and the line, and then nothing is changed. All return true on success and leave `error` alone; false with the message otherwise.
+// file is an error naming the file and the line, and then nothing is changed. All return true on success
+// and leave `error` alone; false with the message otherwise.
 bool write_texture_preset(const std::filesystem::path& file, const texture_preset& preset, std::string& error);
 bool read_texture_preset(const std::filesystem::path& file, texture_preset& preset, std::string& error);
 // What the texture editor loads: a preset it can apply whole. Beyond the reader's checks, its template is
