@@ -1,7 +1,7 @@
 // Mesh and mesh-group preset files, read and imported beside a project's assets as the editor's "Load
 // Mesh..." and "Load Mesh Group..." do: the added assets get fresh ids no other asset has, a group load
 // files them under a new group of their own, links and operands among them follow their new ids, and a
-// refusal comes only from a reference to an asset the file does not hold.
+// refusal comes only from a reference to an asset the file does not hold, and names the line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -66,13 +66,23 @@ bool names_outside(const engine::mesh_library& library, const std::unordered_set
 }
 
 void check_import(const engine::project& base, const engine::mesh_library& library, bool group) {
-    const std::vector<object_asset> added = engine::imported_mesh_preset(base.resources.object_assets, library, group);
+    std::string refusal;
+    std::vector<std::size_t> origins;
+    const std::vector<object_asset> added =
+        engine::imported_mesh_preset(base.resources.object_assets, library, group, &refusal, &origins);
     std::unordered_set<std::string> held;
     for (const object_asset& a : library.objects) held.insert(a.id);
     if (added.empty()) {
         if (!names_outside(library, held)) std::abort();
+        // Said with the line of the mesh at fault, and no byte that would end or split the message.
+        if (refusal.rfind("line ", 0) != 0 || refusal.find_first_of(std::string_view("\0\n\r", 3)) != std::string::npos)
+            std::abort();
         return;
     }
+    // Each added asset knows the file's mesh it came from.
+    if (origins.size() != added.size()) std::abort();
+    for (std::size_t k = 0; k < added.size(); ++k)
+        if (origins[k] >= library.objects.size() || library.objects[origins[k]].name != added[k].name) std::abort();
 
     std::unordered_set<std::string> ids;
     for (const object_asset& a : base.resources.object_assets) ids.insert(a.id);

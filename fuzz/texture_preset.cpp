@@ -1,10 +1,15 @@
 // Texture preset files, read as the texture editor loads them: a preset that reads saves and reads back
-// to the same values, and its values fill its template's parameter rows and come back untouched.
+// to the same values, and its values fill its template's parameter rows and come back untouched. What
+// the editor takes to apply is a template of the catalog, sides it can build and only numbers of the
+// template's parameters, each once; a refusal of either reader says why and changes nothing.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/gui/asset_editors/texture_parameter_component.h"
 #include "engine/gui/asset_editors/texture_preset_file.h"
@@ -34,6 +39,32 @@ bool same_preset(const eg::texture_preset& a, const eg::texture_preset& b) {
 
 }  // namespace
 
+// The checks of what the editor applies, made again from the outside.
+void check_applicable(const std::filesystem::path& file, const eg::texture_preset& read) {
+    const eg::texture_preset before;
+    eg::texture_preset preset;
+    std::string error;
+    if (!eg::read_texture_preset_to_apply(file, preset, error)) {
+        if (error.empty() || !same_preset(preset, before)) std::abort();
+        return;
+    }
+    if (!same_preset(preset, read)) std::abort();  // the same reading, only checked
+    const auto& catalog = eg::texture_template_catalog();
+    if (std::none_of(catalog.begin(), catalog.end(), [&](const auto& e) { return e.id == preset.template_id; }))
+        std::abort();
+    if (preset.width < 1 || preset.width > 16384 || preset.height < 1 || preset.height > 16384) std::abort();
+    eg::texture_parameter_component rows;
+    rows.set_rows(eg::build_texture_parameter_rows(preset.template_id), {});
+    engine::parameter_list names;
+    rows.collect_parameters(names);
+    for (std::size_t k = 0; k < preset.params.size(); ++k) {
+        const engine::parameter& p = preset.params[k];
+        if (std::holds_alternative<std::string>(p.value) || engine::find_parameter(names, p.name) == nullptr ||
+            engine::find_parameter(preset.params, p.name) != &p)
+            std::abort();
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzz_support::scratch_file input("texture-preset");
     static const fuzz_support::scratch_file saved("texture-preset-saved");
@@ -42,9 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (!eg::read_texture_preset(input.write(data, size), preset, error)) {
         if (error.empty() || !same_preset(preset, before)) std::abort();  // a refusal says why and changes nothing
+        eg::texture_preset untouched;
+        if (eg::read_texture_preset_to_apply(input.path(), untouched, error)) std::abort();
         return 0;
     }
     if (!error.empty()) std::abort();
+    check_applicable(input.path(), preset);
 
     // A save either refuses (texts with line breaks) or writes what reads back the same.
     if (eg::write_texture_preset(saved.path(), preset, error)) {

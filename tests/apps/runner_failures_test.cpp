@@ -61,7 +61,7 @@ std::string sample_with_a_bad_bloom_threshold() {
 }
 
 // Where no display shows the status screen, nobody can read it or press Escape: a runner that cannot
-// play ends at once with exit code 3, its reason on the error stream with the line at fault.
+// play ends at once with exit code 3, its reason on the error stream with the file and the line at fault.
 TEST(RunnerFailures, WithoutADisplayARunnerThatCannotPlayEndsAtOnceWithItsReason) {
     const std::string sample = sample_with_a_bad_bloom_threshold();
     struct row {
@@ -73,9 +73,11 @@ TEST(RunnerFailures, WithoutADisplayARunnerThatCannotPlayEndsAtOnceWithItsReason
     };
     const row rows[] = {
         {"a project that does not parse", "project {\n  name \"Broken\"\n  version 3\n  colour 3\n}\n", true,
-         "Project load failed: Unexpected project token 'colour' at line 4\n"},
+         "Project load failed: <folder>/Resources/projects/broken.qdy.txt: Unexpected project token 'colour' at "
+         "line 4\n"},
         {"the sample with bloom_threshold abc", sample.c_str(), true,
-         "Project load failed: line 22: bloom_threshold expects a whole number, found 'abc'\n"},
+         "Project load failed: <folder>/Resources/projects/broken.qdy.txt: line 22: bloom_threshold expects a whole "
+         "number, found 'abc'\n"},
         {"a missing project file", nullptr, true, "runner project file not found: "},
         {"no Resources at all", nullptr, false,
          "Runner found neither demo.dat nor Resources: looked for <folder>/demo.dat and <folder>/Resources\n"},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "core/printable_text.h"
 #include "engine/assets/texture_asset_builder.h"
 #include "engine/playback/asset_origin.h"
 #include "engine/playback/runtime_context.h"
@@ -59,7 +60,8 @@ engine::project parse_and_validate(const std::filesystem::path& path, const asse
     // The file's own validation had no registry: unknown templates are judged here.
     const std::vector<project_validation::issue> issues =
         project_validation::validate_project(document, {templates, path});
-    if (!issues.empty()) throw std::runtime_error(project_validation::format_issues(issues));
+    if (!issues.empty())
+        throw std::runtime_error(core::file_message(path, project_validation::format_issues(issues)));
     return document;
 }
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/printable_text.h"
+
 #include <charconv>
 #include <iterator>
 #include <sstream>
@@ -33,7 +35,8 @@ std::int32_t parse_int_token(const std::string& token) {
     const char* last = first + token.size();
     // Digits as far as they go after an optional '-'; what follows them is ignored.
     const auto result = std::from_chars(first, last, value);
-    if (result.ec != std::errc()) throw std::runtime_error(fmt::format("Invalid integer token '{}'", token));
+    if (result.ec != std::errc())
+        throw std::runtime_error(fmt::format("Invalid integer token '{}'", core::printable_text(token)));
     return value;
 }
 
@@ -60,7 +63,7 @@ float parse_float_token(const std::string& token) {
         const auto result = std::from_chars(first, last, value, format);
         ok = result.ec == std::errc() && result.ptr == last;
     }
-    if (!ok) throw std::runtime_error(fmt::format("Invalid float token '{}'", token));
+    if (!ok) throw std::runtime_error(fmt::format("Invalid float token '{}'", core::printable_text(token)));
     return negative ? -value : value;
 }
 
@@ -82,7 +85,7 @@ asset_template read_template_block(template_tokenizer& tokenizer, const char* bl
         } else if (token.empty()) {
             throw std::runtime_error(fmt::format("Unexpected EOF inside {}", block_name));
         } else {
-            throw std::runtime_error(fmt::format("Unexpected {} token '{}'", block_name, token));
+            throw std::runtime_error(fmt::format("Unexpected {} token '{}'", block_name, core::printable_text(token)));
         }
     }
     if (result.id.empty()) throw std::runtime_error(fmt::format("{} missing id", block_name));
@@ -96,7 +99,8 @@ parameter_list resolve_parameters(const std::unordered_map<std::string, asset_te
     const std::string* id = id_param == nullptr ? nullptr : std::get_if<std::string>(&id_param->value);
     if (id == nullptr || id->empty()) throw std::runtime_error(missing_message);
     auto it = templates.find(*id);
-    if (it == templates.end()) throw std::runtime_error(fmt::format(fmt::runtime(unknown_format), *id));
+    if (it == templates.end())
+        throw std::runtime_error(fmt::format(fmt::runtime(unknown_format), core::printable_text(*id)));
     return merge_template_parameters(it->second.defaults, asset_params);
 }
 
@@ -156,7 +160,8 @@ std::string template_tokenizer::next_token() {
 
 void template_tokenizer::expect_open_brace() {
     const std::string token = next_token();
-    if (token != "{") throw std::runtime_error(fmt::format("Expected '{}' at line {}, got '{}'", "{", line_, token));
+    if (token != "{") throw std::runtime_error(fmt::format("Expected '{}' at line {}, got '{}'", "{", line_,
+                                                                  core::printable_text(token)));
 }
 
 void read_template_default(template_tokenizer& tokenizer, parameter_list& defaults) {
@@ -170,7 +175,7 @@ void read_template_default(template_tokenizer& tokenizer, parameter_list& defaul
     } else if (type == "string") {
         defaults.push_back({std::move(name), std::move(value)});
     } else {
-        throw std::runtime_error(fmt::format("Unknown template value type '{}'", type));
+        throw std::runtime_error(fmt::format("Unknown template value type '{}'", core::printable_text(type)));
     }
 }
 
@@ -233,7 +238,7 @@ bool TemplateRegistry::load_text(std::string text, std::string* error) {
                 std::string id = t.id;
                 meshes_.insert_or_assign(std::move(id), std::move(t));
             } else {
-                throw std::runtime_error(fmt::format("Unexpected token '{}'", token));
+                throw std::runtime_error(fmt::format("Unexpected token '{}'", core::printable_text(token)));
             }
         }
     } catch (const std::exception& e) {

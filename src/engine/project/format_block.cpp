@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "core/printable_text.h"
+
 #include <stdexcept>
 
 namespace velmar::gamedev::engine::project_format {
@@ -11,7 +13,8 @@ namespace velmar::gamedev::engine::project_format {
 void expect_token(tokenizer& tok, std::string_view expected) {
     const std::string got = tok.next_token();
     if (got != expected) {
-        throw std::runtime_error(fmt::format("Expected '{}' at line {}, got '{}'", expected, tok.line(), got));
+        throw std::runtime_error(fmt::format("Expected '{}' at line {}, got '{}'", expected, tok.line(),
+                                             core::printable_text(got)));
     }
 }
 
@@ -20,18 +23,25 @@ void throw_unexpected_eof(std::string_view block_name) {
 }
 
 void throw_bad_value(const tokenizer& tok, std::string_view key, const value_error& e) {
-    const std::string found = e.found().empty() ? std::string("nothing") : fmt::format("'{}'", e.found());
+    const std::string found =
+        e.found().empty() ? std::string("nothing") : fmt::format("'{}'", core::printable_text(e.found()));
     throw std::runtime_error(fmt::format("line {}: {} expects {}, found {}", tok.line(), key, e.expected(), found));
 }
 
 void throw_unexpected_key(std::string_view block_name, std::string_view key) {
-    throw std::runtime_error(fmt::format("Unexpected {} token '{}'", block_name, key));
+    throw std::runtime_error(fmt::format("Unexpected {} token '{}'", block_name, core::printable_text(key)));
+}
+
+std::string with_line(const std::string& message, const tokenizer& tok) {
+    if (message.find(" at line ") != std::string::npos || message.rfind("line ", 0) == 0) return message;
+    return fmt::format("{} at line {}", message, tok.line());
 }
 
 void expect_end_of_text(tokenizer& tok) {
     if (!tok.skip_whitespace_has_more()) return;
     const std::string extra = tok.next_token();
-    if (!extra.empty()) throw std::runtime_error(fmt::format("Unexpected trailing token '{}'", extra));
+    if (!extra.empty())
+        throw std::runtime_error(fmt::format("Unexpected trailing token '{}'", core::printable_text(extra)));
 }
 
 std::string read_text(tokenizer& tok) { return tok.next_token(); }

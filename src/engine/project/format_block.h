@@ -42,6 +42,10 @@ void read_block(tokenizer& tok, std::string_view block_name, OnKey&& on_key) {
     }
 }
 
+// A reading error as the reader reports it: the message and, unless it names one already, " at line N"
+// with the line the tokenizer stopped on.
+std::string with_line(const std::string& message, const tokenizer& tok);
+
 // After a top-level block: only whitespace may follow (a trailing quoted ""
 // reads as the end too), else "Unexpected trailing token '{}'".
 void expect_end_of_text(tokenizer& tok);

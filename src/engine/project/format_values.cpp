@@ -1,5 +1,6 @@
 #include "engine/project/format_values.h"
 
+#include "core/printable_text.h"
 #include "core/same_bits.h"
 
 #include "engine/project/format_tokenizer.h"
@@ -65,7 +66,7 @@ std::int32_t parse_int(std::string_view token) {
         ++i;
     }
     if (i == digits_start || overflow || (!negative && value > 2147483647LL)) {
-        throw value_error(fmt::format("Invalid integer token '{}'", token),
+        throw value_error(fmt::format("Invalid integer token '{}'", core::printable_text(token)),
                           i == digits_start ? "a whole number" : "a whole number in range", token);
     }
     return static_cast<std::int32_t>(negative ? -value : value);
@@ -85,7 +86,7 @@ double parse_double(std::string_view token) {
 bool parse_bool(std::string_view token) {
     if (token == "true") return true;
     if (token == "false") return false;
-    throw value_error(fmt::format("Invalid boolean token '{}'", token), "true or false", token);
+    throw value_error(fmt::format("Invalid boolean token '{}'", core::printable_text(token)), "true or false", token);
 }
 
 std::uint32_t parse_color(tokenizer& tok) {

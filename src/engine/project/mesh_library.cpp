@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "core/printable_text.h"
+
 #include "engine/project/project_file.h"
 #include "engine/project/project_format.h"
 
@@ -28,28 +30,40 @@ bool parse_mesh_library(std::string_view text, mesh_library* out, std::string* e
         if (error != nullptr) *error = "Null mesh library output";
         return false;
     }
+    tokenizer tok(text);
+    std::int32_t version = 0;
+    mesh_library library;
     try {
-        tokenizer tok(text);
         expect_token(tok, "mesh_library");
-        std::int32_t version = 0;
-        mesh_library library;
         read_block(tok, "mesh_library", [&](const std::string& key) {
-            if (key == "version") version = read_int(tok);
-            else if (key == "name") library.name = read_text(tok);
-            else if (key == "object_asset") library.objects.push_back(read_object_asset(tok));
-            else return false;
+            if (key == "version") {
+                version = read_int(tok);
+            } else if (key == "name") {
+                library.name = read_text(tok);
+            } else if (key == "object_asset") {
+                library.object_lines.push_back(tok.line());
+                library.objects.push_back(read_object_asset(tok));
+            } else {
+                return false;
+            }
             return true;
         });
-        if (version != 1) throw std::runtime_error(fmt::format("Unsupported mesh_library version {}", version));
-        if (library.objects.empty()) throw std::runtime_error("Mesh library contains no meshes");
         expect_end_of_text(tok);
-        out->name = std::move(library.name);
-        out->objects = std::move(library.objects);
-        return true;
     } catch (const std::exception& e) {
-        if (error != nullptr) *error = e.what();
+        if (error != nullptr) *error = with_line(e.what(), tok);
         return false;
     }
+    // Of the whole file: no line to name.
+    if (version != 1) {
+        if (error != nullptr) *error = fmt::format("Unsupported mesh_library version {}", version);
+        return false;
+    }
+    if (library.objects.empty()) {
+        if (error != nullptr) *error = "Mesh library contains no meshes";
+        return false;
+    }
+    *out = std::move(library);
+    return true;
 }
 
 bool save_mesh_library_file(const mesh_library& library, const std::filesystem::path& file, std::string* error) {
@@ -59,7 +73,9 @@ bool save_mesh_library_file(const mesh_library& library, const std::filesystem::
 bool load_mesh_library_file(const std::filesystem::path& file, mesh_library* out, std::string* error) {
     std::string text;
     if (!project_format::load_text_file(file, text, error)) return false;
-    return parse_mesh_library(text, out, error);
+    if (parse_mesh_library(text, out, error)) return true;
+    if (error != nullptr) *error = core::file_message(file, *error);
+    return false;
 }
 
 }  // namespace velmar::gamedev::engine

@@ -1,12 +1,14 @@
 #include "engine/project/mesh_preset_import.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "core/printable_text.h"
 #include "engine/project/mesh_group_paths.h"
 #include "engine/project/record_ids.h"
 
@@ -28,21 +30,19 @@ void collect_operand_meshes(const mesh_recipe_operator& op, std::vector<std::str
     for (const mesh_recipe_operator& nested : op.operand_operators) collect_operand_meshes(nested, out);
 }
 
-bool holds(const std::vector<object_asset>& list, const std::string& id) {
-    return std::any_of(list.begin(), list.end(), [&id](const object_asset& a) { return a.id == id; });
-}
-
-// The first asset and every asset of the list it uses, to any depth (a repeated id: the later asset).
-std::vector<object_asset> first_with_used(const std::vector<object_asset>& objects) {
-    std::vector<object_asset> kept;
+// The places of the first asset and of every asset of the list it uses, to any depth (a repeated id: the
+// later asset).
+std::vector<std::size_t> first_with_used(const std::vector<object_asset>& objects) {
+    std::vector<std::size_t> kept;
     if (objects.empty()) return kept;
-    kept.push_back(objects.front());
+    kept.push_back(0);
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        for (const std::string& id : used_mesh_ids(kept[i])) {
-            if (holds(kept, id)) continue;
+        for (const std::string& id : used_mesh_ids(objects[kept[i]])) {
+            const auto held = [&](std::size_t k) { return objects[k].id == id; };
+            if (std::any_of(kept.begin(), kept.end(), held)) continue;
             const auto later =
                 std::find_if(objects.rbegin(), objects.rend(), [&id](const object_asset& a) { return a.id == id; });
-            if (later != objects.rend()) kept.push_back(*later);
+            if (later != objects.rend()) kept.push_back(static_cast<std::size_t>(objects.rend() - later) - 1);
         }
     }
     return kept;
@@ -77,9 +77,22 @@ std::vector<std::string> used_mesh_ids(const object_asset& asset) {
     return out;
 }
 
+std::string mesh_library_line(const mesh_library& library, std::size_t index) {
+    return index < library.object_lines.size() ? fmt::format("line {}: ", library.object_lines[index]) : std::string();
+}
+
 std::vector<object_asset> imported_mesh_preset(const std::vector<object_asset>& assets, mesh_library library,
-                                               bool group, std::string* refusal) {
-    if (!group) library.objects = first_with_used(library.objects);
+                                               bool group, std::string* refusal, std::vector<std::size_t>* origins) {
+    std::vector<std::size_t> from;
+    std::vector<object_asset> objects;
+    if (group) {
+        from.resize(library.objects.size());
+        std::iota(from.begin(), from.end(), std::size_t{0});
+        objects = std::move(library.objects);
+    } else {
+        from = first_with_used(library.objects);
+        for (const std::size_t i : from) objects.push_back(std::move(library.objects[i]));  // each place once
+    }
     std::string target;
     if (group) {
         const std::size_t slash = library.name.rfind('/');
@@ -87,14 +100,17 @@ std::vector<object_asset> imported_mesh_preset(const std::vector<object_asset>& 
     }
     std::unordered_map<std::string, std::string> ids;
     std::vector<object_asset> working = assets;
-    for (object_asset& o : library.objects) {
+    std::vector<std::string> stored_ids;
+    for (object_asset& o : objects) {
+        stored_ids.push_back(o.id);
         std::string fresh = next_unique_id(working, "object");
         // An empty reference names no asset: an asset stored without an id must not become its target.
         if (!o.id.empty()) ids.insert_or_assign(o.id, fresh);
         o.id = std::move(fresh);
         working.push_back(o);
     }
-    for (object_asset& o : library.objects) {
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        object_asset& o = objects[k];
         o.group = group ? imported_group(o.group, library.name, target) : std::string();
         // Only a linked asset reads its source; another kind's stored source id follows where it can.
         std::string missing;
@@ -103,12 +119,17 @@ std::vector<object_asset> imported_mesh_preset(const std::vector<object_asset>& 
         for (mesh_recipe_operator& op : o.recipe.operators)
             if (missing.empty()) missing = follow_operands(op, ids);
         if (missing.empty()) continue;
-        if (refusal != nullptr)
-            *refusal = fmt::format("Mesh '{}' uses mesh '{}', which the file does not hold; nothing was loaded.",
-                                   o.name.empty() ? o.id : o.name, missing);
+        if (refusal != nullptr) {
+            // Named as the file holds it: the fresh id means nothing to whoever reads the file.
+            *refusal = fmt::format("{}Mesh '{}' uses mesh '{}', which the file does not hold; nothing was loaded.",
+                                   mesh_library_line(library, from[k]),
+                                   core::printable_text(o.name.empty() ? stored_ids[k] : o.name),
+                                   core::printable_text(missing));
+        }
         return {};
     }
-    return std::move(library.objects);
+    if (origins != nullptr) *origins = std::move(from);
+    return objects;
 }
 
 }  // namespace velmar::gamedev::engine

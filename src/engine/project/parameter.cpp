@@ -1,5 +1,6 @@
 #include "engine/project/parameter.h"
 
+#include "core/printable_text.h"
 #include "engine/project/format_block.h"
 #include "engine/project/format_values.h"
 
@@ -115,7 +116,7 @@ parameter read_parameter(tokenizer& tok) {
     } else if (type == "string") {
         p.value = tok.next_token();
     } else {
-        throw std::runtime_error(fmt::format("Unsupported parameter type '{}'", type));
+        throw std::runtime_error(fmt::format("Unsupported parameter type '{}'", core::printable_text(type)));
     }
     return p;
 }

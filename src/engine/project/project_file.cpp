@@ -62,12 +62,7 @@ bool read_project_text(std::string_view text, project* out, std::string* error) 
         doc = read_project_document(tok);
     } catch (const std::exception& e) {
         // Every reading error names its line, so a damaged file can be mended by hand.
-        const std::string message = e.what();
-        if (message.find(" at line ") == std::string::npos && message.rfind("line ", 0) != 0) {
-            set_error(error, fmt::format("{} at line {}", message, tok.line()));
-        } else {
-            set_error(error, message);
-        }
+        set_error(error, project_format::with_line(e.what(), tok));
         return false;
     }
     try {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/printable_text.h"
+
 #include "engine/project/scene_record.h"
 
 namespace velmar::gamedev::engine::project_validation {
@@ -13,7 +15,7 @@ void add_part(std::string& parts, const char* label, const std::string& value) {
     if (!parts.empty()) parts += "; ";
     parts += label;
     parts += ": ";
-    parts += value;
+    parts += core::printable_text(value);
 }
 
 }  // namespace
@@ -44,7 +46,8 @@ std::string format_issues(const std::vector<issue>& issues) {
     for (std::size_t i = 0; i < issues.size(); ++i) {
         const issue_location& is = issues[i].location;
         if (i > 0) text += '\n';
-        text += issues[i].message;
+        // Messages quote ids and names from the file: a NUL among them must not end the report.
+        text += core::printable_text(issues[i].message);
         if (is.scene_id.empty() && is.item_id.empty() && is.channel.empty()) continue;
         std::string parts;
         add_part(parts, "scene", is.scene_id.empty() ? is.scene_name : is.scene_id);

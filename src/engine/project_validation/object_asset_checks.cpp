@@ -28,11 +28,19 @@ bool is_one_of(std::string_view value, std::initializer_list<std::string_view> a
 struct asset_reporter {
     const object_asset& asset;
     std::vector<issue>& issues;
+    const shown_mesh_ids* shown = nullptr;
+
+    // A mesh id as the message quotes it.
+    const std::string& mesh(const std::string& id) const {
+        if (shown == nullptr) return id;
+        const auto it = shown->find(id);
+        return it != shown->end() ? it->second : id;
+    }
 
     template <typename... Args>
     void operator()(fmt::format_string<Args...> detail, Args&&... args) const {
         issue found;
-        found.message = fmt::format("Object asset '{}' ", asset.id);
+        found.message = fmt::format("Object asset '{}' ", mesh(asset.id));
         found.message += fmt::format(detail, std::forward<Args>(args)...);
         issues.push_back(std::move(found));
     }
@@ -192,7 +200,8 @@ void check_operator(const asset_reporter& report, const project& document, const
         if (op.secondary_mesh_id == asset.id) {
             report("mesh recipe operator '{}' cannot reference itself as secondary mesh", type);
         } else if (document.resources.find_object_asset(op.secondary_mesh_id) == nullptr) {
-            report("mesh recipe operator '{}' references missing secondary mesh '{}'", type, op.secondary_mesh_id);
+            report("mesh recipe operator '{}' references missing secondary mesh '{}'", type,
+                   report.mesh(op.secondary_mesh_id));
         }
     }
 }
@@ -212,8 +221,9 @@ void check_snapshot(const asset_reporter& report, const object_asset& asset) {
 
 }  // namespace
 
-void check_object_asset(const object_asset& asset, const project& document, std::vector<issue>& issues) {
-    const asset_reporter report{asset, issues};
+void check_object_asset(const object_asset& asset, const project& document, std::vector<issue>& issues,
+                        const shown_mesh_ids* shown) {
+    const asset_reporter report{asset, issues, shown};
     switch (asset.source_kind) {
         case object_source_kind::recipe: {
             const std::string& primitive = asset.recipe.source.primitive;
@@ -238,9 +248,9 @@ void check_object_asset(const object_asset& asset, const project& document, std:
             if (source.empty()) {
                 report("linked source is empty");
             } else if (document.resources.find_object_asset(source) == nullptr) {
-                report("references missing linked source '{}'", source);
+                report("references missing linked source '{}'", report.mesh(source));
             } else if (assets::would_create_link_cycle(document.resources.object_assets, asset.id, source)) {
-                report("linked source '{}' creates a dependency cycle", source);
+                report("linked source '{}' creates a dependency cycle", report.mesh(source));
             }
             break;
         }
@@ -255,14 +265,14 @@ void check_object_asset(const object_asset& asset, const project& document, std:
             return;  // files carry no recipe to check
     }
     std::unordered_set<std::string> seen_ids;
-    check_mesh_recipe_operators(asset, document, asset.recipe.operators, seen_ids, issues, true, "", 1);
+    check_mesh_recipe_operators(asset, document, asset.recipe.operators, seen_ids, issues, true, "", 1, shown);
 }
 
 void check_mesh_recipe_operators(const object_asset& asset, const project& document,
                                  const std::vector<mesh_recipe_operator>& operators,
                                  std::unordered_set<std::string>& seen_ids, std::vector<issue>& issues, bool root,
-                                 std::string_view parent_type, int depth) {
-    const asset_reporter report{asset, issues};
+                                 std::string_view parent_type, int depth, const shown_mesh_ids* shown) {
+    const asset_reporter report{asset, issues, shown};
     for (const mesh_recipe_operator& op : operators) {
         if (!op.id.empty() && !seen_ids.insert(op.id).second) {
             report("has duplicate mesh recipe operator id '{}'", op.id);
@@ -280,7 +290,8 @@ void check_mesh_recipe_operators(const object_asset& asset, const project& docum
                    k_max_operator_depth);
             continue;
         }
-        check_mesh_recipe_operators(asset, document, op.operand_operators, seen_ids, issues, false, op.type, depth + 1);
+        check_mesh_recipe_operators(asset, document, op.operand_operators, seen_ids, issues, false, op.type, depth + 1,
+                                    shown);
     }
 }
 

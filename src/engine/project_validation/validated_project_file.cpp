@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "core/printable_text.h"
 #include "engine/project/project_file.h"
 #include "engine/project_validation/validate_project.h"
 
@@ -34,7 +35,10 @@ bool parse_project(std::string_view text, project* out, std::string* error) {
 bool load_project_file(const std::filesystem::path& file, project* out, std::string* error) {
     std::string text;
     if (!project_format::load_text_file(file, text, error)) return false;
-    return parse_project(text, out, error);
+    if (parse_project(text, out, error)) return true;
+    // The report names the file: the reason alone does not say which file failed.
+    if (error != nullptr) *error = core::file_message(file, *error);
+    return false;
 }
 
 }  // namespace velmar::gamedev::engine

@@ -396,32 +396,39 @@ TEST_F(RunnerFrame, StatusScreenShowsWhileTheGpuProbeRunsThenTheRunnerStarts) {
     EXPECT_EQ(runtime::window_title(), "Fixture Demo") << "the window carries the project's name";
 }
 
-// A failed load keeps the status screen and tells whoever started the runner why, with the line: for a
-// value that does not read, also the key and what was expected, in words.
+// A failed load keeps the status screen and tells whoever started the runner why, with the file and the
+// line: for a value that does not read, also the key and what was expected, in words. File content in
+// the message shows its control bytes escaped: a NUL would end the message there.
 TEST_F(RunnerFrame, FailedLoadKeepsTheStatusScreenAndSaysWhyWithItsLine) {
+    using namespace std::string_literals;
     struct row {
-        const char* text;
-        const char* error;
+        std::string text;
+        std::string reason;
     };
     const row rows[] = {
         {"project {\n  name \"Broken\"\n  version 3\n  colour 3\n}\n", "Unexpected project token 'colour' at line 4"},
         {"project {\n  name \"Broken\"\n  version 3\n  settings {\n    bloom_intensity = = {\n  }\n}\n",
          "line 5: bloom_intensity expects a number, found '='"},
+        {"project {\n  name \"Broken\"\n  version 3\n  col\0our\t3\n}\n"s,
+         "Unexpected project token 'col\\0our' at line 4"},
+        {"project {\n  name \"Broken\"\n  version 3\n  settings {\n    bloom_intensity 1\x01\n  }\n}\n"s,
+         "line 5: bloom_intensity expects a number, found '1\\x01'"},
     };
     write_demo(fixture_demo(30.0));
     for (const row& r : rows) {
-        SCOPED_TRACE(r.error);
+        SCOPED_TRACE(r.reason);
+        const std::string error = (base / "projects" / "demo.qdy.txt").string() + ": " + r.reason;
         app.reset();
         runtime::window_running = true;
-        std::ofstream(base / "projects" / "demo.qdy.txt") << r.text;
+        std::ofstream(base / "projects" / "demo.qdy.txt", std::ios::binary) << r.text;
         start();
         ::testing::internal::CaptureStderr();
         load();
         const std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(app->runner_status().failed);
-        EXPECT_EQ(app->runner_status().error, r.error);
-        EXPECT_EQ(app->runner_status().failure_report, std::string("Project load failed: ") + r.error);
-        EXPECT_NE(err.find(std::string("Project load failed: ") + r.error + "\n"), std::string::npos) << err;
+        EXPECT_EQ(app->runner_status().error, error);
+        EXPECT_EQ(app->runner_status().failure_report, "Project load failed: " + error);
+        EXPECT_NE(err.find("Project load failed: " + error + "\n"), std::string::npos) << err;
         EXPECT_EQ(err.find("stod"), std::string::npos) << err;
 
         for (int frame = 0; frame < 3; ++frame) app->host().on_frame();

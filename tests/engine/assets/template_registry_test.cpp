@@ -126,8 +126,10 @@ TEST(TemplateFile, ErrorMessages) {
         {"texture_template { id a default n float \" \" }", "Invalid float token ' '"},
         {"texture_template { id a default n float \" -\" }", "Invalid float token ' -'"},
         {"texture_template { id a default n bool 1 }", "Unknown template value type 'bool'"},
+        {"texture_template { id a default n float 1\x01 }", "Invalid float token '1\\x01'"},
+        {"texture_template { id a default n b\x7fool 1 }", "Unknown template value type 'b\\x7Fool'"},
         {"texture_template\n\n  id a }", "Expected '{' at line 3, got 'id'"},
-        {"mesh_template \"x\ny\" }", "Expected '{' at line 2, got 'x\ny'"},
+        {"mesh_template \"x\ny\" }", "Expected '{' at line 2, got 'x\\ny'"},  // file content escaped
         {"texture_template { kind file }", "texture_template missing id"},
         {"mesh_template { }", "mesh_template missing id"},
         {"texture_template { id a ", "Unexpected EOF inside texture_template"},

@@ -208,7 +208,7 @@ TEST(BlockFormat, ReadsBlocksAndReportsErrors) {
         {"", "Expected '{' at line 1, got ''"},
         {"\n\nx", "Expected '{' at line 3, got 'x'"},
         {"\r\n\r\nx", "Expected '{' at line 3, got 'x'"},  // CR LF counts one line
-        {"\"a\nb\" {", "Expected '{' at line 2, got 'a\nb'"},  // the line where the token ends
+        {"\"a\nb\" {", "Expected '{' at line 2, got 'a\\nb'"},  // the line where the token ends, escaped
         {"{ a x", "Unexpected EOF inside thing"},
         {"{ a x \"\" }", "Unexpected EOF inside thing"},
         {"{ A x }", "Unexpected thing token 'A'"},

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -71,14 +72,16 @@ TEST(MeshLibrary, WriteLayoutAndRoundTrip) {
 }
 
 TEST(MeshLibrary, ParseErrorsLeaveOutputUntouched) {
-    const std::pair<const char*, const char*> cases[] = {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
         {"", "Expected 'mesh_library' at line 1, got ''"},
         {"mesh_library { name \"x\" object_asset { id \"a\" } }", "Unsupported mesh_library version 0"},
         {"mesh_library { version 2 object_asset { id \"a\" } }", "Unsupported mesh_library version 2"},
-        {"mesh_library { version 2 bogus 1 }", "Unexpected mesh_library token 'bogus'"},
+        {"mesh_library { version 2 bogus 1 }", "Unexpected mesh_library token 'bogus' at line 1"},
+        {"mesh_library {\n version 1\n bo\0gus 1 }"s, "Unexpected mesh_library token 'bo\\0gus' at line 3"},
         {"mesh_library { version 1 name \"x\" }", "Mesh library contains no meshes"},
-        {"mesh_library { version 1", "Unexpected EOF inside mesh_library"},
-        {"mesh_library { version 1 object_asset { id \"a\" } } tail", "Unexpected trailing token 'tail'"},
+        {"mesh_library { version 1", "Unexpected EOF inside mesh_library at line 1"},
+        {"mesh_library { version 1 object_asset { id \"a\" } } tail", "Unexpected trailing token 'tail' at line 1"},
     };
     for (const auto& [text, message] : cases) {
         mesh_library out;
@@ -100,6 +103,15 @@ TEST_F(FileSandbox, SaveCreatesFoldersAndLoadReadsBack) {
     mesh_library back;
     ASSERT_TRUE(load_mesh_library_file(file, &back, &error)) << error;
     EXPECT_EQ(back.objects.size(), 2u);
+    // Where each mesh's block starts, for the messages of an import.
+    const std::string text = write_mesh_library(sample_library());
+    const std::size_t second = text.find("  object_asset {", text.find("  object_asset {") + 1);
+    EXPECT_EQ(back.object_lines,
+              (std::vector<int>{4, 1 + static_cast<int>(std::count(text.begin(), text.begin() + second, '\n'))}));
+    // A file's refusal names the file and the line.
+    std::ofstream(root / "broken.txt") << "mesh_library {\n  version 1\n  oops 2\n}\n";
+    EXPECT_FALSE(load_mesh_library_file(root / "broken.txt", &back, &error));
+    EXPECT_EQ(error, (root / "broken.txt").string() + ": Unexpected mesh_library token 'oops' at line 3");
 
     project p;
     p.name = "Saved";

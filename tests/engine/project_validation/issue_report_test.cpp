@@ -86,6 +86,17 @@ TEST(FormatIssues, JoinsLinesWithoutTrailingNewline) {
     EXPECT_EQ(validation::format_issues(issues), "Project name is required\nsecond [scene: s]\nthird");
 }
 
+// Ids and names come from the file: a NUL among them would end the report wherever it passes through a C
+// string, and a line break would look like another issue.
+TEST(FormatIssues, ShowsTheFilesControlBytesEscaped) {
+    using namespace std::string_literals;
+    std::vector<validation::issue> issues;
+    validation::add_issue(issues, "Object asset 'a\0b' references missing linked source 'c\nd'"s,
+                          at("s\0"s, "", "object", "i\x01", "", ""));
+    EXPECT_EQ(validation::format_issues(issues),
+              "Object asset 'a\\0b' references missing linked source 'c\\nd' [scene: s\\0; item: i\\x01; kind: object]");
+}
+
 TEST(IssueReporter, PrefixesEachDetailAndSetsItsChannelOnACopy) {
     std::vector<validation::issue> issues;
     const std::string prefix = "Scene 'Intro' audio clip 'Beat'";

@@ -345,7 +345,7 @@ TEST(LoadProjectFile, ValidatesWhatItReads) {
     engine::project out;
     std::string error;
     EXPECT_FALSE(engine::load_project_file(root / "bad.qdy.txt", &out, &error));
-    EXPECT_EQ(error, "Project name is required");
+    EXPECT_EQ(error, (root / "bad.qdy.txt").string() + ": Project name is required") << "the report names the file";
     ASSERT_TRUE(engine::load_project_file(root / "good.qdy.txt", &out, &error)) << error;
     EXPECT_EQ(out.name, "Good");
     EXPECT_FALSE(engine::load_project_file(root / "missing.qdy.txt", &out, &error));

@@ -87,9 +87,11 @@ public:
     void place_color_popup();
     // A save that fails says why in the info line and, when given, in *error.
     bool save_preset(const std::filesystem::path& path, std::string* error = nullptr);
-    bool load_preset(const std::filesystem::path& path);
+    // A load that is refused says why in the info line and, when given, in *error. One whose apply the
+    // application refused (it says why itself) says so in the info line and leaves *error empty.
+    bool load_preset(const std::filesystem::path& path, std::string* error = nullptr);
     bool save_color_preset(const std::filesystem::path& path, std::string* error = nullptr);
-    bool load_color_preset(const std::filesystem::path& path);
+    bool load_color_preset(const std::filesystem::path& path, std::string* error = nullptr);
 
     toolkit::gui_manager& manager;
     toolkit::gui_panel* window = nullptr;
@@ -146,6 +148,8 @@ private:
     std::string action_status_prefix() const;
     std::vector<texture_parameter_row> parameter_rows_for(const std::string& template_id) const;
     std::string unknown_template_status() const;
+    // Whether the texture was reopened since `opened` (an apply refused); then the info line says `text`.
+    bool refused_apply(std::uint64_t opened, const std::string& text);
 
     // The fields as shown when the open texture was loaded or last applied.
     std::optional<fields> loaded_;

@@ -225,11 +225,13 @@ bool TextureEditor::save_preset(const std::filesystem::path& path, std::string* 
     return ok;
 }
 
-bool TextureEditor::load_preset(const std::filesystem::path& path) {
+bool TextureEditor::load_preset(const std::filesystem::path& path, std::string* failure) {
     texture_preset preset;
     std::string error;
-    if (!read_texture_preset(path, preset, error)) {
+    // Only a preset that applies whole: one the editor would show otherwise than the file says is refused.
+    if (!read_texture_preset_to_apply(path, preset, error)) {
         set_info_label(2, error);
+        if (failure != nullptr) *failure = error;
         return false;
     }
     const values v = collect_values(false);
@@ -242,9 +244,18 @@ bool TextureEditor::load_preset(const std::filesystem::path& path) {
     layout();
     suppress_auto_apply = false;
     // One committed refresh: the loaded values are applied once, as one edit.
+    const std::uint64_t opened = opens_;
     refresh_preview(true);
     actions.update_toggles(tile_preview, mirror_preview);
+    if (refused_apply(opened, "Texture preset not applied: " + file_name(path))) return false;
     set_info_label(2, "Loaded texture preset: " + file_name(path));
+    return true;
+}
+
+bool TextureEditor::refused_apply(std::uint64_t opened, const std::string& text) {
+    // A refused apply reopens the texture as it stays: then nothing of the preset was taken.
+    if (opens_ == opened) return false;
+    set_info_label(2, text);
     return true;
 }
 
@@ -256,11 +267,12 @@ bool TextureEditor::save_color_preset(const std::filesystem::path& path, std::st
     return ok;
 }
 
-bool TextureEditor::load_color_preset(const std::filesystem::path& path) {
+bool TextureEditor::load_color_preset(const std::filesystem::path& path, std::string* failure) {
     std::vector<texture_parameter_row> rows = parameters.rows;
     std::string error;
     if (!read_color_preset(path, rows, error)) {
         set_info_label(2, error);
+        if (failure != nullptr) *failure = error;
         return false;
     }
     parameters.rows = std::move(rows);
@@ -270,7 +282,9 @@ bool TextureEditor::load_color_preset(const std::filesystem::path& path) {
         if (row.is_color && parameters.swatches[i]) parameters.swatches[i]->set_hsv(row.hue, row.saturation, row.brightness);
     }
     if (color_popup.panel && color_popup.panel->visible) sync_color_popup();
+    const std::uint64_t opened = opens_;
     refresh_preview(true);
+    if (refused_apply(opened, "Color preset not applied: " + file_name(path))) return false;
     set_info_label(2, "Loaded color preset: " + file_name(path));
     return true;
 }

@@ -35,10 +35,15 @@ constexpr std::size_t max_preset_file_bytes = 1024 * 1024;
 
 // The writers replace the file in one step (a failed save keeps the last good file) and create missing
 // folders. The readers accept missing and unknown keys, unknown parameter types and CR LF; a value that
-// does not read, an unterminated quoted string or an oversized file is an error naming the line, and then
-// nothing is changed. All return true on success and leave `error` alone; false with the message otherwise.
+// does not read, an unterminated quoted string, a NUL byte, a last line the file cut short or an oversized
+// file is an error naming the file and the line, and then nothing is changed. All return true on success
+// and leave `error` alone; false with the message otherwise.
 bool write_texture_preset(const std::filesystem::path& file, const texture_preset& preset, std::string& error);
 bool read_texture_preset(const std::filesystem::path& file, texture_preset& preset, std::string& error);
+// What the texture editor loads: a preset it can apply whole. Beyond the reader's checks, its template is
+// one the editor offers, its sides lie within 1 to 16384 and every parameter is a number of the template's,
+// given once; else an error naming the file and the line, and `preset` unchanged.
+bool read_texture_preset_to_apply(const std::filesystem::path& file, texture_preset& preset, std::string& error);
 // Writes the colour rows' colours (other rows are skipped).
 bool write_color_preset(const std::filesystem::path& file, const std::vector<texture_parameter_row>& rows,
                         std::string& error);

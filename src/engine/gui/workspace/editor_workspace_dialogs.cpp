@@ -448,15 +448,21 @@ void editor_workspace::route_picker_select(const fs::path& path) {
             return;
         }
         case picker_request::load_texture_preset:
-        case picker_request::load_color_preset:
+        case picker_request::load_color_preset: {
             file_picker_request = picker_request::project_file;
             if (texture_editor == nullptr) return;
-            if (request == picker_request::load_texture_preset)
-                texture_editor->load_preset(path);
-            else
-                texture_editor->load_color_preset(path);
+            std::string error;
+            const bool loaded = request == picker_request::load_texture_preset
+                                    ? texture_editor->load_preset(path, &error)
+                                    : texture_editor->load_color_preset(path, &error);
             bring_control_to_front(texture_editor->window);
+            // A refusal is shown where the user looks, as a failed save is; a refused apply has said why.
+            if (!loaded && messages != nullptr) {
+                if (!error.empty()) messages->show_message("PRESET LOAD FAILED", error);
+                bring_control_to_front(messages);
+            }
             return;
+        }
         case picker_request::audio_file: {
             file_picker_request = picker_request::project_file;
             // A file that does not decode would be a silent track: refused, with the decoder's reason.

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "core/printable_text.h"
+
 #include "engine/app/zudadedudo_app.h"
 #include "engine/editing/edit_history.h"
 #include "engine/gui/mesh_editor/mesh_editor.h"
@@ -100,15 +102,29 @@ void editor_workspace::save_mesh_preset(const std::filesystem::path& path, bool 
 }
 
 std::string editor_workspace::import_mesh_library(mesh_library library, bool group, std::size_t& imported) {
+    // What the messages need of the file: its lines and its ids.
+    mesh_library where;
+    where.object_lines = library.object_lines;
+    std::vector<std::string> stored_ids;
+    for (const object_asset& o : library.objects) stored_ids.push_back(o.id);
     std::string refusal;
+    std::vector<std::size_t> origins;
     std::vector<object_asset> added =
-        imported_mesh_preset(document().resources.object_assets, std::move(library), group, &refusal);
+        imported_mesh_preset(document().resources.object_assets, std::move(library), group, &refusal, &origins);
     if (!refusal.empty()) return refusal;
-    // Checked as an apply is: what would leave the project invalid is refused whole.
+    // Checked as an apply is: what would leave the project invalid is refused whole. The checks run on the
+    // new ids; the report names each asset by its id in the file and the line that holds it.
     project candidate = document();
     for (const object_asset& o : added) candidate.emplace_object_asset(o);
+    project_validation::shown_mesh_ids shown;
+    for (std::size_t k = 0; k < added.size(); ++k) shown.emplace(added[k].id, stored_ids[origins[k]]);
     std::vector<project_validation::issue> issues;
-    for (const object_asset& o : added) project_validation::check_object_asset(o, candidate, issues);
+    for (std::size_t k = 0; k < added.size(); ++k) {
+        const std::size_t first = issues.size();
+        project_validation::check_object_asset(added[k], candidate, issues, &shown);
+        for (std::size_t i = first; i < issues.size(); ++i)
+            issues[i].message = mesh_library_line(where, origins[k]) + issues[i].message;
+    }
     if (!issues.empty()) return project_validation::format_issues(issues);
 
     imported = added.size();
@@ -132,7 +148,7 @@ void editor_workspace::load_mesh_preset(const std::filesystem::path& path, bool 
     const std::string refused = import_mesh_library(std::move(library), group, imported);
     if (!refused.empty()) {
         if (!has_dialog(editor_dialog::message)) return;
-        show_message("MESH LOAD FAILED", refused);
+        show_message("MESH LOAD FAILED", core::file_message(path, refused));
         bring_to_front(editor_dialog::message);
         return;
     }

@@ -707,11 +707,65 @@ TEST_F(editor_preset_fixture, texture_presets_save_and_load_in_a_temporary_folde
     // A broken file changes nothing and applies nothing.
     std::ofstream(folder / "bad.txt") << "qdy_texture_preset 1\ntemplate_id \"texture.procedural.sky\"\nwidth wide\n";
     EXPECT_FALSE(editor.load_preset(folder / "bad.txt"));
-    EXPECT_EQ(info(2), "Preset load failed: line 3: width 'wide' is not a whole number");
+    EXPECT_EQ(info(2), "Preset load failed: " + (folder / "bad.txt").string() + ": line 3: width 'wide' is not a whole number");
     EXPECT_EQ(editor.source.selected_template_id(), "texture.procedural.plasma");
     EXPECT_EQ(applies.size(), 1u);
     EXPECT_FALSE(editor.save_preset(folder / "bad.txt" / "under_a_file.txt"));
     EXPECT_EQ(info(2).rfind("Preset save failed: ", 0), 0u);
+}
+
+// A preset applies whole or not at all: a damaged one (a NUL byte in a name, a last line cut short, sides
+// the builder refuses, a template the catalog lacks) is refused on screen with its file and line, and the
+// texture keeps every value; one whose apply the application refuses does not say it loaded.
+TEST_F(editor_preset_fixture, damaged_texture_presets_are_refused_and_change_nothing) {
+    using namespace std::string_literals;
+    const std::string head = "qdy_texture_preset 1\ntemplate_id \"texture.procedural.wood_grain\"\n"
+                             "path \"\"\nwidth 256\nheight 256\ntile_preview 1\nmirror_tiles 0\n";
+    struct damaged {
+        const char* what;
+        std::string content;
+        std::string why;
+    };
+    const damaged cases[] = {
+        {"a NUL byte in a name", head + "param \"grain\0scale\" float 0.1\n"s, "line 8: the line holds a NUL byte"},
+        {"a last line cut short", head + "param \"grain_scale\" float 0.1",
+         "line 8: the file ends inside this line: it was cut short"},
+        {"sides the builder refuses",
+         "qdy_texture_preset 1\ntemplate_id \"texture.procedural.wood_grain\"\nwidth 65536\nheight 65536\n",
+         "line 3: width 65536 is outside 1 to 16384"},
+        {"invalid UTF-8 in the template",
+         "qdy_texture_preset 1\ntemplate_id \"texture.procedural.wood\xFF\xFE_grain\"\nwidth 64\n",
+         "line 2: template 'texture.procedural.wood\\xFF\\xFE_grain' is not one the editor knows"},
+    };
+    open({plasma("a", "Alpha")}, 0);
+    fs::create_directories(folder);
+    for (const damaged& d : cases) {
+        SCOPED_TRACE(d.what);
+        const fs::path file = folder / "damaged.qdy_texture_preset.txt";
+        std::ofstream(file, std::ios::binary) << d.content;
+        std::string error;
+        EXPECT_FALSE(editor.load_preset(file, &error));
+        const std::string expected = "Preset load failed: " + file.string() + ": " + d.why;
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(info(2), expected);
+        EXPECT_TRUE(applies.empty());
+        EXPECT_EQ(editor.source.selected_template_id(), "texture.procedural.plasma");
+        EXPECT_EQ(editor.source.width_field->text, "256");
+        EXPECT_FALSE(editor.tile_preview);
+        EXPECT_TRUE(same_float(find(editor.collect_values(true).params, "scale_x"), 0.0412345678f));
+    }
+
+    // The application refuses the apply and reopens the texture as it stays.
+    std::ofstream(folder / "good.txt") << head;
+    editor.on_apply = [this](const eg::TextureEditor::values& v) {
+        applies.push_back(v);
+        editor.open_texture(0, plasma("a", "Alpha"), nullptr);
+    };
+    std::string error = "untouched";
+    EXPECT_FALSE(editor.load_preset(folder / "good.txt", &error));
+    EXPECT_EQ(applies.size(), 1u);
+    EXPECT_EQ(error, "untouched") << "the application says why itself";
+    EXPECT_EQ(info(2), "Texture preset not applied: good.txt");
 }
 
 TEST_F(editor_preset_fixture, colour_presets_save_and_load_in_a_temporary_folder) {
@@ -738,7 +792,7 @@ TEST_F(editor_preset_fixture, colour_presets_save_and_load_in_a_temporary_folder
 
     std::ofstream(folder / "bad.txt") << "qdy_color_preset 1\ncolor \"A\" \"color_a\" 0.5\n";
     EXPECT_FALSE(editor.load_color_preset(folder / "bad.txt"));
-    EXPECT_EQ(info(2), "Color preset load failed: line 2: missing saturation");
+    EXPECT_EQ(info(2), "Color preset load failed: " + (folder / "bad.txt").string() + ": line 2: missing saturation");
     EXPECT_EQ(editor.parameters.rows[row_of("color_a")].hue, 0.92f);
     EXPECT_EQ(applies.size(), 1u);
 }

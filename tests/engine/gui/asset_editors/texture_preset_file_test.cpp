@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -128,18 +130,20 @@ TEST_F(preset_fixture, texture_reader_errors_name_the_line_and_change_nothing) {
         std::string error;
     };
     const std::string head = "qdy_texture_preset 1\ntemplate_id \"x\"\npath \"\"\n";
+    const std::string at = "Preset load failed: " + (folder / "bad.txt").string() + ": ";
     const error_case cases[] = {
-        {head + "width abc\n", "Preset load failed: line 4: width 'abc' is not a whole number"},
-        {head + "width\n", "Preset load failed: line 4: missing width"},
-        {head + "height 99999999999\n", "Preset load failed: line 4: height '99999999999' is not a whole number"},
-        {head + "tile_preview yes\n", "Preset load failed: line 4: tile_preview 'yes' is not a whole number"},
-        {"qdy_texture_preset 1\ntemplate_id \"open\n", "Preset load failed: line 2: unterminated quoted string"},
-        {head + "param \"f\" float nan\n", "Preset load failed: line 4: float value 'nan' is not a number"},
-        {head + "param \"f\" float 1e99\n", "Preset load failed: line 4: float value '1e99' is not a number"},
-        {head + "param \"f\" float\n", "Preset load failed: line 4: missing float value"},
-        {head + "param \"s\" string \"a\n", "Preset load failed: line 4: unterminated quoted string"},
-        {head + "param \"n\"\n", "Preset load failed: line 4: parameter 'n' has no type"},
-        {head + "param\n", "Preset load failed: line 4: parameter name: missing text"},
+        {head + "width abc\n", at + "line 4: width 'abc' is not a whole number"},
+        {head + "width\n", at + "line 4: missing width"},
+        {head + "height 99999999999\n", at + "line 4: height '99999999999' is not a whole number"},
+        {head + "tile_preview yes\n", at + "line 4: tile_preview 'yes' is not a whole number"},
+        {"qdy_texture_preset 1\ntemplate_id \"open\n", at + "line 2: unterminated quoted string"},
+        {head + "param \"f\" float nan\n", at + "line 4: float value 'nan' is not a number"},
+        {head + "param \"f\" float 1e99\n", at + "line 4: float value '1e99' is not a number"},
+        {head + "param \"f\" float\n", at + "line 4: missing float value"},
+        {head + "param \"s\" string \"a\n", at + "line 4: unterminated quoted string"},
+        {head + "param \"n\"\n", at + "line 4: parameter 'n' has no type"},
+        {head + "param\n", at + "line 4: parameter name: missing text"},
+        {head + "param \"f\" int \x01\x7f\n", at + "line 4: int value '\\x01\\x7F' is not a whole number"},
         {"qdy_texture_preset 2\n", "Unsupported texture preset: bad.txt"},
         {"qdy_color_preset 1\n", "Unsupported texture preset: bad.txt"},
         {"", "Unsupported texture preset: bad.txt"},
@@ -166,7 +170,7 @@ TEST_F(preset_fixture, texture_reader_errors_name_the_line_and_change_nothing) {
     big.push_back(' ');
     p = {};
     EXPECT_FALSE(eg::read_texture_preset(write("cap.txt", big), p, error));
-    EXPECT_EQ(error, "Preset load failed: the file is larger than 1 MiB");
+    EXPECT_EQ(error, "Preset load failed: " + (folder / "cap.txt").string() + ": the file is larger than 1 MiB");
     EXPECT_EQ(p.width, 1024);
 }
 
@@ -183,7 +187,11 @@ TEST_F(preset_fixture, failed_saves_report_and_keep_the_last_good_file) {
     broken = sample_preset();
     broken.path = "two\nlines";
     EXPECT_FALSE(eg::write_texture_preset(file, broken, error));
-    EXPECT_EQ(error, "Preset save failed: the template id or path holds a line break");
+    EXPECT_EQ(error, "Preset save failed: the template id or path holds a line break or a NUL byte");
+    broken = sample_preset();
+    broken.params[4].value = std::string("a\0b", 3);
+    EXPECT_FALSE(eg::write_texture_preset(file, broken, error));
+    EXPECT_EQ(error, "Preset save failed: parameter 'label' holds a line break or a NUL byte");
     EXPECT_EQ(read(file), good);
 
     // A folder in the file's place.
@@ -240,10 +248,11 @@ TEST_F(preset_fixture, colour_reader_errors_change_nothing) {
         std::string content;
         std::string error;
     };
+    const std::string at = "Color preset load failed: " + (folder / "c.txt").string() + ": ";
     const error_case cases[] = {
-        {"qdy_color_preset 1\ncolor \"A\" \"color_a\" 0.5 0.5\n", "Color preset load failed: line 2: missing brightness"},
-        {"qdy_color_preset 1\ncolor \"A\" \"color_a\" x 0 0\n", "Color preset load failed: line 2: hue 'x' is not a number"},
-        {"qdy_color_preset 1\n\ncolor \"A\n", "Color preset load failed: line 3: unterminated quoted string"},
+        {"qdy_color_preset 1\ncolor \"A\" \"color_a\" 0.5 0.5\n", at + "line 2: missing brightness"},
+        {"qdy_color_preset 1\ncolor \"A\" \"color_a\" x 0 0\n", at + "line 2: hue 'x' is not a number"},
+        {"qdy_color_preset 1\n\ncolor \"A\n", at + "line 3: unterminated quoted string"},
         {"qdy_color_preset 3\n", "Unsupported color preset: c.txt"},
         {"qdy_texture_preset 1\n", "Unsupported color preset: c.txt"},
     };
@@ -272,7 +281,9 @@ TEST_F(preset_fixture, truncated_and_mutated_files_fail_cleanly) {
         eg::texture_preset p = sample_preset();
         std::string e;
         if (eg::read_texture_preset(write("t.txt", content), p, e)) return;
-        ASSERT_TRUE(e.rfind("Preset load failed: line ", 0) == 0 || e.rfind("Unsupported texture preset: ", 0) == 0) << e;
+        ASSERT_TRUE(e.rfind("Preset load failed: " + (folder / "t.txt").string() + ": line ", 0) == 0 ||
+                    e.rfind("Unsupported texture preset: ", 0) == 0)
+            << e;
         ASSERT_TRUE(same_preset(p, sample_preset()));
     };
     const auto check_colour = [&](const std::string& content) {
@@ -283,7 +294,8 @@ TEST_F(preset_fixture, truncated_and_mutated_files_fail_cleanly) {
                 ASSERT_TRUE(r.hue >= 0 && r.hue <= 1 && r.saturation >= 0 && r.brightness <= 1);
             return;
         }
-        ASSERT_TRUE(e.rfind("Color preset load failed: line ", 0) == 0 || e.rfind("Unsupported color preset: ", 0) == 0)
+        ASSERT_TRUE(e.rfind("Color preset load failed: " + (folder / "c.txt").string() + ": line ", 0) == 0 ||
+                    e.rfind("Unsupported color preset: ", 0) == 0)
             << e;
         ASSERT_EQ(rows[0].hue, 0.1f);
     };
@@ -302,6 +314,114 @@ TEST_F(preset_fixture, truncated_and_mutated_files_fail_cleanly) {
             mutated[i] = c;
             check_colour(mutated);
         }
+}
+
+// A NUL byte anywhere and a last line the file cut short refuse the whole file, with the file and the
+// line: a cut value ("0.1" of "0.15") or key ("para") would otherwise apply as something else or nothing.
+TEST_F(preset_fixture, damaged_files_are_refused_whole_with_their_line) {
+    using namespace std::string_literals;
+    const std::string texture = "qdy_texture_preset 1\ntemplate_id \"texture.procedural.wood_grain\"\nwidth 64\n";
+    const std::string last = "param \"grain_scale\" float 0.15";
+    const std::string colour = "qdy_color_preset 1\ncolor \"Wood Base\" \"color_a\" 0.1 0.2 0.3\n";
+    const std::string colour_last = "color \"Dark Grain\" \"color_b\" 0.4 0.5 0.6";
+    const fs::path file = folder / "damaged.txt";
+    const std::string nul = "the line holds a NUL byte";
+    const std::string cut = "the file ends inside this line: it was cut short";
+    struct damage {
+        std::string content;
+        std::size_t line;
+        std::string why;
+    };
+    std::vector<damage> texture_cases = {
+        {texture + "param \"grain\0scale\" float 0.1\n"s, 4, nul},
+        {texture + "\0\n"s, 4, nul},
+        {texture + "comment \0\n"s + last + "\n", 4, nul},
+        {texture + last + "\r", 4, cut},
+    };
+    for (std::size_t n = 1; n < last.size(); ++n) texture_cases.push_back({texture + last.substr(0, n), 4, cut});
+    for (const damage& d : texture_cases) {
+        SCOPED_TRACE(d.content);
+        eg::texture_preset p = sample_preset();
+        std::string error;
+        EXPECT_FALSE(eg::read_texture_preset(write("damaged.txt", d.content), p, error));
+        EXPECT_EQ(error, fmt::format("Preset load failed: {}: line {}: {}", file.string(), d.line, d.why));
+        EXPECT_TRUE(same_preset(p, sample_preset()));
+    }
+    std::vector<damage> colour_cases = {
+        {colour + "color \"Dark\0Grain\" \"color_b\" 0.4 0.5 0.6\n"s, 3, nul},
+    };
+    for (std::size_t n = 1; n < colour_last.size(); ++n)
+        colour_cases.push_back({colour + colour_last.substr(0, n), 3, cut});
+    for (const damage& d : colour_cases) {
+        SCOPED_TRACE(d.content);
+        std::vector<eg::texture_parameter_row> rows = colour_rows();
+        std::string error;
+        EXPECT_FALSE(eg::read_color_preset(write("damaged.txt", d.content), rows, error));
+        EXPECT_EQ(error, fmt::format("Color preset load failed: {}: line {}: {}", file.string(), d.line, d.why));
+        EXPECT_EQ(rows[0].hue, 0.1f);
+    }
+    // Whole, the same files read; blanks after the last line feed are no line.
+    eg::texture_preset p;
+    std::string error;
+    ASSERT_TRUE(eg::read_texture_preset(write("damaged.txt", texture + last + "\n  \t"), p, error)) << error;
+    ASSERT_EQ(p.params.size(), 1u);
+    EXPECT_EQ(p.params[0], (P{"grain_scale", 0.15f}));
+    std::vector<eg::texture_parameter_row> rows = colour_rows();
+    ASSERT_TRUE(eg::read_color_preset(write("damaged.txt", colour + colour_last + "\r\n"), rows, error)) << error;
+    EXPECT_EQ(rows[2].hue, 0.4f);
+}
+
+// What the texture editor loads must apply whole: a template it offers, sides it can build and every
+// parameter a number of that template's, given once. Each refusal names the file and the line.
+TEST_F(preset_fixture, a_preset_to_apply_fits_its_template) {
+    using namespace std::string_literals;
+    const std::string head = "qdy_texture_preset 1\n";
+    const std::string wood = "template_id \"texture.procedural.wood_grain\"\n";
+    const std::string good = head + wood + "width 512\nheight 256\nparam \"grain_scale\" float 0.1\n" +
+                             "param \"color_b_s\" float 0.5\nparam \"post_warp_mode\" int 2\n";
+    const fs::path file = folder / "fit.txt";
+    eg::texture_preset p;
+    std::string error;
+    ASSERT_TRUE(eg::read_texture_preset_to_apply(write("fit.txt", good), p, error)) << error;
+    EXPECT_EQ(p.template_id, "texture.procedural.wood_grain");
+    EXPECT_EQ(p.width, 512);
+    EXPECT_TRUE(same_params(p.params, {P{"grain_scale", 0.1f}, P{"color_b_s", 0.5f}, P{"post_warp_mode", 2}}));
+    // The lenient rules stay: unknown keys and types are skipped, missing values keep their defaults.
+    p = {};
+    ASSERT_TRUE(eg::read_texture_preset_to_apply(
+        write("fit.txt", head + "note x\n" + wood + "param \"grain_scale\" bool 1\n"), p, error))
+        << error;
+    EXPECT_EQ(p.width, 1024);
+    EXPECT_TRUE(p.params.empty());
+
+    struct misfit {
+        std::string content;
+        std::string error;
+    };
+    const std::string at = "Preset load failed: " + file.string() + ": ";
+    const misfit cases[] = {
+        {head + "template_id \"texture.procedural.wood\xFF\xFE_grain\"\n",
+         at + "line 2: template 'texture.procedural.wood\\xFF\\xFE_grain' is not one the editor knows"},
+        {head + "\ntemplate_id \"\"\n", at + "line 3: template '' is not one the editor knows"},
+        {head + "width 64\n", at + "the preset names no template"},
+        {head + wood + "width 65536\nheight 65536\n", at + "line 3: width 65536 is outside 1 to 16384"},
+        {head + wood + "height 0\n", at + "line 3: height 0 is outside 1 to 16384"},
+        {head + wood + "param \"grain_scael\" float 0.1\n",
+         at + "line 3: parameter 'grain_scael' is not one of template 'texture.procedural.wood_grain'"},
+        {head + wood + "param \"grain_scale\" string \"0.1\"\n",
+         at + "line 3: parameter 'grain_scale' holds text where the template takes a number"},
+        {head + wood + "param \"grain_scale\" float 0.1\nwidth 8\nparam \"grain_scale\" float 0.2\n",
+         at + "line 5: parameter 'grain_scale' is given a second time (first on line 3)"},
+        {head + "template_id \"texture.file\"\nparam \"grain_scale\" float 0.1\n",
+         at + "line 3: parameter 'grain_scale' is not one of template 'texture.file'"},
+    };
+    for (const misfit& m : cases) {
+        SCOPED_TRACE(m.content);
+        p = {};
+        EXPECT_FALSE(eg::read_texture_preset_to_apply(write("fit.txt", m.content), p, error));
+        EXPECT_EQ(error, m.error);
+        EXPECT_TRUE(same_preset(p, {}));
+    }
 }
 
 TEST(preset_parameter, reads_each_type_and_drops_unknown_ones) {

@@ -1,5 +1,6 @@
 // Mesh and mesh-group presets: what a save writes, how a load re-roots groups, renumbers ids and makes the
 // references among the loaded meshes follow, and the failures shown.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -223,14 +224,26 @@ TEST(MeshPresets, AMeshTravelsWithTheMeshesItUses) {
     EXPECT_EQ(link.recipe.operators[0].operand_operators[0].secondary_mesh_id, into.assets()[5].id);
 }
 
+// The line of a text on which its `nth` (0-based) occurrence of `needle` starts.
+int line_of(const std::string& text, const std::string& needle, int nth) {
+    std::size_t at = text.find(needle);
+    for (int k = 0; k < nth && at != std::string::npos; ++k) at = text.find(needle, at + 1);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << needle;
+        return 0;
+    }
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
 // An import is checked as an apply is: a reference the file does not hold, a mesh block without an id or
-// an object the checks refuse leaves the project as it was, with a message.
+// an object the checks refuse leaves the project as it was, with a message that names the file, the line
+// of the mesh at fault and the ids as the file holds them, not the ones the import would have given.
 TEST(MeshPresets, ImportsThatWouldLeaveTheProjectInvalidAreRefused) {
     preset_folder folder;
     struct refused_case {
         const char* what;
         std::vector<engine::object_asset> objects;
-        std::string shown;
+        std::string shown;  // after the file's name; "<line N>" stands for the line of the Nth mesh block
     };
     engine::object_asset dangling = grouped_asset("user", "");
     dangling.source_kind = engine::object_source_kind::linked_object;
@@ -239,15 +252,26 @@ TEST(MeshPresets, ImportsThatWouldLeaveTheProjectInvalidAreRefused) {
     bad.source_kind = engine::object_source_kind::recipe;
     bad.recipe.source.primitive = "cube";
     bad.recipe.source.params = {{"segments_x", 5000}};
+    engine::object_asset itself = grouped_asset("mesh_6", "");
+    itself.source_kind = engine::object_source_kind::linked_object;
+    itself.source_object_id = "mesh_6";
+    engine::object_asset nameless = dangling;
+    nameless.name.clear();
+    nameless.id = std::string("us\0er", 5);
+    nameless.source_object_id = "box\nmesh";
     const std::vector<refused_case> cases = {
         {"a linked source not in the file, though the project has that id",
          {dangling},
-         "message MESH LOAD FAILED: Mesh 'user' uses mesh 'box_mesh', which the file does not hold; nothing was "
-         "loaded."},
+         "<line 0>Mesh 'user' uses mesh 'box_mesh', which the file does not hold; nothing was loaded."},
+        {"an unnamed one, its id and the missing one escaped",
+         {grouped_asset("mesh_1", ""), nameless},
+         "<line 1>Mesh 'us\\0er' uses mesh 'box\\nmesh', which the file does not hold; nothing was loaded."},
         {"a segment count the builder refuses",
          {bad},
-         "message MESH LOAD FAILED: Object asset 'object_1' recipe source has 5000 'segments_x'; at most 1024 "
-         "segments can be built"},
+         "<line 0>Object asset 'bad' recipe source has 5000 'segments_x'; at most 1024 segments can be built"},
+        {"a mesh linked to itself",
+         {grouped_asset("mesh_1", ""), itself},
+         "<line 1>Object asset 'mesh_6' linked source 'mesh_6' creates a dependency cycle"},
     };
     for (const refused_case& t : cases) {
         SCOPED_TRACE(t.what);
@@ -257,10 +281,14 @@ TEST(MeshPresets, ImportsThatWouldLeaveTheProjectInvalidAreRefused) {
         const fs::path file = folder.path / "refused.txt";
         std::string error;
         ASSERT_TRUE(engine::save_mesh_library_file(library, file, &error)) << error;
+        std::string shown = t.shown;
+        const int block = shown[6] - '0';
+        shown.replace(0, 8, fmt::format("line {}: ", line_of(engine::write_mesh_library(library), "object_asset {", block)));
         mesh_rig r("mesh_preset_refused", project_with({engine::testing::cube("box_mesh")}));
         const std::string before = text_of(r.project());
         r.w->load_mesh_preset(file, true);
-        EXPECT_EQ(r.w->take_calls(), (std::vector<std::string>{t.shown, "front"}));
+        EXPECT_EQ(r.w->take_calls(),
+                  (std::vector<std::string>{"message MESH LOAD FAILED: " + file.string() + ": " + shown, "front"}));
         EXPECT_EQ(text_of(r.project()), before);
         EXPECT_TRUE(r.history().undo.empty());
     }

@@ -1528,15 +1528,29 @@ TEST(ProjectFiles, ExportsAndSavesAreNeverProposedInTheProgramsResources) {
     EXPECT_EQ(next.w.file_picker->current_folder, user_projects);
 }
 
-// A project that fails to parse says its line, key and what was expected in the editor's load as well.
-TEST(ProjectFiles, AFailedLoadSaysTheLineTheKeyAndWhatWasExpected) {
-    dialogs_rig r("load-fails", valid_project());
-    const fs::path file = r.fixture.home() / "broken.qdy.txt";
-    std::ofstream(file) << "project {\n  name \"Broken\"\n  settings {\n    bloom_intensity = = {\n  }\n}\n";
-    r.w->request_load_project();
-    pick_in(r, file.parent_path(), file.filename().string());
-    r.finish_load();
-    EXPECT_EQ(r.w->loading_dialog->status_label->text(), "Load failed: line 4: bloom_intensity expects a number, found '='");
+// A project that fails to load says which file, its line, key and what was expected in the editor's load
+// as well, with file content's control bytes escaped (a NUL would end the report there).
+TEST(ProjectFiles, AFailedLoadSaysTheFileTheLineTheKeyAndWhatWasExpected) {
+    using namespace std::string_literals;
+    struct failed_load {
+        std::string text;
+        std::string reason;
+    };
+    const failed_load cases[] = {
+        {"project {\n  name \"Broken\"\n  settings {\n    bloom_intensity = = {\n  }\n}\n",
+         "line 4: bloom_intensity expects a number, found '='"},
+        {"project {\n  name \"Broken\"\n  na\0me \"x\"\n}\n"s, "Unexpected project token 'na\\0me' at line 3"},
+    };
+    for (const failed_load& c : cases) {
+        SCOPED_TRACE(c.reason);
+        dialogs_rig r("load-fails", valid_project());
+        const fs::path file = r.fixture.home() / "broken.qdy.txt";
+        std::ofstream(file, std::ios::binary) << c.text;
+        r.w->request_load_project();
+        pick_in(r, file.parent_path(), file.filename().string());
+        r.finish_load();
+        EXPECT_EQ(r.w->loading_dialog->status_label->text(), "Load failed: " + file.string() + ": " + c.reason);
+    }
 }
 
 }  // namespace

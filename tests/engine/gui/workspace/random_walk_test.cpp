@@ -895,7 +895,7 @@ struct walker {
         }
     }
 
-    // The texture editor's commit: nothing typed, then a size typed.
+    // The texture editor's commit: nothing typed, then a size typed, or a preset of the texture loaded back.
     void texture_editor() {
         const engine::project& p = r.project();
         if (p.resources.textures.empty() || r.texture_editor == nullptr) return;
@@ -903,6 +903,7 @@ struct walker {
         op = fmt::format("texture editor on texture {}", i);
         r.texture_editor->open_texture(i, p.resources.textures[i], nullptr);
         expect_unchanged_by([&] { r.w->apply_texture_editor_values(r.texture_editor->collect_values(true)); });
+        if (!failed && chance(0.3)) return texture_preset_back();
         if (failed || !chance(0.6)) return;
         eg::TextureEditor::values v = r.texture_editor->collect_values(true);
         const int sizes[] = {1, 255, 256, 4096, 20000, -4};
@@ -910,6 +911,39 @@ struct walker {
         op += fmt::format(", width {}", v.width);
         r.w->apply_texture_editor_values(v);
         answer_any_question();
+    }
+
+    // A preset applies whole or not at all: the open texture's own preset, loaded back whole, changes
+    // nothing; damaged (a NUL byte, its last line cut short, sides the builder refuses, a template nobody
+    // offers), it is refused and changes nothing either.
+    void texture_preset_back() {
+        const fs::path file = r.fixture.home() / "walk.qdy_texture_preset.txt";
+        if (!r.texture_editor->save_preset(file)) return;
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const char* damages[] = {"whole", "a NUL byte", "its last line cut", "sides of 65536", "an unknown template"};
+        const std::size_t damage = pick(std::size(damages));
+        op += fmt::format(", its preset loaded back, {}", damages[damage]);
+        const std::size_t template_at = text.find("template_id \"");
+        switch (damage) {
+            case 1: text.insert(text.find('\n') + 1, std::string("\0\n", 2)); break;
+            case 2: text.resize(text.size() - 2); break;
+            case 3: text += "width 65536\nheight 65536\n"; break;
+            case 4: if (template_at != std::string::npos) text.insert(template_at + 13, "\xFF"); break;
+            default: break;
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        const std::string before = text_of(r.project());
+        const std::size_t steps = r.history().undo.size();
+        const bool loaded = r.texture_editor->load_preset(file);
+        answer_any_question();
+        if (damage != 0 && loaded) return fail("a damaged preset loaded");
+        const std::string after = text_of(r.project());
+        if (after != before)
+            return fail(fmt::format("a preset {} changed the project\n", loaded ? "of the texture's own values" : "refused") +
+                        first_difference(before, after));
+        if (r.history().undo.size() != steps) fail("loading a preset that changes nothing added a step");
     }
 
     // ---- The same keys at two paces ----
