@@ -82,7 +82,8 @@ void RuntimeHost::build_textures(const std::filesystem::path& project_file) {
     runtime_context& ctx = *deps.context;
     assets::resource_manager& resources = ctx.resource_manager;
     for (const texture_asset& record : deps.project->resources.textures) {
-        if (resources.find_texture(record.id) == nullptr) {
+        // A kept texture made from a file is made again once the file is another.
+        if (!assets::built_texture_current(*deps.templates, resources, record, project_file)) {
             assets::build_texture_asset(*deps.templates, resources, record, project_file);
         }
         ++ctx.textures_built;
