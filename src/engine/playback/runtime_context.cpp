@@ -35,6 +35,11 @@ void runtime_context::report_mesh_build_failure(const std::string& id, const std
     mesh_build_failures.push_back(std::move(line));
 }
 
+void runtime_context::forget_mesh_build_failure(const std::string& id) {
+    const std::string head = fmt::format("Mesh '{}': ", id);
+    std::erase_if(mesh_build_failures, [&](const std::string& line) { return line.starts_with(head); });
+}
+
 void runtime_context::reset_audio_stats() { audio_stats = timeline_audio_stats{}; }
 
 }  // namespace velmar::gamedev::engine::playback

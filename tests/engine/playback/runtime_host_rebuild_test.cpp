@@ -268,6 +268,60 @@ TEST(RuntimeRebuild, AnImageFileReplacedOnDiskIsReadAgainAtTheNextRebuild) {
     fs::remove_all(folder);
 }
 
+// A mesh whose boolean operand names no primitive, and a mesh linked to it: both are drawn empty and listed,
+// as a load shows them; every other mesh, the instances and the lights are built as ever. A rebuild that
+// changed nothing lists them again; once the operand is gone both are built.
+TEST(RuntimeRebuild, AMeshThatCannotBeBuiltIsDrawnEmptyAndTheRestOfTheSceneStands) {
+    rebuild_fixture f;
+    object_asset carved;
+    carved.id = "carved";
+    carved.source_kind = object_source_kind::recipe;
+    carved.recipe.source.primitive = "cube";
+    mesh_recipe_operator cut;
+    cut.id = "op_1";
+    cut.type = "boolean_subtract";
+    cut.params = {{"primitive", std::string("teapot")}};
+    carved.recipe.operators = {cut};
+    object_asset linked;
+    linked.id = "linked";
+    linked.source_kind = object_source_kind::linked_object;
+    linked.source_object_id = "carved";
+    f.proj.resources.object_assets.push_back(carved);
+    f.proj.resources.object_assets.push_back(linked);
+    light_track lamp;
+    lamp.id = "lamp";
+    lamp.keyframes.resize(1);
+    f.proj.scenes[0].light_tracks = {lamp};
+    object_track carved_track = f.proj.scenes[0].object_tracks[0];
+    carved_track.id = "t2";
+    carved_track.mesh_asset_id = "carved";
+    f.proj.scenes[0].object_tracks.push_back(carved_track);
+
+    const std::vector<std::string> expected = {
+        "Mesh 'carved': Unsupported boolean operand primitive 'teapot'",
+        "Mesh 'linked': Unsupported boolean operand primitive 'teapot'"};
+    for (const char* when : {"a whole build", "a rebuild that changed nothing"}) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(f.rebuild(false, true)) << f.error;
+        EXPECT_TRUE(f.ctx.ready);
+        EXPECT_EQ(f.ctx.mesh_build_failures, expected);
+        ASSERT_EQ(f.ctx.scene.meshes.size(), 4u);
+        EXPECT_FALSE(f.ctx.scene.meshes[0].triangles.empty());
+        EXPECT_TRUE(f.ctx.scene.meshes[2].triangles.empty());
+        EXPECT_TRUE(f.ctx.scene.meshes[3].triangles.empty());
+        EXPECT_TRUE(f.proj.resources.object_assets[2].evaluated_mesh->triangles.empty());
+        EXPECT_EQ(f.ctx.scene.instances.size(), 2u);
+        EXPECT_EQ(f.ctx.scene.lights.size(), 1u);
+        EXPECT_TRUE(f.ctx.state.has_scene);
+    }
+
+    f.proj.resources.object_assets[2].recipe.operators.clear();
+    ASSERT_TRUE(f.rebuild(false, true)) << f.error;
+    EXPECT_TRUE(f.ctx.mesh_build_failures.empty());
+    EXPECT_FALSE(f.ctx.scene.meshes[2].triangles.empty());
+    EXPECT_FALSE(f.ctx.scene.meshes[3].triangles.empty());
+}
+
 TEST(RuntimeRebuild, AProjectWithoutScenesBuildsTexturesButIsNotReady) {
     rebuild_fixture f;
     f.proj.scenes.clear();
