@@ -137,7 +137,7 @@ void editor_workspace::apply_texture_editor_values(const TextureEditor::values& 
     // Consecutive applies to one texture fold into one step. A project that validated keeps validating:
     // a value that would break it (a cubemap face no longer square, say) is refused and nothing changes.
     const timeline_command_result r = execute_edit_keeping_validity(
-        app_.history(), p, timeline_change_kind::value, "texture editor " + id, [&](project& q) {
+        app_.history(), p, app_.project_path(), timeline_change_kind::value, "texture editor " + id, [&](project& q) {
             texture_asset& texture = q.resources.textures[index];
             const texture_asset before = texture;
             write_texture_values(texture, values);
