@@ -1603,7 +1603,8 @@ struct walker {
         if (!failed) check_rows_rebuilt();
         if (!failed) check_explorer_rows();
         if (!failed && choice >= 99 && choice < 105) check_runtime_meshes(before_step);
-        if (!failed) check_rebuild_kept_the_scene(rebuilds_before);
+        // New and Load replace the runtime as a whole after whatever rebuilt it.
+        if (!failed && choice < 105) check_rebuild_kept_the_scene(rebuilds_before);
         if (!failed) check_quit_question();
         if (choice >= 105) return;
         if (failed) return;
