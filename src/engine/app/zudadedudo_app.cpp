@@ -543,8 +543,7 @@ void ZudaDedudoApp::on_project_loaded() {
         const std::vector<std::string>& unbuilt = runtime_->mesh_build_failures;
         if (!unbuilt.empty()) {
             if (!text.empty()) text += "\n\n";
-            text += "These meshes could not be built and are shown empty:";
-            for (const std::string& line : unbuilt) text += "\n" + line;
+            text += unbuilt_meshes_text(unbuilt);
         }
         if (text.empty()) return;
         if (!editor.has_dialog(editor_dialog::message)) {

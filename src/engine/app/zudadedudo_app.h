@@ -276,6 +276,10 @@ public:
     // ---- end of exports ----
 
 private:
+    // The sentence that lists the meshes a build drew empty, one "Mesh 'id': why" line each.
+    static std::string unbuilt_meshes_text(const std::vector<std::string>& lines);
+    // After a rebuild: meshes drawn empty that were not so before it are shown where the user looks.
+    void show_newly_unbuilt_meshes(const std::vector<std::string>& before);
     // The export itself; `replace_agreed`: the user answered Replace for what is at the output path.
     void begin_video_export(video_export::options options, bool replace_agreed);
     void make_lifecycle_controller();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -126,9 +127,11 @@ void ZudaDedudoApp::sync_runtime(bool full_rebuild) {
     // position restore) is reported the same way instead of ending the frame loop.
     std::string error;
     bool ok = false;
+    const std::vector<std::string> unbuilt_before = ctx.mesh_build_failures;
     try {
         ok = ctx.host->rebuild(path, &error, reset_audio, keep_textures);
         if (ok) {
+            show_newly_unbuilt_meshes(unbuilt_before);
             log_plain(core::log_level::info,
                       fmt::format("[runtime] rebuild success{}", preserve_audio ? " (audio preserved)" : ""));
             apply_graphics_backend();
@@ -150,6 +153,22 @@ void ZudaDedudoApp::sync_runtime(bool full_rebuild) {
     }
     if (!ok) log_plain(core::log_level::error, fmt::format("[runtime] rebuild failed: {}", error));
     editor_services_->runtime_rebuilt(ok);
+}
+
+std::string ZudaDedudoApp::unbuilt_meshes_text(const std::vector<std::string>& lines) {
+    std::string text = "These meshes could not be built and are shown empty:";
+    for (const std::string& line : lines) text += "\n" + line;
+    return text;
+}
+
+void ZudaDedudoApp::show_newly_unbuilt_meshes(const std::vector<std::string>& before) {
+    const std::vector<std::string>& now = runtime_->mesh_build_failures;
+    const bool any_new = std::any_of(now.begin(), now.end(), [&](const std::string& line) {
+        return std::find(before.begin(), before.end(), line) == before.end();
+    });
+    if (!any_new || runner() || !editor_services_->has_dialog(editor_dialog::message)) return;
+    editor_services_->show_message("MESHES NOT BUILT", unbuilt_meshes_text(now));
+    editor_services_->bring_to_front(editor_dialog::message);
 }
 
 std::array<bool, 3> ZudaDedudoApp::render_drivers_available() const {

@@ -21,6 +21,15 @@ resource_manager::resource_manager() : factory_(this) {}
 resource_manager::~resource_manager() { clear(); }
 
 void resource_manager::store_texture(const std::string& name, core::pixel_data&& pixels) {
+    store(name, std::move(pixels), nullptr);
+}
+
+void resource_manager::store_file_texture(const std::string& name, core::pixel_data&& pixels,
+                                          const core::file_identity& read) {
+    store(name, std::move(pixels), &read);
+}
+
+void resource_manager::store(const std::string& name, core::pixel_data&& pixels, const core::file_identity* read) {
     auto* record = new core::pixel_data{pixels.pixels, pixels.width, pixels.height};
     pixels = core::pixel_data{nullptr, 0, 0};
     std::shared_ptr<core::pixel_data> stored(record, free_texture);
@@ -30,6 +39,15 @@ void resource_manager::store_texture(const std::string& name, core::pixel_data&&
     // The old buffer is released after the lock is dropped when nothing else holds it.
     previous = std::exchange(textures_[name], std::move(stored));
     revision += 1;
+    if (read != nullptr) files_read_[name] = *read;
+    else files_read_.erase(name);
+}
+
+std::optional<core::file_identity> resource_manager::file_read_for(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = files_read_.find(name);
+    if (it == files_read_.end()) return std::nullopt;
+    return it->second;
 }
 
 const core::pixel_data* resource_manager::find_texture(const std::string& name) const {
@@ -53,12 +71,14 @@ void resource_manager::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     textures_.clear();
     revisions_.clear();
+    files_read_.clear();
 }
 
 void resource_manager::erase_texture(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
     textures_.erase(name);
     revisions_.erase(name);
+    files_read_.erase(name);
 }
 
 core::pixel_data resource_manager::take_texture(const std::string& name) {
@@ -69,6 +89,7 @@ core::pixel_data resource_manager::take_texture(const std::string& name) {
     *it->second = core::pixel_data{nullptr, 0, 0};
     textures_.erase(it);
     revisions_.erase(name);
+    files_read_.erase(name);
     return out;
 }
 
@@ -76,6 +97,7 @@ void resource_manager::retain_only(const std::unordered_set<std::string>& names)
     std::lock_guard<std::mutex> lock(mutex_);
     std::erase_if(textures_, [&](const auto& entry) { return names.count(entry.first) == 0; });
     std::erase_if(revisions_, [&](const auto& entry) { return names.count(entry.first) == 0; });
+    std::erase_if(files_read_, [&](const auto& entry) { return names.count(entry.first) == 0; });
 }
 
 }  // namespace velmar::gamedev::engine::assets

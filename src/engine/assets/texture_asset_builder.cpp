@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
+#include "core/file_identity.h"
 #include "core/logger.h"
 #include "core/owned_pixels.h"
 #include "engine/assets/post_warp.h"
@@ -32,11 +34,14 @@ void check_texture_size(const texture_asset& texture, int width, int height) {
 }
 
 // Post-warps a finished buffer before anyone else can see it, then stores it: a texture stored first and
-// warped in place could be read by another thread while the warp swaps its buffer.
+// warped in place could be read by another thread while the warp swaps its buffer. `read`: the file the
+// pixels were decoded from, as it was then.
 void store_post_warped(resource_manager& manager, const std::string& id, core::pixel_data&& pixels,
-                       const parameter_list& params, bool include_rotation_and_twirl) {
+                       const parameter_list& params, bool include_rotation_and_twirl,
+                       const core::file_identity* read = nullptr) {
     apply_post_warp(&pixels, params, include_rotation_and_twirl);
-    manager.store_texture(id, std::move(pixels));
+    if (read != nullptr) manager.store_file_texture(id, std::move(pixels), *read);
+    else manager.store_texture(id, std::move(pixels));
 }
 
 std::string utf8_of(const std::filesystem::path& path) {
@@ -86,6 +91,8 @@ void build_texture_asset(const TemplateRegistry& registry, resource_manager& man
 
     const std::string path = require_string_parameter(params, "path");
     const std::filesystem::path resolved = core::resolve_project_resource_path(project_file, path);
+    // Looked at before the read: a file replaced while it is read differs from this the next time.
+    const core::file_identity read = core::file_identity::of(utf8_of(resolved));
     std::error_code ec;
     if (!resolved.empty() && std::filesystem::exists(resolved, ec)) {
         const std::string resolved_utf8 = utf8_of(resolved);
@@ -94,7 +101,7 @@ void build_texture_asset(const TemplateRegistry& registry, resource_manager& man
             core::logger::instance().log(
                 core::log_level::info,
                 fmt::format("Texture loaded: {} -> {}x{}", texture.id, decoded.width, decoded.height), false);
-            store_post_warped(manager, texture.id, std::move(decoded), params, true);
+            store_post_warped(manager, texture.id, std::move(decoded), params, true, &read);
             return;
         }
         core::logger::instance().log(core::log_level::error, fmt::format("Failed to load texture: {}", resolved_utf8),
@@ -103,11 +110,32 @@ void build_texture_asset(const TemplateRegistry& registry, resource_manager& man
     const int width = std::max(1, parameter_int(params, "width", 256));
     const int height = std::max(1, parameter_int(params, "height", 256));
     check_texture_size(texture, width, height);
-    make_placeholder_texture(manager, texture, require_string_parameter(params, "path"), width, height);
+    make_placeholder_texture(manager, texture, require_string_parameter(params, "path"), width, height, &read);
+}
+
+bool built_texture_current(const TemplateRegistry& registry, const resource_manager& manager,
+                           const texture_asset& texture, const std::filesystem::path& project_file) {
+    if (manager.find_texture(texture.id) == nullptr) return false;
+    std::string path;
+    try {
+        const parameter_list params = registry.resolve_texture_parameters(texture.params);
+        const asset_template* tmpl = registry.find_texture_template(require_string_parameter(params, "template_id"));
+        if (tmpl == nullptr || tmpl->kind != asset_template_kind_file) return true;
+        path = require_string_parameter(params, "path");
+    } catch (const std::exception&) {
+        // Nothing a build could make of it either: what is stored stays.
+        return true;
+    }
+    const std::optional<core::file_identity> read = manager.file_read_for(texture.id);
+    if (!read) return false;
+    const core::file_identity now =
+        core::file_identity::of(utf8_of(core::resolve_project_resource_path(project_file, path)));
+    // A stand-in for a file that was not there stands while there is still none.
+    return read->known ? read->same_file_as(now) : !now.known;
 }
 
 void make_placeholder_texture(resource_manager& manager, const texture_asset& texture, std::string_view raw_path,
-                              int width, int height) {
+                              int width, int height, const core::file_identity* read) {
     width = std::max(width, 8);
     height = std::max(height, 8);
     core::pixel_data image = core::allocate_pixels(width, height);
@@ -122,7 +150,8 @@ void make_placeholder_texture(resource_manager& manager, const texture_asset& te
             p[3] = 255;
         }
     }
-    manager.store_texture(texture.id, std::move(image));
+    if (read != nullptr) manager.store_file_texture(texture.id, std::move(image), *read);
+    else manager.store_texture(texture.id, std::move(image));
     core::logger::instance().log(
         core::log_level::warning,
         fmt::format("Texture '{}' is missing source file '{}'; using placeholder texture", texture.id, raw_path),

@@ -134,6 +134,7 @@ texture_build_result texture_build_queue::build(texture_build_job& job) const {
                 std::memcpy(copy->pixels, source.pixels,
                             static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) * 4u);
                 result.pixels = std::move(copy);
+                result.read_from = scratch.file_read_for(job.texture.id);
                 result.ok = true;
             } else {
                 result.error = "Failed to clone built texture";
@@ -172,7 +173,10 @@ void texture_build_queue::apply_results() {
                 fmt::format("[materials] async build applied index={} id={} revision={}", result.index, result.id,
                             result.revision),
                 false);
-        runtime_manager_.store_texture(result.id, std::move(*result.pixels));
+        if (result.read_from)
+            runtime_manager_.store_file_texture(result.id, std::move(*result.pixels), *result.read_from);
+        else
+            runtime_manager_.store_texture(result.id, std::move(*result.pixels));
         const core::pixel_data* stored = runtime_manager_.find_texture(result.id);
         if (stored != nullptr) {
             if (!result.id.empty() && callbacks_.record_texture_name) callbacks_.record_texture_name(stored, result.id);

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "core/file_identity.h"
 #include "core/owned_pixels.h"
 #include "core/pixel_data.h"
 #include "engine/assets/resource_manager.h"
@@ -42,6 +44,8 @@ struct texture_build_result {
     bool ok = false;
     std::string error;
     core::owned_pixels pixels;
+    // The file the pixels were made from, as it was read; none for a generated texture.
+    std::optional<core::file_identity> read_from;
     std::uint64_t project_generation = 0;
 };
 

@@ -54,12 +54,13 @@ const std::vector<renderer::mesh>* built_meshes_memo::reuse(project_resources& r
 }
 
 void built_meshes_memo::keep(const project_resources& resources, const assets::resource_manager& textures,
-                             std::vector<renderer::mesh> meshes) {
+                             std::vector<renderer::mesh> meshes, std::vector<std::string> failures) {
     assets_ = resources.object_assets;
     texture_records_ = resources.textures;
     images_.clear();
     for (const texture_asset& t : texture_records_) images_.push_back(textures.find_texture_with_revision(t.id).texture);
     meshes_ = std::move(meshes);
+    failures_ = std::move(failures);
     valid_ = true;
 }
 
@@ -69,6 +70,7 @@ void built_meshes_memo::clear() {
     texture_records_.clear();
     images_.clear();
     meshes_.clear();
+    failures_.clear();
 }
 
 }  // namespace velmar::gamedev::engine::playback

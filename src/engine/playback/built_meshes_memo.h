@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/pixel_data.h"
@@ -21,10 +22,12 @@ public:
     // from; each asset then gets that build's run-time results back. Null otherwise.
     const std::vector<renderer::mesh>* reuse(project_resources& resources,
                                              const assets::resource_manager& textures) const;
-    // Taken after a whole build, with the assets as it left them.
+    // Taken after a whole build, with the assets as it left them and the meshes it could not build.
     void keep(const project_resources& resources, const assets::resource_manager& textures,
-              std::vector<renderer::mesh> meshes);
+              std::vector<renderer::mesh> meshes, std::vector<std::string> failures);
     void clear();
+    // The kept build's lines for the meshes it drew empty.
+    const std::vector<std::string>& failures() const { return failures_; }
 
 private:
     bool valid_ = false;
@@ -33,6 +36,7 @@ private:
     // The built images by texture record; weak, so an image replaced since never compares equal.
     std::vector<std::weak_ptr<core::pixel_data>> images_;
     std::vector<renderer::mesh> meshes_;
+    std::vector<std::string> failures_;
 };
 
 }  // namespace velmar::gamedev::engine::playback

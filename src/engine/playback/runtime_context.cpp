@@ -46,6 +46,11 @@ void runtime_context::report_audio_load_failure(const std::string& file, const c
     audio_load_failures.push_back(fmt::format("{}: {}", file, reason.empty() ? std::string("cannot decode") : reason));
 }
 
+void runtime_context::forget_mesh_build_failure(const std::string& id) {
+    const std::string head = fmt::format("Mesh '{}': ", id);
+    std::erase_if(mesh_build_failures, [&](const std::string& line) { return line.starts_with(head); });
+}
+
 void runtime_context::reset_audio_stats() { audio_stats = timeline_audio_stats{}; }
 
 }  // namespace velmar::gamedev::engine::playback

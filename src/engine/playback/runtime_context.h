@@ -122,9 +122,8 @@ struct runtime_context {
     std::int32_t meshes_built = 0;
     std::int32_t mesh_evaluations = 0;
     std::int32_t mesh_cache_hits = 0;
-    // Of the last load: one line per mesh that could not be built ("Mesh 'id': why"); each is shown empty
-    // instead of failing the whole load. A rebuild still fails as a whole (validation refuses what the
-    // builders refuse, so an edit cannot bring such a mesh in).
+    // Of the last load or rebuild: one line per mesh that could not be built ("Mesh 'id': why"); each is
+    // shown empty instead of failing the whole build (an undo may bring back a mesh that never built).
     std::vector<std::string> mesh_build_failures;
     // Logs and records a mesh that could not be built.
     void report_mesh_build_failure(const std::string& id, const std::string& reason);
@@ -135,6 +134,8 @@ struct runtime_context {
     void report_audio_load_failure(const std::string& file, const core::file_identity& identity,
                                    const std::string& reason);
     void audio_file_loaded(const std::string& file) { audio_failures_listed_.erase(file); }
+    // A mesh built after all (an edit mended it, in place of a rebuild): its line goes.
+    void forget_mesh_build_failure(const std::string& id);
     bool last_rebuild_reset_audio = false;
     std::string rebuild_project_path;
     std::string last_sync_scope;

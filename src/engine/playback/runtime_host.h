@@ -82,8 +82,9 @@ public:
     RuntimeHost& operator=(const RuntimeHost&) = delete;
 
     // Builds every texture and mesh of the project into the context, then
-    // evaluates at 0. A build that throws leaves the runtime empty and not
-    // ready: the result is false and the reason goes to *error (when given).
+    // evaluates at 0. A mesh that cannot be built is drawn empty and listed in
+    // the context's mesh_build_failures; any other failure leaves the runtime
+    // empty and not ready: the result is false and the reason goes to *error.
     bool rebuild(const std::filesystem::path& project_file, std::string* error, bool reset_audio, bool keep_textures);
     // The reset phase of a rebuild. Keeps the sky snapshot; keeps the main
     // audio unless reset_audio.

@@ -82,7 +82,8 @@ void RuntimeHost::build_textures(const std::filesystem::path& project_file) {
     runtime_context& ctx = *deps.context;
     assets::resource_manager& resources = ctx.resource_manager;
     for (const texture_asset& record : deps.project->resources.textures) {
-        if (resources.find_texture(record.id) == nullptr) {
+        // A kept texture made from a file is made again once the file is another.
+        if (!assets::built_texture_current(*deps.templates, resources, record, project_file)) {
             assets::build_texture_asset(*deps.templates, resources, record, project_file);
         }
         ++ctx.textures_built;
@@ -99,6 +100,7 @@ void RuntimeHost::build_meshes() {
     project& p = *deps.project;
     const std::size_t first = ctx.scene.meshes.size();
     if (const std::vector<renderer::mesh>* kept = meshes_memo.reuse(p.resources, ctx.resource_manager)) {
+        ctx.mesh_build_failures = meshes_memo.failures();
         for (std::size_t i = 0; i < kept->size(); ++i) {
             const std::uint64_t index = ctx.scene.meshes.size();
             ctx.scene.meshes.push_back((*kept)[i]);
@@ -109,10 +111,19 @@ void RuntimeHost::build_meshes() {
         return;
     }
     meshes_memo.clear();
+    ctx.mesh_build_failures.clear();
     assets::mesh_build_cache cache;
     for (object_asset& asset : p.resources.object_assets) {
-        renderer::mesh built = assets::build_object_asset_mesh(*deps.templates, *deps.primitive_builder,
-                                                               ctx.resource_manager, asset, &p.resources, &cache, {});
+        renderer::mesh built;
+        try {
+            built = assets::build_object_asset_mesh(*deps.templates, *deps.primitive_builder, ctx.resource_manager,
+                                                    asset, &p.resources, &cache, {});
+        } catch (const std::exception& e) {
+            // As at load: the mesh is drawn empty and reported, and the rest of the scene is built as ever.
+            ctx.report_mesh_build_failure(asset.id, e.what());
+            asset.evaluated_mesh = core::copy_on_write<renderer::mesh>();
+            asset.evaluated_topology = core::copy_on_write<editable_mesh_topology>();
+        }
         const std::uint64_t index = ctx.scene.meshes.size();
         ctx.scene.meshes.push_back(std::move(built));
         ++ctx.meshes_built;
@@ -122,7 +133,8 @@ void RuntimeHost::build_meshes() {
     ctx.mesh_cache_hits = clamp_count(cache.cache_hits);
     meshes_memo.keep(p.resources, ctx.resource_manager,
                      std::vector<renderer::mesh>(ctx.scene.meshes.begin() + static_cast<std::ptrdiff_t>(first),
-                                                 ctx.scene.meshes.end()));
+                                                 ctx.scene.meshes.end()),
+                     ctx.mesh_build_failures);
 }
 
 void RuntimeHost::set_aside_clip_audio() {

@@ -111,6 +111,9 @@ fs::path resolve_project_resource_path(const fs::path& project_file, std::string
         // which the textual form above does not see.
         const fs::path as_opened = join(project_file.parent_path(), generic);
         if (exists_quietly(as_opened)) return as_opened;
+        // Found nowhere: where the project's paths lead, never the working directory, so a file that only
+        // the folder the program was started from holds is not read in its place.
+        return normalised(join(project_file.parent_path(), generic));
     }
     return normalised(join(current_directory_or_empty(), generic));
 }
@@ -164,13 +167,7 @@ namespace {
 
 void check_optional_file(std::string_view kind, const std::string& path, const std::filesystem::path& project_file) {
     if (path.empty() || project_file_exists(project_file, path)) return;
-    std::filesystem::path searched = core::resolve_project_resource_path(project_file, path);
-    // Found nowhere: resolution ends on the working directory, but the place to put the file is
-    // beside the project, where it is looked for first.
-    std::error_code ec;
-    if (!project_file.empty() && !std::filesystem::exists(searched, ec)) {
-        searched = core::join(project_file.parent_path(), core::to_generic_separators(path)).lexically_normal();
-    }
+    const std::filesystem::path searched = core::resolve_project_resource_path(project_file, path);
     core::logger::instance().log(core::log_level::warning,
                                  fmt::format("Optional project {} missing: '{}' -> '{}'", kind, path,
                                              searched.string()),

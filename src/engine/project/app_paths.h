@@ -22,7 +22,8 @@ std::filesystem::path reroot_resource_path(std::string_view path);
 // A path as written in a project, resolved against (in order) itself, its
 // re-rooted form, the project's folder, the resource directory and the user's
 // resources folder, then the project's folder with ".." left to the system (a
-// linked folder); falls back to current directory / path without testing it.
+// linked folder). Found nowhere: the project's folder / path, or without a
+// project file current directory / path, without testing it.
 std::filesystem::path resolve_project_resource_path(const std::filesystem::path& project_file,
                                                     std::string_view referenced);
 

@@ -194,9 +194,21 @@ TEST(RuntimeSync, RebuildKeepsAudioAndPositionOfAnActivePlayback) {
     }
 }
 
-// A throwing rebuild (a linked-asset cycle in the mesh build, a failing callback after it) is
-// reported as a failed rebuild and never escapes into the frame loop.
+// A throwing rebuild (a texture no template makes, a failing callback after it) is reported as a
+// failed rebuild and never escapes into the frame loop. Meshes that cannot be built (a linked-asset
+// cycle) fail no rebuild: they are drawn empty and listed, the rest is built.
 TEST(RuntimeSync, RebuildFailuresAreLoggedNotThrown) {
+    {
+        editor_app_fixture f("unknown-template");
+        project p = tiny_project();
+        p.resources.textures.front().params = {{"template_id", std::string("tex.missing")}};
+        f.app->project() = p;
+        std::string log;
+        EXPECT_NO_THROW(log = editor_app_fixture::logged([&] { f.app->sync_runtime(true); }));
+        EXPECT_TRUE(contains(log, "[ERROR] [runtime] rebuild failed: Unknown texture template 'tex.missing'")) << log;
+        EXPECT_FALSE(contains(log, "rebuild success")) << log;
+        EXPECT_FALSE(f.runtime().ready);
+    }
     {
         editor_app_fixture f("cycle");
         project p = tiny_project();
@@ -204,9 +216,10 @@ TEST(RuntimeSync, RebuildFailuresAreLoggedNotThrown) {
         f.app->project() = p;
         std::string log;
         EXPECT_NO_THROW(log = editor_app_fixture::logged([&] { f.app->sync_runtime(true); }));
-        EXPECT_TRUE(contains(log, "[ERROR] [runtime] rebuild failed: Linked object asset cycle reaches 'a'")) << log;
-        EXPECT_FALSE(contains(log, "rebuild success")) << log;
-        EXPECT_FALSE(f.runtime().ready);
+        EXPECT_TRUE(contains(log, "[ERROR] Mesh 'a': Linked object asset cycle reaches 'a' (shown empty)")) << log;
+        EXPECT_TRUE(contains(log, "rebuild success")) << log;
+        EXPECT_TRUE(f.runtime().ready);
+        EXPECT_EQ(f.runtime().mesh_build_failures.size(), 2u);
     }
     {
         editor_app_fixture f("callback");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "core/owned_pixels.h"
 #include "engine/assets/texture_asset_builder.h"
 #include "engine/assets/texture_test_util.h"
+#include "platform/test_png_writer.h"
 
 namespace velmar::gamedev::engine {
 namespace {
@@ -229,6 +232,27 @@ TEST_F(TextureBuildQueue, MissingImageFileStillSucceedsWithThePlaceholder) {
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->width, 256);
     EXPECT_EQ(assets::testing::pixel_at(*stored, 0, 0), assets::testing::rgb(255, 0, 255));
+}
+
+// A picture built in the background keeps the file it was read from: it stands for its record while the
+// file stays, and no longer once the file is replaced.
+TEST_F(TextureBuildQueue, AnImageFileBuildKeepsTheFileItWasReadFrom) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "queue-image-file";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    velmar::gamedev::testing::write_test_png(folder / "logo.png", 4, 2, 6, std::vector<std::uint8_t>(32, 90));
+    const texture_asset t{
+        "logo", "Logo", {{"template_id", std::string("texture.file")}, {"path", std::string("logo.png")}}, 0};
+    const std::filesystem::path project_file = folder / "demo.qdy.txt";
+    texture_build_queue queue(registry, runtime, recording_callbacks());
+    queue.queue(0, t, project_file, false);
+    queue.wait_idle();
+    queue.apply_results();
+    ASSERT_NE(runtime.find_texture("logo"), nullptr);
+    EXPECT_TRUE(assets::built_texture_current(registry, runtime, t, project_file));
+    velmar::gamedev::testing::write_test_png(folder / "logo.png", 2, 2, 6, std::vector<std::uint8_t>(16, 70));
+    EXPECT_FALSE(assets::built_texture_current(registry, runtime, t, project_file));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(TextureBuildQueue, BuildsOfAnEarlierProjectNeverLand) {

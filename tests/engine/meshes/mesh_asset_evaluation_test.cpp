@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -320,6 +321,58 @@ TEST(MeshAssetEvaluation, EverySampleProjectAssetEvaluates) {
     // The primary's slot, the operand's, the cap's and the selector's.
     EXPECT_EQ(m.material_texture_ids, (std::vector<std::string>{"", "", "texture_2", "texture_1"}));
     EXPECT_EQ(piece->evaluated_topology->face_ids.size(), m.triangles.size());
+}
+
+// Whether a triangle of the mesh lying in the plane where coordinate `axis` is `at` covers the point of that
+// plane whose other two coordinates are 0.
+bool plane_centre_covered(const renderer::mesh& m, int axis, float at) {
+    const auto coordinate = [](const core::vec3& p, int a) { return a == 0 ? p.x : (a == 1 ? p.y : p.z); };
+    const int u = (axis + 1) % 3;
+    const int v = (axis + 2) % 3;
+    for (const renderer::triangle& t : m.triangles) {
+        float pu[3], pv[3];
+        bool in_plane = true;
+        for (int k = 0; k < 3; ++k) {
+            const core::vec3& p = m.vertices[t.indices[k]].position;
+            in_plane = in_plane && std::fabs(coordinate(p, axis) - at) < 1e-4f;
+            pu[k] = coordinate(p, u);
+            pv[k] = coordinate(p, v);
+        }
+        if (!in_plane) continue;
+        float side[3];
+        for (int k = 0; k < 3; ++k) {
+            const int n = (k + 1) % 3;
+            side[k] = (pu[n] - pu[k]) * (0.0f - pv[k]) - (pv[n] - pv[k]) * (0.0f - pu[k]);
+        }
+        if ((side[0] >= 0.0f && side[1] >= 0.0f && side[2] >= 0.0f) ||
+            (side[0] <= 0.0f && side[1] <= 0.0f && side[2] <= 0.0f))
+            return true;
+    }
+    return false;
+}
+
+// The sample's Carved Block is its 1.5 cube less the sphere its boolean operator describes (radius 0.95):
+// every face is open at its centre, and through the openings the cavity's wall lies on that sphere.
+TEST(MeshAssetEvaluation, TheSampleCarvedBlockIsOpenedByItsOperatorsSphere) {
+    project p;
+    std::string error;
+    ASSERT_TRUE(read_project_file("Resources/projects/sample_demo.qdy.txt", &p, &error)) << error;
+    builder_set b;
+    for (const char* name : {"texture_1", "texture_2"}) store_tiny_texture(b.resources, name);
+    object_asset* block = p.resources.find_object_asset("mesh_3");
+    ASSERT_NE(block, nullptr);
+    const renderer::mesh m = b.eval(*block, &p.resources);
+    for (int axis = 0; axis < 3; ++axis)
+        for (const float at : {-0.75f, 0.75f}) {
+            SCOPED_TRACE(::testing::Message() << "axis " << axis << " at " << at);
+            EXPECT_FALSE(plane_centre_covered(m, axis, at)) << "the face is whole";
+        }
+    const bool on_sphere = std::any_of(m.vertices.begin(), m.vertices.end(), [](const renderer::vertex_pcu& v) {
+        const core::vec3& q = v.position;
+        const float inside = std::max({std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+        return inside < 0.74f && std::fabs(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z) - 0.95f) < 0.02f;
+    });
+    EXPECT_TRUE(on_sphere) << "no wall of the cavity inside the block";
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "core/copy_keeping_times.h"
+#include "platform/test_png_writer.h"
 
 namespace velmar::gamedev::engine::playback {
 namespace {
@@ -187,6 +192,134 @@ TEST(RuntimeRebuild, KeptTexturesSurviveOnlyWhileTheProjectStillHasThem) {
     ASSERT_TRUE(f.rebuild(true, false));
     EXPECT_NE(f.ctx.resource_manager.find_texture_with_revision("a").texture, a.texture);
     EXPECT_EQ(f.ctx.resource_manager.find_texture("b"), nullptr);
+}
+
+// A PNG of one grey level: pictures of one size are files of one size.
+std::string grey_png(int width, int height, std::uint8_t level) {
+    const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height) * 4u, level);
+    const std::vector<std::uint8_t> bytes = velmar::gamedev::testing::test_png_bytes(width, height, 6, pixels);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool write_bytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+// A kept picture made from an image file stands only while the file is the one that was read: replaced by
+// another picture, by one of the same size and time of last write (renamed over it or written in place),
+// removed or brought back, it is read again at the next rebuild; a file left alone is not read again.
+TEST(RuntimeRebuild, AnImageFileReplacedOnDiskIsReadAgainAtTheNextRebuild) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / "rebuild-image-file";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "textures");
+    const fs::path file = folder / "textures" / "logo.png";
+    ASSERT_TRUE(write_bytes(file, grey_png(2, 2, 10)));
+
+    rebuild_fixture f;
+    std::string error;
+    ASSERT_TRUE(f.ctx.templates.load_text(std::string(templates) + "texture_template { id texture.file kind file }",
+                                          &error))
+        << error;
+    texture_asset logo;
+    logo.id = "logo";
+    logo.params = {{"template_id", std::string("texture.file")}, {"path", std::string("textures/logo.png")}};
+    f.proj.resources.textures = {logo};
+    f.proj.resources.object_assets[0].params.push_back({"texture", std::string("logo")});
+    const fs::path project_file = folder / "demo.qdy.txt";
+    ASSERT_TRUE(f.host.rebuild(project_file, &error, false, true)) << error;
+
+    struct step {
+        const char* what;
+        std::function<bool()> change;
+        int level;  // the grey the picture shows after the rebuild; -1 for the missing file's stand-in
+        bool read_again;
+    };
+    const std::vector<step> steps = {
+        {"left alone", [] { return true; }, 10, false},
+        {"another picture of another size", [&] { return write_bytes(file, grey_png(4, 2, 20)); }, 20, true},
+        {"renamed over, same size and time", [&] { return copy_keeping_times::replace(file, grey_png(4, 2, 30)); }, 30,
+         true},
+        {"in place, same size and time", [&] { return copy_keeping_times::rewrite(file, grey_png(4, 2, 40)); }, 40,
+         true},
+        {"removed", [&] { return fs::remove(file); }, -1, true},
+        {"still missing", [] { return true; }, -1, false},
+        {"brought back", [&] { return write_bytes(file, grey_png(2, 2, 50)); }, 50, true},
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::shared_ptr<core::pixel_data> before = f.ctx.resource_manager.find_texture_with_revision("logo").texture;
+        ASSERT_TRUE(s.change());
+        ASSERT_TRUE(f.host.rebuild(project_file, &error, false, true)) << error;
+        const std::shared_ptr<core::pixel_data> now = f.ctx.resource_manager.find_texture_with_revision("logo").texture;
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now != before, s.read_again);
+        const std::uint8_t* first = now->pixels;
+        if (s.level < 0) {
+            EXPECT_EQ((std::vector<int>{first[0], first[1], first[2]}), (std::vector<int>{255, 0, 255}));
+        } else {
+            EXPECT_EQ((std::vector<int>{first[0], first[1], first[2]}), (std::vector<int>{s.level, s.level, s.level}));
+        }
+        // The mesh showing it shows the picture read.
+        EXPECT_EQ(f.ctx.scene.meshes.front().texture_owner, now);
+    }
+    fs::remove_all(folder);
+}
+
+// A mesh whose boolean operand names no primitive, and a mesh linked to it: both are drawn empty and listed,
+// as a load shows them; every other mesh, the instances and the lights are built as ever. A rebuild that
+// changed nothing lists them again; once the operand is gone both are built.
+TEST(RuntimeRebuild, AMeshThatCannotBeBuiltIsDrawnEmptyAndTheRestOfTheSceneStands) {
+    rebuild_fixture f;
+    object_asset carved;
+    carved.id = "carved";
+    carved.source_kind = object_source_kind::recipe;
+    carved.recipe.source.primitive = "cube";
+    mesh_recipe_operator cut;
+    cut.id = "op_1";
+    cut.type = "boolean_subtract";
+    cut.params = {{"primitive", std::string("teapot")}};
+    carved.recipe.operators = {cut};
+    object_asset linked;
+    linked.id = "linked";
+    linked.source_kind = object_source_kind::linked_object;
+    linked.source_object_id = "carved";
+    f.proj.resources.object_assets.push_back(carved);
+    f.proj.resources.object_assets.push_back(linked);
+    light_track lamp;
+    lamp.id = "lamp";
+    lamp.keyframes.resize(1);
+    f.proj.scenes[0].light_tracks = {lamp};
+    object_track carved_track = f.proj.scenes[0].object_tracks[0];
+    carved_track.id = "t2";
+    carved_track.mesh_asset_id = "carved";
+    f.proj.scenes[0].object_tracks.push_back(carved_track);
+
+    const std::vector<std::string> expected = {
+        "Mesh 'carved': Unsupported boolean operand primitive 'teapot'",
+        "Mesh 'linked': Unsupported boolean operand primitive 'teapot'"};
+    for (const char* when : {"a whole build", "a rebuild that changed nothing"}) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(f.rebuild(false, true)) << f.error;
+        EXPECT_TRUE(f.ctx.ready);
+        EXPECT_EQ(f.ctx.mesh_build_failures, expected);
+        ASSERT_EQ(f.ctx.scene.meshes.size(), 4u);
+        EXPECT_FALSE(f.ctx.scene.meshes[0].triangles.empty());
+        EXPECT_TRUE(f.ctx.scene.meshes[2].triangles.empty());
+        EXPECT_TRUE(f.ctx.scene.meshes[3].triangles.empty());
+        EXPECT_TRUE(f.proj.resources.object_assets[2].evaluated_mesh->triangles.empty());
+        EXPECT_EQ(f.ctx.scene.instances.size(), 2u);
+        EXPECT_EQ(f.ctx.scene.lights.size(), 1u);
+        EXPECT_TRUE(f.ctx.state.has_scene);
+    }
+
+    f.proj.resources.object_assets[2].recipe.operators.clear();
+    ASSERT_TRUE(f.rebuild(false, true)) << f.error;
+    EXPECT_TRUE(f.ctx.mesh_build_failures.empty());
+    EXPECT_FALSE(f.ctx.scene.meshes[2].triangles.empty());
+    EXPECT_FALSE(f.ctx.scene.meshes[3].triangles.empty());
 }
 
 TEST(RuntimeRebuild, AProjectWithoutScenesBuildsTexturesButIsNotReady) {

@@ -92,7 +92,14 @@ TEST_F(AppPaths, RelativePathsPreferTheProjectFolder) {
     EXPECT_EQ(resolve_project_resource_path(project, R"(textures\b.png)"), root / "res/textures/b.png");
     EXPECT_EQ(resolve_project_resource_path(project, "textures/c.png"), root / "resbase/textures/c.png");
     EXPECT_EQ(resolve_project_resource_path(project, "deep/d.png"), root / "resbase/d.png");
-    EXPECT_EQ(resolve_project_resource_path(project, "textures/../nowhere.png"), root / "cwd/nowhere.png");
+    EXPECT_EQ(resolve_project_resource_path(project, "textures/../nowhere.png"), root / "proj/nowhere.png")
+        << "found nowhere: beside the project, never the working directory";
+    fs::create_directories(root / "cwd/textures");
+    touch("cwd/textures/only_here.png");
+    EXPECT_EQ(resolve_project_resource_path(project, "textures/only_here.png"), root / "proj/textures/only_here.png")
+        << "a file only the working directory holds is not the project's";
+    EXPECT_EQ(resolve_project_resource_path({}, "textures/only_here.png"), root / "cwd/textures/only_here.png")
+        << "without a project file, the working directory's reading";
     EXPECT_EQ(resolve_project_resource_path(project, ""), fs::path());
 }
 
@@ -116,8 +123,8 @@ TEST_F(AppPaths, DotDotFromALinkedProjectFolderIsReadAsTheSystemOpensItOnlyWhenT
     EXPECT_EQ(resolve_project_resource_path(project, "../media/shared.png"), root / "media/shared.png")
         << "found today in the resource directory, found there still";
     EXPECT_FALSE(engine::project_file_exists(project, "../media/gone.png"));
-    EXPECT_EQ(resolve_project_resource_path(project, "../media/gone.png"), root / "media/gone.png")
-        << "missing: the working directory's reading, as before";
+    EXPECT_EQ(resolve_project_resource_path(project, "../media/gone.png"), root / "home/media/gone.png")
+        << "missing: where the project's text leads, never the working directory";
 }
 
 TEST_F(AppPaths, ResourceFolderWords) {

@@ -330,6 +330,8 @@ std::optional<property_editor_dialog::values> property_editor_dialog::reading_of
     if (document == nullptr) return std::nullopt;
     property_editor_dialog fresh;
     fresh.set_font(font);
+    // The record's file paths are read as the window reads them, beside the project's file.
+    fresh.project_file = project_file;
     fresh.expanded_view = expanded_view;
     target_ref t = at;
     t.focus_key.clear();

@@ -8,14 +8,17 @@
 
 namespace velmar::gamedev::engine::gui {
 
-timeline_command_result execute_edit_keeping_validity(edit_history& history, project& p, timeline_change_kind kind,
-                                                      std::string_view merge_key,
+timeline_command_result execute_edit_keeping_validity(edit_history& history, project& p,
+                                                      const std::filesystem::path& project_file,
+                                                      timeline_change_kind kind, std::string_view merge_key,
                                                       const edit_history::edit_function& edit) {
-    const bool valid_before = project_validation::validate_project(p).empty();
+    project_validation::validation_context context;
+    context.project_path = project_file;
+    const bool valid_before = project_validation::validate_project(p, context).empty();
     return history.execute_edit(p, kind, merge_key, [&](project& q) {
         timeline_command_result r = edit(q);
         if (!r.ok || !r.changed || !valid_before) return r;
-        std::vector<project_validation::issue> issues = project_validation::validate_project(q);
+        std::vector<project_validation::issue> issues = project_validation::validate_project(q, context);
         if (issues.empty()) return r;
         // A texture used for several cube faces fails once per face with the same line: said once.
         std::vector<project_validation::issue> once;

@@ -86,7 +86,8 @@ bool unchanged_by_modeler(const object_asset& edited, const object_asset& stored
 }
 
 // The runtime's scene meshes of the asset and of every asset built from it are patched in place, in the same
-// step: no runtime sync, unless one built from it no longer builds (the sync then reports it).
+// step: no runtime sync, unless one built from it no longer builds (the sync then draws it empty and reports
+// it). Those that build are no longer listed as drawn empty.
 void patch_runtime_meshes(ZudaDedudoApp& app, project& document, std::size_t index) {
     playback::runtime_context* ctx = app.runtime();
     std::vector<object_asset>& now = document.resources.object_assets;
@@ -100,6 +101,7 @@ void patch_runtime_meshes(ZudaDedudoApp& app, project& document, std::size_t ind
         }
     };
     place(index, now[index].evaluated_mesh.get());
+    ctx->forget_mesh_build_failure(now[index].id);
     // The edited mesh is built already: what follows it starts from that build, not from its recipe again.
     assets::mesh_build_cache cache;
     if (!now[index].id.empty()) cache.built.emplace(now[index].id, now[index].evaluated_mesh.get());
@@ -107,6 +109,7 @@ void patch_runtime_meshes(ZudaDedudoApp& app, project& document, std::size_t ind
         try {
             place(at, assets::build_object_asset_mesh(ctx->templates, ctx->primitive_builder, ctx->resource_manager,
                                                       now[at], &document.resources, &cache, {}));
+            ctx->forget_mesh_build_failure(now[at].id);
         } catch (const std::exception& e) {
             log_line(core::log_level::error,
                      fmt::format("[modeler] mesh '{}' built from '{}' failed: {}", now[at].id, now[index].id, e.what()));
@@ -134,7 +137,7 @@ void editor_workspace::apply_texture_editor_values(const TextureEditor::values& 
     // Consecutive applies to one texture fold into one step. A project that validated keeps validating:
     // a value that would break it (a cubemap face no longer square, say) is refused and nothing changes.
     const timeline_command_result r = execute_edit_keeping_validity(
-        app_.history(), p, timeline_change_kind::value, "texture editor " + id, [&](project& q) {
+        app_.history(), p, app_.project_path(), timeline_change_kind::value, "texture editor " + id, [&](project& q) {
             texture_asset& texture = q.resources.textures[index];
             const texture_asset before = texture;
             write_texture_values(texture, values);

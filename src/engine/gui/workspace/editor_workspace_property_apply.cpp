@@ -50,11 +50,12 @@ timeline_command_result editor_workspace::apply_property_editor_values(const pro
     property_apply_outcome outcome;
     // A project that validated keeps validating: a pair of values validation refuses (a fog end before its
     // start, say) is refused with its reasons and nothing changes.
-    const timeline_command_result r = execute_edit_keeping_validity(
-        app_.history(), p, property_change_kind(v.target.kind), property_apply_merge_key_, [&v, &outcome](project& q) {
-            outcome = apply_property_values(q, v);
-            return outcome.result;
-        });
+    const timeline_command_result r =
+        execute_edit_keeping_validity(app_.history(), p, app_.project_path(), property_change_kind(v.target.kind),
+                                      property_apply_merge_key_, [&v, &outcome](project& q) {
+                                          outcome = apply_property_values(q, v);
+                                          return outcome.result;
+                                      });
     property_apply_record_ = r.ok ? record_key(outcome.target) : std::string();
 
     const std::int32_t kind = outcome.target.kind;

@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,7 +19,9 @@
 #include "engine/meshes/mesh_asset_evaluation.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/project.h"
+#include "engine/gui/dialogs/message_dialog.h"
 #include "gui/gui_input_box.h"
+#include "gui/gui_label.h"
 #include "platform/window_loop.h"
 #include "real_editor_rig.h"
 
@@ -33,10 +38,12 @@ struct sample_editor {
     engine::testing::editor_app_fixture fixture{"linked-meshes"};
     eg::editor_workspace* w = nullptr;
 
-    sample_editor() {
+    // The shipped sample, or the project file given.
+    explicit sample_editor(const std::filesystem::path& project_file = {}) {
         runtime::resize_framebuffer(1280, 720);
         core::mouse = core::mouse_state{};
-        w = real_editor_rig::start(fixture, true);
+        w = real_editor_rig::start(fixture, project_file.empty());
+        if (!project_file.empty()) real_editor_rig::load(fixture, *w, project_file);
     }
     ~sample_editor() { runtime::resize_framebuffer(0, 0); }
 
@@ -147,6 +154,92 @@ TEST(LinkedMeshes, AnAppliedEditRebuildsEveryMeshBuiltFromTheEditedOne) {
     e.app().process_deferred_updates();
     expect_as_built("after Undo");
     EXPECT_TRUE(same_geometry(e.ctx().scene.meshes[*twin], thin_twin));
+}
+
+// The sample with the Carved Block's cutter naming primitive "teapot" and a mesh linked to the block, beside
+// the sample's media in a folder of its own.
+std::filesystem::path teapot_project() {
+    namespace fs = std::filesystem;
+    const fs::path shipped = real_editor_rig::resources_folder() / "projects";
+    const fs::path folder = fs::path(::testing::TempDir()) / "teapot-operand";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(shipped / "textures", folder / "textures");
+    fs::copy(shipped / "audio", folder / "audio");
+    std::ifstream in(shipped / "sample_demo.qdy.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto insert_after = [&text](const std::string& at, const std::string& added) {
+        const std::size_t found = text.find(at);
+        EXPECT_NE(found, std::string::npos) << at;
+        if (found != std::string::npos) text.insert(found + at.size(), added);
+    };
+    // Before the operator's own parameters, so it is the primitive read.
+    insert_after("        secondary_mesh_id \"mesh_4\"\n", "        param \"primitive\" string \"teapot\"\n");
+    const std::string link = "  object_asset {\n    id \"mesh_carved_link\"\n    name \"Carved Link\"\n"
+                             "    source_kind linked_object\n    source_object_id \"mesh_3\"\n  }\n";
+    const std::size_t cutter = text.find("  object_asset {\n    id \"mesh_4\"\n");
+    EXPECT_NE(cutter, std::string::npos);
+    if (cutter != std::string::npos) text.insert(cutter, link);
+    std::ofstream(folder / "teapot.qdy.txt", std::ios::binary) << text;
+    return folder / "teapot.qdy.txt";
+}
+
+// A boolean operand that names primitive "teapot": the load draws the block and its link empty and says so.
+// The operator deleted in the modeler brings both back; Undo draws them empty again and says so, and every
+// other mesh, the instances and the lights stay; Redo brings them back.
+TEST(LinkedMeshes, AnUndoIntoAMeshThatCannotBeBuiltKeepsTheRestOfTheScene) {
+    sample_editor e(teapot_project());
+    const std::optional<std::size_t> block = e.find("mesh_3");
+    const std::optional<std::size_t> link = e.find("mesh_carved_link");
+    const std::optional<std::size_t> ring = e.find("mesh_2");
+    ASSERT_TRUE(block && link && ring);
+    ASSERT_TRUE(e.ctx().ready);
+    ASSERT_TRUE(e.w->messages->is_open());
+    EXPECT_EQ(e.w->messages->panel.title, "PROJECT LOADED WITH ERRORS");
+    e.w->messages->close();
+    const std::size_t instances = e.ctx().scene.instances.size();
+    const std::size_t lights = e.ctx().scene.lights.size();
+    ASSERT_GT(instances, 0u);
+    ASSERT_GT(lights, 0u);
+
+    const auto expect_scene = [&](const char* when, bool block_built) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(e.ctx().ready);
+        ASSERT_EQ(e.ctx().scene.meshes.size(), e.assets().size());
+        EXPECT_EQ(e.ctx().scene.meshes[*block].triangles.empty(), !block_built);
+        EXPECT_EQ(e.ctx().scene.meshes[*link].triangles.empty(), !block_built);
+        EXPECT_TRUE(same_geometry(e.ctx().scene.meshes[*ring], e.fresh_build(*ring)));
+        EXPECT_EQ(e.ctx().scene.instances.size(), instances);
+        EXPECT_EQ(e.ctx().scene.lights.size(), lights);
+        EXPECT_EQ(e.ctx().mesh_build_failures.empty(), block_built);
+    };
+    expect_scene("loaded", false);
+
+    eg::MeshEditor& m = *e.w->mesh_editor;
+    e.w->open_mesh_editor(*block, false);
+    e.finish_builds();
+    ASSERT_TRUE(m.object_open);
+    m.recipe_tree.on_node_selected("mesh/operators/0");
+    m.remove_selected_operator();
+    e.finish_builds();
+    ASSERT_EQ(e.app().history().undo.size(), 1u) << "the deletion is applied as one step";
+    e.app().process_deferred_updates();
+    expect_scene("after the operator was deleted", true);
+
+    ASSERT_TRUE(e.w->undo());
+    e.app().process_deferred_updates();
+    expect_scene("after Undo", false);
+    ASSERT_TRUE(e.w->messages->is_open()) << "the meshes drawn empty are said";
+    EXPECT_EQ(e.w->messages->panel.title, "MESHES NOT BUILT");
+    EXPECT_NE(e.w->messages->message_label->text().find("Mesh 'mesh_3': "), std::string::npos);
+    EXPECT_NE(e.w->messages->message_label->text().find("Mesh 'mesh_carved_link': "), std::string::npos);
+    e.w->messages->close();
+
+    ASSERT_TRUE(e.w->redo());
+    e.app().process_deferred_updates();
+    expect_scene("after Redo", true);
+    EXPECT_FALSE(e.w->messages->is_open());
+    std::filesystem::remove_all(std::filesystem::path(::testing::TempDir()) / "teapot-operand");
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 // nothing to redo that was there before it; keys (and, in a keyframe window and the scene manager, clicks on
 // boxes among them) typed one event a frame, all within one frame and all within one slow frame (read long after
 // the acts' own times) leave the same texts, focus and project; after a modeler step the preview's meshes of
-// what it changed, and of every mesh built from that, are the meshes the project builds; the quit question
-// speaks of unsaved changes exactly while there are some, and stays to be answered when a message from the
-// background arrives under it.
+// what it changed, and of every mesh built from that, are the meshes the project builds; a rebuild of a project
+// that validates never leaves the preview without its scene; the quit question speaks of unsaved changes
+// exactly while there are some, and stays to be answered when a message from the background arrives under it.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
@@ -51,6 +51,7 @@
 #include "engine/gui/mesh_editor/mesh_primitive_component.h"
 #include "engine/gui/mesh_editor/mesh_recipe_vocabulary.h"
 #include "engine/meshes/mesh_asset_evaluation.h"
+#include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
 #include "engine/project/mesh_dependants.h"
 #include "engine/project/property_target.h"
@@ -1550,6 +1551,24 @@ struct walker {
         }
     }
 
+    // A mesh never takes the whole preview with it: where the step rebuilt the runtime of a project with scenes
+    // that validates against the runtime's templates, the runtime is ready with one mesh per asset (one that
+    // does not build is drawn empty and listed).
+    void check_rebuild_kept_the_scene(std::int32_t rebuilds_before) {
+        engine::playback::runtime_context& ctx = r.runtime();
+        if (ctx.rebuild_revision == rebuilds_before || r.app().runtime_sync_pending) return;
+        if (ctx.loader && ctx.loader->busy()) return;
+        const engine::project& p = r.project();
+        if (p.scenes.empty()) return;
+        pv::validation_context context;
+        context.registry = &ctx.templates;
+        context.project_path = r.app().project_path();
+        if (!pv::validate_project(p, context).empty()) return;
+        if (!ctx.ready || ctx.scene.meshes.size() != p.resources.object_assets.size())
+            fail(fmt::format("a rebuild left the preview without its scene ({} meshes for {} assets, ready {})",
+                             ctx.scene.meshes.size(), p.resources.object_assets.size(), ctx.ready));
+    }
+
     // The explorer's rows, kept where a refresh wrote only texts, are the rows a fresh layout gives.
     void check_explorer_rows() {
         if (r.w->object_explorer == nullptr || r.w->object_explorer->tree == nullptr) return;
@@ -1595,6 +1614,7 @@ struct walker {
         const step_spans steps_before = history_steps();
         const history_before history_before_step = history_now();
         const bool valid_before = pv::validate_project(r.project()).empty();
+        const std::int32_t rebuilds_before = r.runtime().rebuild_revision;
         op = "nothing";
         if (r.w->messages->is_open()) r.w->messages->close();
         const std::size_t choice = pick(106);
@@ -1631,6 +1651,8 @@ struct walker {
         if (!failed) check_rows_rebuilt();
         if (!failed) check_explorer_rows();
         if (!failed && choice >= 99 && choice < 105) check_runtime_meshes(before_step);
+        // New and Load replace the runtime as a whole after whatever rebuilt it.
+        if (!failed && choice < 105) check_rebuild_kept_the_scene(rebuilds_before);
         if (!failed) check_quit_question();
         if (choice >= 105) return;
         if (failed) return;

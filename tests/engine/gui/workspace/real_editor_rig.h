@@ -24,6 +24,17 @@ inline std::filesystem::path resources_folder() {
     return std::filesystem::path(root != nullptr ? root : ".") / "Resources";
 }
 
+// Loads the project as the editor's Load does and steps the load to its end.
+inline void load(velmar::gamedev::engine::testing::editor_app_fixture& fixture,
+                 velmar::gamedev::engine::gui::editor_workspace& w, const std::filesystem::path& project_file) {
+    w.load_project_from(project_file);
+    for (int i = 0; i < 20000 && fixture.runtime().loader->busy(); ++i) {
+        fixture.runtime().loader->process_step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(fixture.runtime().loader->busy());
+}
+
 inline velmar::gamedev::engine::gui::editor_workspace* start(velmar::gamedev::engine::testing::editor_app_fixture& fixture,
                                                              bool sample) {
     auto editor = std::make_unique<velmar::gamedev::engine::gui::editor_workspace>(*fixture.app);
@@ -34,13 +45,7 @@ inline velmar::gamedev::engine::gui::editor_workspace* start(velmar::gamedev::en
     EXPECT_TRUE(fixture.runtime().templates.load_file(resources_folder() / "config" / "asset_templates.qdy.txt",
                                                        &error))
         << error;
-    if (!sample) return w;
-    w->load_project_from(resources_folder() / "projects" / "sample_demo.qdy.txt");
-    for (int i = 0; i < 20000 && fixture.runtime().loader->busy(); ++i) {
-        fixture.runtime().loader->process_step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_FALSE(fixture.runtime().loader->busy());
+    if (sample) load(fixture, *w, resources_folder() / "projects" / "sample_demo.qdy.txt");
     return w;
 }
 
