@@ -25,21 +25,29 @@ struct input_event {
     std::uint8_t button = 0;
     float x = 0.0f;
     float y = 0.0f;
+    // A pointer move made with a button held (a drag's step), noted as the move is recorded.
+    bool held = false;
     // Typed text: its bytes in the record's text.
     std::uint32_t text_begin = 0;
     std::uint32_t text_end = 0;
 };
 
-// Every input event of one frame in the order it came (pointer moves in a row kept as their last), and the
-// pointer as the frame's first event found it, so the frame can be run event by event from where it began.
-// Cleared with the frame's other input. Main thread only.
+// Every input event of one frame in the order it came (pointer moves in a row kept as their last; a drag's
+// moves as their last within each drag_step, as a fast frame reads them), and the pointer as the frame's first
+// event found it, so the frame can be run event by event from where it began. Cleared with the frame's other
+// input. Main thread only.
 struct input_events {
     std::vector<input_event> events;
     std::string text;
     core::mouse_state pointer_before;
     // More events came than the record keeps: it no longer tells the frame whole.
     bool overflow = false;
+    // When the move the last event keeps first came.
+    double move_since = 0.0;
 };
+
+// Seconds a drag's moves are kept as one: a fast frame's length.
+constexpr double drag_step = 1.0 / 60.0;
 
 // Events kept per frame; past it the record is marked overflowed and keeps no more.
 constexpr std::size_t max_input_events_per_frame = 4096;
@@ -48,18 +56,22 @@ constexpr std::size_t max_input_events_per_frame = 4096;
 extern input_events frame_events;
 
 // Appends `event`, typed text with it for a text event (the characters 32..126, as the keyboard record
-// keeps them); the frame's first event notes `pointer` as it stood before it. Call before the event is
-// applied to the pointer record.
+// keeps them); the frame's first event notes `pointer` as it stood before it, and a pointer move whether a
+// button of `pointer` was held. Call before the event is applied to the pointer record.
 void record_input_event(input_events& record, const core::mouse_state& pointer, input_event event,
                         std::string_view text = {});
 
 // Empties the record for the next frame; its storage stays.
 void clear_input_events(input_events& record);
 
-// Whether the event runs a GUI pass of its own: a key going down (repeats too), a button going down or up.
+// Whether the event runs a GUI pass of its own: a key going down (repeats too), a button going down or up, a
+// pointer move with a button held (a drag acts where it was at each press, move and release, in order).
 bool acts(const input_event& event);
 // How many events of the record act.
 std::size_t acting_events(const input_events& record);
+// How many GUI passes the record's events run: one per acting event, and one more for pointer moves after the
+// last of them (a release acts where it happened, not where the pointer went on to).
+std::size_t event_passes(const input_events& record);
 
 // Whether the record tells the whole frame the keyboard and pointer records hold: every key-down and
 // typed character of the keyboard record, and every button edge of the pointer record, is among its
