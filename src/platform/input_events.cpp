@@ -17,13 +17,11 @@ void record_input_event(input_events& record, const core::mouse_state& pointer, 
     if (event.type == input_event::kind::pointer_move) {
         event.held = pointer.down[0] || pointer.down[1] || pointer.down[2];
         // Pointer moves in a row are one move to the last position: a fast pointer on a slow frame fills no
-        // list. A drag's moves, whose places may count (a row dragged over others), are kept a fast frame apart.
-        if (!record.events.empty() && record.events.back().type == input_event::kind::pointer_move &&
-            (!event.held || event.time - record.move_since < drag_step)) {
+        // list, and a drag costs one pass between two other acts, however long the frame.
+        if (!record.events.empty() && record.events.back().type == input_event::kind::pointer_move) {
             record.events.back() = event;
             return;
         }
-        record.move_since = event.time;
     }
     if (record.events.size() >= max_input_events_per_frame) {
         record.overflow = true;

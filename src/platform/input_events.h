@@ -32,22 +32,16 @@ struct input_event {
     std::uint32_t text_end = 0;
 };
 
-// Every input event of one frame in the order it came (pointer moves in a row kept as their last; a drag's
-// moves as their last within each drag_step, as a fast frame reads them), and the pointer as the frame's first
-// event found it, so the frame can be run event by event from where it began. Cleared with the frame's other
-// input. Main thread only.
+// Every input event of one frame in the order it came (pointer moves in a row kept as their last), and the
+// pointer as the frame's first event found it, so the frame can be run event by event from where it began.
+// Cleared with the frame's other input. Main thread only.
 struct input_events {
     std::vector<input_event> events;
     std::string text;
     core::mouse_state pointer_before;
     // More events came than the record keeps: it no longer tells the frame whole.
     bool overflow = false;
-    // When the move the last event keeps first came.
-    double move_since = 0.0;
 };
-
-// Seconds a drag's moves are kept as one: a fast frame's length.
-constexpr double drag_step = 1.0 / 60.0;
 
 // Events kept per frame; past it the record is marked overflowed and keeps no more.
 constexpr std::size_t max_input_events_per_frame = 4096;
@@ -65,7 +59,7 @@ void record_input_event(input_events& record, const core::mouse_state& pointer, 
 void clear_input_events(input_events& record);
 
 // Whether the event runs a GUI pass of its own: a key going down (repeats too), a button going down or up, a
-// pointer move with a button held (a drag acts where it was at each press, move and release, in order).
+// pointer move with a button held (a drag acts where it was pressed, moved to and released, in order).
 bool acts(const input_event& event);
 // How many events of the record act.
 std::size_t acting_events(const input_events& record);

@@ -305,38 +305,38 @@ TEST_F(InputTranslation, EventsAreRecordedInOrderWithTheirTimes) {
     EXPECT_TRUE(record.text.empty());
 }
 
-// A drag's moves are marked held and act; kept a fast frame apart, where moves without a button are one. A
-// move after the frame's last act runs one more pass, so the act is read where it happened.
-TEST_F(InputTranslation, ADragsMovesActAFastFrameApart) {
+// A drag's moves are marked held and act: one move to the last place between the press and the release, however
+// many came, as moves without a button are one. A move after the frame's last act runs one more pass, so the act
+// is read where it happened.
+TEST_F(InputTranslation, ADragsMovesActBetweenItsPressAndRelease) {
     input_events record;
     core::mouse_state pointer;
-    const auto event = [&](input_event::kind type, double time, float x) {
+    const auto event = [&](input_event::kind type, float x) {
         input_event e;
         e.type = type;
-        e.time = time;
         e.x = x;
         record_input_event(record, pointer, e);
         if (type == input_event::kind::pointer_move) core::mouse_move_to(pointer, x, 0.0f);
-        if (type == input_event::kind::button_down) core::mouse_button_down_at(pointer, 0, x, 0.0f, time);
-        if (type == input_event::kind::button_up) core::mouse_button_up_at(pointer, 0, x, 0.0f, time);
+        if (type == input_event::kind::button_down) core::mouse_button_down_at(pointer, 0, x, 0.0f, 1.0);
+        if (type == input_event::kind::button_up) core::mouse_button_up_at(pointer, 0, x, 0.0f, 1.0);
     };
     using kind = input_event::kind;
-    event(kind::pointer_move, 1.000, 1.0f);
-    event(kind::pointer_move, 1.001, 2.0f);  // no button held: one move
-    event(kind::button_down, 1.002, 2.0f);
-    event(kind::pointer_move, 1.003, 3.0f);
-    event(kind::pointer_move, 1.010, 4.0f);  // within a fast frame of the last: one move
-    event(kind::pointer_move, 1.030, 5.0f);  // a fast frame later: a move of its own
-    event(kind::button_up, 1.031, 5.0f);
+    event(kind::pointer_move, 1.0f);
+    event(kind::pointer_move, 2.0f);
+    event(kind::button_down, 2.0f);
+    event(kind::pointer_move, 3.0f);
+    event(kind::pointer_move, 4.0f);
+    event(kind::pointer_move, 5.0f);
+    event(kind::button_up, 5.0f);
     std::vector<std::string> kept;
     for (const input_event& e : record.events)
         kept.push_back(std::to_string(static_cast<int>(e.type)) + (e.held ? "h" : "") + std::to_string(static_cast<int>(e.x)));
-    EXPECT_EQ(kept, (std::vector<std::string>{"32", "42", "3h4", "3h5", "55"}));
-    EXPECT_EQ(acting_events(record), 4u);
-    EXPECT_EQ(event_passes(record), 4u);
-    event(kind::pointer_move, 1.040, 9.0f);
-    EXPECT_EQ(acting_events(record), 4u);
-    EXPECT_EQ(event_passes(record), 5u) << "the move after the release runs a pass of its own";
+    EXPECT_EQ(kept, (std::vector<std::string>{"32", "42", "3h5", "55"}));
+    EXPECT_EQ(acting_events(record), 3u);
+    EXPECT_EQ(event_passes(record), 3u);
+    event(kind::pointer_move, 9.0f);
+    EXPECT_EQ(acting_events(record), 3u);
+    EXPECT_EQ(event_passes(record), 4u) << "the move after the release runs a pass of its own";
     clear_input_events(record);
     EXPECT_EQ(event_passes(record), 0u);
 }

@@ -354,8 +354,8 @@ TEST(timeline_keys, a_held_shortcut_acts_once_at_any_frame_rate) {
 }
 
 // A drag read by one frame acts at each of its events, as one event a frame: a key, a range edge, a scene and a
-// row dropped over other rows, and the splitter end where the release found them. Moves a fast frame apart
-// act apart (a scene passes over the rows it lands on); the playhead follows the last.
+// row dropped over other rows, and the splitter end where the release found them; the playhead follows the
+// last move.
 TEST(timeline_pointer, drags_read_by_one_frame_end_where_they_were_released) {
     struct drag_case {
         const char* what;
@@ -368,8 +368,8 @@ TEST(timeline_pointer, drags_read_by_one_frame_end_where_they_were_released) {
     const std::vector<drag_case> cases = {
         {"a key dragged on", at(1.0f), rig::line_y(3), {{at(1.5f), rig::line_y(3)}, {at(2.25f), rig::line_y(3)}}},
         {"a range's start edge", at(2.0f), rig::line_y(8), {{at(3.0f), rig::line_y(8)}, {at(4.3f), rig::line_y(8)}}},
-        {"a scene over the top, then over rows that are no target",
-         100.0f, rig::line_y(9), {{100.0f, rig::line_y(0)}, {100.0f, rig::line_y(13)}}},
+        {"a scene over rows that are no target, then onto the top",
+         100.0f, rig::line_y(9), {{100.0f, rig::line_y(13)}, {100.0f, rig::line_y(0)}}},
         {"a row over its neighbour", 100.0f, rig::line_y(3), {{100.0f, rig::line_y(6)}, {100.0f, rig::line_y(4)}}},
         {"the splitter", 4.0f + 160.0f + 5.0f, 100.0f, {{300.0f, 100.0f}, {250.0f, 100.0f}}},
     };
@@ -389,10 +389,8 @@ TEST(timeline_pointer, drags_read_by_one_frame_end_where_they_were_released) {
             r.ui.move(300.0f, 300.0f);
             r.ui.frame(manager);
             r.take_log();
-            // Within a frame the events come a fast frame apart, as one a frame.
             const auto next_event = [&](bool frame_ends) {
                 if (frame_ends) r.ui.frame(manager);
-                else r.ui.clock += 0.02;
             };
             r.ui.move(c.x, c.y);
             r.ui.press(c.x, c.y);
