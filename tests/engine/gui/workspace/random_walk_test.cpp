@@ -7,9 +7,10 @@
 // a keyframe window gives back the project and history as its typing found them; a new history step leaves
 // nothing to redo that was there before it; keys (and, in a keyframe window and the scene manager, clicks on
 // boxes among them) typed one event a frame, all within one frame and all within one slow frame (read long after
-// the acts' own times) leave the same texts, focus and project; after a modeler step the preview's meshes of
-// what it changed, and of every mesh built from that, are the meshes the project builds; the quit question
-// speaks of unsaved changes exactly while there are some.
+// the acts' own times) leave the same texts, focus and project, and so does an inspector slider dragged (pressed,
+// moved and released) at those paces, in at most one step; after a modeler step the preview's meshes of what it
+// changed, and of every mesh built from that, are the meshes the project builds; the quit question speaks of
+// unsaved changes exactly while there are some.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
