@@ -69,15 +69,7 @@ void texture_build_queue::queue(std::uint64_t index, const texture_asset& textur
 
 bool texture_build_queue::queue_changed(std::uint64_t index, const texture_asset* before, const texture_asset& after,
                                         const std::filesystem::path& project_path, bool sync_runtime) {
-    bool last_failed = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto it = latest_.find(index);
-        last_failed = it != latest_.end() && it->second.settled && it->second.failed &&
-                      it->second.project_generation == generation_;
-    }
-    if (before == nullptr || !same_pixel_inputs(*before, after) || last_failed ||
-        runtime_manager_.find_texture(after.id) == nullptr)
+    if (before == nullptr || !same_pixel_inputs(*before, after) || runtime_manager_.find_texture(after.id) == nullptr)
         queue(index, after, project_path, sync_runtime);
     return pending(index);
 }
@@ -95,6 +87,13 @@ bool texture_build_queue::pending(std::uint64_t index) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = latest_.find(index);
     return it != latest_.end() && !it->second.settled && it->second.project_generation == generation_;
+}
+
+bool texture_build_queue::failed(std::uint64_t index) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = latest_.find(index);
+    return it != latest_.end() && it->second.settled && it->second.failed &&
+           it->second.project_generation == generation_;
 }
 
 void texture_build_queue::find_or_queue(std::uint64_t index, const std::vector<texture_asset>& textures,

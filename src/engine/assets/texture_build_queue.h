@@ -88,14 +88,16 @@ public:
     void queue(std::uint64_t index, const texture_asset& texture, const std::filesystem::path& project_path,
                bool sync_runtime);
     // Main thread, after an edit of the texture at index from `before` (null: a record new to it) to `after`:
-    // queues a build when its pixel inputs changed, when nothing is stored under its id, or when the last build
-    // of it failed. Returns whether a build of the texture is still to land.
+    // queues a build when its pixel inputs changed or nothing is stored under its id. Returns whether a build
+    // of the texture is still to land.
     bool queue_changed(std::uint64_t index, const texture_asset* before, const texture_asset& after,
                        const std::filesystem::path& project_path, bool sync_runtime);
     // Main thread: no build of the index queued so far lands (the caller stored newer pixels itself).
     void supersede(std::uint64_t index);
     // Main thread: the latest build of the index, in this project, is queued, building or waiting to land.
     bool pending(std::uint64_t index) const;
+    // Main thread: the latest build of the index, in this project, failed.
+    bool failed(std::uint64_t index) const;
     // Main thread. Queues a build (sync_runtime false) when index is inside textures and the
     // runtime manager holds nothing under that texture's id.
     void find_or_queue(std::uint64_t index, const std::vector<texture_asset>& textures,

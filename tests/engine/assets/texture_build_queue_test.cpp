@@ -192,8 +192,8 @@ TEST_F(TextureBuildQueue, ABuildStillToLandIsNotQueuedAgainForTheSamePixelInputs
     EXPECT_EQ(g.builds(), (std::vector<std::string>{"a:2", "b:2", "a:2"}));
 }
 
-// After an edit a build is queued when the pixel inputs changed, when nothing is stored under the id, or when
-// the last build of the texture failed; a build queued before is superseded by a picture stored directly.
+// After an edit a build is queued when the pixel inputs changed or nothing is stored under the id, not again for
+// inputs whose build failed; a build queued before is superseded by a picture stored directly.
 TEST_F(TextureBuildQueue, AnEditQueuesABuildOnlyWhereItsPixelsMayDiffer) {
     gate g;
     g.open();
@@ -217,6 +217,8 @@ TEST_F(TextureBuildQueue, AnEditQueuesABuildOnlyWhereItsPixelsMayDiffer) {
     renamed.name = "Renamed";
     renamed.format = texture_format::rgba8;
     texture_asset finer = checker("a", 4);
+    texture_asset renamed_finer = finer;
+    renamed_finer.name = "Renamed";
     texture_asset negative_zero = stored;
     negative_zero.params.push_back({"post_rotate_angle", -0.0f});
     texture_asset zero = stored;
@@ -234,10 +236,13 @@ TEST_F(TextureBuildQueue, AnEditQueuesABuildOnlyWhereItsPixelsMayDiffer) {
     failures = 1;
     EXPECT_TRUE(queue.queue_changed(0, &negative_zero, finer, "", true));
     settle();
-    EXPECT_TRUE(queue.queue_changed(0, &finer, finer, "", true)) << "its last build failed";
+    EXPECT_TRUE(queue.failed(0));
+    EXPECT_FALSE(queue.queue_changed(0, &finer, renamed_finer, "", true)) << "the same inputs fail the same way";
+    EXPECT_TRUE(queue.failed(0));
+    EXPECT_TRUE(queue.queue_changed(0, &finer, stored, "", true));
+    EXPECT_FALSE(queue.failed(0));
     settle();
-    EXPECT_FALSE(queue.queue_changed(0, &finer, finer, "", true));
-    EXPECT_EQ(g.builds(), (std::vector<std::string>{"a:2", "a:4", "a:4", "a:2", "a:4", "a:4"}));
+    EXPECT_EQ(g.builds(), (std::vector<std::string>{"a:2", "a:4", "a:4", "a:2", "a:4", "a:2"}));
 
     // A picture stored directly supersedes what was queued before it.
     gate held;

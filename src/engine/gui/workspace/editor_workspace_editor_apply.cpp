@@ -155,9 +155,9 @@ void editor_workspace::apply_texture_editor_values(const TextureEditor::values& 
     const texture_asset& after = document().resources.textures[index];
     const bool building = app_.texture_builds().queue_changed(index, &before, after, app_.project_path(), true);
     if (!building) {
-        // No build reports back: the views follow the record now, and the editor shows its picture current.
+        // No build reports back: the views follow the record now, and the editor shows how its picture stands.
         if (r.changed) app_.editor_refresh_pending = app_.timeline_rebuild_pending = app_.stats_refresh_pending = true;
-        texture_build_status(id, "Applied");
+        texture_build_status(id, app_.texture_builds().failed(index) ? "Error" : "Applied");
     }
     if (inspector != nullptr && inspector->visible && inspector->target.kind == 11) {
         const property_editor_target_ref target = inspector->target;

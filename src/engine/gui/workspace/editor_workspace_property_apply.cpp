@@ -79,7 +79,9 @@ timeline_command_result editor_workspace::apply_property_editor_values(const pro
         property_editor_hide();
         texture_editor->open_texture(texture_index, texture, built_texture(texture.id));
         // A rebuild queued above reports back by the texture's id.
-        texture_editor->status = texture_building ? "Queued" : "Applied";
+        texture_editor->status = texture_building                                   ? "Queued"
+                                 : app_.texture_builds().failed(texture_index) ? "Error"
+                                                                               : "Applied";
         texture_editor->refresh_info();
     }
     return r;

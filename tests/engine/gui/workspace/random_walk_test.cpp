@@ -38,6 +38,7 @@
 
 #include "core/typed_number.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/assets/texture_build_queue.h"
 #include "engine/gui/dialogs/project_settings_dialog.h"
 #include "engine/gui/dialogs/resource_cleanup_dialog.h"
 #include "engine/gui/dialogs/scene_manager_dialog.h"
@@ -896,14 +897,26 @@ struct walker {
         }
     }
 
-    // The texture editor's commit: nothing typed, then a size typed.
+    // The texture editor's commit: nothing typed, a rename, then a size typed. Neither of the first two alters
+    // what the texture's pixels are built from: a texture built, and not building, is not built again.
     void texture_editor() {
         const engine::project& p = r.project();
         if (p.resources.textures.empty() || r.texture_editor == nullptr) return;
         const std::size_t i = pick(p.resources.textures.size());
         op = fmt::format("texture editor on texture {}", i);
         r.texture_editor->open_texture(i, p.resources.textures[i], nullptr);
+        engine::texture_build_queue& builds = r.app().texture_builds();
+        const bool settled = !builds.pending(i) && !builds.failed(i) &&
+                             r.runtime().resource_manager.find_texture(p.resources.textures[i].id) != nullptr;
         expect_unchanged_by([&] { r.w->apply_texture_editor_values(r.texture_editor->collect_values(true)); });
+        if (!failed && chance(0.3)) {
+            eg::TextureEditor::values renamed = r.texture_editor->collect_values(true);
+            renamed.name = fmt::format("Walk {}", step);
+            op += ", renamed";
+            r.w->apply_texture_editor_values(renamed);
+            answer_any_question();
+        }
+        if (!failed && settled && builds.pending(i)) fail("a texture's commit that changed no input of its pixels queued a build");
         if (failed || !chance(0.6)) return;
         eg::TextureEditor::values v = r.texture_editor->collect_values(true);
         const int sizes[] = {1, 255, 256, 4096, 20000, -4};
