@@ -42,8 +42,8 @@ void texture_build_queue::queue(std::uint64_t index, const texture_asset& textur
         std::lock_guard<std::mutex> lock(mutex_);
         latest_build& latest = latest_[index];
         const bool same_build_to_come = latest.revision != 0 && !latest.settled &&
-                                        latest.project_generation == generation_ &&
-                                        latest.project_path == project_path && same_pixel_inputs(latest.texture, texture);
+                                        latest.project_generation == generation_ && latest.project_path == project_path &&
+                                        same_pixel_inputs(latest.texture, texture);
         if (same_build_to_come) {
             latest.sync_runtime = latest.sync_runtime || sync_runtime;
         } else {

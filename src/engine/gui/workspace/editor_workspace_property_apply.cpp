@@ -66,8 +66,9 @@ timeline_command_result editor_workspace::apply_property_editor_values(const pro
     bool texture_building = false;
     if (r.ok && kind == 0 && texture_index < p.resources.textures.size()) {
         current_texture_index = texture_index;
-        texture_building = app_.texture_builds().queue_changed(texture_index, texture_before ? &*texture_before : nullptr,
-                                                               p.resources.textures[texture_index], app_.project_path(), true);
+        const texture_asset* before = texture_before ? &*texture_before : nullptr;
+        texture_building = app_.texture_builds().queue_changed(texture_index, before, p.resources.textures[texture_index],
+                                                               app_.project_path(), true);
     }
     property_editor_applying_ = true;
     refresh_after_edit();

@@ -250,7 +250,8 @@ TEST(MeshPreviewInput, ATransformDraggedWithinOneFrameCommitsWhereItWasReleased)
     };
     for (const drag_case& c : cases) {
         for (const bool one_frame : {false, true}) {
-            SCOPED_TRACE(fmt::format("tool {} {}", static_cast<int>(c.t), one_frame ? "within one frame" : "one event a frame"));
+            SCOPED_TRACE(fmt::format("tool {} {}", static_cast<int>(c.t),
+                                     one_frame ? "within one frame" : "one event a frame"));
             rig r;
             gui::gui_manager manager;
             manager.add<managed_preview>(r.p);

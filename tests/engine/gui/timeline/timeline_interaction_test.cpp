@@ -377,7 +377,9 @@ TEST(timeline_pointer, drags_read_by_one_frame_end_where_they_were_released) {
         SCOPED_TRACE(c.what);
         std::string one_a_frame;
         for (const int pace : {0, 1, 2}) {
-            SCOPED_TRACE(pace == 0 ? "one event a frame" : pace == 1 ? "within one frame" : "moves and release a frame after the press");
+            SCOPED_TRACE(pace == 0   ? "one event a frame"
+                         : pace == 1 ? "within one frame"
+                                     : "moves and release a frame after the press");
             rig r;
             std::vector<eg::timeline_entry> rows = timeline_test::small_rows();
             rows.push_back(eg::timeline_entry("s1", "One", "cam2", "Cam 2", 1, "Scenes"));
@@ -404,8 +406,9 @@ TEST(timeline_pointer, drags_read_by_one_frame_end_where_they_were_released) {
             strings log = r.take_log();
             // The playhead follows each move a frame shows: only where it ends is compared.
             std::erase_if(log, [](const std::string& line) { return line.rfind("scrub", 0) == 0; });
-            const std::string outcome = fmt::format("{} | playhead {} columns {} {} | drags {}{}{}{}", fmt::join(log, ", "),
-                                                    r.t.current_time, r.t.name_column_width, r.t.value_column_width,
+            const std::string outcome = fmt::format("{} | playhead {} columns {} {} | drags {}{}{}{}",
+                                                    fmt::join(log, ", "), r.t.current_time, r.t.name_column_width,
+                                                    r.t.value_column_width,
                                                     r.t.key_dragging, r.t.range_dragging, r.t.scene_dragging,
                                                     r.t.track_dragging);
             if (pace == 0) one_a_frame = outcome;

@@ -231,7 +231,8 @@ TEST(ModelerSettling, AnOperatorSliderDraggedWithinOneFrameStoresWhereItWasRelea
         velmar::gamedev::gui::gui_panel& window = *r.modeler().window;
         velmar::gamedev::gui::gui_slider& strength = *r.modeler().operator_panel.row_sliders[6];
         ASSERT_TRUE(strength.visible);
-        const float x = window.x + strength.x + 10.0f + 0.5f * (strength.geometry().track_right - strength.geometry().track_left);
+        const velmar::gamedev::gui::gui_slider::layout track = strength.geometry();
+        const float x = window.x + track.track_left + 0.5f * (track.track_right - track.track_left);
         const float y = window.y + strength.y + strength.h / 2.0f;
         ASSERT_TRUE(window.child_shown_at(&strength, x, y));
         const auto event = [&](const std::function<void()>& act) {

@@ -916,7 +916,8 @@ struct walker {
             r.w->apply_texture_editor_values(renamed);
             answer_any_question();
         }
-        if (!failed && settled && builds.pending(i)) fail("a texture's commit that changed no input of its pixels queued a build");
+        if (!failed && settled && builds.pending(i))
+            fail("a texture's commit that changed no input of its pixels queued a build");
         if (failed || !chance(0.6)) return;
         eg::TextureEditor::values v = r.texture_editor->collect_values(true);
         const int sizes[] = {1, 255, 256, 4096, 20000, -4};
@@ -1244,7 +1245,8 @@ struct walker {
                 fail("the slider is still dragged after its release");
                 break;
             }
-            const drag_outcome now{fmt::format("{} {}", slider.value, boxes_shown({d.slots[row].field})), editing_now()};
+            const drag_outcome now{fmt::format("{} {}", slider.value, boxes_shown({d.slots[row].field})),
+                                   editing_now()};
             if (r.history().undo.size() > 1) {
                 fail(fmt::format("the drag made {} steps", r.history().undo.size()));
                 break;
@@ -1255,7 +1257,8 @@ struct walker {
             }
             const std::string within = pace == 2 ? "within one slow frame" : "within one frame";
             if (now.shown != apart->shown) {
-                fail(fmt::format("dragged {} the slider shows {}, one event a frame {}", within, now.shown, apart->shown));
+                fail(fmt::format("dragged {} the slider shows {}, one event a frame {}", within, now.shown,
+                                 apart->shown));
                 break;
             }
             expect_state(apart->state, now.state, ("dragged " + within + ", against one event a frame").c_str());
