@@ -97,7 +97,7 @@ void gui_manager::bring_to_front(gui_control* control) {
 
 void gui_manager::update_and_draw(const frame_context& ctx) {
     if (ctx.events != nullptr && ctx.keyboard != nullptr && ctx.pointer != nullptr &&
-        runtime::acting_events(*ctx.events) > 1 && runtime::describes(*ctx.events, *ctx.keyboard, *ctx.pointer))
+        runtime::event_passes(*ctx.events) > 1 && runtime::describes(*ctx.events, *ctx.keyboard, *ctx.pointer))
         run_event_by_event(ctx);
     else if (ctx.keyboard != nullptr && ctx.keyboard->presses.size() > 1)
         run_key_by_key(ctx);
@@ -123,14 +123,15 @@ void gui_manager::run_event_by_event(const frame_context& ctx) {
     const runtime::input_events& record = *ctx.events;
     const std::vector<runtime::input_event>& events = record.events;
     // From the keyboard and the pointer as the frame found them, each pass takes the events up to its act (a
-    // key-down with the text it typed, a press, a release); the last takes the rest too.
+    // key-down with the text it typed, a press, a move with a button held, a release); the last takes the rest
+    // too, in a pass of its own when the pointer moved after the last act.
     runtime::keys_before(record, *ctx.keyboard, one_key_);
     pointer_before_ = record.pointer_before;
     core::pixel_data* const unseen = unseen_surface(ctx);
     burst_consumed_.clear();
-    std::size_t acts_left = runtime::acting_events(record);
+    std::size_t passes_left = runtime::event_passes(record);
     std::size_t next = 0;
-    while (acts_left > 0) {
+    while (passes_left > 0) {
         runtime::clear_keyboard_frame(one_key_);
         core::clear_mouse_frame(pointer_before_);
         int modifiers = -1;
@@ -143,7 +144,7 @@ void gui_manager::run_event_by_event(const frame_context& ctx) {
         }
         while (next < events.size() && events[next].type == kind::text)
             runtime::apply_input_event(record, events[next++], one_key_, pointer_before_);
-        const bool last = --acts_left == 0;
+        const bool last = --passes_left == 0;
         if (last)
             while (next < events.size()) runtime::apply_input_event(record, events[next++], one_key_, pointer_before_);
         // A key reads the modifiers held at its press, whatever went up after it within the frame.
@@ -222,7 +223,7 @@ void gui_manager::run_pass(const frame_context& ctx) {
         opened_by_typing_ = nullptr;
     else if (keys_moved)
         resting_passes_ = 0;
-    else if (++resting_passes_ >= 2)
+    else if (!ctx.unseen && ++resting_passes_ >= 2)  // frames, not the pointer's passes within one
         opened_by_typing_ = nullptr;
     const bool typing_goes_on = opened_by_typing_ != nullptr;
     popup_has_keys = popup_at_start && !typing_goes_on && (!keys_owner || keys_owner == popup_at_start);

@@ -23,10 +23,11 @@ class gui_context_menu;
 // whole pass; the topmost open modal window gets the keys alone. A modal window that a key opened (a
 // refusal raised by Return or Tab in a box) gets no keys until the keyboard has rested for two frames:
 // keys typed on without a break were meant for the typing, not as its answer. A frame of several acts (a fast
-// typist on a slow frame, a click among keys) runs one pass for each, in the order the events came (the
-// frame's input events: key-downs with their text, pointer presses and releases at their positions), so each
-// acts on whatever holds the pointer and the keyboard after the one before it: a Tab has moved the focus, a
-// click has focused another box, a refusal has opened, before the next is read. The same events one a frame
+// typist on a slow frame, a click among keys, a drag pressed, moved and released) runs one pass for each, in
+// the order the events came (the frame's input events: key-downs with their text, pointer presses, moves with
+// a button held and releases at their positions), so each acts on whatever holds the pointer and the keyboard
+// after the one before it: a Tab has moved the focus, a click has focused another box, a refusal has opened,
+// a dragged handle has followed the move, before the next is read. The same events one a frame
 // or all in one frame leave the same state. Only the last pass draws where the frame is shown; the passes
 // before it are marked unseen. Main thread only; not copied.
 class gui_manager {

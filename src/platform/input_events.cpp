@@ -14,11 +14,14 @@ void record_input_event(input_events& record, const core::mouse_state& pointer, 
         // What the next event finds is the frame's start: no edge of the last frame is left.
         core::clear_mouse_frame(record.pointer_before);
     }
-    // Pointer moves in a row are one move to the last position: a fast pointer on a slow frame fills no list.
-    if (event.type == input_event::kind::pointer_move && !record.events.empty() &&
-        record.events.back().type == input_event::kind::pointer_move) {
-        record.events.back() = event;
-        return;
+    if (event.type == input_event::kind::pointer_move) {
+        event.held = pointer.down[0] || pointer.down[1] || pointer.down[2];
+        // Pointer moves in a row are one move to the last position: a fast pointer on a slow frame fills no
+        // list, and a drag costs one pass between two other acts, however long the frame.
+        if (!record.events.empty() && record.events.back().type == input_event::kind::pointer_move) {
+            record.events.back() = event;
+            return;
+        }
     }
     if (record.events.size() >= max_input_events_per_frame) {
         record.overflow = true;
@@ -44,11 +47,20 @@ void clear_input_events(input_events& record) {
 
 bool acts(const input_event& event) {
     return event.type == input_event::kind::key_down || event.type == input_event::kind::button_down ||
-           event.type == input_event::kind::button_up;
+           event.type == input_event::kind::button_up || (event.type == input_event::kind::pointer_move && event.held);
 }
 
 std::size_t acting_events(const input_events& record) {
     return static_cast<std::size_t>(std::count_if(record.events.begin(), record.events.end(), acts));
+}
+
+std::size_t event_passes(const input_events& record) {
+    const auto last_act = std::find_if(record.events.rbegin(), record.events.rend(), acts);
+    if (last_act == record.events.rend()) return 0;
+    const bool moves_after = std::any_of(record.events.rbegin(), last_act, [](const input_event& e) {
+        return e.type == input_event::kind::pointer_move;
+    });
+    return acting_events(record) + (moves_after ? 1 : 0);
 }
 
 bool describes(const input_events& record, const keyboard_state& keyboard, const core::mouse_state& pointer) {

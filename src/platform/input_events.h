@@ -25,6 +25,8 @@ struct input_event {
     std::uint8_t button = 0;
     float x = 0.0f;
     float y = 0.0f;
+    // A pointer move made with a button held (a drag's step), noted as the move is recorded.
+    bool held = false;
     // Typed text: its bytes in the record's text.
     std::uint32_t text_begin = 0;
     std::uint32_t text_end = 0;
@@ -48,18 +50,22 @@ constexpr std::size_t max_input_events_per_frame = 4096;
 extern input_events frame_events;
 
 // Appends `event`, typed text with it for a text event (the characters 32..126, as the keyboard record
-// keeps them); the frame's first event notes `pointer` as it stood before it. Call before the event is
-// applied to the pointer record.
+// keeps them); the frame's first event notes `pointer` as it stood before it, and a pointer move whether a
+// button of `pointer` was held. Call before the event is applied to the pointer record.
 void record_input_event(input_events& record, const core::mouse_state& pointer, input_event event,
                         std::string_view text = {});
 
 // Empties the record for the next frame; its storage stays.
 void clear_input_events(input_events& record);
 
-// Whether the event runs a GUI pass of its own: a key going down (repeats too), a button going down or up.
+// Whether the event runs a GUI pass of its own: a key going down (repeats too), a button going down or up, a
+// pointer move with a button held (a drag acts where it was pressed, moved to and released, in order).
 bool acts(const input_event& event);
 // How many events of the record act.
 std::size_t acting_events(const input_events& record);
+// How many GUI passes the record's events run: one per acting event, and one more for pointer moves after the
+// last of them (a release acts where it happened, not where the pointer went on to).
+std::size_t event_passes(const input_events& record);
 
 // Whether the record tells the whole frame the keyboard and pointer records hold: every key-down and
 // typed character of the keyboard record, and every button edge of the pointer record, is among its

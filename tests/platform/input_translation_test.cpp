@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/input_events.h"
 #include "platform/key_codes.h"
@@ -301,6 +303,42 @@ TEST_F(InputTranslation, EventsAreRecordedInOrderWithTheirTimes) {
     clear_input_events(record);
     EXPECT_TRUE(record.events.empty());
     EXPECT_TRUE(record.text.empty());
+}
+
+// A drag's moves are marked held and act: one move to the last place between the press and the release, however
+// many came, as moves without a button are one. A move after the frame's last act runs one more pass, so the act
+// is read where it happened.
+TEST_F(InputTranslation, ADragsMovesActBetweenItsPressAndRelease) {
+    input_events record;
+    core::mouse_state pointer;
+    const auto event = [&](input_event::kind type, float x) {
+        input_event e;
+        e.type = type;
+        e.x = x;
+        record_input_event(record, pointer, e);
+        if (type == input_event::kind::pointer_move) core::mouse_move_to(pointer, x, 0.0f);
+        if (type == input_event::kind::button_down) core::mouse_button_down_at(pointer, 0, x, 0.0f, 1.0);
+        if (type == input_event::kind::button_up) core::mouse_button_up_at(pointer, 0, x, 0.0f, 1.0);
+    };
+    using kind = input_event::kind;
+    event(kind::pointer_move, 1.0f);
+    event(kind::pointer_move, 2.0f);
+    event(kind::button_down, 2.0f);
+    event(kind::pointer_move, 3.0f);
+    event(kind::pointer_move, 4.0f);
+    event(kind::pointer_move, 5.0f);
+    event(kind::button_up, 5.0f);
+    std::vector<std::string> kept;
+    for (const input_event& e : record.events)
+        kept.push_back(std::to_string(static_cast<int>(e.type)) + (e.held ? "h" : "") + std::to_string(static_cast<int>(e.x)));
+    EXPECT_EQ(kept, (std::vector<std::string>{"32", "42", "3h5", "55"}));
+    EXPECT_EQ(acting_events(record), 3u);
+    EXPECT_EQ(event_passes(record), 3u);
+    event(kind::pointer_move, 9.0f);
+    EXPECT_EQ(acting_events(record), 3u);
+    EXPECT_EQ(event_passes(record), 4u) << "the move after the release runs a pass of its own";
+    clear_input_events(record);
+    EXPECT_EQ(event_passes(record), 0u);
 }
 
 // A frame's events run again from where the frame began give the records the frame ended with.

@@ -8,6 +8,7 @@
 
 #include "core/logger.h"
 #include "engine/assets/texture_asset_builder.h"
+#include "engine/project/texture_pixel_inputs.h"
 
 namespace velmar::gamedev::engine {
 
@@ -39,17 +40,60 @@ void texture_build_queue::queue(std::uint64_t index, const texture_asset& textur
                                 const std::filesystem::path& project_path, bool sync_runtime) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        texture_build_job job;
-        job.index = index;
-        job.texture = texture;
-        job.project_path = project_path;
-        job.revision = ++latest_revisions_[index];
-        job.sync_runtime = sync_runtime;
-        job.project_generation = generation_;
-        jobs_.push_back(std::move(job));
+        latest_build& latest = latest_[index];
+        const bool same_build_to_come = latest.revision != 0 && !latest.settled &&
+                                        latest.project_generation == generation_ && latest.project_path == project_path &&
+                                        same_pixel_inputs(latest.texture, texture);
+        if (same_build_to_come) {
+            latest.sync_runtime = latest.sync_runtime || sync_runtime;
+        } else {
+            latest.revision += 1;
+            latest.project_generation = generation_;
+            latest.texture = texture;
+            latest.project_path = project_path;
+            latest.sync_runtime = sync_runtime;
+            latest.settled = latest.failed = false;
+            texture_build_job job;
+            job.index = index;
+            job.texture = texture;
+            job.project_path = project_path;
+            job.revision = latest.revision;
+            job.sync_runtime = sync_runtime;
+            job.project_generation = generation_;
+            jobs_.push_back(std::move(job));
+        }
     }
     if (callbacks_.editor_status) callbacks_.editor_status(index, texture.id, "Queued");
     wake_.notify_one();
+}
+
+bool texture_build_queue::queue_changed(std::uint64_t index, const texture_asset* before, const texture_asset& after,
+                                        const std::filesystem::path& project_path, bool sync_runtime) {
+    if (before == nullptr || !same_pixel_inputs(*before, after) || runtime_manager_.find_texture(after.id) == nullptr)
+        queue(index, after, project_path, sync_runtime);
+    return pending(index);
+}
+
+void texture_build_queue::supersede(std::uint64_t index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    latest_build& latest = latest_[index];
+    latest.revision += 1;
+    latest.texture = texture_asset{};
+    latest.settled = true;
+    latest.failed = false;
+}
+
+bool texture_build_queue::pending(std::uint64_t index) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = latest_.find(index);
+    return it != latest_.end() && !it->second.settled && it->second.project_generation == generation_;
+}
+
+bool texture_build_queue::failed(std::uint64_t index) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = latest_.find(index);
+    return it != latest_.end() && it->second.settled && it->second.failed &&
+           it->second.project_generation == generation_;
 }
 
 void texture_build_queue::find_or_queue(std::uint64_t index, const std::vector<texture_asset>& textures,
@@ -81,8 +125,8 @@ bool texture_build_queue::busy() const {
 }
 
 bool texture_build_queue::superseded(std::uint64_t index, std::uint64_t revision) const {
-    auto it = latest_revisions_.find(index);
-    return it != latest_revisions_.end() && it->second > revision;
+    auto it = latest_.find(index);
+    return it != latest_.end() && it->second.revision > revision;
 }
 
 void texture_build_queue::worker_loop() {
@@ -160,7 +204,15 @@ void texture_build_queue::apply_results() {
     }
     core::logger& log = core::logger::instance();
     for (texture_build_result& result : taken) {
-        if (superseded(result.index, result.revision) || result.project_generation != generation) continue;
+        bool sync_runtime = result.sync_runtime;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (superseded(result.index, result.revision) || result.project_generation != generation) continue;
+            latest_build& latest = latest_[result.index];
+            latest.settled = true;
+            latest.failed = !result.ok;
+            sync_runtime = sync_runtime || latest.sync_runtime;
+        }
         if (!result.ok) {
             log.log(core::log_level::error,
                     fmt::format("[materials] async build failed index={} id={} error={}", result.index, result.id,
@@ -183,7 +235,7 @@ void texture_build_queue::apply_results() {
             if (callbacks_.record_texture_origin) callbacks_.record_texture_origin(stored, result.parameters);
             if (callbacks_.editor_applied) callbacks_.editor_applied(result.index, result.id);
         }
-        if (callbacks_.request_updates) callbacks_.request_updates(result.sync_runtime);
+        if (callbacks_.request_updates) callbacks_.request_updates(sync_runtime);
     }
 }
 

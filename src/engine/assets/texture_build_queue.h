@@ -71,6 +71,7 @@ struct texture_build_callbacks {
 // A build older than the latest queued revision of its texture, or queued for an earlier
 // project, is dropped when dequeued and again when applied: texture indices restart with every
 // project, so without the project generation a late build would land under the new project's ids.
+// A texture whose latest build is still to land is not queued again for the same pixel inputs.
 class texture_build_queue {
 public:
     // Builds one texture into the manager; build_texture_asset unless a test swaps it.
@@ -85,9 +86,22 @@ public:
     texture_build_queue(const texture_build_queue&) = delete;
     texture_build_queue& operator=(const texture_build_queue&) = delete;
 
-    // Main thread. Queues a build of the texture at index with the next revision of that index.
+    // Main thread. Queues a build of the texture at index with the next revision of that index, unless the
+    // latest build of the index, not yet landed, is of the same pixel inputs: that one then also asks for
+    // the runtime synchronisation when this call does.
     void queue(std::uint64_t index, const texture_asset& texture, const std::filesystem::path& project_path,
                bool sync_runtime);
+    // Main thread, after an edit of the texture at index from `before` (null: a record new to it) to `after`:
+    // queues a build when its pixel inputs changed or nothing is stored under its id. Returns whether a build
+    // of the texture is still to land.
+    bool queue_changed(std::uint64_t index, const texture_asset* before, const texture_asset& after,
+                       const std::filesystem::path& project_path, bool sync_runtime);
+    // Main thread: no build of the index queued so far lands (the caller stored newer pixels itself).
+    void supersede(std::uint64_t index);
+    // Main thread: the latest build of the index, in this project, is queued, building or waiting to land.
+    bool pending(std::uint64_t index) const;
+    // Main thread: the latest build of the index, in this project, failed.
+    bool failed(std::uint64_t index) const;
     // Main thread. Queues a build (sync_runtime false) when index is inside textures and the
     // runtime manager holds nothing under that texture's id.
     void find_or_queue(std::uint64_t index, const std::vector<texture_asset>& textures,
@@ -110,8 +124,20 @@ public:
 private:
     void worker_loop();
     texture_build_result build(texture_build_job& job) const;
-    // Main thread only; the worker reads the map under the lock.
+    // Under the lock.
     bool superseded(std::uint64_t index, std::uint64_t revision) const;
+
+    // The newest build asked for of one texture index.
+    struct latest_build {
+        std::uint64_t revision = 0;
+        std::uint64_t project_generation = 0;
+        texture_asset texture;
+        std::filesystem::path project_path;
+        bool sync_runtime = false;
+        // Landed, failed or dropped: nothing of it is still to come.
+        bool settled = false;
+        bool failed = false;
+    };
 
     const assets::TemplateRegistry& templates_;
     assets::resource_manager& runtime_manager_;
@@ -124,7 +150,7 @@ private:
     std::condition_variable idle_;
     std::deque<texture_build_job> jobs_;
     std::deque<texture_build_result> results_;
-    std::unordered_map<std::uint64_t, std::uint64_t> latest_revisions_;
+    std::unordered_map<std::uint64_t, latest_build> latest_;
     std::uint64_t generation_ = 0;
     bool building_ = false;
     bool stop_ = false;

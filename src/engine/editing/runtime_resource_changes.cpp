@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/project/texture_pixel_inputs.h"
+
 namespace velmar::gamedev::engine {
 
 namespace {
@@ -39,9 +41,12 @@ runtime_resource_changes find_runtime_resource_changes(const project_resources& 
     for (const texture_asset& t : after.textures) {
         const auto was = std::find_if(before.textures.begin(), before.textures.end(),
                                       [&](const texture_asset& b) { return b.id == t.id; });
-        if (was == before.textures.end() || !(*was == t)) out.textures.push_back(t.id);
+        const bool same_pixels = was != before.textures.end() && same_pixel_inputs(*was, t);
+        if (same_pixels && was->name == t.name && was->format == t.format) continue;
+        out.textures.push_back(t.id);
+        if (!same_pixels) out.rebuilt_textures.push_back(t.id);
     }
-    out.any = !out.textures.empty() || before.textures.size() != after.textures.size() ||
+    out.any = !out.rebuilt_textures.empty() || before.textures.size() != after.textures.size() ||
               !std::equal(before.object_assets.begin(), before.object_assets.end(), after.object_assets.begin(),
                           after.object_assets.end(), same_mesh_record);
     return out;

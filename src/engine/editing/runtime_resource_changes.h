@@ -11,8 +11,10 @@ namespace velmar::gamedev::engine {
 struct runtime_resource_changes {
     // Ids of the textures whose record the step changed or brought back, in the order of the list after it.
     std::vector<std::string> textures;
-    // The texture list or a mesh record differs: meshes built before may hold pixels or geometry of the
-    // records before the step.
+    // Those of them whose pixels are built from other inputs (a rename is not among them).
+    std::vector<std::string> rebuilt_textures;
+    // Pixels, the texture list or a mesh record differ: meshes built before may hold pixels or geometry of
+    // the records before the step.
     bool any = false;
 };
 

@@ -158,6 +158,110 @@ TEST_F(TextureBuildQueue, NewerQueuedRevisionDropsOlderJobsAtDequeue) {
               assets::testing::bytes_of(*direct.find_texture("a")));
 }
 
+// A texture whose latest build is still to land (waiting, building or built and not yet applied) is not queued
+// again for the same pixel inputs, whatever else of its record changed (its name); the runtime synchronisation
+// one of them asked for is kept. Other inputs queue a build that supersedes it.
+TEST_F(TextureBuildQueue, ABuildStillToLandIsNotQueuedAgainForTheSamePixelInputs) {
+    gate g;
+    texture_build_queue queue(registry, runtime, recording_callbacks(), gated_builder(g));
+    queue.queue(0, checker("a", 2), "", false);
+    g.wait_entered();  // building
+    texture_asset renamed = checker("a", 2);
+    renamed.name = "Renamed";
+    queue.queue(0, renamed, "", true);
+    EXPECT_TRUE(queue.pending(0));
+    queue.queue(1, checker("b", 2), "", false);  // waiting
+    queue.queue(1, checker("b", 2), "", false);
+    g.open();
+    queue.wait_idle();
+    queue.queue(1, checker("b", 2), "", false);  // built, not yet applied
+    queue.wait_idle();
+    EXPECT_EQ(g.builds(), (std::vector<std::string>{"a:2", "b:2"}));
+    events.clear();
+    ::testing::internal::CaptureStdout();
+    queue.apply_results();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("async build applied index=0 id=a revision=1"), std::string::npos) << log;
+    EXPECT_NE(log.find("async build applied index=1 id=b revision=1"), std::string::npos) << log;
+    EXPECT_EQ(events, (std::vector<std::string>{"name a", "origin 2", "preview 0 a stored", "updates sync", "name b",
+                                                "origin 2", "preview 1 b stored", "updates"}));
+    EXPECT_FALSE(queue.pending(0));
+    EXPECT_FALSE(queue.pending(1));
+
+    // Landed: the same inputs build again when asked.
+    queue.queue(0, checker("a", 2), "", false);
+    EXPECT_TRUE(queue.pending(0));
+    queue.wait_idle();
+    EXPECT_EQ(g.builds(), (std::vector<std::string>{"a:2", "b:2", "a:2"}));
+}
+
+// After an edit a build is queued when the pixel inputs changed or nothing is stored under the id, not again for
+// inputs whose build failed; a build queued before is superseded by a picture stored directly.
+TEST_F(TextureBuildQueue, AnEditQueuesABuildOnlyWhereItsPixelsMayDiffer) {
+    gate g;
+    g.open();
+    int failures = 0;
+    texture_build_queue queue(registry, runtime, recording_callbacks(),
+                              [&](const TemplateRegistry& r, resource_manager& m, const texture_asset& t,
+                                  const std::filesystem::path& p) {
+                                  g.record(t);
+                                  if (failures > 0) {
+                                      --failures;
+                                      throw std::runtime_error("no");
+                                  }
+                                  assets::build_texture_asset(r, m, t, p);
+                              });
+    const auto settle = [&] {
+        queue.wait_idle();
+        queue.apply_results();
+    };
+    texture_asset stored = checker("a", 2);
+    texture_asset renamed = stored;
+    renamed.name = "Renamed";
+    renamed.format = texture_format::rgba8;
+    texture_asset finer = checker("a", 4);
+    texture_asset renamed_finer = finer;
+    renamed_finer.name = "Renamed";
+    texture_asset negative_zero = stored;
+    negative_zero.params.push_back({"post_rotate_angle", -0.0f});
+    texture_asset zero = stored;
+    zero.params.push_back({"post_rotate_angle", 0.0f});
+
+    EXPECT_TRUE(queue.queue_changed(0, &stored, renamed, "", true)) << "nothing stored yet";
+    settle();
+    EXPECT_FALSE(queue.queue_changed(0, &stored, renamed, "", true)) << "a rename";
+    EXPECT_TRUE(queue.queue_changed(0, &renamed, finer, "", true)) << "another value";
+    settle();
+    EXPECT_TRUE(queue.queue_changed(0, nullptr, finer, "", true)) << "a record new to it";
+    settle();
+    EXPECT_TRUE(queue.queue_changed(0, &zero, negative_zero, "", true)) << "-0 over 0: other bits";
+    settle();
+    failures = 1;
+    EXPECT_TRUE(queue.queue_changed(0, &negative_zero, finer, "", true));
+    settle();
+    EXPECT_TRUE(queue.failed(0));
+    EXPECT_FALSE(queue.queue_changed(0, &finer, renamed_finer, "", true)) << "the same inputs fail the same way";
+    EXPECT_TRUE(queue.failed(0));
+    EXPECT_TRUE(queue.queue_changed(0, &finer, stored, "", true));
+    EXPECT_FALSE(queue.failed(0));
+    settle();
+    EXPECT_EQ(g.builds(), (std::vector<std::string>{"a:2", "a:4", "a:4", "a:2", "a:4", "a:2"}));
+
+    // A picture stored directly supersedes what was queued before it.
+    gate held;
+    texture_build_queue slow(registry, runtime, recording_callbacks(), gated_builder(held));
+    slow.queue(5, checker("s", 1), "", true);
+    held.wait_entered();
+    slow.queue(5, checker("s", 2), "", true);
+    slow.supersede(5);
+    EXPECT_FALSE(slow.pending(5));
+    held.open();
+    slow.wait_idle();
+    slow.apply_results();
+    EXPECT_EQ(held.builds(), std::vector<std::string>{"s:1"}) << "the waiting build is dropped";
+    EXPECT_EQ(runtime.find_texture("s"), nullptr) << "the running one never lands";
+}
+
 TEST_F(TextureBuildQueue, ResultOvertakenAfterItsBuildIsDroppedAtApply) {
     gate g;
     texture_build_queue queue(registry, runtime, recording_callbacks(), gated_builder(g));

@@ -134,6 +134,8 @@ void editor_workspace::apply_texture_editor_values(const TextureEditor::values& 
     const std::string id = p.resources.textures[index].id;
     log_line(core::log_level::info, fmt::format("[materials] apply texture index={} id={} name={} template={}", index,
                                                 id, values.name, values.template_id));
+    // What its pixels were built from: an apply that changes none of it (a rename) builds nothing.
+    const texture_asset before = p.resources.textures[index];
     // Consecutive applies to one texture fold into one step. A project that validated keeps validating:
     // a value that would break it (a cubemap face no longer square, say) is refused and nothing changes.
     const timeline_command_result r = execute_edit_keeping_validity(
@@ -153,7 +155,13 @@ void editor_workspace::apply_texture_editor_values(const TextureEditor::values& 
     }
 
     current_texture_index = index;
-    app_.texture_builds().queue(index, document().resources.textures[index], app_.project_path(), true);
+    const texture_asset& after = document().resources.textures[index];
+    const bool building = app_.texture_builds().queue_changed(index, &before, after, app_.project_path(), true);
+    if (!building) {
+        // No build reports back: the views follow the record now, and the editor shows how its picture stands.
+        if (r.changed) app_.editor_refresh_pending = app_.timeline_rebuild_pending = app_.stats_refresh_pending = true;
+        texture_build_status(id, app_.texture_builds().failed(index) ? "Error" : "Applied");
+    }
     if (inspector != nullptr && inspector->visible && inspector->target.kind == 11) {
         const property_editor_target_ref target = inspector->target;
         property_editor_open(document(), target);

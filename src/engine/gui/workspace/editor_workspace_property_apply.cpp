@@ -34,7 +34,11 @@ timeline_command_result editor_workspace::apply_property_editor_values(const pro
     // Positions alone are taken once, as they stand, and then kept to by ids like an opened target.
     std::optional<property_editor_values> bound;
     std::string record;
+    // A texture's record before the apply: only a change to what its pixels are built from builds them again.
+    std::optional<texture_asset> texture_before;
     if (std::optional<property_editor_target_ref> at = resolve_property_target(p, values.target)) {
+        if (at->kind == 0 && at->item_index < p.resources.textures.size())
+            texture_before = p.resources.textures[at->item_index];
         if (!at->bound) {
             bind_property_target(p, *at);
             bound = values;
@@ -60,9 +64,12 @@ timeline_command_result editor_workspace::apply_property_editor_values(const pro
 
     const std::int32_t kind = outcome.target.kind;
     const std::size_t texture_index = outcome.target.item_index;
+    bool texture_building = false;
     if (r.ok && kind == 0 && texture_index < p.resources.textures.size()) {
         current_texture_index = texture_index;
-        app_.texture_builds().queue(texture_index, p.resources.textures[texture_index], app_.project_path(), true);
+        const texture_asset* before = texture_before ? &*texture_before : nullptr;
+        texture_building = app_.texture_builds().queue_changed(texture_index, before, p.resources.textures[texture_index],
+                                                               app_.project_path(), true);
     }
     property_editor_applying_ = true;
     refresh_after_edit();
@@ -73,8 +80,10 @@ timeline_command_result editor_workspace::apply_property_editor_values(const pro
         const texture_asset& texture = document().resources.textures[texture_index];
         property_editor_hide();
         texture_editor->open_texture(texture_index, texture, built_texture(texture.id));
-        // The rebuild queued above reports back by the texture's id.
-        texture_editor->status = "Queued";
+        // A rebuild queued above reports back by the texture's id.
+        texture_editor->status = texture_building                                   ? "Queued"
+                                 : app_.texture_builds().failed(texture_index) ? "Error"
+                                                                               : "Applied";
         texture_editor->refresh_info();
     }
     return r;

@@ -91,29 +91,31 @@ void editor_workspace::delete_texture_by_id(const std::string& id) {
 }
 
 void editor_workspace::follow_resource_changes(const runtime_resource_changes& changes) {
-    if (!changes.any) return;
     const std::vector<texture_asset>& now = document().resources.textures;
-    const auto changed = [&](const std::string& id) {
-        return std::find(changes.textures.begin(), changes.textures.end(), id) != changes.textures.end();
+    const auto listed = [](const std::vector<std::string>& ids, const std::string& id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
-    // Meshes hold the pixels they were built with: the changed textures are built again from their records
-    // (each stored under a new revision, so no cache keeps the old picture), then the rebuild builds the
-    // meshes from them.
-    if (playback::runtime_context* ctx = app_.runtime()) {
-        const bool building = app_.texture_builds().busy();
-        for (std::size_t i = 0; i < now.size(); ++i) {
-            const texture_asset& t = now[i];
-            if (!changed(t.id)) continue;
-            // A background build of the record before the step must not land over this one.
-            if (building) app_.texture_builds().queue(i, t, app_.project_path(), false);
-            try {
-                assets::build_texture_asset(ctx->templates, ctx->resource_manager, t, app_.project_path());
-            } catch (const std::exception& e) {
-                show_message("TEXTURE NOT BUILT", fmt::format("Texture '{}' could not be built: {}", t.id, e.what()));
+    // Meshes hold the pixels they were built with: the textures built from other inputs now are built again
+    // from their records (each stored under a new revision, so no cache keeps the old picture), then the
+    // rebuild builds the meshes from them. A rename builds nothing.
+    if (changes.any) {
+        if (playback::runtime_context* ctx = app_.runtime()) {
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                const texture_asset& t = now[i];
+                if (!listed(changes.rebuilt_textures, t.id)) continue;
+                // A background build of the record before the step must not land over this one.
+                app_.texture_builds().supersede(i);
+                try {
+                    assets::build_texture_asset(ctx->templates, ctx->resource_manager, t, app_.project_path());
+                } catch (const std::exception& e) {
+                    show_message("TEXTURE NOT BUILT",
+                                 fmt::format("Texture '{}' could not be built: {}", t.id, e.what()));
+                }
             }
         }
+        app_.sync_runtime(true);
     }
-    app_.sync_runtime(true);
+    const auto changed = [&](const std::string& id) { return listed(changes.textures, id); };
     if (texture_editor == nullptr || texture_editor->mode != 1 || texture_editor->current_id.empty()) return;
     const std::string id = texture_editor->current_id;
     const auto it = std::find_if(now.begin(), now.end(), [&](const texture_asset& t) { return t.id == id; });

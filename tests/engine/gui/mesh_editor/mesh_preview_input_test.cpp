@@ -1,5 +1,7 @@
 #include <cmath>
+#include <functional>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "gui/gui_manager.h"
@@ -223,6 +225,56 @@ TEST(MeshPreviewInput, TransformDragsCommitTheirValues) {
         EXPECT_FALSE(r.p.transform_active);
         EXPECT_NE(r.p.display_mesh.vertices[12].position, r.mesh.vertices[12].position);
         EXPECT_EQ(r.p.display_mesh.vertices[0].position, r.mesh.vertices[0].position);
+    }
+}
+
+// The preview run by a GUI manager, as the modeler runs it: a frame's events act one by one, in order.
+struct managed_preview : gui::gui_control {
+    preview& p;
+    explicit managed_preview(preview& shown) : p(shown) { set_size(shown.w, shown.h); }
+    void update_and_draw(const gui::frame_context& ctx) override { p.update_and_draw(ctx); }
+};
+
+// A transform dragged within one frame (a slow frame reads the press, the moves and the release together)
+// commits the value of where it was released, as one event a frame.
+TEST(MeshPreviewInput, ATransformDraggedWithinOneFrameCommitsWhereItWasReleased) {
+    struct drag_case {
+        tool t;
+        float x, y, dx, dy;
+        core::vec3 expected;
+    };
+    const drag_case cases[] = {
+        {tool::rotate, 40.0f, 40.0f, 90.0f, 37.0f, {0.0f, 45.0f, 0.0f}},
+        {tool::move, 40.0f, 140.0f, 19.6f, -39.2f, {1.0f, 2.0f, 0.0f}},
+        {tool::scale, 40.0f, 140.0f, 30.0f, -20.0f, {std::exp(0.5f), std::exp(0.5f), std::exp(0.5f)}},
+    };
+    for (const drag_case& c : cases) {
+        for (const bool one_frame : {false, true}) {
+            SCOPED_TRACE(fmt::format("tool {} {}", static_cast<int>(c.t),
+                                     one_frame ? "within one frame" : "one event a frame"));
+            rig r;
+            gui::gui_manager manager;
+            manager.add<managed_preview>(r.p);
+            r.p.set_element_ids({}, {}, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51}, {});
+            r.p.selection = {{kind::face, 47, 7}, {kind::face, 43, 3}};
+            r.p.set_transform_tool(c.t);
+            r.ui.move(c.x, c.y);
+            r.ui.frame(manager);
+            const auto event = [&](const std::function<void()>& act) {
+                act();
+                if (!one_frame) r.ui.frame(manager);
+            };
+            event([&] { r.ui.press(c.x, c.y); });
+            event([&] { r.ui.move(c.x + c.dx / 2.0f, c.y + c.dy / 2.0f); });
+            event([&] { r.ui.move(c.x + c.dx, c.y + c.dy); });
+            event([&] { r.ui.release(c.x + c.dx, c.y + c.dy); });
+            if (one_frame) r.ui.frame(manager);
+            ASSERT_EQ(r.commits.size(), 1u);
+            EXPECT_NEAR(r.commits[0].value.x, c.expected.x, 1e-4f);
+            EXPECT_NEAR(r.commits[0].value.y, c.expected.y, 1e-4f);
+            EXPECT_NEAR(r.commits[0].value.z, c.expected.z, 1e-4f);
+            EXPECT_FALSE(r.p.transform_active);
+        }
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -347,6 +350,70 @@ TEST(timeline_keys, a_held_shortcut_acts_once_at_any_frame_rate) {
         r.ui.let_go(0);
         r.ui.frame(manager);
         EXPECT_EQ(r.take_log(), strings{"add s1/cam 0.000"});
+    }
+}
+
+// A drag read by one frame acts at each of its events, as one event a frame: a key, a range edge, a scene and a
+// row dropped over other rows, and the splitter end where the release found them; the playhead follows the
+// last move.
+TEST(timeline_pointer, drags_read_by_one_frame_end_where_they_were_released) {
+    struct drag_case {
+        const char* what;
+        float x, y;  // the press
+        std::vector<std::pair<float, float>> moves;
+    };
+    const auto at = [](float seconds) { return 240.0f + seconds * 80.0f; };
+    // The small rows with a second camera "cam2" on line 4: the first scene's range on line 8, scene "Two" on
+    // line 9, the audio row on line 13.
+    const std::vector<drag_case> cases = {
+        {"a key dragged on", at(1.0f), rig::line_y(3), {{at(1.5f), rig::line_y(3)}, {at(2.25f), rig::line_y(3)}}},
+        {"a range's start edge", at(2.0f), rig::line_y(8), {{at(3.0f), rig::line_y(8)}, {at(4.3f), rig::line_y(8)}}},
+        {"a scene over rows that are no target, then onto the top",
+         100.0f, rig::line_y(9), {{100.0f, rig::line_y(13)}, {100.0f, rig::line_y(0)}}},
+        {"a row over its neighbour", 100.0f, rig::line_y(3), {{100.0f, rig::line_y(6)}, {100.0f, rig::line_y(4)}}},
+        {"the splitter", 4.0f + 160.0f + 5.0f, 100.0f, {{300.0f, 100.0f}, {250.0f, 100.0f}}},
+    };
+    for (const drag_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string one_a_frame;
+        for (const int pace : {0, 1, 2}) {
+            SCOPED_TRACE(pace == 0   ? "one event a frame"
+                         : pace == 1 ? "within one frame"
+                                     : "moves and release a frame after the press");
+            rig r;
+            std::vector<eg::timeline_entry> rows = timeline_test::small_rows();
+            rows.push_back(eg::timeline_entry("s1", "One", "cam2", "Cam 2", 1, "Scenes"));
+            r.t.set_entries(rows);
+            r.t.name_column_width = 160.0f;
+            r.t.value_column_width = 70.0f;
+            velmar::gamedev::gui::gui_manager manager;
+            manager.add<managed_timeline>(r.t);
+            r.ui.move(300.0f, 300.0f);
+            r.ui.frame(manager);
+            r.take_log();
+            const auto next_event = [&](bool frame_ends) {
+                if (frame_ends) r.ui.frame(manager);
+            };
+            r.ui.move(c.x, c.y);
+            r.ui.press(c.x, c.y);
+            next_event(pace != 1);
+            for (const auto& [mx, my] : c.moves) {
+                r.ui.move(mx, my);
+                next_event(pace == 0);
+            }
+            r.ui.release(c.moves.back().first, c.moves.back().second);
+            r.ui.frame(manager);
+            strings log = r.take_log();
+            // The playhead follows each move a frame shows: only where it ends is compared.
+            std::erase_if(log, [](const std::string& line) { return line.rfind("scrub", 0) == 0; });
+            const std::string outcome = fmt::format("{} | playhead {} columns {} {} | drags {}{}{}{}",
+                                                    fmt::join(log, ", "), r.t.current_time, r.t.name_column_width,
+                                                    r.t.value_column_width,
+                                                    r.t.key_dragging, r.t.range_dragging, r.t.scene_dragging,
+                                                    r.t.track_dragging);
+            if (pace == 0) one_a_frame = outcome;
+            else EXPECT_EQ(outcome, one_a_frame);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The modeler's edits as the workspace settles them: leaving an object while its build runs, an edit whose
 // build failed, an undo or redo with an edit pending, and a project replaced under an open object.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,8 @@
 #include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_slider.h"
+#include "gui/gui_test_util.h"
 #include "gui/gui_tree_view.h"
 #include "platform/font.h"
 #include "workspace_rig.h"
@@ -205,6 +208,52 @@ TEST(ModelerSettling, UndoAndRedoSettleAPendingEditFirst) {
     r.modeler().show_list();
     EXPECT_EQ(r.mesh().name, "Second");
     EXPECT_TRUE(r.history().redo.empty());
+}
+
+// A bend's strength dragged on its slider, the press, two moves and the release read by one frame (as the
+// modeler's slow view reads them), stores where it was released, as one event a frame does, in one step.
+TEST(ModelerSettling, AnOperatorSliderDraggedWithinOneFrameStoresWhereItWasReleased) {
+    engine::project bent = cube_project();
+    engine::mesh_recipe_operator bend;
+    bend.id = "op_1";
+    bend.type = "bend";
+    bend.params = {{"direction_y", 1.0f}, {"strength", 10.0f}};
+    bent.resources.object_assets[0].recipe.operators = {bend};
+    std::vector<float> stored;
+    for (const bool one_frame : {false, true}) {
+        SCOPED_TRACE(one_frame ? "within one frame" : "one event a frame");
+        settling_rig r(fmt::format("modeler-slider-drag-{}", one_frame), bent);
+        gui_test::ui_driver ui{1920, 1080};
+        r.open();
+        r.modeler().recipe_tree.on_node_selected("mesh/operators/0");
+        r.answer_newest(true);
+        ui.frame(*r.w->manager);
+        velmar::gamedev::gui::gui_panel& window = *r.modeler().window;
+        velmar::gamedev::gui::gui_slider& strength = *r.modeler().operator_panel.row_sliders[6];
+        ASSERT_TRUE(strength.visible);
+        const velmar::gamedev::gui::gui_slider::layout track = strength.geometry();
+        const float x = window.x + track.track_left + 0.5f * (track.track_right - track.track_left);
+        const float y = window.y + strength.y + strength.h / 2.0f;
+        ASSERT_TRUE(window.child_shown_at(&strength, x, y));
+        const auto event = [&](const std::function<void()>& act) {
+            act();
+            if (!one_frame) ui.frame(*r.w->manager);
+        };
+        event([&] { ui.move(x, y); });
+        event([&] { ui.press(x, y); });
+        event([&] { ui.move(x + 15.0f, y); });
+        event([&] { ui.move(x + 30.0f, y); });
+        event([&] { ui.release(x + 30.0f, y); });
+        if (one_frame) ui.frame(*r.w->manager);
+        r.answer_newest(true);
+        r.modeler().show_list();
+        ASSERT_EQ(r.history().undo.size(), 1u) << "the drag is one step";
+        const float at = engine::parameter_float(r.mesh().recipe.operators.at(0).params, "strength", 0.0f);
+        EXPECT_EQ(at, strength.value) << "the value the release left on the slider";
+        EXPECT_GT(at, 10.0f);
+        stored.push_back(at);
+    }
+    EXPECT_EQ(stored[0], stored[1]);
 }
 
 // Panels committed with nothing typed write nothing and add no step: a primitive's template stays a template,

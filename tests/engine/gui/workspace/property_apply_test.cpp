@@ -856,6 +856,25 @@ TEST(property_apply, texture_apply_queues_a_rebuild_and_opens_the_texture_editor
     EXPECT_EQ(a.editor.status, "Applied");
 }
 
+// A texture renamed in the inspector alters nothing its pixels are built from: nothing is built again.
+TEST(property_apply, a_texture_renamed_in_the_inspector_builds_nothing) {
+    inspector_rig a("ws-apply-texture-rename");
+    engine::texture_build_queue& builds = a.app().texture_builds();
+    builds.queue(1, a.project().resources.textures[1], a.app().project_path(), false);
+    builds.wait_idle();
+    builds.apply_results();
+    const std::uint64_t built = a.runtime().resource_manager.find_texture_with_revision("tex_b").revision;
+    ASSERT_NE(built, 0u);
+    a.open(0, 0, 1);
+    a.d->name_row.field->set_text("Renamed");
+    a.d->commit();
+    EXPECT_EQ(a.project().resources.textures[1].name, "Renamed");
+    EXPECT_FALSE(builds.busy()) << "a rename queues no build";
+    builds.wait_idle();
+    builds.apply_results();
+    EXPECT_EQ(a.runtime().resource_manager.find_texture_with_revision("tex_b").revision, built);
+}
+
 TEST(property_apply, texture_apply_without_a_texture_editor_still_queues) {
     apply_rig a("ws-apply-texture-headless");
     values v = bound(a.project(), 0, 0, 0);

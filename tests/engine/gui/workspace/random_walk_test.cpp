@@ -7,10 +7,11 @@
 // a keyframe window gives back the project and history as its typing found them; a new history step leaves
 // nothing to redo that was there before it; keys (and, in a keyframe window and the scene manager, clicks on
 // boxes among them) typed one event a frame, all within one frame and all within one slow frame (read long after
-// the acts' own times) leave the same texts, focus and project; after a modeler step the preview's meshes of
-// what it changed, and of every mesh built from that, are the meshes the project builds; a rebuild of a project
-// that validates never leaves the preview without its scene; the quit question speaks of unsaved changes
-// exactly while there are some, and stays to be answered when a message from the background arrives under it.
+// the acts' own times) leave the same texts, focus and project, and so does an inspector slider dragged (pressed,
+// moved and released) at those paces, in at most one step; after a modeler step the preview's meshes of what it
+// changed, and of every mesh built from that, are the meshes the project builds; a rebuild of a project that
+// validates never leaves the preview without its scene; the quit question speaks of unsaved changes exactly while
+// there are some, and stays to be answered when a message from the background arrives under it.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
@@ -38,6 +39,7 @@
 
 #include "core/typed_number.h"
 #include "engine/app/zudadedudo_app.h"
+#include "engine/assets/texture_build_queue.h"
 #include "engine/gui/dialogs/project_settings_dialog.h"
 #include "engine/gui/dialogs/resource_cleanup_dialog.h"
 #include "engine/gui/dialogs/scene_manager_dialog.h"
@@ -495,6 +497,7 @@ struct walker {
         expect_unchanged_by([&] { d.commit(); });
         if (!failed && chance(0.3)) slider_entry(d);
         if (!failed && chance(0.15)) slider_entry_at_two_paces(d);
+        if (!failed && chance(0.15)) slider_drag_at_two_paces(d);
         if (failed || !chance(0.6)) return;
         // Something typed: the name or a row, with good and out-of-range numbers.
         std::vector<tk::gui_input_box*> fields;
@@ -896,14 +899,28 @@ struct walker {
         }
     }
 
-    // The texture editor's commit: nothing typed, then a size typed, or a preset of the texture loaded back.
+    // The texture editor's commit: nothing typed, a rename, then a size typed, or a preset of the texture loaded
+    // back. Neither of the first two alters what the texture's pixels are built from: a texture built, and not
+    // building, is not built again.
     void texture_editor() {
         const engine::project& p = r.project();
         if (p.resources.textures.empty() || r.texture_editor == nullptr) return;
         const std::size_t i = pick(p.resources.textures.size());
         op = fmt::format("texture editor on texture {}", i);
         r.texture_editor->open_texture(i, p.resources.textures[i], nullptr);
+        engine::texture_build_queue& builds = r.app().texture_builds();
+        const bool settled = !builds.pending(i) && !builds.failed(i) &&
+                             r.runtime().resource_manager.find_texture(p.resources.textures[i].id) != nullptr;
         expect_unchanged_by([&] { r.w->apply_texture_editor_values(r.texture_editor->collect_values(true)); });
+        if (!failed && chance(0.3)) {
+            eg::TextureEditor::values renamed = r.texture_editor->collect_values(true);
+            renamed.name = fmt::format("Walk {}", step);
+            op += ", renamed";
+            r.w->apply_texture_editor_values(renamed);
+            answer_any_question();
+        }
+        if (!failed && settled && builds.pending(i))
+            fail("a texture's commit that changed no input of its pixels queued a build");
         if (!failed && chance(0.3)) return texture_preset_back();
         if (failed || !chance(0.6)) return;
         eg::TextureEditor::values v = r.texture_editor->collect_values(true);
@@ -1199,6 +1216,94 @@ struct walker {
                                boxes_shown({&slider->value_box}));
         };
         keys_at_two_paces(typed_strokes(), open, shown, [&] { d.commit(); });
+        d.open(r.project(), t);
+    }
+    // A row's slider dragged as the user drags it: pressed on its track, moved (now and then past the track's
+    // ends) and released, one event a frame, then from the same start all within one frame, and all within one
+    // slow frame (the events 5 ms apart, read 20 s after them): the slider, its field, the project and the
+    // history come out the same each time, the release stored as one step, nothing left dragging.
+    void slider_drag_at_two_paces(eg::property_editor_dialog& d) {
+        const target_ref t = d.target;
+        const std::size_t which = pick(16);
+        // Where on the track, as its fraction: the press, then one to three moves.
+        std::vector<float> stops{static_cast<float>(between(0.0, 1.0))};
+        for (std::size_t i = 0, n = 1 + pick(3); i < n; ++i) stops.push_back(static_cast<float>(between(-0.1, 1.1)));
+        op += fmt::format(", a slider dragged through {:.3f}", fmt::join(stops, " "));
+        const engine::project start = r.project();
+        const std::size_t scene = r.app().current_scene();
+        engine::edit_history kept = std::move(r.history());
+        struct drag_outcome {
+            std::string shown;
+            editing_state state;
+        };
+        std::optional<drag_outcome> apart;
+        for (const int pace : {0, 1, 2}) {
+            r.project() = start;
+            r.history().clear();
+            r.app().set_current_scene(scene);
+            d.open(r.project(), t);
+            r.manager.bring_to_front(&d);
+            r.frame();
+            std::vector<std::size_t> rows;
+            for (std::size_t i = 0; i < d.slots.size(); ++i) {
+                const tk::gui_slider* s = d.slots[i].slider;
+                if (s != nullptr && s->visible && s->y + s->h <= d.content->h) rows.push_back(i);
+            }
+            if (rows.empty() || d.content->scroll_y != 0.0f) break;
+            const std::size_t row = rows[which % rows.size()];
+            tk::gui_slider& slider = *d.slots[row].slider;
+            const tk::gui_slider::layout g = slider.geometry();
+            const float left = d.panel.x + d.content->x + g.track_left, width = g.track_right - g.track_left;
+            const float y = d.panel.y + d.content->y + g.centre_y;
+            std::vector<float> xs;
+            for (const float f : stops) xs.push_back(left + f * width);
+            // The drag stays within the window: a pointer outside it reaches none of its controls.
+            if (!d.content->child_shown_at(&slider, xs[0], y) ||
+                std::any_of(xs.begin(), xs.end(), [&](float x) { return !d.panel.contains(x, y); }))
+                break;
+            if (pace == 0) op += " on " + tk::gui_slider::format_value(slider.value);
+            for (std::size_t i = 0; i <= xs.size(); ++i) {
+                if (pace == 2) r.ui.clock += 0.005;
+                if (i == 0) {
+                    r.ui.move(xs[0], y);
+                    r.ui.press(xs[0], y);
+                } else if (i < xs.size()) {
+                    r.ui.move(xs[i], y);
+                } else {
+                    r.ui.release(xs.back(), y);
+                }
+                if (pace == 0) r.frame();
+            }
+            if (pace == 2) r.ui.busy = 20.0;
+            if (pace > 0) r.frame();
+            r.ui.busy = 0.0;
+            r.frame();
+            if (slider.dragging) {
+                fail("the slider is still dragged after its release");
+                break;
+            }
+            const drag_outcome now{fmt::format("{} {}", slider.value, boxes_shown({d.slots[row].field})),
+                                   editing_now()};
+            if (r.history().undo.size() > 1) {
+                fail(fmt::format("the drag made {} steps", r.history().undo.size()));
+                break;
+            }
+            if (pace == 0) {
+                apart = now;
+                continue;
+            }
+            const std::string within = pace == 2 ? "within one slow frame" : "within one frame";
+            if (now.shown != apart->shown) {
+                fail(fmt::format("dragged {} the slider shows {}, one event a frame {}", within, now.shown,
+                                 apart->shown));
+                break;
+            }
+            expect_state(apart->state, now.state, ("dragged " + within + ", against one event a frame").c_str());
+            if (failed) break;
+        }
+        r.project() = start;
+        r.app().set_current_scene(scene);
+        r.history() = std::move(kept);
         d.open(r.project(), t);
     }
     // The scene manager opened, one of its boxes focused, keys typed at two paces, then Apply.

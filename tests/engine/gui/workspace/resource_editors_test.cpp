@@ -825,6 +825,55 @@ TEST(ResourceEditors, UndoAndRedoRebuildTheTexturesTheyChangeAndTheOpenEditorSho
     EXPECT_EQ(r.texture().source.name_field->text, "Finer");
 }
 
+// An edit costs what it touches: a rename alters nothing the pixels are built from and builds nothing (the
+// preview never shows "Queued"), nor does its undo or redo; a value commit builds once, and a rename while that
+// build is still to land queues no second one.
+TEST(ResourceEditors, ATextureIsBuiltAgainOnlyWhenWhatItsPixelsAreBuiltFromChanged) {
+    editors_rig r("editors-texture-rename");
+    r.w->real_open = true;
+    r.w->open_texture_editor(1);
+    engine::playback::runtime_context& ctx = r.fixture.runtime();
+    const auto settle = [&] {
+        r.app().texture_builds().wait_idle();
+        return r.logged([&] { r.app().process_deferred_updates(); });
+    };
+    const auto stored_revision = [&] { return ctx.resource_manager.find_texture_with_revision("tex_b").revision; };
+    settle();
+    const std::uint64_t built = stored_revision();
+    ASSERT_NE(built, 0u);
+    const int rebuilds = ctx.rebuild_revision;
+
+    eg::TextureEditor::values v = r.texture().collect_values(true);
+    v.name = "Renamed";
+    r.texture().on_apply(v);
+    EXPECT_EQ(r.app().history().undo.size(), 1u);
+    EXPECT_EQ(r.project().resources.textures[1].name, "Renamed");
+    EXPECT_FALSE(r.app().texture_builds().busy()) << "a rename queues no build";
+    EXPECT_EQ(r.texture().status, "Applied");
+    ASSERT_TRUE(r.w->undo());
+    EXPECT_EQ(r.texture().source.name_field->text, "Second") << "the editor shows the record the undo gave back";
+    ASSERT_TRUE(r.w->redo());
+    EXPECT_EQ(r.texture().source.name_field->text, "Renamed");
+    settle();
+    EXPECT_EQ(stored_revision(), built) << "neither the rename nor its undo and redo built the texture";
+    EXPECT_EQ(ctx.rebuild_revision, rebuilds) << "nor rebuilt the runtime";
+
+    // A value, then a rename while its build is still to land: one build, the value's.
+    v = r.texture().collect_values(true);
+    v.params = {{"grid_cells", std::int32_t{4}}};
+    r.texture().on_apply(v);
+    EXPECT_EQ(r.texture().status, "Queued");
+    v = r.texture().collect_values(true);
+    v.name = "Renamed again";
+    r.texture().on_apply(v);
+    EXPECT_EQ(r.texture().status, "Queued") << "the value's build is still to land";
+    const std::string log = settle();
+    EXPECT_NE(log.find("async build applied index=1 id=tex_b revision=2"), std::string::npos) << log;
+    EXPECT_EQ(stored_revision(), built + 1);
+    EXPECT_EQ(r.texture().status, "Applied");
+    EXPECT_EQ(r.project().resources.textures[1].name, "Renamed again");
+}
+
 TEST(ResourceEditors, AnOpenedTextureIsBuiltInTheBackgroundAndItsResultReachesTheEditorShared) {
     editors_rig r("editors-texture-build");
     r.w->real_open = true;
