@@ -41,6 +41,7 @@
 #include "engine/app/workspace_mode.h"
 #include "engine/gui/asset_editors/audio_editor.h"
 #include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/explorer/object_explorer.h"
 #include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/timeline/timeline_visible_rows.h"
@@ -446,12 +447,18 @@ BENCHMARK(idle_frames_per_mode)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The sample's project file as text.
+// The sample's project file as text, its pictures and sounds named by their whole paths (a copy saved elsewhere
+// finds them).
 std::string sample_text() {
-    std::ifstream in(fs::path(TINDREL_SOURCE_DIR) / "Resources/projects/sample_demo.qdy.txt");
+    const fs::path folder = fs::path(TINDREL_SOURCE_DIR) / "Resources/projects";
+    std::ifstream in(folder / "sample_demo.qdy.txt");
     std::stringstream text;
     text << in.rdbuf();
-    return text.str();
+    std::string s = text.str();
+    for (const std::string relative : {"\"textures/", "\"audio/"})
+        for (std::size_t at = s.find(relative); at != std::string::npos; at = s.find(relative, at + relative.size()))
+            s.replace(at, 1, "\"" + folder.string() + "/");
+    return s;
 }
 
 // The sample with its Bent Ring at 1024 x 1024 segments, written beside the scratch home.
@@ -490,8 +497,10 @@ void time_key_bursts(benchmark::State& state, looping_editor& l, bool digit_alon
     constexpr std::uint16_t digit_key = 18;
     std::vector<double> frames;
     clock_type::time_point frame_start{};
+    std::uint64_t revision = 0, edits = 0;
     l.before_frame = [&] {
         if (ready) ready();
+        revision = l.e.app->history().revision;
         const double now = std::chrono::duration<double>(clock_type::now().time_since_epoch()).count();
         const bool end_first = !(digit_alone && keys == 1);
         for (int i = 0; i < keys; ++i) {
@@ -513,6 +522,7 @@ void time_key_bursts(benchmark::State& state, looping_editor& l, bool digit_alon
     };
     l.after_frame = [&] {
         frames.push_back(ms_between(frame_start, clock_type::now()));
+        edits += l.e.app->history().revision - revision;
         for (const std::uint16_t code : {runtime::key_code::end, digit_key}) runtime::key_up(runtime::keyboard, code, 0);
     };
     l.keep_running = [&] { return state.KeepRunning(); };
@@ -523,6 +533,8 @@ void time_key_bursts(benchmark::State& state, looping_editor& l, bool digit_alon
     double sum = 0.0;
     for (double ms : frames) sum += ms;
     state.counters["frame_ms"] = frames.empty() ? 0.0 : sum / static_cast<double>(frames.size());
+    // The project's new states a frame: the edits its keys made.
+    state.counters["edits"] = frames.empty() ? 0.0 : static_cast<double>(edits) / static_cast<double>(frames.size());
 }
 
 // The sample with its dense ring loaded; false (the benchmark skipped) without a Bent Ring.
@@ -575,12 +587,19 @@ std::function<void()> key_window_again(looping_editor& l, int kind, const std::s
 // take the typing, or nothing.
 void bursts_on(benchmark::State& state, looping_editor& l, const std::function<void()>& again,
                const std::function<const char*()>& not_ready) {
+    if (!rest(l)) {
+        state.SkipWithError("no window or presenter");
+        return;
+    }
     again();
     if (!rest(l)) {
         state.SkipWithError("no window or presenter");
         return;
     }
-    if (const char* why = not_ready()) {
+    const char* why = not_ready();
+    if (why == nullptr && l.e.workspace->messages != nullptr && l.e.workspace->messages->is_open())
+        why = "a message is open";
+    if (why != nullptr) {
         state.SkipWithError(why);
         return;
     }
