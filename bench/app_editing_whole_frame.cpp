@@ -759,7 +759,8 @@ void composer_position_entry_burst(benchmark::State& state) {
     }
     looping_editor l;
     std::string s = sample_text();
-    const std::string theme = "\"audio/sample_theme.wav\"";
+    const std::string theme =
+        "\"" + (fs::path(TINDREL_SOURCE_DIR) / "Resources/projects/audio/sample_theme.wav").string() + "\"";
     for (std::size_t at = s.find(theme); at != std::string::npos; at = s.find(theme, at))
         s.replace(at, theme.size(), "\"" + sound.file.string() + "\"");
     const fs::path file = l.e.home.path / "long_sound.qdy.txt";
