@@ -10,9 +10,12 @@
 // draw it are counted apart), with the loop waiting for input and (sleeps=0) drawing and rendering the
 // preview every pass as it did before it could wait; and the work of idle frames in each mode.
 //
-// And a burst of keys on a slow view: the sample's Bent Ring at 1024 x 1024 segments (2,097,152 triangles) open
-// in the modeler, End and 38 digits typed 5 ms apart and read by one frame, against one key a frame.
+// And a burst of keys on a slow view, End and 38 digits typed 5 ms apart and read by one frame, against one key a
+// frame: the sample's Bent Ring at 1024 x 1024 segments (2,097,152 triangles) open in the modeler; the same in
+// Layout with a camera key window typed in; key windows on a track of 100,001 keys and among 200 object tracks;
+// a texture editor showing an 8192 x 8192 picture and the Composer on a 30-minute MP3, a slider's entry typed in.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <time.h>
 
@@ -25,16 +28,31 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <optional>
+
 #include "app_editing_bench.h"
+#include "baked_track.h"
 #include "core/hardware_threads.h"
 #include "core/mouse_state.h"
+#include "core/owned_pixels.h"
 #include "engine/app/workspace_mode.h"
+#include "engine/gui/asset_editors/audio_editor.h"
+#include "engine/gui/asset_editors/texture_editor.h"
+#include "engine/gui/dialogs/message_dialog.h"
 #include "engine/gui/explorer/object_explorer.h"
+#include "engine/gui/timeline/keyframe_editor_base.h"
 #include "engine/gui/timeline/timeline_visible_rows.h"
 #include "engine/playback/playback_transport.h"
+#include "engine/project/record_ids.h"
+#include "gui/gui_input_box.h"
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
+#include "gui/gui_slider.h"
 #include "gui/gui_tree_view.h"
+#include "platform/audio_encoding.h"
 #include "platform/input_events.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
@@ -429,12 +447,23 @@ BENCHMARK(idle_frames_per_mode)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The sample with its Bent Ring at 1024 x 1024 segments, written beside the scratch home.
-fs::path sample_with_a_dense_ring(const fs::path& folder) {
-    std::ifstream in(fs::path(TINDREL_SOURCE_DIR) / "Resources/projects/sample_demo.qdy.txt");
+// The sample's project file as text, its pictures and sounds named by their whole paths (a copy saved elsewhere
+// finds them).
+std::string sample_text() {
+    const fs::path folder = fs::path(TINDREL_SOURCE_DIR) / "Resources/projects";
+    std::ifstream in(folder / "sample_demo.qdy.txt");
     std::stringstream text;
     text << in.rdbuf();
     std::string s = text.str();
+    for (const std::string relative : {"\"textures/", "\"audio/"})
+        for (std::size_t at = s.find(relative); at != std::string::npos; at = s.find(relative, at + relative.size()))
+            s.replace(at, 1, "\"" + folder.string() + "/");
+    return s;
+}
+
+// The sample with its Bent Ring at 1024 x 1024 segments, written beside the scratch home.
+fs::path sample_with_a_dense_ring(const fs::path& folder) {
+    std::string s = sample_text();
     const std::size_t ring = s.find("name \"Bent Ring\"");
     for (const char* param : {"param \"major_segments\" int ", "param \"minor_segments\" int "}) {
         const std::size_t at = s.find(param, ring);
@@ -447,48 +476,44 @@ fs::path sample_with_a_dense_ring(const fs::path& folder) {
     return file;
 }
 
-// A burst on the slow view: the Bent Ring at 1024 x 1024 segments open in the modeler, and each iteration one
-// frame through the window loop that reads `keys` key-downs (End, then digits with their text) stamped 5 ms
-// apart, as a typist on that view leaves them: a GUI pass for each. `frame_ms` is the frame's mean time.
-void modeler_key_burst(benchmark::State& state) {
-    const int keys = static_cast<int>(state.range(0));
-    looping_editor l;
-    const fs::path file = sample_with_a_dense_ring(l.e.home.path);
-    if (file.empty()) {
-        state.SkipWithError("the sample has no Bent Ring");
-        return;
-    }
-    l.e.load(file);
-    const project& p = l.e.app->project();
-    std::uint64_t ring = p.resources.object_assets.size();
-    for (std::size_t i = 0; i < p.resources.object_assets.size(); ++i)
-        if (p.resources.object_assets[i].name == "Bent Ring") ring = i;
-    engine::gui::editor_workspace& w = *l.e.workspace;
-    w.open_mesh_editor(ring, true);
+// Frames until the editor would wait for input (background builds done), at most 10 minutes; false without a
+// window or presenter.
+bool rest(looping_editor& l) {
     const clock_type::time_point start = clock_type::now();
     l.keep_running = [&] {
         return l.e.app->idle_wait_seconds() <= 0.0 && clock_type::now() < start + std::chrono::seconds(600);
     };
-    if (l.run(false) != 0 || w.mesh_editor == nullptr) {
-        state.SkipWithError("no window, presenter or modeler");
-        return;
-    }
-    state.counters["triangles"] = static_cast<double>(w.mesh_editor->preview_panel.triangle_count);
-    // The digits go down on one key (the platform's "1"), the pointer away from the views.
+    return l.run(false) == 0;
+}
+
+// Each iteration one frame through the window loop that reads `keys` key-downs stamped 5 ms apart, as a typist
+// on a slow view leaves them, a GUI pass for each: End, then digits with their text; with `digit_alone` one key
+// is a digit. `ready` puts the view back as it began before each frame (not timed). `frame_ms` is the frame's
+// mean time.
+void time_key_bursts(benchmark::State& state, looping_editor& l, bool digit_alone,
+                     const std::function<void()>& ready) {
+    const int keys = static_cast<int>(state.range(0));
+    // The digits go down on one key (the platform's "1").
     constexpr std::uint16_t digit_key = 18;
     std::vector<double> frames;
     clock_type::time_point frame_start{};
+    std::uint64_t revision = 0, edits = 0;
     l.before_frame = [&] {
+        if (ready) ready();
+        revision = l.e.app->history().revision;
         const double now = std::chrono::duration<double>(clock_type::now().time_since_epoch()).count();
+        const bool end_first = !(digit_alone && keys == 1);
         for (int i = 0; i < keys; ++i) {
+            const bool end = i == 0 && end_first;
             runtime::input_event e;
             e.type = runtime::input_event::kind::key_down;
             e.time = now - 0.005 * static_cast<double>(keys - i);
-            e.code = i == 0 ? runtime::key_code::end : digit_key;
+            e.code = end ? runtime::key_code::end : digit_key;
             runtime::record_input_event(runtime::frame_events, core::mouse, e);
             runtime::key_down(runtime::keyboard, e.code, 0, false, e.time);
-            if (i == 0) continue;
-            const std::string digit(1, static_cast<char>('0' + i % 10));
+            if (end) continue;
+            // "1234567890..." after the End.
+            const std::string digit(1, static_cast<char>('0' + (end_first ? i : i + 1) % 10));
             e.type = runtime::input_event::kind::text;
             runtime::record_input_event(runtime::frame_events, core::mouse, e, digit);
             runtime::append_typed_text(runtime::keyboard, digit);
@@ -497,6 +522,7 @@ void modeler_key_burst(benchmark::State& state) {
     };
     l.after_frame = [&] {
         frames.push_back(ms_between(frame_start, clock_type::now()));
+        edits += l.e.app->history().revision - revision;
         for (const std::uint16_t code : {runtime::key_code::end, digit_key}) runtime::key_up(runtime::keyboard, code, 0);
     };
     l.keep_running = [&] { return state.KeepRunning(); };
@@ -507,7 +533,249 @@ void modeler_key_burst(benchmark::State& state) {
     double sum = 0.0;
     for (double ms : frames) sum += ms;
     state.counters["frame_ms"] = frames.empty() ? 0.0 : sum / static_cast<double>(frames.size());
+    // The project's new states a frame: the edits its keys made.
+    state.counters["edits"] = frames.empty() ? 0.0 : static_cast<double>(edits) / static_cast<double>(frames.size());
+}
+
+// The sample with its dense ring loaded; false (the benchmark skipped) without a Bent Ring.
+bool load_dense_ring(benchmark::State& state, looping_editor& l) {
+    const fs::path file = sample_with_a_dense_ring(l.e.home.path);
+    if (file.empty()) {
+        state.SkipWithError("the sample has no Bent Ring");
+        return false;
+    }
+    l.e.load(file);
+    return true;
+}
+
+// A burst on the slow view: the Bent Ring at 1024 x 1024 segments open in the modeler, End and digits that no
+// box takes (the pointer away from the views), each still a pass of its own.
+void modeler_key_burst(benchmark::State& state) {
+    looping_editor l;
+    if (!load_dense_ring(state, l)) return;
+    const project& p = l.e.app->project();
+    std::uint64_t ring = p.resources.object_assets.size();
+    for (std::size_t i = 0; i < p.resources.object_assets.size(); ++i)
+        if (p.resources.object_assets[i].name == "Bent Ring") ring = i;
+    engine::gui::editor_workspace& w = *l.e.workspace;
+    w.open_mesh_editor(ring, true);
+    if (!rest(l) || w.mesh_editor == nullptr) {
+        state.SkipWithError("no window, presenter or modeler");
+        return;
+    }
+    state.counters["triangles"] = static_cast<double>(w.mesh_editor->preview_panel.triangle_count);
+    time_key_bursts(state, l, false, {});
 }
 BENCHMARK(modeler_key_burst)->Arg(1)->Arg(39)->ArgNames({"keys"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A key window typed in: before each frame the project and history as they were at the start (the key as
+// stored, no step), the window opened on the key again and `box` of it focused, its text as stored.
+std::function<void()> key_window_again(looping_editor& l, int kind, const std::string& scene_id, std::size_t track,
+                                       std::size_t key,
+                                       toolkit::gui_input_box* (*box)(eg::KeyframeEditorBase&)) {
+    return [&l, kind, scene_id, track, key, box, kept = l.e.app->project()] {
+        l.e.app->project() = kept;
+        l.e.app->history().clear();
+        eg::editor_workspace& w = *l.e.workspace;
+        if (kind == 0) w.open_camera_keyframe_editor(scene_id, track, key);
+        else w.open_object_keyframe_editor(scene_id, track, key);
+        if (w.active_keyframe_editor != nullptr) box(*w.active_keyframe_editor)->gain_focus();
+    };
+}
+
+// The view put as it begins and rested, then the bursts timed from there; `not_ready` says why the view does not
+// take the typing, or nothing.
+void bursts_on(benchmark::State& state, looping_editor& l, const std::function<void()>& again,
+               const std::function<const char*()>& not_ready) {
+    if (!rest(l)) {
+        state.SkipWithError("no window or presenter");
+        return;
+    }
+    again();
+    if (!rest(l)) {
+        state.SkipWithError("no window or presenter");
+        return;
+    }
+    const char* why = not_ready();
+    if (why == nullptr && l.e.workspace->messages != nullptr && l.e.workspace->messages->is_open())
+        why = "a message is open";
+    if (why != nullptr) {
+        state.SkipWithError(why);
+        return;
+    }
+    time_key_bursts(state, l, true, again);
+}
+
+// Why a key window does not take typing into its box, or null.
+std::function<const char*()> key_window_not_ready(looping_editor& l,
+                                                  toolkit::gui_input_box* (*box)(eg::KeyframeEditorBase&)) {
+    return [&l, box]() -> const char* {
+        eg::KeyframeEditorBase* k = l.e.workspace->active_keyframe_editor;
+        if (k == nullptr || k->panel() == nullptr || !k->panel()->visible || !box(*k)->focused)
+            return "the key window is not open on its box";
+        return nullptr;
+    };
+}
+
+toolkit::gui_input_box* target_y(eg::KeyframeEditorBase& k) { return k.vector_inputs[1][1]; }
+toolkit::gui_input_box* position_x(eg::KeyframeEditorBase& k) { return k.vector_inputs[0][0]; }
+
+// Layout with the Bent Ring at 1024 x 1024 segments (its linked twin built from it too): End and digits typed
+// into Target Y of the Orbit Camera's first key, each digit that changes the stored value an edit.
+void layout_key_window_burst(benchmark::State& state) {
+    looping_editor l;
+    if (!load_dense_ring(state, l)) return;
+    const project& p = l.e.app->project();
+    std::optional<std::pair<std::size_t, std::size_t>> orbit;
+    for (std::size_t s = 0; s < p.scenes.size() && !orbit; ++s)
+        for (std::size_t t = 0; t < p.scenes[s].camera_tracks.size(); ++t)
+            if (p.scenes[s].camera_tracks[t].name == "Orbit Camera") orbit.emplace(s, t);
+    if (!orbit) {
+        state.SkipWithError("the sample has no Orbit Camera");
+        return;
+    }
+    bursts_on(state, l,
+              key_window_again(l, 0, effective_scene_id(p.scenes[orbit->first].id, orbit->first), orbit->second, 0,
+                               target_y),
+              key_window_not_ready(l, target_y));
+}
+BENCHMARK(layout_key_window_burst)->Arg(1)->Arg(39)->ArgNames({"keys"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The sample with object tracks beside its own: `count` tracks of a copy of its first one (`keys` keys each, the
+// copy's own when 0). Where the first copy sits.
+std::pair<std::size_t, std::size_t> add_object_tracks(project& p, std::size_t count, std::size_t keys) {
+    bench_baked::place first{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const bench_baked::place at = bench_baked::add_baked_track(p, keys);
+        object_track& track = p.scenes[at.scene].object_tracks[at.track];
+        track.id = fmt::format("track_{}", i + 1);
+        track.name = fmt::format("Track {}", i + 1);
+        if (keys == 0) track.keyframes = p.scenes[at.scene].object_tracks.front().keyframes;
+        if (i == 0) first = at;
+    }
+    return {first.scene, first.track};
+}
+
+// A key window on a track beside the sample's own (`tracks` of them, `keys` keys each): End and digits typed
+// into Position X of the first such track's middle key.
+void key_window_burst_beside(benchmark::State& state, std::size_t tracks, std::size_t keys) {
+    looping_editor l;
+    project p = l.e.app->project();
+    const auto [scene, track] = add_object_tracks(p, tracks, keys);
+    const std::size_t key = p.scenes[scene].object_tracks[track].keyframes.size() / 2;
+    l.e.use(std::move(p));
+    l.e.app->request_runtime_sync(true);
+    bursts_on(state, l,
+              key_window_again(l, 2, effective_scene_id(l.e.app->project().scenes[scene].id, scene), track, key,
+                               position_x),
+              key_window_not_ready(l, position_x));
+}
+
+// A key window on a baked track of 100,001 keys beside the sample's.
+void long_track_key_window_burst(benchmark::State& state) { key_window_burst_beside(state, 1, 100001); }
+BENCHMARK(long_track_key_window_burst)->Arg(1)->Arg(39)->ArgNames({"keys"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The timeline with 200 object tracks beside the sample's, a key window on one of them.
+void many_tracks_key_window_burst(benchmark::State& state) { key_window_burst_beside(state, 200, 0); }
+BENCHMARK(many_tracks_key_window_burst)->Arg(1)->Arg(39)->ArgNames({"keys"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A slider's typed entry open, showing `text`, its box holding the keyboard, as a double click on the value
+// leaves it.
+void open_slider_entry(toolkit::gui_slider& s, const std::string& text) {
+    s.editing = true;
+    s.layout_value_box();
+    s.value_box.set_text(text);
+    s.value_box.gain_focus();
+}
+
+std::function<const char*()> slider_not_ready(const toolkit::gui_slider& s) {
+    return [&s]() -> const char* { return s.editing && s.value_box.focused ? nullptr : "the slider's entry is not open"; };
+}
+
+// Materials: the sample's Wood Floor open in the texture editor, showing an 8192 x 8192 picture (as an 8192 x
+// 8192 Wood Grain with post layers builds it; made here, not built), End and digits typed into the entry of its
+// first slider.
+void materials_slider_entry_burst(benchmark::State& state) {
+    looping_editor l;
+    eg::editor_workspace& w = *l.e.workspace;
+    w.open_texture_editor(0);
+    if (!rest(l) || w.texture_editor == nullptr) {
+        state.SkipWithError("no window, presenter or texture editor");
+        return;
+    }
+    eg::TextureEditor& t = *w.texture_editor;
+    auto big = std::make_shared<core::owned_pixels>(8192, 8192);
+    std::uint8_t* px = big->get()->pixels;
+    for (std::size_t i = 0; i < std::size_t{8192} * 8192; ++i, px += 4) {
+        px[0] = static_cast<std::uint8_t>(i * 7);
+        px[1] = static_cast<std::uint8_t>(i >> 13);
+        px[2] = 90;
+        px[3] = 255;
+    }
+    const std::shared_ptr<const core::pixel_data> image(big, big->get());
+    if (!t.show_build_result(t.current_id, image, "Built")) {
+        state.SkipWithError("the texture editor shows no texture");
+        return;
+    }
+    toolkit::gui_slider* slider = nullptr;
+    for (toolkit::gui_slider* s : t.parameters.sliders)
+        if (slider == nullptr && s != nullptr && s->visible) slider = s;
+    if (slider == nullptr) {
+        state.SkipWithError("the texture shows no slider");
+        return;
+    }
+    const std::string shown = toolkit::gui_slider::format_value(slider->value);
+    bursts_on(state, l, [slider, shown] { open_slider_entry(*slider, shown); }, slider_not_ready(*slider));
+}
+BENCHMARK(materials_slider_entry_burst)->Arg(1)->Arg(39)->ArgNames({"keys"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A 30-minute MP3 (a 440 Hz tone, mono, 44.1 kHz), made once a run in a folder of its own.
+struct long_sound {
+    fs::path folder = fs::temp_directory_path() / ("tindrel-bench-sound-" + std::to_string(::getpid()));
+    fs::path file;
+    long_sound() {
+        fs::create_directories(folder);
+        constexpr int rate = 44100;
+        std::vector<float> samples(static_cast<std::size_t>(rate) * 60 * 30);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.25f * std::sin(6.2831853f * 440.0f * static_cast<float>(i % rate) / rate);
+        const fs::path made = folder / "thirty_minutes.mp3";
+        if (runtime::encode_audio_file(samples.data(), samples.size(), rate, 1, made.string(), false, 192, nullptr))
+            file = made;
+    }
+    ~long_sound() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+// The Composer: the sample with its theme replaced by a 30-minute MP3, open in the audio editor, End and digits
+// typed into the Position slider's entry.
+void composer_position_entry_burst(benchmark::State& state) {
+    static const long_sound sound;
+    if (sound.file.empty()) {
+        state.SkipWithError("no MP3 could be made");
+        return;
+    }
+    looping_editor l;
+    std::string s = sample_text();
+    const std::string theme =
+        "\"" + (fs::path(TINDREL_SOURCE_DIR) / "Resources/projects/audio/sample_theme.wav").string() + "\"";
+    for (std::size_t at = s.find(theme); at != std::string::npos; at = s.find(theme, at))
+        s.replace(at, theme.size(), "\"" + sound.file.string() + "\"");
+    const fs::path file = l.e.home.path / "long_sound.qdy.txt";
+    std::ofstream(file) << s;
+    l.e.load(file);
+    eg::editor_workspace& w = *l.e.workspace;
+    w.open_audio_editor(0, true, true);
+    if (!rest(l) || w.audio_editor == nullptr || w.audio_editor->edit_space.position_slider == nullptr) {
+        state.SkipWithError("no window, presenter or audio editor");
+        return;
+    }
+    toolkit::gui_slider& slider = *w.audio_editor->edit_space.position_slider;
+    state.counters["seconds"] = static_cast<double>(slider.max_value);
+    bursts_on(state, l, [&slider] { open_slider_entry(slider, "0"); }, slider_not_ready(slider));
+}
+BENCHMARK(composer_position_entry_burst)->Arg(1)->Arg(39)->ArgNames({"keys"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "gui/frame_follow_up.h"
 #include "gui/gui_context_menu.h"
 #include "gui/gui_menu_bar.h"
 #include "gui/gui_panel.h"
@@ -34,7 +35,18 @@ bool keys_move(const runtime::keyboard_state* keys) {
 }
 
 bool is_open_modal(const gui_control& c) { return c.visible && c.is_modal(); }
+
+// A pass whose act is a key, not a press, release, drag or turn of the wheel.
+bool pointer_acts(const core::mouse_state* pointer) {
+    if (pointer == nullptr) return false;
+    const bool moved = pointer->dx != 0.0f || pointer->dy != 0.0f;
+    for (int b = 0; b < 3; ++b)
+        if (pointer->pressed[b] || pointer->released[b] || (moved && pointer->down[b])) return true;
+    return pointer->wheel_x != 0.0f || pointer->wheel_y != 0.0f;
+}
 }  // namespace
+
+gui_manager* running_gui_manager() { return running_manager; }
 
 void consume_key(std::uint16_t code) {
     if (running_manager && !running_manager->key_consumed(code)) running_manager->consumed_keys.push_back(code);
@@ -49,6 +61,8 @@ bool gui_manager::key_consumed(std::uint16_t code) const {
 }
 
 gui_manager::~gui_manager() {
+    for (frame_follow_up* work : follow_ups_) work->manager_ = nullptr;
+    follow_ups_.clear();
     pending_front.clear();
     for (auto& control : controls) control.reset();
 }
@@ -112,6 +126,26 @@ core::pixel_data* gui_manager::unseen_surface(const frame_context& ctx) {
     return unseen_surface_.get();
 }
 
+bool gui_manager::hold_follow_up(frame_follow_up& work) {
+    if (!several_passes_) return false;
+    if (std::find(follow_ups_.begin(), follow_ups_.end(), &work) == follow_ups_.end()) follow_ups_.push_back(&work);
+    return true;
+}
+
+void gui_manager::let_go_follow_up(frame_follow_up& work) {
+    follow_ups_.erase(std::remove(follow_ups_.begin(), follow_ups_.end(), &work), follow_ups_.end());
+}
+
+void gui_manager::settle_follow_ups() {
+    while (!follow_ups_.empty()) follow_ups_.front()->settle();
+}
+
+void gui_manager::settle_follow_ups_before(const frame_context& step) {
+    if (follow_ups_.empty()) return;
+    if (focused_input_box() != nullptr && !pointer_acts(step.pointer)) return;
+    settle_follow_ups();
+}
+
 void gui_manager::note_burst_consumed() {
     for (const std::uint16_t code : consumed_keys)
         if (std::find(burst_consumed_.begin(), burst_consumed_.end(), code) == burst_consumed_.end())
@@ -129,8 +163,10 @@ void gui_manager::run_event_by_event(const frame_context& ctx) {
     pointer_before_ = record.pointer_before;
     core::pixel_data* const unseen = unseen_surface(ctx);
     burst_consumed_.clear();
+    several_passes_ = true;
     std::size_t passes_left = runtime::event_passes(record);
     std::size_t next = 0;
+    bool first = true;
     while (passes_left > 0) {
         runtime::clear_keyboard_frame(one_key_);
         core::clear_mouse_frame(pointer_before_);
@@ -158,9 +194,13 @@ void gui_manager::run_event_by_event(const frame_context& ctx) {
             step.unseen = true;
             if (ctx.surface != nullptr) step.surface = unseen;
         }
+        if (!first) settle_follow_ups_before(step);
+        first = false;
         run_pass(step);
         note_burst_consumed();
     }
+    several_passes_ = false;
+    settle_follow_ups();
     // Rules after the pass see what any event of the frame was taken for.
     consumed_keys = burst_consumed_;
 }
@@ -181,6 +221,7 @@ void gui_manager::run_key_by_key(const frame_context& ctx) {
     }
     core::pixel_data* const unseen = unseen_surface(ctx);
     burst_consumed_.clear();
+    several_passes_ = true;
     for (std::size_t i = 0; i < count; ++i) {
         const bool last = i + 1 == count;
         runtime::key_press_alone(frame_keys, i, one_key_);
@@ -193,9 +234,12 @@ void gui_manager::run_key_by_key(const frame_context& ctx) {
             if (ctx.pointer != nullptr) step.pointer = &pointer_before_;
             if (ctx.surface != nullptr) step.surface = unseen;
         }
+        if (i > 0) settle_follow_ups_before(step);
         run_pass(step);
         note_burst_consumed();
     }
+    several_passes_ = false;
+    settle_follow_ups();
     // Rules after the pass see what any key of the burst was taken for.
     consumed_keys = burst_consumed_;
 }

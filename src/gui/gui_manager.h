@@ -12,6 +12,7 @@
 
 namespace velmar::gamedev::gui {
 
+class frame_follow_up;
 class gui_panel;
 class gui_menu_bar;
 class gui_toggle_button;
@@ -29,7 +30,9 @@ class gui_context_menu;
 // after the one before it: a Tab has moved the focus, a click has focused another box, a refusal has opened,
 // a dragged handle has followed the move, before the next is read. The same events one a frame
 // or all in one frame leave the same state. Only the last pass draws where the frame is shown; the passes
-// before it are marked unseen. Main thread only; not copied.
+// before it are marked unseen. What such passes ask to follow their acts at the cost of a whole project or
+// picture (a frame_follow_up) runs once, after them, or before a later pass that may read it. Main thread only;
+// not copied.
 class gui_manager {
 public:
     gui_manager() = default;
@@ -63,6 +66,12 @@ public:
     // Whether a control acted on this key during the last pass (a dialog's Escape).
     bool key_consumed(std::uint16_t code) const;
 
+    // Keeps a follow-up that a pass of a frame of several acts marked, to run after the frame's passes; false
+    // (nothing kept) in a frame of one pass.
+    bool hold_follow_up(frame_follow_up& work);
+    // Forgets a kept follow-up (it runs now, or goes).
+    void let_go_follow_up(frame_follow_up& work);
+
     // Drawing order: first entry at the bottom.
     std::vector<std::unique_ptr<gui_control>> controls;
     std::vector<gui_control*> pending_front;
@@ -87,6 +96,11 @@ private:
     // The surface the passes before a frame's last draw into, the frame's size.
     core::pixel_data* unseen_surface(const frame_context& ctx);
     void note_burst_consumed();
+    // Runs every kept follow-up, each once.
+    void settle_follow_ups();
+    // Before a later pass of a frame of several acts: the kept follow-ups run unless the pass's act is a key
+    // typed into the box that holds the keyboard, which reads only that box and what its owner writes.
+    void settle_follow_ups_before(const frame_context& step);
 
     // The modal window a key opened while the typing goes on, and the passes since its last key; null and 0
     // otherwise.
@@ -98,7 +112,13 @@ private:
     core::mouse_state pointer_before_;
     core::owned_pixels unseen_surface_;
     std::vector<std::uint16_t> burst_consumed_;
+    // While the passes of a frame of several acts run; the follow-ups they marked.
+    bool several_passes_ = false;
+    std::vector<frame_follow_up*> follow_ups_;
 };
+
+// The manager whose pass runs now, or null.
+gui_manager* running_gui_manager();
 
 // Records that the calling control acted on `code` in the pass of the manager now running; nothing
 // outside a pass.

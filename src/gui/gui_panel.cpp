@@ -735,7 +735,7 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         for (const child& c : children)
             if (recorded && c.control.get() == header) recorded = record_child(current_, c);
         if (recorded && current_ == drawn_) {
-            composite(ctx.surface);
+            if (!ctx.unseen) composite(ctx.surface);
             return;
         }
     }
@@ -744,7 +744,10 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     bool recording = quiet;
     if (recording) record_head(drawn_, child_ctx, pointer_to_children);
 
-    draw_chrome();
+    // A pass nobody sees: the children act on its input, and the panel draws nothing of its own (its buffer is
+    // drawn whole again by the next pass that is seen).
+    const bool draws = !ctx.unseen;
+    if (draws) draw_chrome();
     // An owner whose popup was closed since (by its owner, through a setter) no longer holds the pointer.
     gui_control* tracked = popup_at_start;
     // The topmost child under the pointer hides it from the children beneath it there (drawn before
@@ -771,7 +774,8 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
     const auto run_child = [&](std::size_t i) {
         place_child(children[i], v);
         gui_control* control = children[i].control.get();
-        if (scrollable && control->visible && !children[i].fixed && control != header) {
+        if (!draws) {
+        } else if (scrollable && control->visible && !children[i].fixed && control != header) {
             if (!outside_kept) keep_rows_outside_view(view_top, view_bottom);
             outside_kept = outside_drawn_on = true;
         } else if (control->visible) {
@@ -812,9 +816,11 @@ void gui_panel::update_and_draw(const frame_context& ctx) {
         for (gui_control* c : moves) bring_child_to_front(c);
     }
 
-    if (scrollable) draw_scroll_bars(v);
-    if (resizable) draw_grips(bw, bh);
-    composite(ctx.surface);
+    if (draws) {
+        if (scrollable) draw_scroll_bars(v);
+        if (resizable) draw_grips(bw, bh);
+        composite(ctx.surface);
+    }
 
     if (child_overlay_owner && child_overlay_owner->has_overlay()) {
         frame_context o;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -131,6 +132,30 @@ struct ui_driver {
         return {p[0], p[1], p[2], p[3]};
     }
 };
+
+// Frames of the control as passes nobody sees (a frame's passes before its last), then one that is seen: the
+// unseen passes must leave the surface as it was, and the seen one draw what a control that saw no unseen pass
+// draws (`drawn_once`, set up alike, drawn once on a cleared surface).
+template <typename Control>
+void expect_drawn_only_when_seen(Control& unseen_first, Control& drawn_once, int w, int h) {
+    ui_driver reference(w, h), ui(w, h);
+    reference.clear_surface();
+    reference.frame_of(drawn_once);
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    std::fill(ui.surface->pixels, ui.surface->pixels + bytes, std::uint8_t{0x5a});
+    for (int pass = 0; pass < 3; ++pass) {
+        gui::frame_context ctx = ui.context();
+        ctx.unseen = true;
+        unseen_first.update_and_draw(ctx);
+        ui.end_frame();
+    }
+    EXPECT_TRUE(std::all_of(ui.surface->pixels, ui.surface->pixels + bytes, [](std::uint8_t b) { return b == 0x5a; }))
+        << "a pass nobody sees drew on the surface";
+    ui.clear_surface();
+    ui.frame_of(unseen_first);
+    EXPECT_TRUE(std::equal(reference.surface->pixels, reference.surface->pixels + bytes, ui.surface->pixels))
+        << "the pass that is seen drew another picture";
+}
 
 // Frames this short while it lives, so that two clicks in a row are a double click.
 struct quick_frames {

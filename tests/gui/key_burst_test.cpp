@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "gui/frame_follow_up.h"
 #include "gui/gui_input_box.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel.h"
@@ -354,6 +356,82 @@ TEST(key_burst, OnlyTheLastPassOfAFrameIsSeen) {
         ui.frame(manager);
         EXPECT_EQ(counter->passes, 39);
         EXPECT_EQ(counter->seen_passes, 1);
+    }
+}
+
+// A pass nobody sees leaves the drawing out: a panel draws nothing of its own and puts nothing where the frame
+// is shown; the next pass that is seen draws it whole, byte for byte as a panel that saw no unseen pass.
+TEST(key_burst, APanelDrawsNothingInAPassNobodySees) {
+    const auto make = [](gui::gui_panel& panel) {
+        panel.x = 20, panel.y = 16;
+        panel.set_size(220, 150);
+        panel.set_title("WINDOW");
+        gui::gui_input_box* box = panel.add_input_box(10, 40);
+        box->set_size(120, 24);
+        box->set_text("1234");
+    };
+    gui::gui_panel drawn_once, unseen_first;
+    make(drawn_once);
+    make(unseen_first);
+    expect_drawn_only_when_seen(unseen_first, drawn_once, 320, 240);
+}
+
+// Work a pass asks to follow its act: within a frame of several acts it is marked and runs once, after the
+// passes, or before a later pass that may read it (a click; any key while no box holds the keyboard), never before
+// a key typed into the focused box; in a frame of one act, and outside a pass, nothing is marked and the caller
+// does it at once.
+struct follow_up_asker : gui::gui_control {
+    gui::frame_follow_up* work = nullptr;
+    std::vector<std::string>* log = nullptr;
+    void update_and_draw(const gui::frame_context& ctx) override {
+        if (ctx.pointer && ctx.pointer->pressed[0]) log->push_back(work->marked() ? "click on a stale state" : "click");
+        if (ctx.keyboard && !ctx.keyboard->presses.empty()) log->push_back(work->mark() ? "marked" : "at once");
+    }
+};
+
+TEST(key_burst, AFollowUpRunsOnceAfterThePassesOrBeforeAPassThatMayReadIt) {
+    struct follow_up_case {
+        const char* name;
+        bool focused;
+        const char* acts;  // digits are keys, c a click beside the box
+        std::vector<std::string> log;
+    };
+    const std::vector<follow_up_case> cases{
+        {"keys into the focused box", true, "123", {"marked", "marked", "marked", "run"}},
+        {"a click among them", true, "12c3", {"marked", "marked", "run", "click", "marked", "run"}},
+        {"one key", true, "1", {"at once"}},
+        {"keys with no box focused", false, "123", {"marked", "run", "marked", "run", "marked", "run"}},
+    };
+    for (const follow_up_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        gui::frame_follow_up work([&log] { log.push_back("run"); });
+        EXPECT_FALSE(work.mark()) << "outside a pass";
+        gui::gui_manager manager;
+        // Before the window: it sees the keys before the box takes them.
+        follow_up_asker* asker = manager.add<follow_up_asker>();
+        asker->work = &work;
+        asker->log = &log;
+        gui::gui_panel* window = manager.add_panel();
+        window->set_size(200, 100);
+        gui::gui_input_box* box = window->add_input_box(10, 40);
+        box->set_size(120, 24);
+        ui_driver ui;
+        ui.frame(manager);
+        if (c.focused) box->gain_focus();
+        for (const char* a = c.acts; *a != '\0'; ++a) {
+            if (*a == 'c') {
+                ui.press(260, 200);
+                ui.release(260, 200);
+            } else {
+                ui.key(static_cast<std::uint16_t>(18 + (*a - '1')));
+                ui.type(std::string(1, *a));
+            }
+        }
+        ui.frame(manager);
+        EXPECT_EQ(log, c.log);
+        EXPECT_FALSE(work.marked());
+        gui::take_keyboard_focus(nullptr);
     }
 }
 

@@ -115,7 +115,8 @@ void TexturePreviewControl::update_and_draw(const toolkit::frame_context& ctx) {
             }
         }
     }
-    draw(ctx.surface);
+    // The picture of a large texture costs a read of most of it: drawn only where it is seen.
+    if (!ctx.unseen) draw(ctx.surface);
 }
 
 void TexturePreviewControl::draw(core::pixel_data* s) {

@@ -81,7 +81,8 @@ void gui_timeline::update_and_draw(const frame_context& ctx) {
         time_scroll = clamp_up_to(time_scroll, max_time_scroll());
         row_scroll = clamp_up_to(row_scroll, max_row_scroll());
     }
-    draw(ctx.surface);
+    // Every shown row and its keys: drawn only where they are seen.
+    if (!ctx.unseen) draw(ctx.surface);
 }
 
 bool gui_timeline::handle_pointer(const frame_context& ctx) {

@@ -86,12 +86,28 @@ void editor_workspace::refresh_scene_manager() {
 }
 
 void editor_workspace::refresh_after_edit() {
+    // Within a frame of several acts, what costs the whole project or picture waits for the passes to end: one
+    // rebuild and one evaluation a frame, however many keys of it wrote. The windows are what a pass reads.
+    const bool once_a_frame = edit_follow_up_.mark();
     follow_current_scene();
-    rebuild_timeline_entries();
-    refresh_editors();
+    if (!once_a_frame) {
+        rebuild_timeline_entries();
+        refresh_editors();
+    }
     refresh_keyframe_window();
     refresh_property_editor();
     refresh_scene_manager();
+    if (!once_a_frame) evaluate_after_edit();
+    app_.set_pending_edit(app_.history().has_unsaved_changes());
+}
+
+void editor_workspace::follow_up_edits() {
+    rebuild_timeline_entries();
+    refresh_editors();
+    evaluate_after_edit();
+}
+
+void editor_workspace::evaluate_after_edit() {
     playback::runtime_context* ctx = app_.runtime();
     if (ctx != nullptr && ctx->host) {
         const float p = std::max(sane_time(ctx->position), 0.0f);
@@ -103,7 +119,6 @@ void editor_workspace::refresh_after_edit() {
         if (timeline != nullptr) timeline->current_time = p;
         refresh_stats_panel();
     }
-    app_.set_pending_edit(app_.history().has_unsaved_changes());
 }
 
 bool editor_workspace::undo() {

@@ -27,6 +27,7 @@
 #include "engine/project/property_editor_values.h"
 #include "engine/project/resource_usage.h"
 #include "engine/project/timeline_command_result.h"
+#include "gui/frame_follow_up.h"
 #include "platform/audio_player.h"
 
 namespace velmar::gamedev::engine::assets {
@@ -111,7 +112,9 @@ public:
 
     // ---- After an edit, undo and redo ----
     // Rows, editors, a visible scene manager, the runtime evaluated at the (clamped) playback position,
-    // the stats panel, then the row-rebuild trigger from the history's unsaved state.
+    // the stats panel, then the row-rebuild trigger from the history's unsaved state. Asked for by a pass of
+    // a frame of several acts, the rows, the editors, the evaluation and the stats follow once, after the
+    // frame's passes (or before a later pass that may read them); the windows follow at once.
     void refresh_after_edit();
     // One step back or forward, then the refresh; false when there is none. A modeler edit still pending
     // is settled first: applied as its own step before an undo, dropped with a notice before a redo
@@ -784,6 +787,10 @@ private:
     bool property_editor_applying_ = false;
     // Set while the refresh after an undo or redo runs.
     bool history_stepped_ = false;
+    // What the edits of a frame of several acts leave to follow them once, after its passes.
+    void follow_up_edits();
+    void evaluate_after_edit();
+    toolkit::frame_follow_up edit_follow_up_{[this] { follow_up_edits(); }};
     // The current scene as the editor last chose or saw it: its stored id and the index it had.
     std::string current_scene_id_;
     std::uint64_t current_scene_seen_ = 0;

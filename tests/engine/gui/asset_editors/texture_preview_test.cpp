@@ -40,6 +40,21 @@ struct preview_fixture : ::testing::Test {
     }
 };
 
+// A large texture's picture costs a read of most of it: a pass nobody sees draws none of it, in either view, and
+// the next that is seen draws it whole.
+TEST(texture_preview, a_pass_nobody_sees_draws_no_picture) {
+    for (const bool tiled : {false, true}) {
+        SCOPED_TRACE(tiled);
+        eg::TexturePreviewControl seen, unseen;
+        for (eg::TexturePreviewControl* c : {&seen, &unseen}) {
+            c->set_size(32, 32);
+            c->image = make_image(4, 2, distinct);
+            c->tiled = tiled;
+        }
+        gui_test::expect_drawn_only_when_seen(unseen, seen, 64, 64);
+    }
+}
+
 TEST_F(preview_fixture, single_view_fits_and_samples_by_truncation) {
     const auto image = make_image(2, 2, distinct);
     control.image = image;

@@ -185,6 +185,14 @@ struct picture {
     px at(int x, int y) const { return ui.pixel(x, y); }
 };
 
+// Every shown row and its keys cost a pass that draws them: a pass nobody sees draws none, and the next that is
+// seen draws the whole picture.
+TEST(timeline_picture, a_pass_nobody_sees_draws_no_row) {
+    picture seen, unseen;
+    for (picture* p : {&seen, &unseen}) p->t.current_time = 3.0f;
+    gui_test::expect_drawn_only_when_seen(unseen.t, seen.t, 320, 170);
+}
+
 TEST(timeline_picture, rows_bars_fades_keys_and_selection) {
     picture p;
     p.t.row_scroll = 90.0f;  // lines 5 (lamp) to 11

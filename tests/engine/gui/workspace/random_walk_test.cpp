@@ -8,10 +8,12 @@
 // nothing to redo that was there before it; keys (and, in a keyframe window and the scene manager, clicks on
 // boxes among them) typed one event a frame, all within one frame and all within one slow frame (read long after
 // the acts' own times) leave the same texts, focus and project, and so does an inspector slider dragged (pressed,
-// moved and released) at those paces, in at most one step; after a modeler step the preview's meshes of what it
-// changed, and of every mesh built from that, are the meshes the project builds; a rebuild of a project that
-// validates never leaves the preview without its scene; the quit question speaks of unsaved changes exactly while
-// there are some, and stays to be answered when a message from the background arrives under it.
+// moved and released) at those paces, in at most one step; after each pace the timeline's rows (and, for a
+// keyframe window, the scene the runtime evaluated at the key) are those the project makes; after a modeler step
+// the preview's meshes of what it changed, and of every mesh built from that, are the meshes the project builds;
+// a rebuild of a project that validates never leaves the preview without its scene; the quit question speaks of
+// unsaved changes exactly while there are some, and stays to be answered when a message from the background
+// arrives under it.
 //
 // TINDREL_WALK_STEPS sets the length (a short walk by default), TINDREL_WALK_SEED the first seed and
 // TINDREL_WALK_SEEDS how many. TINDREL_WALK_PENDING adds operations kept out of the default walk while a
@@ -55,6 +57,7 @@
 #include "engine/meshes/mesh_asset_evaluation.h"
 #include "engine/playback/project_load_controller.h"
 #include "engine/playback/runtime_context.h"
+#include "engine/playback/runtime_host.h"
 #include "engine/project/mesh_dependants.h"
 #include "engine/project/property_target.h"
 #include "engine/project/record_ids.h"
@@ -1065,6 +1068,49 @@ struct walker {
         return out;
     }
 
+    // The timeline's rows and the runtime's evaluated scene (camera, lights, objects) as the project makes them at
+    // the playback position: what an edit's follow-up brings up to date.
+    std::string views_digest(const std::vector<eg::timeline_entry>& rows,
+                             const engine::playback::evaluated_scene_state* s) const {
+        std::string out;
+        for (const eg::timeline_entry& e : rows) {
+            out += e.id + " " + e.label;
+            for (std::size_t k = 0; k < e.key_times.size(); ++k)
+                out += fmt::format(" {}={}", e.key_times[k], k < e.key_values.size() && e.key_values[k] ? *e.key_values[k] : 0.0f);
+            out += '\n';
+        }
+        if (s == nullptr) return out;
+        const velmar::gamedev::renderer::camera& c = s->camera;
+        out += fmt::format("camera {} {} {} {} {} {} {} {} {} {} {}\n", c.position.x, c.position.y, c.position.z,
+                           c.target.x, c.target.y, c.target.z, c.yaw, c.pitch, c.roll, c.fov, c.near);
+        for (const engine::light_state& l : s->lights)
+            out += fmt::format("light {} {} {} {} {} {}\n", l.position[0], l.position[1], l.position[2], l.intensity,
+                               l.radius, l.color);
+        for (const engine::playback::evaluated_object& o : s->objects)
+            out += fmt::format("object {} {} {} {} {} {} {}\n", o.id, o.position[0], o.position[1], o.position[2],
+                               o.scale[0], o.scale[1], o.scale[2]);
+        return out;
+    }
+    engine::playback::runtime_context& runtime() { return r.runtime(); }
+    // Rows and evaluation made anew from the project (a pace starts from a project put back by hand).
+    void views_from_project() {
+        r.w->rebuild_timeline_entries();
+        if (runtime().host) runtime().host->evaluate_at(runtime().position, false, false);
+    }
+    // Whether the rows, and with `evaluates` the evaluated scene, are those the project makes now: after a frame of
+    // edits their follow-up ran, once, on the state the last pass left. (An edit that rebuilds the runtime leaves
+    // its scene to the next frame's evaluation.)
+    void expect_views_follow(const std::string& pace, bool evaluates) {
+        const bool evaluated = evaluates && runtime().host != nullptr;
+        const engine::playback::evaluated_scene_state fresh =
+            evaluated ? runtime().host->evaluate(runtime().position) : engine::playback::evaluated_scene_state{};
+        const std::string shown = views_digest(r.widget.rows, evaluated ? &runtime().state : nullptr);
+        const std::string made = views_digest(eg::build_timeline_entries(r.project()), evaluated ? &fresh : nullptr);
+        if (shown != made)
+            fail(fmt::format("typed {}, the rows or the evaluated scene are not the project's\n{}", pace,
+                             first_difference(made, shown)));
+    }
+
     // What the keys left: the boxes as `shown` reports them, the project and history, and those once the
     // window applied what it holds.
     struct typing_outcome {
@@ -1082,7 +1128,8 @@ struct walker {
     // holds, as its OK does. The walk goes on from the project and history as they stood, with nothing focused.
     void keys_at_two_paces(std::vector<stroke> keys, const std::function<bool()>& begin,
                            const std::function<std::string()>& shown, const std::function<void()>& apply,
-                           const std::function<std::vector<std::pair<float, float>>()>& targets = {}) {
+                           const std::function<std::vector<std::pair<float, float>>()>& targets = {},
+                           bool evaluates = false) {
         op += ", typed at two paces: " + described(keys);
         if (tk::gui_input_box* b = tk::focused_input_box()) b->lose_focus();
         // Each pace begins with the pointer where it rests now.
@@ -1099,6 +1146,7 @@ struct walker {
             r.project() = start;
             r.history().clear();
             r.app().set_current_scene(scene);
+            views_from_project();
             core::mouse_move_to(r.ui.mouse, rest_x, rest_y);
             if (!begin()) break;
             if (!one_frame) op += ", from " + shown();
@@ -1123,6 +1171,9 @@ struct walker {
                 }
             }
             const bool opened = open_modals() > modals;
+            expect_views_follow(pace == 0 ? "one event a frame" : pace == 1 ? "within one frame" : "within one slow frame",
+                                evaluates);
+            if (failed) break;
             typing_outcome now{shown(), editing_now(), {}};
             if (tk::gui_input_box* b = tk::focused_input_box()) {
                 b->committed_text = b->text;
@@ -1186,12 +1237,17 @@ struct walker {
             if (window == nullptr || !window->panel()->visible) return std::vector<std::pair<float, float>>{};
             return click_points(*window->panel(), *window->panel(), visible_boxes(*window));
         };
+        // The playhead on the key: the scene the runtime evaluates shows what the typing writes into it.
+        const float playhead = runtime().position;
+        if (r.w->active_keyframe_editor != nullptr)
+            runtime().position = static_cast<float>(r.w->active_keyframe_editor->keyframe_time());
         keys_at_two_paces(
             typed_strokes(true), open, shown,
             [&] {
                 if (r.w->active_keyframe_editor != nullptr) r.w->apply_keyframe_editor();
             },
-            targets);
+            targets, true);
+        runtime().position = playhead;
         if (open() && tk::focused_input_box() != nullptr) tk::focused_input_box()->lose_focus();
     }
     // A slider entry of the inspector opened with a double click, keys typed at two paces, then OK.

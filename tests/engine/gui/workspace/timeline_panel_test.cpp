@@ -25,6 +25,7 @@
 #include "platform/audio_test_clips.h"
 #include "platform/font.h"
 #include "platform/key_codes.h"
+#include "timeline_panel_rig.h"
 #include "workspace_rig.h"
 
 namespace workspace_test {
@@ -33,38 +34,6 @@ namespace {
 namespace tk = velmar::gamedev::gui;
 namespace core = velmar::gamedev::core;
 namespace key = velmar::gamedev::runtime::key_code;
-
-struct panel_rig {
-    rig r;
-    tk::gui_manager manager;
-    core::font font = core::font::from_file(core::bundled_font_path(), 13.0f);
-    gui_test::ui_driver ui{1920, 1080};
-
-    explicit panel_rig(const std::string& name) : r(name) {
-        r.w->setup_timeline_panel(manager, &font);
-        r.w->setup_audio_visualizer_panel(manager, &font);
-        r.w->rebuild_timeline_entries();
-        r.w->calls.clear();
-    }
-    ~panel_rig() {
-        // The focus is process-wide: leave none behind for the next test.
-        if (r.w->goto_input) r.w->goto_input->lose_focus();
-    }
-    eg::gui_timeline& timeline() { return *r.w->timeline; }
-    std::vector<std::string> header_texts() const {
-        std::vector<std::string> out;
-        for (const auto& e : r.w->timeline_panel->header->entries)
-            out.push_back(e.kind == 2 ? e.label : e.text + "/" + std::to_string(static_cast<int>(e.fixed_width)));
-        return out;
-    }
-    // Selects the panel widget's first row with this id.
-    void select(const std::string& id) {
-        const auto& rows = timeline().rows;
-        const auto it = std::find_if(rows.begin(), rows.end(), [&](const eg::timeline_entry& e) { return e.id == id; });
-        ASSERT_NE(it, rows.end()) << "no row " << id;
-        ASSERT_TRUE(timeline().select_entry(eg::gui_timeline::row_key(*it)));
-    }
-};
 
 TEST(timeline_panel, panels_stand_where_the_layout_expects_them) {
     panel_rig t("ws-panels-geometry");
