@@ -21,6 +21,7 @@
 // names its seed and step; the same seed replays the same walk. `bash scripts/walk 100000` walks long.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -1312,7 +1313,10 @@ struct walker {
             const float left = d.panel.x + d.content->x + g.track_left, width = g.track_right - g.track_left;
             const float y = d.panel.y + d.content->y + g.centre_y;
             std::vector<float> xs;
-            for (const float f : stops) xs.push_back(left + f * width);
+            // On whole pixels, as the platform reports the pointer: a slider ignores a step under a
+            // ten-thousandth of its range, which only a part of a pixel can be, so the path of such steps
+            // would matter where no pointer goes.
+            for (const float f : stops) xs.push_back(std::floor(left + f * width));
             // The drag stays within the window: a pointer outside it reaches none of its controls.
             if (!d.content->child_shown_at(&slider, xs[0], y) ||
                 std::any_of(xs.begin(), xs.end(), [&](float x) { return !d.panel.contains(x, y); }))
