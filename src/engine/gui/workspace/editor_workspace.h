@@ -768,7 +768,9 @@ private:
     void put_back_keyframe_entry(const toolkit::gui_input_box* box);
     // The box's current entry shows its first text again: what the entry wrote is taken back as on a drop,
     // and the entry goes on from there. False, with nothing changed, when the history refuses.
-    bool take_back_keyframe_entry(const toolkit::gui_input_box& box);
+    // `revision` is the history's revision before the writes this take-back may undo: when it moved, the
+    // project's views follow.
+    bool take_back_keyframe_entry(const toolkit::gui_input_box& box, std::uint64_t revision);
     void install_timeline_handlers();
     bool move_modifier_key(const entry& row, float from, float to);
     bool delete_modifier_at(const entry& row, float t);

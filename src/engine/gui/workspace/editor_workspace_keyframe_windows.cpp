@@ -245,8 +245,10 @@ bool editor_workspace::apply_keyframe_editor() {
                                      history.moves(), history.mark_here(), app_.project()});
         }
         // Typed back to what it showed: the key holds its stored bits again, not the text's rounded value.
-        if (typed->text == keyframe_entry_->start_text && take_back_keyframe_entry(*typed)) return false;
+        if (typed->text == keyframe_entry_->start_text && take_back_keyframe_entry(*typed, history.revision))
+            return false;
     }
+    const std::uint64_t revision = history.revision;
     const timeline_command_result r =
         history.execute_edit(app_.project(), timeline_change_kind::transform, merge_key, [editor](project& p) {
             timeline_command_result out;
@@ -264,7 +266,7 @@ bool editor_workspace::apply_keyframe_editor() {
     // Typed to another text for the bits the entry began with (50 where 50.000 showed): as if typed back. A
     // refused time stays typed on its message line instead.
     if (typed && keyframe_entry_ && editor->last_error().empty() &&
-        same_stored_bits(app_.project(), keyframe_entry_->before) && take_back_keyframe_entry(*typed))
+        same_stored_bits(app_.project(), keyframe_entry_->before) && take_back_keyframe_entry(*typed, revision))
         return false;
     if (editor->time_entry_put_back() && keyframe_entry_ && keyframe_entry_->box == editor->time_input)
         withdraw_put_back_time_entry(merge_key, keyframe_entry_->history.revision);
@@ -281,10 +283,9 @@ std::string editor_workspace::keyframe_merge_key() const {
     return fmt::format("keyframe window {}", keyframe_window_openings_);
 }
 
-bool editor_workspace::take_back_keyframe_entry(const toolkit::gui_input_box& box) {
+bool editor_workspace::take_back_keyframe_entry(const toolkit::gui_input_box& box, std::uint64_t revision) {
     keyframe_entry_start& entry = *keyframe_entry_;
     edit_history& history = app_.history();
-    const std::uint64_t revision = history.revision;
     if (!history.take_back_since(app_.project(), entry.history, entry.before, keyframe_merge_key())) return false;
     entry.history_moves = history.moves();
     if (history.revision != revision)

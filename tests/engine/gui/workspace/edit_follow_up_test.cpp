@@ -71,18 +71,23 @@ struct burst_case {
     tk::gui_input_box* (*box)(eg::KeyframeEditorBase&);
     const char* keys;  // E End, B Backspace, X Escape, digits
     std::size_t edits;
+    bool kept;  // the project differs after the keys
 };
 
 // Several edits typed within one frame: rows, editors and the runtime's evaluation (with the stats) follow once,
 // after the passes, on the project the last pass left; typed one a frame, each edit is followed at once.
 TEST(edit_follow_up, AFrameOfSeveralEditsIsFollowedUpOnceFromEveryKeyWindow) {
     const std::vector<burst_case> cases{
-        {"camera key, Position X", 0, [](eg::KeyframeEditorBase& k) { return k.vector_inputs[0][0]; }, "E123", 3},
-        {"light key, Intensity", 1, [](eg::KeyframeEditorBase& k) { return k.scalar_inputs[0]; }, "E45", 2},
-        {"object key, Scale Y", 2, [](eg::KeyframeEditorBase& k) { return k.vector_inputs[1][1]; }, "E678", 3},
+        {"camera key, Position X", 0, [](eg::KeyframeEditorBase& k) { return k.vector_inputs[0][0]; }, "E123", 3, true},
+        {"light key, Intensity", 1, [](eg::KeyframeEditorBase& k) { return k.scalar_inputs[0]; }, "E45", 2, true},
+        {"object key, Scale Y", 2, [](eg::KeyframeEditorBase& k) { return k.vector_inputs[1][1]; }, "E678", 3, true},
         // Escape puts back what the entry wrote: one more edit of the frame.
         {"camera key, Target Z, then Escape", 0, [](eg::KeyframeEditorBase& k) { return k.vector_inputs[1][2]; },
-         "E12X", 3},
+         "E12X", 3, false},
+        // "0.0000" holds the bits "0.000" began with: the Backspace writes the key back and the entry is taken
+        // back, an edit that is followed up too.
+        {"camera key, Position X typed back to its bits", 0,
+         [](eg::KeyframeEditorBase& k) { return k.vector_inputs[0][0]; }, "E08B", 2, false},
     };
     for (const burst_case& c : cases) {
         for (const bool one_frame : {true, false}) {
@@ -105,8 +110,8 @@ TEST(edit_follow_up, AFrameOfSeveralEditsIsFollowedUpOnceFromEveryKeyWindow) {
             EXPECT_EQ(t.count("rows"), follow_ups);
             EXPECT_EQ(t.count("editors"), follow_ups);
             EXPECT_EQ(t.count("stats"), follow_ups);
-            if (c.keys[std::string(c.keys).size() - 1] == 'X')
-                EXPECT_EQ(text_of(t.r.project()), before) << "Escape put back what the entry wrote";
+            if (!c.kept)
+                EXPECT_EQ(text_of(t.r.project()), before) << "the entry's writes were not put back";
             else
                 EXPECT_NE(text_of(t.r.project()), before) << "the keys wrote nothing";
             EXPECT_EQ(t.shown_rows(), t.project_rows()) << "the rows are not the project's";
